@@ -1,0 +1,55 @@
+// Text conversions between the program's wide strings (std::wstring, UTF-32 on
+// Linux), UTF-8, UTF-16 and the Windows code pages that stored files and web
+// pages use. The "ANSI" code page is always 936 (GBK), whatever the locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Korvane::platform {
+
+inline constexpr unsigned kAnsiCodePage = 936;
+inline constexpr unsigned kUtf8CodePage = 65001;
+inline constexpr unsigned kUtf16LeCodePage = 1200;
+
+// Standard UTF-8 for every code point. Surrogate code points in the input
+// (which a well-formed wide string never holds) become U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+
+// Strict UTF-8 decoding; every ill-formed subsequence becomes U+FFFD.
+std::wstring Utf8ToWide(std::string_view bytes);
+
+// UTF-16 at the boundaries that count UTF-16 units. Characters outside the
+// BMP become surrogate pairs; unpaired surrogates decode to U+FFFD.
+std::u16string WideToUtf16(std::wstring_view text);
+std::wstring Utf16ToWide(std::u16string_view units);
+
+// Number of UTF-16 units that `text` takes.
+std::size_t Utf16Length(std::wstring_view text);
+
+// Converts to a Windows code page. A character the code page cannot hold
+// becomes `replacement` (nothing when replacement is 0) and sets
+// *usedReplacement. Never truncates: the rest of the text is converted.
+// Returns an empty string and sets *ok to false only for an unknown code page.
+std::string WideToCodePage(unsigned codePage, std::wstring_view text, char replacement = '_',
+                           bool* usedReplacement = nullptr, bool* ok = nullptr);
+
+// Converts from a Windows code page. Bytes that do not form a character
+// become U+FFFD; decoding goes on after them.
+std::wstring CodePageToWide(unsigned codePage, std::string_view bytes, bool* ok = nullptr);
+
+// Whether a Windows code page number is known to this machine.
+bool IsCodePageAvailable(unsigned codePage);
+
+// Shorthands for code page 936.
+inline std::string WideToGbk(std::wstring_view text) { return WideToCodePage(kAnsiCodePage, text); }
+inline std::wstring GbkToWide(std::string_view bytes) { return CodePageToWide(kAnsiCodePage, bytes); }
+
+// Locale-independent simple lower-casing (ASCII, Latin-1, Latin Extended-A,
+// Greek, Cyrillic, full-width Latin). Used by every case-insensitive
+// comparison of the program.
+wchar_t FoldCase(wchar_t c);
+char32_t FoldCase32(char32_t c);
+
+}  // namespace Korvane::platform
