@@ -18,3 +18,4 @@ pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
 find_package(OpenSSL)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+pkg_check_modules(CPPHTTPLIB IMPORTED_TARGET cpp-httplib)  # compiled cpp-httplib: PkgConfig::CPPHTTPLIB
