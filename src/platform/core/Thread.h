@@ -1,0 +1,56 @@
+// Threads that can be created suspended and resumed later, whose handle can
+// be waited on like any other waitable object, and that keep an exit code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/core/Sync.h"
+
+namespace Korvane::platform {
+
+// Exit code reported while the thread still runs.
+inline constexpr uint32_t kStillActive = 259;
+
+class ThreadObject final : public Waitable {
+public:
+    struct Private;
+    explicit ThreadObject(std::shared_ptr<Private> shared);
+    ~ThreadObject() override;
+
+    // Id of the thread (the kernel's thread id), never 0.
+    uint32_t Id() const;
+    // Lets a suspended thread run; true also when it already runs.
+    bool Resume();
+    bool Finished() const;
+    // kStillActive while the thread runs, then the entry's result.
+    uint32_t ExitCode() const;
+
+protected:
+    bool IsSignalledLocked() const override;
+
+private:
+    friend std::shared_ptr<ThreadObject> CreateThread(std::function<uint32_t()> entry, bool suspended);
+    std::shared_ptr<Private> shared_;
+};
+
+using ThreadHandle = std::shared_ptr<ThreadObject>;
+
+// Starts a thread that runs entry and ends with its result as exit code. A
+// suspended thread waits for Resume before it calls entry. The thread keeps
+// its own reference to the handle, so dropping every handle neither stops nor
+// frees it. Returns null when the system cannot create a thread.
+ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended);
+
+// Kernel id of the calling thread.
+uint32_t CurrentThreadId();
+
+void SleepMs(uint32_t milliseconds);
+
+// Milliseconds since an arbitrary fixed point (system start), wrapping at
+// 2^32 like a 32-bit tick counter.
+uint32_t TickCount();
+uint64_t TickCount64();
+
+}  // namespace Korvane::platform

@@ -1,0 +1,223 @@
+#include "platform/core/Sync.h"
+#include "platform/core/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace Korvane::platform {
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+TEST(EventTest, ZeroWaitTakesOnlyAnAutoResetSignal)
+{
+    struct Case {
+        bool manualReset;
+        uint32_t secondWait;
+        bool setAfter;
+    };
+    for (const Case& c : {Case{false, kWaitTimeout, false}, Case{true, kWaitObject0, true}}) {
+        SCOPED_TRACE(c.manualReset ? "manual" : "auto");
+        Event event(c.manualReset, true);
+        EXPECT_EQ(WaitForOne(event, 0), kWaitObject0);
+        EXPECT_EQ(WaitForOne(event, 0), c.secondWait);
+        EXPECT_EQ(event.IsSet(), c.setAfter);
+        event.Reset();
+        EXPECT_EQ(WaitForOne(event, 0), kWaitTimeout);
+    }
+}
+
+TEST(EventTest, AutoResetReleasesExactlyOneWaiterPerSet)
+{
+    Event event(false, false);
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i) {
+        waiters.emplace_back([&] {
+            if (WaitForOne(event, 5000) == kWaitObject0) {
+                ++woken;
+            }
+        });
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(milliseconds(20));
+        event.Set();
+    }
+    for (auto& t : waiters) {
+        t.join();
+    }
+    EXPECT_EQ(woken.load(), 4);
+    EXPECT_FALSE(event.IsSet());
+}
+
+TEST(WaitTest, AnyReturnsLowestSignalledIndexAndTakesOnlyThatSignal)
+{
+    Event stop(true, false);
+    Event first(false, true);
+    Event second(false, true);
+    Waitable* objects[] = {&stop, &first, &second};
+    EXPECT_EQ(WaitForAny(objects, 0), kWaitObject0 + 1);
+    EXPECT_TRUE(second.IsSet());
+    EXPECT_EQ(WaitForAny(objects, 0), kWaitObject0 + 2);
+    EXPECT_EQ(WaitForAny(objects, 0), kWaitTimeout);
+    stop.Set();
+    EXPECT_EQ(WaitForAny(objects, kInfinite), kWaitObject0);
+}
+
+TEST(WaitTest, WakesWhenAnotherThreadSignalsAndTimesOutOtherwise)
+{
+    auto stop = std::make_shared<Event>(true, false);
+    auto work = std::make_shared<Semaphore>(0, 10);
+    std::vector<WaitHandle> handles{stop, work};
+
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForAny(handles, 60), kWaitTimeout);
+    EXPECT_GE(Clock::now() - start, milliseconds(60));
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        work->Release();
+    });
+    EXPECT_EQ(WaitForAny(handles, kInfinite), kWaitObject0 + 1);
+    releaser.join();
+    EXPECT_EQ(work->Count(), 0);
+}
+
+TEST(WaitTest, RejectsEmptyListsAndNullEntries)
+{
+    std::vector<WaitHandle> none;
+    EXPECT_EQ(WaitForAny(none, 0), kWaitFailed);
+    std::vector<WaitHandle> withNull{std::make_shared<Event>(true, true), nullptr};
+    EXPECT_EQ(WaitForAny(withNull, 0), kWaitFailed);
+}
+
+TEST(SemaphoreTest, CountsAndRefusesToPassTheMaximum)
+{
+    Semaphore semaphore(1, 2);
+    ASSERT_TRUE(semaphore.Valid());
+    long previous = -1;
+    EXPECT_TRUE(semaphore.Release(1, &previous));
+    EXPECT_EQ(previous, 1);
+    EXPECT_FALSE(semaphore.Release(1, &previous));
+    EXPECT_EQ(semaphore.Count(), 2);
+    EXPECT_FALSE(semaphore.Release(0));
+    EXPECT_EQ(WaitForOne(semaphore, 0), kWaitObject0);
+    EXPECT_EQ(WaitForOne(semaphore, 0), kWaitObject0);
+    EXPECT_EQ(WaitForOne(semaphore, 0), kWaitTimeout);
+}
+
+TEST(SemaphoreTest, InvalidCountsGiveAnInvalidSemaphore)
+{
+    struct Case {
+        long initial, maximum;
+    };
+    for (const Case& c : {Case{-1, 1}, Case{2, 1}, Case{0, 0}}) {
+        Semaphore semaphore(c.initial, c.maximum);
+        EXPECT_FALSE(semaphore.Valid()) << c.initial << "/" << c.maximum;
+        EXPECT_EQ(WaitForOne(semaphore, 0), kWaitTimeout);
+    }
+}
+
+TEST(SemaphoreTest, EveryReleaseIsTakenExactlyOnceByConcurrentWaiters)
+{
+    constexpr int kItems = 2000;
+    Semaphore items(0, kItems);
+    Event stop(true, false);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> consumers;
+    for (int i = 0; i < 4; ++i) {
+        consumers.emplace_back([&] {
+            Waitable* objects[] = {&stop, &items};
+            while (WaitForAny(objects, kInfinite) == kWaitObject0 + 1) {
+                ++taken;
+            }
+        });
+    }
+    for (int i = 0; i < kItems; ++i) {
+        ASSERT_TRUE(items.Release());
+    }
+    while (taken.load() < kItems) {
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    stop.Set();
+    for (auto& t : consumers) {
+        t.join();
+    }
+    EXPECT_EQ(taken.load(), kItems);
+    EXPECT_EQ(items.Count(), 0);
+}
+
+TEST(RecursiveMutexTest, ReentersInOneThreadAndExcludesOthers)
+{
+    RecursiveMutex mutex;
+    mutex.Lock();
+    mutex.Lock();
+    std::thread other([&] { EXPECT_FALSE(mutex.TryLock()); });
+    other.join();
+    mutex.Unlock();
+    mutex.Unlock();
+    std::thread again([&] {
+        EXPECT_TRUE(mutex.TryLock());
+        mutex.Unlock();
+    });
+    again.join();
+}
+
+TEST(ThreadTest, SuspendedThreadRunsOnlyAfterResume)
+{
+    std::atomic<bool> ran{false};
+    uint32_t idInside = 0;
+    ThreadHandle thread = CreateThread(
+        [&] {
+            ran = true;
+            idInside = CurrentThreadId();
+            return 7u;
+        },
+        true);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_NE(thread->Id(), 0u);
+    EXPECT_NE(thread->Id(), CurrentThreadId());
+    std::this_thread::sleep_for(milliseconds(30));
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(thread->ExitCode(), kStillActive);
+    EXPECT_EQ(WaitForOne(*thread, 0), kWaitTimeout);
+
+    ASSERT_TRUE(thread->Resume());
+    EXPECT_EQ(WaitForOne(*thread, 5000), kWaitObject0);
+    EXPECT_TRUE(ran.load());
+    EXPECT_EQ(idInside, thread->Id());
+    EXPECT_EQ(thread->ExitCode(), 7u);
+    // A finished thread stays signalled for every later wait.
+    EXPECT_EQ(WaitForOne(*thread, 0), kWaitObject0);
+}
+
+TEST(ThreadTest, RunsToTheEndWhenEveryHandleIsDropped)
+{
+    auto done = std::make_shared<Event>(true, false);
+    {
+        ThreadHandle thread = CreateThread(
+            [done] {
+                std::this_thread::sleep_for(milliseconds(20));
+                done->Set();
+                return 0u;
+            },
+            false);
+        ASSERT_NE(thread, nullptr);
+    }
+    EXPECT_EQ(WaitForOne(*done, 5000), kWaitObject0);
+}
+
+TEST(ClockTest, TickCountMovesForward)
+{
+    uint64_t before = TickCount64();
+    SleepMs(15);
+    EXPECT_GE(TickCount64() - before, 15u);
+}
+
+}  // namespace
+}  // namespace Korvane::platform
