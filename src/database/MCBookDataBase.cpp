@@ -1,0 +1,526 @@
+#include "database/MCBookDataBase.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "base/Strings.h"
+#include "database/RowReading.h"
+#include "database/StatementHelpers.h"
+
+namespace Korvane {
+
+using dbstmt::Fetch;
+using dbstmt::PrepareForBook;
+
+namespace {
+
+std::int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+const wchar_t* const kSelectBook = L"select * from Book where SiteID=:SiteID and StoryID=:StoryID;";
+
+}  // namespace
+
+MCBookDataBase::MCBookDataBase() = default;
+
+MCBookDataBase::~MCBookDataBase()
+{
+    m_chapterHold.reset();
+    m_db.Close();
+}
+
+MCBookDataBase& MCBookDataBase::Instance()
+{
+    static MCBookDataBase instance;
+    return instance;
+}
+
+void MCBookDataBase::Open(const std::wstring& path)
+{
+    if (!m_db.Open(path)) return;
+    // The user's database is private to the user, and never read-only.
+    std::error_code ec;
+    std::filesystem::permissions(std::filesystem::path(path),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    m_semaphore.BindToDatabase(path);
+}
+
+bool MCBookDataBase::OpenReadOnly(const std::wstring& path) { return m_db.OpenReadOnly(path); }
+
+void MCBookDataBase::ExecSQL(const std::wstring& sql)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    m_db.ExecSQL(sql);
+}
+
+// ---------------------------------------------------------------- writers
+
+bool MCBookDataBase::RunBookUpdate(const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId,
+                                   const std::wstring& valueName, const std::wstring* text, const int* intValue,
+                                   const std::int64_t* int64Value)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, sql, siteId, storyId)) return false;
+    bool bound = false;
+    if (text) bound = stmt.bind_text(valueName, *text);
+    else if (intValue) bound = stmt.bind_int(valueName, *intValue);
+    else if (int64Value) bound = stmt.bind_int64(valueName, *int64Value);
+    if (!bound) return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::SetStoryPic(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& pic)
+{
+    return RunBookUpdate(L"UPDATE Book SET StoryPic=:StoryPic WHERE SiteID=:SiteID AND StoryID=:StoryID;", siteId,
+                         storyId, L":StoryPic", &pic, nullptr, nullptr);
+}
+
+bool MCBookDataBase::SetStoryState(const std::wstring& siteId, const std::wstring& storyId,
+                                   const std::wstring& stateText)
+{
+    const int state = stateText.find(L'完') != std::wstring::npos ? 0 : 1;
+    return RunBookUpdate(L"update Book Set StoryState=:StoryState where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                         storyId, L":StoryState", nullptr, &state, nullptr);
+}
+
+bool MCBookDataBase::SetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId,
+                                               const std::wstring& url)
+{
+    return RunBookUpdate(L"UPDATE Book SET StoryVolumnURLFromHome=:StoryVolumnURLFromHome WHERE SiteID=:SiteID AND "
+                         L"StoryID=:StoryID;",
+                         siteId, storyId, L":StoryVolumnURLFromHome", &url, nullptr, nullptr);
+}
+
+bool MCBookDataBase::SetDownState(const std::wstring& siteId, const std::wstring& storyId, int state)
+{
+    return RunBookUpdate(L"update Book set DownState=:DownState where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                         storyId, L":DownState", nullptr, &state, nullptr);
+}
+
+bool MCBookDataBase::TouchUpdateTime(const std::wstring& siteId, const std::wstring& storyId)
+{
+    const std::int64_t now = NowSeconds();
+    return RunBookUpdate(L"update Book Set UpdateTime=:UpdateTime where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                         storyId, L":UpdateTime", nullptr, nullptr, &now);
+}
+
+bool MCBookDataBase::SetStoryLastInfo(const std::wstring& siteId, const std::wstring& storyId,
+                                      const std::wstring& lastInfo)
+{
+    return RunBookUpdate(L"update Book Set StoryLastInfo=:StoryLastInfo where SiteID=:SiteID and StoryID=:StoryID;",
+                         siteId, storyId, L":StoryLastInfo", &lastInfo, nullptr, nullptr);
+}
+
+bool MCBookDataBase::SetStoryCategory(const std::wstring& siteId, const std::wstring& storyId,
+                                      const std::wstring& category)
+{
+    return RunBookUpdate(L"update Book set StoryCategory=:StoryCategory where SiteID=:SiteID and StoryID=:StoryID;",
+                         siteId, storyId, L":StoryCategory", &category, nullptr, nullptr);
+}
+
+bool MCBookDataBase::TouchReadTime(const std::wstring& siteId, const std::wstring& storyId)
+{
+    const std::wstring now = Int64ToWString(NowSeconds());
+    return RunBookUpdate(L"update Book set ReadTime=:ReadTime where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                         storyId, L":ReadTime", &now, nullptr, nullptr);
+}
+
+bool MCBookDataBase::SetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId, bool haveUpdate)
+{
+    const int flag = haveUpdate ? 1 : 0;
+    return RunBookUpdate(L"update Book Set HaveUpdate=:HaveUpdate where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                         storyId, L":HaveUpdate", nullptr, &flag, nullptr);
+}
+
+bool MCBookDataBase::SetBookID(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id)
+{
+    return RunBookUpdate(L"Update Book Set ID=:ID where SiteID=:SiteID and StoryID=:StoryID;", siteId, storyId, L":ID",
+                         &id, nullptr, nullptr);
+}
+
+bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                        storyId))
+        return false;
+    if (!stmt.step()) return false;
+    stmt.finalize();
+    DeleteBookChapters(siteId, storyId);
+    return true;
+}
+
+bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    if (!IsInShelfFlag(siteId, storyId)) DeleteBookChapters(siteId, storyId);
+    MCSqliteStmt stmt;
+    if (!siteId.empty() || !storyId.empty()) {
+        if (!PrepareForBook(stmt, m_db, L"UPDATE Book SET InHistory=0 WHERE SiteID=:SiteID AND StoryID=:StoryID;",
+                            siteId, storyId))
+            return false;
+    } else if (!stmt.prepare(m_db.DataBase(), L"UPDATE Book SET InHistory=0;")) {
+        return false;
+    }
+    return stmt.step();
+}
+
+void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id,
+                                  const std::wstring& siteName, const std::wstring& storyName,
+                                  const std::wstring& storyAuthor, const std::wstring& storyIntro,
+                                  const std::wstring& storyLastInfo, const std::wstring& storyClass)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (BookExists(siteId, storyId)) {
+        const wchar_t* sql =
+            storyName.empty()
+                ? L"UPDATE Book set ID=:ID,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryClass=:StoryClass "
+                  L"where SiteID=:SiteID and StoryID=:StoryID;"
+                : L"UPDATE Book set ID=:ID, StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,"
+                  L"StoryClass=:StoryClass where SiteID=:SiteID and StoryID=:StoryID;";
+        if (!stmt.prepare(m_db.DataBase(), sql)) return;
+    } else {
+        if (!stmt.prepare(m_db.DataBase(),
+                          L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,StoryName,StoryAuthor,StoryIntro,"
+                          L"StoryLastInfo,StoryClass) VALUES(:ID,:SiteID,:SiteName,:StoryID,:StoryName,:StoryAuthor,"
+                          L":StoryIntro,:StoryLastInfo,:StoryClass);"))
+            return;
+        const std::wstring name = siteName.empty() ? GetSiteName(siteId) : siteName;
+        if (name.empty()) return;
+        if (!stmt.bind_text(L":SiteName", name)) return;
+    }
+    // Parameters the chosen statement lacks are skipped.
+    stmt.bind_text(L":ID", id);
+    stmt.bind_text(L":SiteID", siteId);
+    stmt.bind_text(L":StoryID", storyId);
+    stmt.bind_text(L":StoryName", storyName);
+    stmt.bind_text(L":StoryAuthor", storyAuthor);
+    stmt.bind_text(L":StoryIntro", storyIntro);
+    stmt.bind_text(L":StoryLastInfo", storyLastInfo);
+    stmt.bind_text(L":StoryClass", storyClass);
+    stmt.step();
+}
+
+bool MCBookDataBase::SaveBook(const MCBookRecord& book)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    const wchar_t* sql =
+        BookExists(book.SiteID, book.StoryID)
+            ? L"Update Book set ID=:ID, SiteName=:SiteName, StoryVolumnURLFromHome=:StoryVolumnURLFromHome,"
+              L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryPic=:StoryPic,"
+              L"StoryLastInfo=:StoryLastInfo,StoryClass=:StoryClass,StoryState=:StoryState, HaveUpdate=:HaveUpdate,"
+              L"InShelf=:InShelf,InHistory=:InHistory,UpdateTime=:UpdateTime,ReadTime=:ReadTime,"
+              L"AddShelfTime=:AddShelfTime,StoryCategory=:StoryCategory,ReadChapterID=:ReadChapterID,"
+              L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos where SiteID=:SiteID and "
+              L"StoryID=:StoryID;"
+            : L"Insert INTO Book(ID, SiteID, StoryID, SiteName, StoryVolumnURLFromHome,StoryName,StoryAuthor,"
+              L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,InShelf,InHistory,UpdateTime,"
+              L"ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,VScrollBarPos)VALUES(:ID,:SiteID, "
+              L":StoryID,:SiteName, :StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,"
+              L":StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:InShelf,:InHistory,:UpdateTime,:ReadTime,"
+              L":AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);";
+    if (!stmt.prepare(m_db.DataBase(), sql)) return false;
+    const bool bound =
+        stmt.bind_text(L":ID", book.ID) && stmt.bind_text(L":SiteID", book.SiteID) &&
+        stmt.bind_text(L":StoryID", book.StoryID) && stmt.bind_text(L":SiteName", book.SiteName) &&
+        stmt.bind_text(L":StoryVolumnURLFromHome", book.StoryVolumnURLFromHome) &&
+        stmt.bind_text(L":StoryName", book.StoryName) && stmt.bind_text(L":StoryAuthor", book.StoryAuthor) &&
+        stmt.bind_text(L":StoryIntro", book.StoryIntro) && stmt.bind_text(L":StoryPic", book.StoryPic) &&
+        stmt.bind_text(L":StoryLastInfo", book.StoryLastInfo) && stmt.bind_text(L":StoryClass", book.StoryClass) &&
+        stmt.bind_int(L":StoryState", book.StoryState) && stmt.bind_int(L":HaveUpdate", book.HaveUpdate ? 1 : 0) &&
+        stmt.bind_int(L":InShelf", book.InShelf ? 1 : 0) && stmt.bind_int(L":InHistory", book.InHistory ? 1 : 0) &&
+        stmt.bind_int64(L":UpdateTime", book.UpdateTime) && stmt.bind_int64(L":ReadTime", book.ReadTime) &&
+        stmt.bind_int64(L":AddShelfTime", book.AddShelfTime) &&
+        stmt.bind_text(L":StoryCategory", book.StoryCategory) &&
+        stmt.bind_text(L":ReadChapterID", book.ReadChapterID) &&
+        stmt.bind_text(L":ReadChapterName", book.ReadChapterName) &&
+        stmt.bind_int(L":VScrollBarPos", book.VScrollBarPos);
+    if (!bound) return false;
+    return stmt.step();
+}
+
+// ---------------------------------------------------------------- readers
+
+std::wstring MCBookDataBase::ReadBookColumn(const wchar_t* sql, const std::wstring& column,
+                                            const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    std::wstring value;
+    if (!PrepareForBook(stmt, m_db, sql, siteId, storyId)) return value;
+    MCSqlite3Query query;
+    if (Fetch(m_db, stmt, query)) query.FieldValueByName(column, 0, value);
+    return value;
+}
+
+std::wstring MCBookDataBase::GetStoryPic(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return ReadBookColumn(L"select StoryPic from Book where SiteID=:SiteID and StoryID=:StoryID;", L"StoryPic", siteId,
+                          storyId);
+}
+
+std::wstring MCBookDataBase::GetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return ReadBookColumn(L"select StoryVolumnURLFromHome from Book where SiteID=:SiteID and StoryID=:StoryID;",
+                          L"StoryVolumnURLFromHome", siteId, storyId);
+}
+
+std::wstring MCBookDataBase::GetStoryAuthor(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return ReadBookColumn(kSelectBook, L"StoryAuthor", siteId, storyId);
+}
+
+std::wstring MCBookDataBase::GetStoryName(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return ReadBookColumn(kSelectBook, L"StoryName", siteId, storyId);
+}
+
+std::wstring MCBookDataBase::GetReadTime(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return ReadBookColumn(kSelectBook, L"ReadTime", siteId, storyId);
+}
+
+void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstring& storyId, std::wstring& storyName,
+                                    std::wstring& storyAuthor, std::wstring& storyLastInfo)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    dbrow::Text(query, 0, L"StoryName", storyName);
+    dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
+    dbrow::Text(query, 0, L"StoryLastInfo", storyLastInfo);
+}
+
+void MCBookDataBase::GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId,
+                                            std::wstring& storyName, std::wstring& storyAuthor,
+                                            std::wstring& storyIntro)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    dbrow::Text(query, 0, L"StoryName", storyName);
+    dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
+    dbrow::Text(query, 0, L"StoryIntro", storyIntro);
+}
+
+int MCBookDataBase::GetDownState(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return dbrow::ParseInt32(ReadBookColumn(L"select DownState from Book where SiteID=:SiteID and StoryID=:StoryID;",
+                                            L"DownState", siteId, storyId));
+}
+
+bool MCBookDataBase::GetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId)
+{
+    return dbrow::ParseInt64(ReadBookColumn(L"select HaveUpdate from Book where SiteID=:SiteID and StoryID=:StoryID;",
+                                            L"HaveUpdate", siteId, storyId)) > 0;
+}
+
+bool MCBookDataBase::IsInShelf(const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    return IsInShelfUnlocked(siteId, storyId);
+}
+
+bool MCBookDataBase::GetBook(const std::wstring& siteId, const std::wstring& storyId, MCBookRecord& book)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                        storyId))
+        return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    dbrow::BookRecord(query, 0, book);
+    return true;
+}
+
+void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId, MCReadRecord& record)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db,
+                        L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InHistory=1;", siteId,
+                        storyId))
+        return;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    dbrow::Text(query, 0, L"ID", record.ID);
+    dbrow::Text(query, 0, L"StoryAuthor", record.StoryAuthor);
+    dbrow::Text(query, 0, L"StoryName", record.StoryName);
+    dbrow::Text(query, 0, L"StoryID", record.StoryID);
+    dbrow::Text(query, 0, L"StoryLastInfo", record.StoryLastInfo);
+    dbrow::Text(query, 0, L"SiteName", record.SiteName);
+    dbrow::Text(query, 0, L"SiteID", record.SiteID);
+    dbrow::Text(query, 0, L"ReadTime", record.ReadTime);
+    dbrow::Text(query, 0, L"ReadChapterID", record.ReadChapterID);
+    dbrow::Text(query, 0, L"ReadChapterName", record.ReadChapterName);
+    dbrow::Int32(query, 0, L"VScrollBarPos", record.VScrollBarPos);
+}
+
+// ---------------------------------------------------------------- lists
+
+void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    books.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
+                      L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 order by "
+                      L"UpdateTime desc;"))
+        return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCShelfBookRecord book;
+        dbrow::Text(query, row, L"ID", book.ID);
+        dbrow::Text(query, row, L"SiteID", book.SiteID);
+        dbrow::Text(query, row, L"StoryID", book.StoryID);
+        dbrow::Text(query, row, L"SiteName", book.SiteName);
+        dbrow::Text(query, row, L"StoryName", book.StoryName);
+        dbrow::Text(query, row, L"StoryAuthor", book.StoryAuthor);
+        dbrow::Text(query, row, L"StoryLastInfo", book.StoryLastInfo);
+        book.StateText = dbrow::StateText(query, row);
+        dbrow::Text(query, row, L"AddShelfTime", book.AddShelfTime);
+        dbrow::Text(query, row, L"ReadTime", book.ReadTime);
+        dbrow::Text(query, row, L"UpdateTime", book.UpdateTime);
+        dbrow::Flag(query, row, L"HaveUpdate", book.HaveUpdate);
+        dbrow::Text(query, row, L"StoryCategory", book.StoryCategory);
+        books.push_back(std::move(book));
+    }
+}
+
+void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;")) return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCBookUpdateEntry entry;
+        dbrow::Text(query, row, L"SiteID", entry.SiteID);
+        dbrow::Text(query, row, L"StoryID", entry.StoryID);
+        dbrow::Text(query, row, L"StoryLastInfo", entry.StoryLastInfo);
+        entries.push_back(std::move(entry));
+    }
+}
+
+void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    books.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCHistoryBookRecord book;
+        dbrow::Text(query, row, L"ID", book.ID);
+        dbrow::Text(query, row, L"SiteID", book.SiteID);
+        dbrow::Text(query, row, L"StoryID", book.StoryID);
+        dbrow::Text(query, row, L"SiteName", book.SiteName);
+        dbrow::Text(query, row, L"StoryName", book.StoryName);
+        dbrow::Text(query, row, L"StoryAuthor", book.StoryAuthor);
+        dbrow::Text(query, row, L"StoryLastInfo", book.StoryLastInfo);
+        book.StateText = dbrow::StateText(query, row);
+        dbrow::Text(query, row, L"ReadTime", book.ReadTime);
+        dbrow::Text(query, row, L"StoryClass", book.StoryClass);
+        dbrow::Text(query, row, L"ReadChapterID", book.ReadChapterID);
+        dbrow::Text(query, row, L"ReadChapterName", book.ReadChapterName);
+        books.push_back(std::move(book));
+    }
+}
+
+void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    books.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCBookRecord book;
+        dbrow::BookRecord(query, row, book);
+        books.push_back(std::move(book));
+    }
+}
+
+bool MCBookDataBase::GetBooksInCategory(const std::wstring& category, std::vector<MCBookRecord>& books)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"Select * From Book where StoryCategory=:StoryCategory;") ||
+        !stmt.bind_text(L":StoryCategory", category))
+        return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query)) return false;
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCBookRecord book;
+        dbrow::BookRecord(query, row, book);
+        books.push_back(std::move(book));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- unlocked
+
+bool MCBookDataBase::BookExists(const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return false;
+    MCSqlite3Query query;
+    return Fetch(m_db, stmt, query) && !query.Empty();
+}
+
+bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    bool inShelf = false;
+    dbrow::Flag(query, 0, L"InShelf", inShelf);
+    return inShelf;
+}
+
+bool MCBookDataBase::IsInShelfUnlocked(std::wstring siteId, std::wstring storyId)
+{
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InShelf=1;",
+                        siteId, storyId))
+        return false;
+    MCSqlite3Query query;
+    return Fetch(m_db, stmt, query) && !query.Empty();
+}
+
+void MCBookDataBase::DeleteBookChapters(const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSqliteStmt update;
+    if (!PrepareForBook(update, m_db, L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID", siteId,
+                        storyId) ||
+        !update.step())
+        return;
+    update.finalize();
+    MCSqliteStmt remove;
+    if (!PrepareForBook(remove, m_db, L"delete from Chapter where SiteID=:SiteID and ArticleID=:ArticleID;", siteId,
+                        storyId, L":ArticleID"))
+        return;
+    remove.step();
+}
+
+}  // namespace Korvane

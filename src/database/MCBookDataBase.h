@@ -1,0 +1,176 @@
+// The one object through which both programs read and write the book
+// database. Every operation that touches the database on its own holds the
+// database semaphore "qelvo@TomelSemaphore" while it runs, so the main program
+// and the reader never use the database at the same time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/MCBookRecords.h"
+#include "database/MCDataBaseSemaphore.h"
+#include "database/MCSqlite.h"
+
+namespace Korvane {
+
+class MCBookDataBase {
+public:
+    MCBookDataBase();
+    ~MCBookDataBase();
+    MCBookDataBase(const MCBookDataBase&) = delete;
+    MCBookDataBase& operator=(const MCBookDataBase&) = delete;
+
+    // The process-wide object; built on first use with an unopened connection.
+    static MCBookDataBase& Instance();
+
+    // Opens the user's database file, makes it writable and private to the
+    // user, and ties the semaphore to a lock file beside it. No lock.
+    void Open(const std::wstring& path);
+    // Opens a database for reading only (the template database).
+    bool OpenReadOnly(const std::wstring& path);
+    MCSqlite& Connection() { return m_db; }
+    MCDataBaseSemaphore& Semaphore() { return m_semaphore; }
+
+    // Runs statements under the semaphore; the result is dropped.
+    void ExecSQL(const std::wstring& sql);
+
+    // Creates the tables that are missing (and Chapter.HaveRead).
+    void EnsureTables();
+
+    // ---- Book writers: true when the statement ran.
+    bool SetStoryPic(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& pic);
+    bool SetStoryState(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& stateText);
+    bool SetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& url);
+    bool SetDownState(const std::wstring& siteId, const std::wstring& storyId, int state);
+    bool TouchUpdateTime(const std::wstring& siteId, const std::wstring& storyId);
+    bool SetStoryLastInfo(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& lastInfo);
+    bool SetStoryCategory(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& category);
+    bool TouchReadTime(const std::wstring& siteId, const std::wstring& storyId);
+    bool SetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId, bool haveUpdate);
+    bool SetBookID(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id);
+    bool RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId);
+    // Two empty ids clear the whole history.
+    bool RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId);
+    void SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id,
+                      const std::wstring& siteName, const std::wstring& storyName, const std::wstring& storyAuthor,
+                      const std::wstring& storyIntro, const std::wstring& storyLastInfo,
+                      const std::wstring& storyClass);
+    bool SaveBook(const MCBookRecord& book);
+
+    // ---- Book readers
+    std::wstring GetStoryPic(const std::wstring& siteId, const std::wstring& storyId);
+    std::wstring GetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId);
+    std::wstring GetStoryAuthor(const std::wstring& siteId, const std::wstring& storyId);
+    std::wstring GetStoryName(const std::wstring& siteId, const std::wstring& storyId);
+    std::wstring GetReadTime(const std::wstring& siteId, const std::wstring& storyId);
+    void GetBookSummary(const std::wstring& siteId, const std::wstring& storyId, std::wstring& storyName,
+                        std::wstring& storyAuthor, std::wstring& storyLastInfo);
+    void GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId, std::wstring& storyName,
+                                std::wstring& storyAuthor, std::wstring& storyIntro);
+    int GetDownState(const std::wstring& siteId, const std::wstring& storyId);
+    bool GetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId);
+    bool IsInShelf(const std::wstring& siteId, const std::wstring& storyId);
+    bool GetBook(const std::wstring& siteId, const std::wstring& storyId, MCBookRecord& book);
+    void GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId, MCReadRecord& record);
+
+    // ---- Book lists
+    void GetShelfBooks(std::vector<MCShelfBookRecord>& books);
+    void GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries);  // appends
+    void GetHistoryBooks(std::vector<MCHistoryBookRecord>& books);
+    void GetHistoryBookRecords(std::vector<MCBookRecord>& books);
+    bool GetBooksInCategory(const std::wstring& category, std::vector<MCBookRecord>& books);  // appends
+
+    // ---- Without the semaphore. All but IsInShelfUnlocked run only while a
+    // locked operation (or the chapter transaction) holds it.
+    bool BookExists(const std::wstring& siteId, const std::wstring& storyId);
+    bool IsInShelfFlag(const std::wstring& siteId, const std::wstring& storyId);
+    bool IsInShelfUnlocked(std::wstring siteId, std::wstring storyId);
+    void DeleteBookChapters(const std::wstring& siteId, const std::wstring& storyId);
+
+    // ---- Chapters. A chapter list is saved between BeginAddChapter and
+    // EndAddChapter, which hold the semaphore from one to the other; the
+    // caller runs EndAddChapter exactly once after BeginAddChapter, whatever
+    // it returned (MCAddChapterTransaction does so).
+    bool BeginAddChapter();
+    bool EndAddChapter();
+    void SaveChapter(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId,
+                     const std::wstring& subVolumnsName, const std::wstring& chapterName,
+                     const std::wstring& chapterContent, int position, bool* haveRead = nullptr);
+    bool ChapterExists(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId,
+                       bool* haveRead = nullptr);
+    void GetChapters(const std::wstring& siteId, const std::wstring& storyId, std::vector<MCChapterRecord>& chapters);
+    std::wstring GetChapterName(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId);
+
+    // ---- Categories
+    bool SaveCategoryName(const std::wstring& id, const std::wstring& categoryName);
+    bool SaveCategory(const MCCategoryRecord& category);
+    bool GetCategory(const std::wstring& categoryName, MCCategoryRecord& category);
+    bool DeleteCategory(const std::wstring& categoryName);
+    bool GetCategories(std::vector<MCCategoryRecord>& categories);
+
+    // ---- Settings in table HTMLParam. The getters take no lock.
+    std::wstring GetHTMLParam(const std::wstring& key);
+    void SetHTMLParam(const std::wstring& key, const std::wstring& value);
+    std::wstring GetDataBaseVersion();
+    void SetDataBaseVersion(const std::wstring& value);
+    void SetSpeed(const std::wstring& value);
+    void SetScrollPageWaitTime(const std::wstring& value);
+    std::wstring GetExportFolder();
+    void SetExportFolder(const std::wstring& value);
+    void SetFontName(const std::wstring& value);
+    void SetFontSize(const std::wstring& value);
+    void SetColorType(const std::wstring& value);
+
+    // ---- User and sync queue
+    bool SaveUser(const std::wstring& userName, const std::wstring& loginKey, const std::wstring& userId,
+                  int registeredTime, int onlineTime, int userType);
+    bool LoadUser(MCUserRecord& user);
+    // Empties one of the program's own tables; any other name is refused.
+    bool ClearTable(const std::wstring& table);
+    bool AddSyncBook(const std::wstring& syncType, const std::wstring& userId, const std::wstring& recordId,
+                     const MCBookRecord& book);
+    bool AddSyncCategory(const std::wstring& syncType, const std::wstring& userId, const std::wstring& recordId,
+                         const std::wstring& categoryName, int categoryIndex);
+    bool DeleteSyncBook(int id);
+    bool DeleteSyncCategory(int id);
+    bool GetSyncBooks(std::vector<MCSyncBookRecord>& records);
+    bool GetSyncCategories(std::vector<MCSyncCategoryRecord>& records);
+
+    // ---- Site rules. GetSiteRule and GetSiteName take no lock.
+    void LoadSiteRules(std::vector<MCSiteRule>& rules);
+    MCSiteRule GetSiteRule(const std::wstring& siteId);
+    std::wstring GetSiteName(const std::wstring& siteId);
+
+private:
+    bool RunBookUpdate(const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId,
+                       const std::wstring& valueName, const std::wstring* text, const int* intValue,
+                       const std::int64_t* int64Value);
+    std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column, const std::wstring& siteId,
+                                const std::wstring& storyId);
+
+    MCSqlite m_db;
+    MCDataBaseSemaphore m_semaphore;
+    std::unique_ptr<MCSemaphoreHold> m_chapterHold;  // held from BeginAddChapter to EndAddChapter
+};
+
+// Saves one chapter list: begins the chapter transaction on construction and
+// ends it exactly once, by End() or on destruction.
+class MCAddChapterTransaction {
+public:
+    explicit MCAddChapterTransaction(MCBookDataBase& db);
+    ~MCAddChapterTransaction();
+    MCAddChapterTransaction(const MCAddChapterTransaction&) = delete;
+    MCAddChapterTransaction& operator=(const MCAddChapterTransaction&) = delete;
+
+    bool Begun() const { return m_begun; }
+    bool End();
+
+private:
+    MCBookDataBase& m_db;
+    bool m_begun = false;
+    bool m_ended = false;
+};
+
+}  // namespace Korvane

@@ -1,0 +1,240 @@
+// Chapters, categories and the settings of table HTMLParam.
+#include <algorithm>
+
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "database/RowReading.h"
+#include "database/StatementHelpers.h"
+
+namespace Korvane {
+
+using dbstmt::Fetch;
+using dbstmt::PrepareForBook;
+
+namespace {
+const wchar_t* const kSelectChapter =
+    L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID and ChapterID=:ChapterID;";
+}
+
+// ---------------------------------------------------------------- chapter transaction
+
+bool MCBookDataBase::BeginAddChapter()
+{
+    auto hold = std::make_unique<MCSemaphoreHold>(&m_semaphore);
+    m_chapterHold = std::move(hold);
+    return m_db.ExecSQL(L"BEGIN TRANSACTION AddChapter") != -1;
+}
+
+bool MCBookDataBase::EndAddChapter()
+{
+    bool ok = m_db.ExecSQL(L"COMMIT TRANSACTION AddChapter") != -1;
+    if (!ok && m_db.InTransaction()) {
+        // A refused commit (another connection still reading, for example)
+        // leaves the transaction open; end it so the connection stays usable.
+        m_db.ExecSQL(L"ROLLBACK TRANSACTION AddChapter");
+    }
+    m_chapterHold.reset();
+    return ok;
+}
+
+void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId,
+                                 const std::wstring& subVolumnsName, const std::wstring& chapterName,
+                                 const std::wstring& chapterContent, int position, bool* haveRead)
+{
+    if (siteId.empty() || storyId.empty() || chapterId.empty()) return;
+    const wchar_t* sql =
+        ChapterExists(siteId, storyId, chapterId, haveRead)
+            ? L"UPDATE Chapter SET ID=:ID,SubVolumnsName=:SubVolumnsName,ChapterName=:ChapterName,"
+              L"ChapterContent=:ChapterContent where SiteID=:SiteID and ArticleID=:ArticleID and "
+              L"ChapterID=:ChapterID;"
+            : L"INSERT INTO Chapter(ID,SiteID,ArticleID,ChapterID,SubVolumnsName,ChapterName,ChapterContent) "
+              L"VALUES(:ID,:SiteID,:ArticleID,:ChapterID,:SubVolumnsName,:ChapterName,:ChapterContent);";
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), sql)) return;
+    stmt.bind_text(L":SubVolumnsName", subVolumnsName);
+    stmt.bind_text(L":ChapterName", chapterName);
+    stmt.bind_text(L":ChapterContent", chapterContent);
+    stmt.bind_text(L":SiteID", siteId);
+    stmt.bind_text(L":ArticleID", storyId);
+    stmt.bind_text(L":ChapterID", chapterId);
+    stmt.bind_int(L":ID", position);
+    stmt.step();
+}
+
+bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
+                                   const std::wstring& chapterId, bool* haveRead)
+{
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
+        !stmt.bind_text(L":ChapterID", chapterId))
+        return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    if (haveRead) {
+        std::wstring value;
+        query.FieldValueByName(L"HaveRead", 0, value);
+        *haveRead = dbrow::ParseInt64(value) == 1;
+    }
+    return true;
+}
+
+void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring& storyId,
+                                 std::vector<MCChapterRecord>& chapters)
+{
+    chapters.clear();
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID order by id;",
+                        siteId, storyId, L":ArticleID"))
+        return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    chapters.reserve(query.RowCount());
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCChapterRecord chapter;
+        dbrow::Text(query, row, L"SiteID", chapter.SiteID);
+        dbrow::Text(query, row, L"ArticleID", chapter.ArticleID);
+        dbrow::Text(query, row, L"SubVolumnsName", chapter.SubVolumnsName);
+        dbrow::Text(query, row, L"ChapterID", chapter.ChapterID);
+        dbrow::Text(query, row, L"ChapterName", chapter.ChapterName);
+        dbrow::Text(query, row, L"ChapterContent", chapter.ChapterContent);
+        dbrow::Flag(query, row, L"HaveRead", chapter.HaveRead);
+        chapters.push_back(std::move(chapter));
+    }
+}
+
+std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
+                                            const std::wstring& chapterId)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    std::wstring name;
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
+        !stmt.bind_text(L":ChapterID", chapterId))
+        return name;
+    MCSqlite3Query query;
+    if (Fetch(m_db, stmt, query)) query.FieldValueByName(L"ChapterName", 0, name);
+    return name;
+}
+
+// ---------------------------------------------------------------- categories
+
+bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring& categoryName)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"REPLACE INTO Category(ID,CategoryName)VALUES(:ID,:CategoryName);"))
+        return false;
+    if (!stmt.bind_text(L":ID", id.empty() ? NewGuidString() : id) ||
+        !stmt.bind_text(L":CategoryName", categoryName))
+        return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::SaveCategory(const MCCategoryRecord& category)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"REPLACE INTO Category(ID,CategoryName,CategoryIndex)VALUES(:ID,"
+                                       L":CategoryName,:CategoryIndex);"))
+        return false;
+    if (!stmt.bind_text(L":ID", category.ID) || !stmt.bind_text(L":CategoryName", category.CategoryName) ||
+        !stmt.bind_int(L":CategoryIndex", category.CategoryIndex))
+        return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRecord& category)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Category WHERE CategoryName=:CategoryName;") ||
+        !stmt.bind_text(L":CategoryName", categoryName))
+        return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    category.CategoryName = categoryName;
+    dbrow::Text(query, 0, L"ID", category.ID);
+    dbrow::Int32(query, 0, L"CategoryIndex", category.CategoryIndex);
+    return true;
+}
+
+bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"DELETE FROM Category WHERE CategoryName=:CategoryName;") ||
+        !stmt.bind_text(L":CategoryName", categoryName))
+        return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    categories.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM Category;")) return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query)) return false;
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCCategoryRecord category;
+        dbrow::Text(query, row, L"ID", category.ID);
+        dbrow::Text(query, row, L"CategoryName", category.CategoryName);
+        dbrow::Int32(query, row, L"CategoryIndex", category.CategoryIndex);
+        categories.push_back(std::move(category));
+    }
+    std::stable_sort(categories.begin(), categories.end(), [](const MCCategoryRecord& a, const MCCategoryRecord& b) {
+        return a.CategoryIndex > b.CategoryIndex;
+    });
+    return true;
+}
+
+// ---------------------------------------------------------------- settings
+
+std::wstring MCBookDataBase::GetHTMLParam(const std::wstring& key)
+{
+    std::wstring value;
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from HTMLParam where ParamName=:ParamName;") ||
+        !stmt.bind_text(L":ParamName", key))
+        return value;
+    MCSqlite3Query query;
+    if (Fetch(m_db, stmt, query)) query.FieldValueByName(L"ParamValue", 0, value);
+    return value;
+}
+
+void MCBookDataBase::SetHTMLParam(const std::wstring& key, const std::wstring& value)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
+        return;
+    if (!stmt.bind_text(L":ParamName", key) || !stmt.bind_text(L":ParamValue", value)) return;
+    stmt.step();
+}
+
+std::wstring MCBookDataBase::GetDataBaseVersion() { return GetHTMLParam(L"Version"); }
+void MCBookDataBase::SetDataBaseVersion(const std::wstring& value) { SetHTMLParam(L"Version", value); }
+void MCBookDataBase::SetSpeed(const std::wstring& value) { SetHTMLParam(L"Speed", value); }
+void MCBookDataBase::SetScrollPageWaitTime(const std::wstring& value) { SetHTMLParam(L"ScrollPageWaitTime", value); }
+std::wstring MCBookDataBase::GetExportFolder() { return GetHTMLParam(L"ExportFolder"); }
+void MCBookDataBase::SetExportFolder(const std::wstring& value) { SetHTMLParam(L"ExportFolder", value); }
+void MCBookDataBase::SetFontName(const std::wstring& value) { SetHTMLParam(L"FontName", value); }
+void MCBookDataBase::SetFontSize(const std::wstring& value) { SetHTMLParam(L"FontSize", value); }
+void MCBookDataBase::SetColorType(const std::wstring& value) { SetHTMLParam(L"ColorType", value); }
+
+// ---------------------------------------------------------------- guard
+
+MCAddChapterTransaction::MCAddChapterTransaction(MCBookDataBase& db) : m_db(db) { m_begun = m_db.BeginAddChapter(); }
+
+MCAddChapterTransaction::~MCAddChapterTransaction() { End(); }
+
+bool MCAddChapterTransaction::End()
+{
+    if (m_ended) return false;
+    m_ended = true;
+    return m_db.EndAddChapter();
+}
+
+}  // namespace Korvane

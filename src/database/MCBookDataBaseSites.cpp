@@ -1,0 +1,146 @@
+// Table Site: the site rules, and the creation of the program's own tables.
+#include "database/MCBookDataBase.h"
+#include "database/RowReading.h"
+#include "database/Schema.h"
+#include "database/StatementHelpers.h"
+
+namespace Korvane {
+
+using dbstmt::Fetch;
+
+namespace {
+
+void FillRule(const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule)
+{
+    for (const auto& column : schema::SiteColumns()) query.FieldValueByName(column, row, *rule.Field(column));
+}
+
+}  // namespace
+
+void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    rules.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Site;")) return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    rules.reserve(query.RowCount());
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCSiteRule rule;
+        FillRule(query, row, rule);
+        rules.push_back(std::move(rule));
+    }
+}
+
+MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId)
+{
+    MCSiteRule rule;
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
+        !stmt.bind_text(L":SiteID", siteId))
+        return rule;
+    MCSqlite3Query query;
+    if (Fetch(m_db, stmt, query) && !query.Empty()) FillRule(query, 0, rule);
+    return rule;
+}
+
+std::wstring MCBookDataBase::GetSiteName(const std::wstring& siteId)
+{
+    std::wstring name;
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
+        !stmt.bind_text(L":SiteID", siteId))
+        return name;
+    MCSqlite3Query query;
+    if (Fetch(m_db, stmt, query)) query.FieldValueByName(L"SiteName", 0, name);
+    return name;
+}
+
+std::wstring* MCSiteRule::Field(const std::wstring& column)
+{
+    return const_cast<std::wstring*>(static_cast<const MCSiteRule*>(this)->Field(column));
+}
+
+const std::wstring* MCSiteRule::Field(const std::wstring& column) const
+{
+    const std::wstring* fields[] = {&SiteID,
+                                    &SiteName,
+                                    &SiteURL,
+                                    &SiteSearchURL,
+                                    &SearchTypeStoryValue,
+                                    &SearchTypeAuthorValue,
+                                    &ArticleItemSection,
+                                    &ArticleName,
+                                    &ArticleID,
+                                    &AuthorName,
+                                    &LastArticleInfo,
+                                    &CodePage,
+                                    &ArticleURL,
+                                    &ArticleTitle,
+                                    &ArticleAuthor,
+                                    &ArticleClass,
+                                    &ArticleIntro,
+                                    &ArticlePic,
+                                    &ArticleState,
+                                    &ArticleLastInfo2,
+                                    &ArticleVolumnURLFromHome,
+                                    &ArticleVolumnURL,
+                                    &ArticleSubVolumnsName,
+                                    &ArticleChapterNameID,
+                                    &ArticleChapterName,
+                                    &ArticleChapterID,
+                                    &ArticleChapterURL,
+                                    &ArticleChapterContent,
+                                    &ArticleChapterContentFilter};
+    const auto& columns = schema::SiteColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i] == column) return fields[i];
+    }
+    return nullptr;
+}
+
+void FreeSiteRules(std::vector<MCSiteRule>& rules)
+{
+    rules.clear();
+    rules.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+// Creates a table when the probe finds it missing. Probing through
+// sqlite_master reads no rows of an existing table.
+bool CreateTableIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText, bool* existed)
+{
+    MCSqliteStmt stmt;
+    bool found = false;
+    if (stmt.prepare(db.DataBase(), L"select name from sqlite_master where type='table' and name=:Name COLLATE NOCASE;") &&
+        stmt.bind_text(L":Name", table)) {
+        MCSqlite3Query query;
+        found = Fetch(db, stmt, query) && !query.Empty();
+    }
+    stmt.finalize();
+    if (existed) *existed = found;
+    if (found) return true;
+    return db.ExecSQL(createText) != -1;
+}
+
+}  // namespace
+
+void MCBookDataBase::EnsureTables()
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    CreateTableIfMissing(m_db, L"Category", schema::kCreateCategory, nullptr);
+    bool chapterExisted = false;
+    if (CreateTableIfMissing(m_db, L"Chapter", schema::kCreateChapter, &chapterExisted) && chapterExisted)
+        m_db.AddColumn(L"Chapter", L"HaveRead", schema::kChapterHaveReadDefinition);
+    CreateTableIfMissing(m_db, L"HTMLParam", schema::kCreateHTMLParam, nullptr);
+    CreateTableIfMissing(m_db, L"Book", schema::kCreateBook, nullptr);
+    CreateTableIfMissing(m_db, L"User", schema::kCreateUser, nullptr);
+    CreateTableIfMissing(m_db, L"SyncBook", schema::kCreateSyncBook, nullptr);
+    CreateTableIfMissing(m_db, L"SyncCategory", schema::kCreateSyncCategory, nullptr);
+}
+
+}  // namespace Korvane

@@ -1,0 +1,176 @@
+// The stored user and the queue of unsent synchronisation operations.
+#include <algorithm>
+
+#include "database/MCBookDataBase.h"
+#include "database/RowReading.h"
+#include "database/Schema.h"
+#include "database/StatementHelpers.h"
+
+namespace Korvane {
+
+using dbstmt::Fetch;
+
+bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& loginKey, const std::wstring& userId,
+                              int registeredTime, int onlineTime, int userType)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"REPLACE INTO User(UserID,UserName,LoginKey,UserImage,RegisteredTime,OnlineTime,UserType)"
+                      L"VALUES(:UserID,:UserName,:LoginKey,:UserImage,:RegisteredTime,:OnlineTime,:UserType);"))
+        return false;
+    const bool bound = stmt.bind_text(L":UserID", userId) && stmt.bind_text(L":UserName", userName) &&
+                       stmt.bind_text(L":LoginKey", loginKey) && stmt.bind_int(L":RegisteredTime", registeredTime) &&
+                       stmt.bind_int(L":OnlineTime", onlineTime) && stmt.bind_int(L":UserImage", 1) &&
+                       stmt.bind_int(L":UserType", userType);
+    if (!bound) return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::LoadUser(MCUserRecord& user)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from User;")) return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    dbrow::Text(query, 0, L"UserID", user.UserID);
+    dbrow::Text(query, 0, L"UserName", user.UserName);
+    dbrow::Text(query, 0, L"LoginKey", user.LoginKey);
+    dbrow::Int32(query, 0, L"RegisteredTime", user.RegisteredTime);
+    dbrow::Int32(query, 0, L"OnlineTime", user.OnlineTime);
+    dbrow::Int32(query, 0, L"UserType", user.UserType);
+    return true;
+}
+
+bool MCBookDataBase::ClearTable(const std::wstring& table)
+{
+    // The name goes into the SQL text, so only the program's own tables are
+    // accepted, by their exact names.
+    const auto& own = schema::OwnTableNames();
+    if (std::find(own.begin(), own.end(), table) == own.end()) return false;
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"DELETE FROM " + table + L";")) return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::AddSyncBook(const std::wstring& syncType, const std::wstring& userId,
+                                 const std::wstring& recordId, const MCBookRecord& book)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(
+            m_db.DataBase(),
+            L"Insert INTO SyncBook(SyncType, UserID, RecordID, Guid, SiteID, StoryID, SiteName, "
+            L"StoryVolumnURLFromHome,StoryName,StoryAuthor,StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,"
+            L"HaveUpdate,DownState,InShelf,InHistory,UpdateTime,ReadTime,AddShelfTime,StoryCategory,ReadChapterID,"
+            L"ReadChapterName,VScrollBarPos)VALUES(:SyncType, :UserID, :RecordID, :Guid,:SiteID, :StoryID,:SiteName, "
+            L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,:StoryLastInfo,:StoryClass,"
+            L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:AddShelfTime,"
+            L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);"))
+        return false;
+    const bool bound =
+        stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
+        stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":Guid", book.ID) &&
+        stmt.bind_text(L":SiteID", book.SiteID) && stmt.bind_text(L":StoryID", book.StoryID) &&
+        stmt.bind_text(L":SiteName", book.SiteName) &&
+        stmt.bind_text(L":StoryVolumnURLFromHome", book.StoryVolumnURLFromHome) &&
+        stmt.bind_text(L":StoryName", book.StoryName) && stmt.bind_text(L":StoryAuthor", book.StoryAuthor) &&
+        stmt.bind_text(L":StoryIntro", book.StoryIntro) && stmt.bind_text(L":StoryPic", book.StoryPic) &&
+        stmt.bind_text(L":StoryLastInfo", book.StoryLastInfo) && stmt.bind_text(L":StoryClass", book.StoryClass) &&
+        stmt.bind_int(L":StoryState", book.StoryState) && stmt.bind_int(L":HaveUpdate", book.HaveUpdate ? 1 : 0) &&
+        stmt.bind_int(L":DownState", book.DownState) && stmt.bind_int(L":InShelf", book.InShelf ? 1 : 0) &&
+        stmt.bind_int(L":InHistory", book.InHistory ? 1 : 0) && stmt.bind_int64(L":UpdateTime", book.UpdateTime) &&
+        stmt.bind_int64(L":ReadTime", book.ReadTime) && stmt.bind_int64(L":AddShelfTime", book.AddShelfTime) &&
+        stmt.bind_text(L":StoryCategory", book.StoryCategory) &&
+        stmt.bind_text(L":ReadChapterID", book.ReadChapterID) &&
+        stmt.bind_text(L":ReadChapterName", book.ReadChapterName) &&
+        stmt.bind_int(L":VScrollBarPos", book.VScrollBarPos);
+    if (!bound) return false;
+    return stmt.step();
+}
+
+bool MCBookDataBase::AddSyncCategory(const std::wstring& syncType, const std::wstring& userId,
+                                     const std::wstring& recordId, const std::wstring& categoryName,
+                                     int categoryIndex)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"Insert INTO SyncCategory(SyncType, UserID, RecordID, CategoryName, "
+                                       L"CategoryIndex)VALUES(:SyncType, :UserID, :RecordID, :CategoryName, "
+                                       L":CategoryIndex);"))
+        return false;
+    const bool bound = stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
+                       stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":CategoryName", categoryName) &&
+                       stmt.bind_int(L":CategoryIndex", categoryIndex);
+    if (!bound) return false;
+    return stmt.step();
+}
+
+namespace {
+
+bool DeleteQueueEntry(MCSqlite& db, const wchar_t* sql, int id)
+{
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(db.DataBase(), sql) || !stmt.bind_int(L":ID", id)) return false;
+    return stmt.step();
+}
+
+}  // namespace
+
+bool MCBookDataBase::DeleteSyncBook(int id)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    return DeleteQueueEntry(m_db, L"DELETE FROM SyncBook WHERE ID=:ID;", id);
+}
+
+bool MCBookDataBase::DeleteSyncCategory(int id)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    return DeleteQueueEntry(m_db, L"DELETE FROM SyncCategory WHERE ID=:ID;", id);
+}
+
+bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    records.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncBook;")) return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query)) return false;
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCSyncBookRecord record;
+        dbrow::Int32(query, row, L"ID", record.ID);
+        dbrow::Text(query, row, L"SyncType", record.SyncType);
+        dbrow::Text(query, row, L"RecordID", record.RecordID);
+        dbrow::BookRecord(query, row, record.Book);
+        record.Book.ID.clear();
+        dbrow::Text(query, row, L"Guid", record.Book.ID);
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
+bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& records)
+{
+    MCSemaphoreHold hold(&m_semaphore);
+    records.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncCategory;")) return false;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query)) return false;
+    for (std::size_t row = 0; row < query.RowCount(); ++row) {
+        MCSyncCategoryRecord record;
+        dbrow::Int32(query, row, L"ID", record.ID);
+        dbrow::Text(query, row, L"SyncType", record.SyncType);
+        dbrow::Text(query, row, L"UserID", record.UserID);
+        dbrow::Text(query, row, L"RecordID", record.RecordID);
+        dbrow::Text(query, row, L"CategoryName", record.CategoryName);
+        dbrow::Int32(query, row, L"CategoryIndex", record.CategoryIndex);
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
+}  // namespace Korvane

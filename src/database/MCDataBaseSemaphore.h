@@ -1,0 +1,65 @@
+// The database semaphore "qelvo@TomelSemaphore" (count 1, maximum 1), shared
+// by every thread of both programs. It is an in-process binary semaphore plus
+// a lock on a lock file beside the database, which the kernel releases when
+// the process that holds it dies. Like a semaphore, it may be released by a
+// thread other than the one that took it, and it is not re-entrant.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/core/ProcessLock.h"
+#include "platform/core/Sync.h"
+
+namespace Korvane {
+
+class MCDataBaseSemaphore {
+public:
+    static constexpr const wchar_t* kName = L"qelvo@TomelSemaphore";
+
+    MCDataBaseSemaphore();
+    ~MCDataBaseSemaphore();
+    MCDataBaseSemaphore(const MCDataBaseSemaphore&) = delete;
+    MCDataBaseSemaphore& operator=(const MCDataBaseSemaphore&) = delete;
+
+    // Ties the cross-process part to the lock file for the database at
+    // `databasePath` (in the same folder). Done once, when the database is
+    // first opened and before any other use; later calls change nothing.
+    // Until then, and when the lock file cannot be opened, the semaphore
+    // excludes the threads of this process only.
+    bool BindToDatabase(const std::wstring& databasePath);
+    bool CrossProcess() const { return m_bound.load(); }
+    // The lock file for a database file.
+    static std::wstring LockFilePath(const std::wstring& databasePath);
+
+    // Waits without a time limit; true once the semaphore is held.
+    bool Wait();
+    // Gives the semaphore back; false when it was not held.
+    bool Release();
+
+private:
+    platform::ProcessLock m_processLock;
+    platform::Semaphore m_localGate{1, 1};
+    std::atomic<bool> m_bound{false};
+};
+
+// Scoped holder: waits on construction, releases on destruction.
+class MCSemaphoreHold {
+public:
+    explicit MCSemaphoreHold(MCDataBaseSemaphore* semaphore) : m_semaphore(semaphore)
+    {
+        m_held = m_semaphore && m_semaphore->Wait();
+    }
+    ~MCSemaphoreHold()
+    {
+        if (m_held) m_semaphore->Release();
+    }
+    MCSemaphoreHold(const MCSemaphoreHold&) = delete;
+    MCSemaphoreHold& operator=(const MCSemaphoreHold&) = delete;
+
+private:
+    MCDataBaseSemaphore* m_semaphore;
+    bool m_held = false;
+};
+
+}  // namespace Korvane

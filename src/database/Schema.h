@@ -1,0 +1,39 @@
+// The one source of the database schema: the creation text of every table the
+// programs create, and the columns of the site-rule table. The template
+// database generator and EnsureTables both build from these texts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Korvane::schema {
+
+extern const wchar_t* const kCreateCategory;
+extern const wchar_t* const kCreateChapter;
+extern const wchar_t* const kCreateHTMLParam;
+extern const wchar_t* const kCreateBook;
+extern const wchar_t* const kCreateUser;
+extern const wchar_t* const kCreateSyncBook;
+extern const wchar_t* const kCreateSyncCategory;
+
+// Definition of Chapter.HaveRead for databases whose Chapter table predates it.
+extern const wchar_t* const kChapterHaveReadDefinition;
+
+// Book as the conversion from the oldest schema creates it (SiteName stands
+// before StoryID).
+extern const wchar_t* const kCreateBookFromOldSchema;
+
+// Working table of the site-rule refresh; renamed to Site when complete.
+extern const wchar_t* const kSiteWorkTable;
+
+// The 29 columns of table Site, in column order.
+const std::vector<std::wstring>& SiteColumns();
+
+// "Create TABLE <name>(...)" with the columns of table Site.
+std::wstring CreateSiteTableText(const std::wstring& tableName);
+
+// The tables the programs create themselves, in the order EnsureTables
+// creates them.
+const std::vector<std::wstring>& OwnTableNames();
+
+}  // namespace Korvane::schema
