@@ -1,0 +1,26 @@
+#pragma once
+// Decoding of compressed HTTP bodies ("gzip" and "deflate" content codings).
+
+#include <cstddef>
+#include <string>
+
+namespace Korvane::platform {
+
+enum class HttpBodyCoding {
+  Gzip,     // gzip or zlib header, detected from the data
+  Deflate,  // the "deflate" coding: a zlib-wrapped stream or a bare deflate stream
+};
+
+// Largest decoded body accepted; a body that would grow past it is refused.
+inline constexpr std::size_t kMaxDecodedHttpBody = 64u * 1024u * 1024u;
+// First size of the output buffer.
+inline constexpr std::size_t kInitialInflateBuffer = 327680;
+
+// Decodes `size` bytes at `data` into `out`. Decoding ends at the end of the
+// compressed stream or when the input runs out (a truncated body gives what
+// was decoded so far). Returns false for an empty input, a data error, or an
+// output that would exceed `limit` bytes; `out` is then left empty.
+bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
+                     std::string& out, std::size_t limit = kMaxDecodedHttpBody);
+
+}  // namespace Korvane::platform
