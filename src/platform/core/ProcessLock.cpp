@@ -1,0 +1,156 @@
+#include "platform/core/ProcessLock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Folders.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+int SetLock(int fd, short type, bool wait)
+{
+    struct flock lock{};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int result;
+    do {
+        result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR && wait);
+    return result;
+}
+
+}  // namespace
+
+bool FileLock::Open(const std::wstring& path)
+{
+    Close();
+    std::string native = ToNativePath(path);
+    if (native.empty()) {
+        return false;
+    }
+    int fd = open(native.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool FileLock::Lock(uint32_t timeoutMs)
+{
+    if (fd_ < 0) {
+        return false;
+    }
+    if (timeoutMs == kInfinite) {
+        return SetLock(fd_, F_WRLCK, true) == 0;
+    }
+    // Bounded wait: the kernel offers no timed lock, so poll with a short
+    // sleep that grows to 10 ms.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        if (SetLock(fd_, F_WRLCK, false) == 0) {
+            return true;
+        }
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            return false;
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+}
+
+bool FileLock::Unlock()
+{
+    return fd_ >= 0 && SetLock(fd_, F_UNLCK, false) == 0;
+}
+
+void FileLock::Close()
+{
+    if (fd_ >= 0) {
+        close(fd_);  // releases the lock with the description
+        fd_ = -1;
+    }
+}
+
+bool ProcessLock::Open(const std::wstring& lockFilePath)
+{
+    return file_.Open(lockFilePath);
+}
+
+uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
+{
+    if (!file_.IsOpen()) {
+        return kWaitFailed;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t result = WaitForOne(gate_, timeoutMs);
+    if (result != kWaitObject0) {
+        return result;
+    }
+    uint32_t rest = timeoutMs;
+    if (timeoutMs != kInfinite) {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        rest = spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<uint32_t>(spent.count());
+    }
+    if (!file_.Lock(rest)) {
+        gate_.Release();
+        return kWaitTimeout;
+    }
+    return kWaitObject0;
+}
+
+bool ProcessLock::Release()
+{
+    if (!file_.IsOpen() || gate_.Count() != 0) {
+        return false;
+    }
+    file_.Unlock();
+    return gate_.Release();
+}
+
+bool SingleInstance::Acquire(const std::wstring& name)
+{
+    if (held_) {
+        return true;
+    }
+    if (name.empty() || name.find(L'/') != std::wstring::npos || name == L"." || name == L"..") {
+        return false;
+    }
+    std::wstring folder = RuntimeFolder();
+    if (folder.empty() || !lock_.Open(folder + L"/" + name + L".lock")) {
+        return false;
+    }
+    held_ = lock_.Lock(0);
+    if (!held_) {
+        lock_.Close();
+    }
+    return held_;
+}
+
+void SingleInstance::Release()
+{
+    lock_.Close();
+    held_ = false;
+}
+
+}  // namespace Korvane::platform

@@ -1,0 +1,75 @@
+// Locks between processes that the kernel releases when a process dies:
+// open-file-description locks on a lock file. FileLock is the bare lock,
+// ProcessLock adds an in-process gate so that the threads of one process
+// sharing the object also exclude each other (the database semaphore of
+// count 1), and SingleInstance is the lock a program holds for its life.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Sync.h"
+
+namespace Korvane::platform {
+
+// An exclusive lock on a file, owned by the open file description: two
+// FileLock objects conflict even inside one process, and the lock goes away
+// when the holder closes it or dies.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { Close(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Opens (creating with mode 0600) the lock file; refuses a path whose
+    // last component is a symbolic link.
+    bool Open(const std::wstring& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Waits up to timeoutMs (kInfinite: without limit, 0: only tries).
+    bool Lock(uint32_t timeoutMs);
+    bool Unlock();
+    void Close();
+
+private:
+    int fd_ = -1;
+};
+
+// The cross-process semaphore of count 1: one holder at a time among all
+// threads of all processes that open the same lock file. Acquire and Release
+// may happen on different threads of the holding process.
+class ProcessLock {
+public:
+    ProcessLock() = default;
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
+
+    bool Open(const std::wstring& lockFilePath);
+    bool IsOpen() const { return file_.IsOpen(); }
+    // kWaitObject0, kWaitTimeout, or kWaitFailed when not open.
+    uint32_t Acquire(uint32_t timeoutMs);
+    // False when it was not held.
+    bool Release();
+
+private:
+    Semaphore gate_{1, 1};
+    FileLock file_;
+};
+
+// Holds a non-blocking lock on "<runtime folder>/<name>.lock" for as long as
+// the object lives (normally the life of the process).
+class SingleInstance {
+public:
+    // True when this process is now the only holder; false when another
+    // process holds it or the runtime folder is unusable.
+    bool Acquire(const std::wstring& name);
+    bool Held() const { return held_; }
+    void Release();
+
+private:
+    FileLock lock_;
+    bool held_ = false;
+};
+
+}  // namespace Korvane::platform
