@@ -155,6 +155,10 @@ private:
     std::unique_ptr<MCSemaphoreHold> m_chapterHold;  // held from BeginAddChapter to EndAddChapter
 };
 
+// Creates the program's own tables that are missing (and Chapter.HaveRead)
+// on a connection, without the semaphore.
+void EnsureOwnTables(MCSqlite& db);
+
 // Saves one chapter list: begins the chapter transaction on construction and
 // ends it exactly once, by End() or on destruction.
 class MCAddChapterTransaction {

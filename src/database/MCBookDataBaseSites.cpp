@@ -129,18 +129,23 @@ bool CreateTableIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t
 
 }  // namespace
 
+void EnsureOwnTables(MCSqlite& db)
+{
+    CreateTableIfMissing(db, L"Category", schema::kCreateCategory, nullptr);
+    bool chapterExisted = false;
+    if (CreateTableIfMissing(db, L"Chapter", schema::kCreateChapter, &chapterExisted) && chapterExisted)
+        db.AddColumn(L"Chapter", L"HaveRead", schema::kChapterHaveReadDefinition);
+    CreateTableIfMissing(db, L"HTMLParam", schema::kCreateHTMLParam, nullptr);
+    CreateTableIfMissing(db, L"Book", schema::kCreateBook, nullptr);
+    CreateTableIfMissing(db, L"User", schema::kCreateUser, nullptr);
+    CreateTableIfMissing(db, L"SyncBook", schema::kCreateSyncBook, nullptr);
+    CreateTableIfMissing(db, L"SyncCategory", schema::kCreateSyncCategory, nullptr);
+}
+
 void MCBookDataBase::EnsureTables()
 {
     MCSemaphoreHold hold(&m_semaphore);
-    CreateTableIfMissing(m_db, L"Category", schema::kCreateCategory, nullptr);
-    bool chapterExisted = false;
-    if (CreateTableIfMissing(m_db, L"Chapter", schema::kCreateChapter, &chapterExisted) && chapterExisted)
-        m_db.AddColumn(L"Chapter", L"HaveRead", schema::kChapterHaveReadDefinition);
-    CreateTableIfMissing(m_db, L"HTMLParam", schema::kCreateHTMLParam, nullptr);
-    CreateTableIfMissing(m_db, L"Book", schema::kCreateBook, nullptr);
-    CreateTableIfMissing(m_db, L"User", schema::kCreateUser, nullptr);
-    CreateTableIfMissing(m_db, L"SyncBook", schema::kCreateSyncBook, nullptr);
-    CreateTableIfMissing(m_db, L"SyncCategory", schema::kCreateSyncCategory, nullptr);
+    EnsureOwnTables(m_db);
 }
 
 }  // namespace Korvane

@@ -1,0 +1,26 @@
+// Names of a book's files in the download folder.
+#pragma once
+
+#include <string>
+
+namespace Korvane {
+
+// 32 upper-case hexadecimal digits: the MD5 of the site id followed directly
+// by the book id. It names the book's folder, so two pairs that concatenate
+// to the same text share one key.
+std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId);
+
+// The book's folder: download folder + key + '/'. Empty when no download
+// folder is known.
+std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& storyId);
+
+// The cached text of a chapter: book folder + MD5 of the chapter id + ".txt".
+// Creates the book's folder when missing. Empty when no download folder is
+// known.
+std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId);
+
+// The book's cover: book folder + "cover.jpg". Creates the book's folder
+// when missing. Empty when no download folder is known.
+std::wstring GetBookCoverPath(const std::wstring& siteId, const std::wstring& storyId);
+
+}  // namespace Korvane

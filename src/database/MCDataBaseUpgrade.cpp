@@ -1,0 +1,368 @@
+#include "database/MCDataBaseUpgrade.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "database/RowReading.h"
+#include "database/Schema.h"
+#include "database/StatementHelpers.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Folders.h"
+
+namespace Korvane {
+
+using dbstmt::Fetch;
+
+namespace {
+
+void Report(const char* text) { std::printf("%s\n", text); }
+
+// Private to the user and writable by its owner.
+void MakePrivate(const std::wstring& path)
+{
+    std::error_code ec;
+    std::filesystem::permissions(std::filesystem::path(path),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+}
+
+// Copies the template into place without ever showing a half-written file.
+bool CopyTemplate(const std::wstring& from, const std::wstring& to)
+{
+    std::string bytes;
+    if (!platform::ReadWholeFile(from, bytes)) return false;
+    if (platform::PathExists(to)) return false;
+    return platform::WriteFileAtomic(to, bytes, 0600, true);
+}
+
+bool CreateIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText)
+{
+    if (TableExists(db, table)) return true;
+    return db.ExecSQL(createText) != -1;
+}
+
+// Looks up one text value with a statement bound by `bind`.
+template <class Bind>
+std::wstring LookUp(MCSqlite& db, const wchar_t* sql, const wchar_t* column, Bind bind)
+{
+    std::wstring value;
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(db.DataBase(), sql) || !bind(stmt)) return value;
+    MCSqlite3Query query;
+    if (Fetch(db, stmt, query)) query.FieldValueByName(column, 0, value);
+    return value;
+}
+
+bool RowExists(MCSqlite& db, const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId)
+{
+    MCSqliteStmt stmt;
+    if (!dbstmt::PrepareForBook(stmt, db, sql, siteId, storyId)) return false;
+    MCSqlite3Query query;
+    return Fetch(db, stmt, query) && !query.Empty();
+}
+
+// An insert of a converted row: true when stored, or when the row's key is
+// already taken by a current row (which is newer and is kept).
+bool StepInsert(MCSqliteStmt& insert, MCSqlite& db)
+{
+    if (insert.step()) return true;
+    return sqlite3_errcode(db.DataBase()) == SQLITE_CONSTRAINT;
+}
+
+}  // namespace
+
+MCDataBaseUpgrade& GetDataBaseUpgrade()
+{
+    static MCDataBaseUpgrade upgrade;
+    return upgrade;
+}
+
+bool TableExists(MCSqlite& db, const std::wstring& table)
+{
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(db.DataBase(), L"select name from sqlite_master where type='table' and name=:Name COLLATE "
+                                     L"NOCASE;") ||
+        !stmt.bind_text(L":Name", table))
+        return false;
+    MCSqlite3Query query;
+    return Fetch(db, stmt, query) && !query.Empty();
+}
+
+void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade)
+{
+    if (upgrade.userDataBasePath.empty()) {
+        const std::wstring folder = platform::DataFolder();
+        if (!folder.empty()) upgrade.userDataBasePath = folder + L"/idata.dll";
+    }
+    if (upgrade.templateDataBasePath.empty()) {
+        const std::wstring folder = platform::ProgramFolder();
+        if (!folder.empty()) upgrade.templateDataBasePath = folder + L"/idata.dll";
+    }
+    upgrade.userVersion = 0;
+    upgrade.templateVersion = 0;
+    if (upgrade.userDataBasePath.empty()) return;
+
+    if (!platform::PathExists(upgrade.userDataBasePath) && !upgrade.templateDataBasePath.empty())
+        CopyTemplate(upgrade.templateDataBasePath, upgrade.userDataBasePath);
+    if (platform::PathExists(upgrade.userDataBasePath)) MakePrivate(upgrade.userDataBasePath);
+
+    MCSqlite user;
+    if (user.OpenReadOnly(upgrade.userDataBasePath)) {
+        upgrade.userVersion = dbrow::ParseInt32(
+            LookUp(user, L"select * from HTMLParam where ParamName=:ParamName;", L"ParamValue",
+                   [](MCSqliteStmt& s) { return s.bind_text(L":ParamName", L"Version"); }));
+    }
+    MCSqlite templ;
+    if (!upgrade.templateDataBasePath.empty() && templ.OpenReadOnly(upgrade.templateDataBasePath)) {
+        upgrade.templateVersion = dbrow::ParseInt32(
+            LookUp(templ, L"select * from HTMLParam where ParamName=:ParamName;", L"ParamValue",
+                   [](MCSqliteStmt& s) { return s.bind_text(L":ParamName", L"Version"); }));
+    }
+}
+
+bool UpgradeDatabase(MCDataBaseUpgrade& upgrade)
+{
+    ReadDatabaseVersions(upgrade);
+    if (upgrade.userVersion >= upgrade.templateVersion) return true;
+
+    MCSqlite templ;
+    if (!templ.OpenReadOnly(upgrade.templateDataBasePath)) return false;
+    MCSqlite user;
+    if (!user.Open(upgrade.userDataBasePath)) return false;
+    if (user.ExecSQL(L"Begin Immediate Transaction;") == -1) return false;
+
+    bool ok = RefreshSiteTable(templ, user);
+    if (ok && upgrade.userVersion <= 55 && upgrade.templateVersion >= 56)
+        ok = ConvertOldBookTables(user) && ConvertOldCategoryTable(user);
+    if (ok) ok = WriteDatabaseVersion(user, upgrade.templateVersion);
+    if (ok) ok = user.ExecSQL(L"Commit Transaction;") != -1;
+    if (!ok && user.InTransaction()) user.ExecSQL(L"Rollback Transaction;");
+    return ok;
+}
+
+bool RefreshSiteTable(MCSqlite& templateDb, MCSqlite& userDb)
+{
+    MCSqliteStmt select;
+    if (!select.prepare(templateDb.DataBase(), L"select * from Site")) {
+        Report("Error: DB prepare failed!");
+        return false;
+    }
+    MCSqlite3Query rules;
+    if (!Fetch(templateDb, select, rules)) {
+        Report("Error: DB step failed!");
+        return false;
+    }
+
+    const std::wstring work = schema::kSiteWorkTable;
+    if (userDb.ExecSQL(schema::CreateSiteTableText(work)) == -1) return false;
+    const auto& columns = schema::SiteColumns();
+    std::wstring names, values;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? L"," : L"") + columns[i];
+        values += (i ? L",:" : L":") + columns[i];
+    }
+    {
+        MCSqliteStmt insert;
+        if (!insert.prepare(userDb.DataBase(),
+                            L"Insert Into " + work + L" (" + names + L")Values(" + values + L")")) {
+            Report("Error: DB prepare failed!");
+            return false;
+        }
+        for (std::size_t row = 0; row < rules.RowCount(); ++row) {
+            for (const auto& column : columns) {
+                std::wstring value;
+                rules.FieldValueByName(column, row, value);
+                insert.bind_text(L":" + column, value);
+            }
+            if (!insert.step()) return false;
+            insert.reset();
+        }
+    }
+    userDb.ExecSQL(L"Drop Table Site;");  // missing in a database that never had rules
+    return userDb.ExecSQL(L"Alter Table " + work + L" Rename To Site;") != -1;
+}
+
+bool CreateBookTableIfMissing(MCSqlite& db)
+{
+    return CreateIfMissing(db, L"Book", schema::kCreateBookFromOldSchema);
+}
+
+bool CreateCategoryTableIfMissing(MCSqlite& db)
+{
+    return CreateIfMissing(db, L"Category", schema::kCreateCategory);
+}
+
+bool ConvertOldBookTables(MCSqlite& userDb)
+{
+    // A database without any table of the old schema has nothing to convert.
+    if (!TableExists(userDb, L"LastReadHistory") && !TableExists(userDb, L"Article") &&
+        !TableExists(userDb, L"BookCategory"))
+        return true;
+    if (userDb.ExecSQL(L"select * from LastReadHistory") == -1) {
+        Report("Error: LastReadHistory Table do not exists!");
+        return false;
+    }
+    if (userDb.ExecSQL(L"select * from Article") == -1) {
+        Report("Error: Article Table do not exists!");
+        return false;
+    }
+    if (userDb.ExecSQL(L"select * from BookCategory") == -1) {
+        Report("Error: BookCategory Table do not exists!");
+        return false;
+    }
+    if (!CreateBookTableIfMissing(userDb)) {
+        Report("Error: Create Table Bool Failed!");
+        return false;
+    }
+
+    MCSqlite3Query books;
+    {
+        MCSqliteStmt select;
+        if (!select.prepare(
+                userDb.DataBase(),
+                L"select a.SiteID,a.ArticleID,a.ArticleVolumnURLFromHome,a.ArticleTitle,a.ArticleAuthor,"
+                L"a.ArticleIntro,a.ArticlePic,a.LastArticleInfo,a.ArticleClass,a.ArticleClassID,a.ArticleState,"
+                L"a.UpdateTime,a.HaveUpdate,a.InLocalShelf,a.InOnlineShelf,a.LocalCategoryId,"
+                L"a.AddToOnlineShelfTime,a.ReadTime,b.ReadChapter,b.VScrollBarPos  from (select * from Article) as "
+                L"a left join LastReadHistory as b on (a.SiteID=b.SiteID and a.ArticleID=b.StoryID);")) {
+            Report("Error: DB prepare Failed!");
+            return false;
+        }
+        if (!Fetch(userDb, select, books)) {
+            Report("Error: DB step Failed!");
+            return false;
+        }
+    }
+    if (books.Empty()) return true;
+
+    {
+        MCSqliteStmt insert;
+        if (!insert.prepare(
+                userDb.DataBase(),
+                L"Insert Into Book(ID,SiteID,SiteName,StoryID,StoryVolumnURLFromHome,StoryName,StoryAuthor,"
+                L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,DownState,InShelf,InHistory,"
+                L"UpdateTime,ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,VScrollBarPos) "
+                L"Values(:ID,:SiteID,:SiteName,:StoryID,:StoryVolumnURLFromHome,:StoryName,:StoryAuthor,"
+                L":StoryIntro,:StoryPic,:StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:DownState,:InShelf,"
+                L":InHistory,:UpdateTime,:ReadTime,:AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,"
+                L":VScrollBarPos);")) {
+            Report("Error: DB prepare Failed!");
+            return false;
+        }
+        for (std::size_t row = 0; row < books.RowCount(); ++row) {
+            auto cell = [&](const wchar_t* column) {
+                std::wstring value;
+                books.FieldValueByName(column, row, value);
+                return value;
+            };
+            const std::wstring siteId = cell(L"SiteID");
+            const std::wstring storyId = cell(L"ArticleID");
+            const std::wstring readChapter = cell(L"ReadChapter");
+            // A book of a site that the rules no longer know keeps an empty
+            // site name rather than being lost.
+            const std::wstring siteName =
+                LookUp(userDb, L"select SiteName from Site where SiteID=:SiteID;", L"SiteName",
+                       [&](MCSqliteStmt& s) { return s.bind_text(L":SiteID", siteId); });
+            const bool inHistory =
+                RowExists(userDb, L"select * from LastReadHistory where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+                          storyId);
+            const std::wstring category =
+                LookUp(userDb, L"select CategoryName from BookCategory where ID=:ID;", L"CategoryName",
+                       [&](MCSqliteStmt& s) { return s.bind_int(L":ID", dbrow::ParseInt32(cell(L"LocalCategoryId"))); });
+            const std::wstring chapterName = LookUp(
+                userDb,
+                L"select ChapterName from Chapter where SiteID=:SiteID and ArticleID=:ArticleID and "
+                L"ChapterID=:ChapterID;",
+                L"ChapterName", [&](MCSqliteStmt& s) {
+                    return s.bind_text(L":SiteID", siteId) && s.bind_text(L":ArticleID", storyId) &&
+                           s.bind_int(L":ChapterID", dbrow::ParseInt32(readChapter));
+                });
+            const bool inShelf = cell(L"InLocalShelf") == L"1" || cell(L"InOnlineShelf") == L"1";
+
+            const bool bound =
+                insert.bind_text(L":ID", NewGuidString()) && insert.bind_text(L":SiteID", siteId) &&
+                insert.bind_text(L":SiteName", siteName) && insert.bind_text(L":StoryID", storyId) &&
+                insert.bind_text(L":StoryVolumnURLFromHome", cell(L"ArticleVolumnURLFromHome")) &&
+                insert.bind_text(L":StoryName", cell(L"ArticleTitle")) &&
+                insert.bind_text(L":StoryAuthor", cell(L"ArticleAuthor")) &&
+                insert.bind_text(L":StoryIntro", cell(L"ArticleIntro")) &&
+                insert.bind_text(L":StoryPic", cell(L"ArticlePic")) &&
+                insert.bind_text(L":StoryLastInfo", cell(L"LastArticleInfo")) &&
+                insert.bind_text(L":StoryClass", cell(L"ArticleClass")) &&
+                insert.bind_int(L":StoryState", dbrow::ParseInt32(cell(L"ArticleState"))) &&
+                insert.bind_int(L":HaveUpdate", dbrow::ParseInt32(cell(L"HaveUpdate"))) &&
+                insert.bind_int(L":DownState", 0) && insert.bind_int(L":InShelf", inShelf ? 1 : 0) &&
+                insert.bind_int(L":InHistory", inHistory ? 1 : 0) &&
+                insert.bind_int64(L":UpdateTime", dbrow::ParseInt64(cell(L"UpdateTime"))) &&
+                insert.bind_int64(L":ReadTime", dbrow::ParseInt64(cell(L"ReadTime"))) &&
+                insert.bind_int64(L":AddShelfTime", dbrow::ParseInt64(cell(L"AddToOnlineShelfTime"))) &&
+                insert.bind_text(L":StoryCategory", category) && insert.bind_text(L":ReadChapterID", readChapter) &&
+                insert.bind_text(L":ReadChapterName", chapterName) &&
+                insert.bind_int(L":VScrollBarPos", dbrow::ParseInt32(cell(L"VScrollBarPos")));
+            if (!bound || !StepInsert(insert, userDb)) return false;
+            insert.reset();
+        }
+    }
+    return userDb.ExecSQL(L"Drop Table LastReadHistory;") != -1 && userDb.ExecSQL(L"Drop Table Article;") != -1;
+}
+
+bool ConvertOldCategoryTable(MCSqlite& userDb)
+{
+    // Without the old category table there is nothing to convert (the book
+    // conversion has already refused a database that lacks only this one).
+    if (!TableExists(userDb, L"BookCategory")) return true;
+    if (!CreateCategoryTableIfMissing(userDb)) {
+        Report("Error: Create Category Table failed!");
+        return false;
+    }
+    MCSqlite3Query categories;
+    {
+        MCSqliteStmt select;
+        if (!select.prepare(userDb.DataBase(), L"select CategoryName,OrderIndex from BookCategory;")) {
+            Report("Error: DB prepare failed!");
+            return false;
+        }
+        if (!Fetch(userDb, select, categories)) {
+            Report("Error: DB step failed!");
+            return false;
+        }
+    }
+    {
+        MCSqliteStmt insert;
+        if (!insert.prepare(userDb.DataBase(), L"Insert Into Category(ID,CategoryName,CategoryIndex) "
+                                               L"Values(:ID,:CategoryName,:CategoryIndex);")) {
+            Report("Error: DB prepare failed!");
+            return false;
+        }
+        for (std::size_t row = 0; row < categories.RowCount(); ++row) {
+            std::wstring name, index;
+            categories.FieldValueByName(L"CategoryName", row, name);
+            categories.FieldValueByName(L"OrderIndex", row, index);
+            if (!insert.bind_text(L":ID", NewGuidString()) || !insert.bind_text(L":CategoryName", name) ||
+                !insert.bind_int(L":CategoryIndex", dbrow::ParseInt32(index)) || !StepInsert(insert, userDb))
+                return false;
+            insert.reset();
+        }
+    }
+    return userDb.ExecSQL(L"Drop Table BookCategory;") != -1;
+}
+
+bool WriteDatabaseVersion(MCSqlite& userDb, int version)
+{
+    // A database of the oldest schema may lack the settings table.
+    if (!CreateIfMissing(userDb, L"HTMLParam", schema::kCreateHTMLParam)) return false;
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(userDb.DataBase(),
+                      L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
+        return false;
+    if (!stmt.bind_text(L":ParamName", L"Version") || !stmt.bind_text(L":ParamValue", IntToWString(version)))
+        return false;
+    return stmt.step();
+}
+
+}  // namespace Korvane
