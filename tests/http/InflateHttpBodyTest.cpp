@@ -60,7 +60,10 @@ TEST(InflateHttpBody, RefusesBodiesThatGrowPastTheLimit) {
   const std::string bomb = GzipBytes(std::string(kMaxDecodedHttpBody + 1024 * 1024, '\0'));
   ASSERT_LT(bomb.size(), 200u * 1024u);
   std::string out;
-  EXPECT_FALSE(Inflate(bomb, HttpBodyCoding::Gzip, out));
+  bool tooLarge = false;
+  EXPECT_FALSE(InflateHttpBody(reinterpret_cast<const unsigned char*>(bomb.data()), bomb.size(),
+                               HttpBodyCoding::Gzip, out, kMaxDecodedHttpBody, &tooLarge));
+  EXPECT_TRUE(tooLarge);
   EXPECT_TRUE(out.empty());
 }
 
@@ -81,7 +84,10 @@ TEST(InflateHttpBody, BadInputs) {
   // A gzip stream with a broken middle.
   std::string broken = GzipBytes(Text(20000));
   for (std::size_t i = 20; i < 60; ++i) broken[i] = static_cast<char>(0xff);
-  EXPECT_FALSE(Inflate(broken, HttpBodyCoding::Gzip, out));
+  bool tooLarge = true;
+  EXPECT_FALSE(InflateHttpBody(reinterpret_cast<const unsigned char*>(broken.data()), broken.size(),
+                               HttpBodyCoding::Gzip, out, kMaxDecodedHttpBody, &tooLarge));
+  EXPECT_FALSE(tooLarge);
 }
 
 TEST(InflateHttpBody, TruncatedBodyGivesWhatWasDecoded) {

@@ -19,8 +19,9 @@ bool LooksLikeZlibHeader(const unsigned char* data, std::size_t size) {
 }  // namespace
 
 bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
-                     std::string& out, std::size_t limit) {
+                     std::string& out, std::size_t limit, bool* tooLarge) {
   out.clear();
+  if (tooLarge) *tooLarge = false;
   if (data == nullptr || size == 0) return false;
 
   int windowBits = 0;
@@ -64,6 +65,7 @@ bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding
     const std::size_t got = outChunk - zs.avail_out;
     if (probing && got > 0) {
       ok = false;
+      if (tooLarge) *tooLarge = true;
       break;
     }
     if (!probing) produced += got;

@@ -19,8 +19,10 @@ inline constexpr std::size_t kInitialInflateBuffer = 327680;
 // Decodes `size` bytes at `data` into `out`. Decoding ends at the end of the
 // compressed stream or when the input runs out (a truncated body gives what
 // was decoded so far). Returns false for an empty input, a data error, or an
-// output that would exceed `limit` bytes; `out` is then left empty.
+// output that would exceed `limit` bytes (then `*tooLarge` is set when given);
+// `out` is then left empty.
 bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
-                     std::string& out, std::size_t limit = kMaxDecodedHttpBody);
+                     std::string& out, std::size_t limit = kMaxDecodedHttpBody,
+                     bool* tooLarge = nullptr);
 
 }  // namespace Korvane::platform

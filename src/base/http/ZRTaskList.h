@@ -1,0 +1,48 @@
+// Worker base: one worker thread, an auto-reset stop event and a counting
+// semaphore; the worker calls ProcessOneTask once per semaphore signal.
+#pragma once
+
+#include <atomic>
+
+#include "base/ZRLock.h"
+#include "base/ZRThread.h"
+
+namespace Korvane {
+
+class ZRTaskList {
+public:
+    static constexpr long kMaxPendingSignals = 64;
+
+    ZRTaskList();
+    // Stops the worker if it still runs.
+    virtual ~ZRTaskList();
+    ZRTaskList(const ZRTaskList&) = delete;
+    ZRTaskList& operator=(const ZRTaskList&) = delete;
+
+    // One step of work, on the worker thread.
+    virtual void ProcessOneTask() = 0;
+
+    // Running: true at once. Otherwise waits for and destroys an old worker,
+    // then starts a new one; true when it started.
+    bool EnsureWorker();
+    // Signals the stop event and waits for the worker to end; true without a worker.
+    bool StopWorker();
+    // Signals the task semaphore once (a signal beyond the maximum is lost).
+    void SignalTask();
+    // Signals the stop event (the worker ends at its next wait).
+    void SignalStop();
+    bool IsRunning() const { return running_.load(); }
+
+    static void WorkerProc(void* taskList);
+
+protected:
+    // Waits for the worker thread, then destroys it.
+    void JoinWorker();
+
+    std::atomic<bool> running_{false};
+    ZRHandle stopEvent_;
+    ZRHandle taskSemaphore_;
+    ZRThread* worker_ = nullptr;
+};
+
+}  // namespace Korvane
