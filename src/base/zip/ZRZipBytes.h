@@ -1,0 +1,43 @@
+// Little-endian field access for archive headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace Korvane {
+
+inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+inline uint32_t ReadLe32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Writes fields one after another into a buffer the caller sized.
+class ZipBytes {
+public:
+    explicit ZipBytes(uint8_t* at) : p_(at) {}
+    ZipBytes& Put8(uint8_t v) {
+        *p_++ = v;
+        return *this;
+    }
+    ZipBytes& Put16(uint16_t v) {
+        *p_++ = static_cast<uint8_t>(v);
+        *p_++ = static_cast<uint8_t>(v >> 8);
+        return *this;
+    }
+    ZipBytes& Put32(uint32_t v) {
+        Put16(static_cast<uint16_t>(v));
+        return Put16(static_cast<uint16_t>(v >> 16));
+    }
+    ZipBytes& PutBytes(const void* data, std::size_t size) {
+        if (size != 0) std::memcpy(p_, data, size);
+        p_ += size;
+        return *this;
+    }
+
+private:
+    uint8_t* p_;
+};
+
+}  // namespace Korvane

@@ -1,0 +1,374 @@
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string_view>
+
+#include "base/zip/ZRCrc32.h"
+#include "base/zip/ZRDeflate.h"
+#include "base/zip/ZRZip.h"
+#include "base/zip/ZRZipBytes.h"
+#include "base/zip/ZRZipTime.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Text.h"
+
+namespace Korvane {
+
+namespace {
+
+constexpr uint16_t kVersionMadeBy = 0x0B17;
+constexpr uint16_t kVersionNeeded = 20;
+constexpr uint16_t kFlagSizesFollow = 0x0008;
+constexpr uint16_t kFlagMaximumCompression = 0x0002;
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+constexpr std::size_t kLocalExtraSize = 17;
+constexpr std::size_t kCentralExtraSize = 9;
+constexpr std::size_t kMaxNameBytes = 259;
+constexpr std::size_t kCopyBufferSize = 16384;
+constexpr uint64_t kMaxArchiveOffset = 0xFFFFFFFFull;
+
+std::atomic<int> g_writerLastError{0};
+
+int SetLastError(int code) {
+    g_writerLastError = code;
+    return code;
+}
+
+}  // namespace
+
+struct ZRZipCentralRecord {
+    uint16_t versionMadeBy = kVersionMadeBy;
+    uint16_t versionNeeded = kVersionNeeded;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t dosDateTime = 0;
+    uint32_t crc = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    std::string name;
+    std::array<uint8_t, kLocalExtraSize> localExtra{};
+    std::array<uint8_t, kCentralExtraSize> centralExtra{};
+    uint16_t commentLength = 0;
+    uint16_t diskNumber = 0;
+    uint16_t internalAttributes = 0;
+    uint32_t externalAttributes = 0;
+    uint32_t localHeaderOffset = 0;
+};
+
+class ZRZipWriter {
+public:
+    platform::File output;
+    uint32_t baseOffset = 0;
+    uint32_t offset = 0;
+    bool closed = false;
+    platform::File source;
+    uint32_t sourceAttributes = 0;
+    int32_t times[3] = {};  // modification, access, creation
+    uint32_t dosTime = 0;
+    int64_t sourceSize = 0;
+    uint32_t bytesRead = 0;
+    uint32_t crc = 0;
+    uint32_t compressedSize = 0;
+    std::array<uint8_t, kCopyBufferSize> buffer{};
+    std::vector<ZRZipCentralRecord> entries;
+    ZRDeflater deflater;
+    bool readFailed = false;
+    bool tooLarge = false;
+
+    int Add(const std::wstring& archiveName, const std::wstring& sourcePath);
+    int Close();
+
+private:
+    bool ExamineSource(const std::wstring& sourcePath, bool& diskFile);
+    bool LooksExecutable();
+    long ReadSource(uint8_t* into, std::size_t size);
+    bool WriteOutput(const uint8_t* data, std::size_t size);
+    bool WriteLocalHeader(const ZRZipCentralRecord& r);
+    void ResyncOffset();
+};
+
+namespace {
+
+bool IsStoredExtension(std::wstring_view name) {
+    std::size_t dot = name.rfind(L'.');
+    if (dot == std::wstring_view::npos) return false;
+    std::wstring_view ext = name.substr(dot);
+    for (std::wstring_view known : {L".Z", L".zip", L".zoo", L".arc", L".lzh", L".arj", L".gz", L".tgz"}) {
+        if (known.size() != ext.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < ext.size() && same; ++i)
+            same = platform::FoldCase(ext[i]) == platform::FoldCase(known[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
+void PutExtendedTimes(uint8_t* local, uint8_t* central, const int32_t times[3]) {
+    ZipBytes l(local);
+    l.Put8('U').Put8('T').Put16(13).Put8(7);
+    l.Put32(static_cast<uint32_t>(times[0])).Put32(static_cast<uint32_t>(times[1])).Put32(static_cast<uint32_t>(times[2]));
+    ZipBytes c(central);
+    c.Put8('U').Put8('T').Put16(5).Put8(7).Put32(static_cast<uint32_t>(times[0]));
+}
+
+}  // namespace
+
+bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath, bool& diskFile) {
+    std::error_code ec;
+    diskFile = std::filesystem::is_regular_file(std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
+    if (!diskFile) {
+        // A pipe or a device: no size, no attributes, the current time.
+        sourceAttributes = 0x80000000u;
+        sourceSize = -1;
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        dosTime = UnixToDosDateTime(now);
+        int32_t t = static_cast<int32_t>(ClampUnixTimeForArchive(now));
+        times[0] = times[1] = times[2] = t;
+        return true;
+    }
+    platform::FileStatus status;
+    if (!platform::GetFileStatus(sourcePath, status)) return false;
+    if (status.size > kMaxArchiveOffset) {
+        tooLarge = true;
+        return false;
+    }
+    sourceSize = static_cast<int64_t>(status.size);
+    // The file status has no times before 1970; the modification time is
+    // read in full here, and stands in for the others when they are missing.
+    int64_t written = FileTimeToUnix(status.written);
+    const auto lastWrite = std::filesystem::last_write_time(std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
+    if (!ec)
+        written = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::file_clock::to_sys(lastWrite).time_since_epoch())
+                      .count();
+    const int64_t accessed = status.accessed != 0 ? FileTimeToUnix(status.accessed) : written;
+    const int64_t created = status.created != 0 ? FileTimeToUnix(status.created) : written;
+    dosTime = UnixToDosDateTime(written);
+    times[0] = static_cast<int32_t>(ClampUnixTimeForArchive(written));
+    times[1] = static_cast<int32_t>(ClampUnixTimeForArchive(accessed));
+    times[2] = static_cast<int32_t>(ClampUnixTimeForArchive(created));
+    const uint32_t windowsAttributes = status.attributes & 0x37;
+    uint32_t attributes = windowsAttributes;
+    attributes |= (windowsAttributes & platform::kAttrDirectory) ? 0x40000000u : 0x80000000u;
+    attributes |= 0x01000000u;  // owner may read
+    if ((windowsAttributes & platform::kAttrReadOnly) == 0) attributes |= 0x00800000u;
+    if (LooksExecutable()) attributes |= 0x00400000u;
+    sourceAttributes = attributes;
+    return source.Seek(0, 0) == 0;
+}
+
+// An MZ program with a PE, NE, LE or MZ header where its offset points.
+bool ZRZipWriter::LooksExecutable() {
+    if (sourceSize <= 40) return false;
+    uint8_t head[64];
+    if (source.Read(head, sizeof head) != static_cast<int64_t>(sizeof head)) return false;
+    if (head[0] != 'M' || head[1] != 'Z') return false;
+    uint32_t h = ReadLe32(head + 60);
+    if (uint64_t(h) + 52 >= static_cast<uint64_t>(sourceSize)) return false;
+    uint8_t sig[4];
+    if (source.Seek(h, 0) != static_cast<int64_t>(h) || source.Read(sig, 4) != 4) return false;
+    uint32_t v = ReadLe32(sig);
+    return v == 0x4550 || v == 0x454E || v == 0x454C || v == 0x5A4D;
+}
+
+long ZRZipWriter::ReadSource(uint8_t* into, std::size_t size) {
+    int64_t n = source.Read(into, size);
+    if (n < 0) {
+        readFailed = true;
+        return -1;
+    }
+    if (uint64_t(bytesRead) + uint64_t(n) > kMaxArchiveOffset) {
+        tooLarge = true;
+        return -1;
+    }
+    bytesRead += static_cast<uint32_t>(n);
+    crc = UpdateCrc32(crc, into, static_cast<std::size_t>(n));
+    return static_cast<long>(n);
+}
+
+bool ZRZipWriter::WriteOutput(const uint8_t* data, std::size_t size) {
+    if (uint64_t(offset) + uint64_t(compressedSize) + size > kMaxArchiveOffset) {
+        tooLarge = true;
+        return false;
+    }
+    if (!output.WriteAll(data, size)) return false;
+    compressedSize += static_cast<uint32_t>(size);
+    return true;
+}
+
+bool ZRZipWriter::WriteLocalHeader(const ZRZipCentralRecord& r) {
+    std::vector<uint8_t> header(30 + r.name.size() + kLocalExtraSize);
+    ZipBytes b(header.data());
+    b.Put32(0x04034B50).Put16(kVersionNeeded).Put16(r.flags).Put16(r.method).Put32(r.dosDateTime);
+    b.Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
+    b.Put16(static_cast<uint16_t>(r.name.size())).Put16(kLocalExtraSize);
+    b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.localExtra.data(), r.localExtra.size());
+    return output.WriteAll(header.data(), header.size());
+}
+
+// After a failed entry the file position is where its partial data ended;
+// the next entry starts there, so the offsets stay true.
+void ZRZipWriter::ResyncOffset() {
+    int64_t pos = output.Seek(0, 1);
+    if (pos >= static_cast<int64_t>(baseOffset) && uint64_t(pos) - baseOffset <= kMaxArchiveOffset)
+        offset = static_cast<uint32_t>(uint64_t(pos) - baseOffset);
+}
+
+int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath) {
+    // The name: '/' separated, in the ANSI code page, every character kept.
+    std::wstring wide = archiveName;
+    std::replace(wide.begin(), wide.end(), L'\\', L'/');
+    bool replaced = false;
+    bool ok = true;
+    std::string name = platform::WideToCodePage(platform::kAnsiCodePage, wide, 0, &replaced, &ok);
+    if (!ok || replaced || name.empty() || name.size() > kMaxNameBytes) return kZipErrorArgument;
+    if (entries.size() >= 0xFFFF) return kZipErrorData;  // the end record counts in 16 bits
+
+    ZRZipCentralRecord r;
+    r.name = name;
+    r.method = IsStoredExtension(wide) ? kMethodStored : kMethodDeflated;
+
+    readFailed = false;
+    tooLarge = false;
+    if (!source.Open(sourcePath, platform::File::Access::Read, platform::File::Creation::OpenExisting))
+        return kZipErrorOpen;
+    bool diskFile = false;
+    if (!ExamineSource(sourcePath, diskFile)) {
+        source.Close();
+        return kZipErrorOpen;
+    }
+    (void)diskFile;
+    bytesRead = 0;
+    crc = 0;
+    compressedSize = 0;
+
+    r.flags = kFlagSizesFollow;
+    if (r.method == kMethodDeflated) r.flags |= kFlagMaximumCompression;
+    r.dosDateTime = dosTime;
+    r.uncompressedSize = static_cast<uint32_t>(sourceSize);
+    r.compressedSize = r.method == kMethodStored ? (sourceSize < 0 ? 0 : static_cast<uint32_t>(sourceSize)) : 0;
+    r.externalAttributes = sourceAttributes;
+    r.localHeaderOffset = offset;
+    PutExtendedTimes(r.localExtra.data(), r.centralExtra.data(), times);
+
+    const uint64_t headerSize = 30 + name.size() + kLocalExtraSize;
+    if (uint64_t(offset) + headerSize > kMaxArchiveOffset || !WriteLocalHeader(r)) {
+        source.Close();
+        ResyncOffset();
+        return kZipErrorData;
+    }
+    offset += static_cast<uint32_t>(headerSize);
+
+    bool dataOk = true;
+    if (r.method == kMethodStored) {
+        for (;;) {
+            long n = ReadSource(buffer.data(), buffer.size());
+            if (n < 0) {
+                dataOk = false;
+                break;
+            }
+            if (n == 0) break;
+            if (!WriteOutput(buffer.data(), static_cast<std::size_t>(n))) {
+                dataOk = false;
+                break;
+            }
+        }
+    } else {
+        // The compressor writes through the 16 KiB buffer of its own.
+        dataOk = deflater.Compress([this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
+                                   [this](const uint8_t* data, std::size_t size) { return WriteOutput(data, size); });
+    }
+    source.Close();
+    if (!dataOk) {
+        ResyncOffset();
+        return kZipErrorData;
+    }
+    offset += compressedSize;
+
+    r.flags &= static_cast<uint16_t>(~kFlagSizesFollow);
+    r.crc = crc;
+    r.compressedSize = compressedSize;
+    r.uncompressedSize = bytesRead;
+    const int64_t headerPos = int64_t(baseOffset) + r.localHeaderOffset;
+    const int64_t endPos = int64_t(baseOffset) + offset;
+    if (output.Seek(headerPos, 0) != headerPos || !WriteLocalHeader(r) || output.Seek(endPos, 0) != endPos) {
+        output.Seek(endPos, 0);
+        return kZipErrorData;
+    }
+    entries.push_back(std::move(r));
+    return kZipOk;
+}
+
+int ZRZipWriter::Close() {
+    int result = kZipOk;
+    if (!closed) {
+        const uint32_t directoryStart = offset;
+        bool ok = true;
+        for (const ZRZipCentralRecord& r : entries) {
+            if (!ok) break;
+            std::vector<uint8_t> header(46 + r.name.size() + kCentralExtraSize);
+            ZipBytes b(header.data());
+            b.Put32(0x02014B50).Put16(r.versionMadeBy).Put16(r.versionNeeded).Put16(r.flags).Put16(r.method);
+            b.Put32(r.dosDateTime).Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
+            b.Put16(static_cast<uint16_t>(r.name.size())).Put16(kCentralExtraSize).Put16(r.commentLength);
+            b.Put16(r.diskNumber).Put16(r.internalAttributes).Put32(r.externalAttributes).Put32(r.localHeaderOffset);
+            b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.centralExtra.data(), r.centralExtra.size());
+            if (uint64_t(offset) + header.size() > kMaxArchiveOffset || !output.WriteAll(header.data(), header.size())) {
+                ok = false;
+                break;
+            }
+            offset += static_cast<uint32_t>(header.size());
+        }
+        if (ok) {
+            uint8_t end[22];
+            ZipBytes b(end);
+            const auto count = static_cast<uint16_t>(entries.size());
+            b.Put32(0x06054B50).Put16(0).Put16(0).Put16(count).Put16(count);
+            b.Put32(offset - directoryStart).Put32(directoryStart).Put16(0);
+            ok = output.WriteAll(end, sizeof end);
+        }
+        if (!ok) result = kZipErrorData;
+        closed = true;
+    }
+    entries.clear();
+    if (!output.Close()) result = kZipErrorData;
+    return result;
+}
+
+ZRZipHandle* CreateZipFile(const std::wstring& path) {
+    auto* writer = new ZRZipWriter;
+    if (path.empty() ||
+        !writer->output.Open(path, platform::File::Access::Write, platform::File::Creation::CreateAlways)) {
+        delete writer;
+        SetLastError(kZipErrorOpen);
+        return nullptr;
+    }
+    auto* handle = new ZRZipHandle;
+    handle->kind = kZipWriterKind;
+    handle->writer = writer;
+    SetLastError(kZipOk);
+    return handle;
+}
+
+int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath) {
+    if (handle == nullptr) return SetLastError(kZipErrorArgument);
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr) return SetLastError(kZipErrorWrongKind);
+    return SetLastError(handle->writer->Add(archiveName, sourcePath));
+}
+
+int CloseZipWriter(ZRZipHandle* handle) {
+    if (handle == nullptr) return SetLastError(kZipErrorArgument);
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr) return SetLastError(kZipErrorWrongKind);
+    int result = handle->writer->Close();
+    delete handle->writer;
+    delete handle;
+    return SetLastError(result);
+}
+
+int GetZipWriterLastError() { return g_writerLastError; }
+
+}  // namespace Korvane
