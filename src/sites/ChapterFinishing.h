@@ -1,0 +1,24 @@
+// Finishing of a downloaded chapter text for display: line-break runs,
+// images, centring.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Korvane {
+
+// One image of a chapter: the src value as written, and its absolute address.
+using ChapterImage = std::pair<std::wstring, std::wstring>;
+
+// Two <br> tags with only white space and full-width spaces between them
+// become one "<br />" (one pass).
+std::wstring CollapseBreakRuns(const std::wstring& text);
+// The book object's variant: white space around a pair of <br> tags goes too.
+std::wstring CollapseBreakPairs(const std::wstring& text);
+// Every <img> tag with a src, in text order (one entry per occurrence).
+std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, const std::wstring& text);
+// Every opening div tag becomes <div align="center">.
+std::wstring CenterDivs(const std::wstring& text);
+
+}  // namespace Korvane

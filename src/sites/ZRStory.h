@@ -1,0 +1,95 @@
+// The rule of one novel site together with the book being worked on: builds
+// the book's addresses and pulls values, the chapter list and the chapter
+// text out of downloaded pages. Its operations may throw the regular
+// expression library's errors (a broken rule); callers catch them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/MCBookRecords.h"
+#include "sites/MCChapterItem.h"
+
+namespace Korvane {
+
+// A rule expression that cannot be compiled or run on a page.
+class SiteRuleError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ExtractByRules that throws SiteRuleError when a pattern of the rule fails.
+std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule);
+
+class ZRStory {
+public:
+    ZRStory();
+    virtual ~ZRStory() = default;
+
+    // Loads the rule of a site from the database; keeps the previous rule
+    // when the site is unknown. Article and folder id are not touched.
+    void LoadSite(const std::wstring& siteId);
+    // Takes a rule directly (the same copy LoadSite makes).
+    void SetRule(const MCSiteRule& rule);
+
+    std::wstring GetArticleUrl() const;
+    std::wstring GetVolumnUrl() const;
+    std::wstring GetChapterUrl(const std::wstring& chapterId) const;
+
+    std::wstring ParseTitle(const std::wstring& page) const;
+    std::wstring ParseAuthor(const std::wstring& page) const;
+    std::wstring ParseClass(const std::wstring& page) const;
+    std::wstring ParseIntro(const std::wstring& page) const;
+    std::wstring ParsePic(const std::wstring& page) const;
+    std::wstring ParseState(const std::wstring& page) const;
+    std::wstring ParseLastInfo(const std::wstring& page) const;
+    // The folder id; it also becomes the held folder id.
+    std::wstring ParseVolumnUrlFromHome(const std::wstring& page);
+
+    std::wstring ParseChapterContent(const std::wstring& page) const;
+    // Appends one entry per chapter found; lastName becomes the last name appended.
+    void ParseChapterList(const std::wstring& page, std::wstring& lastName, std::vector<MCChapterItem>& list) const;
+    std::wstring GetLastChapterName(const std::wstring& page) const;
+
+    const std::wstring& GetSiteID() const { return m_siteId; }
+    const std::wstring& GetSiteName() const { return m_siteName; }
+    const std::wstring& GetSiteURL() const { return m_siteUrl; }
+    const std::wstring& GetCodePage() const { return m_rule.CodePage; }
+    const std::wstring& GetArticleID() const { return m_articleId; }
+    void SetArticleID(const std::wstring& id) { m_articleId = id; }
+    const std::wstring& GetFolderID() const { return m_folderId; }
+    void SetFolderID(const std::wstring& id) { m_folderId = id; }
+    const std::wstring& GetRuleField(const wchar_t* column) const;
+
+private:
+    std::wstring FillAddress(const std::wstring& templ, const std::wstring& chapterId) const;
+
+    std::wstring m_articleId;
+    std::wstring m_siteId;
+    std::wstring m_siteName;
+    std::wstring m_siteUrl;
+    MCSiteRule m_rule;  // fields 12 to 29 are the ones used
+    std::wstring m_folderId;
+    const std::wstring m_articleTag = L"{articleid}";
+    const std::wstring m_chapterTag = L"{chapterid}";
+    const std::wstring m_folderTag = L"{folderid}";
+};
+
+// Removes every match of the pattern; "(?i)" is put in front unless the
+// pattern begins with exactly "(?i)".
+std::wstring RemoveRegexMatches(const std::wstring& pattern, const std::wstring& text);
+
+// Name of a book's folder in the download folder.
+std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId);
+
+// Splits a filter at every "\r\n"; the rest after the last one counts when
+// it is not empty.
+std::vector<std::wstring> SplitAtCrLf(const std::wstring& text);
+
+// Cleaning steps of extracted values.
+std::wstring CleanOneLine(const std::wstring& value);   // tags, entities, line breaks, trim
+std::wstring CleanKeepLines(const std::wstring& value); // tags, entities, trim
+std::wstring TrimBlanks(std::wstring value);
+
+}  // namespace Korvane

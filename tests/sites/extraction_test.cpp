@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <boost/regex.hpp>
+
+#include "SiteTestWorld.h"
+#include "base/Strings.h"
+#include "sites/ChapterFinishing.h"
+#include "sites/MCSiteManager.h"
+#include "sites/ZRStory.h"
+
+namespace Korvane {
+namespace {
+
+using testing::FixtureRule;
+using testing::HttpGet;
+using testing::U;
+using testing::W;
+using testing::World;
+
+std::wstring FetchPage(const std::string& path, const std::wstring& codePage)
+{
+    return DecodeByCharset(codePage, HttpGet(World().sites.BaseUrl() + path));
+}
+
+TEST(Story, GbkInformationPageListAndChapter)
+{
+    ZRStory story;
+    story.SetRule(FixtureRule("fxgbk"));
+    story.SetArticleID(L"1001");
+    const std::wstring base = W(World().sites.BaseUrl());
+    EXPECT_EQ(story.GetArticleUrl(), base + L"/gbk/book/1001/");
+
+    std::wstring info = FetchPage("/gbk/book/1001/", L"gbk");
+    EXPECT_EQ(story.ParseTitle(info), L"天涯明月");
+    EXPECT_EQ(story.ParseAuthor(info), L"古风");
+    EXPECT_EQ(story.ParseClass(info), L"武侠");
+    EXPECT_EQ(story.ParseState(info), L"连载中");
+    EXPECT_EQ(story.ParseLastInfo(info), L"第五章 归途");
+    EXPECT_EQ(story.ParsePic(info), L"/gbk/cover/1001.jpg");
+    // Tags go, entities are decoded, the inner line break stays.
+    EXPECT_EQ(story.ParseIntro(info), L"一把刀，一轮月。<br />\r\n　　江湖路远&人心难测。");
+    EXPECT_EQ(story.GetVolumnUrl(), base + L"/gbk/list//1001.html");  // no folder id yet
+    EXPECT_EQ(story.ParseVolumnUrlFromHome(info), L"7");
+    EXPECT_EQ(story.GetVolumnUrl(), base + L"/gbk/list/7/1001.html");
+    EXPECT_EQ(story.GetChapterUrl(L"100003"), base + L"/gbk/chapter/7/1001/100003.html");
+
+    std::wstring listPage = FetchPage("/gbk/list/7/1001.html", L"gbk");
+    std::vector<MCChapterItem> list;
+    std::wstring last;
+    story.ParseChapterList(listPage, last, list);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].ChapterID, L"100001");
+    EXPECT_EQ(list[0].ChapterName, L"第一章 初入江湖");
+    EXPECT_EQ(list[4].ChapterID, L"100005");
+    EXPECT_EQ(last, L"第五章 归途");
+    EXPECT_EQ(story.GetLastChapterName(listPage), L"第五章 归途");
+    // Appends: the caller clears when it wants one page only.
+    story.ParseChapterList(listPage, last, list);
+    EXPECT_EQ(list.size(), 10u);
+
+    std::wstring content = story.ParseChapterContent(FetchPage("/gbk/chapter/7/1001/100003.html", L"gbk"));
+    EXPECT_NE(content.find(L"第三章 画中人，正文开始。"), std::wstring::npos);
+    EXPECT_EQ(content.find(L"请记住本站域名"), std::wstring::npos);  // the filter removed the advert
+    EXPECT_EQ(content.find(L"id=\"content\""), std::wstring::npos);
+    EXPECT_NE(content.find(L"<img src=\"/img/p1.png\""), std::wstring::npos);
+}
+
+TEST(Story, Utf8PageWithListAndSecondAuthorPattern)
+{
+    ZRStory story;
+    story.SetRule(FixtureRule("fxutf"));
+    story.SetArticleID(L"2001");
+    EXPECT_EQ(story.GetArticleUrl(), story.GetVolumnUrl());
+    std::wstring info = FetchPage("/utf/b/2001.html", L"utf-8");
+    // The first pattern matches with an empty group; the second gives the value.
+    EXPECT_EQ(story.ParseAuthor(info), L"林深");
+    EXPECT_EQ(story.ParseTitle(info), L"星河彼岸");
+    EXPECT_EQ(story.ParseLastInfo(info), L"");  // the rule has no such field
+    std::vector<MCChapterItem> list;
+    std::wstring last;
+    story.ParseChapterList(info, last, list);
+    ASSERT_EQ(list.size(), 6u);
+    // Characters GBK cannot hold become '_' on the way through the expressions.
+    EXPECT_EQ(list[1].ChapterName, L"第二章 ___ _");
+    EXPECT_EQ(list[4].ChapterName, L"第五章 <i>回声</i> & \"彼岸\"-->");
+    EXPECT_EQ(last, L"第六章 彼岸");
+}
+
+MCSiteRule ListRule(const std::wstring& section, const std::wstring& name, const std::wstring& id)
+{
+    MCSiteRule rule;
+    rule.SiteID = L"t";
+    rule.ArticleChapterNameID = section;
+    rule.ArticleChapterName = name;
+    rule.ArticleChapterID = id;
+    return rule;
+}
+
+TEST(Story, ChapterListEntries)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* page;
+        const wchar_t* section;
+        const wchar_t* id;
+        std::vector<std::pair<std::wstring, std::wstring>> expected;  // id, name
+    } cases[] = {
+        {"name of tags only is skipped", L"<li><a href=\"/1.html\"><b></b></a></li><li><a href=\"/2.html\">二</a></li>",
+         L"<li>.*?</li>", L"/(\\d+)\\.html", {{L"2", L"二"}}},
+        {"ids keep their blanks", L"<li><a href=\"/ 7 .html\">七</a></li>", L"<li>.*?</li>", L"/([^/]*)\\.html",
+         {{L" 7 ", L"七"}}},
+        {"same id twice", L"<LI><a href=\"/3.html\">三</a></LI><li><a href=\"/3.html\">又三</a></li>",
+         L"<li>.*?</li>", L"/(\\d+)\\.html", {{L"3", L"三"}, {L"3", L"又三"}}},
+        {"a pattern without a group yields nothing", L"<li><a href=\"/4.html\">四</a></li>", L"<li>.*?</li>",
+         L"/\\d+\\.html", {}},
+        {"a section that matches empty text ends", L"<li><a href=\"/5.html\">五</a></li>", L"x*", L"/(\\d+)", {}},
+        {"empty section, no chapters", L"<li><a href=\"/6.html\">六</a></li>", L"", L"/(\\d+)", {}},
+    };
+    for (const auto& c : cases) {
+        ZRStory story;
+        story.SetRule(ListRule(c.section, L"<a [^>]*>(.*?)</a>", c.id));
+        std::vector<MCChapterItem> list;
+        std::wstring last = L"unchanged";
+        story.ParseChapterList(c.page, last, list);
+        std::vector<std::pair<std::wstring, std::wstring>> got;
+        for (const auto& item : list)
+            got.emplace_back(item.ChapterID, item.ChapterName);
+        EXPECT_EQ(got, c.expected) << c.what;
+        if (c.expected.empty()) {
+            EXPECT_EQ(last, L"unchanged") << c.what;
+        }
+    }
+}
+
+TEST(Story, BrokenExpressionRaisesTheLibraryError)
+{
+    ZRStory story;
+    story.SetRule(ListRule(L"<li>(.*?</li>", L"(.*)", L"(.*)"));
+    std::vector<MCChapterItem> list;
+    std::wstring last;
+    EXPECT_THROW(story.ParseChapterList(L"<li>x</li>", last, list), boost::regex_error);
+}
+
+TEST(Story, FiltersAndAddressTemplates)
+{
+    MCSiteRule rule;
+    rule.SiteID = L"t";
+    rule.ArticleChapterContent = L"<div>(.*?)</div>";
+    // An empty middle line is harmless; a line that starts with "(?i)" is
+    // taken as it is.
+    rule.ArticleChapterContentFilter = L"AD1\r\n\r\n(?i)ad2";
+    rule.ArticleURL = L"http://h/{ArticleID}/{articleid}/{folderid}";
+    rule.ArticleChapterURL = L"http://h/{articleid}/{CHAPTERID}.html";
+    ZRStory story;
+    story.SetRule(rule);
+    story.SetArticleID(L"9");
+    story.SetFolderID(L"f");
+    EXPECT_EQ(story.ParseChapterContent(L"<div>a ad1 b AD2 c</div>"), L"a  b  c");
+    EXPECT_EQ(story.GetArticleUrl(), L"http://h/9/9/f");
+    EXPECT_EQ(story.GetChapterUrl(L""), L"http://h/9/.html");
+    rule.ArticleChapterContent.clear();
+    story.SetRule(rule);
+    EXPECT_EQ(story.ParseChapterContent(L"<p>ad1 x</p>"), L"<p> x</p>");
+
+    // "(?I)" gets "(?i)" in front, which the expression library refuses: the
+    // step fails with the rule error instead of passing the text unfiltered.
+    rule.ArticleChapterContentFilter = L"(?I)ad";
+    story.SetRule(rule);
+    EXPECT_THROW(story.ParseChapterContent(L"ad"), SiteRuleError);
+    rule.ArticleChapterContentFilter.clear();
+    rule.ArticleTitle = L"<h1>(.*?</h1>";
+    story.SetRule(rule);
+    EXPECT_THROW(story.ParseTitle(L"<h1>x</h1>"), SiteRuleError);
+}
+
+TEST(SiteManager, FindSiteAndAddresses)
+{
+    MCSiteManager manager;
+    MCSiteRule a;
+    a.SiteID = L"AbcSite";
+    a.CodePage = L"utf-8";
+    a.ArticleURL = L"http://a/{articleid}/{folderid}";
+    a.ArticleVolumnURL = L"http://a/{ArticleId}/list/{folderid}";
+    a.ArticleChapterURL = L"http://a/{folderid}/{articleid}/{chapterid}";
+    MCSiteRule b = a;
+    b.SiteID = L"plain";
+    b.ArticleVolumnURL = L"http://b/{articleid}/list";
+    manager.Rules() = {a, b};
+
+    EXPECT_EQ(manager.FindSite(L"abcsite"), &manager.Rules()[0]);
+    EXPECT_EQ(manager.FindSite(L"abc"), nullptr);       // a prefix of the rule id
+    EXPECT_EQ(manager.FindSite(L"AbcSiteX"), nullptr);  // the rule id is a prefix
+    EXPECT_EQ(manager.FindSite(L""), nullptr);
+    EXPECT_EQ(manager.GetCodePage(L"ABCSITE"), L"utf-8");
+    EXPECT_EQ(manager.GetCodePage(L"none"), L"");
+
+    EXPECT_EQ(manager.GetBookUrl(L"abcsite", L"5"), L"http://a/5/{folderid}");
+    EXPECT_EQ(manager.GetBookUrl(L"abcsite", L""), L"");
+    EXPECT_EQ(manager.GetVolumnUrl(L"abcsite", L"5", L""), L"");
+    EXPECT_EQ(manager.GetVolumnUrl(L"abcsite", L"5", L"f"), L"http://a/5/list/f");
+    EXPECT_EQ(manager.GetVolumnUrl(L"plain", L"5", L""), L"http://b/5/list");
+    EXPECT_EQ(manager.GetVolumnUrl(L"plain", L"", L""), L"");
+    EXPECT_EQ(manager.GetChapterUrl(L"abcsite", L"5", L"f", L"c"), L"http://a/f/5/c");
+    EXPECT_EQ(manager.GetChapterUrl(L"abcsite", L"5", L"f", L""), L"");
+    EXPECT_EQ(manager.GetChapterUrl(L"abcsite", L"5", L"", L"c"), L"");
+    EXPECT_EQ(manager.GetChapterUrl(L"missing", L"5", L"f", L"c"), L"");
+}
+
+TEST(SiteManager, FilterLinesSplitAtLineFeedsKeepTheirCarriageReturn)
+{
+    MCSiteManager manager;
+    MCSiteRule rule;
+    rule.SiteID = L"s";
+    rule.ArticleChapterContentFilter = L"ad1\r\nad2";
+    rule.ArticleAuthor = L"<b>(.*?)</b>";
+    manager.Rules() = {rule};
+    // Empty content rule: the whole page, filtered. "ad1\r" only matches
+    // where a carriage return follows.
+    EXPECT_EQ(manager.ParseChapterContent(L"s", L"ad1 x ad1\r\n AD2"), L"ad1 x \n ");
+    EXPECT_EQ(manager.ParseChapterContent(L"missing", L"ad1"), L"");
+    EXPECT_EQ(manager.ParseAuthor(L"s", L"<b> A\r\nB </b>"), L"AB");
+}
+
+TEST(ChapterFinishing, LineBreakRunsImagesAndCentring)
+{
+    EXPECT_EQ(CollapseBreakRuns(L"a<br />\r\n　　<BR>b"), L"a<br />b");
+    EXPECT_EQ(CollapseBreakRuns(L"a<br/><br/><br/>b"), L"a<br /><br/>b");
+    EXPECT_EQ(CollapseBreakRuns(L"a<br />x<br />b"), L"a<br />x<br />b");
+
+    std::wstring text = L"<div class=\"pic\"><img src=\"/img/p1.png\"></div><div><IMG alt=x src=' p2.png '>"
+                        L"<img alt=none><img src=http://o/p3.png></div><img src=\"/img/p1.png\">";
+    auto images = CollectImages(L"http://h/book/7/3.html", text);
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[0], (std::pair<std::wstring, std::wstring>(L"/img/p1.png", L"http://h/img/p1.png")));
+    EXPECT_EQ(images[1], (std::pair<std::wstring, std::wstring>(L"p2.png", L"http://h/book/7/p2.png")));
+    EXPECT_EQ(images[2].second, L"http://o/p3.png");
+    EXPECT_EQ(images[3], images[0]);
+
+    EXPECT_EQ(CenterDivs(L"<div class=\"pic\">x</div><div>y</div>"),
+              L"<div align=\"center\">x</div><div align=\"center\">y</div>");
+}
+
+}  // namespace
+}  // namespace Korvane
