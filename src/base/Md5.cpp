@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Utf8.h"
+#include "platform/core/FileSystem.h"
 
 namespace Korvane {
 namespace {
@@ -138,10 +139,8 @@ std::wstring Md5HexOfString(const std::wstring& text) {
 }
 
 bool Md5OfFile(const std::wstring& path, Md5Digest& digest) {
-    std::string name;
-    EncodeUtf8(name, path);
-    if (name.empty()) return false;
-    std::ifstream file(name, std::ios::binary);
+    if (path.empty()) return false;
+    std::ifstream file(platform::ToNativePath(path), std::ios::binary);
     if (!file) return false;
     Md5Context context;
     std::vector<char> block(65536);

@@ -23,11 +23,12 @@ inline std::string BytesOfHex(const std::string& hex) {
     return out;
 }
 
-// Runs `script` with python3, each argument handed over as hexadecimal text
-// (sys.argv[1:]); returns the lines it prints. `ok` is false when python3
-// cannot be started or fails.
-inline std::vector<std::string> RunPython(const std::string& script, const std::vector<std::string>& args, bool& ok) {
-    std::string command = "python3 -c '";
+// Runs `script` with an interpreter command ("python3 -c", "perl -e"), each
+// argument handed over as 'x' and its hexadecimal text; returns the lines it
+// prints. `ok` is false when the interpreter cannot be started or fails.
+inline std::vector<std::string> RunScript(const std::string& interpreter, const std::string& script,
+                                          const std::vector<std::string>& args, bool& ok) {
+    std::string command = interpreter + " '";
     for (char c : script) {
         if (c == '\'') command += "'\\''";
         else command.push_back(c);
@@ -38,7 +39,6 @@ inline std::vector<std::string> RunPython(const std::string& script, const std::
     FILE* pipe = popen(command.c_str(), "r");
     ok = pipe != nullptr;
     if (!pipe) return lines;
-    std::string line;
     char buffer[4096];
     std::string all;
     std::size_t n;
@@ -52,6 +52,16 @@ inline std::vector<std::string> RunPython(const std::string& script, const std::
         start = end + 1;
     }
     return lines;
+}
+
+inline std::vector<std::string> RunPython(const std::string& script, const std::vector<std::string>& args, bool& ok) {
+    return RunScript("python3 -c", script, args, ok);
+}
+
+// Runs `script` with perl; arguments as for RunPython (ARGV, each "x" and
+// hexadecimal text).
+inline std::vector<std::string> RunPerl(const std::string& script, const std::vector<std::string>& args, bool& ok) {
+    return RunScript("perl -e", script, args, ok);
 }
 
 // Python prologue: A(i) is argument i as bytes.

@@ -1,0 +1,112 @@
+#include "base/TemplateFill.h"
+
+#include <boost/regex.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <locale>
+#include <mutex>
+
+#include "base/Md5.h"
+#include "base/Strings.h"
+#include "base/ZRResource.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Text.h"
+
+namespace Korvane {
+
+std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page, const std::wstring& value) {
+    const std::string text = WideToAnsi(page);
+    try {
+        boost::regex re;
+        re.imbue(std::locale::classic());
+        re.assign("(?i)\\{#\\s*" + WideToAnsi(name) + "\\s*#\\}", boost::regex_constants::perl);
+        return AnsiToWide(boost::regex_replace(text, re, WideToAnsi(value), boost::regex_constants::format_literal));
+    } catch (const std::exception&) {
+        return AnsiToWide(text);
+    }
+}
+
+std::string LoadResourceText(unsigned id) {
+    const auto data = FindResourceData("HTML", id);
+    if (!data) return {};
+    return std::string(data->substr(0, data->find('\0')));
+}
+
+std::wstring ReadTextFile(const std::wstring& path) {
+    if (path.empty()) return {};
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) return {};
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        std::wstring text;
+        DecodeUtf8Z(bytes.c_str() + 3, text);
+        return text;
+    }
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
+        std::u16string units;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            if (unit == 0) break;
+            units.push_back(unit);
+        }
+        return platform::Utf16ToWide(units);
+    }
+    return AnsiToWide(bytes);
+}
+
+bool IsCachedPageComplete(const std::wstring& path) {
+    const std::wstring page = ReadTextFile(path);
+    const std::size_t field = page.find(L"SiteName=");
+    if (field == std::wstring::npos) return false;
+    const std::size_t headerEnd = page.find(L"-->", field);
+    if (headerEnd == std::wstring::npos) return false;
+    std::wstring body = page.substr(headerEnd + 3);
+    TrimLeft(body, kTrimBlanks);
+    TrimRight(body, kTrimBlanks);
+    return !body.empty();
+}
+
+namespace {
+
+std::wstring LocalTimeText(const char* format) {
+    // std::localtime shares one result buffer; copy it out under a lock.
+    static std::mutex lock;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const std::tm* t = std::localtime(&now);
+        if (!t) return {};
+        local = *t;
+    }
+    char buffer[64];
+    const std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::wstring(buffer, buffer + n);
+}
+
+}  // namespace
+
+std::wstring GetTodayText() { return LocalTimeText("%Y-%m-%d"); }
+
+std::wstring GetNowText() { return LocalTimeText("%Y-%m-%d %H:%M:%S"); }
+
+std::wstring GetUnixTimeText() {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    return FormatString(L"%d", static_cast<std::int64_t>(seconds));
+}
+
+std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId, const std::wstring& salt) {
+    return Md5HexOfString(timeText + userId + salt);
+}
+
+std::wstring GetVersionText() { return FormatString(L"%d.%d.%d.%d", 2, 59, 0, 199); }
+
+std::wstring MakeSafeFileName(const std::wstring& text) {
+    std::wstring out = text;
+    for (const wchar_t* c : {L"\\", L"/", L":", L"*", L"?", L"\"", L"<", L">", L"|"}) ReplaceAll(out, c, L" ");
+    return out;
+}
+
+}  // namespace Korvane
