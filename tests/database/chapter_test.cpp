@@ -1,0 +1,207 @@
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "TestSupport.h"
+#include "base/Md5.h"
+#include "database/BookPaths.h"
+#include "database/MCSettings.h"
+
+namespace Korvane::test {
+namespace {
+
+using ChapterTest = DatabaseTest;
+
+void SaveList(MCBookDataBase& db, const std::wstring& storyId, const std::vector<std::wstring>& ids,
+              const std::wstring& namePrefix, std::vector<bool>* readFlags = nullptr)
+{
+    MCAddChapterTransaction transaction(db);
+    ASSERT_TRUE(transaction.Begun());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        bool read = false;
+        db.SaveChapter(L"s", storyId, ids[i], L"卷一", namePrefix + ids[i], L"", static_cast<int>(i), &read);
+        if (readFlags) readFlags->push_back(read);
+    }
+    EXPECT_TRUE(transaction.End());
+}
+
+TEST_F(ChapterTest, TenThousandChaptersInOneTransaction)
+{
+    std::vector<std::wstring> ids;
+    for (int i = 0; i < 10000; ++i) ids.push_back(std::to_wstring(i * 3));
+    SaveList(m_db, L"big", ids, L"第");
+
+    EXPECT_EQ(PyQuery(m_path, "select count(*), min(ID), max(ID), count(distinct ChapterID) from Chapter"),
+              "10000|0|9999|10000\n");
+    EXPECT_EQ(PyQuery(m_path, "select ChapterName, SubVolumnsName, ChapterContent from Chapter where ID=4321"),
+              "第12963|卷一|\n");
+    EXPECT_EQ(ShellQuery(m_path, "pragma integrity_check;"), "ok\n");
+
+    std::vector<MCChapterRecord> chapters;
+    m_db.GetChapters(L"s", L"big", chapters);
+    ASSERT_EQ(chapters.size(), 10000u);
+    EXPECT_EQ(chapters[9999].ChapterID, L"29997");
+    EXPECT_EQ(chapters[9999].ArticleID, L"big");
+    EXPECT_EQ(m_db.GetChapterName(L"s", L"big", L"30"), L"第30");
+    EXPECT_EQ(m_db.GetChapterName(L"s", L"big", L"31"), L"");
+}
+
+TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers)
+{
+    SaveList(m_db, L"b", {L"c1", L"c2", L"c3"}, L"旧");
+    ASSERT_EQ(m_db.Connection().ExecSQL(L"update Chapter set HaveRead=1 where ChapterID='c2'"), 0);
+
+    // The site now lists c3 first and one chapter more; an empty id is skipped.
+    std::vector<bool> flags;
+    SaveList(m_db, L"b", {L"c3", L"c1", L"", L"c2", L"c4"}, L"新", &flags);
+    EXPECT_EQ(flags, (std::vector<bool>{false, false, false, true, false}));
+    EXPECT_EQ(PyQuery(m_path, "select ID, ChapterID, ChapterName, coalesce(HaveRead,'-') from Chapter order by ID"),
+              "0|c3|新c3|-\n1|c1|新c1|-\n3|c2|新c2|1\n4|c4|新c4|-\n");
+
+    std::vector<MCChapterRecord> chapters(2);
+    m_db.GetChapters(L"s", L"b", chapters);
+    ASSERT_EQ(chapters.size(), 4u);
+    EXPECT_EQ(chapters[0].ChapterID, L"c3");  // list order, not insertion order
+    EXPECT_TRUE(chapters[2].HaveRead);
+    EXPECT_FALSE(chapters[3].HaveRead);
+
+    bool read = false;
+    EXPECT_TRUE(m_db.ChapterExists(L"s", L"b", L"c2", &read));
+    EXPECT_TRUE(read);
+    read = true;
+    EXPECT_FALSE(m_db.ChapterExists(L"s", L"b", L"c9", &read));
+    EXPECT_TRUE(read);  // untouched
+}
+
+TEST_F(ChapterTest, TheTransactionHoldsTheSemaphoreUntilItEnds)
+{
+    std::atomic<bool> otherDone{false};
+    std::thread other;
+    {
+        MCAddChapterTransaction transaction(m_db);
+        other = std::thread([&] {
+            m_db.SetHTMLParam(L"k", L"v");  // waits for the list to be saved
+            otherDone = true;
+        });
+        for (int i = 0; i < 50; ++i) {
+            m_db.SaveChapter(L"s", L"b", std::to_wstring(i), L"", L"", L"", i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_FALSE(otherDone.load());
+        }
+    }  // ended by the guard
+    other.join();
+    EXPECT_TRUE(otherDone.load());
+    EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "50\n");
+
+    // An end without a begin changes nothing and does not free a semaphore
+    // that someone else holds.
+    ASSERT_TRUE(m_db.Semaphore().Wait());
+    EXPECT_FALSE(m_db.EndAddChapter());
+    EXPECT_TRUE(m_db.Semaphore().Release());
+}
+
+TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly)
+{
+    // A second connection reads until after the busy time-out.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(Narrow(m_path).c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        MCAddChapterTransaction transaction(m_db);
+        m_db.SaveChapter(L"s", L"b", L"c1", L"", L"一", L"", 0);
+        EXPECT_FALSE(transaction.End());
+    }
+    EXPECT_FALSE(m_db.Connection().InTransaction());
+    sqlite3_exec(reader, "commit;", nullptr, nullptr, nullptr);
+
+    // Nothing was stored, the semaphore is free, and the next list saves.
+    EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "0\n");
+    SaveList(m_db, L"b", {L"c1"}, L"");
+
+    // A reader that finishes within the time-out only delays the commit.
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(reader, "commit;", nullptr, nullptr, nullptr);
+    });
+    SaveList(m_db, L"b", {L"c1", L"c2"}, L"");
+    finish.join();
+    sqlite3_close(reader);
+    EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "2\n");
+}
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TOMEL_DATA_DIR");
+        if (old) m_oldDataDir = old;
+        m_hadDataDir = old != nullptr;
+        setenv("TOMEL_DATA_DIR", m_folder.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_hadDataDir) setenv("TOMEL_DATA_DIR", m_oldDataDir.c_str(), 1);
+        else unsetenv("TOMEL_DATA_DIR");
+    }
+    std::wstring Data() const { return m_folder.Path().wstring(); }
+
+    TempFolder m_folder;
+    std::string m_oldDataDir;
+    bool m_hadDataDir = false;
+};
+
+TEST_F(DataFolderTest, DownloadFolderFromSettings)
+{
+    const fs::path ini = m_folder.Path() / "set.ini";
+    struct Case {
+        const char* content;  // nullptr: no settings file
+        std::wstring expected;
+    } cases[] = {
+        {nullptr, Data() + L"/Book/"},
+        {"[General]\nDownloadDir=\n", Data() + L"/Book/"},
+        {"[general]\ndownloaddir = /srv/books//\n", L"/srv/books/"},
+        {"[General]\nDownloadDir=\"/srv/my books\\\"\n", L"/srv/my books/"},
+        {"[Other]\nDownloadDir=/x\n", Data() + L"/Book/"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(ini);
+        if (c.content) {
+            FILE* f = fopen(ini.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            fputs(c.content, f);
+            fclose(f);
+        }
+        EXPECT_EQ(MCSettings::GetDownloadDir(), c.expected) << (c.content ? c.content : "(no file)");
+    }
+}
+
+TEST_F(DataFolderTest, ChapterAndCoverPathsCreateTheBookFolder)
+{
+    const std::wstring folder = Data() + L"/Book/" + MakeBookKey(L"1", L"23") + L"/";
+    EXPECT_FALSE(fs::exists(fs::path(folder)));
+    EXPECT_EQ(ChapterTextPath(L"1", L"23", L"100"), folder + Md5HexOfString(L"100") + L".txt");
+    EXPECT_EQ(Md5HexOfString(L"100"), L"F899139DF5E1059396431415E770C6DD");
+    EXPECT_TRUE(fs::is_directory(fs::path(folder)));
+    EXPECT_EQ(GetBookCoverPath(L"1", L"23"), folder + L"cover.jpg");
+    EXPECT_EQ(GetBookCoverPath(L"1", L"23"), folder + L"cover.jpg");
+
+    // Without any data folder there is no path, and nothing is created anywhere.
+    unsetenv("TOMEL_DATA_DIR");
+    const char* home = std::getenv("HOME");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = home ? home : "";
+    const std::string savedXdg = xdg ? xdg : "";
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(MCSettings::GetDownloadDir(), L"");
+    EXPECT_EQ(ChapterTextPath(L"1", L"23", L"100"), L"");
+    if (home) setenv("HOME", savedHome.c_str(), 1);
+    if (xdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace Korvane::test
