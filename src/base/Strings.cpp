@@ -253,9 +253,10 @@ std::wstring CopyWString(const std::wstring& text) { return text; }
 // ---- Identifiers -------------------------------------------------------
 
 std::wstring NewGuidString() {
-    // One generator for the process; it is not safe for two threads at once.
+    // One Mersenne-Twister generator for the process, seeded by Boost.Uuid
+    // from the system's entropy; it is not safe for two threads at once.
     static std::mutex lock;
-    static boost::uuids::random_generator generator;
+    static boost::uuids::random_generator_mt19937 generator;
     boost::uuids::uuid id;
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -1,7 +1,9 @@
 // FormatString and FormatIntoBuffer: a small printf-style formatter with
 // Windows wide-format rules (%s takes a wide string, %S a narrow one) over
 // typed arguments, so that a wrong argument is reported, never misread.
+#include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -142,6 +144,12 @@ bool EmitFloat(Sink& sink, const Spec& spec, double value) {
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(text.data(), text.size(), format.c_str(), width, precision, value);
     text.resize(static_cast<std::size_t>(n));
+    // Numbers always print with '.', whatever LC_NUMERIC says.
+    const char* point = std::localeconv()->decimal_point;
+    if (point && std::strcmp(point, ".") != 0 && *point) {
+        const std::size_t at = text.find(point);
+        if (at != std::string::npos) text.replace(at, std::strlen(point), ".");
+    }
     sink.Append(std::wstring(text.begin(), text.end()));  // ASCII only
     return true;
 }
