@@ -1,0 +1,108 @@
+// Keyword search on every site of the rule table at the same time: one
+// searcher per site sends the site's search request and cuts the answer into
+// found books; the manager filters and forwards the results and tells its
+// listener when the last site has answered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/ZRLock.h"
+#include "base/http/IWinHttp.h"
+#include "database/MCBookRecords.h"
+
+namespace Korvane {
+
+class MCWinHttp;
+
+// Listener of one searcher (the manager).
+class ISearchStory {
+public:
+    virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
+                                const std::wstring& bookName, const std::wstring& author,
+                                const std::wstring& lastChapter) = 0;
+    virtual void OnSiteSearchDone(const std::wstring& siteName) = 0;
+
+protected:
+    ~ISearchStory() = default;
+};
+
+// Listener of the manager (the main window). Called on request threads with
+// the manager's lock held: it may only post messages or set fields.
+class ISearchStoryManager {
+public:
+    virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
+                                const std::wstring& bookName, const std::wstring& author,
+                                const std::wstring& lastChapter) = 0;
+    virtual void OnSiteSearchDone(const std::wstring& siteName) = 0;
+    virtual void OnSearchFinished() = 0;
+
+protected:
+    ~ISearchStoryManager() = default;
+};
+
+enum MCSearchType : int32_t {
+    kSearchByTitle = 0,
+    kSearchByAuthor = 1,
+};
+
+class ZRSearchStory : public IWinHttp {
+public:
+    ZRSearchStory(ISearchStory* manager, const MCSiteRule& rule);
+    // Detaches a pending request: no reply reaches the searcher afterwards.
+    ~ZRSearchStory() override;
+
+    void Search(const std::wstring& keyword, int32_t searchType);
+    // Detaches the pending request, if any (no reply follows).
+    void FinishPending();
+    // The address a search sends (empty: nothing is sent).
+    std::wstring BuildSearchUrl(const std::wstring& keyword, int32_t searchType) const;
+
+    std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+
+    const std::wstring& GetSiteID() const { return m_rule.SiteID; }
+
+private:
+    void ParseSingleBook(MCWinHttp* request, const std::wstring& page);
+    void ParseItems(MCWinHttp* request, const std::wstring& page);
+
+    MCSiteRule m_rule;
+    MCWinHttp* m_pending = nullptr;  // guarded by m_lock
+    ZRLock m_lock;
+    ISearchStory* m_manager;
+};
+
+class MCSearchStoryManager : public ISearchStory {
+public:
+    explicit MCSearchStoryManager(ISearchStoryManager* listener);
+    virtual ~MCSearchStoryManager();
+    MCSearchStoryManager(const MCSearchStoryManager&) = delete;
+    MCSearchStoryManager& operator=(const MCSearchStoryManager&) = delete;
+
+    // Rebuilds the searchers from table Site. UI thread only: never from a
+    // reply (it deletes searchers whose request may be delivering).
+    void LoadSites();
+    void ClearSites();
+    void Search(const std::wstring& keyword, int32_t searchType, bool exact);
+    // Detaches every pending request; no callback of the old search follows.
+    void Cancel();
+
+    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
+                        const std::wstring& bookName, const std::wstring& author,
+                        const std::wstring& lastChapter) override;
+    void OnSiteSearchDone(const std::wstring& siteName) override;
+
+    size_t SiteCount() const { return m_searchers.size(); }
+
+private:
+    bool m_exact = false;
+    int32_t m_searchType = kSearchByTitle;
+    std::wstring m_keyword;
+    ZRLock m_lock;
+    int32_t m_pendingSites = 0;
+    std::vector<ZRSearchStory*> m_searchers;
+    ISearchStoryManager* m_listener;
+};
+
+}  // namespace Korvane

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "SiteTestWorld.h"
+#include "base/ZREvent.h"
+#include "database/MCBookDataBase.h"
+#include "sites/MCSearchStoryManager.h"
+
+namespace Korvane {
+namespace {
+
+using testing::U;
+using testing::W;
+using testing::World;
+
+struct Found {
+    std::string site, book, siteName, name, author, last;
+    bool operator<(const Found& o) const { return std::tie(site, book, name) < std::tie(o.site, o.book, o.name); }
+    bool operator==(const Found& o) const
+    {
+        return std::tie(site, book, siteName, name, author, last) ==
+               std::tie(o.site, o.book, o.siteName, o.name, o.author, o.last);
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Found& f)
+{
+    return os << "{" << f.site << "," << f.book << "," << f.siteName << "," << f.name << "," << f.author << ","
+              << f.last << "}";
+}
+
+class Listener : public ISearchStoryManager {
+public:
+    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
+                        const std::wstring& bookName, const std::wstring& author,
+                        const std::wstring& lastChapter) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        results.push_back({U(siteId), U(bookId), U(siteName), U(bookName), U(author), U(lastChapter)});
+    }
+    void OnSiteSearchDone(const std::wstring& siteName) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        sitesDone.push_back(U(siteName));
+    }
+    void OnSearchFinished() override
+    {
+        ++finishedCount;
+        finished.Set();
+    }
+
+    bool Wait() { return finished.Wait(15000) == kZRWaitObject0; }
+    std::vector<Found> Sorted()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto r = results;
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+
+    std::mutex mutex;
+    std::vector<Found> results;
+    std::vector<std::string> sitesDone;
+    std::atomic<int> finishedCount{0};
+    ZREvent finished{false, false};
+};
+
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override { World().Reset(); }
+};
+
+TEST_F(Search, ExactTitleOnBothSitesIncludingTheOneHitRedirect)
+{
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    ASSERT_EQ(manager.SiteCount(), 2u);
+    manager.Search(L"天涯明月", kSearchByTitle, true);
+    ASSERT_TRUE(listener.Wait());
+    std::vector<Found> expected = {
+        {"fxgbk", "1001", "书海阁", "天涯明月", "古风", "第五章 归途"},
+        // The UTF-8 site answered 302 to the book's page: the id comes from
+        // the final address; that site's rule has no newest-chapter field.
+        {"fxutf", "2003", "阅文小站", "天涯明月", "古风", ""},
+    };
+    EXPECT_EQ(listener.Sorted(), expected);
+    EXPECT_EQ(listener.sitesDone.size(), 2u);
+    EXPECT_EQ(listener.finishedCount.load(), 1);
+    EXPECT_EQ(World().sites.CountRequests("/utf/b/2003.html"), 1);
+}
+
+TEST_F(Search, ExactFilterKeepsOnlyEqualTitlesIgnoringCase)
+{
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"星河", kSearchByTitle, false);
+    ASSERT_TRUE(listener.Wait());
+    auto all = listener.Sorted();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].book, "2001");
+    EXPECT_EQ(all[0].last, "第六章 彼岸");
+    EXPECT_EQ(all[1].book, "2002");
+
+    Listener exact;
+    MCSearchStoryManager manager2(&exact);
+    manager2.Search(L"星河", kSearchByTitle, true);
+    ASSERT_TRUE(exact.Wait());
+    auto kept = exact.Sorted();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].book, "2002");
+}
+
+TEST_F(Search, ByAuthorIsNeverFilteredAndEncodesPerSite)
+{
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"古风", kSearchByAuthor, true);
+    ASSERT_TRUE(listener.Wait());
+    auto found = listener.Sorted();
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0].book, "1001");
+    EXPECT_EQ(found[1].book, "1002");
+    EXPECT_EQ(found[1].last, "第2000章 长河之八");  // tags and comments of the cell are gone
+    EXPECT_EQ(found[2].book, "1003");
+    EXPECT_EQ(found[3].book, "2003");
+    // GBK bytes on the GBK site, UTF-8 on the other.
+    EXPECT_EQ(World().sites.CountRequests("/gbk/search.php?type=author&q=%B9%C5%B7%E7"), 1);
+    EXPECT_EQ(World().sites.CountRequests("/utf/s?author=%E5%8F%A4%E9%A3%8E"), 1);
+}
+
+TEST_F(Search, KeywordWithBlankIsSentWithPlus)
+{
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"星 河", kSearchByTitle, false);
+    ASSERT_TRUE(listener.Wait());
+    EXPECT_TRUE(listener.Sorted().empty());
+    EXPECT_EQ(World().sites.CountRequests("/utf/s?title=%E6%98%9F+%E6%B2%B3"), 1);
+    EXPECT_EQ(World().sites.CountRequests("/gbk/search.php?type=articlename&q=%D0%C7+%BA%D3"), 1);
+}
+
+TEST_F(Search, FailedBrokenAndAddresslessSitesStillFinishTheSearch)
+{
+    // A third site with a broken section pattern, a fourth without a search address.
+    auto rules = World().sites.Rules();
+    auto broken = rules[0];
+    broken["SiteID"] = "fxbroken";
+    broken["SiteName"] = "坏站";
+    broken["ArticleItemSection"] = "<tr class=\"item\">(.*?</tr>";
+    auto silent = rules[1];
+    silent["SiteID"] = "fxsilent";
+    silent["SiteName"] = "静站";
+    silent["SiteSearchURL"] = "";
+    ASSERT_TRUE(fixtures::FixtureSites::WriteSiteTable(U(World().dbPath), {broken, silent}));
+    World().sites.FailPath("/utf/s");
+
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    ASSERT_EQ(manager.SiteCount(), 4u);
+    manager.Search(L"天涯明月", kSearchByTitle, false);
+    ASSERT_TRUE(listener.Wait());
+    auto found = listener.Sorted();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].site, "fxgbk");
+    std::set<std::string> done(listener.sitesDone.begin(), listener.sitesDone.end());
+    EXPECT_EQ(done, (std::set<std::string>{"书海阁", "阅文小站", "坏站", "静站"}));
+
+    MCBookDataBase::Instance().ExecSQL(L"delete from Site where SiteID in ('fxbroken','fxsilent');");
+}
+
+TEST_F(Search, NewSearchDetachesTheOldOne)
+{
+    World().sites.SetDelayMs(300);
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"古风", kSearchByAuthor, false);
+    manager.Search(L"雪中行", kSearchByTitle, false);
+    ASSERT_TRUE(listener.Wait());
+    ZRSleep(700);  // an old reply would have arrived by now
+    auto found = listener.Sorted();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].book, "1003");
+    EXPECT_EQ(listener.finishedCount.load(), 1);
+}
+
+TEST_F(Search, NoSitesNoCalls)
+{
+    MCBookDataBase::Instance().ExecSQL(L"create table SiteSaved as select * from Site; delete from Site;");
+    Listener listener;
+    {
+        MCSearchStoryManager manager(&listener);
+        manager.Search(L"x", kSearchByTitle, false);
+    }
+    MCBookDataBase::Instance().ExecSQL(L"insert into Site select * from SiteSaved; drop table SiteSaved;");
+    EXPECT_TRUE(listener.results.empty());
+    EXPECT_TRUE(listener.sitesDone.empty());
+    EXPECT_EQ(listener.finishedCount.load(), 0);
+}
+
+}  // namespace
+}  // namespace Korvane
