@@ -70,7 +70,9 @@ TestServer::TestServer(bool tls) : tls_(tls) {
     server_ = std::make_unique<httplib::Server>();
   }
   server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+  // Recorded after the handler ran (the body has been read by then) and
+  // before the answer goes out.
+  server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
     RecordedRequest r;
     r.method = req.method;
     r.target = req.target;
@@ -78,7 +80,6 @@ TestServer::TestServer(bool tls) : tls_(tls) {
     r.body = req.body;
     std::lock_guard<std::mutex> g(mutex_);
     requests_.push_back(std::move(r));
-    return httplib::Server::HandlerResponse::Unhandled;
   });
 }
 

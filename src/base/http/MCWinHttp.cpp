@@ -1,0 +1,554 @@
+#include "base/http/MCWinHttp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "base/Strings.h"
+#include "base/ZRSingleton.h"
+#include "base/http/MCWinHttpManager.h"
+#include "platform/core/Folders.h"
+#include "platform/core/Text.h"
+#include "platform/net/CookieStore.h"
+#include "platform/net/HttpTransfer.h"
+#include "platform/net/InflateHttpBody.h"
+
+namespace Korvane {
+
+namespace {
+
+const wchar_t kStatusInit[] = L"正在进行 HTTP 组件初始化 ...";
+const wchar_t kStatusConnect[] = L"建立连接 ...";
+const wchar_t kStatusPrepare[] = L"准备发送请求 ...";
+const wchar_t kStatusSend[] = L"发送请求 ...";
+const wchar_t kStatusReceive[] = L"开始数据接收 ...";
+const wchar_t kStatusReceiving[] = L"正在接收数据(%d%%) ...";
+const wchar_t kStatusStopped[] = L"已停止";
+
+std::wstring Lower(std::wstring text) {
+    MakeLower(text);
+    return text;
+}
+
+std::wstring TrimBoth(std::wstring text, const wchar_t* set) {
+    TrimLeft(text, set);
+    TrimRight(text, set);
+    return text;
+}
+
+std::wstring FromWire(const std::string& bytes) { return platform::Utf8ToWide(bytes); }
+std::string ToWire(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+std::string CookieFilePath() {
+    const std::wstring folder = platform::DataFolder();
+    if (folder.empty()) return std::string();
+    return platform::WideToUtf8(folder) + "/cookies.txt";
+}
+
+bool DomainMatchesWide(const std::wstring& host, const std::wstring& domain) {
+    return platform::DomainMatches(ToWire(host), ToWire(domain));
+}
+
+}  // namespace
+
+// Bridges one transfer to the request: status texts, the head of the answer,
+// the body chunks, progress and the stop checks.
+class MCWinHttp::Attempt : public platform::IHttpTransferSink {
+public:
+    explicit Attempt(MCWinHttp& request) : r_(request) {}
+
+    bool ShouldStop() override { return r_.IsStopped(); }
+
+    void OnPhase(platform::HttpTransferPhase phase) override {
+        switch (phase) {
+            case platform::HttpTransferPhase::Connecting:
+                break;
+            case platform::HttpTransferPhase::SendingRequest:
+                r_.SetStatusText(kStatusSend);
+                break;
+            case platform::HttpTransferPhase::ReceivingResponse:
+                r_.SetStatusText(kStatusReceive);
+                break;
+        }
+    }
+
+    bool OnResponseHead(const platform::HttpResponseHead& head) override {
+        headSeen_ = true;
+        ApplyHead(head);
+        if (r_.StatusCode != 200) return false;
+        if (r_.HeadersOnly) return false;
+        receiving_ = true;
+        start_ = std::chrono::steady_clock::now();
+        if (r_.ContentLength > 0) {
+            raw_.reserve(std::min<std::size_t>(static_cast<std::size_t>(r_.ContentLength),
+                                               platform::kMaxDecodedHttpBody));
+        }
+        return true;
+    }
+
+    bool OnBodyData(const char* data, std::size_t size) override {
+        r_.SetStatusText(FormatString(kStatusReceiving, percent_));
+        raw_.append(data, size);
+        const std::uint64_t received = raw_.size();
+        if (r_.ContentLength > 0) {
+            percent_ = static_cast<int32_t>(received * 100u / static_cast<std::uint64_t>(r_.ContentLength));
+        }
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+        if (elapsed != 0) rate_ = static_cast<double>(received) / (static_cast<double>(elapsed) / 1000.0) / 1024.0;
+        ZRAutoLock guard(r_.lock_);
+        if (r_.sink_ && !r_.IsStopped()) {
+            try {
+                r_.sink_->OnHttpProgress(&r_, percent_, rate_);
+            } catch (...) {
+                // A failing progress display does not end the download.
+            }
+        }
+        return true;
+    }
+
+    // Status, Location and, for a 200 answer, the header fields.
+    void ApplyHead(const platform::HttpResponseHead& head) {
+        r_.ContentLength = 0;
+        r_.Body.Resize(0);
+        raw_.clear();
+        r_.StatusCode = head.statusCode;
+        r_.Location.clear();
+        std::string value;
+        if (head.statusCode >= 300 && head.statusCode < 400) {
+            if (head.Find("Location", value)) r_.Location = FromWire(value);
+            return;
+        }
+        if (head.statusCode != 200) return;
+        r_.ContentType = head.Find("Content-Type", value) ? FromWire(value) : std::wstring();
+        r_.ContentEncoding = head.Find("Content-Encoding", value) ? FromWire(value) : std::wstring();
+        r_.ResponseHeaders = FromWire(head.rawHeaders);
+        r_.RequestHeaders = FromWire(head.requestHeaders);
+        if (head.Find("Content-Length", value)) {
+            char* end = nullptr;
+            const long long n = std::strtoll(value.c_str(), &end, 10);
+            r_.ContentLength = (n > 0 && n <= INT32_MAX) ? static_cast<int32_t>(n) : 0;
+        }
+        r_.ResponseHeadersCopy = r_.ResponseHeaders;
+        const auto setCookies = head.FindAll("Set-Cookie");
+        r_.SetCookie = setCookies.empty() ? std::wstring() : FromWire(setCookies.front());
+        // The request path: between the first and the second blank of the request head.
+        const auto first = r_.RequestHeaders.find(L' ');
+        const auto second = first == std::wstring::npos ? std::wstring::npos : r_.RequestHeaders.find(L' ', first + 1);
+        r_.RequestPath = second == std::wstring::npos ? std::wstring() : r_.RequestHeaders.substr(first + 1, second - first - 1);
+        if (r_.CookieWriteBack && !setCookies.empty()) {
+            platform::CookieStore store(CookieFilePath());
+            store.SetCookieFromHeader(setCookies.front(), ToWire(r_.HostName), ToWire(path_),
+                                      platform::CookieClockNow());
+        }
+        r_.ReadSetCookies(head);
+    }
+
+    void SetPath(const std::wstring& path) { path_ = path; }
+    std::string& Raw() { return raw_; }
+    bool HeadSeen() const { return headSeen_; }
+
+private:
+    MCWinHttp& r_;
+    std::wstring path_;
+    std::string raw_;
+    bool headSeen_ = false;
+    bool receiving_ = false;
+    int32_t percent_ = 0;
+    double rate_ = 0.0;
+    std::chrono::steady_clock::time_point start_;
+};
+
+MCWinHttp::MCWinHttp() { SetDefaults(); }
+
+MCWinHttp::MCWinHttp(IWinHttp* sink) : MCWinHttp() { SetSink(sink); }
+
+MCWinHttp::~MCWinHttp() {
+    if (thread_) {
+        thread_->Wait(kZRInfinite);
+        ZRThread::Destroy(thread_);
+        thread_ = nullptr;
+    }
+}
+
+void MCWinHttp::SetDefaults() {
+    UserAgent = kDefaultUserAgent;
+    Accept = L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+    Connection = L"Keep-Alive";
+    AcceptEncoding = L"gzip,deflate";
+    AllowRedirects = true;
+    ConnectTimeout = ReceiveTimeout = SendTimeout = 10000;
+    AutoFinish = true;
+    if (stopEvent_.IsEmpty()) stopEvent_.Reset(CreateEventHandle(true, false));
+}
+
+bool MCWinHttp::Start(const std::wstring& url, const std::wstring& postData) {
+    {
+        ZRAutoLock guard(lock_);
+        Url = url;
+        PostData = postData;
+        if (thread_) return true;
+        thread_ = new ZRThread(&MCWinHttp::ThreadProc, this);
+    }
+    return thread_->Start();
+}
+
+void MCWinHttp::ThreadProc(void* data) {
+    auto* request = static_cast<MCWinHttp*>(data);
+    std::wstring url, post;
+    {
+        ZRAutoLock guard(request->lock_);
+        url = request->Url;
+        post = request->PostData;
+    }
+    try {
+        request->Run(url, post);
+    } catch (...) {
+        // A sink that throws (a bad site rule, say) ends the run; the
+        // request is still handed on below.
+    }
+    if (request->AutoFinish) {
+        MCWinHttpManager* manager = request->manager_;
+        if (!manager) manager = &ZRSingleton<MCWinHttpManager>::Instance();
+        manager->Finish(request);  // the request may be deleted from here on
+    }
+}
+
+bool MCWinHttp::Run(const std::wstring& url, const std::wstring& postData) {
+    {
+        ZRAutoLock guard(lock_);
+        Url = url;
+        PostData = postData;
+    }
+    Retries = 0;
+    cookieStoreRead_ = false;
+    for (;;) {
+        const AttemptResult result = RunAttempt();
+        if (result == AttemptResult::Failed && Retries < RetryLimit) {
+            ++Retries;
+            continue;
+        }
+        if (result == AttemptResult::Stopped) return false;
+        const bool completed = result == AttemptResult::Completed;
+        ZRAutoLock guard(lock_);
+        // A stop that came after the last check still suppresses the completion.
+        if (!sink_ || IsStopped()) return completed;
+        const std::wstring next = sink_->OnHttpComplete(this, !completed, &stopEvent_);
+        if (next.empty()) return completed;
+        Url = next;
+        PostData.clear();
+        Retries = 0;
+    }
+}
+
+MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
+    std::wstring url, post;
+    {
+        ZRAutoLock guard(lock_);
+        if (PostData.empty()) {
+            const auto bar = Url.find(L'|');
+            if (bar != std::wstring::npos) {
+                PostData = Url.substr(bar + 1);
+                Url.erase(bar);
+            }
+        }
+        url = Url;
+        post = PostData;
+    }
+    SetStatusText(kStatusInit);
+    BodyDecoded = false;
+    headerLines_.clear();
+
+    Attempt attempt(*this);
+    auto finish = [&](AttemptResult result) {
+        if (result != AttemptResult::Completed) SetStatusText(kStatusStopped);
+        return result;
+    };
+    if (IsStopped()) return finish(AttemptResult::Stopped);
+
+    std::wstring host, path;
+    bool secure = false;
+    CrackUrl(url, host, path, secure);
+    HostName = host;
+    SetStatusText(kStatusConnect);
+    if (IsStopped()) return finish(AttemptResult::Stopped);
+    if (host.empty()) return finish(AttemptResult::Failed);
+
+    platform::HttpTransferRequest req;
+    req.secure = secure;
+    req.host = ToWire(host);
+    req.port = PortOfUrl(url, secure);
+    req.path = ToWire(path);
+    req.verb = post.empty() ? "GET" : "POST";
+    req.userAgent = ToWire(UserAgent);
+    req.followRedirects = AllowRedirects;
+    if (ConnectTimeout > 0) req.connectTimeoutMs = ConnectTimeout;
+    if (SendTimeout > 0) req.sendTimeoutMs = SendTimeout;
+    if (ReceiveTimeout > 0) req.receiveTimeoutMs = ReceiveTimeout;
+    SetStatusText(kStatusPrepare);
+    if (IsStopped()) return finish(AttemptResult::Stopped);
+
+    if (!cookieStoreRead_) {
+        cookieStoreRead_ = true;
+        ReadCookieStore(secure, path);
+    }
+    AddCookieHeader(HostName);
+    AddAcceptHeader();
+    AddRefererHeader();
+    AddAcceptEncodingHeader();
+    AddConnectionHeaders();
+    AddAuthorizationHeader();
+    AddHeaderLine(L"Host: " + HostTag);
+    if (IsStopped()) return finish(AttemptResult::Stopped);
+
+    SetStatusText(kStatusSend);
+    if (!post.empty()) {
+        if (!MultipartBoundary.empty()) {
+            AddHeaderLine(L"Content-Type: multipart/form-data; boundary=" + MultipartBoundary);
+        } else {
+            AddHeaderLine(L"Content-Type: application/x-www-form-urlencoded");
+        }
+        req.body = WideToAnsi(post);
+    }
+    for (const auto& line : headerLines_) req.headerLines.push_back(ToWire(line));
+    attempt.SetPath(path);
+
+    const platform::HttpTransferOutcome outcome = platform::PerformHttpTransfer(req, attempt);
+    if (outcome.result == platform::HttpTransferResult::Stopped) return finish(AttemptResult::Stopped);
+    if (outcome.result == platform::HttpTransferResult::Failed) {
+        // An answer that never reached the request (a refused or endless
+        // redirect) still tells its status and Location.
+        if (outcome.haveHead && !attempt.HeadSeen()) attempt.ApplyHead(outcome.head);
+        return finish(AttemptResult::Failed);
+    }
+    if (StatusCode != 200) return finish(AttemptResult::Failed);
+
+    std::string& raw = attempt.Raw();
+    if (!Body.Assign(reinterpret_cast<const unsigned char*>(raw.data()), raw.size())) {
+        return finish(AttemptResult::Failed);
+    }
+    raw.clear();
+    raw.shrink_to_fit();
+    bool tooLarge = false;
+    DecodeBody(&tooLarge);
+    if (tooLarge) {
+        Body.Resize(0);
+        return finish(AttemptResult::Failed);
+    }
+    return AttemptResult::Completed;
+}
+
+void MCWinHttp::Abort() {
+    SetEventHandle(stopEvent_.Get());
+    ZRAutoLock guard(lock_);
+    sink_ = nullptr;
+}
+
+std::wstring MCWinHttp::GetUrl() const {
+    ZRAutoLock guard(const_cast<ZRLock&>(lock_));
+    return Url;
+}
+
+IWinHttp* MCWinHttp::GetSink() {
+    ZRAutoLock guard(lock_);
+    return sink_;
+}
+
+void MCWinHttp::SetSink(IWinHttp* sink) {
+    ZRAutoLock guard(lock_);
+    sink_ = sink;
+}
+
+bool MCWinHttp::IsStopped() const {
+    return WaitForObject(stopEvent_.Get(), 0) == kZRWaitObject0;
+}
+
+void MCWinHttp::SetStatusText(const std::wstring& text) {
+    std::lock_guard<std::mutex> g(statusMutex_);
+    statusText_ = text;
+}
+
+std::wstring MCWinHttp::GetStatusText() const {
+    std::lock_guard<std::mutex> g(statusMutex_);
+    return statusText_;
+}
+
+bool MCWinHttp::DecodeBody(bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    if (BodyDecoded) return true;
+    BodyDecoded = true;
+    if (Body.Size() == 0) return true;
+    platform::HttpBodyCoding coding;
+    if (FindNoCase(ContentEncoding, L"gzip") != std::wstring::npos) {
+        coding = platform::HttpBodyCoding::Gzip;
+    } else if (FindNoCase(ContentEncoding, L"deflate") != std::wstring::npos) {
+        coding = platform::HttpBodyCoding::Deflate;
+    } else {
+        return true;
+    }
+    std::string out;
+    if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out, platform::kMaxDecodedHttpBody, tooLarge)) {
+        return false;  // the body stays as received
+    }
+    return Body.Assign(reinterpret_cast<const unsigned char*>(out.data()), out.size());
+}
+
+ZRBuffer<unsigned char>& MCWinHttp::GetBody() {
+    DecodeBody(nullptr);
+    return Body;
+}
+
+std::string MCWinHttp::GetBodyText() {
+    auto& body = GetBody();
+    const char* data = reinterpret_cast<const char*>(body.Data());
+    const std::size_t size = body.Size();
+    if (!data || size == 0) return std::string();
+    const void* nul = std::memchr(data, 0, size);
+    return std::string(data, nul ? static_cast<const char*>(nul) - data : size);
+}
+
+void MCWinHttp::ReadCookieStore(bool secure, const std::wstring& path) {
+    const std::string file = CookieFilePath();
+    if (file.empty()) return;
+    platform::CookieStore store(file);
+    const std::string text = store.CookiesForUrl(ToWire(HostName), ToWire(path), secure, platform::CookieClockNow());
+    if (!text.empty()) ParseCookies(FromWire(text));
+}
+
+void MCWinHttp::AddHeaderLine(const std::wstring& line) {
+    // Add and replace: a later line of the same name replaces an earlier one.
+    const auto colon = line.find(L':');
+    if (colon != std::wstring::npos) {
+        const std::wstring name = Lower(TrimBoth(line.substr(0, colon), L" \t"));
+        for (auto it = headerLines_.begin(); it != headerLines_.end(); ++it) {
+            const auto c = it->find(L':');
+            if (c != std::wstring::npos && Lower(TrimBoth(it->substr(0, c), L" \t")) == name) {
+                headerLines_.erase(it);
+                break;
+            }
+        }
+    }
+    headerLines_.push_back(line);
+}
+
+void MCWinHttp::AddCookieHeader(const std::wstring& hostIn) {
+    const std::wstring host = Lower(hostIn);
+    std::wstring line;
+    for (const auto& entry : Cookies) {
+        const std::wstring domain = Lower(entry.Domain);
+        const bool take = domain.empty() || (entry.HostOnly ? host == domain : DomainMatchesWide(host, domain));
+        if (!take) continue;
+        line += line.empty() ? L"Cookie: " : L"; ";
+        line += entry.Name + L"=" + entry.Value;
+    }
+    if (!line.empty()) AddHeaderLine(line);  // never traced: cookies stay out of every log
+}
+
+void MCWinHttp::AddAcceptHeader() {
+    if (!Accept.empty()) AddHeaderLine(L"Accept:" + Accept);
+}
+
+void MCWinHttp::AddRefererHeader() {
+    if (!Referer.empty()) AddHeaderLine(L"Referer:" + Referer);
+}
+
+void MCWinHttp::AddAcceptEncodingHeader() {
+    if (!AcceptEncoding.empty()) AddHeaderLine(L"Accept-Encoding:" + AcceptEncoding);
+}
+
+void MCWinHttp::AddConnectionHeaders() {
+    if (!Connection.empty()) AddHeaderLine(L"Connection:" + Connection);
+    AddHeaderLine(L"Accept-Language:zh-cn");
+}
+
+void MCWinHttp::AddAuthorizationHeader() {
+    if (!Authorization.empty()) AddHeaderLine(L"Authorization:" + Authorization);
+}
+
+void MCWinHttp::ParseCookies(const std::wstring& text) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(L';', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring piece = text.substr(start, end - start);
+        TrimLeft(piece, L" \r\t\n");
+        if (!piece.empty()) {
+            const auto eq = piece.find(L'=');
+            std::wstring name = eq == std::wstring::npos ? std::wstring() : piece.substr(0, eq);
+            std::wstring value = eq == std::wstring::npos ? piece : piece.substr(eq + 1);
+            AddCookie(TrimBoth(name, L" \r\t\n"), TrimBoth(value, L" \r\t\n"), HostName, true);
+        }
+        start = end + 1;
+    }
+}
+
+void MCWinHttp::ParseSetCookie(const std::wstring& header) {
+    const auto cookie = platform::ParseSetCookie(ToWire(header), ToWire(HostName), "/", platform::CookieClockNow());
+    if (!cookie) return;
+    AddCookie(FromWire(cookie->name), FromWire(cookie->value), FromWire(cookie->domain), cookie->hostOnly);
+}
+
+void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value, const std::wstring& domain,
+                          bool hostOnly) {
+    for (auto& entry : Cookies) {
+        if (entry.Domain == domain && entry.Name == name) {
+            entry.Value = value;
+            entry.HostOnly = hostOnly;
+            return;
+        }
+    }
+    Cookies.push_back(MCCookieEntry{name, value, domain, hostOnly});
+}
+
+void MCWinHttp::ReadSetCookies(const platform::HttpResponseHead& head) {
+    for (const auto& header : head.FindAll("Set-Cookie")) ParseSetCookie(FromWire(header));
+}
+
+bool CrackUrl(const std::wstring& url, std::wstring& host, std::wstring& path, bool& secure) {
+    host.clear();
+    path.clear();
+    secure = false;
+    const auto sep = url.find(L"://");
+    if (sep == std::wstring::npos) return false;
+    const std::wstring scheme = Lower(url.substr(0, sep));
+    if (scheme == L"https") {
+        secure = true;
+    } else if (scheme != L"http") {
+        return false;
+    }
+    const auto authStart = sep + 3;
+    auto authEnd = url.find_first_of(L"/?#", authStart);
+    if (authEnd == std::wstring::npos) authEnd = url.size();
+    std::wstring authority = url.substr(authStart, authEnd - authStart);
+    const auto at = authority.rfind(L'@');
+    if (at != std::wstring::npos) authority.erase(0, at + 1);
+    if (!authority.empty() && authority[0] == L'[') {
+        const auto close = authority.find(L']');
+        if (close == std::wstring::npos) return false;
+        host = authority.substr(1, close - 1);
+    } else {
+        host = authority.substr(0, authority.find(L':'));
+    }
+    if (host.empty()) {
+        secure = false;
+        return false;
+    }
+    path = url.substr(authEnd);
+    if (path.empty() || path[0] != L'/') path.insert(path.begin(), L'/');
+    return true;
+}
+
+uint16_t PortOfUrl(const std::wstring& url, bool secure) {
+    uint16_t port = secure ? 443 : 80;
+    for (std::size_t i = 0; i + 1 < url.size(); ++i) {
+        if (url[i] != L':' || url[i + 1] < L'0' || url[i + 1] > L'9') continue;
+        uint32_t value = 0;
+        for (std::size_t j = i + 1; j < url.size() && url[j] >= L'0' && url[j] <= L'9'; ++j) {
+            value = value * 10 + static_cast<uint32_t>(url[j] - L'0');
+        }
+        return static_cast<uint16_t>(value);
+    }
+    return port;
+}
+
+}  // namespace Korvane
