@@ -1,6 +1,7 @@
 // Helpers shared by the UI framework tests.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -39,5 +40,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+}  // namespace Korvane::uitest
+
+namespace Korvane::uitest {
+
+// Encodes straight (not premultiplied) 0xAARRGGBB pixels as a PNG file.
+void WritePng(const std::wstring& path, int width, int height, const std::vector<std::uint32_t>& argb);
+std::vector<unsigned char> EncodePng(int width, int height, const std::vector<std::uint32_t>& argb);
 
 }  // namespace Korvane::uitest
