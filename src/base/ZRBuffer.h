@@ -53,7 +53,8 @@ public:
         }
         T* block = nullptr;
         if (size != 0) {
-            if (size > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            // No object may be larger than PTRDIFF_MAX bytes.
+            if (size > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T)) {
                 return false;
             }
             block = new (std::nothrow) T[size];
