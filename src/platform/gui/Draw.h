@@ -203,11 +203,6 @@ public:
     Bitmap* SelectBitmap(Bitmap* target);
     Bitmap* GetBitmap() const;
 
-    // Origin: a point (x, y) of drawing calls lands on pixel (x + ox, y + oy).
-    // Clip regions and clip boxes are in drawing coordinates as well.
-    Point SetOrigin(Point origin);
-    Point GetOrigin() const;
-
     // --- clipping -----------------------------------------------------------
     // Replaces the clip with `clip` (null: no clip, the whole bitmap).
     void SelectClip(const Region* clip);

@@ -1,0 +1,811 @@
+// The UI thread's message queue: posted messages, raw input translated into
+// the message sequence of a classic window, paint and timer messages, loops,
+// and the default window procedure.
+#include <algorithm>
+#include <utility>
+#include <array>
+#include <cstdlib>
+#include <future>
+
+#include "platform/gui/WindowCore.h"
+
+namespace Korvane::platform {
+namespace detail {
+
+Rect ScreenRectOf(const WindowRec& w);
+const std::vector<HWindow>& ZOrder();
+HWindow& CaptureRef();
+void DeactivateAll();
+
+namespace {
+
+struct Item {
+    enum Kind { Posted, Input, Task, Quit } kind = Posted;
+    Msg msg;
+    RawInput input;
+    std::function<void()> task;
+};
+
+struct TimerRec {
+    HWindow window;
+    std::uintptr_t id;
+    std::uint32_t elapse;
+    std::uint32_t due;
+};
+
+struct Drag {
+    HWindow window = nullptr;
+    int hit = 0;
+    Point start;
+    Rect startRect;
+};
+
+struct QueueState {
+    std::mutex mutex;
+    std::deque<Item> items;         // guarded by mutex
+    std::vector<TimerRec> timers;   // guarded by mutex
+    std::deque<Msg> ready;          // UI thread: translated input waiting to be returned
+    // Input state (UI thread).
+    Point cursor{-1, -1};
+    std::array<std::uint8_t, 256> keys{};  // bit 7 down, bit 0 toggled
+    HWindow pointerWindow = nullptr;       // window under the pointer at the last event
+    int pointerHit = HTNOWHERE;
+    // Double clicks.
+    HWindow lastClickWindow = nullptr;
+    int lastClickButton = -1;
+    std::uint32_t lastClickTime = 0;
+    Point lastClickPoint;
+    bool nextClickIsDouble = false;
+    Drag drag;
+};
+
+QueueState& Q() {
+    static QueueState* q = new QueueState();
+    return *q;
+}
+
+bool TimeReached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
+
+void Wake() {
+    if (Backend* b = CurrentBackend()) b->Wake();
+}
+
+void PushItem(Item item) {
+    {
+        std::lock_guard<std::mutex> lock(Q().mutex);
+        Q().items.push_back(std::move(item));
+    }
+    Wake();
+}
+
+WParam MouseKeyState() {
+    auto& k = Q().keys;
+    WParam s = 0;
+    if (k[VK_LBUTTON] & 0x80) s |= MK_LBUTTON;
+    if (k[VK_RBUTTON] & 0x80) s |= MK_RBUTTON;
+    if (k[VK_MBUTTON] & 0x80) s |= MK_MBUTTON;
+    if (k[VK_SHIFT] & 0x80) s |= MK_SHIFT;
+    if (k[VK_CONTROL] & 0x80) s |= MK_CONTROL;
+    return s;
+}
+
+bool InputAllowed(HWindow h) {
+    for (HWindow p = h; p; p = Find(p) ? Find(p)->parent : nullptr)
+        if (!IsWindowEnabled(p)) return false;
+    return h != nullptr;
+}
+
+void Ready(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+    Msg m;
+    m.window = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = Now();
+    m.pt = Q().cursor;
+    Q().ready.push_back(m);
+}
+
+// Leave tracking: a window whose tracked area the pointer is no longer in
+// gets WM_MOUSELEAVE / WM_NCMOUSELEAVE once.
+void CheckLeave(HWindow under, int hit) {
+    std::vector<HWindow> all;
+    for (HWindow top : ZOrder()) {
+        std::vector<HWindow> stack{top};
+        while (!stack.empty()) {
+            HWindow h = stack.back();
+            stack.pop_back();
+            WindowRec* w = Find(h);
+            if (!w) continue;
+            all.push_back(h);
+            for (HWindow c : w->children) stack.push_back(c);
+        }
+    }
+    for (HWindow h : all) {
+        WindowRec* w = Find(h);
+        if (!w) continue;
+        if (w->trackLeave && !(under == h && hit == HTCLIENT)) {
+            w->trackLeave = false;
+            w->trackHover = false;
+            Ready(h, WM_MOUSELEAVE, 0, 0);
+        }
+        if (w->trackNcLeave && !(under == h && hit != HTCLIENT)) {
+            w->trackNcLeave = false;
+            Ready(h, WM_NCMOUSELEAVE, 0, 0);
+        }
+    }
+}
+
+std::uint32_t ClientMessage(RawInput::Kind kind, int button) {
+    if (kind == RawInput::Motion) return WM_MOUSEMOVE;
+    static const std::uint32_t down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static const std::uint32_t up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    return kind == RawInput::ButtonDown ? down[button] : up[button];
+}
+
+std::uint32_t ToNonClient(std::uint32_t clientMessage) {
+    return clientMessage - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+}
+
+void DragMotion(Point screen) {
+    Drag& d = Q().drag;
+    WindowRec* w = Find(d.window);
+    if (!w) {
+        d.window = nullptr;
+        return;
+    }
+    int dx = screen.x - d.start.x, dy = screen.y - d.start.y;
+    Rect r = d.startRect;
+    if (d.hit == HTCAPTION) {
+        r.Offset(dx, dy);
+    } else {
+        MinMaxInfo mmi{};
+        mmi.minTrackSize = {1, 1};
+        mmi.maxTrackSize = {GetScreenRect().Width() * 2, GetScreenRect().Height() * 2};
+        SendMessage(d.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
+        auto clampW = [&](int v) { return std::clamp(v, mmi.minTrackSize.x, std::max(mmi.minTrackSize.x, mmi.maxTrackSize.x)); };
+        auto clampH = [&](int v) { return std::clamp(v, mmi.minTrackSize.y, std::max(mmi.minTrackSize.y, mmi.maxTrackSize.y)); };
+        int h = d.hit;
+        if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT) r.left = r.right - clampW(r.Width() - dx);
+        if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT) r.right = r.left + clampW(r.Width() + dx);
+        if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT) r.top = r.bottom - clampH(r.Height() - dy);
+        if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT) r.bottom = r.top + clampH(r.Height() + dy);
+    }
+    SetWindowPos(d.window, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TranslatePointer(const RawInput& in) {
+    QueueState& q = Q();
+    q.cursor = in.screen;
+    const int vkButton[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    if (in.kind == RawInput::ButtonDown) q.keys[vkButton[in.button]] |= 0x80;
+    if (in.kind == RawInput::ButtonUp) q.keys[vkButton[in.button]] &= ~0x80;
+
+    if (q.drag.window) {
+        if (in.kind == RawInput::Motion) DragMotion(in.screen);
+        if (in.kind == RawInput::ButtonUp && in.button == 0) {
+            HWindow h = q.drag.window;
+            q.drag.window = nullptr;
+            SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+        }
+        return;
+    }
+
+    HWindow under = in.kind == RawInput::PointerGone ? nullptr : WindowFromPoint(in.screen);
+    HWindow capture = GetCapture();
+    HWindow target = capture ? capture : under;
+    int hit = HTNOWHERE;
+    if (target && !capture && InputAllowed(target)) {
+        hit = static_cast<int>(SendMessage(target, WM_NCHITTEST, 0, MakeLParam(in.screen.x, in.screen.y)));
+    } else if (capture) {
+        hit = HTCLIENT;
+    }
+    int underHit = (under == target) ? hit : HTCLIENT;
+    if (under && under != target && InputAllowed(under))
+        underHit = static_cast<int>(SendMessage(under, WM_NCHITTEST, 0, MakeLParam(in.screen.x, in.screen.y)));
+    CheckLeave(under, underHit);
+    q.pointerWindow = under;
+    q.pointerHit = underHit;
+    if (in.kind == RawInput::PointerGone || !target || !Find(target)) return;
+    if (!InputAllowed(target)) return;
+
+    if (in.kind == RawInput::Wheel) {
+        Ready(target, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(MouseKeyState()), in.delta),
+              MakeLParam(in.screen.x, in.screen.y));
+        return;
+    }
+    std::uint32_t message = ClientMessage(in.kind, in.button);
+    if (!capture)
+        SendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target), MakeLParam(hit, static_cast<int>(message)));
+    if (!Find(target)) return;
+
+    if (in.kind == RawInput::ButtonDown) {
+        const std::uint32_t now = Now();
+        bool dbl = q.lastClickWindow == target && q.lastClickButton == in.button && q.nextClickIsDouble &&
+                   now - q.lastClickTime <= 500 && std::abs(in.screen.x - q.lastClickPoint.x) <= 2 &&
+                   std::abs(in.screen.y - q.lastClickPoint.y) <= 2;
+        if (dbl && (GetClassStyle(target) & CS_DBLCLKS)) {
+            message += 2;  // WM_xBUTTONDBLCLK follows WM_xBUTTONUP
+            q.nextClickIsDouble = false;
+        } else {
+            q.nextClickIsDouble = true;
+        }
+        q.lastClickWindow = target;
+        q.lastClickButton = in.button;
+        q.lastClickTime = now;
+        q.lastClickPoint = in.screen;
+    }
+
+    WindowRec* w = Find(target);
+    if (hit == HTCLIENT) {
+        Point p = in.screen;
+        ScreenToClient(target, &p);
+        if (in.kind == RawInput::Motion && w->trackHover &&
+            (std::abs(p.x - w->hoverOrigin.x) > 2 || std::abs(p.y - w->hoverOrigin.y) > 2)) {
+            w->hoverOrigin = p;
+            w->hoverDeadline = Now() + w->hoverTime;
+        }
+        Ready(target, message, MouseKeyState(), MakeLParam(p.x, p.y));
+    } else if (hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT) {
+        Ready(target, ToNonClient(message), static_cast<WParam>(hit), MakeLParam(in.screen.x, in.screen.y));
+    }
+}
+
+LParam KeyLParam(int vk, bool down, bool wasDown) {
+    std::uint32_t lp = 1;
+    lp |= static_cast<std::uint32_t>(vk & 0xFF) << 16;
+    if (wasDown) lp |= 1u << 30;
+    if (!down) lp |= (1u << 30) | (1u << 31);
+    return static_cast<LParam>(lp);
+}
+
+void TranslateKey(const RawInput& in) {
+    QueueState& q = Q();
+    if (in.kind == RawInput::KeyDown || in.kind == RawInput::KeyUp) {
+        const bool down = in.kind == RawInput::KeyDown;
+        const int vk = in.vk & 0xFF;
+        const bool wasDown = (q.keys[vk] & 0x80) != 0;
+        auto setKey = [&](int k) {
+            if (down) {
+                if (!(q.keys[k] & 0x80)) q.keys[k] ^= 1;
+                q.keys[k] |= 0x80;
+            } else {
+                q.keys[k] &= ~0x80;
+            }
+        };
+        setKey(vk);
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) setKey(VK_SHIFT);
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) setKey(VK_CONTROL);
+        if (vk == VK_LMENU || vk == VK_RMENU) setKey(VK_MENU);
+        HWindow target = GetFocus() ? GetFocus() : GetActiveWindow();
+        if (!target || !InputAllowed(target)) return;
+        const bool alt = (q.keys[VK_MENU] & 0x80) && !(q.keys[VK_CONTROL] & 0x80);
+        const bool sys = alt || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !down);
+        std::uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        int reported = vk;
+        if (vk == VK_LSHIFT || vk == VK_RSHIFT) reported = VK_SHIFT;
+        if (vk == VK_LCONTROL || vk == VK_RCONTROL) reported = VK_CONTROL;
+        if (vk == VK_LMENU || vk == VK_RMENU) reported = VK_MENU;
+        Ready(target, message, static_cast<WParam>(reported), KeyLParam(vk, down, wasDown));
+        return;
+    }
+    if (in.kind == RawInput::Char) {
+        HWindow target = GetFocus() ? GetFocus() : GetActiveWindow();
+        if (!target || !InputAllowed(target)) return;
+        const bool alt = (q.keys[VK_MENU] & 0x80) && !(q.keys[VK_CONTROL] & 0x80);
+        Ready(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WParam>(in.ch), 1);
+    }
+}
+
+void TranslateInput(const RawInput& in) {
+    switch (in.kind) {
+        case RawInput::Motion:
+        case RawInput::ButtonDown:
+        case RawInput::ButtonUp:
+        case RawInput::Wheel:
+        case RawInput::PointerGone: TranslatePointer(in); break;
+        case RawInput::KeyDown:
+        case RawInput::KeyUp:
+        case RawInput::Char: TranslateKey(in); break;
+        case RawInput::Close:
+            if (Find(in.window)) {
+                if (InputAllowed(in.window)) Ready(in.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            break;
+        case RawInput::FocusIn:
+            if (Find(in.window) && GetActiveWindow() != in.window && IsWindowVisible(in.window))
+                SetFocus(in.window);
+            break;
+        case RawInput::FocusOut:
+            if (GetActiveWindow() == in.window) DeactivateAll();
+            break;
+    }
+}
+
+// Hover tracking deadlines: the earliest one, and firing those that passed.
+bool NextHoverDeadline(std::uint32_t* deadline) {
+    bool any = false;
+    for (HWindow top : ZOrder()) {
+        std::vector<HWindow> stack{top};
+        while (!stack.empty()) {
+            WindowRec* w = Find(stack.back());
+            stack.pop_back();
+            if (!w) continue;
+            for (HWindow c : w->children) stack.push_back(c);
+            if (!w->trackHover) continue;
+            if (!any || static_cast<std::int32_t>(w->hoverDeadline - *deadline) < 0) *deadline = w->hoverDeadline;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool FireHover() {
+    QueueState& q = Q();
+    const std::uint32_t now = Now();
+    for (HWindow top : ZOrder()) {
+        std::vector<HWindow> stack{top};
+        while (!stack.empty()) {
+            HWindow h = stack.back();
+            stack.pop_back();
+            WindowRec* w = Find(h);
+            if (!w) continue;
+            for (HWindow c : w->children) stack.push_back(c);
+            if (!w->trackHover || !TimeReached(now, w->hoverDeadline)) continue;
+            w->trackHover = false;
+            if (q.pointerWindow == h && q.pointerHit == HTCLIENT) {
+                Point p = q.cursor;
+                ScreenToClient(h, &p);
+                Ready(h, WM_MOUSEHOVER, MouseKeyState(), MakeLParam(p.x, p.y));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool FindPaint(Msg* msg) {
+    for (HWindow top : ZOrder()) {
+        std::vector<HWindow> stack{top};
+        while (!stack.empty()) {
+            HWindow h = stack.back();
+            stack.pop_back();
+            WindowRec* w = Find(h);
+            if (!w) continue;
+            for (HWindow c : w->children) stack.push_back(c);
+            if (w->update.IsEmpty() || !IsWindowVisible(h)) continue;
+            if ((w->exStyle & WS_EX_LAYERED) && w->layeredShown) {
+                w->update = Region();
+                continue;
+            }
+            *msg = Msg{h, WM_PAINT, 0, 0, Now(), Q().cursor};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindTimer(Msg* msg, std::uint32_t* nextDue, bool* anyTimer) {
+    QueueState& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    const std::uint32_t now = Now();
+    TimerRec* best = nullptr;
+    *anyTimer = false;
+    for (auto& t : q.timers) {
+        if (!*anyTimer || static_cast<std::int32_t>(t.due - *nextDue) < 0) *nextDue = t.due;
+        *anyTimer = true;
+        if (TimeReached(now, t.due) && (!best || static_cast<std::int32_t>(t.due - best->due) < 0)) best = &t;
+    }
+    if (!best) return false;
+    *msg = Msg{best->window, WM_TIMER, best->id, 0, now, q.cursor};
+    best->due = now + best->elapse;
+    return true;
+}
+
+// One step of the queue. `wait`: block until something is there.
+// Returns true with *msg filled (false for nothing, only when !wait).
+bool NextMessage(Msg* msg, bool remove, bool wait) {
+    QueueState& q = Q();
+    Backend* backend = CurrentBackend();
+    if (!backend) {
+        *msg = Msg{nullptr, WM_QUIT, 0, 0, 0, {}};
+        return true;
+    }
+    for (;;) {
+        if (!q.ready.empty()) {
+            *msg = q.ready.front();
+            if (remove) q.ready.pop_front();
+            return true;
+        }
+        backend->Poll();
+        Item item;
+        bool have = false;
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            if (!q.items.empty()) {
+                if (!remove && q.items.front().kind == Item::Posted) {
+                    *msg = q.items.front().msg;
+                    return true;
+                }
+                item = std::move(q.items.front());
+                q.items.pop_front();
+                have = true;
+            }
+        }
+        if (have) {
+            switch (item.kind) {
+                case Item::Quit:
+                    *msg = item.msg;
+                    return true;
+                case Item::Posted:
+                    if (item.msg.window && !Find(item.msg.window)) continue;
+                    *msg = item.msg;
+                    return true;
+                case Item::Task:
+                    item.task();
+                    continue;
+                case Item::Input:
+                    TranslateInput(item.input);
+                    continue;
+            }
+        }
+        if (FireHover()) continue;
+        if (FindPaint(msg)) return true;
+        std::uint32_t nextDue = 0;
+        bool anyTimer = false;
+        if (FindTimer(msg, &nextDue, &anyTimer)) return true;
+        if (!wait) return false;
+        std::uint32_t hoverDue = 0;
+        if (NextHoverDeadline(&hoverDue)) {
+            if (!anyTimer || static_cast<std::int32_t>(hoverDue - nextDue) < 0) nextDue = hoverDue;
+            anyTimer = true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(q.mutex);
+            if (!q.items.empty()) continue;
+        }
+        if (anyTimer) {
+            std::uint32_t now = Now();
+            if (TimeReached(now, nextDue)) continue;
+            if (backend->JumpTo(nextDue)) continue;
+            backend->Wait(static_cast<int>(nextDue - now));
+        } else {
+            backend->Wait(-1);
+        }
+    }
+}
+
+}  // namespace
+
+void QueueInput(const RawInput& input) {
+    Item item;
+    item.kind = Item::Input;
+    item.input = input;
+    PushItem(std::move(item));
+}
+
+void ResetQueue() {
+    QueueState& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.items.clear();
+    q.timers.clear();
+    q.ready.clear();
+    q.keys.fill(0);
+    q.pointerWindow = nullptr;
+    q.drag = Drag{};
+    q.lastClickWindow = nullptr;
+    q.nextClickIsDouble = false;
+}
+
+void ForgetWindowInQueue(HWindow window) {
+    QueueState& q = Q();
+    std::erase_if(q.ready, [&](const Msg& m) { return m.window == window; });
+    if (q.pointerWindow == window) q.pointerWindow = nullptr;
+    if (q.drag.window == window) q.drag.window = nullptr;
+    if (q.lastClickWindow == window) q.lastClickWindow = nullptr;
+}
+
+void ForgetTimers(HWindow window) {
+    QueueState& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    std::erase_if(q.timers, [&](const TimerRec& t) { return t.window == window; });
+}
+
+void InputWindowGone(HWindow) {}
+
+// Starts the emulated caption drag or border resize.
+void StartDrag(HWindow window, int hit, Point screen) {
+    WindowRec* w = Find(window);
+    if (!w) return;
+    if (CurrentBackend()->BeginMoveResize(*w, hit, screen)) return;
+    QueueState& q = Q();
+    q.drag.window = window;
+    q.drag.hit = hit;
+    q.drag.start = screen;
+    q.drag.startRect = w->rect;
+    SendMessage(window, WM_ENTERSIZEMOVE, 0, 0);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---------------------------------------------------------------------------
+// Posting and sending
+// ---------------------------------------------------------------------------
+bool PostMessage(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+    if (!Find(window)) return false;
+    Item item;
+    item.kind = Item::Posted;
+    item.msg = Msg{window, message, wParam, lParam, Now(), Q().cursor};
+    PushItem(std::move(item));
+    return true;
+}
+
+void RunOnUiThread(std::function<void()> task) {
+    if (!task) return;
+    Item item;
+    item.kind = Item::Task;
+    item.task = std::move(task);
+    PushItem(std::move(item));
+}
+
+LResult SendMessage(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+    if (!IsWindowSystemRunning()) return 0;
+    if (!IsUiThread()) {
+        auto done = std::make_shared<std::promise<LResult>>();
+        auto future = done->get_future();
+        RunOnUiThread([=] { done->set_value(SendMessage(window, message, wParam, lParam)); });
+        return future.get();
+    }
+    WindowRec* w = Find(window);
+    if (!w) return 0;
+    WindowProc proc = w->proc;
+    return proc(window, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    Item item;
+    item.kind = Item::Quit;
+    item.msg = Msg{nullptr, WM_QUIT, static_cast<WParam>(exitCode), 0, Now(), {}};
+    PushItem(std::move(item));
+}
+
+bool GetMessage(Msg* msg) {
+    NextMessage(msg, true, true);
+    return msg->message != WM_QUIT;
+}
+
+bool PeekMessage(Msg* msg, bool remove) { return NextMessage(msg, remove, false); }
+
+bool TranslateMessage(const Msg&) { return false; }
+
+LResult DispatchMessage(const Msg& msg) {
+    if (!msg.window) return 0;
+    return SendMessage(msg.window, msg.message, msg.wParam, msg.lParam);
+}
+
+int RunMessageLoop() {
+    Msg msg;
+    while (GetMessage(&msg)) {
+        TranslateMessage(msg);
+        DispatchMessage(msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+// ---------------------------------------------------------------------------
+bool SetTimer(HWindow window, std::uintptr_t id, std::uint32_t elapseMs) {
+    if (!Find(window)) return false;
+    elapseMs = std::clamp<std::uint32_t>(elapseMs, 10, 0x7FFFFFFF);
+    QueueState& q = Q();
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        const std::uint32_t due = Now() + elapseMs;
+        auto it = std::find_if(q.timers.begin(), q.timers.end(),
+                               [&](const TimerRec& t) { return t.window == window && t.id == id; });
+        if (it != q.timers.end()) {
+            it->elapse = elapseMs;
+            it->due = due;
+        } else {
+            q.timers.push_back({window, id, elapseMs, due});
+        }
+    }
+    Wake();
+    return true;
+}
+
+bool KillTimer(HWindow window, std::uintptr_t id) {
+    QueueState& q = Q();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return std::erase_if(q.timers, [&](const TimerRec& t) { return t.window == window && t.id == id; }) > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Painting requests
+// ---------------------------------------------------------------------------
+bool InvalidateRect(HWindow window, const Rect* rect, bool erase) {
+    if (!IsUiThread()) {
+        if (!Find(window)) return false;
+        std::optional<Rect> r;
+        if (rect) r = *rect;
+        RunOnUiThread([=] { InvalidateRect(window, r ? &*r : nullptr, erase); });
+        return true;
+    }
+    WindowRec* w = Find(window);
+    if (!w) return false;
+    Rect client{0, 0, w->rect.Width(), w->rect.Height()};
+    Rect r = rect ? IntersectRects(*rect, client) : client;
+    if (!r.IsEmpty()) w->update.Union(Region(r));
+    if (erase) w->updateErase = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Input state
+// ---------------------------------------------------------------------------
+std::int16_t GetKeyState(int virtualKey) {
+    std::uint8_t k = Q().keys[virtualKey & 0xFF];
+    return static_cast<std::int16_t>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
+}
+
+bool GetCursorPos(Point* screen) {
+    if (!screen) return false;
+    *screen = Q().cursor;
+    return true;
+}
+
+bool TrackMouseEvent(const TrackMouseEventInfo& info) {
+    WindowRec* w = Find(info.window);
+    if (!w) return false;
+    QueueState& q = Q();
+    const bool nc = (info.flags & TME_NONCLIENT) != 0;
+    if (info.flags & TME_CANCEL) {
+        if (info.flags & TME_LEAVE) (nc ? w->trackNcLeave : w->trackLeave) = false;
+        if (info.flags & TME_HOVER) w->trackHover = false;
+        return true;
+    }
+    const bool inside = q.pointerWindow == info.window && (nc ? q.pointerHit != HTCLIENT : q.pointerHit == HTCLIENT);
+    if (info.flags & TME_LEAVE) {
+        if (!inside) {
+            Ready(info.window, nc ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
+        } else {
+            (nc ? w->trackNcLeave : w->trackLeave) = true;
+        }
+    }
+    if ((info.flags & TME_HOVER) && !nc && inside) {
+        w->trackHover = true;
+        w->hoverTime = info.hoverTimeMs == HOVER_DEFAULT ? 400 : info.hoverTimeMs;
+        Point p = q.cursor;
+        ScreenToClient(info.window, &p);
+        w->hoverOrigin = p;
+        w->hoverDeadline = Now() + w->hoverTime;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Default processing
+// ---------------------------------------------------------------------------
+namespace {
+
+int CursorForHit(int hit) {
+    switch (hit) {
+        case HTLEFT:
+        case HTRIGHT: return IDC_SIZEWE;
+        case HTTOP:
+        case HTBOTTOM: return IDC_SIZENS;
+        case HTTOPLEFT:
+        case HTBOTTOMRIGHT: return IDC_SIZENWSE;
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT: return IDC_SIZENESW;
+        default: return IDC_ARROW;
+    }
+}
+
+bool IsSizingHit(int hit) { return hit >= HTLEFT && hit <= HTBOTTOMRIGHT; }
+
+}  // namespace
+
+LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+    WindowRec* w = Find(window);
+    if (!w) return 0;
+    switch (message) {
+        case WM_NCCREATE: return 1;
+        case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_NCHITTEST: return HTCLIENT;
+        case WM_ERASEBKGND: return 0;
+        case WM_PAINT: {
+            PaintStruct ps;
+            BeginPaint(window, &ps);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        case WM_SETCURSOR: {
+            if (w->parent && SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return 1;
+            int hit = static_cast<std::int16_t>(LoWord(static_cast<std::uintptr_t>(lParam)));
+            if (hit == HTCLIENT) {
+                HCursor c = w->cls->info.cursor ? w->cls->info.cursor : LoadStandardCursor(IDC_ARROW);
+                SetCursor(c);
+            } else {
+                SetCursor(LoadStandardCursor(CursorForHit(hit)));
+            }
+            return 1;
+        }
+        case WM_NCLBUTTONDOWN: {
+            int hit = static_cast<int>(wParam);
+            Point screen = PointFromLParam(lParam);
+            if (hit == HTCAPTION && w->state != ShowState::Maximized) StartDrag(window, hit, screen);
+            else if (IsSizingHit(hit) && w->state != ShowState::Maximized) StartDrag(window, hit, screen);
+            return 0;
+        }
+        case WM_NCLBUTTONDBLCLK:
+            if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+                ShowWindow(window, w->state == ShowState::Maximized ? SW_RESTORE : SW_MAXIMIZE);
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (wParam & 0xFFF0) {
+                case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;
+                case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+                case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
+                case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+                default: break;
+            }
+            return 0;
+        case WM_WINDOWPOSCHANGED: {
+            auto* wp = reinterpret_cast<const WindowPos*>(lParam);
+            if (!wp) return 0;
+            if (!(wp->flags & SWP_NOSIZE)) {
+                WParam kind = w->state == ShowState::Maximized ? SIZE_MAXIMIZED
+                              : w->state == ShowState::Minimized ? SIZE_MINIMIZED
+                                                                 : SIZE_RESTORED;
+                SendMessage(window, WM_SIZE, kind, MakeLParam(wp->cx, wp->cy));
+            }
+            if (!(wp->flags & SWP_NOMOVE) && Find(window)) SendMessage(window, WM_MOVE, 0, MakeLParam(wp->x, wp->y));
+            return 0;
+        }
+        case WM_ACTIVATE:
+            if (LoWord(wParam) != WA_INACTIVE && w->state != ShowState::Minimized && !IsChild(window, GetFocus()) &&
+                GetFocus() != window)
+                SetFocus(window);
+            return 0;
+        case WM_NCACTIVATE: return 1;
+        case WM_SETTEXT:
+            w->title = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+            CurrentBackend()->TitleChanged(*w);
+            return 1;
+        case WM_GETTEXTLENGTH: return static_cast<LResult>(w->title.size());
+        case WM_GETTEXT: {
+            auto* buf = reinterpret_cast<wchar_t*>(lParam);
+            if (!buf || wParam == 0) return 0;
+            std::size_t n = std::min<std::size_t>(wParam - 1, w->title.size());
+            std::copy_n(w->title.data(), n, buf);
+            buf[n] = 0;
+            return static_cast<LResult>(n);
+        }
+        case WM_SETICON: {
+            HIcon icon = reinterpret_cast<HIcon>(lParam);
+            HIcon old = wParam == ICON_BIG ? std::exchange(w->bigIcon, icon) : std::exchange(w->smallIcon, icon);
+            CurrentBackend()->IconChanged(*w);
+            return reinterpret_cast<LResult>(old);
+        }
+        case WM_GETICON: return reinterpret_cast<LResult>(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
+        case WM_CONTEXTMENU:
+            if (w->parent) return SendMessage(w->parent, WM_CONTEXTMENU, wParam, lParam);
+            return 0;
+        case WM_MOUSEWHEEL:
+            if (w->parent) return SendMessage(w->parent, WM_MOUSEWHEEL, wParam, lParam);
+            return 0;
+        case WM_RBUTTONUP: {
+            Point p = PointFromLParam(lParam);
+            ClientToScreen(window, &p);
+            SendMessage(window, WM_CONTEXTMENU, reinterpret_cast<WParam>(window), MakeLParam(p.x, p.y));
+            return 0;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace Korvane::platform

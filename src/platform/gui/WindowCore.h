@@ -1,0 +1,119 @@
+// Private state of the window system shared by the core and its backends.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/Window.h"
+
+namespace Korvane::platform::detail {
+
+struct ClassRec {
+    WindowClassInfo info;
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct WindowRec {
+    HWindow handle = nullptr;
+    std::shared_ptr<ClassRec> cls;
+    WindowProc proc = nullptr;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    HWindow parent = nullptr;  // WS_CHILD windows
+    HWindow owner = nullptr;   // top-level windows
+    std::vector<HWindow> children;
+    Rect rect;        // screen (top-level) or parent client coordinates (child)
+    Rect normalRect;  // restored rectangle
+    ShowState state = ShowState::Normal;
+    bool visible = false;
+    bool shownOnce = false;
+    bool destroying = false;
+    std::wstring title;
+    std::intptr_t userData = 0;
+    std::map<std::wstring, void*> props;
+    Region update;
+    bool updateErase = false;
+    std::unique_ptr<Bitmap> surface;
+    std::unique_ptr<DeviceContext> paintDc;
+    std::optional<Region> shape;
+    bool layeredShown = false;
+    HIcon bigIcon = nullptr;
+    HIcon smallIcon = nullptr;
+    // Mouse tracking.
+    bool trackLeave = false;
+    bool trackNcLeave = false;
+    bool trackHover = false;
+    std::uint32_t hoverTime = 400;
+    std::uint32_t hoverDeadline = 0;
+    Point hoverOrigin;
+    void* native = nullptr;  // backend data
+};
+
+// Raw input handed over by a backend; translated into messages by the core
+// when GetMessage takes it.
+struct RawInput {
+    enum Kind { Motion, ButtonDown, ButtonUp, Wheel, PointerGone, KeyDown, KeyUp, Char, Close, FocusIn, FocusOut };
+    Kind kind = Motion;
+    Point screen;
+    int button = 0;  // 0 left, 1 right, 2 middle
+    int delta = 0;
+    int vk = 0;
+    char32_t ch = 0;
+    HWindow window = nullptr;  // Close, FocusIn, FocusOut: the top-level window
+};
+
+// What a backend does for the core.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    // Blocks until Wake(), native input, or timeoutMs (-1: no limit) passes.
+    virtual void Wait(int timeoutMs) = 0;
+    // Processes native events without blocking.
+    virtual void Poll() = 0;
+    virtual void Wake() = 0;  // any thread
+    virtual std::uint32_t Now() = 0;
+    virtual bool VirtualClock() const { return false; }
+    // When waiting with a deadline, a virtual clock may jump to it instead.
+    virtual bool JumpTo(std::uint32_t /*deadline*/) { return false; }
+
+    virtual void Created(WindowRec&) {}
+    virtual void Destroyed(WindowRec&) {}
+    virtual void Shown(WindowRec&, bool /*show*/, bool /*activate*/) {}
+    virtual void Placed(WindowRec&) {}  // position or size changed by the program
+    virtual void ShapeChanged(WindowRec&) {}
+    virtual void SurfaceChanged(WindowRec&, const Rect& /*dirty*/) {}
+    virtual void TitleChanged(WindowRec&) {}
+    virtual void IconChanged(WindowRec&) {}
+    virtual void StateChanged(WindowRec&) {}  // minimised/maximised/restored
+    virtual void CursorChanged(HCursor) {}
+    virtual void Activate(WindowRec&) {}
+    virtual void Raise(WindowRec&) {}
+    // Caption drag and border resize; false lets the core emulate it.
+    virtual bool BeginMoveResize(WindowRec&, int /*hit*/, Point /*screen*/) { return false; }
+    virtual Rect WorkArea() = 0;
+    virtual Rect Screen() = 0;
+};
+
+// Core entry points for backends (UI thread unless noted).
+WindowRec* Find(HWindow window);
+void QueueInput(const RawInput& input);  // any thread
+// The window moved or was resized by the window manager (screen rect).
+void NotifyPlaced(HWindow window, const Rect& screenRect);
+Backend* CurrentBackend();
+std::uint32_t Now();
+HCursor CurrentCursor();
+
+}  // namespace Korvane::platform::detail
