@@ -193,7 +193,7 @@ private:
 
 // The longest text FormatString produces (in units); longer results count
 // as cut short.
-inline constexpr std::size_t kMaxFormattedLength = std::size_t{1} << 25;
+inline constexpr std::size_t kMaxFormattedLength = std::size_t{1} << 24;
 
 // Formats into `buffer` of `size` units: at most size-1 characters and a NUL.
 // Returns 0 when the text fits, 1 when it was cut short (the buffer holds the

@@ -12,33 +12,43 @@
 namespace Korvane {
 namespace {
 
-// Output with a length limit: what does not fit is dropped and noted.
+// Output with a length limit. What does not fit is dropped and noted; a
+// sink that keeps no partial text stops writing at the first cut, so that
+// no padding beyond the limit is ever built.
 class Sink {
 public:
-    explicit Sink(std::size_t limit) : limit_(limit) {}
+    Sink(std::size_t limit, bool keepPartial) : limit_(limit), keepPartial_(keepPartial) {}
 
     void Append(std::wstring_view text) {
+        if (stopped()) return;
         const std::size_t room = limit_ - out_.size();
         if (text.size() > room) {
             cut_ = true;
+            if (!keepPartial_) return;
             text = text.substr(0, room);
         }
         out_.append(text);
     }
     void Repeat(wchar_t c, std::size_t n) {
+        if (stopped()) return;
         const std::size_t room = limit_ - out_.size();
         if (n > room) {
             cut_ = true;
+            if (!keepPartial_) return;
             n = room;
         }
         out_.append(n, c);
     }
     bool cut() const { return cut_; }
+    bool stopped() const { return cut_ && !keepPartial_; }
+    bool keepsPartial() const { return keepPartial_; }
+    std::size_t room() const { return limit_ - out_.size(); }
     std::wstring& text() { return out_; }
 
 private:
     std::wstring out_;
     std::size_t limit_;
+    bool keepPartial_;
     bool cut_ = false;
 };
 
@@ -63,13 +73,22 @@ std::size_t ReadNumber(const wchar_t*& p) {
     return n;
 }
 
-// Pads `body` (already holding sign, prefix and digits) to the width.
-void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view body) {
-    const std::size_t pad = spec.width > body.size() ? spec.width - body.size() : 0;
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+}
+
+// Writes `prefix`, `zeros` zeros and `body`, padded with blanks to the width.
+void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view prefix, std::size_t zeros, std::wstring_view body) {
+    const std::size_t used = SaturatingAdd(SaturatingAdd(prefix.size(), zeros), body.size());
+    const std::size_t pad = spec.width > used ? spec.width - used : 0;
     if (!spec.left) sink.Repeat(L' ', pad);
+    sink.Append(prefix);
+    sink.Repeat(L'0', zeros);
     sink.Append(body);
     if (spec.left) sink.Repeat(L' ', pad);
 }
+
+void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view body) { EmitPadded(sink, spec, {}, 0, body); }
 
 bool IsInteger(const FormatArg& a) {
     return a.kind() == FormatArg::Kind::Signed || a.kind() == FormatArg::Kind::Unsigned;
@@ -111,8 +130,8 @@ void EmitInteger(Sink& sink, const Spec& spec, const FormatArg& arg) {
     std::wstring digits;
     for (std::uint64_t v = value; v != 0; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
     const std::size_t precision = spec.precision.value_or(1);
-    if (digits.size() < precision) digits.insert(0, std::min(precision, kMaxFormattedLength + 1) - digits.size(), L'0');
-    if (spec.alt && base == 8 && (digits.empty() || digits[0] != L'0')) digits.insert(digits.begin(), L'0');
+    std::size_t zeros = precision > digits.size() ? precision - digits.size() : 0;
+    if (spec.alt && base == 8 && zeros == 0 && (digits.empty() || digits[0] != L'0')) zeros = 1;
 
     std::wstring prefix;
     if (negative) prefix = L"-";
@@ -121,36 +140,69 @@ void EmitInteger(Sink& sink, const Spec& spec, const FormatArg& arg) {
     if (spec.alt && base == 16 && value != 0) prefix += spec.conversion == L'X' ? L"0X" : L"0x";
 
     if (spec.zero && !spec.left && !spec.precision) {
-        const std::size_t used = prefix.size() + digits.size();
-        if (spec.width > used) digits.insert(0, std::min(spec.width - used, kMaxFormattedLength + 1), L'0');
+        const std::size_t used = prefix.size() + zeros + digits.size();
+        if (spec.width > used) zeros += spec.width - used;
     }
-    EmitPadded(sink, spec, prefix + digits);
+    EmitPadded(sink, spec, prefix, zeros, digits);
 }
 
-bool EmitFloat(Sink& sink, const Spec& spec, double value) {
-    std::string format = "%";
-    if (spec.left) format += '-';
-    if (spec.plus) format += '+';
-    if (spec.space) format += ' ';
-    if (spec.alt) format += '#';
-    if (spec.zero) format += '0';
-    format += "*.*";
-    format += static_cast<char>(spec.conversion);
-    const int width = static_cast<int>(std::min(spec.width, kMaxFormattedLength + 1));
-    const int precision =
-        spec.precision ? static_cast<int>(std::min(*spec.precision, kMaxFormattedLength)) : -1;
+std::string PrintDouble(const std::string& format, int width, int precision, double value) {
     const int n = std::snprintf(nullptr, 0, format.c_str(), width, precision, value);
-    if (n < 0) return false;
+    if (n < 0) return {};
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(text.data(), text.size(), format.c_str(), width, precision, value);
     text.resize(static_cast<std::size_t>(n));
     // Numbers always print with '.', whatever LC_NUMERIC says.
     const char* point = std::localeconv()->decimal_point;
-    if (point && std::strcmp(point, ".") != 0 && *point) {
+    if (point && *point && std::strcmp(point, ".") != 0) {
         const std::size_t at = text.find(point);
         if (at != std::string::npos) text.replace(at, std::strlen(point), ".");
     }
-    sink.Append(std::wstring(text.begin(), text.end()));  // ASCII only
+    return text;
+}
+
+bool EmitFloat(Sink& sink, const Spec& spec, double value) {
+    constexpr std::size_t kSmallWidth = 4096;
+    // A double has at most 767 significant decimal digits, so a larger %g
+    // precision changes nothing unless '#' keeps the trailing zeros.
+    const bool general = spec.conversion == L'g' || spec.conversion == L'G';
+    std::size_t precision = spec.precision.value_or(std::numeric_limits<std::size_t>::max());
+    if (spec.precision && general && !spec.alt) precision = std::min<std::size_t>(precision, 800);
+    if (spec.precision && precision > sink.room() && !sink.keepsPartial()) {
+        sink.Repeat(L'0', precision);  // longer than the room left: cut
+        return true;
+    }
+    precision = std::min(precision, kMaxFormattedLength);
+    std::string format = "%";
+    if (spec.left) format += '-';
+    if (spec.plus) format += '+';
+    if (spec.space) format += ' ';
+    if (spec.alt) format += '#';
+    const bool bigWidth = spec.width > kSmallWidth;
+    if (spec.zero && !bigWidth) format += '0';
+    format += "*.*";
+    format += static_cast<char>(spec.conversion);
+    const std::string text = PrintDouble(format, bigWidth ? 0 : static_cast<int>(spec.width),
+                                         spec.precision ? static_cast<int>(precision) : -1, value);
+    if (text.empty()) return false;
+    const std::wstring wide(text.begin(), text.end());  // ASCII only
+    if (!bigWidth) {
+        sink.Append(wide);
+        return true;
+    }
+    // Pad a width too large for the C library ourselves: zeros go after the
+    // sign (and a hexadecimal prefix), except for infinities and NaNs.
+    const bool finite = value - value == 0;
+    if (spec.zero && !spec.left && finite) {
+        std::size_t signEnd = (wide[0] == L'-' || wide[0] == L'+' || wide[0] == L' ') ? 1 : 0;
+        if (wide.compare(signEnd, 2, L"0x") == 0 || wide.compare(signEnd, 2, L"0X") == 0) signEnd += 2;
+        const std::size_t zeros = spec.width > wide.size() ? spec.width - wide.size() : 0;
+        sink.Append(std::wstring_view(wide).substr(0, signEnd));
+        sink.Repeat(L'0', zeros);
+        sink.Append(std::wstring_view(wide).substr(signEnd));
+    } else {
+        EmitPadded(sink, spec, wide);
+    }
     return true;
 }
 
@@ -159,7 +211,7 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
     std::size_t next = 0;
     auto take = [&]() -> const FormatArg* { return next < args.size() ? &args[next++] : nullptr; };
 
-    for (const wchar_t* p = format; *p;) {
+    for (const wchar_t* p = format; *p && !sink.stopped();) {
         if (*p != L'%') {
             const wchar_t* run = p;
             while (*p && *p != L'%') ++p;
@@ -284,7 +336,7 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
 
 int FormatIntoBuffer(std::size_t size, wchar_t* buffer, const wchar_t* format, std::span<const FormatArg> args) {
     if (!buffer || size == 0 || !format) return -1;
-    Sink sink(size - 1);
+    Sink sink(size - 1, true);
     if (!FormatTo(sink, format, args)) {
         buffer[0] = L'\0';
         return -1;
@@ -297,7 +349,7 @@ int FormatIntoBuffer(std::size_t size, wchar_t* buffer, const wchar_t* format, s
 
 void FormatStringArgs(std::wstring& target, const wchar_t* format, std::span<const FormatArg> args) {
     if (!format || !*format) return;
-    Sink sink(kMaxFormattedLength);
+    Sink sink(kMaxFormattedLength, false);
     if (!FormatTo(sink, format, args) || sink.cut()) {
         target.clear();
         return;

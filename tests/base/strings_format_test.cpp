@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "base/Strings.h"
 
@@ -128,6 +131,33 @@ TEST(StringsFormat, LongTextsAndTheSizeBound) {
     target = L"old";
     FormatString(target, L"%.2000000000d", 1);
     EXPECT_EQ(target, L"");
+}
+
+// Widths and precisions far beyond the usual, checked against the C library
+// where the text is within bounds.
+TEST(StringsFormat, LargeFloatingWidthsAndPrecisions) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    struct Case { const char* format; int width; int precision; double value; };
+    const Case cases[] = {
+        {"%0*.*f", 5000, 1, -1.5},  {"%-*.*e", 5000, 3, 12345.678}, {"%*.*f", 5000, 2, kInf},
+        {"%0*.*f", 5000, 2, -kInf}, {"%+0*.*g", 6000, 4, 2.5}, {"%*.*g", 10, 1000, 0.1},
+        {"%#*.*g", 10, 900, 0.1},   {"%*.*f", 1, 3000, 1.0 / 3},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> expected(20000);
+        std::snprintf(expected.data(), expected.size(), c.format, c.width, c.precision, c.value);
+        const std::wstring format(c.format, c.format + std::strlen(c.format));
+        EXPECT_EQ(FormatString(format.c_str(), c.width, c.precision, c.value), Widen(expected.data())) << c.format;
+    }
+    const int tooLong = static_cast<int>(kMaxFormattedLength) + 1;
+    EXPECT_EQ(FormatString(L"%*f", tooLong, 1.5), L"");
+    EXPECT_EQ(FormatString(L"%.*f", tooLong, 1.5), L"");
+    EXPECT_EQ(FormatString(L"%.*e", 2000000000, 1.5), L"");
+
+    wchar_t buffer[8];
+    const FormatArg args[] = {FormatArg(1.0)};
+    EXPECT_EQ(FormatIntoBuffer(8, buffer, L"%.3000f", args), 1);
+    EXPECT_EQ(std::wstring(buffer), L"1.00000");
 }
 
 TEST(StringsFormat, FormatIntoBuffer) {
