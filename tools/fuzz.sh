@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz and runs each for a
+# bounded time (FUZZ_SECONDS per target, 30 by default). Exits non-zero when
+# a target finds a crash.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+dir=$top/build-fuzz
+seconds=${FUZZ_SECONDS:-30}
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DTOMEL_FUZZ=ON -DTOMEL_BUILD_BENCH=OFF >/dev/null
+targets=(tomel_fuzz_zip_reader tomel_fuzz_deflate_roundtrip)
+cmake --build "$dir" --target "${targets[@]}"
+
+# Seeds: a few small archives made by python's zipfile.
+seeds=$dir/fuzz-seeds/zip_reader
+mkdir -p "$seeds" "$dir/fuzz-corpus/zip_reader" "$dir/fuzz-corpus/deflate_roundtrip"
+python3 - "$seeds" <<'PY'
+import sys, zipfile, os
+out = sys.argv[1]
+with zipfile.ZipFile(os.path.join(out, "deflated.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("a/b.txt", b"chapter " * 40)
+    z.writestr("dir/", b"")
+with zipfile.ZipFile(os.path.join(out, "stored.zip"), "w", zipfile.ZIP_STORED) as z:
+    z.writestr("x.bin", bytes(range(64)))
+    z.comment = b"comment"
+PY
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cd "$dir"
+"$dir/tests/fuzz/tomel_fuzz_zip_reader" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
+  "$dir/fuzz-corpus/zip_reader" "$seeds"
+"$dir/tests/fuzz/tomel_fuzz_deflate_roundtrip" -max_total_time="$seconds" -max_len=300000 -timeout=30 -rss_limit_mb=2048 \
+  "$dir/fuzz-corpus/deflate_roundtrip"
