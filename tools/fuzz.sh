@@ -30,8 +30,12 @@ PY
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Scratch files of the targets stay inside the build folder.
+export TMPDIR=$dir/fuzz-tmp
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 cd "$dir"
 "$dir/tests/fuzz/tomel_fuzz_zip_reader" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
   "$dir/fuzz-corpus/zip_reader" "$seeds"
 "$dir/tests/fuzz/tomel_fuzz_deflate_roundtrip" -max_total_time="$seconds" -max_len=300000 -timeout=30 -rss_limit_mb=2048 \
   "$dir/fuzz-corpus/deflate_roundtrip"
+rm -rf "$TMPDIR"
