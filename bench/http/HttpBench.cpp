@@ -1,0 +1,153 @@
+// Fetches 1,000 small pages and 50 pages of 1 MB from a local server, 10 at a
+// time, through the request manager, and the same URLs with
+// `curl --parallel --parallel-max 10`; prints both wall times and the ratio.
+//
+//   tomel_http_bench [rounds]      (default 3; the median of the rounds counts)
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/http/MCWinHttpManager.h"
+#include "platform/core/Text.h"
+
+using namespace Korvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kSmallPages = 1000;
+constexpr int kLargePages = 50;
+constexpr int kParallel = 10;
+constexpr std::size_t kSmallSize = 4 * 1024;
+constexpr std::size_t kLargeSize = 1024 * 1024;
+
+// Keeps at most kParallel requests running; counts completed bytes.
+class Throttle : public IWinHttp {
+public:
+    std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
+        std::lock_guard<std::mutex> g(mutex_);
+        if (failed) ++failures_;
+        bytes_ += request->GetBody().Size();
+        --running_;
+        cv_.notify_all();
+        return std::wstring();
+    }
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+
+    void Acquire() {
+        std::unique_lock<std::mutex> l(mutex_);
+        cv_.wait(l, [&] { return running_ < kParallel; });
+        ++running_;
+    }
+    void WaitAll() {
+        std::unique_lock<std::mutex> l(mutex_);
+        cv_.wait(l, [&] { return running_ == 0; });
+    }
+    std::size_t Bytes() const { return bytes_; }
+    int Failures() const { return failures_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int running_ = 0;
+    int failures_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+double RunManager(const std::vector<std::string>& urls, std::size_t& bytes, int& failures) {
+    MCWinHttpManager manager;
+    Throttle throttle;
+    const auto start = Clock::now();
+    for (const auto& url : urls) {
+        throttle.Acquire();
+        manager.Start(new MCWinHttp(&throttle), platform::Utf8ToWide(url));
+    }
+    throttle.WaitAll();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    manager.Shutdown();
+    bytes = throttle.Bytes();
+    failures = throttle.Failures();
+    return seconds;
+}
+
+double RunCurl(const std::string& configFile) {
+    const std::string cmd = "curl --parallel --parallel-max " + std::to_string(kParallel) +
+                            " --silent --no-progress-meter --show-error --fail -K '" + configFile + "'";
+    const auto start = Clock::now();
+    const int rc = std::system(cmd.c_str());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (rc != 0) std::fprintf(stderr, "curl exited with %d\n", rc);
+    return seconds;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() / ("tomel-http-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    ::setenv("TOMEL_DATA_DIR", dir.string().c_str(), 1);
+
+    const std::string small(kSmallSize, 's');
+    const std::string large(kLargeSize, 'L');
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    // Bodies go out as they are (no compression), for both clients alike.
+    server.Get(R"(/small/\d+)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(small, "application/octet-stream");
+    });
+    server.Get(R"(/large/\d+)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(large, "application/octet-stream");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serverThread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    std::vector<std::string> urls;
+    for (int i = 0; i < kSmallPages; ++i) urls.push_back(base + "/small/" + std::to_string(i));
+    for (int i = 0; i < kLargePages; ++i) urls.push_back(base + "/large/" + std::to_string(i));
+    std::shuffle(urls.begin(), urls.end(), std::mt19937(42));
+
+    const std::string config = (dir / "curl.cfg").string();
+    {
+        std::ofstream out(config);
+        for (const auto& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+    }
+
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+        std::size_t bytes = 0;
+        int failures = 0;
+        ours.push_back(RunManager(urls, bytes, failures));
+        theirs.push_back(RunCurl(config));
+        std::printf("round %d: manager %.3f s (%zu bytes, %d failed), curl %.3f s\n", round + 1, ours.back(), bytes,
+                    failures, theirs.back());
+    }
+    const double a = Median(ours), b = Median(theirs);
+    std::printf("median: manager %.3f s, curl --parallel %.3f s, ratio %.2f (goal <= 1.30)\n", a, b, a / b);
+
+    server.stop();
+    serverThread.join();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
