@@ -1,0 +1,19 @@
+// Files of a book folder in the download folder.
+#pragma once
+
+#include <string>
+
+namespace Korvane {
+
+// Download folder + key + '/'; the folder tree is created when missing.
+std::wstring BookFolderOf(const std::wstring& bookKey);
+// Writes bytes to a temporary file beside `path` and renames it into place,
+// so that readers never see a half-written file. True when all was written.
+bool WriteBookFile(const std::wstring& path, const std::string& bytes);
+// Converts a page to the ANSI code page and writes it.
+bool WritePageFile(const std::wstring& path, const std::wstring& page);
+bool BookFileExists(const std::wstring& path);
+// True when the file is an image that can be decoded.
+bool IsDecodableImageFile(const std::wstring& path);
+
+}  // namespace Korvane

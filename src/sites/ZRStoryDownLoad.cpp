@@ -1,0 +1,318 @@
+#include "sites/ZRStoryDownLoad.h"
+
+#include "base/Strings.h"
+#include "base/TemplateFill.h"
+#include "base/ZRSingleton.h"
+#include "base/http/MCWinHttp.h"
+#include "base/http/MCWinHttpManager.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "sites/MCSiteManager.h"
+#include "sites/SiteDefaults.h"
+
+namespace Korvane {
+
+namespace {
+
+MCWinHttpManager& Http() { return ZRSingleton<MCWinHttpManager>::Instance(); }
+MCBookDataBase& Db() { return MCBookDataBase::Instance(); }
+
+enum : int32_t { kListInformation = 0, kListChapters = 1 };
+
+}  // namespace
+
+ZRStoryDownLoad::ZRStoryDownLoad()
+{
+    for (auto& reader : m_readers) {
+        reader = std::make_unique<ZRStoryReader>();
+        reader->SetOwner(this);
+    }
+}
+
+ZRStoryDownLoad::~ZRStoryDownLoad()
+{
+    {
+        ZRAutoLock lock(m_lock);
+        m_listener = nullptr;
+    }
+    FinishPending();
+    EndWorker();
+    // Each reader detaches its request; a reply in progress finishes first.
+    for (auto& reader : m_readers)
+        reader.reset();
+}
+
+void ZRStoryDownLoad::SetListener(IStoryDownLoad* listener)
+{
+    ZRAutoLock lock(m_lock);
+    m_listener = listener;
+}
+
+int32_t ZRStoryDownLoad::GetDone()
+{
+    ZRAutoLock lock(m_lock);
+    return m_done;
+}
+
+int32_t ZRStoryDownLoad::GetTotal()
+{
+    ZRAutoLock lock(m_lock);
+    return m_total;
+}
+
+void ZRStoryDownLoad::FinishPending()
+{
+    MCWinHttp* pending = nullptr;
+    {
+        ZRAutoLock lock(m_lock);
+        std::swap(pending, m_pending);
+    }
+    if (pending)
+        Http().Finish(pending);
+}
+
+void ZRStoryDownLoad::EndWorker()
+{
+    if (!m_worker)
+        return;
+    m_stop.Set();
+    m_worker->Wait(kZRInfinite);
+    ZRThread::Destroy(m_worker);
+    m_worker = nullptr;
+}
+
+void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& siteId)
+{
+    m_siteId = siteId;
+    m_storyId = bookId;
+    std::vector<MCChapterRecord> chapters;
+    Db().GetChapters(siteId, bookId, chapters);
+    if (!chapters.empty()) {
+        {
+            ZRAutoLock lock(m_lock);
+            m_chapters = std::move(chapters);
+        }
+        StartThread(siteId, bookId, kReaderNormal, 0);
+        return;
+    }
+    FinishPending();
+    m_story.LoadSite(siteId);
+    m_story.SetArticleID(bookId);
+    auto* request = new MCWinHttp(this);
+    request->HostTag = HostTagForSite(siteId);
+    const MCSiteRule* rule = MCSiteManager::Instance().FindSite(siteId);
+    const std::wstring templ = rule ? rule->ArticleVolumnURL : std::wstring();
+    std::wstring url;
+    if (FindNoCase(templ, L"{folderid}") == kNotFound) {
+        url = templ;
+        ReplaceAllNoCase(url, L"{articleid}", bookId);
+        request->RequestType = kListChapters;
+    } else {
+        url = MCSiteManager::Instance().GetBookUrl(siteId, bookId);
+        request->RequestType = kListInformation;
+    }
+    {
+        ZRAutoLock lock(m_lock);
+        m_pending = request;
+    }
+    Http().Start(request, url);
+}
+
+std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*)
+{
+    std::wstring next;
+    if (failed) {
+        // A run on whatever the database holds (with nothing it ends at once).
+        {
+            ZRAutoLock lock(m_lock);
+            if (m_pending == request)
+                m_pending = nullptr;
+        }
+        StartThread(m_siteId, m_storyId, kReaderNormal, 0);
+        return {};
+    }
+    try {
+        if (request->RequestType == kListChapters)
+            next = OnChapterListReply(request);
+        else if (request->RequestType == kListInformation)
+            next = OnInformationReply(request);
+    } catch (...) {
+        // A broken rule: the list cannot be read.
+        next.clear();
+        IStoryDownLoad* listener;
+        {
+            ZRAutoLock lock(m_lock);
+            listener = m_listener;
+        }
+        if (listener)
+            listener->OnSaveProgress(100, 100);
+    }
+    if (next.empty()) {
+        ZRAutoLock lock(m_lock);
+        if (m_pending == request)
+            m_pending = nullptr;
+    }
+    return next;
+}
+
+std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request)
+{
+    const std::wstring page =
+        DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
+    std::vector<MCChapterItem> list;
+    std::wstring last;
+    m_story.ParseChapterList(page, last, list);
+    IStoryDownLoad* listener;
+    {
+        ZRAutoLock lock(m_lock);
+        listener = m_listener;
+    }
+    {
+        MCAddChapterTransaction transaction(Db());
+        for (size_t i = 0; i < list.size() && !request->IsStopped(); ++i) {
+            MCChapterItem& item = list[i];
+            Db().SaveChapter(m_siteId, m_storyId, item.ChapterID, item.SubVolumnsName, item.ChapterName,
+                             item.ChapterContent, static_cast<int>(i), &item.HaveRead);
+            if (listener)
+                listener->OnSaveProgress(static_cast<int32_t>(i), static_cast<int32_t>(list.size()));
+        }
+    }
+    if (listener)
+        listener->OnSaveProgress(100, 100);
+    return {};
+}
+
+std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request)
+{
+    const std::wstring page =
+        DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
+    const std::wstring title = m_story.ParseTitle(page);
+    const std::wstring author = m_story.ParseAuthor(page);
+    const std::wstring intro = m_story.ParseIntro(page);
+    const std::wstring last = m_story.ParseLastInfo(page);
+    const std::wstring state = m_story.ParseState(page);
+    MCBookRecord book;
+    Db().GetBook(m_siteId, m_storyId, book);
+    const std::wstring id = book.ID.empty() ? NewGuidString() : book.ID;
+    Db().SaveBookInfo(m_siteId, m_storyId, id, L"", title, author, intro, last, L"");
+    Db().SetStoryState(m_siteId, m_storyId, state);
+    const std::wstring folder = m_story.ParseVolumnUrlFromHome(page);
+    if (!folder.empty())
+        Db().SetStoryVolumnURLFromHome(m_siteId, m_storyId, folder);
+    request->RequestType = kListChapters;
+    return m_story.GetVolumnUrl();
+}
+
+void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring& bookId, int32_t mode,
+                                  int32_t firstChapter)
+{
+    {
+        ZRAutoLock lock(m_lock);
+        m_mode = mode;
+        m_siteId = siteId;
+        m_storyId = bookId;
+        m_firstChapter = firstChapter;
+        m_done = m_total = m_next = 0;
+    }
+    EndWorker();
+    // A signal meant for the old worker never ends the new one.
+    m_stop.Reset();
+    m_worker = new ZRThread(&ZRStoryDownLoad::WorkerProc, this);
+    if (!m_worker->Start()) {
+        ZRThread::Destroy(m_worker);
+        m_worker = nullptr;
+    }
+}
+
+void ZRStoryDownLoad::WorkerProc(void* data) { static_cast<ZRStoryDownLoad*>(data)->Work(); }
+
+void ZRStoryDownLoad::Work()
+{
+    if (m_stop.Wait(0) == kZRWaitObject0)
+        return;
+    std::wstring siteId, bookId;
+    int32_t first, mode;
+    {
+        ZRAutoLock lock(m_lock);
+        siteId = m_siteId;
+        bookId = m_storyId;
+        first = m_firstChapter;
+        mode = m_mode;
+    }
+    if (!SelectChapters(first)) {
+        ZRAutoLock lock(m_lock);
+        if (m_listener && m_stop.Wait(0) != kZRWaitObject0)
+            m_listener->OnDownloadFinished(this, L"");
+        return;
+    }
+    for (auto& reader : m_readers) {
+        MCChapterRecord chapter;
+        if (!TakeNext(chapter))
+            break;
+        // Without the lock: starting a reader waits for its reply in progress,
+        // which may be waiting for the lock in GetNextChapterUrl.
+        reader->DownloadChapter(chapter.ChapterID, siteId, bookId, mode);
+        ZRAutoLock lock(m_lock);
+        if (m_listener)
+            m_listener->OnDownloadProgress(this, siteId, bookId, m_done, m_total, chapter.ChapterName);
+    }
+}
+
+bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter)
+{
+    std::wstring siteId, bookId;
+    {
+        ZRAutoLock lock(m_lock);
+        siteId = m_siteId;
+        bookId = m_storyId;
+    }
+    std::vector<MCChapterRecord> chapters;
+    Db().GetChapters(siteId, bookId, chapters);
+    std::vector<MCChapterRecord> left;
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        if (m_stop.Wait(0) == kZRWaitObject0) {
+            m_stop.Set();  // the worker ends; keep the signal for its checks
+            return false;
+        }
+        if (static_cast<int32_t>(i) < firstChapter)
+            continue;
+        if (IsCachedPageComplete(ChapterTextPath(siteId, bookId, chapters[i].ChapterID)))
+            continue;
+        left.push_back(chapters[i]);
+    }
+    ZRAutoLock lock(m_lock);
+    m_chapters = std::move(left);
+    m_total = static_cast<int32_t>(m_chapters.size());
+    m_next = 0;
+    return m_total > 0;
+}
+
+bool ZRStoryDownLoad::TakeNext(MCChapterRecord& chapter)
+{
+    ZRAutoLock lock(m_lock);
+    if (m_next >= static_cast<int32_t>(m_chapters.size()))
+        return false;
+    chapter = m_chapters[m_next++];
+    return true;
+}
+
+std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&)
+{
+    ZRAutoLock lock(m_lock);
+    ++m_done;
+    if (m_listener)
+        m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, L"");
+    if (m_done < m_total) {
+        MCChapterRecord chapter;
+        if (!TakeNext(chapter))
+            return {};
+        if (m_listener)
+            m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, chapter.ChapterName);
+        return reader->PrepareChapter(m_storyId, m_siteId, chapter.ChapterID, m_mode);
+    }
+    if (m_listener)
+        m_listener->OnDownloadFinished(this, L"");
+    return {};
+}
+
+}  // namespace Korvane

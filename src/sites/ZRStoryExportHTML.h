@@ -1,0 +1,54 @@
+// Writes the files of a book folder for the book reader: chapter pages,
+// chapter images, the cover and the chapter-list page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sites/MCChapterItem.h"
+
+namespace Korvane {
+
+class IStoryExportHTML {
+public:
+    virtual void OnExportProgress(const std::wstring& chapterName) = 0;
+
+protected:
+    ~IStoryExportHTML() = default;
+};
+
+class ZRStoryExportHTML {
+public:
+    explicit ZRStoryExportHTML(IStoryExportHTML* listener = nullptr);
+    virtual ~ZRStoryExportHTML() = default;
+
+    // Writes the chapter page; returns its path (also when writing failed).
+    std::wstring WriteChapterPage(const std::wstring& chapterId, const std::wstring& author,
+                                  const std::wstring& chapterName, const std::wstring& text,
+                                  const std::wstring& siteName);
+    void WriteChapterList();
+    // Path of the stored image, or the address when nothing was stored.
+    std::wstring WriteImage(const std::string& bytes, const std::wstring& address);
+    void WriteCover();
+
+    void SetChapters(const std::vector<MCChapterItem>& chapters) { m_chapters = chapters; }
+    const std::vector<MCChapterItem>& GetChapters() const { return m_chapters; }
+    void SetCover(std::string bytes) { m_cover = std::move(bytes); }
+    void SetBookInfo(const std::wstring& title, const std::wstring& author, const std::wstring& siteName);
+    void SetBookKey(const std::wstring& key) { m_bookKey = key; }
+    const std::wstring& GetBookKey() const { return m_bookKey; }
+    // The book folder, ending with '/'; empty without a download folder.
+    std::wstring BookFolder() const;
+
+private:
+    std::vector<MCChapterItem> m_chapters;
+    std::string m_cover;
+    std::wstring m_template;
+    std::wstring m_title;
+    std::wstring m_author;
+    std::wstring m_siteName;
+    std::wstring m_bookKey;
+    IStoryExportHTML* m_listener;
+};
+
+}  // namespace Korvane

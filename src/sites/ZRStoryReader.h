@@ -1,0 +1,122 @@
+// Fetches one book, or one chapter of it, from its novel site over a single
+// request that restarts itself on the next address: information page,
+// chapter list, cover, then chapter pages with their images. Results go to
+// the database and the book folder; after each chapter the owner says which
+// chapter comes next.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/ZRLock.h"
+#include "base/http/IWinHttp.h"
+#include "sites/ChapterFinishing.h"
+#include "sites/MCChapterItem.h"
+#include "sites/ZRStory.h"
+#include "sites/ZRStoryExportHTML.h"
+
+namespace Korvane {
+
+class ZRStoryReader;
+
+class IStoryReader {
+public:
+    // The information or chapter-list request failed, or the list is empty.
+    virtual void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId, bool reserved) = 0;
+    // After a chapter (or the chapter-list page) was stored: the address of
+    // the next chapter, prepared with ZRStoryReader::PrepareChapter, or empty
+    // to end the chain. Called on the reader's request thread.
+    virtual std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) = 0;
+    virtual ~IStoryReader() = default;
+};
+
+enum MCReaderRequestType : int32_t {
+    kReaderNone = 0,
+    kReaderInfo = 1,
+    kReaderList = 2,
+    kReaderCover = 3,
+    kReaderChapter = 4,
+    kReaderImage = 5,
+};
+
+// Modes: 0 and 1 fetch images, write the page and ask the owner with its
+// path; 2 fetches no images, writes text-only pages and asks with an empty
+// path; 3 is as 1 but ends the chain after the chapter.
+enum MCReaderMode : int32_t { kReaderMode0 = 0, kReaderNormal = 1, kReaderTextOnly = 2, kReaderSingle = 3 };
+
+class ZRStoryReader : public IWinHttp, public IStoryExportHTML {
+public:
+    ZRStoryReader();
+    // Detaches the pending request (waits for a reply in progress).
+    ~ZRStoryReader() override;
+    ZRStoryReader(const ZRStoryReader&) = delete;
+    ZRStoryReader& operator=(const ZRStoryReader&) = delete;
+
+    void SetOwner(IStoryReader* owner) { m_owner = owner; }
+
+    // Prepares the next chapter inside the owner's GetNextChapterUrl and
+    // returns its address, which the current request fetches.
+    std::wstring PrepareChapter(const std::wstring& bookId, const std::wstring& siteId, const std::wstring& chapterId,
+                                int32_t mode);
+    // Starts a chapter on a new request (finishing the pending one first).
+    std::wstring DownloadChapter(const std::wstring& chapterId, const std::wstring& siteId,
+                                 const std::wstring& bookId, int32_t mode);
+    // Starts a whole chain at the book's information page.
+    std::wstring DownloadBook(const std::wstring& siteId, const std::wstring& bookId, int32_t mode);
+    void StartRequest(const std::wstring& url);
+    // Detaches the pending request; no reply reaches the reader afterwards.
+    void FinishPending();
+
+    void ClearChapters() { m_chapters.clear(); }
+    void SaveChapters(const std::wstring& siteId, const std::wstring& bookId, MCWinHttp* request);
+    std::wstring ExportChapterList();
+
+    std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+    void OnExportProgress(const std::wstring& chapterName) override;
+
+    std::wstring GetStatus() const;
+    const std::wstring& GetSiteID() const { return m_siteId; }
+    const std::wstring& GetStoryID() const { return m_storyId; }
+    const std::wstring& GetChapterID() const { return m_chapterId; }
+    const std::vector<MCChapterItem>& GetChapters() const { return m_chapters; }
+    bool IsBusy();
+
+private:
+    std::wstring Dispatch(MCWinHttp* request, bool failed);
+    std::wstring OnInformationPage(MCWinHttp* request, bool failed);
+    std::wstring OnChapterListPage(MCWinHttp* request, bool failed);
+    std::wstring OnCover(MCWinHttp* request, bool failed);
+    std::wstring OnChapterPage(MCWinHttp* request, bool failed);
+    std::wstring OnChapterImage(MCWinHttp* request, bool failed);
+    std::wstring WriteChapter(const std::wstring& text);
+    std::wstring AfterChapter(const std::wstring& pagePath);
+    std::wstring Abort();
+    void SetStatus(const std::wstring& status);
+    void PrepareFields(const std::wstring& bookId, const std::wstring& siteId, const std::wstring& chapterId,
+                       int32_t mode);
+
+    std::wstring m_currentUrl;
+    std::wstring m_coverUrl;
+    std::wstring m_siteId;
+    std::wstring m_storyId;
+    std::wstring m_chapterId;
+    mutable std::mutex m_statusMutex;
+    std::wstring m_status;
+    std::wstring m_chapterText;
+    bool m_reserved = false;
+    int32_t m_imageIndex = 0;
+    std::vector<MCChapterItem> m_chapters;
+    std::vector<ChapterImage> m_images;
+    int32_t m_mode = kReaderNormal;
+    MCWinHttp* m_pending = nullptr;  // guarded by m_lock
+    ZRLock m_lock;
+    ZRStory m_story;
+    ZRStoryExportHTML m_export;
+    std::atomic<int32_t> m_requestType{kReaderNone};
+    IStoryReader* m_owner = nullptr;
+};
+
+}  // namespace Korvane
