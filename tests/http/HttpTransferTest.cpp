@@ -143,6 +143,7 @@ TEST(HttpTransfer, RedirectsFollowedOrReported) {
   EXPECT_EQ(out.head.statusCode, 200);
   EXPECT_EQ(followed.body, "end");
   EXPECT_EQ(out.head.requestHeaders.rfind("GET /to ", 0), 0u);
+  EXPECT_EQ(out.head.effectiveUrl, server.Url("/to"));
 
   auto noFollow = Get(server, "/from");
   noFollow.followRedirects = false;

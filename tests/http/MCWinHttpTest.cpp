@@ -10,6 +10,7 @@
 
 #include "TestServer.h"
 #include "base/Strings.h"
+#include "base/http/HostTag.h"
 #include "platform/core/Text.h"
 #include "platform/net/InflateHttpBody.h"
 
@@ -507,4 +508,40 @@ TEST_F(MCWinHttpTest, AbortEndsCallbacksAndConnectFailureIsReported) {
     EXPECT_FALSE(f->Run(L"ftp://127.0.0.1/", L""));
     ASSERT_EQ(badScheme.completions.size(), 1u);
     EXPECT_TRUE(badScheme.completions[0].failed);
+}
+
+TEST_F(MCWinHttpTest, CookiesOfARedirectedAnswerBelongToItsHost) {
+    std::string target;  // known once the server listens
+    server.Http().Get("/jump", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 302); });
+    server.Http().Get("/set", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Set-Cookie", "x=1");
+        res.set_content("set", "application/octet-stream");
+    });
+    server.Http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Cookie"), "application/octet-stream");
+    });
+    server.Start();
+    target = "http://localhost:" + std::to_string(server.Port()) + "/set";
+    auto r = NewRequest();
+    r->CookieWriteBack = true;
+    ASSERT_TRUE(r->Run(W(server.Url("/jump")), L""));
+    ASSERT_EQ(r->Cookies.size(), 1u);
+    EXPECT_EQ(r->Cookies[0].Domain, L"localhost");
+    auto sameHost = NewRequest();
+    ASSERT_TRUE(sameHost->Run(W(target.substr(0, target.size() - 4) + "/echo"), L""));
+    EXPECT_EQ(sameHost->GetBodyText(), "x=1");
+    auto firstHost = NewRequest();
+    ASSERT_TRUE(firstHost->Run(W(server.Url("/echo")), L""));
+    EXPECT_EQ(firstHost->GetBodyText(), "");
+}
+
+TEST(HostTag, FromTheDeploySettingsOrTheEnvironment) {
+    {
+        ScopedEnv env("TOMEL_HOST_TAG", "abcdef");
+        EXPECT_EQ(GetHostTag(), L"abcdef");
+    }
+    ::unsetenv("TOMEL_HOST_TAG");
+    const std::wstring tag = GetHostTag();
+    ASSERT_EQ(tag.size(), 6u);
+    for (wchar_t c : tag) EXPECT_TRUE(c >= L'a' && c <= L'z');
 }

@@ -136,12 +136,19 @@ public:
         const auto first = r_.RequestHeaders.find(L' ');
         const auto second = first == std::wstring::npos ? std::wstring::npos : r_.RequestHeaders.find(L' ', first + 1);
         r_.RequestPath = second == std::wstring::npos ? std::wstring() : r_.RequestHeaders.substr(first + 1, second - first - 1);
+        // Cookies belong to the host that answered (after any redirect).
+        std::wstring host = r_.HostName, path = path_;
+        bool secure = false;
+        std::wstring answerHost, answerPath;
+        if (!head.effectiveUrl.empty() && CrackUrl(FromWire(head.effectiveUrl), answerHost, answerPath, secure)) {
+            host = answerHost;
+            path = answerPath;
+        }
         if (r_.CookieWriteBack && !setCookies.empty()) {
             platform::CookieStore store(CookieFilePath());
-            store.SetCookieFromHeader(setCookies.front(), ToWire(r_.HostName), ToWire(path_),
-                                      platform::CookieClockNow());
+            store.SetCookieFromHeader(setCookies.front(), ToWire(host), ToWire(path), platform::CookieClockNow());
         }
-        r_.ReadSetCookies(head);
+        r_.ReadSetCookies(head, host);
     }
 
     void SetPath(const std::wstring& path) { path_ = path; }
@@ -482,8 +489,9 @@ void MCWinHttp::ParseCookies(const std::wstring& text) {
     }
 }
 
-void MCWinHttp::ParseSetCookie(const std::wstring& header) {
-    const auto cookie = platform::ParseSetCookie(ToWire(header), ToWire(HostName), "/", platform::CookieClockNow());
+void MCWinHttp::ParseSetCookie(const std::wstring& header, const std::wstring& host) {
+    const auto cookie = platform::ParseSetCookie(ToWire(header), ToWire(host.empty() ? HostName : host), "/",
+                                                 platform::CookieClockNow());
     if (!cookie) return;
     AddCookie(FromWire(cookie->name), FromWire(cookie->value), FromWire(cookie->domain), cookie->hostOnly);
 }
@@ -500,8 +508,8 @@ void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value, c
     Cookies.push_back(MCCookieEntry{name, value, domain, hostOnly});
 }
 
-void MCWinHttp::ReadSetCookies(const platform::HttpResponseHead& head) {
-    for (const auto& header : head.FindAll("Set-Cookie")) ParseSetCookie(FromWire(header));
+void MCWinHttp::ReadSetCookies(const platform::HttpResponseHead& head, const std::wstring& host) {
+    for (const auto& header : head.FindAll("Set-Cookie")) ParseSetCookie(FromWire(header), host);
 }
 
 bool CrackUrl(const std::wstring& url, std::wstring& host, std::wstring& path, bool& secure) {

@@ -94,12 +94,14 @@ public:
     // Cookies read from the cookie store ("a=1; b=2"): each pair is a cookie
     // of the request's host.
     void ParseCookies(const std::wstring& text);
-    // One Set-Cookie header: its name=value pair is a cookie; its attributes
-    // (domain, path, expires, ...) only describe it.
-    void ParseSetCookie(const std::wstring& header);
+    // One Set-Cookie header received from host (empty: the request's host):
+    // its name=value pair is a cookie; its attributes (domain, path,
+    // expires, ...) only describe it. A Domain that does not cover the host
+    // drops the cookie.
+    void ParseSetCookie(const std::wstring& header, const std::wstring& host = std::wstring());
     void AddCookie(const std::wstring& name, const std::wstring& value, const std::wstring& domain,
                    bool hostOnly = true);
-    void ReadSetCookies(const platform::HttpResponseHead& head);
+    void ReadSetCookies(const platform::HttpResponseHead& head, const std::wstring& host = std::wstring());
 
     // Fields (set by the owner before the start; read after completion).
     int32_t RequestType = 0;

@@ -25,7 +25,8 @@ void MCWinHttpManager::Start(MCWinHttp* request, const std::wstring& url) {
         delete request;
         return;
     }
-    request->Start(url, std::wstring());
+    // A request whose thread cannot start would never finish by itself.
+    if (!request->Start(url, std::wstring())) Finish(request);
 }
 
 void MCWinHttpManager::Cancel(MCWinHttp* request) {

@@ -54,6 +54,7 @@ struct Exchange {
   const HttpTransferRequest& request;
   IHttpTransferSink& sink;
   HttpTransferOutcome outcome;
+  CURL* easy = nullptr;
 
   std::string block;          // header block being received
   int blockStatus = 0;
@@ -81,6 +82,10 @@ struct Exchange {
     outcome.head.statusCode = status;
     outcome.head.rawHeaders = std::move(raw);
     outcome.head.requestHeaders = lastRequestHeaders;
+    char* effective = nullptr;
+    if (easy && curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+      outcome.head.effectiveUrl = effective;
+    }
     std::string location;
     if (request.followRedirects && IsFollowedRedirect(status) &&
         outcome.head.Find("Location", location) && !location.empty()) {
@@ -248,6 +253,7 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHtt
     return out;
   }
   CURL* e = h.easy;
+  ex.easy = e;
   const std::string url = BuildTransferUrl(request);
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
