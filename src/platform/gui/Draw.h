@@ -5,7 +5,8 @@
 // the framework's image records. A DeviceContext draws into one Bitmap with a
 // clip region, a selected font, a text colour and a background mode.
 //
-// Colours are 0xAARRGGBB everywhere. Shapes and text are drawn with the
+// Colour arguments are 0xAARRGGBB everywhere, straight (not premultiplied);
+// the pixels of a Bitmap are premultiplied. Shapes and text are drawn with the
 // colour's alpha (0xFF... is opaque); shapes are not antialiased, so every
 // pixel is either inside or outside, as with classic GDI. Text is antialiased
 // in grey levels. Stretching uses nearest-neighbour sampling with padded edges.

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/gui/Draw.h"
+#include "platform/gui/Render.h"
+
+namespace {
+
+using namespace Korvane::platform;
+
+class Fonts : public IFontSource {
+public:
+    Fonts() {
+        FontDesc d;
+        d.face = L"微软雅黑";
+        d.height = 14;
+        fonts_[L""] = Font::Create(d);
+        d.height = 28;
+        fonts_[L"big"] = Font::Create(d);
+        d.height = 14;
+        d.bold = true;
+        fonts_[L"bold"] = Font::Create(d);
+    }
+    FontPtr GetFontByName(const std::wstring& name) override {
+        auto it = fonts_.find(name);
+        return it == fonts_.end() ? fonts_[L""] : it->second;
+    }
+    FontPtr Default() { return fonts_[L""]; }
+
+private:
+    std::map<std::wstring, FontPtr> fonts_;
+};
+
+// Pixels outside `inside` that are not `background`.
+int CountOutside(const Bitmap& b, const Rect& inside, std::uint32_t background) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (!inside.Contains({x, y}) && b.GetPixel(x, y) != background) ++n;
+    return n;
+}
+
+// Fully covered pixels (alpha 255) inside a column range and whether each has `colour`.
+struct Coverage {
+    int solid = 0;
+    int wrongColour = 0;
+};
+Coverage SolidPixels(const Bitmap& b, int x0, int x1, std::uint32_t colour) {
+    Coverage c;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = x0; x < x1; ++x) {
+            std::uint32_t p = b.GetPixel(x, y);
+            if ((p >> 24) == 0xFF) {
+                ++c.solid;
+                if (p != colour) ++c.wrongColour;
+            }
+        }
+    return c;
+}
+
+TEST(FontMapping, WindowsFacesMapToInstalledCjkFamilies) {
+    struct Case {
+        const wchar_t* face;
+        const char* first;
+    } cases[] = {{L"宋体", "Noto Sans CJK SC"},     {L"微软雅黑", "Noto Sans CJK SC"},
+                 {L"Microsoft YaHei", "Noto Sans CJK SC"}, {L"ARIAL", "Noto Sans CJK SC"},
+                 {L"楷体", "Noto Serif CJK SC"},   {L"Courier New", "Noto Sans Mono CJK SC"},
+                 {L"", "Noto Sans CJK SC"},        {L"No Such Face 123", "Noto Sans CJK SC"}};
+    for (const auto& c : cases) {
+        std::string family = MapFontFamily(c.face);
+        EXPECT_EQ(family.substr(0, family.find(',')), c.first) << family;
+    }
+    // An installed family is kept, with the CJK fallbacks behind it.
+    EXPECT_EQ(MapFontFamily(L"DejaVu Sans").rfind("DejaVu Sans,Noto Sans CJK SC", 0), 0u);
+}
+
+TEST(FontMetrics, HeightCoversTheEmAndBoldIsKept) {
+    Fonts fonts;
+    const TextMetrics& m = fonts.Default()->Metrics();
+    EXPECT_GE(m.height, 14);
+    EXPECT_EQ(m.height, m.ascent + m.descent);
+    EXPECT_GE(m.maxCharWidth, 14);
+    EXPECT_TRUE(fonts.GetFontByName(L"bold")->Desc().bold);
+    EXPECT_GT(fonts.GetFontByName(L"big")->Metrics().height, m.height);
+}
+
+TEST(DrawText, CalcRectMeasuresLinesAndPrefixes) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    const int h = dc.GetTextMetrics().height;
+    struct Case {
+        const wchar_t* text;
+        std::uint32_t format;
+        int lines;
+    } cases[] = {{L"书名", 0, 1},
+                 {L"ab\ncd", 0, 2},
+                 {L"ab\r\ncd", 0, 2},
+                 {L"ab\n\ncd", 0, 3},
+                 {L"ab\ncd", DT_SINGLELINE, 1}};
+    for (const auto& c : cases) {
+        Rect r{5, 5, 5, 5};
+        int height = dc.DrawText(c.text, r, c.format | DT_CALCRECT);
+        EXPECT_EQ(height, c.lines * h) << c.text;
+        EXPECT_EQ(r.Height(), c.lines * h) << c.text;
+        EXPECT_GT(r.Width(), 0);
+        EXPECT_EQ(r.left, 5);
+    }
+    Rect plain{0, 0, 0, 0}, prefixed{0, 0, 0, 0}, literal{0, 0, 0, 0};
+    dc.DrawText(L"File", plain, DT_CALCRECT);
+    dc.DrawText(L"&File", prefixed, DT_CALCRECT);
+    dc.DrawText(L"&File", literal, DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_EQ(prefixed.Width(), plain.Width());
+    EXPECT_GT(literal.Width(), plain.Width());
+}
+
+TEST(DrawText, WordBreakAndEllipsesStayInsideTheWidth) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    const std::wstring longText = L"The quick brown fox jumps over the lazy dog 敏捷的棕色狐狸跳过了懒狗";
+    Rect wrapped{0, 0, 120, 0};
+    int height = dc.DrawText(longText, wrapped, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GE(height, 3 * dc.GetTextMetrics().height);
+    EXPECT_LE(wrapped.Width(), 120);
+    for (std::uint32_t ellipsis : {DT_END_ELLIPSIS, DT_PATH_ELLIPSIS}) {
+        Rect r{0, 0, 120, 0};
+        dc.DrawText(L"/home/reader/books/a-very-long-folder-name/chapter-0001.txt", r,
+                    DT_CALCRECT | DT_SINGLELINE | ellipsis);
+        EXPECT_LE(r.Width(), 120);
+        EXPECT_GT(r.Width(), 60);
+    }
+    // Drawing never leaves the rectangle.
+    auto b = Bitmap::Create(200, 60);
+    DeviceContext draw(*b);
+    draw.SelectFont(fonts.Default());
+    Rect r{10, 10, 130, 40};
+    draw.DrawText(longText, r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER);
+    EXPECT_EQ(CountOutside(*b, {10, 10, 130, 40}, 0), 0);
+}
+
+TEST(DrawText, GlyphCoresHaveTheTextColour) {
+    Fonts fonts;
+    auto b = Bitmap::Create(100, 40);
+    DeviceContext dc(*b);
+    dc.SelectFont(fonts.GetFontByName(L"big"));
+    dc.SetTextColor(0xFF0000FFu);
+    Rect r{0, 0, 100, 40};
+    dc.DrawText(L"書国", r, DT_SINGLELINE | DT_NOPREFIX);
+    Coverage c = SolidPixels(*b, 0, 100, 0xFF0000FFu);
+    EXPECT_GT(c.solid, 20);
+    EXPECT_EQ(c.wrongColour, 0);
+}
+
+TEST(DrawUIText, ForcedBlendGivesOpaqueGlyphsAndLeavesTheRestAlone) {
+    Fonts fonts;
+    auto b = Bitmap::Create(120, 40);
+    DeviceContext dc(*b);
+    dc.ClearRect({0, 0, 120, 40}, 0x40102030u);
+    const std::uint32_t background = b->GetPixel(0, 0);  // stored premultiplied
+    Rect box{10, 5, 110, 35};
+    DrawUIText(dc, fonts, box, L"国", 0xFFFF0000u, L"big", DT_SINGLELINE, 0, true);
+    Coverage c = SolidPixels(*b, 10, 45, 0xFFFF0000u);
+    EXPECT_GT(c.solid, 10);
+    EXPECT_EQ(c.wrongColour, 0);
+    EXPECT_EQ(CountOutside(*b, box, background), 0);
+    // Right of the single glyph nothing changed either.
+    EXPECT_EQ(CountOutside(*b, {0, 0, 50, 40}, background), 0);
+}
+
+TEST(DrawUIText, TranslucentColourBlendsAtItsAlpha) {
+    Fonts fonts;
+    auto b = Bitmap::Create(60, 40);
+    DeviceContext dc(*b);
+    DrawUIText(dc, fonts, {0, 0, 60, 40}, L"国", 0x80000000u, L"big", DT_SINGLELINE, 0, false);
+    int maxAlpha = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) maxAlpha = std::max<int>(maxAlpha, b->GetPixel(x, y) >> 24);
+    EXPECT_NEAR(maxAlpha, 128, 1);
+}
+
+TEST(DrawTextMultiline, CalcRectGivesWidestLineAndLinesTimesHeightPlusSpacing) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    const int h = dc.GetTextMetrics().height;
+    const int wide = dc.GetTextExtent(L"longer line").cx;
+    for (const wchar_t* text : {L"short\nlonger line", L"short\r\nlonger line", L"short\n\n\nlonger line"}) {
+        Rect r{0, 0, 0, 0};
+        DrawTextMultiline(dc, r, DT_CALCRECT, 3, text);
+        EXPECT_EQ(r.right, wide) << text;
+        EXPECT_EQ(r.bottom, 2 * (h + 3)) << text;
+    }
+    // Lines longer than the width are cut into pieces.
+    Rect narrow{0, 0, wide / 2, 0};
+    DrawTextMultiline(dc, narrow, DT_CALCRECT, 0, L"longer line");
+    EXPECT_GE(narrow.bottom, 2 * h);
+    EXPECT_LE(narrow.right, wide / 2);
+}
+
+TEST(DrawTextMultiline, StopsWithAnEllipsisWhenRoomRunsOut) {
+    Fonts fonts;
+    auto b = Bitmap::Create(200, 100);
+    DeviceContext dc(*b);
+    dc.SelectFont(fonts.Default());
+    dc.SetTextColor(0xFF000000u);
+    const int h = dc.GetTextMetrics().height;
+    Rect r{0, 0, 200, 2 * h + 2};
+    DrawTextMultiline(dc, r, 0, 0, L"one\ntwo\nthree\nfour\nfive");
+    // The first line fits with room for two more; the second is the last.
+    EXPECT_EQ(r.top, h);
+    int inkBelow = 0;
+    for (int y = 2 * h + 2; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) inkBelow += b->GetPixel(x, y) != 0;
+    EXPECT_EQ(inkBelow, 0);
+}
+
+TEST(HtmlText, ColourTagAppliesToItsWordOnly) {
+    Fonts fonts;
+    auto b = Bitmap::Create(200, 40);
+    DeviceContext dc(*b);
+    dc.SelectFont(fonts.GetFontByName(L"big"));
+    const int w1 = dc.GetTextExtent(L"国").cx;
+    Rect r{0, 0, 200, 40};
+    DrawHtmlText(dc, &fonts, r, L"{f big}{c #fe0000}国{/c}国{/f}", 0xFF000000u, L"", DT_SINGLELINE);
+    Coverage red = SolidPixels(*b, 0, w1 - 1, 0xFFFE0000u);
+    Coverage black = SolidPixels(*b, w1 + 1, 2 * w1, 0xFF000000u);
+    EXPECT_GT(red.solid, 10);
+    EXPECT_EQ(red.wrongColour, 0);
+    EXPECT_GT(black.solid, 10);
+    EXPECT_EQ(black.wrongColour, 0);
+}
+
+TEST(HtmlText, MeasuringTagsEscapesAndRawText) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    const int h = fonts.Default()->Metrics().height;
+    auto measure = [&](const std::wstring& text, std::uint32_t format = 0) {
+        Rect r{0, 0, 9999, 1000};
+        DrawHtmlText(dc, &fonts, r, text, 0xFF000000u, L"", format | DT_CALCRECT);
+        return r;
+    };
+    auto width = [&](const std::wstring& text) { return dc.GetTextExtent(text).cx; };
+    EXPECT_EQ(measure(L"<{>").Width(), width(L"{"));
+    EXPECT_EQ(measure(L"{<}").Width(), width(L"<"));
+    EXPECT_EQ(measure(L"{r}{b x}<c>{/r}").Width(), width(L"{b x}<c>"));
+    const std::wstring outside = L"a{b}<c> {n}";
+    EXPECT_EQ(measure(EscapeHtmlText(outside)).Width(), width(outside));
+    EXPECT_EQ(measure(L"ab{x 10}cd").Width(), width(L"ab") + 10 + width(L"cd"));
+    EXPECT_EQ(measure(L"one{n}two").Height(), 2 * h);
+    EXPECT_EQ(measure(L"one{n}two", DT_SINGLELINE).Height(), h);
+    EXPECT_EQ(measure(L"{y 30}one").Height(), 30);
+    EXPECT_EQ(measure(L"one {f big}two").Height(), fonts.GetFontByName(L"big")->Metrics().height);
+    // Colour and font tags do not carry over a line break.
+    EXPECT_EQ(measure(L"{f big}one{n}two").Height(), fonts.GetFontByName(L"big")->Metrics().height + h);
+}
+
+TEST(HtmlText, WrapsAtWordsAndNeverLeavesTheRectangle) {
+    Fonts fonts;
+    auto b = Bitmap::Create(200, 100);
+    DeviceContext dc(*b);
+    dc.SelectFont(fonts.Default());
+    Rect r{10, 10, 110, 90};
+    Rect m = r;
+    const std::wstring text = L"alpha beta gamma delta epsilon zeta eta theta";
+    DrawHtmlText(dc, &fonts, m, text, 0xFF000000u, L"", DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(m.Height(), 2 * fonts.Default()->Metrics().height);
+    EXPECT_LE(m.right, 110);
+    DrawHtmlText(dc, &fonts, r, text, 0xFF000000u, L"", DT_WORDBREAK);
+    EXPECT_EQ(CountOutside(*b, {10, 10, 110, 90}, 0), 0);
+    Rect empty{0, 0, 0, 0};
+    DrawHtmlText(dc, &fonts, empty, text, 0xFF000000u, L"", 0);  // nothing, no crash
+    DrawHtmlText(dc, nullptr, r, text, 0xFF000000u, L"", 0);
+}
+
+}  // namespace
