@@ -32,6 +32,14 @@ bool IsDefaultSite(const std::wstring& siteId)
     return !id.empty() && CompareNoCase(siteId, id) == 0;
 }
 
+std::wstring GetServiceApiBase()
+{
+    if (const char* value = std::getenv("TOMEL_SERVICE_API_BASE"))
+        return Utf8StringToWide(value);
+    const std::wstring host = DeploySetting("TOMEL_SERVICE_HOST", L"ServiceHost");
+    return host.empty() ? std::wstring() : L"https://" + host + L":9090";
+}
+
 std::wstring HostTagForSite(const std::wstring& siteId) { return IsDefaultSite(siteId) ? GetHostTag() : std::wstring(); }
 
 }  // namespace Korvane

@@ -18,4 +18,8 @@ bool IsDefaultSite(const std::wstring& siteId);
 // site, empty for every other.
 std::wstring HostTagForSite(const std::wstring& siteId);
 
+// Base address of the product's service API (covers): $TOMEL_SERVICE_API_BASE,
+// else "https://" + [Deploy] ServiceHost + ":9090"; empty when unknown.
+std::wstring GetServiceApiBase();
+
 }  // namespace Korvane

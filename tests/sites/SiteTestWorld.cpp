@@ -70,6 +70,7 @@ void SiteTestWorld::Reset()
     std::error_code ec;
     fs::remove_all(U(downloadDir), ec);
     sites.ClearFailures();
+    sites.ResetCatalogue();
     sites.SetDelayMs(0);
     sites.ResetStats();
 }
