@@ -353,3 +353,26 @@ TEST(HttpTransfer, ProxyFromEnvironmentExceptForLocalNames) {
   EXPECT_EQ(bypass.body, "direct");
   EXPECT_EQ(proxy.RequestCount(), 1u);
 }
+
+TEST(HttpTransfer, CredentialsStayWithTheFirstHostAcrossRedirects) {
+  TestServer server;
+  std::string target;
+  server.Http().Get("/away", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 302); });
+  server.Http().Get("/landing", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("landed", "text/plain");
+  });
+  server.Start();
+  target = "http://localhost:" + std::to_string(server.Port()) + "/landing";
+  auto req = Get(server, "/away");
+  req.headerLines = {"Cookie: sid=secret", "Authorization:Basic dXNlcg==", "Host: qelvoz"};
+  RecordingSink sink;
+  ASSERT_EQ(PerformHttpTransfer(req, sink).result, HttpTransferResult::Completed);
+  EXPECT_EQ(sink.body, "landed");
+  const auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(reqs[0].Header("Cookie"), "sid=secret");
+  EXPECT_EQ(reqs[0].Header("Host"), "qelvoz");
+  EXPECT_FALSE(reqs[1].HasHeader("Cookie"));
+  EXPECT_FALSE(reqs[1].HasHeader("Authorization"));
+  EXPECT_EQ(reqs[1].Header("Host"), "localhost:" + std::to_string(server.Port()));
+}

@@ -322,12 +322,10 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
 
     const platform::HttpTransferOutcome outcome = platform::PerformHttpTransfer(req, attempt);
     if (outcome.result == platform::HttpTransferResult::Stopped) return finish(AttemptResult::Stopped);
-    if (outcome.result == platform::HttpTransferResult::Failed) {
-        // An answer that never reached the request (a refused or endless
-        // redirect) still tells its status and Location.
-        if (outcome.haveHead && !attempt.HeadSeen()) attempt.ApplyHead(outcome.head);
-        return finish(AttemptResult::Failed);
-    }
+    // An answer that never reached the request (a refused, endless or
+    // unfollowable redirect) still tells its status and Location.
+    if (outcome.haveHead && !attempt.HeadSeen()) attempt.ApplyHead(outcome.head);
+    if (outcome.result == platform::HttpTransferResult::Failed) return finish(AttemptResult::Failed);
     if (StatusCode != 200) return finish(AttemptResult::Failed);
 
     std::string& raw = attempt.Raw();
