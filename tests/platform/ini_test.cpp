@@ -72,6 +72,7 @@ TEST(IniReadTest, ProfileRulesForSingleValues)
         {L"General", L"MaxTask", L"d", 0, L""},
         {L"General", L"MaxTask", L"d", 1, L""},
         {L"General", L"", L"d", kIniMaxChars, L"d"},
+        {L" General ", L"\tMaxTask ", L"d", kIniMaxChars, L"7"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IniGetString(path, c.section, c.key, c.fallback, c.buffer), c.expected)
@@ -165,7 +166,7 @@ TEST(IniWriteTest, CreatesUpdatesAndInsertsKeepingOtherLines)
               "\r\n"
               "[WindowExtomel]\r\n"
               "Left=1\r\n");
-    ASSERT_TRUE(IniWriteString(path, L"general", L"maxtask", L"8"));
+    ASSERT_TRUE(IniWriteString(path, L" general ", L" maxtask\t", L"8"));
     ASSERT_TRUE(IniWriteString(path, L"GENERAL", L"RunUpdate", L"1"));
     ASSERT_TRUE(IniWriteString(path, L"general", L"channel", L"1"));
     EXPECT_EQ(dir.Read("set.ini"),

@@ -182,6 +182,7 @@ std::string Serialise(const Document& doc)
 // Index of the first header of the section, or npos.
 std::size_t FindSection(const Document& doc, std::wstring_view section, std::size_t from = 0)
 {
+    section = Trim(section);
     for (std::size_t i = from; i < doc.lines.size(); ++i) {
         if (doc.lines[i].kind == Line::Kind::Section && SameName(doc.lines[i].name, section)) {
             return i;
@@ -202,6 +203,7 @@ std::size_t SectionEnd(const Document& doc, std::size_t header)
 
 std::size_t FindKey(const Document& doc, std::size_t header, std::wstring_view key)
 {
+    key = Trim(key);
     std::size_t end = SectionEnd(doc, header);
     for (std::size_t i = header + 1; i < end; ++i) {
         if (doc.lines[i].kind == Line::Kind::Entry && SameName(doc.lines[i].name, key)) {
@@ -291,7 +293,7 @@ namespace {
 std::optional<std::wstring> LookUp(const std::wstring& path, std::wstring_view section, std::wstring_view key)
 {
     std::optional<Document> doc = Load(path);
-    if (!doc || key.empty()) {
+    if (!doc || Trim(key).empty()) {
         return std::nullopt;
     }
     std::size_t header = FindSection(*doc, section);
@@ -410,6 +412,8 @@ bool IniWriteString(const std::wstring& path, std::wstring_view section, std::ws
         trimmedKey.front() == L';' || section.find(L']') != std::wstring_view::npos) {
         return false;
     }
+    section = Trim(section);
+    key = trimmedKey;
     return Rewrite(path, [&](Document& doc, bool& changed) {
         std::size_t header = FindSection(doc, section);
         if (header == std::wstring::npos) {

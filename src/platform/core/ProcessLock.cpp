@@ -114,7 +114,7 @@ uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
     }
     if (!file_.Lock(rest)) {
         gate_.Release();
-        return kWaitTimeout;
+        return timeoutMs == kInfinite ? kWaitFailed : kWaitTimeout;
     }
     return kWaitObject0;
 }
