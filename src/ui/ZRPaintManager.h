@@ -78,6 +78,7 @@ public:
     ZRControl* GetHoverControl() const { return hoverControl_; }
     ZRControl* GetPushedControl() const { return pushedControl_; }
     void SetShowUpdateRects(bool show) { showUpdateRects_ = show; }
+    platform::HWindow GetToolTipWindow() const { return toolTipWindow_; }
 
     // --- messages ---------------------------------------------------------------
     bool MessageHandler(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,

@@ -35,6 +35,12 @@ HIcon LoadProgramIcon(int size) {
 ZRWindowWnd::ZRWindowWnd() : oldWndProc_(DefWindowProc) {}
 
 ZRWindowWnd::~ZRWindowWnd() {
+    // A window that outlives its object must not reach it any more: later
+    // messages get the default processing.
+    if (window_ && IsWindowSystemRunning() && IsWindow(window_)) {
+        if (GetProp(window_, kObjectProp) == this) RemoveProp(window_, kObjectProp);
+        if (GetWindowUserData(window_) == reinterpret_cast<std::intptr_t>(this)) SetWindowUserData(window_, 0);
+    }
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
 }

@@ -1,0 +1,201 @@
+// A small container and a window for the framework tests on the offscreen
+// window system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/OffscreenInput.h"
+#include "platform/gui/Window.h"
+#include "ui/ZRControl.h"
+#include "ui/ZRPaintManager.h"
+#include "ui/ZRWindowWnd.h"
+
+namespace Korvane::uitest {
+
+// Children keep the positions the test gives them.
+class TestContainer : public ZRControl {
+public:
+    ~TestContainer() override {
+        for (ZRControl* c : items) delete c;
+    }
+    ZRControl* Add(ZRControl* c, const ZRRect& pos) {
+        items.push_back(c);
+        c->SetParent(this);
+        c->SetPos(pos);
+        if (manager_) manager_->InitControls(c, this);
+        return c;
+    }
+    // Takes a child out without deleting it.
+    void Remove(ZRControl* c) {
+        items.erase(std::remove(items.begin(), items.end(), c), items.end());
+        c->SetParent(nullptr);
+    }
+    int GetClass() const override { return UICLASS_CONTAINER; }
+    void* GetInterface(int id) override { return id == UICLASS_CONTAINER ? this : ZRControl::GetInterface(id); }
+    void SetManager(ZRPaintManager* m) override {
+        ZRControl::SetManager(m);
+        for (ZRControl* c : items) c->SetManager(m);
+    }
+    void Init() override {
+        ++initCount;
+        for (ZRControl* c : items) c->Init();
+    }
+    void DoPaint(platform::DeviceContext& dc, const ZRRect& update) override {
+        ZRControl::DoPaint(dc, update);
+        for (ZRControl* c : items) c->DoPaint(dc, update);
+    }
+    ZRControl* FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) override {
+        if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
+        if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) return nullptr;
+        if (flags & UIFIND_ME_FIRST) {
+            if (ZRControl* r = ZRControl::FindControl(proc, data, flags)) return r;
+        }
+        if (flags & UIFIND_TOP_FIRST) {
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                if (ZRControl* r = (*it)->FindControl(proc, data, flags)) return r;
+            }
+        } else {
+            for (ZRControl* c : items) {
+                if (ZRControl* r = c->FindControl(proc, data, flags)) return r;
+            }
+        }
+        if (flags & UIFIND_ME_FIRST) return nullptr;
+        return ZRControl::FindControl(proc, data, flags);
+    }
+    std::vector<ZRControl*> items;
+    int initCount = 0;
+};
+
+struct Note {
+    int type;
+    ZRControl* sender;
+    bool operator==(const Note&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Note& n) {
+    return os << "{" << n.type << ", " << (n.sender ? n.sender->GetName().size() : 0) << "}";
+}
+
+class TestWindow : public ZRWindowImplBase {
+public:
+    explicit TestWindow(ZRControl* rootControl = nullptr) : root(rootControl ? rootControl : new TestContainer) {}
+    std::wstring GetWindowClassName() const override { return L"TomelUiTestWindow"; }
+    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
+        paintManager.Init(window_);
+        if (beforeAttach) beforeAttach(*this);
+        paintManager.AttachDialog(root);
+        paintManager.AddNotifier(this);
+        return 0;
+    }
+    void Notify(ZRNotifyMsg& msg) override {
+        notes.push_back({msg.type, msg.sender});
+        lastMsg = msg;
+        if (onNotify) onNotify(msg);
+    }
+    void OnFinalMessage(HWindow) override { finalMessages++; }
+    TestContainer* Root() { return static_cast<TestContainer*>(root); }
+    std::vector<Note> TakeNotes() {
+        std::vector<Note> n;
+        n.swap(notes);
+        return n;
+    }
+
+    ZRControl* root;
+    std::vector<Note> notes;
+    ZRNotifyMsg lastMsg;
+    std::function<void(ZRNotifyMsg&)> onNotify;
+    std::function<void(TestWindow&)> beforeAttach;
+    int finalMessages = 0;
+};
+
+// Starts the offscreen window system for one test.
+class OffscreenTest : public ::testing::Test {
+public:
+    static constexpr int kLeft = 100, kTop = 100;
+
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
+        platform::offscreen::SetAutoAdvance(false);
+    }
+    void TearDown() override { platform::ShutdownWindowSystem(); }
+
+    HWindow Open(TestWindow& w, int width = 300, int height = 200, HWindow owner = nullptr,
+                 std::uint32_t exStyle = 0) {
+        HWindow h = w.Create(owner, L"test", platform::WS_POPUP | platform::WS_VISIBLE, exStyle, kLeft, kTop, width,
+                             height);
+        Pump();
+        return h;
+    }
+    // Dispatches what is pending, through the framework's pre-translation.
+    static void Pump() {
+        platform::Msg msg;
+        for (int guard = 0; guard < 10000 && platform::PeekMessage(&msg, true); ++guard) {
+            if (msg.message == platform::WM_QUIT) {
+                platform::PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
+        }
+    }
+    static void Advance(std::uint32_t ms) {
+        platform::offscreen::AdvanceTime(ms);
+        Pump();
+    }
+    static void MoveTo(int x, int y) {
+        platform::offscreen::MovePointer({kLeft + x, kTop + y});
+        Pump();
+    }
+    static void MoveOutside() {
+        platform::offscreen::MovePointer({5, 5});
+        Pump();
+    }
+    static void Press() {
+        platform::offscreen::PressButton(platform::offscreen::Button::Left);
+        Pump();
+    }
+    static void Release() {
+        platform::offscreen::ReleaseButton(platform::offscreen::Button::Left);
+        Pump();
+    }
+    static void Click(int x, int y) {
+        MoveTo(x, y);
+        Press();
+        Release();
+    }
+    static void Key(int vk) {
+        platform::offscreen::PressKey(vk);
+        Pump();
+        platform::offscreen::ReleaseKey(vk);
+        Pump();
+    }
+};
+
+// A control that records the events it handles.
+class ProbeControl : public ZRControl {
+public:
+    explicit ProbeControl(const std::wstring& name = L"") { SetName(name); }
+    ~ProbeControl() override {
+        if (destroyed) *destroyed = true;
+    }
+    void HandleEvent(ZREventMsg& e) override {
+        events.push_back(e);
+        ZRControl::HandleEvent(e);
+    }
+    std::vector<int> Codes(int only = 0) const {
+        std::vector<int> v;
+        for (const auto& e : events)
+            if (!only || e.code == only) v.push_back(e.code);
+        return v;
+    }
+    std::vector<ZREventMsg> events;
+    bool* destroyed = nullptr;
+};
+
+}  // namespace Korvane::uitest
