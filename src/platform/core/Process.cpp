@@ -1,0 +1,132 @@
+#include "platform/core/Process.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Text.h"
+
+extern char** environ;
+
+namespace Korvane::platform {
+
+namespace {
+
+// Waits for the child in a background thread, so that it is reaped.
+void ReapInBackground(int pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+int DecodeStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() { Release(); }
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), ended_(other.ended_), exitCode_(other.exitCode_) {
+    other.pid_ = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Release();
+        pid_ = other.pid_;
+        ended_ = other.ended_;
+        exitCode_ = other.exitCode_;
+        other.pid_ = -1;
+    }
+    return *this;
+}
+
+void ChildProcess::Release() {
+    if (pid_ > 0 && !ended_) ReapInBackground(pid_);
+    pid_ = -1;
+    ended_ = false;
+}
+
+bool ChildProcess::Wait(int timeoutMs, int* exitCode) {
+    if (pid_ <= 0) return false;
+    if (!ended_) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        for (;;) {
+            int status = 0;
+            const pid_t r = waitpid(pid_, &status, timeoutMs < 0 ? 0 : WNOHANG);
+            if (r == pid_) {
+                ended_ = true;
+                exitCode_ = DecodeStatus(status);
+                break;
+            }
+            if (r < 0 && errno != EINTR) return false;
+            if (r == 0) {
+                if (std::chrono::steady_clock::now() >= deadline) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    if (exitCode) *exitCode = exitCode_;
+    return true;
+}
+
+bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments, ChildProcess* child) {
+    if (program.empty()) return false;
+    std::vector<std::string> args;
+    args.push_back(ToNativePath(program));
+    for (const auto& a : arguments) args.push_back(WideToUtf8(a));
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        if (a.find('\0') != std::string::npos) return false;
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const bool search = program.find(L'/') == std::wstring::npos;
+    const int rc = search ? posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
+                          : posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) return false;
+    if (child != nullptr) {
+        *child = ChildProcess();
+        child->pid_ = pid;
+    } else {
+        ReapInBackground(pid);
+    }
+    return true;
+}
+
+bool IsExecutableFile(const std::wstring& path) {
+    const std::string native = ToNativePath(path);
+    struct stat st{};
+    return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           access(native.c_str(), X_OK) == 0;
+}
+
+bool IsBrowserAddress(const std::wstring& url) {
+    auto startsWith = [&](std::wstring_view prefix) {
+        if (url.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (FoldCase(url[i]) != prefix[i]) return false;
+        return true;
+    };
+    return startsWith(L"http://") || startsWith(L"https://") || startsWith(L"file:");
+}
+
+bool OpenUrl(const std::wstring& url) {
+    if (!IsBrowserAddress(url)) return false;
+    return StartProcess(L"xdg-open", {url});
+}
+
+}  // namespace Korvane::platform

@@ -1,0 +1,57 @@
+// Starting programs: always with an argument vector, never through a shell,
+// so no character of an argument is ever interpreted. Addresses are opened
+// in the user's browser with xdg-open, for http, https and file addresses
+// only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Korvane::platform {
+
+// A started program. A child that is neither waited for nor kept is reaped
+// in the background when the object goes, so it never stays a zombie.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool IsValid() const { return pid_ > 0; }
+    int Id() const { return pid_; }
+
+    // Waits up to timeoutMs milliseconds (negative: without limit). True when
+    // the program has ended; *exitCode then holds its exit status (128 + the
+    // signal number when a signal ended it).
+    bool Wait(int timeoutMs, int* exitCode = nullptr);
+
+private:
+    friend bool StartProcess(const std::wstring&, const std::vector<std::wstring>&, ChildProcess*);
+    void Release();
+
+    int pid_ = -1;
+    bool ended_ = false;
+    int exitCode_ = 0;
+};
+
+// Starts `program` with `arguments` (argv[1] onwards). A program name without
+// '/' is looked up on PATH. False when it cannot be started. With a null
+// `child` the program runs on its own.
+bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                  ChildProcess* child = nullptr);
+
+// A regular file that this user may execute.
+bool IsExecutableFile(const std::wstring& path);
+
+// Whether the address starts with "http://", "https://" or "file:" (without
+// regard to case).
+bool IsBrowserAddress(const std::wstring& url);
+
+// Opens the address in the user's browser (xdg-open); false for any other
+// kind of address or when xdg-open cannot be started.
+bool OpenUrl(const std::wstring& url);
+
+}  // namespace Korvane::platform
