@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/ZRIconFile.h"
 #include "ui/ZRImageString.h"
 
 namespace Korvane {
@@ -264,9 +265,9 @@ bool DrawImageString(DeviceContext* dc, const Rect& P, const Rect& paint, const 
     }
     ZRImagePtr img = ObtainImage(s.name, s.resType, s.mask, s.encrypt);
     if (!img) {
-        // Icon files are loaded by the picture decoder as well; there is no
-        // separate icon loader.
-        return false;
+        if (!s.icon) return false;
+        img = LoadIconImage(s.name, s.resType, s.iconSize);
+        if (!img) return false;
     }
     if (!dc) return true;
     if (!img->bitmap) return false;
