@@ -29,6 +29,7 @@ MCBookDataBase::MCBookDataBase() = default;
 
 MCBookDataBase::~MCBookDataBase()
 {
+    m_chapterStatements.reset();
     m_chapterHold.reset();
     m_db.Close();
 }

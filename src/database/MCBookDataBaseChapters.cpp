@@ -14,6 +14,28 @@ using dbstmt::PrepareForBook;
 namespace {
 const wchar_t* const kSelectChapter =
     L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID and ChapterID=:ChapterID;";
+const wchar_t* const kUpdateChapter =
+    L"UPDATE Chapter SET ID=:ID,SubVolumnsName=:SubVolumnsName,ChapterName=:ChapterName,"
+    L"ChapterContent=:ChapterContent where SiteID=:SiteID and ArticleID=:ArticleID and ChapterID=:ChapterID;";
+const wchar_t* const kInsertChapter =
+    L"INSERT INTO Chapter(ID,SiteID,ArticleID,ChapterID,SubVolumnsName,ChapterName,ChapterContent) "
+    L"VALUES(:ID,:SiteID,:ArticleID,:ChapterID,:SubVolumnsName,:ChapterName,:ChapterContent);";
+}  // namespace
+
+// Inside a chapter list the statement is prepared once and reset for each
+// use; outside one, `local` is prepared for this call only.
+MCSqliteStmt* MCBookDataBase::ChapterStatement(MCSqliteStmt ChapterStatements::*which, const wchar_t* sql,
+                                               MCSqliteStmt& local)
+{
+    if (m_chapterStatements) {
+        MCSqliteStmt& cached = (*m_chapterStatements).*which;
+        if (cached.Stmt()) {
+            cached.reset();
+            return &cached;
+        }
+        return cached.prepare(m_db.DataBase(), sql) ? &cached : nullptr;
+    }
+    return local.prepare(m_db.DataBase(), sql) ? &local : nullptr;
 }
 
 // ---------------------------------------------------------------- chapter transaction
@@ -22,11 +44,13 @@ bool MCBookDataBase::BeginAddChapter()
 {
     auto hold = std::make_unique<MCSemaphoreHold>(&m_semaphore);
     m_chapterHold = std::move(hold);
+    m_chapterStatements = std::make_unique<ChapterStatements>();
     return m_db.ExecSQL(L"BEGIN TRANSACTION AddChapter") != -1;
 }
 
 bool MCBookDataBase::EndAddChapter()
 {
+    m_chapterStatements.reset();
     bool ok = m_db.ExecSQL(L"COMMIT TRANSACTION AddChapter") != -1;
     if (!ok && m_db.InTransaction()) {
         // A refused commit (another connection still reading, for example)
@@ -42,34 +66,34 @@ void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring&
                                  const std::wstring& chapterContent, int position, bool* haveRead)
 {
     if (siteId.empty() || storyId.empty() || chapterId.empty()) return;
-    const wchar_t* sql =
-        ChapterExists(siteId, storyId, chapterId, haveRead)
-            ? L"UPDATE Chapter SET ID=:ID,SubVolumnsName=:SubVolumnsName,ChapterName=:ChapterName,"
-              L"ChapterContent=:ChapterContent where SiteID=:SiteID and ArticleID=:ArticleID and "
-              L"ChapterID=:ChapterID;"
-            : L"INSERT INTO Chapter(ID,SiteID,ArticleID,ChapterID,SubVolumnsName,ChapterName,ChapterContent) "
-              L"VALUES(:ID,:SiteID,:ArticleID,:ChapterID,:SubVolumnsName,:ChapterName,:ChapterContent);";
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), sql)) return;
-    stmt.bind_text(L":SubVolumnsName", subVolumnsName);
-    stmt.bind_text(L":ChapterName", chapterName);
-    stmt.bind_text(L":ChapterContent", chapterContent);
-    stmt.bind_text(L":SiteID", siteId);
-    stmt.bind_text(L":ArticleID", storyId);
-    stmt.bind_text(L":ChapterID", chapterId);
-    stmt.bind_int(L":ID", position);
-    stmt.step();
+    const bool exists = ChapterExists(siteId, storyId, chapterId, haveRead);
+    MCSqliteStmt local;
+    MCSqliteStmt* stmt = exists ? ChapterStatement(&ChapterStatements::update, kUpdateChapter, local)
+                                : ChapterStatement(&ChapterStatements::insert, kInsertChapter, local);
+    if (!stmt) return;
+    stmt->bind_text(L":SubVolumnsName", subVolumnsName);
+    stmt->bind_text(L":ChapterName", chapterName);
+    stmt->bind_text(L":ChapterContent", chapterContent);
+    stmt->bind_text(L":SiteID", siteId);
+    stmt->bind_text(L":ArticleID", storyId);
+    stmt->bind_text(L":ChapterID", chapterId);
+    stmt->bind_int(L":ID", position);
+    stmt->step();
+    stmt->reset();
 }
 
 bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId, bool* haveRead)
 {
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
-        !stmt.bind_text(L":ChapterID", chapterId))
+    MCSqliteStmt local;
+    MCSqliteStmt* stmt = ChapterStatement(&ChapterStatements::exists, kSelectChapter, local);
+    if (!stmt || !stmt->bind_text(L":SiteID", siteId) || !stmt->bind_text(L":ArticleID", storyId) ||
+        !stmt->bind_text(L":ChapterID", chapterId))
         return false;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    const bool found = Fetch(m_db, *stmt, query) && !query.Empty();
+    stmt->reset();
+    if (!found) return false;
     if (haveRead) {
         std::wstring value;
         query.FieldValueByName(L"HaveRead", 0, value);
