@@ -43,3 +43,18 @@ void WritePng(const std::wstring& path, int width, int height, const std::vector
 }
 
 }  // namespace Korvane::uitest
+
+// Font libraries keep process-wide caches that they never free; under
+// LeakSanitizer those are reported at exit. Only their own allocations are
+// left out of the leak report.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libcairo.so\n"
+           "leak:libfreetype.so\n";
+}
