@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Paths.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/RowReading.h"
 #include "database/Schema.h"
 #include "database/StatementHelpers.h"
 #include "platform/core/FileSystem.h"
-#include "platform/core/Folders.h"
 
 namespace Korvane {
 
@@ -95,14 +95,8 @@ bool TableExists(MCSqlite& db, const std::wstring& table)
 
 void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade)
 {
-    if (upgrade.userDataBasePath.empty()) {
-        const std::wstring folder = platform::DataFolder();
-        if (!folder.empty()) upgrade.userDataBasePath = folder + L"/idata.dll";
-    }
-    if (upgrade.templateDataBasePath.empty()) {
-        const std::wstring folder = platform::ProgramFolder();
-        if (!folder.empty()) upgrade.templateDataBasePath = folder + L"/idata.dll";
-    }
+    if (upgrade.userDataBasePath.empty()) upgrade.userDataBasePath = GetUserDatabasePath();
+    if (upgrade.templateDataBasePath.empty()) upgrade.templateDataBasePath = GetTemplateDatabasePath();
     upgrade.userVersion = 0;
     upgrade.templateVersion = 0;
     if (upgrade.userDataBasePath.empty()) return;
