@@ -215,7 +215,6 @@ TEST(IniWriteTest, RefusesTextsThatWouldChangeTheFileStructure)
         {L"General", L"Max=Task", L"1"},
         {L"General", L"[Evil]", L"1"},
         {L"General", L";x", L"1"},
-        {L"Gen]eral", L"k", L"1"},
         {L"Gen\neral", L"k", L"1"},
         {L"", L"k", L"1"},
         {L"General", L"  ", L"1"},
@@ -224,6 +223,17 @@ TEST(IniWriteTest, RefusesTextsThatWouldChangeTheFileStructure)
         EXPECT_FALSE(IniWriteString(path, c.section, c.key, c.value));
     }
     EXPECT_EQ(dir.Read("set.ini"), "[General]\nDownloadDir=/books\n");
+}
+
+TEST(IniWriteTest, SectionNamedAfterAFileTitleWithBrackets)
+{
+    TestTempDir dir;
+    const std::wstring path = dir.W("Scroll.ini");
+    for (const wchar_t* title : {L"book [1]", L"a]b", L"[x]", L";not a comment"}) {
+        ASSERT_TRUE(IniWriteString(path, title, L"VScroll", L"120"));
+        EXPECT_EQ(IniGetInt(path, title, L"VScroll", 0), 120);
+    }
+    EXPECT_EQ(IniGetSectionNames(path), (std::vector<std::wstring>{L"book [1]", L"a]b", L"[x]", L";not a comment"}));
 }
 
 TEST(IniWriteTest, ConcurrentWritersLoseNoKey)

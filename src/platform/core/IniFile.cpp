@@ -71,7 +71,8 @@ Line ParseLine(std::wstring text)
     }
     if (trimmed.front() == L'[') {
         std::wstring_view inside = trimmed.substr(1);
-        std::size_t close = inside.find(L']');
+        // The name runs to the last ']', so names holding ']' read back.
+        std::size_t close = inside.rfind(L']');
         if (close != std::wstring_view::npos) {
             inside = inside.substr(0, close);
         }
@@ -409,7 +410,7 @@ bool IniWriteString(const std::wstring& path, std::wstring_view section, std::ws
     std::wstring_view trimmedKey = Trim(key);
     if (Trim(section).empty() || trimmedKey.empty() || HasLineBreak(section) || HasLineBreak(key) ||
         HasLineBreak(value) || key.find(L'=') != std::wstring_view::npos || trimmedKey.front() == L'[' ||
-        trimmedKey.front() == L';' || section.find(L']') != std::wstring_view::npos) {
+        trimmedKey.front() == L';') {
         return false;
     }
     section = Trim(section);

@@ -44,9 +44,10 @@ std::vector<std::wstring> IniGetKeyNames(const std::wstring& path, std::wstring_
 
 // Sets key in section, creating the file (mode 0600), the section (at the
 // end) or the key (after the section's last entry) as needed. Refuses (false)
-// an empty section or key, a line break in any of the three, '=' in the key
-// or a key starting with '[' or ';', and ']' in the section name: they would
-// change the file's structure. False also when the file cannot be read or
+// an empty section or key, a line break in any of the three, and '=' in the
+// key or a key starting with '[' or ';': they would change the file's
+// structure. A section name runs to the last ']' of its line, so names
+// holding brackets (file titles) read back as written. False also when the file cannot be read or
 // written; the file is then unchanged.
 bool IniWriteString(const std::wstring& path, std::wstring_view section, std::wstring_view key,
                     std::wstring_view value);
