@@ -42,7 +42,8 @@ void ZRSleep(uint32_t milliseconds);
 // Milliseconds since system start, wrapping at 2^32.
 uint32_t ZRGetTickCount();
 
-// Owning wrapper of an event.
+// Owning wrapper of an event. Copies share the one event, as duplicated
+// handles would.
 class ZREvent {
 public:
     ZREvent(bool manualReset, bool initialState) : event_(std::make_shared<platform::Event>(manualReset, initialState)) {}
@@ -57,7 +58,7 @@ private:
     std::shared_ptr<platform::Event> event_;
 };
 
-// Owning wrapper of a counting semaphore.
+// Owning wrapper of a counting semaphore; copies share it.
 class ZRSemaphore {
 public:
     ZRSemaphore(long initial, long maximum) : semaphore_(std::make_shared<platform::Semaphore>(initial, maximum)) {}
