@@ -145,6 +145,31 @@ TEST_F(ZipWriterTest, ArchiveOfMixedEntriesPassesExternalCheckers) {
     EXPECT_EQ(list["entries"][6]["crc"].asUInt(), 0u);
 }
 
+TEST_F(ZipWriterTest, PlainStoredEntryHasNoExtraField) {
+    // The layout EPUB readers look for: "mimetype" at byte 30, its text at 38.
+    const fs::path archive = dir_ / "book.epub";
+    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ASSERT_NE(zip, nullptr);
+    ASSERT_EQ(AddFileToZip(zip, L"mimetype", Source("mimetype", "application/epub+zip").wstring(),
+                           ZipEntryMode::StoredPlain),
+              kZipOk);
+    ASSERT_EQ(AddFileToZip(zip, L"OEBPS/text.xhtml", Source("text", TextOfSize(5000, 3)).wstring()), kZipOk);
+    ASSERT_EQ(CloseZipWriter(zip), kZipOk);
+    const std::string bytes = ReadBytes(archive);
+    EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+    EXPECT_EQ(bytes.substr(38, 20), "application/epub+zip");
+    EXPECT_EQ(ReadLe16(reinterpret_cast<const uint8_t*>(bytes.data()) + 28), 0);
+    Json::Value list = PythonList(dir_, archive);
+    ASSERT_EQ(list["entries"].size(), 2u);
+    EXPECT_EQ(list["entries"][0]["method"].asInt(), 0);
+    EXPECT_EQ(list["entries"][0]["flags"].asInt(), 0);
+    EXPECT_EQ(list["entries"][0]["extra"].asString(), "");
+    EXPECT_EQ(list["entries"][1]["method"].asInt(), 8);
+    EXPECT_EQ(list["entries"][1]["offset"].asUInt(), 58u);
+    std::string out;
+    EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
+}
+
 TEST_F(ZipWriterTest, EmptyArchiveIsOneEndRecordReadableByEveryone) {
     const fs::path archive = dir_ / "empty.zip";
     ZRZipHandle* zip = CreateZipFile(archive.wstring());

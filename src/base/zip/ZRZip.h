@@ -41,11 +41,17 @@ struct ZRZipHandle {
 // Creates or truncates the archive file; null when it cannot be created.
 ZRZipHandle* CreateZipFile(const std::wstring& path);
 
+enum class ZipEntryMode {
+    ByName,       // stored for compressed-archive extensions, else deflated
+    StoredPlain,  // stored, without extra fields (EPUB's first entry "mimetype")
+};
+
 // Adds one file under `archiveName` ('\' becomes '/'; the name is stored in
 // the ANSI code page and must be convertible and at most 259 bytes there).
-// Names ending in a compressed-archive extension are stored, all others
-// deflated.
-int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath);
+// By name: names ending in ".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj",
+// ".gz" or ".tgz" (any case) are stored, all others deflated.
+int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath,
+                 ZipEntryMode mode = ZipEntryMode::ByName);
 
 // Writes the central directory and the end record, closes the file and frees
 // the handle (a wrong handle is not freed).

@@ -50,6 +50,8 @@ struct ZRZipCentralRecord {
     std::string name;
     std::array<uint8_t, kLocalExtraSize> localExtra{};
     std::array<uint8_t, kCentralExtraSize> centralExtra{};
+    uint16_t localExtraLength = kLocalExtraSize;
+    uint16_t centralExtraLength = kCentralExtraSize;
     uint16_t commentLength = 0;
     uint16_t diskNumber = 0;
     uint16_t internalAttributes = 0;
@@ -77,11 +79,11 @@ public:
     bool readFailed = false;
     bool tooLarge = false;
 
-    int Add(const std::wstring& archiveName, const std::wstring& sourcePath);
+    int Add(const std::wstring& archiveName, const std::wstring& sourcePath, ZipEntryMode mode);
     int Close();
 
 private:
-    bool ExamineSource(const std::wstring& sourcePath, bool& diskFile);
+    bool ExamineSource(const std::wstring& sourcePath);
     bool LooksExecutable();
     long ReadSource(uint8_t* into, std::size_t size);
     bool WriteOutput(const uint8_t* data, std::size_t size);
@@ -115,9 +117,9 @@ void PutExtendedTimes(uint8_t* local, uint8_t* central, const int32_t times[3]) 
 
 }  // namespace
 
-bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath, bool& diskFile) {
+bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath) {
     std::error_code ec;
-    diskFile = std::filesystem::is_regular_file(std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
+    const bool diskFile = std::filesystem::is_regular_file(std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
     if (!diskFile) {
         // A pipe or a device: no size, no attributes, the current time.
         sourceAttributes = 0x80000000u;
@@ -201,12 +203,12 @@ bool ZRZipWriter::WriteOutput(const uint8_t* data, std::size_t size) {
 }
 
 bool ZRZipWriter::WriteLocalHeader(const ZRZipCentralRecord& r) {
-    std::vector<uint8_t> header(30 + r.name.size() + kLocalExtraSize);
+    std::vector<uint8_t> header(30 + r.name.size() + r.localExtraLength);
     ZipBytes b(header.data());
     b.Put32(0x04034B50).Put16(kVersionNeeded).Put16(r.flags).Put16(r.method).Put32(r.dosDateTime);
     b.Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
-    b.Put16(static_cast<uint16_t>(r.name.size())).Put16(kLocalExtraSize);
-    b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.localExtra.data(), r.localExtra.size());
+    b.Put16(static_cast<uint16_t>(r.name.size())).Put16(r.localExtraLength);
+    b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.localExtra.data(), r.localExtraLength);
     return output.WriteAll(header.data(), header.size());
 }
 
@@ -218,7 +220,7 @@ void ZRZipWriter::ResyncOffset() {
         offset = static_cast<uint32_t>(uint64_t(pos) - baseOffset);
 }
 
-int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath) {
+int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath, ZipEntryMode mode) {
     // The name: '/' separated, in the ANSI code page, every character kept.
     std::wstring wide = archiveName;
     std::replace(wide.begin(), wide.end(), L'\\', L'/');
@@ -230,18 +232,17 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
 
     ZRZipCentralRecord r;
     r.name = name;
-    r.method = IsStoredExtension(wide) ? kMethodStored : kMethodDeflated;
+    r.method = mode == ZipEntryMode::StoredPlain || IsStoredExtension(wide) ? kMethodStored : kMethodDeflated;
+    if (mode == ZipEntryMode::StoredPlain) r.localExtraLength = r.centralExtraLength = 0;
 
     readFailed = false;
     tooLarge = false;
     if (!source.Open(sourcePath, platform::File::Access::Read, platform::File::Creation::OpenExisting))
         return kZipErrorOpen;
-    bool diskFile = false;
-    if (!ExamineSource(sourcePath, diskFile)) {
+    if (!ExamineSource(sourcePath)) {
         source.Close();
         return kZipErrorOpen;
     }
-    (void)diskFile;
     bytesRead = 0;
     crc = 0;
     compressedSize = 0;
@@ -255,7 +256,7 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     r.localHeaderOffset = offset;
     PutExtendedTimes(r.localExtra.data(), r.centralExtra.data(), times);
 
-    const uint64_t headerSize = 30 + name.size() + kLocalExtraSize;
+    const uint64_t headerSize = 30 + name.size() + r.localExtraLength;
     if (uint64_t(offset) + headerSize > kMaxArchiveOffset || !WriteLocalHeader(r)) {
         source.Close();
         ResyncOffset();
@@ -310,13 +311,13 @@ int ZRZipWriter::Close() {
         bool ok = true;
         for (const ZRZipCentralRecord& r : entries) {
             if (!ok) break;
-            std::vector<uint8_t> header(46 + r.name.size() + kCentralExtraSize);
+            std::vector<uint8_t> header(46 + r.name.size() + r.centralExtraLength);
             ZipBytes b(header.data());
             b.Put32(0x02014B50).Put16(r.versionMadeBy).Put16(r.versionNeeded).Put16(r.flags).Put16(r.method);
             b.Put32(r.dosDateTime).Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
-            b.Put16(static_cast<uint16_t>(r.name.size())).Put16(kCentralExtraSize).Put16(r.commentLength);
+            b.Put16(static_cast<uint16_t>(r.name.size())).Put16(r.centralExtraLength).Put16(r.commentLength);
             b.Put16(r.diskNumber).Put16(r.internalAttributes).Put32(r.externalAttributes).Put32(r.localHeaderOffset);
-            b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.centralExtra.data(), r.centralExtra.size());
+            b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.centralExtra.data(), r.centralExtraLength);
             if (uint64_t(offset) + header.size() > kMaxArchiveOffset || !output.WriteAll(header.data(), header.size())) {
                 ok = false;
                 break;
@@ -354,10 +355,11 @@ ZRZipHandle* CreateZipFile(const std::wstring& path) {
     return handle;
 }
 
-int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath) {
+int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath,
+                 ZipEntryMode mode) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
     if (handle->kind != kZipWriterKind || handle->writer == nullptr) return SetLastError(kZipErrorWrongKind);
-    return SetLastError(handle->writer->Add(archiveName, sourcePath));
+    return SetLastError(handle->writer->Add(archiveName, sourcePath, mode));
 }
 
 int CloseZipWriter(ZRZipHandle* handle) {
