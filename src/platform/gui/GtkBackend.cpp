@@ -1,5 +1,595 @@
+// The GTK 3 backend on X11: undecorated RGBA top-level windows painted from
+// the core's surfaces, child windows as drawing areas in a fixed container,
+// and GDK events handed to the core as raw input.
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/Text.h"
+#include "platform/gui/DrawInternal.h"
+#include "platform/gui/NativeHost.h"
 #include "platform/gui/WindowCore.h"
 
-namespace Korvane::platform::detail {
-std::unique_ptr<Backend> MakeGtkBackend() { return nullptr; }
-}  // namespace Korvane::platform::detail
+namespace Korvane::platform {
+namespace detail {
+
+Rect ScreenRectOf(const WindowRec& w);
+
+namespace {
+
+struct Native {
+    HWindow handle = nullptr;
+    GtkWidget* window = nullptr;  // top-level: the GtkWindow
+    GtkWidget* fixed = nullptr;   // top-level: container of children and native widgets
+    GtkWidget* area = nullptr;    // child window: its drawing area
+};
+
+Native* NativeOf(WindowRec& w) { return static_cast<Native*>(w.native); }
+
+HWindow HandleOf(gpointer data) { return static_cast<HWindow>(data); }
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+int VirtualKeyOf(guint keyval) {
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + static_cast<int>(keyval - GDK_KEY_a);
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + static_cast<int>(keyval - GDK_KEY_A);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + static_cast<int>(keyval - GDK_KEY_0);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
+    switch (keyval) {
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter: return VK_RETURN;
+        case GDK_KEY_BackSpace: return VK_BACK;
+        case GDK_KEY_Tab:
+        case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+        case GDK_KEY_Escape: return VK_ESCAPE;
+        case GDK_KEY_space: return VK_SPACE;
+        case GDK_KEY_Page_Up:
+        case GDK_KEY_KP_Page_Up: return VK_PRIOR;
+        case GDK_KEY_Page_Down:
+        case GDK_KEY_KP_Page_Down: return VK_NEXT;
+        case GDK_KEY_End:
+        case GDK_KEY_KP_End: return VK_END;
+        case GDK_KEY_Home:
+        case GDK_KEY_KP_Home: return VK_HOME;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left: return VK_LEFT;
+        case GDK_KEY_Up:
+        case GDK_KEY_KP_Up: return VK_UP;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right: return VK_RIGHT;
+        case GDK_KEY_Down:
+        case GDK_KEY_KP_Down: return VK_DOWN;
+        case GDK_KEY_Insert:
+        case GDK_KEY_KP_Insert: return VK_INSERT;
+        case GDK_KEY_Delete:
+        case GDK_KEY_KP_Delete: return VK_DELETE;
+        case GDK_KEY_Shift_L: return VK_LSHIFT;
+        case GDK_KEY_Shift_R: return VK_RSHIFT;
+        case GDK_KEY_Control_L: return VK_LCONTROL;
+        case GDK_KEY_Control_R: return VK_RCONTROL;
+        case GDK_KEY_Alt_L:
+        case GDK_KEY_Meta_L: return VK_LMENU;
+        case GDK_KEY_Alt_R:
+        case GDK_KEY_Meta_R:
+        case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
+        case GDK_KEY_Super_L: return VK_LWIN;
+        case GDK_KEY_Super_R: return VK_RWIN;
+        case GDK_KEY_Menu: return VK_APPS;
+        case GDK_KEY_Caps_Lock: return VK_CAPITAL;
+        case GDK_KEY_Num_Lock: return VK_NUMLOCK;
+        case GDK_KEY_Scroll_Lock: return VK_SCROLL;
+        case GDK_KEY_Pause: return VK_PAUSE;
+        case GDK_KEY_Print: return VK_SNAPSHOT;
+        case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
+        case GDK_KEY_KP_Add: return VK_ADD;
+        case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
+        case GDK_KEY_KP_Decimal: return VK_DECIMAL;
+        case GDK_KEY_KP_Divide: return VK_DIVIDE;
+        case GDK_KEY_semicolon: return VK_OEM_1;
+        case GDK_KEY_equal: return VK_OEM_PLUS;
+        case GDK_KEY_comma: return VK_OEM_COMMA;
+        case GDK_KEY_minus: return VK_OEM_MINUS;
+        case GDK_KEY_period: return VK_OEM_PERIOD;
+        case GDK_KEY_slash: return VK_OEM_2;
+        case GDK_KEY_grave: return VK_OEM_3;
+        case GDK_KEY_bracketleft: return VK_OEM_4;
+        case GDK_KEY_backslash: return VK_OEM_5;
+        case GDK_KEY_bracketright: return VK_OEM_6;
+        case GDK_KEY_apostrophe: return VK_OEM_7;
+        default: return 0;
+    }
+}
+
+const char* CursorName(int id) {
+    switch (id) {
+        case IDC_IBEAM: return "text";
+        case IDC_WAIT: return "wait";
+        case IDC_CROSS: return "crosshair";
+        case IDC_SIZENWSE: return "nwse-resize";
+        case IDC_SIZENESW: return "nesw-resize";
+        case IDC_SIZEWE: return "ew-resize";
+        case IDC_SIZENS: return "ns-resize";
+        case IDC_SIZEALL: return "move";
+        case IDC_NO: return "not-allowed";
+        case IDC_HAND: return "pointer";
+        case IDC_APPSTARTING: return "progress";
+        default: return "default";
+    }
+}
+
+class GtkBackend : public Backend {
+public:
+    bool Start() override {
+        setenv("GDK_BACKEND", "x11", 0);
+        if (!gtk_init_check(nullptr, nullptr)) return false;
+        im_ = gtk_im_multicontext_new();
+        g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
+        return true;
+    }
+
+    void Stop() override {
+        if (im_) {
+            g_object_unref(im_);
+            im_ = nullptr;
+        }
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
+
+    void Wait(int timeoutMs) override {
+        guint source = 0;
+        if (timeoutMs == 0) {
+            g_main_context_iteration(nullptr, FALSE);
+            return;
+        }
+        if (timeoutMs > 0) source = g_timeout_add(static_cast<guint>(timeoutMs), OnTimeout, &source);
+        g_main_context_iteration(nullptr, TRUE);
+        if (source) g_source_remove(source);
+    }
+
+    void Poll() override {
+        for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        }
+    }
+
+    void Wake() override { g_main_context_wakeup(nullptr); }
+
+    std::uint32_t Now() override { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
+
+    void Created(WindowRec&) override {}
+
+    void Destroyed(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (!n) return;
+        if (n->window) {
+            g_signal_handlers_disconnect_by_data(n->window, w.handle);
+            gtk_widget_destroy(n->window);
+        }
+        if (n->area) gtk_widget_destroy(n->area);
+        if (pointerTop_ == w.handle) pointerTop_ = nullptr;
+        delete n;
+        w.native = nullptr;
+    }
+
+    void Shown(WindowRec& w, bool show, bool activate) override {
+        Native* n = Ensure(w);
+        if (!n) return;
+        if (n->area) {
+            if (show) gtk_widget_show(n->area);
+            else gtk_widget_hide(n->area);
+            return;
+        }
+        if (!n->window) return;
+        if (show) {
+            gtk_window_set_focus_on_map(GTK_WINDOW(n->window), activate);
+            gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
+            gtk_widget_show_all(n->window);
+            ApplyShape(w);
+        } else {
+            gtk_widget_hide(n->window);
+        }
+    }
+
+    void Placed(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (!n) return;
+        if (n->area) {
+            PlaceChild(w);
+            return;
+        }
+        if (!n->window) return;
+        gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
+        gtk_window_resize(GTK_WINDOW(n->window), std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+        for (HWindow c : w.children)
+            if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
+    }
+
+    void ShapeChanged(WindowRec& w) override { ApplyShape(w); }
+
+    void SurfaceChanged(WindowRec& w, const Rect& dirty) override {
+        Native* n = NativeOf(w);
+        if (!n) return;
+        GtkWidget* widget = n->area ? n->area : n->window;
+        if (!widget) return;
+        gtk_widget_queue_draw_area(widget, dirty.left, dirty.top, dirty.Width(), dirty.Height());
+    }
+
+    void TitleChanged(WindowRec& w) override {
+        if (Native* n = NativeOf(w); n && n->window)
+            gtk_window_set_title(GTK_WINDOW(n->window), WideToUtf8(w.title).c_str());
+    }
+
+    void IconChanged(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (!n || !n->window) return;
+        HIcon icon = w.bigIcon ? w.bigIcon : w.smallIcon;
+        const Bitmap* bmp = GetIconBitmap(icon);
+        if (!bmp) {
+            gtk_window_set_icon(GTK_WINDOW(n->window), nullptr);
+            return;
+        }
+        GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, bmp->Width(), bmp->Height());
+        guchar* px = gdk_pixbuf_get_pixels(pb);
+        int stride = gdk_pixbuf_get_rowstride(pb);
+        for (int y = 0; y < bmp->Height(); ++y)
+            for (int x = 0; x < bmp->Width(); ++x) {
+                std::uint32_t p = bmp->GetPixel(x, y);
+                int a = p >> 24;
+                auto un = [&](int c) { return a ? std::min(255, c * 255 / a) : 0; };
+                guchar* d = px + y * stride + x * 4;
+                d[0] = static_cast<guchar>(un((p >> 16) & 0xFF));
+                d[1] = static_cast<guchar>(un((p >> 8) & 0xFF));
+                d[2] = static_cast<guchar>(un(p & 0xFF));
+                d[3] = static_cast<guchar>(a);
+            }
+        gtk_window_set_icon(GTK_WINDOW(n->window), pb);
+        g_object_unref(pb);
+    }
+
+    void StateChanged(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (!n || !n->window) return;
+        if (w.state == ShowState::Minimized) gtk_window_iconify(GTK_WINDOW(n->window));
+        else gtk_window_deiconify(GTK_WINDOW(n->window));
+    }
+
+    void CursorChanged(HCursor cursor) override {
+        WindowRec* w = Find(pointerTop_);
+        if (!w || !NativeOf(*w) || !NativeOf(*w)->window) return;
+        GdkWindow* gw = gtk_widget_get_window(NativeOf(*w)->window);
+        if (!gw) return;
+        GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(gw), CursorName(GetStandardCursorId(cursor)));
+        gdk_window_set_cursor(gw, c);
+        if (c) g_object_unref(c);
+    }
+
+    void Activate(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (n && n->window && gtk_widget_get_visible(n->window) && !gtk_window_is_active(GTK_WINDOW(n->window)))
+            gtk_window_present_with_time(GTK_WINDOW(n->window), lastTime_);
+    }
+
+    void Raise(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (n && n->window && gtk_widget_get_window(n->window)) gdk_window_raise(gtk_widget_get_window(n->window));
+    }
+
+    bool BeginMoveResize(WindowRec& w, int hit, Point screen) override {
+        Native* n = NativeOf(w);
+        if (!n || !n->window) return false;
+        if (hit == HTCAPTION) {
+            gtk_window_begin_move_drag(GTK_WINDOW(n->window), 1, screen.x, screen.y, lastTime_);
+            return true;
+        }
+        GdkWindowEdge edge;
+        switch (hit) {
+            case HTLEFT: edge = GDK_WINDOW_EDGE_WEST; break;
+            case HTRIGHT: edge = GDK_WINDOW_EDGE_EAST; break;
+            case HTTOP: edge = GDK_WINDOW_EDGE_NORTH; break;
+            case HTBOTTOM: edge = GDK_WINDOW_EDGE_SOUTH; break;
+            case HTTOPLEFT: edge = GDK_WINDOW_EDGE_NORTH_WEST; break;
+            case HTTOPRIGHT: edge = GDK_WINDOW_EDGE_NORTH_EAST; break;
+            case HTBOTTOMLEFT: edge = GDK_WINDOW_EDGE_SOUTH_WEST; break;
+            default: edge = GDK_WINDOW_EDGE_SOUTH_EAST; break;
+        }
+        gtk_window_begin_resize_drag(GTK_WINDOW(n->window), edge, 1, screen.x, screen.y, lastTime_);
+        return true;
+    }
+
+    Rect WorkArea() override { return MonitorRect(true); }
+    Rect Screen() override { return MonitorRect(false); }
+
+    void* FixedOf(HWindow h) {
+        HWindow top = GetAncestorTopLevel(h);
+        WindowRec* w = Find(top);
+        if (!w) return nullptr;
+        Native* n = Ensure(*w);
+        return n ? n->fixed : nullptr;
+    }
+
+private:
+    static gboolean OnTimeout(gpointer data) {
+        *static_cast<guint*>(data) = 0;
+        return G_SOURCE_REMOVE;
+    }
+
+    static void OnCommit(GtkIMContext*, const gchar* text, gpointer) {
+        std::wstring chars = Utf8ToWide(text ? text : "");
+        for (wchar_t c : chars) {
+            RawInput in;
+            in.kind = RawInput::Char;
+            in.ch = static_cast<char32_t>(c);
+            QueueInput(in);
+        }
+    }
+
+    static GtkBackend* Self() { return static_cast<GtkBackend*>(CurrentBackend()); }
+
+    Rect MonitorRect(bool work) {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return {0, 0, 1920, 1080};
+        GdkMonitor* m = gdk_display_get_primary_monitor(display);
+        if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
+        if (!m) return {0, 0, 1920, 1080};
+        GdkRectangle r;
+        if (work) gdk_monitor_get_workarea(m, &r);
+        else gdk_monitor_get_geometry(m, &r);
+        return {r.x, r.y, r.x + r.width, r.y + r.height};
+    }
+
+    Native* Ensure(WindowRec& w) {
+        if (w.native) return NativeOf(w);
+        auto* n = new Native();
+        n->handle = w.handle;
+        w.native = n;
+        gpointer data = w.handle;
+        if (w.style & WS_CHILD) {
+            HWindow top = GetAncestorTopLevel(w.handle);
+            WindowRec* tw = Find(top);
+            Native* tn = tw ? Ensure(*tw) : nullptr;
+            if (!tn) return n;
+            n->area = gtk_drawing_area_new();
+            g_signal_connect(n->area, "draw", G_CALLBACK(OnDraw), data);
+            gtk_fixed_put(GTK_FIXED(tn->fixed), n->area, 0, 0);
+            PlaceChild(w);
+            return n;
+        }
+        const bool popup = (w.exStyle & WS_EX_TOOLWINDOW) || (w.exStyle & WS_EX_TOPMOST && w.style & WS_POPUP &&
+                                                               w.exStyle & WS_EX_NOACTIVATE);
+        n->window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+        GtkWindow* win = GTK_WINDOW(n->window);
+        gtk_window_set_decorated(win, FALSE);
+        gtk_widget_set_app_paintable(n->window, TRUE);
+        GdkScreen* screen = gtk_widget_get_screen(n->window);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(n->window, rgba);
+        gtk_window_set_title(win, WideToUtf8(w.title).c_str());
+        gtk_window_set_default_size(win, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+        gtk_window_move(win, w.rect.left, w.rect.top);
+        if (w.exStyle & WS_EX_TOPMOST) gtk_window_set_keep_above(win, TRUE);
+        if (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) gtk_window_set_accept_focus(win, FALSE);
+        if (w.exStyle & WS_EX_TOOLWINDOW) {
+            gtk_window_set_skip_taskbar_hint(win, TRUE);
+            gtk_window_set_skip_pager_hint(win, TRUE);
+        }
+        if (WindowRec* o = Find(w.owner); o && !popup) {
+            if (Native* on = Ensure(*o); on && on->window) gtk_window_set_transient_for(win, GTK_WINDOW(on->window));
+        }
+        n->fixed = gtk_fixed_new();
+        gtk_container_add(GTK_CONTAINER(n->window), n->fixed);
+        gtk_widget_add_events(n->window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                             GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                             GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                             GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+        g_signal_connect(n->window, "draw", G_CALLBACK(OnDraw), data);
+        g_signal_connect(n->window, "motion-notify-event", G_CALLBACK(OnMotion), data);
+        g_signal_connect(n->window, "button-press-event", G_CALLBACK(OnButton), data);
+        g_signal_connect(n->window, "button-release-event", G_CALLBACK(OnButton), data);
+        g_signal_connect(n->window, "scroll-event", G_CALLBACK(OnScroll), data);
+        g_signal_connect(n->window, "key-press-event", G_CALLBACK(OnKey), data);
+        g_signal_connect(n->window, "key-release-event", G_CALLBACK(OnKey), data);
+        g_signal_connect(n->window, "leave-notify-event", G_CALLBACK(OnLeave), data);
+        g_signal_connect(n->window, "configure-event", G_CALLBACK(OnConfigure), data);
+        g_signal_connect(n->window, "delete-event", G_CALLBACK(OnDelete), data);
+        g_signal_connect(n->window, "focus-in-event", G_CALLBACK(OnFocus), data);
+        g_signal_connect(n->window, "focus-out-event", G_CALLBACK(OnFocus), data);
+        g_signal_connect(n->window, "destroy", G_CALLBACK(OnWidgetDestroyed), data);
+        gtk_widget_realize(n->window);
+        gtk_widget_show(n->fixed);
+        ApplyShape(w);
+        return n;
+    }
+
+    void PlaceChild(WindowRec& w) {
+        Native* n = NativeOf(w);
+        WindowRec* top = Find(GetAncestorTopLevel(w.handle));
+        if (!n || !n->area || !top || !NativeOf(*top)) return;
+        Rect r = ScreenRectOf(w);
+        gtk_fixed_move(GTK_FIXED(NativeOf(*top)->fixed), n->area, r.left - top->rect.left, r.top - top->rect.top);
+        gtk_widget_set_size_request(n->area, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+    }
+
+    void ApplyShape(WindowRec& w) {
+        Native* n = NativeOf(w);
+        if (!n || !n->window) return;
+        GdkWindow* gw = gtk_widget_get_window(n->window);
+        if (!gw) return;
+        cairo_region_t* r = w.shape ? draw_detail::RegionOf(*w.shape) : nullptr;
+        gdk_window_shape_combine_region(gw, r, 0, 0);
+        gdk_window_input_shape_combine_region(gw, r, 0, 0);
+    }
+
+    static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+        WindowRec* w = Find(HandleOf(data));
+        if (!w) return FALSE;
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (w->exStyle & WS_EX_LAYERED) {
+            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+            cairo_paint(cr);
+        } else {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        if (w->surface) {
+            cairo_set_source_surface(cr, draw_detail::SurfaceOf(*w->surface), 0, 0);
+            cairo_paint(cr);
+        }
+        cairo_restore(cr);
+        return FALSE;
+    }
+
+    static void Pointer(HWindow h, RawInput::Kind kind, double xr, double yr, guint32 time, int button = 0,
+                        int delta = 0) {
+        GtkBackend* self = Self();
+        self->lastTime_ = time;
+        self->pointerTop_ = h;
+        RawInput in;
+        in.kind = kind;
+        in.screen = {Round(xr), Round(yr)};
+        in.button = button;
+        in.delta = delta;
+        QueueInput(in);
+    }
+
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer data) {
+        Pointer(HandleOf(data), RawInput::Motion, e->x_root, e->y_root, e->time);
+        return TRUE;
+    }
+
+    static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
+        if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // own double clicks
+        int button = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
+        if (button < 0) return TRUE;
+        Pointer(HandleOf(data), e->type == GDK_BUTTON_PRESS ? RawInput::ButtonDown : RawInput::ButtonUp, e->x_root,
+                e->y_root, e->time, button);
+        return TRUE;
+    }
+
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
+        GtkBackend* self = Self();
+        int delta = 0;
+        if (e->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
+        else if (e->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
+        else if (e->direction == GDK_SCROLL_SMOOTH) {
+            self->smooth_ -= e->delta_y * WHEEL_DELTA;
+            delta = static_cast<int>(self->smooth_);
+            self->smooth_ -= delta;
+        }
+        if (delta) Pointer(HandleOf(data), RawInput::Wheel, e->x_root, e->y_root, e->time, 0, delta);
+        return TRUE;
+    }
+
+    static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+        GtkBackend* self = Self();
+        self->lastTime_ = e->time;
+        // The key as printed on the key cap, without Shift.
+        guint plain = e->keyval;
+        gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
+                                            e->hardware_keycode, static_cast<GdkModifierType>(0), 0, &plain, nullptr,
+                                            nullptr, nullptr);
+        int vk = VirtualKeyOf(plain);
+        if (!vk) vk = VirtualKeyOf(e->keyval);
+        const bool down = e->type == GDK_KEY_PRESS;
+        if (vk) {
+            RawInput in;
+            in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
+            in.vk = vk;
+            QueueInput(in);
+        }
+        if (self->im_ && gtk_im_context_filter_keypress(self->im_, e)) return TRUE;
+        if (!down) return TRUE;
+        char32_t ch = 0;
+        const bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
+        switch (e->keyval) {
+            case GDK_KEY_Return:
+            case GDK_KEY_KP_Enter: ch = U'\r'; break;
+            case GDK_KEY_BackSpace: ch = 8; break;
+            case GDK_KEY_Tab:
+            case GDK_KEY_ISO_Left_Tab: ch = ctrl ? 0 : U'\t'; break;
+            case GDK_KEY_Escape: ch = 27; break;
+            default:
+                if (ctrl && vk >= 'A' && vk <= 'Z') ch = static_cast<char32_t>(vk - 'A' + 1);
+                break;
+        }
+        if (ch) {
+            RawInput in;
+            in.kind = RawInput::Char;
+            in.ch = ch;
+            QueueInput(in);
+        }
+        return TRUE;
+    }
+
+    static gboolean OnLeave(GtkWidget*, GdkEventCrossing* e, gpointer data) {
+        if (e->mode != GDK_CROSSING_NORMAL || e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+        Pointer(HandleOf(data), RawInput::PointerGone, e->x_root, e->y_root, e->time);
+        return FALSE;
+    }
+
+    static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer data) {
+        int x = e->x, y = e->y;
+        if (GdkWindow* gw = gtk_widget_get_window(widget)) gdk_window_get_origin(gw, &x, &y);
+        NotifyPlaced(HandleOf(data), Rect{x, y, x + e->width, y + e->height});
+        return FALSE;
+    }
+
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+        RawInput in;
+        in.kind = RawInput::Close;
+        in.window = HandleOf(data);
+        QueueInput(in);
+        return TRUE;
+    }
+
+    // The X window went away under us (killed by another client): forget
+    // the widget and destroy the window record on the next loop turn.
+    static void OnWidgetDestroyed(GtkWidget* widget, gpointer data) {
+        HWindow h = HandleOf(data);
+        WindowRec* w = Find(h);
+        if (!w || !NativeOf(*w) || NativeOf(*w)->window != widget) return;
+        NativeOf(*w)->window = nullptr;
+        NativeOf(*w)->fixed = nullptr;
+        RunOnUiThread([h] { DestroyWindow(h); });
+    }
+
+    static gboolean OnFocus(GtkWidget* widget, GdkEventFocus* e, gpointer data) {
+        GtkBackend* self = Self();
+        RawInput in;
+        in.kind = e->in ? RawInput::FocusIn : RawInput::FocusOut;
+        in.window = HandleOf(data);
+        QueueInput(in);
+        if (self->im_) {
+            if (e->in) {
+                gtk_im_context_set_client_window(self->im_, gtk_widget_get_window(widget));
+                gtk_im_context_focus_in(self->im_);
+            } else {
+                gtk_im_context_focus_out(self->im_);
+            }
+        }
+        return FALSE;
+    }
+
+    GtkIMContext* im_ = nullptr;
+    guint32 lastTime_ = GDK_CURRENT_TIME;
+    HWindow pointerTop_ = nullptr;
+    double smooth_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeGtkBackend() { return std::make_unique<GtkBackend>(); }
+
+void* NativeFixedOf(HWindow window) {
+    if (GetWindowBackend() != WindowBackend::Gtk || !CurrentBackend()) return nullptr;
+    return static_cast<GtkBackend*>(CurrentBackend())->FixedOf(window);
+}
+
+}  // namespace detail
+
+void* GetNativeContainer(HWindow window) { return detail::NativeFixedOf(window); }
+
+}  // namespace Korvane::platform

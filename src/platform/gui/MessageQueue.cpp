@@ -517,7 +517,11 @@ void InputWindowGone(HWindow) {}
 void StartDrag(HWindow window, int hit, Point screen) {
     WindowRec* w = Find(window);
     if (!w) return;
-    if (CurrentBackend()->BeginMoveResize(*w, hit, screen)) return;
+    if (CurrentBackend()->BeginMoveResize(*w, hit, screen)) {
+        // The window manager's move loop takes the button release.
+        Q().keys[VK_LBUTTON] &= ~0x80;
+        return;
+    }
     QueueState& q = Q();
     q.drag.window = window;
     q.drag.hit = hit;

@@ -1,0 +1,231 @@
+// A real undecorated window under X: its shape, caption drag, hover repaint,
+// typed text, a tooltip and a screenshot.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "platform/gui/Tooltip.h"
+#include "platform/gui/Window.h"
+
+namespace {
+
+using namespace Korvane::platform;
+using namespace std::chrono_literals;
+
+std::string Run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
+
+// Runs `command` on another thread while the message loop keeps going.
+std::string RunPumping(const std::string& command) {
+    auto result = std::async(std::launch::async, [&] { return Run(command); });
+    while (result.wait_for(5ms) != std::future_status::ready) {
+        Msg msg;
+        while (PeekMessage(&msg, true)) DispatchMessage(msg);
+    }
+    return result.get();
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        Msg msg;
+        while (PeekMessage(&msg, true)) DispatchMessage(msg);
+        if (done()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return done();
+}
+
+// Colour of one screen pixel as 0xRRGGBB, read back through ImageMagick.
+std::uint32_t ScreenPixel(int x, int y) {
+    std::string out = RunPumping("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                 " -depth 8 txt:- 2>/dev/null");
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("#([0-9A-Fa-f]{6})"))) return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(std::stoul(m[1].str(), nullptr, 16));
+}
+
+struct Demo {
+    bool hovered = false;
+    std::wstring typed;
+    int paints = 0;
+};
+Demo g_demo;
+
+constexpr std::uint32_t kCaption = 0xFF2050A0u;
+constexpr std::uint32_t kBody = 0xFFF0F0F0u;
+constexpr std::uint32_t kHot = 0xFFE03020u;
+
+LResult DemoProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
+    switch (m) {
+        case WM_NCHITTEST: {
+            Point p = PointFromLParam(lp);
+            ScreenToClient(h, &p);
+            return p.y < 30 ? HTCAPTION : HTCLIENT;
+        }
+        case WM_PAINT: {
+            PaintStruct ps;
+            BeginPaint(h, &ps);
+            Rect rc;
+            GetClientRect(h, &rc);
+            ps.dc->FillRect({0, 0, rc.right, 30}, kCaption);
+            ps.dc->FillRect({0, 30, rc.right, rc.bottom}, kBody);
+            ps.dc->FillRect({100, 80, 200, 140}, g_demo.hovered ? kHot : 0xFF30A040u);
+            ps.dc->SetTextColor(0xFFFFFFFFu);
+            Rect t{8, 0, rc.right, 30};
+            ps.dc->DrawText(L"书架 Tomel", t, DT_SINGLELINE | DT_VCENTER);
+            ++g_demo.paints;
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            Point p = PointFromLParam(lp);
+            bool hot = p.x >= 100 && p.x < 200 && p.y >= 80 && p.y < 140;
+            if (hot != g_demo.hovered) {
+                g_demo.hovered = hot;
+                InvalidateRect(h, nullptr, false);
+            }
+            TrackMouseEvent({TME_LEAVE, h, HOVER_DEFAULT});
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            g_demo.hovered = false;
+            InvalidateRect(h, nullptr, false);
+            return 0;
+        case WM_CHAR: g_demo.typed += static_cast<wchar_t>(wp); return 0;
+        default: return DefWindowProc(h, m, wp, lp);
+    }
+}
+
+class Display : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {}
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
+        g_demo = Demo{};
+        WindowClassInfo info;
+        info.name = L"TomelDemo";
+        info.proc = DemoProc;
+        RegisterWindowClass(info);
+    }
+    void TearDown() override {
+        if (IsWindowSystemRunning()) ShutdownWindowSystem();
+    }
+    HWindow Open(const std::wstring& title) {
+        HWindow h = CreateWindowEx(0, L"TomelDemo", title, WS_POPUP | WS_VISIBLE, 200, 150, 300, 200, nullptr, nullptr);
+        EXPECT_NE(h, nullptr);
+        Region shape = Region::RoundRect(0, 0, 301, 201, 40, 40);
+        SetWindowRegion(h, &shape, true);
+        EXPECT_TRUE(PumpUntil([&] { return g_demo.paints > 0; }));
+        PumpUntil([] { return false; }, 300ms);
+        return h;
+    }
+};
+
+TEST_F(Display, UndecoratedWindowHasTheRoundedShape) {
+    HWindow h = Open(L"TomelShapeTest");
+    std::string info = RunPumping("xwininfo -shape -name TomelShapeTest");
+    ASSERT_NE(info.find("Window id"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left X:  200"), std::string::npos) << info;
+    EXPECT_NE(info.find("Width: 300"), std::string::npos) << info;
+    EXPECT_NE(info.find("Window shape extents:  300x200+0+0"), std::string::npos) << info;
+    // The cut corners show what lies below; the caption band next to them is ours.
+    EXPECT_NE(ScreenPixel(200, 150), kCaption & 0xFFFFFF);
+    EXPECT_NE(ScreenPixel(499, 349), kBody & 0xFFFFFF);
+    EXPECT_EQ(ScreenPixel(250, 152), kCaption & 0xFFFFFF);
+    EXPECT_EQ(ScreenPixel(250, 345), kBody & 0xFFFFFF);
+    // Without the region the corner pixel is the window's again.
+    SetWindowRegion(h, nullptr, true);
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(ScreenPixel(200, 150), kCaption & 0xFFFFFF);
+}
+
+TEST_F(Display, CaptionDragMovesTheWindow) {
+    HWindow h = Open(L"TomelDragTest");
+    RunPumping("xdotool mousemove 300 165 sleep 0.2 mousedown 1 sleep 0.2 mousemove 340 185 sleep 0.1 "
+               "mousemove 380 205 sleep 0.2 mouseup 1 sleep 0.2");
+    Rect r;
+    ASSERT_TRUE(PumpUntil([&] {
+        GetWindowRect(h, &r);
+        return r.left == 280 && r.top == 190;
+    }));
+    EXPECT_EQ(r.Width(), 300);
+}
+
+TEST_F(Display, HoverRepaintsAKnownPixelAndLeaveRestoresIt) {
+    HWindow h = Open(L"TomelHoverTest");
+    (void)h;
+    EXPECT_EQ(ScreenPixel(350, 260), 0x30A040u);
+    RunPumping("xdotool mousemove 350 260 sleep 0.2 mousemove 352 261 sleep 0.2");
+    ASSERT_TRUE(PumpUntil([] { return g_demo.hovered; }));
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(ScreenPixel(350, 260), kHot & 0xFFFFFF);
+    RunPumping("xdotool mousemove 900 700 sleep 0.2");
+    ASSERT_TRUE(PumpUntil([] { return !g_demo.hovered; }));
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(ScreenPixel(350, 260), 0x30A040u);
+}
+
+TEST_F(Display, TypedTextArrivesAsCharacters) {
+    HWindow h = Open(L"TomelTypeTest");
+    RunPumping("xdotool mousemove 350 300 click 1 sleep 0.2");
+    PumpUntil([&] { return GetFocus() == h; });
+    RunPumping("xdotool type --delay 30 'Ab1 ' && xdotool key Return BackSpace");
+    EXPECT_TRUE(PumpUntil([] { return g_demo.typed.size() >= 6; }));
+    EXPECT_EQ(g_demo.typed, std::wstring(L"Ab1 \r\b"));
+}
+
+TEST_F(Display, TooltipAppearsNearThePointerAndAScreenshotShowsIt) {
+    HWindow h = Open(L"TomelTipTest");
+    RunPumping("xdotool mousemove 330 240 sleep 0.2");
+    HWindow tip = CreateWindowEx(0, kTooltipClassName, L"", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr);
+    ToolInfo ti;
+    ti.flags = TTF_IDISHWND;
+    ti.window = h;
+    ti.id = reinterpret_cast<std::uintptr_t>(h);
+    ti.text = L"最近阅读：第十二章";
+    SendMessage(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&ti));
+    SendMessage(tip, TTM_TRACKACTIVATE, 1, reinterpret_cast<LParam>(&ti));
+    PumpUntil([] { return false; }, 400ms);
+    Rect r;
+    GetWindowRect(tip, &r);
+    EXPECT_GE(r.top, 240);
+    EXPECT_EQ(ScreenPixel(r.left + 2, r.top + 2), 0xFFFFE1u);
+    const char* shot = std::getenv("TOMEL_SCREENSHOT");
+    if (shot) RunPumping(std::string("import -window root ") + shot);
+    SendMessage(tip, TTM_TRACKACTIVATE, 0, reinterpret_cast<LParam>(&ti));
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_NE(ScreenPixel(r.left + 2, r.top + 2), 0xFFFFE1u);
+}
+
+TEST_F(Display, ClosingAndShutdownWithOpenWindowsAreClean) {
+    HWindow h = Open(L"TomelCloseTest");
+    HWindow other = Open(L"TomelCloseTest2");
+    PostMessage(h, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
+    EXPECT_EQ(RunPumping("xwininfo -name TomelCloseTest 2>&1").find("Map State: IsViewable"), std::string::npos);
+    EXPECT_TRUE(IsWindow(other));
+    ShutdownWindowSystem();  // destroys the remaining window
+    EXPECT_FALSE(IsWindow(other));
+}
+
+}  // namespace
