@@ -640,7 +640,7 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
         case WM_COMMAND:
         case WM_CTLCOLOREDIT: {
             const HWindow child = reinterpret_cast<HWindow>(lParam);
-            if (!child || !IsWindow(child) || !IsChild(window_, child)) return false;
+            if (!child || !IsWindow(child)) return false;
             result = SendMessage(child, message + 0x2000, wParam, lParam);
             return true;
         }
@@ -733,8 +733,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
         }
         case WM_NCMOUSELEAVE:
             if (ncMouseTracking_) {
-                ncMouseTracking_ = false;
                 SendMessage(window_, WM_NCMOUSEMOVE, 0, -1);
+                ncMouseTracking_ = false;
             }
             return false;
         case WM_MOUSELEAVE:
