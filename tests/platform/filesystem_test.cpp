@@ -162,6 +162,47 @@ TEST(RemoveTreeTest, LeavesTheCurrentFolderFirstAndRefusesEmptyOrFilePaths)
     EXPECT_TRUE(fs::exists(dir.Path() / "file.txt"));
 }
 
+TEST(CopyTreeTest, CopiesFilesAndFoldersAndKeepsLinksAsLinks)
+{
+    TestTempDir dir;
+    dir.Write("src/a.txt", "a");
+    dir.Write("src/sub/b.bin", std::string("\0b", 2));
+    dir.Write("outside/secret.txt", "s");
+    fs::create_directory_symlink(dir.Path() / "outside", dir.Path() / "src/dirlink");
+    fs::create_symlink("a.txt", dir.Path() / "src/filelink");
+    ASSERT_EQ(mkfifo((dir.Path() / "src/pipe").c_str(), 0600), 0);
+    fs::permissions(dir.Path() / "src/a.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    dir.Write("dst/deeper/a.txt", "old");
+
+    ASSERT_TRUE(CopyTree(dir.W("src"), dir.W("dst/deeper/")));
+    EXPECT_EQ(dir.Read("dst/deeper/a.txt"), "a");
+    EXPECT_EQ(dir.Read("dst/deeper/sub/b.bin"), std::string("\0b", 2));
+    EXPECT_EQ(fs::status(dir.Path() / "dst/deeper/a.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(fs::is_symlink(dir.Path() / "dst/deeper/dirlink"));
+    EXPECT_EQ(fs::read_symlink(dir.Path() / "dst/deeper/dirlink"), dir.Path() / "outside");
+    EXPECT_EQ(fs::read_symlink(dir.Path() / "dst/deeper/filelink"), fs::path("a.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "dst/deeper/pipe")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "outside"), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(CopyTree(dir.W("src"), dir.W("fresh/new")));
+    EXPECT_EQ(dir.Read("fresh/new/sub/b.bin"), std::string("\0b", 2));
+}
+
+TEST(CopyTreeTest, RefusesTargetsInsideTheSourceAndSourcesThatAreNotFolders)
+{
+    TestTempDir dir;
+    dir.Write("src/a.txt", "a");
+    EXPECT_FALSE(CopyTree(dir.W("src"), dir.W("src/inner")));
+    EXPECT_FALSE(CopyTree(dir.W("src"), dir.W("src")));
+    EXPECT_FALSE(fs::exists(dir.Path() / "src/inner"));
+    fs::create_directory_symlink(dir.Path() / "src", dir.Path() / "srclink");
+    EXPECT_FALSE(CopyTree(dir.W("srclink"), dir.W("dst")));
+    EXPECT_FALSE(CopyTree(dir.W("src/a.txt"), dir.W("dst")));
+    EXPECT_FALSE(CopyTree(dir.W("missing"), dir.W("dst")));
+    EXPECT_FALSE(fs::exists(dir.Path() / "dst"));
+}
+
 TEST(AtomicWriteTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile)
 {
     TestTempDir dir;

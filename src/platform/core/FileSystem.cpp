@@ -204,6 +204,92 @@ uint64_t RemoveTreeAt(int parentFd, const char* name)
     return removed;
 }
 
+// Copies the contents of one open folder into another, entry by entry,
+// without following links. True when everything was copied.
+bool CopyTreeAt(int sourceFd, int targetFd, int depth)
+{
+    if (depth > 256) {
+        return false;
+    }
+    int listFd = dup(sourceFd);
+    DIR* dir = listFd < 0 ? nullptr : fdopendir(listFd);
+    if (dir == nullptr) {
+        if (listFd >= 0) {
+            close(listFd);
+        }
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    closedir(dir);
+
+    bool ok = true;
+    for (const std::string& name : names) {
+        const char* n = name.c_str();
+        struct stat st{};
+        if (fstatat(sourceFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (mkdirat(targetFd, n, (st.st_mode & 07777) | S_IRWXU) != 0 && errno != EEXIST) {
+                ok = false;
+                continue;
+            }
+            int from = openat(sourceFd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            int to = openat(targetFd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ok = from >= 0 && to >= 0 && CopyTreeAt(from, to, depth + 1) && ok;
+            if (from >= 0) {
+                close(from);
+            }
+            if (to >= 0) {
+                close(to);
+            }
+        } else if (S_ISLNK(st.st_mode)) {
+            std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+            ssize_t length = readlinkat(sourceFd, n, link.data(), link.size() - 1);
+            if (length < 0) {
+                ok = false;
+                continue;
+            }
+            link[static_cast<std::size_t>(length)] = '\0';
+            struct stat existing{};
+            if (fstatat(targetFd, n, &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(existing.st_mode)) {
+                unlinkat(targetFd, n, 0);
+            }
+            ok = symlinkat(link.data(), targetFd, n) == 0 && ok;
+        } else if (S_ISREG(st.st_mode)) {
+            int from = openat(sourceFd, n, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            int to = openat(targetFd, n, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+            bool copied = from >= 0 && to >= 0 && fchmod(to, st.st_mode & 0777) == 0;
+            std::vector<char> buffer(copied ? (1 << 16) : 0);
+            while (copied) {
+                ssize_t got = read(from, buffer.data(), buffer.size());
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got <= 0) {
+                    copied = got == 0;
+                    break;
+                }
+                copied = WriteAllFd(to, buffer.data(), static_cast<std::size_t>(got));
+            }
+            if (from >= 0) {
+                close(from);
+            }
+            if (to >= 0 && close(to) != 0) {
+                copied = false;
+            }
+            ok = copied && ok;
+        }
+    }
+    return ok;
+}
+
 std::string NativeCurrentFolder()
 {
     std::vector<char> buffer(PATH_MAX);
@@ -485,6 +571,42 @@ uint64_t RemoveTree(const std::wstring& path)
     uint64_t removed = RemoveTreeAt(parentFd, name.c_str());
     close(parentFd);
     return removed;
+}
+
+bool CopyTree(const std::wstring& source, const std::wstring& target)
+{
+    std::string from = StripTrailingSlashes(ToNativePath(source));
+    std::string to = StripTrailingSlashes(ToNativePath(target));
+    struct stat st{};
+    if (from.empty() || to.empty() || lstat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    std::string realFrom = NativeResolve(from);
+    std::string absoluteTo = ToNativePath(MakeAbsolutePath(FromNativePath(to)));
+    // The target may not exist yet: resolve its deepest existing folder.
+    std::string probe = absoluteTo, rest;
+    while (!probe.empty() && NativeResolve(probe).empty()) {
+        std::string::size_type slash = probe.rfind('/');
+        rest = probe.substr(slash) + rest;
+        probe = slash == 0 ? "/" : probe.substr(0, slash);
+    }
+    std::string realTo = NativeResolve(probe) + rest;
+    if (realTo == realFrom || realTo.rfind(realFrom + "/", 0) == 0) {
+        return false;
+    }
+    if (!MakeDirectoryTree(FromNativePath(to))) {
+        return false;
+    }
+    int sourceFd = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int targetFd = open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = sourceFd >= 0 && targetFd >= 0 && CopyTreeAt(sourceFd, targetFd, 0);
+    if (sourceFd >= 0) {
+        close(sourceFd);
+    }
+    if (targetFd >= 0) {
+        close(targetFd);
+    }
+    return ok;
 }
 
 bool RenamePath(const std::wstring& from, const std::wstring& to)

@@ -83,6 +83,13 @@ bool MakeWritable(const std::wstring& path);
 // A path that is itself a link removes the link alone.
 uint64_t RemoveTree(const std::wstring& path);
 
+// Copies everything below the folder source into the folder target (made
+// when missing; files already there are overwritten). Symbolic links are
+// copied as links, never followed; fifos, sockets and devices are skipped.
+// False when source is not a real folder, when target lies inside source,
+// or when anything could not be copied (what could be copied is).
+bool CopyTree(const std::wstring& source, const std::wstring& target);
+
 bool RenamePath(const std::wstring& from, const std::wstring& to);
 // Copies a regular file; fails when the target exists.
 bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to);
