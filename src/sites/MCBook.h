@@ -1,0 +1,135 @@
+// The main program's object for one book: fetches its information page,
+// cover, chapter list and chapter pages through the site rules, stores what
+// it finds in the database and the chapter cache, and reports to one
+// listener. Chapters are fetched one after another over one request that
+// restarts itself on the next address.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ZRLock.h"
+#include "base/http/IWinHttp.h"
+#include "database/MCBookRecords.h"
+#include "sites/ChapterFinishing.h"
+
+namespace Korvane {
+
+class MCBook;
+
+// Listener of a book. Called on the request thread that handled the reply,
+// without the book's lock but under the request's lock: it must not finish
+// or delete that book synchronously.
+class IBook {
+public:
+    virtual void OnScore(MCBook* book, bool value) = 0;  // never called by MCBook
+    virtual void OnInfo(MCBook* book, bool failed) = 0;
+    virtual void OnCover(MCBook* book, bool ok) = 0;
+    virtual void OnChapterList(MCBook* book, bool failed) = 0;
+    virtual void OnReserved(MCBook* book, bool value) = 0;  // never called
+    virtual void OnChaptersDone(MCBook* book, bool failed) = 0;
+    virtual void OnChapterProgress(MCBook* book, int32_t index, int32_t count) = 0;
+
+protected:
+    ~IBook() = default;
+};
+
+// Request kinds, stamped in the request's type field.
+enum MCBookRequestKind : int32_t { kBookInfo = 2, kBookCover = 3, kBookList = 4, kBookChapter = 6 };
+
+class MCBook : public IWinHttp {
+public:
+    MCBook();
+    // Detaches every request of the book (replies in progress finish first).
+    ~MCBook() override;
+    MCBook(const MCBook&) = delete;
+    MCBook& operator=(const MCBook&) = delete;
+
+    // Identity, written by the owner before the first request.
+    std::wstring OwnerTag;
+    std::wstring SiteID;
+    std::wstring StoryID;
+    std::wstring StoryName;
+    std::wstring SiteName;
+    void SetSink(IBook* sink) { m_sink = sink; }
+    IBook* GetSink() const { return m_sink; }
+    // Download state, written by the scheduler only (1 done, 2 failed,
+    // 3 running, 4 waiting).
+    std::atomic<int32_t> DownState{0};
+
+    void SetAuthor(const std::wstring& v);
+    void SetLastInfo(const std::wstring& v);
+    void SetIntro(const std::wstring& v);
+    void SetPic(const std::wstring& v);
+    void SetClass(const std::wstring& v);
+    void SetVolumnUrl(const std::wstring& v);
+    std::wstring GetAuthor();
+    std::wstring GetLastInfo();
+    std::wstring GetIntro();
+    std::wstring GetPic();
+    std::wstring GetClass();
+    std::wstring GetVolumnUrl();
+    bool IsFinished();
+    bool IsStarted();
+    bool IsChaptersPending();
+    void ClearChaptersPending();
+
+    // True: a request of that kind runs or was started; false: no address.
+    bool RequestInfo();
+    void RequestCover();
+    bool RequestChapterList();
+    bool DownloadChapters();
+
+    std::wstring GetChapterPagePath(const std::wstring& chapterId) const;
+    std::wstring GetImagePath(const std::wstring& address) const;
+
+    std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+
+private:
+    // With the lock held: whether the kind's request still runs.
+    bool IsBusy(int32_t kind);
+    MCWinHttp*& Slot(int32_t kind);
+    // With the lock held: starts a request of the kind unless one runs.
+    void StartKind(int32_t kind, const std::wstring& url);
+    std::wstring Dispatch(MCWinHttp* request, bool failed, int32_t kind);
+    std::wstring OnInfoReply(MCWinHttp* request, bool failed);
+    std::wstring OnCoverReply(MCWinHttp* request, bool failed);
+    std::wstring OnChapterListReply(MCWinHttp* request, bool failed);
+    std::wstring OnChapterReply(MCWinHttp* request, bool failed);
+    void WriteChapterPage();
+    // Moves to the next chapter not yet cached: its address, or empty when
+    // the run is over (OnChaptersDone).
+    std::wstring NextChapter();
+    std::wstring ChapterUrl(size_t index);
+    bool IsCached(size_t index) const;
+
+    std::atomic<IBook*> m_sink{nullptr};
+    std::vector<MCChapterRecord> m_chapters;
+    std::wstring m_chapterText;
+    int32_t m_imageIndex = 0;
+    std::vector<ChapterImage> m_images;
+    std::wstring m_author;
+    std::wstring m_lastInfo;
+    std::wstring m_intro;
+    std::wstring m_pic;
+    std::wstring m_class;
+    std::wstring m_volumnUrl;
+    bool m_finished = false;
+    bool m_coverPending = false;
+    bool m_listPending = false;
+    bool m_chaptersPending = false;
+    bool m_started = false;
+    bool m_hasChapterPage = false;
+    bool m_runStart = false;
+    int32_t m_currentChapter = 0;
+    ZRLock m_lock;
+    MCWinHttp* m_infoRequest = nullptr;
+    MCWinHttp* m_coverRequest = nullptr;
+    MCWinHttp* m_listRequest = nullptr;
+    MCWinHttp* m_chapterRequest = nullptr;
+};
+
+}  // namespace Korvane
