@@ -1,6 +1,7 @@
 #include "ui/ZRWindowWnd.h"
 
 #include "base/ZRResource.h"
+#include "platform/gui/UiRequestedFolderChooser.h"
 #include "ui/ZRResourceManager.h"
 
 namespace Korvane {
@@ -167,6 +168,13 @@ void ZRWindowWnd::ShowModal() {
         platform::SetFocus(owner);
     }
     if (quit) PostQuitMessage(exitCode);
+}
+
+bool ZRWindowWnd::BrowseForFolder(std::wstring& path) {
+    std::wstring chosen;
+    if (!ChooseFolder(window_, L"请选择文件夹", &chosen)) return false;
+    path = chosen;
+    return true;
 }
 
 LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {

@@ -55,6 +55,9 @@ public:
     // Shows the window and runs a message loop until it is gone; the owner is
     // disabled meanwhile. A WM_QUIT ends the loop and is posted again.
     void ShowModal();
+    // The desktop's folder chooser owned by this window; false when the user
+    // cancels. The chosen folder's path goes to path.
+    bool BrowseForFolder(std::wstring& path);
 
 protected:
     static LResult __WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam);

@@ -49,7 +49,7 @@ TEST_F(MessageSequenceTest, HoverMovesBetweenControlsAndLeavesWithTheWindow) {
     ASSERT_FALSE(a->events.empty());
     EXPECT_EQ(UIEVENT_MOUSELEAVE, a->Codes(UIEVENT_MOUSELEAVE).back());
     for (const auto& e : a->events)
-        if (e.code == UIEVENT_MOUSELEAVE) EXPECT_EQ(b, e.other);
+        if (e.code == UIEVENT_MOUSELEAVE) { EXPECT_EQ(b, e.other); }
     MoveOutside();
     EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, b}}), win.TakeNotes());
     EXPECT_EQ(nullptr, win.paintManager.GetHoverControl());

@@ -114,7 +114,7 @@ TEST_F(PaintManagerTest, RightButtonAndContextMenu) {
     const auto menus = a->Codes(UIEVENT_CONTEXTMENU);
     ASSERT_EQ(1u, menus.size());
     for (const auto& e : a->events) {
-        if (e.code == UIEVENT_CONTEXTMENU) EXPECT_EQ(reinterpret_cast<LParam>(a), e.lParam);
+        if (e.code == UIEVENT_CONTEXTMENU) { EXPECT_EQ(reinterpret_cast<LParam>(a), e.lParam); }
     }
     EXPECT_EQ((std::vector<Note>{{UINOTIFY_RBUTTONDOWN, a}, {UINOTIFY_CONTEXTMENU, a}}), win.TakeNotes());
     // A second context menu without a right press reaches nobody.

@@ -40,8 +40,8 @@ TEST_F(TimerTest, NativeIdsRotateFrom17AndSkipLiveTimers) {
         const int id = pm.AllocTimer(1000);
         ASSERT_GE(id, 0);
         ++count;
-        if (count == 238) EXPECT_EQ(254, id);
-        if (count == 239) EXPECT_EQ(0, id);
+        if (count == 238) { EXPECT_EQ(254, id); }
+        if (count == 239) { EXPECT_EQ(0, id); }
         pm.FreeTimer(id);
         last = id;
         if (id == 16) break;

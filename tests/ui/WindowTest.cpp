@@ -233,6 +233,14 @@ TEST_F(WindowTest, SuperclassWindowFindsItsObjectAndTheBaseProcedure) {
     EXPECT_EQ(nullptr, tip.GetHWND());
 }
 
+TEST_F(WindowTest, FolderChooserWithoutADisplayReportsCancel) {
+    TestWindow win;
+    Open(win);
+    std::wstring path = L"unchanged";
+    EXPECT_FALSE(win.BrowseForFolder(path));
+    EXPECT_EQ(L"unchanged", path);
+}
+
 // ---------------------------------------------------------------------------
 // Modal loops.
 

@@ -1,0 +1,32 @@
+#include "platform/gui/UiRequestedFolderChooser.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+
+namespace Korvane::platform {
+
+bool ChooseFolder(HWindow owner, const std::wstring& title, std::wstring* path) {
+    if (!path || !IsWindowSystemRunning() || GetWindowBackend() != WindowBackend::Gtk) return false;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(WideToUtf8(title).c_str(), nullptr,
+                                                    GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_file_chooser_set_create_folders(GTK_FILE_CHOOSER(dialog), TRUE);
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, false);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    bool chosen = false;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            *path = Utf8ToWide(name);
+            g_free(name);
+            chosen = true;
+        }
+    }
+    gtk_widget_destroy(dialog);
+    if (ownerWasEnabled) EnableWindow(owner, true);
+    return chosen;
+}
+
+}  // namespace Korvane::platform

@@ -1,0 +1,15 @@
+// The desktop's folder chooser (requested by the UI framework's window base).
+#pragma once
+
+#include <string>
+
+#include "platform/gui/Messages.h"
+
+namespace Korvane::platform {
+
+// Shows a modal folder chooser titled `title` while `owner` (may be null) is
+// disabled. True with the chosen folder's path in *path; false when the user
+// cancels or the window system has no display (the offscreen backend).
+bool ChooseFolder(HWindow owner, const std::wstring& title, std::wstring* path);
+
+}  // namespace Korvane::platform
