@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "SiteTestWorld.h"
+#include "base/ZREvent.h"
+#include "database/MCBookDataBase.h"
+#include "sites/MCBookDLMgr.h"
+
+namespace Korvane {
+namespace {
+
+using testing::U;
+using testing::W;
+using testing::World;
+
+class SchedulerListener : public IBookDLMgr {
+public:
+    void OnDownloadStarted(const std::wstring& s, const std::wstring& b) override { Add("started " + Key(s, b)); }
+    void OnDownloadQueued(const std::wstring& s, const std::wstring& b) override { Add("queued " + Key(s, b)); }
+    void OnDownloadFinished(MCBook*, const std::wstring& s, const std::wstring& b) override
+    {
+        Add("finished " + Key(s, b));
+        ++ended;
+        changed.Set();
+    }
+    void OnDownloadFailed(const std::wstring& s, const std::wstring& b) override
+    {
+        Add("failed " + Key(s, b));
+        ++ended;
+        changed.Set();
+    }
+    void OnDownloadProgress(const std::wstring&, const std::wstring&, float percent) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastPercent = percent;
+    }
+    static std::string Key(const std::wstring& s, const std::wstring& b) { return U(s) + "/" + U(b); }
+    void Add(const std::string& e)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(e);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    }
+    bool WaitEnded(int count)
+    {
+        for (int i = 0; i < 400 && ended.load() < count; ++i)
+            changed.Wait(50);
+        return ended.load() >= count;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::atomic<int> ended{0};
+    float lastPercent = -1;
+    ZREvent changed{false, false};
+};
+
+MCShelfBookRecord Shelf(const char* site, const char* book, bool store = true)
+{
+    MCShelfBookRecord r;
+    r.SiteID = W(site);
+    r.StoryID = W(book);
+    r.SiteName = L"站";
+    r.StoryName = L"书";
+    if (store) {
+        MCBookRecord record;
+        record.ID = r.SiteID + r.StoryID;
+        record.SiteID = r.SiteID;
+        record.StoryID = r.StoryID;
+        record.SiteName = r.SiteName;
+        record.StoryName = r.StoryName;
+        record.InShelf = true;
+        MCBookDataBase::Instance().SaveBook(record);
+    }
+    return r;
+}
+
+class Scheduler : public ::testing::Test {
+protected:
+    void SetUp() override { World().Reset(); }
+};
+
+TEST_F(Scheduler, FourBooksRunThreeAtATime)
+{
+    World().sites.SetDelayMs(40);
+    SchedulerListener listener;
+    std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
+                                            Shelf("fxutf", "2002")};
+    {
+        MCBookDLMgr scheduler(&listener);
+        scheduler.UpdateBooks(shelf);
+        EXPECT_EQ(listener.Events(),
+                  (std::vector<std::string>{"started fxgbk/1001", "started fxgbk/1003", "started fxutf/2001",
+                                            "queued fxutf/2002"}));
+        EXPECT_TRUE(scheduler.IsDownloading());
+        EXPECT_EQ(scheduler.RunningCount(), 3);
+        ASSERT_TRUE(listener.WaitEnded(4));
+        EXPECT_FALSE(scheduler.IsDownloading());
+        EXPECT_EQ(scheduler.RunningCount(), 0);
+    }
+    // Never more than three at a time; the fourth starts after one ended.
+    auto events = listener.Events();
+    int running = 0, most = 0;
+    size_t fourthStart = 0, firstEnd = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].rfind("started", 0) == 0)
+            most = std::max(most, ++running);
+        else if (events[i].rfind("finished", 0) == 0 || events[i].rfind("failed", 0) == 0)
+            --running;
+        if (events[i] == "started fxutf/2002")
+            fourthStart = i;
+        if (!firstEnd && events[i].rfind("finished", 0) == 0)
+            firstEnd = i;
+    }
+    EXPECT_EQ(most, 3);
+    EXPECT_GT(fourthStart, firstEnd);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("finished", 0) == 0; }), 4);
+    for (const auto& r : shelf)
+        EXPECT_EQ(MCBookDataBase::Instance().GetDownState(r.SiteID, r.StoryID), kDownDone);
+
+    // Done books are never downloaded again.
+    World().sites.ResetStats();
+    SchedulerListener again;
+    MCBookDLMgr scheduler(&again);
+    scheduler.UpdateBooks(shelf);
+    EXPECT_EQ(scheduler.BookCount(), 0u);
+    EXPECT_TRUE(again.Events().empty());
+    EXPECT_TRUE(World().sites.RequestLog().empty());
+}
+
+TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain)
+{
+    World().sites.SetDelayMs(100);
+    SchedulerListener listener;
+    MCBookDLMgr scheduler(&listener);
+    std::vector<MCShelfBookRecord> shelf = {Shelf("nosuchsite", "1"), Shelf("fxgbk", "1001"),
+                                            Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
+                                            Shelf("fxutf", "2002")};
+    scheduler.UpdateBooks(shelf);
+    EXPECT_EQ(listener.Events(),
+              (std::vector<std::string>{"failed nosuchsite/1", "started fxgbk/1001", "started fxgbk/1003",
+                                        "started fxutf/2001", "queued fxutf/2002"}));
+    scheduler.UpdateBooks(shelf);  // same list: states again, in reverse list order, nothing added
+    auto events = listener.Events();
+    ASSERT_GE(events.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 5, events.begin() + 10),
+              (std::vector<std::string>{"queued fxutf/2002", "started fxutf/2001", "started fxgbk/1003",
+                                        "started fxgbk/1001", "failed nosuchsite/1"}));
+    EXPECT_EQ(scheduler.BookCount(), 5u);
+    ASSERT_TRUE(listener.WaitEnded(5));
+}
+
+TEST_F(Scheduler, RemovedRunningBookFreesItsSlot)
+{
+    World().sites.SetDelayMs(150);
+    SchedulerListener listener;
+    MCBookDLMgr scheduler(&listener);
+    std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
+                                            Shelf("fxutf", "2002")};
+    scheduler.UpdateBooks(shelf);
+    ASSERT_EQ(scheduler.RunningCount(), 3);
+    shelf.erase(shelf.begin());  // 1001 leaves the shelf while it downloads
+    scheduler.UpdateBooks(shelf);
+    EXPECT_EQ(scheduler.BookCount(), 3u);
+    auto events = listener.Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "started fxutf/2002"), events.end());
+    EXPECT_EQ(scheduler.RunningCount(), 3);
+    ASSERT_TRUE(listener.WaitEnded(3));
+    ZRSleep(300);
+    events = listener.Events();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "finished fxgbk/1001"), events.end());
+    EXPECT_EQ(scheduler.RunningCount(), 0);
+}
+
+}  // namespace
+}  // namespace Korvane
