@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <thread>
 
 #include "base/zip/ZRCrc32.h"
 #include "base/zip/ZRZip.h"
@@ -168,6 +170,42 @@ TEST_F(ZipWriterTest, PlainStoredEntryHasNoExtraField) {
     EXPECT_EQ(list["entries"][1]["offset"].asUInt(), 58u);
     std::string out;
     EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
+}
+
+TEST_F(ZipWriterTest, PipeSourceAndFailedEntriesKeepTheArchiveSound) {
+    // A pipe has no size or attributes: the entry takes the bytes read.
+    const fs::path fifo = dir_ / "pipe";
+    std::string out;
+    ASSERT_EQ(RunCommand("mkfifo " + Quote(fifo.string()), &out), 0) << out;
+    const std::string piped = TextOfSize(70000, 9);
+    std::thread feeder([&] {
+        std::ofstream f(fifo, std::ios::binary);
+        f.write(piped.data(), static_cast<std::streamsize>(piped.size()));
+    });
+    const fs::path archive = dir_ / "sound.zip";
+    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(AddFileToZip(zip, L"piped.txt", fifo.wstring()), kZipOk);
+    feeder.join();
+    // A source whose reads fail: the entry fails, the archive goes on.
+    EXPECT_EQ(AddFileToZip(zip, L"unreadable.bin", L"/proc/self/mem"), kZipErrorData);
+    EXPECT_EQ(AddFileToZip(zip, L"unreadable.zip", L"/proc/self/mem"), kZipErrorData);
+    EXPECT_EQ(AddFileToZip(zip, L"after.txt", Source("after.txt", "after the failures").wstring()), kZipOk);
+    ASSERT_EQ(CloseZipWriter(zip), kZipOk);
+    EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
+    Json::Value list = PythonList(dir_, archive);
+    ASSERT_EQ(list["entries"].size(), 2u);
+    EXPECT_EQ(list["entries"][0]["attr"].asUInt(), 0x80000000u);
+    EXPECT_EQ(list["entries"][0]["size"].asUInt(), piped.size());
+    EXPECT_EQ(list["entries"][0]["data_crc"].asUInt(), UpdateCrc32(0, piped.data(), piped.size()));
+    EXPECT_EQ(list["entries"][1]["name"].asString(), "after.txt");
+
+    // Writes that fail: the entry and the closing report it.
+    ZRZipHandle* full = CreateZipFile(L"/dev/full");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(AddFileToZip(full, L"a.txt", Source("a.txt", TextOfSize(40000, 1)).wstring()), kZipErrorData);
+    EXPECT_EQ(CloseZipWriter(full), kZipErrorData);
+    EXPECT_EQ(GetZipWriterLastError(), kZipErrorData);
 }
 
 TEST_F(ZipWriterTest, EmptyArchiveIsOneEndRecordReadableByEveryone) {
