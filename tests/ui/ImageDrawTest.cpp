@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "UiTestUtil.h"
 #include "ui/ZRImageString.h"
@@ -256,6 +257,19 @@ TEST_F(ImageDrawTest, WindowShapeFromTransparentCorners) {
     EXPECT_TRUE(region->Contains({99, 0}));
     EXPECT_FALSE(CreateRegionFromImage(L"file='" + img + L"'", 100, 50));
     EXPECT_FALSE(CreateRegionFromImage(L"file='missing.png' corner='2,2,2,2'", 100, 50));
+}
+
+TEST_F(ImageDrawTest, OutOfRangeNumbersStayInsideTheImage) {
+    const std::wstring bands = Bands();
+    const wchar_t* odd[] = {
+        L"source='-50,-50,400,400'", L"source='30,0,10,20'", L"corner='100,100,100,100'",
+        L"corner='-5,-5,-5,-5'",     L"dest='-1000,-1000,5000,5000'", L"source='35,15,45,25' corner='3,3,3,3'",
+        L"round='-4'",               L"rotate='1e300'", L"dest='0,0,1,1' reverse='true'",
+    };
+    for (const wchar_t* extra : odd) {
+        SCOPED_TRACE(std::string(extra, extra + std::wcslen(extra)));
+        EXPECT_TRUE(Draw({10, 10, 110, 60}, L"file='" + bands + L"' " + extra));
+    }
 }
 
 TEST_F(ImageDrawTest, ColourFill) {
