@@ -48,6 +48,18 @@ TEST(ImageDecode, HasAlphaOnlyWhenSomethingIsTransparent) {
     EXPECT_TRUE(DecodeImage(translucent.data(), translucent.size(), 0)->hasAlpha);
 }
 
+TEST(ImageDecode, GifFirstFrame) {
+    // 1 x 1 GIF, two-colour table (red, black), the pixel is colour 0.
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
+                                 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    auto rec = DecodeImage(gif, sizeof gif, 0);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(1, rec->width);
+    EXPECT_EQ(0xFFFF0000u, rec->bitmap->GetPixel(0, 0));
+    EXPECT_FALSE(rec->hasAlpha);
+}
+
 TEST(ImageDecode, RefusesGarbageAndOversizedHeaders) {
     const unsigned char junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_FALSE(DecodeImage(junk, sizeof junk, 0));
