@@ -220,6 +220,12 @@ TEST(AtomicWriteTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile)
     EXPECT_EQ(dir.Read("out.txt"), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);  // out.txt, runtime
 
+    // A name close to the 255-byte limit (83 three-byte characters).
+    const std::wstring longName = std::wstring(83, L'\u4E66') + L".txt";
+    ASSERT_TRUE(WriteFileAtomic(dir.W() + L"/" + longName, "long"));
+    EXPECT_EQ(dir.Read(ToNativePath(longName)), "long");
+    fs::remove(dir.Path() / ToNativePath(longName));
+
     EXPECT_FALSE(WriteFileAtomic(dir.W("missing/out.txt"), "x"));
     EXPECT_FALSE(WriteFileAtomic(L"", "x"));
 }

@@ -699,7 +699,18 @@ bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t 
     }
     std::string folder, name;
     SplitFolderAndName(native, folder, name);
-    std::string temp = (folder == "/" ? "" : folder) + "/." + name + ".XXXXXX";
+    // The temporary name must fit the file system's name limit even when
+    // the final name nearly fills it: keep at most 200 bytes of the name,
+    // cut at a character boundary.
+    std::string stem = name;
+    if (stem.size() > 200) {
+        std::size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        stem.resize(cut);
+    }
+    std::string temp = (folder == "/" ? "" : folder) + "/." + stem + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
