@@ -266,7 +266,7 @@ bool ZRControl::Activate(ZREventMsg& e) {
     return true;
 }
 
-bool ZRControl::DrawImage(DeviceContext& dc, std::wstring& image, const std::wstring& modify) {
+bool ZRControl::DrawImage(DeviceContext& dc, const std::wstring& image, const std::wstring& modify) {
     return DrawImageString(&dc, pos_, paintRect_, image, modify);
 }
 

@@ -123,7 +123,7 @@ public:
     virtual void OnSysKeyDown(ZREventMsg& event);
     virtual bool Activate(ZREventMsg& event);
 
-    virtual bool DrawImage(platform::DeviceContext& dc, std::wstring& image, const std::wstring& modify = L"");
+    virtual bool DrawImage(platform::DeviceContext& dc, const std::wstring& image, const std::wstring& modify = L"");
     virtual ZRRect GetPadding() const;
     virtual void SetPadding(const ZRRect& padding);
     virtual ZRSize EstimateSize(ZRSize available);

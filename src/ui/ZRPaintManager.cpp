@@ -614,7 +614,7 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             if (focusControl_) {
                 ZREventMsg e = MakeEvent(UIEVENT_KEYDOWN, nullptr, lastMousePoint_, GetModifierKeyState(), wParam,
                                          lParam);
-                e.character = static_cast<char16_t>(keyWord);
+                e.character = static_cast<wchar_t>(keyWord);
                 keyControl_ = focusControl_;
                 focusControl_->HandleEvent(e);
             }
@@ -623,7 +623,7 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             if (keyControl_) {
                 ZREventMsg e = MakeEvent(UIEVENT_KEYUP, nullptr, lastMousePoint_, GetModifierKeyState(), wParam,
                                          lParam);
-                e.character = static_cast<char16_t>(keyWord);
+                e.character = static_cast<wchar_t>(keyWord);
                 ZRControl* target = keyControl_;
                 keyControl_ = nullptr;
                 target->HandleEvent(e);
@@ -633,7 +633,7 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             if (focusControl_) {
                 ZREventMsg e = MakeEvent(UIEVENT_CHAR, nullptr, lastMousePoint_, GetModifierKeyState(), wParam,
                                          lParam);
-                e.character = static_cast<char16_t>(keyWord);
+                e.character = static_cast<wchar_t>(wParam);
                 focusControl_->HandleEvent(e);
             }
             return false;
@@ -772,7 +772,7 @@ bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {
     }
     if (message == WM_SYSKEYDOWN && focusControl_) {
         ZREventMsg e = MakeEvent(UIEVENT_SYSKEY, nullptr, lastMousePoint_, GetModifierKeyState(), wParam, 0);
-        e.character = static_cast<char16_t>(LoWord(wParam));
+        e.character = static_cast<wchar_t>(LoWord(wParam));
         focusControl_->HandleEvent(e);
     }
     return false;

@@ -70,7 +70,9 @@ struct ZREventMsg {
     std::uint32_t timestamp = 0;
     int x = 0;
     int y = 0;
-    char16_t character = 0;
+    // Key events: the virtual-key code; char events: the whole character
+    // (a code point, so characters outside the 16-bit range arrive whole).
+    wchar_t character = 0;
     std::uint16_t keyState = 0;
     platform::WParam wParam = 0;
     platform::LParam lParam = 0;

@@ -178,6 +178,18 @@ TEST_F(MessageSequenceTest, SpaceAndReturnActivateOnlyWithSpaceReturn) {
     EXPECT_EQ(2u, NotesOfType(UINOTIFY_CLICK).size());
 }
 
+TEST_F(MessageSequenceTest, TypedCharactersReachTheFocusWhole) {
+    Build();
+    a->SetDispatch(UIEVENT_CHAR, true);
+    win.paintManager.SetFocus(a, false);
+    platform::offscreen::CommitText(U"书\U0001F600");
+    Pump();
+    std::wstring typed;
+    for (const auto& e : a->events)
+        if (e.code == UIEVENT_CHAR) typed += e.character;
+    EXPECT_EQ(L"书\U0001F600", typed);
+}
+
 class TabTest : public OffscreenTest {};
 
 TEST_F(TabTest, TabAndShiftTabCycleThroughTabStops) {
