@@ -1,4 +1,4 @@
-// Shared pieces of the database tests: a private temporary folder, a fresh
+// Shared helpers of the database tests: a private temporary folder, a fresh
 // database object on a file in it, and outside readers (python's sqlite3
 // module and the sqlite3 shell) that look at the file as another program would.
 #pragma once
