@@ -101,6 +101,9 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime)
         EXPECT_EQ(scheduler.RunningCount(), 3);
         ASSERT_TRUE(listener.WaitEnded(4));
         EXPECT_FALSE(scheduler.IsDownloading());
+        // The slot is freed just after the report.
+        for (int i = 0; i < 100 && scheduler.RunningCount() != 0; ++i)
+            ZRSleep(10);
         EXPECT_EQ(scheduler.RunningCount(), 0);
     }
     // Never more than three at a time; the fourth starts after one ended.
