@@ -3,6 +3,7 @@
 // and GDK events handed to the core as raw input.
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -23,8 +24,18 @@ struct Native {
     HWindow handle = nullptr;
     GtkWidget* window = nullptr;  // top-level: the GtkWindow
     GtkWidget* fixed = nullptr;   // top-level: container of children and native widgets
-    GtkWidget* area = nullptr;    // child window: its drawing area
+    GtkWidget* area = nullptr;    // child window: its drawing area, or the hosted widget
+    bool hosted = false;          // area is a widget attached by the program
 };
+
+constexpr const char* kWindowKey = "tomel-window";
+
+// The child window hosting `widget` or one of its ancestors, or null.
+HWindow HostOf(GtkWidget* widget) {
+    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+        if (gpointer h = g_object_get_data(G_OBJECT(w), kWindowKey)) return static_cast<HWindow>(h);
+    return nullptr;
+}
 
 Native* NativeOf(WindowRec& w) { return static_cast<Native*>(w.native); }
 
@@ -131,6 +142,10 @@ public:
     }
 
     void Stop() override {
+        for (auto& k : kept_) {
+            if (k.event) gdk_event_free(k.event);
+            k = KeptKey{};
+        }
         if (im_) {
             g_object_unref(im_);
             im_ = nullptr;
@@ -170,6 +185,11 @@ public:
         }
         if (n->area) gtk_widget_destroy(n->area);
         if (pointerTop_ == w.handle) pointerTop_ = nullptr;
+        for (auto& k : kept_)
+            if (k.window == w.handle && k.event) {
+                gdk_event_free(k.event);
+                k = KeptKey{};
+            }
         delete n;
         w.native = nullptr;
     }
@@ -178,7 +198,8 @@ public:
         Native* n = Ensure(w);
         if (!n) return;
         if (n->area) {
-            if (show) gtk_widget_show(n->area);
+            if (show && n->hosted) gtk_widget_show_all(n->area);
+            else if (show) gtk_widget_show(n->area);
             else gtk_widget_hide(n->area);
             return;
         }
@@ -186,7 +207,7 @@ public:
         if (show) {
             gtk_window_set_focus_on_map(GTK_WINDOW(n->window), activate);
             gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
-            gtk_widget_show_all(n->window);
+            gtk_widget_show(n->window);  // children show and hide on their own
             ApplyShape(w);
         } else {
             gtk_widget_hide(n->window);
@@ -302,6 +323,51 @@ public:
     Rect WorkArea() override { return MonitorRect(true); }
     Rect Screen() override { return MonitorRect(false); }
 
+    void FocusChanged(HWindow focus) override {
+        WindowRec* f = Find(focus);
+        if (!f) return;
+        Native* n = NativeOf(*f);
+        if (f->nativeWidget && n && n->area) {
+            if (!gtk_widget_has_focus(n->area)) gtk_widget_grab_focus(n->area);
+            return;
+        }
+        WindowRec* top = Find(GetAncestorTopLevel(focus));
+        Native* tn = top ? NativeOf(*top) : nullptr;
+        if (!tn || !tn->window) return;
+        if (HostOf(gtk_window_get_focus(GTK_WINDOW(tn->window)))) gtk_window_set_focus(GTK_WINDOW(tn->window), nullptr);
+    }
+
+    bool AttachWidget(WindowRec& w, void* widget) override {
+        WindowRec* top = Find(GetAncestorTopLevel(w.handle));
+        Native* tn = top ? Ensure(*top) : nullptr;
+        if (!tn || !tn->fixed || !GTK_IS_WIDGET(widget)) return false;
+        Native* n = NativeOf(w);
+        if (!n) {
+            n = new Native();
+            n->handle = w.handle;
+            w.native = n;
+        }
+        if (n->area) gtk_widget_destroy(n->area);
+        n->area = GTK_WIDGET(widget);
+        n->hosted = true;
+        g_object_set_data(G_OBJECT(n->area), kWindowKey, w.handle);
+        g_signal_connect(n->area, "focus-in-event", G_CALLBACK(OnWidgetFocus), w.handle);
+        gtk_fixed_put(GTK_FIXED(tn->fixed), n->area, 0, 0);
+        PlaceChild(w);
+        if (w.visible) gtk_widget_show_all(n->area);
+        return true;
+    }
+
+    void ForwardKey(WindowRec& w, std::uint32_t nativeKey) override {
+        KeptKey& k = kept_[nativeKey & 0xF];
+        Native* n = NativeOf(w);
+        if (!k.event || k.window != w.handle || !n || !n->area) return;
+        GdkEvent* e = k.event;
+        k.event = nullptr;
+        gtk_widget_event(n->area, e);
+        gdk_event_free(e);
+    }
+
     void* FixedOf(HWindow h) {
         HWindow top = GetAncestorTopLevel(h);
         WindowRec* w = Find(top);
@@ -351,6 +417,7 @@ private:
             WindowRec* tw = Find(top);
             Native* tn = tw ? Ensure(*tw) : nullptr;
             if (!tn) return n;
+            if (w.nativeWidget) return n;
             n->area = gtk_drawing_area_new();
             g_signal_connect(n->area, "draw", G_CALLBACK(OnDraw), data);
             gtk_fixed_put(GTK_FIXED(tn->fixed), n->area, 0, 0);
@@ -483,7 +550,7 @@ private:
         return TRUE;
     }
 
-    static gboolean OnKey(GtkWidget*, GdkEventKey* e, gpointer) {
+    static gboolean OnKey(GtkWidget* widget, GdkEventKey* e, gpointer) {
         GtkBackend* self = Self();
         self->lastTime_ = e->time;
         // The key as printed on the key cap, without Shift.
@@ -494,6 +561,22 @@ private:
         int vk = VirtualKeyOf(plain);
         if (!vk) vk = VirtualKeyOf(e->keyval);
         const bool down = e->type == GDK_KEY_PRESS;
+        if (HWindow host = HostOf(gtk_window_get_focus(GTK_WINDOW(widget)))) {
+            // The key belongs to a hosted widget: keep the event until the
+            // key message is dispatched to the host window.
+            self->nextKept_ = self->nextKept_ % 15 + 1;
+            KeptKey& k = self->kept_[self->nextKept_];
+            if (k.event) gdk_event_free(k.event);
+            k.event = gdk_event_copy(reinterpret_cast<GdkEvent*>(e));
+            k.window = host;
+            RawInput in;
+            in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
+            in.vk = vk ? vk : VK_PROCESSKEY;
+            in.nativeKey = self->nextKept_;
+            in.keyTarget = host;
+            QueueInput(in);
+            return TRUE;
+        }
         if (vk) {
             RawInput in;
             in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
@@ -556,6 +639,14 @@ private:
         RunOnUiThread([h] { DestroyWindow(h); });
     }
 
+    static gboolean OnWidgetFocus(GtkWidget*, GdkEventFocus*, gpointer data) {
+        RawInput in;
+        in.kind = RawInput::FocusWidget;
+        in.window = HandleOf(data);
+        QueueInput(in);
+        return FALSE;
+    }
+
     static gboolean OnFocus(GtkWidget* widget, GdkEventFocus* e, gpointer data) {
         GtkBackend* self = Self();
         RawInput in;
@@ -573,6 +664,12 @@ private:
         return FALSE;
     }
 
+    struct KeptKey {
+        GdkEvent* event = nullptr;
+        HWindow window = nullptr;
+    };
+    std::array<KeptKey, 16> kept_{};
+    std::uint32_t nextKept_ = 0;
     GtkIMContext* im_ = nullptr;
     guint32 lastTime_ = GDK_CURRENT_TIME;
     HWindow pointerTop_ = nullptr;

@@ -251,8 +251,9 @@ void TranslatePointer(const RawInput& in) {
     }
 }
 
-LParam KeyLParam(int vk, bool down, bool wasDown) {
+LParam KeyLParam(int vk, bool down, bool wasDown, std::uint32_t nativeKey) {
     std::uint32_t lp = 1;
+    lp |= (nativeKey & 0xF) << 25;  // bits the classic layout leaves reserved
     lp |= static_cast<std::uint32_t>(vk & 0xFF) << 16;
     if (wasDown) lp |= 1u << 30;
     if (!down) lp |= (1u << 30) | (1u << 31);
@@ -278,6 +279,7 @@ void TranslateKey(const RawInput& in) {
         if (vk == VK_LCONTROL || vk == VK_RCONTROL) setKey(VK_CONTROL);
         if (vk == VK_LMENU || vk == VK_RMENU) setKey(VK_MENU);
         HWindow target = GetFocus() ? GetFocus() : GetActiveWindow();
+        if (in.nativeKey && Find(in.keyTarget)) target = in.keyTarget;
         if (!target || !InputAllowed(target)) return;
         const bool alt = (q.keys[VK_MENU] & 0x80) && !(q.keys[VK_CONTROL] & 0x80);
         const bool sys = alt || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !down);
@@ -286,7 +288,7 @@ void TranslateKey(const RawInput& in) {
         if (vk == VK_LSHIFT || vk == VK_RSHIFT) reported = VK_SHIFT;
         if (vk == VK_LCONTROL || vk == VK_RCONTROL) reported = VK_CONTROL;
         if (vk == VK_LMENU || vk == VK_RMENU) reported = VK_MENU;
-        Ready(target, message, static_cast<WParam>(reported), KeyLParam(vk, down, wasDown));
+        Ready(target, message, static_cast<WParam>(reported), KeyLParam(vk, down, wasDown, in.nativeKey));
         return;
     }
     if (in.kind == RawInput::Char) {
@@ -318,6 +320,9 @@ void TranslateInput(const RawInput& in) {
             break;
         case RawInput::FocusOut:
             if (GetActiveWindow() == in.window) DeactivateAll();
+            break;
+        case RawInput::FocusWidget:
+            if (Find(in.window) && GetFocus() != in.window) SetFocus(in.window);
             break;
     }
 }
@@ -776,6 +781,14 @@ LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LPar
                 SetFocus(window);
             return 0;
         case WM_NCACTIVATE: return 1;
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            // A key meant for a hosted widget reaches it here, after the
+            // message loop had its chance to take it.
+            if (w->nativeWidget && ((lParam >> 25) & 0xF)) CurrentBackend()->ForwardKey(*w, (lParam >> 25) & 0xF);
+            return 0;
         case WM_SETTEXT:
             w->title = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
             CurrentBackend()->TitleChanged(*w);
@@ -810,6 +823,23 @@ LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LPar
         }
         default: return 0;
     }
+}
+
+}  // namespace Korvane::platform
+
+namespace Korvane::platform {
+
+bool AttachNativeWidget(HWindow child, void* widget) {
+    detail::WindowRec* w = detail::Find(child);
+    if (!w || !widget || !(w->style & WS_CHILD) || w->nativeWidget || !detail::CurrentBackend()) return false;
+    if (!detail::CurrentBackend()->AttachWidget(*w, widget)) return false;
+    w->nativeWidget = widget;
+    return true;
+}
+
+void* GetNativeWidget(HWindow child) {
+    detail::WindowRec* w = detail::Find(child);
+    return w ? w->nativeWidget : nullptr;
 }
 
 }  // namespace Korvane::platform

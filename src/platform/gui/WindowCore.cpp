@@ -966,6 +966,7 @@ HWindow SetFocus(HWindow window) {
         }
     }
     s.focus = window;
+    s.backend->FocusChanged(window);
     if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WParam>(window), 0);
     if (window && Find(window) && s.focus == window) SendMessage(window, WM_SETFOCUS, reinterpret_cast<WParam>(old), 0);
     return previous;

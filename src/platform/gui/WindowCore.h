@@ -57,20 +57,28 @@ struct WindowRec {
     std::uint32_t hoverTime = 400;
     std::uint32_t hoverDeadline = 0;
     Point hoverOrigin;
-    void* native = nullptr;  // backend data
+    void* native = nullptr;        // backend data
+    void* nativeWidget = nullptr;  // hosted toolkit widget (child windows)
 };
 
 // Raw input handed over by a backend; translated into messages by the core
 // when GetMessage takes it.
 struct RawInput {
-    enum Kind { Motion, ButtonDown, ButtonUp, Wheel, PointerGone, KeyDown, KeyUp, Char, Close, FocusIn, FocusOut };
+    enum Kind {
+        Motion, ButtonDown, ButtonUp, Wheel, PointerGone, KeyDown, KeyUp, Char, Close, FocusIn, FocusOut, FocusWidget
+    };
     Kind kind = Motion;
     Point screen;
     int button = 0;  // 0 left, 1 right, 2 middle
     int delta = 0;
     int vk = 0;
     char32_t ch = 0;
-    HWindow window = nullptr;  // Close, FocusIn, FocusOut: the top-level window
+    HWindow window = nullptr;  // Close, FocusIn, FocusOut: the top-level window; FocusWidget: the child
+    // KeyDown/KeyUp for a hosted widget: the toolkit event kept by the backend
+    // (1..15; 0: none); it reaches the widget when the key message is
+    // dispatched to the child window's default processing.
+    std::uint32_t nativeKey = 0;
+    HWindow keyTarget = nullptr;  // KeyDown/KeyUp with nativeKey: the child window
 };
 
 // What a backend does for the core.
@@ -101,6 +109,11 @@ public:
     virtual void CursorChanged(HCursor) {}
     virtual void Activate(WindowRec&) {}
     virtual void Raise(WindowRec&) {}
+    // The keyboard focus moved to `focus` (null: none) inside the program.
+    virtual void FocusChanged(HWindow /*focus*/) {}
+    virtual bool AttachWidget(WindowRec&, void* /*widget*/) { return false; }
+    // Hands a kept key event (see RawInput::nativeKey) to the child's widget.
+    virtual void ForwardKey(WindowRec&, std::uint32_t /*nativeKey*/) {}
     // Caption drag and border resize; false lets the core emulate it.
     virtual bool BeginMoveResize(WindowRec&, int /*hit*/, Point /*screen*/) { return false; }
     virtual Rect WorkArea() = 0;

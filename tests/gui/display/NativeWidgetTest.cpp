@@ -1,0 +1,104 @@
+// A toolkit entry hosted in a child window: focus moves both ways and its
+// keys pass through the message loop before they reach it.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "platform/gui/NativeHost.h"
+#include "platform/gui/Window.h"
+
+namespace {
+
+using namespace Korvane::platform;
+using namespace std::chrono_literals;
+
+std::vector<std::pair<std::uint32_t, WParam>> g_focusLog;
+
+LResult HostProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
+    if (m == WM_KILLFOCUS || m == WM_SETFOCUS) g_focusLog.push_back({m, wp});
+    if (m == WM_PAINT) {
+        PaintStruct ps;
+        BeginPaint(h, &ps);
+        Rect rc;
+        GetClientRect(h, &rc);
+        ps.dc->FillRect(rc, 0xFFDDE4EEu);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// Dispatches everything except the keys `skip` says to take.
+void Pump(const std::function<bool(const Msg&)>& take = nullptr) {
+    Msg msg;
+    while (PeekMessage(&msg, true)) {
+        if (take && take(msg)) continue;
+        DispatchMessage(msg);
+    }
+}
+
+void RunWhilePumping(const std::string& command, const std::function<bool(const Msg&)>& take = nullptr) {
+    auto done = std::async(std::launch::async, [&] { return std::system(command.c_str()); });
+    while (done.wait_for(5ms) != std::future_status::ready) Pump(take);
+    for (int i = 0; i < 40; ++i) {
+        Pump(take);
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
+    WindowClassInfo info;
+    info.name = L"EntryHost";
+    info.proc = HostProc;
+    RegisterWindowClass(info);
+    HWindow top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr,
+                                 nullptr);
+    HWindow child = CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30, top, nullptr);
+    ASSERT_NE(child, nullptr);
+    GtkWidget* entry = gtk_entry_new();
+    ASSERT_TRUE(AttachNativeWidget(child, entry));
+    EXPECT_EQ(GetNativeWidget(child), entry);
+    RunWhilePumping("sleep 0.3");
+    EXPECT_EQ(GetFocus(), top);
+
+    // Clicking into the entry focuses the child window.
+    g_focusLog.clear();
+    RunWhilePumping("xdotool mousemove 200 175 click 1 sleep 0.2");
+    EXPECT_EQ(GetFocus(), child);
+    ASSERT_FALSE(g_focusLog.empty());
+    EXPECT_EQ(g_focusLog.front(), (std::pair<std::uint32_t, WParam>{WM_KILLFOCUS, reinterpret_cast<WParam>(child)}));
+
+    // Keys come out of the loop for the child; the ones the loop takes never
+    // reach the entry.
+    int takenX = 0;
+    RunWhilePumping("xdotool type --delay 40 'axb'", [&](const Msg& m) {
+        if (m.window == child && (m.message == WM_KEYDOWN || m.message == WM_KEYUP) && m.wParam == 'X') {
+            ++takenX;
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(takenX, 2);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "ab");
+
+    // Focusing the painted window takes the focus from the entry.
+    SetFocus(top);
+    RunWhilePumping("sleep 0.1");
+    EXPECT_FALSE(gtk_widget_has_focus(entry));
+    SetFocus(child);
+    RunWhilePumping("sleep 0.1");
+    EXPECT_TRUE(gtk_widget_has_focus(entry));
+
+    DestroyWindow(top);
+    ShutdownWindowSystem();
+}
+
+}  // namespace
