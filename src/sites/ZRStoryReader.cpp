@@ -277,11 +277,6 @@ std::wstring ZRStoryReader::OnChapterListPage(MCWinHttp* request, bool failed)
     m_export.SetChapters(m_chapters);
     if (request->IsStopped())
         return Abort();
-    if (!m_coverUrl.empty()) {
-        // The cover found on the information page follows the list.
-        m_requestType = kReaderCover;
-        return m_coverUrl;
-    }
     return ExportChapterList();
 }
 

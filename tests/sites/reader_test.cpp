@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+#include "SiteTestWorld.h"
+#include "base/TemplateFill.h"
+#include "base/ZREvent.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "platform/core/FileSystem.h"
+#include "sites/ZRStoryReader.h"
+
+namespace Korvane {
+namespace {
+
+using testing::GbkFileAsUtf8;
+using testing::ReadFileBytes;
+using testing::U;
+using testing::W;
+using testing::World;
+
+// An owner that hands out a scripted list of chapters.
+class Owner : public IStoryReader {
+public:
+    void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId, bool reserved) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        failures.push_back(U(siteId) + "/" + U(bookId) + (reserved ? " reserved" : ""));
+        ended.Set();
+    }
+    std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        paths.push_back(pagePath);
+        if (next.empty()) {
+            ended.Set();
+            return {};
+        }
+        auto chapter = next.front();
+        next.pop_front();
+        return reader->PrepareChapter(bookId, siteId, chapter, mode);
+    }
+
+    std::mutex mutex;
+    std::wstring siteId, bookId;
+    int32_t mode = kReaderNormal;
+    std::deque<std::wstring> next;
+    std::vector<std::wstring> paths;
+    std::vector<std::string> failures;
+    ZREvent ended{false, false};
+};
+
+class Reader : public ::testing::Test {
+protected:
+    void SetUp() override { World().Reset(); }
+    bool Wait(Owner& owner) { return owner.ended.Wait(20000) == kZRWaitObject0; }
+};
+
+TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages)
+{
+    Owner owner;
+    owner.siteId = L"fxutf";
+    owner.bookId = L"2001";
+    owner.next = {L"3"};
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.DownloadBook(L"fxutf", L"2001", kReaderNormal);
+    ASSERT_TRUE(Wait(owner));
+    ZRSleep(50);
+    // One request for information and list, then the cover, then a page and
+    // its two images on the same request object.
+    EXPECT_EQ(World().sites.RequestLog(),
+              (std::vector<std::string>{"/utf/b/2001.html", "/utf/cover/2001.png", "/utf/c/2001/3.html",
+                                        "/img/p1.png", "/img/gone.png"}));
+    const std::wstring key = MakeBookKey(L"fxutf", L"2001");
+    const std::wstring listPath = MCSettings::GetDownloadDir() + key + L"/" + key + L".list";
+    ASSERT_EQ(owner.paths.size(), 2u);
+    EXPECT_EQ(owner.paths[0], listPath);
+    EXPECT_EQ(owner.paths[1], ChapterTextPath(L"fxutf", L"2001", L"3"));
+    EXPECT_TRUE(owner.failures.empty());
+
+    std::string list = GbkFileAsUtf8(listPath);
+    EXPECT_NE(list.find("ChapterName=<[星河彼岸]>; Author=<[林深]>; UpdateTime=<[{#date#}]>; SiteName=<[阅文小站]>"),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(GetBookCoverPath(L"fxutf", L"2001")), fixtures::FixtureSites::ImageBytes());
+
+    auto& db = MCBookDataBase::Instance();
+    MCBookRecord book;
+    ASSERT_TRUE(db.GetBook(L"fxutf", L"2001", book));
+    EXPECT_EQ(book.StoryName, L"星河彼岸");
+    EXPECT_EQ(book.StoryAuthor, L"林深");
+    EXPECT_EQ(book.StoryPic, W(World().sites.BaseUrl()) + L"/utf/cover/2001.png");
+    EXPECT_FALSE(book.ID.empty());
+    std::vector<MCChapterRecord> chapters;
+    db.GetChapters(L"fxutf", L"2001", chapters);
+    EXPECT_EQ(chapters.size(), 6u);
+
+    std::string third = GbkFileAsUtf8(ChapterTextPath(L"fxutf", L"2001", L"3"));
+    EXPECT_NE(third.find("<div align=\"center\">"), std::string::npos);
+    EXPECT_NE(third.find("<img src=\"/img/gone.png\">"), std::string::npos);  // as the page wrote it
+}
+
+TEST_F(Reader, ListElsewhereAndAReadableCoverIsNotFetchedAgain)
+{
+    // A readable cover is already there.
+    const std::wstring cover = GetBookCoverPath(L"fxgbk", L"1001");
+    ASSERT_TRUE(platform::WriteFileAtomic(cover, fixtures::FixtureSites::ImageBytes()));
+    Owner owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.DownloadBook(L"fxgbk", L"1001", kReaderNormal);
+    ASSERT_TRUE(Wait(owner));
+    EXPECT_EQ(World().sites.RequestLog(), (std::vector<std::string>{"/gbk/book/1001/", "/gbk/list/7/1001.html"}));
+    EXPECT_EQ(MCBookDataBase::Instance().GetStoryVolumnURLFromHome(L"fxgbk", L"1001"), L"7");
+    ASSERT_EQ(owner.paths.size(), 1u);
+
+    // An unreadable cover file on a site with the list on the information
+    // page is fetched again.
+    World().sites.ResetStats();
+    ASSERT_TRUE(platform::WriteFileAtomic(GetBookCoverPath(L"fxutf", L"2002"), "not an image"));
+    Owner second;
+    ZRStoryReader reader2;
+    reader2.SetOwner(&second);
+    reader2.DownloadBook(L"fxutf", L"2002", kReaderNormal);
+    ASSERT_TRUE(Wait(second));
+    EXPECT_EQ(World().sites.CountRequests("/utf/cover/2002.png"), 1);
+    EXPECT_EQ(ReadFileBytes(GetBookCoverPath(L"fxutf", L"2002")), fixtures::FixtureSites::ImageBytes());
+}
+
+TEST_F(Reader, EmptyListFailsTheBookAndWritesNoListPage)
+{
+    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterNameID='<nothing>' where SiteID='fxutf';");
+    Owner owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.DownloadBook(L"fxutf", L"2002", kReaderNormal);
+    ASSERT_TRUE(Wait(owner));
+    auto rule = testing::FixtureRule("fxutf");
+    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterNameID='" + rule.ArticleChapterNameID +
+                                       L"' where SiteID='fxutf';");
+    EXPECT_EQ(owner.failures, std::vector<std::string>{"fxutf/2002"});
+    EXPECT_TRUE(owner.paths.empty());
+    const std::wstring key = MakeBookKey(L"fxutf", L"2002");
+    EXPECT_FALSE(platform::PathExists(MCSettings::GetDownloadDir() + key + L"/" + key + L".list"));
+}
+
+TEST_F(Reader, TextOnlyModeAndFailedInformation)
+{
+    // Chapters stored by a first chain.
+    {
+        Owner owner;
+        ZRStoryReader reader;
+        reader.SetOwner(&owner);
+        reader.DownloadBook(L"fxutf", L"2001", kReaderNormal);
+        ASSERT_TRUE(Wait(owner));
+    }
+    World().sites.ResetStats();
+    Owner owner;
+    owner.siteId = L"fxutf";
+    owner.bookId = L"2001";
+    owner.mode = kReaderTextOnly;
+    owner.next = {L"4"};
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.DownloadChapter(L"3", L"fxutf", L"2001", kReaderTextOnly);
+    ASSERT_TRUE(Wait(owner));
+    // The chapter with images is neither fetched for its images nor written.
+    EXPECT_EQ(World().sites.RequestLog(), (std::vector<std::string>{"/utf/c/2001/3.html", "/utf/c/2001/4.html"}));
+    EXPECT_EQ(owner.paths, (std::vector<std::wstring>{L"", L""}));
+    EXPECT_FALSE(IsCachedPageComplete(ChapterTextPath(L"fxutf", L"2001", L"3")));
+    EXPECT_TRUE(IsCachedPageComplete(ChapterTextPath(L"fxutf", L"2001", L"4")));
+
+    World().sites.FailPath("/gbk/book/");
+    Owner failing;
+    ZRStoryReader reader2;
+    reader2.SetOwner(&failing);
+    reader2.DownloadBook(L"fxgbk", L"1003", kReaderNormal);
+    ASSERT_TRUE(Wait(failing));
+    EXPECT_EQ(failing.failures, std::vector<std::string>{"fxgbk/1003"});
+    EXPECT_EQ(reader2.GetStatus(), L"小说基本信息获取完毕");
+}
+
+}  // namespace
+}  // namespace Korvane
