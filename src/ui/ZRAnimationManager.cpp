@@ -1,5 +1,7 @@
 #include "ui/ZRAnimationManager.h"
 
+#include <algorithm>
+
 #include "platform/gui/Window.h"
 #include "ui/ZRControl.h"
 #include "ui/ZRImageString.h"
@@ -66,12 +68,20 @@ bool ZRAnimationManager::Step(ZRAnimationRecord& r) {
 }
 
 void ZRAnimationManager::OnTimer(std::uintptr_t timerId) {
-    std::vector<std::pair<ZRControl*, int>> ended;
+    // A step invalidates its control, and a layered window paints at once:
+    // the painter may stop animations meanwhile. Collect first, then look
+    // each one up again before stepping it.
+    std::vector<std::pair<ZRControl*, int>> due;
     for (auto& group : groups_) {
         for (auto& r : group) {
-            if (static_cast<std::uintptr_t>(r->timerId) != timerId) continue;
-            if (!Step(*r)) ended.emplace_back(r->control, r->kind);
+            if (static_cast<std::uintptr_t>(r->timerId) == timerId) due.emplace_back(r->control, r->kind);
         }
+    }
+    std::vector<std::pair<ZRControl*, int>> ended;
+    for (const auto& [control, kind] : due) {
+        ZRAnimationRecord* r = Find(control, kind);
+        if (!r || static_cast<std::uintptr_t>(r->timerId) != timerId) continue;
+        if (!Step(*r)) ended.emplace_back(control, kind);
     }
     for (const auto& [control, kind] : ended) Stop(control, kind);
 }
@@ -80,21 +90,25 @@ bool ZRAnimationManager::Stop(ZRControl* control, int kind) {
     if (!control) return false;
     ZRPaintManager* manager = control->GetManager();
     if (!manager) return false;
+    std::unique_ptr<ZRAnimationRecord> record;
     for (auto g = groups_.begin(); g != groups_.end(); ++g) {
-        for (auto it = g->begin(); it != g->end(); ++it) {
-            ZRAnimationRecord& r = **it;
-            if (r.control != control || r.kind != kind) continue;
-            manager->FreeTimer(r.timerId);
-            if (r.resetOnStop) {
-                ImageStringSetRollText(control->AnimationState(), 0);
-                control->Invalidate();
-            }
-            g->erase(it);
-            if (g->empty()) groups_.erase(g);
-            return true;
-        }
+        auto it = std::find_if(g->begin(), g->end(), [&](const std::unique_ptr<ZRAnimationRecord>& r) {
+            return r->control == control && r->kind == kind;
+        });
+        if (it == g->end()) continue;
+        record = std::move(*it);
+        g->erase(it);
+        if (g->empty()) groups_.erase(g);
+        break;
     }
-    return false;
+    if (!record) return false;
+    // Out of the list before anything can repaint (and stop it again).
+    manager->FreeTimer(record->timerId);
+    if (record->resetOnStop) {
+        ImageStringSetRollText(control->AnimationState(), 0);
+        control->Invalidate();
+    }
+    return true;
 }
 
 void ZRAnimationManager::StopAll() {

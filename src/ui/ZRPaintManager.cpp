@@ -258,6 +258,24 @@ void ZRPaintManager::PaintNormal() {
 
 bool ZRPaintManager::PaintLayeredWindow(int alpha) {
     if (!window_) return false;
+    // A control that invalidates itself while the tree paints asks for one
+    // more pass instead of painting inside this one.
+    if (layeredPainting_) {
+        layeredRepaint_ = true;
+        return true;
+    }
+    layeredPainting_ = true;
+    bool result = PaintLayeredOnce(alpha);
+    for (int pass = 0; layeredRepaint_ && pass < 2; ++pass) {
+        layeredRepaint_ = false;
+        result = PaintLayeredOnce(alpha);
+    }
+    layeredRepaint_ = false;
+    layeredPainting_ = false;
+    return result;
+}
+
+bool ZRPaintManager::PaintLayeredOnce(int alpha) {
     Rect client;
     GetClientRect(window_, &client);
     if (sizeChanged_) {

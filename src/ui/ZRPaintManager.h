@@ -162,6 +162,7 @@ private:
     bool TimerIdInUse(int id) const;
     void RegisterTree(ZRControl* control);
     void PaintNormal();
+    bool PaintLayeredOnce(int alpha);
     void LayoutPending();
     bool HitTest(platform::LParam lParam, platform::LResult& result);
     void OnMouseMove(ZRPoint pt);
@@ -216,6 +217,8 @@ private:
     int lastTimerId_ = 4096;
     bool allowFocus_ = true;
     bool registered_ = false;
+    bool layeredPainting_ = false;
+    bool layeredRepaint_ = false;
 };
 
 }  // namespace Korvane

@@ -147,6 +147,24 @@ TEST_F(RollTextTest, TextThatFitsStopsRolling) {
     EXPECT_EQ(0, ImageStringGetRollText(roll->AnimationState()));
 }
 
+TEST_F(RollTextTest, LayeredWindowsRepaintOnceMoreInsteadOfNesting) {
+    TestWindow layered;
+    auto* fits = new ProbeControl(L"fits");
+    fits->ApplyAttributeList(L"flags=\"enterrolltext\" text=\"ab\" normalbkcolor=\"#FF00FF00\"");
+    layered.Root()->Add(fits, {0, 0, 100, 30});
+    layered.beforeAttach = [](TestWindow& w) { w.paintManager.SetLayered(true); };
+    const HWindow h = Open(layered, 100, 30);
+    ZRAnimationManager& anim = layered.paintManager.GetAnimationManager();
+    ASSERT_TRUE(anim.StartRollText(fits));
+    // The tick invalidates, the paint finds the text fits and stops the
+    // animation, which invalidates again from inside the paint.
+    Advance(50);
+    EXPECT_FALSE(anim.IsRunning(fits, UIANIM_ROLLTEXT));
+    ASSERT_TRUE(platform::GetWindowSurface(h));
+    EXPECT_EQ(0xFF00FF00u, platform::GetWindowSurface(h)->GetPixel(90, 25));
+    platform::DestroyWindow(h);
+}
+
 TEST_F(RollTextTest, StopAllAndOddCalls) {
     auto* third = new ProbeControl(L"third");
     win.Root()->Add(third, {200, 10, 250, 30});
