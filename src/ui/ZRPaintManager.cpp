@@ -1012,6 +1012,22 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
         if (std::find(Managers().begin(), Managers().end(), m) == Managers().end()) continue;
         const HWindow w = m->GetPaintWindow();
         if (!w) continue;
+        // A focused hosted object sees the message first; its answer does
+        // not stop the message. Backspace, Return, Page Up and Page Down
+        // reach it only through normal dispatch.
+        if (m->root_ && msg.window && msg.window == platform::GetFocus()) {
+            ZRControl* host = m->FindControlByWindow(msg.window);
+            if (host && host == m->focusControl_ && host->GetInterface(UICLASS_ACTIVEX)) {
+                const bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
+                const auto vk = static_cast<int>(LoWord(msg.wParam));
+                const bool leftAlone = key && (vk == VK_BACK || vk == VK_RETURN || vk == VK_PRIOR || vk == VK_NEXT);
+                if (!leftAlone) {
+                    if (auto* translator = dynamic_cast<IAcceleratorTranslator*>(host)) {
+                        translator->TranslateAccelerator(msg);
+                    }
+                }
+            }
+        }
         const bool own = msg.window == w ||
                          (msg.window && (GetWindowStyle(msg.window) & WS_CHILD) && GetParent(msg.window) == w);
         if (own && m->PreMessageHandler(msg.message, msg.wParam)) return true;

@@ -37,8 +37,6 @@ void ZRSlide::SetRange(int range) {
     const std::int64_t percent = range_ > 0 ? static_cast<std::int64_t>(value_) * 100 / range_ : 0;
     range_ = range;
     SetValue(static_cast<int>(range * percent / 100));
-    // A value that did not change still has to fit the new range.
-    if (value_ > range_) SetValue(range_);
 }
 
 void ZRSlide::SetValue(int value) {

@@ -105,6 +105,17 @@ protected:
     ~IMessageFilterUI() = default;
 };
 
+// Implemented by a control that hosts an in-place object (class id 15): the
+// message loop offers it the keyboard messages of its focused native window
+// for the object's accelerator translation.
+class IAcceleratorTranslator {
+public:
+    virtual void TranslateAccelerator(const platform::Msg& msg) = 0;
+
+protected:
+    ~IAcceleratorTranslator() = default;
+};
+
 // Key-state bits of key, wheel and set-cursor events.
 inline constexpr std::uint16_t UIKEY_LBUTTON = 0x1;
 inline constexpr std::uint16_t UIKEY_RBUTTON = 0x2;

@@ -219,5 +219,47 @@ TEST_F(PaintManagerTest, NativeChildrenFocusAndReflection) {
     DestroyWindow(c);
 }
 
+// A control hosting an in-place object.
+class FakeHost : public ProbeControl, public IAcceleratorTranslator {
+public:
+    void* GetInterface(int id) override { return id == UICLASS_ACTIVEX ? this : ProbeControl::GetInterface(id); }
+    void TranslateAccelerator(const Msg& msg) override { offered.push_back(msg.message == WM_CHAR ? -1 : static_cast<int>(msg.wParam)); }
+    std::vector<int> offered;
+};
+
+TEST_F(PaintManagerTest, FocusedHostedObjectsSeeKeysFirstExceptFour) {
+    ChildWindow child;
+    const HWindow c = child.Create(h, L"", WS_CHILD | WS_VISIBLE, 0, 70, 50, 50, 30);
+    auto* host = new FakeHost;
+    host->SetFlag(UIFLAG_TABSTOP, true);
+    a->SetFlag(UIFLAG_TABSTOP, true);
+    win.Root()->Add(host, {70, 50, 120, 80});
+    host->SetNativeWindow(c);
+    platform::SetFocus(c);
+    Pump();
+    ASSERT_EQ(host, win.paintManager.GetFocus());
+    host->offered.clear();  // every message of the window is offered, not keys only
+    const auto send = [&](std::uint32_t message, int key) {
+        Msg msg;
+        msg.window = c;
+        msg.message = message;
+        msg.wParam = static_cast<WParam>(key);
+        return ZRPaintManager::TranslateMessage(msg);
+    };
+    EXPECT_FALSE(send(WM_KEYDOWN, 'A'));
+    EXPECT_FALSE(send(WM_KEYDOWN, VK_RETURN));
+    EXPECT_FALSE(send(WM_KEYUP, VK_BACK));
+    EXPECT_FALSE(send(WM_KEYDOWN, VK_NEXT));
+    EXPECT_FALSE(send(WM_CHAR, 'a'));
+    EXPECT_EQ((std::vector<int>{'A', -1}), host->offered);
+    // Tab in the hosted window moves the framework focus and is consumed.
+    EXPECT_TRUE(send(WM_KEYDOWN, VK_TAB));
+    EXPECT_EQ(a, win.paintManager.GetFocus());
+    // Not the focus control any more: nothing is offered.
+    EXPECT_FALSE(send(WM_KEYDOWN, 'B'));
+    EXPECT_EQ(3u, host->offered.size());  // the Tab itself was offered before it moved the focus
+    DestroyWindow(c);
+}
+
 }  // namespace
 }  // namespace Korvane
