@@ -779,11 +779,9 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
 bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {
     if (message == WM_KEYDOWN && LoWord(wParam) == VK_TAB) {
         ZRControl* f = focusControl_;
-        if (f && f->IsVisible() && f->IsEnabled() && f->GetClass() == UICLASS_RICHEDIT &&
-            f->GetInterface(UICLASS_RICHEDIT)) {
-            // A rich edit that wants tabs keeps them; it answers through its
-            // own class (wantTab is its property).
-            return false;
+        if (f && f->IsVisible() && f->IsEnabled() && f->GetClass() == UICLASS_RICHEDIT) {
+            const auto* target = dynamic_cast<const ITabKeyTarget*>(f);
+            if (target && target->WantsTab()) return false;
         }
         SetNextTabControl((GetKeyState(VK_SHIFT) & 0x8000) == 0);
         return true;

@@ -116,6 +116,16 @@ protected:
     ~IAcceleratorTranslator() = default;
 };
 
+// Implemented by the rich edit (class id 10): whether Tab is typed into it
+// instead of moving the focus.
+class ITabKeyTarget {
+public:
+    virtual bool WantsTab() const = 0;
+
+protected:
+    ~ITabKeyTarget() = default;
+};
+
 // Key-state bits of key, wheel and set-cursor events.
 inline constexpr std::uint16_t UIKEY_LBUTTON = 0x1;
 inline constexpr std::uint16_t UIKEY_RBUTTON = 0x2;

@@ -229,6 +229,34 @@ TEST_F(TabTest, TabAndShiftTabCycleThroughTabStops) {
     for (const auto& e : c[0]->events) EXPECT_FALSE(e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB);
 }
 
+// A rich edit keeps Tab only when it wants it.
+class FakeRichEdit : public ProbeControl, public ITabKeyTarget {
+public:
+    int GetClass() const override { return UICLASS_RICHEDIT; }
+    bool WantsTab() const override { return wantTab; }
+    bool wantTab = true;
+};
+
+TEST_F(TabTest, RichEditThatWantsTabKeepsIt) {
+    TestWindow win;
+    auto* edit = new FakeRichEdit;
+    auto* next = new ProbeControl(L"next");
+    edit->SetFlag(UIFLAG_TABSTOP, true);
+    next->SetFlag(UIFLAG_TABSTOP, true);
+    win.Root()->Add(edit, {0, 0, 50, 20});
+    win.Root()->Add(next, {60, 0, 100, 20});
+    Open(win);
+    ASSERT_EQ(edit, win.paintManager.GetFocus());
+    Key(platform::VK_TAB);
+    EXPECT_EQ(edit, win.paintManager.GetFocus());
+    bool typedTab = false;
+    for (const auto& e : edit->events) typedTab |= e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB;
+    EXPECT_TRUE(typedTab);
+    edit->wantTab = false;
+    Key(platform::VK_TAB);
+    EXPECT_EQ(next, win.paintManager.GetFocus());
+}
+
 TEST_F(TabTest, TabWithoutTabStopsDoesNothing) {
     TestWindow win;
     auto* only = new ProbeControl(L"x");
