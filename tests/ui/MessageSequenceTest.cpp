@@ -190,6 +190,30 @@ TEST_F(MessageSequenceTest, TypedCharactersReachTheFocusWhole) {
     EXPECT_EQ(L"书\U0001F600", typed);
 }
 
+// A window class that asks for double clicks.
+class DoubleClickWindow : public TestWindow {
+public:
+    std::wstring GetWindowClassName() const override { return L"TomelUiTestDblClk"; }
+    std::uint32_t GetClassStyle() const override { return platform::CS_DBLCLKS; }
+};
+
+class DoubleClickTest : public OffscreenTest {};
+
+TEST_F(DoubleClickTest, ADoubleClickActivatesOnceAndReportsTheDoubleClick) {
+    DoubleClickWindow win;
+    auto* a = new ProbeControl(L"a");
+    a->ApplyAttributeList(L"notify=\"click\"");
+    win.Root()->Add(a, {10, 10, 60, 40});
+    Open(win);
+    win.TakeNotes();
+    Click(20, 20);
+    Click(20, 20);
+    EXPECT_EQ(1u, a->Codes(UIEVENT_DBLCLICK).size());
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_CLICK, a}}), win.TakeNotes());
+    EXPECT_EQ(nullptr, win.paintManager.GetPushedControl());
+    EXPECT_FALSE(win.paintManager.IsCaptured());
+}
+
 class TabTest : public OffscreenTest {};
 
 TEST_F(TabTest, TabAndShiftTabCycleThroughTabStops) {
