@@ -215,3 +215,14 @@ TEST_F(ManagerTest, OwnedRequestIsAbortedAndDeletedByItsOwner) {
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(sink.completed, 0);
 }
+
+TEST_F(ManagerTest, DestroyedWithoutShutdownStillDeletesItsRequests) {
+    CountingSink sink;
+    {
+        MCWinHttpManager local;
+        for (int i = 0; i < 5; ++i) local.Start(new CountedRequest(&sink), W(server.Url("/slow")));
+        local.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+        ASSERT_TRUE(WaitFor([&] { return sink.progress > 5; }));
+    }
+    EXPECT_EQ(g_deleted, 6);
+}

@@ -171,10 +171,14 @@ MCWinHttp::MCWinHttp() { SetDefaults(); }
 MCWinHttp::MCWinHttp(IWinHttp* sink) : MCWinHttp() { SetSink(sink); }
 
 MCWinHttp::~MCWinHttp() {
-    if (thread_) {
-        thread_->Wait(kZRInfinite);
-        ZRThread::Destroy(thread_);
-        thread_ = nullptr;
+    ZRThread* thread = nullptr;
+    {
+        ZRAutoLock guard(lock_);
+        std::swap(thread, thread_);
+    }
+    if (thread) {
+        thread->Wait(kZRInfinite);
+        ZRThread::Destroy(thread);
     }
 }
 
@@ -190,13 +194,13 @@ void MCWinHttp::SetDefaults() {
 }
 
 bool MCWinHttp::Start(const std::wstring& url, const std::wstring& postData) {
-    {
-        ZRAutoLock guard(lock_);
-        Url = url;
-        PostData = postData;
-        if (thread_) return true;
-        thread_ = new ZRThread(&MCWinHttp::ThreadProc, this);
-    }
+    // Under the lock: the new thread first takes it to copy the address, and
+    // a destructor running on another thread sees the thread once it exists.
+    ZRAutoLock guard(lock_);
+    Url = url;
+    PostData = postData;
+    if (thread_) return true;
+    thread_ = new ZRThread(&MCWinHttp::ThreadProc, this);
     return thread_->Start();
 }
 

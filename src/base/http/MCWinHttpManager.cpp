@@ -6,7 +6,17 @@ namespace Korvane {
 
 MCWinHttpManager::MCWinHttpManager() = default;
 
-MCWinHttpManager::~MCWinHttpManager() { StopWorker(); }
+MCWinHttpManager::~MCWinHttpManager() {
+    // At process exit without a Shutdown, requests still running would call
+    // Finish on a destroyed manager: stop and delete them first.
+    bool closing = false;
+    {
+        ZRAutoLock guard(lock_);
+        closing = closing_ && active_.empty() && finished_.empty();
+    }
+    if (!closing) Shutdown();
+    StopWorker();
+}
 
 void MCWinHttpManager::Start(MCWinHttp* request, const std::wstring& url) {
     if (!request) return;

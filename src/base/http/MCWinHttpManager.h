@@ -20,8 +20,8 @@ namespace Korvane {
 class MCWinHttpManager : public ZRTaskList {
 public:
     MCWinHttpManager();
-    // Stops the worker; requests still listed are not deleted (Shutdown has
-    // emptied the lists by then).
+    // Runs Shutdown when it has not run (so that no request thread outlives
+    // the manager), then stops the worker.
     ~MCWinHttpManager() override;
 
     // Lists the request and starts it on url (a POST by "url|a=1&b=2").
