@@ -301,6 +301,25 @@ public:
     bool BeginMoveResize(WindowRec& w, int hit, Point screen) override {
         Native* n = NativeOf(w);
         if (!n || !n->window) return false;
+        if (hit != HTCAPTION) {
+            // The window manager resizes within the window's tracking sizes.
+            MinMaxInfo mmi{};
+            Rect screen = Screen();
+            mmi.minTrackSize = {1, 1};
+            mmi.maxTrackSize = {screen.Width() * 2, screen.Height() * 2};
+            SendMessage(w.handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
+            if (!Find(n->handle)) return true;
+            GdkGeometry g{};
+            g.min_width = std::max(1, mmi.minTrackSize.x);
+            g.min_height = std::max(1, mmi.minTrackSize.y);
+            g.max_width = std::max(g.min_width, mmi.maxTrackSize.x);
+            g.max_height = std::max(g.min_height, mmi.maxTrackSize.y);
+            const auto mask = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+            gtk_window_set_geometry_hints(GTK_WINDOW(n->window), nullptr, &g, mask);
+            // Also on the X window at once: the move-resize starts before GTK's
+            // next size request would carry them.
+            if (GdkWindow* gw = gtk_widget_get_window(n->window)) gdk_window_set_geometry_hints(gw, &g, mask);
+        }
         if (hit == HTCAPTION) {
             gtk_window_begin_move_drag(GTK_WINDOW(n->window), 1, screen.x, screen.y, lastTime_);
             return true;

@@ -315,8 +315,11 @@ void TranslateInput(const RawInput& in) {
             }
             break;
         case RawInput::FocusIn:
-            if (Find(in.window) && GetActiveWindow() != in.window && IsWindowVisible(in.window))
-                SetFocus(in.window);
+            if (WindowRec* w = Find(in.window); w && GetActiveWindow() != in.window && IsWindowVisible(in.window)) {
+                // Back to the window that had the focus when the program was left.
+                HWindow last = w->lastFocus;
+                SetFocus(last && IsChild(in.window, last) && IsWindowVisible(last) ? last : in.window);
+            }
             break;
         case RawInput::FocusOut:
             if (GetActiveWindow() == in.window) DeactivateAll();
@@ -430,6 +433,7 @@ bool NextMessage(Msg* msg, bool remove, bool wait) {
             if (!q.items.empty()) {
                 if (!remove && q.items.front().kind == Item::Posted) {
                     *msg = q.items.front().msg;
+                    msg->pt = q.cursor;
                     return true;
                 }
                 item = std::move(q.items.front());
@@ -445,6 +449,7 @@ bool NextMessage(Msg* msg, bool remove, bool wait) {
                 case Item::Posted:
                     if (item.msg.window && !Find(item.msg.window)) continue;
                     *msg = item.msg;
+                    msg->pt = q.cursor;
                     return true;
                 case Item::Task:
                     item.task();
@@ -546,7 +551,7 @@ bool PostMessage(HWindow window, std::uint32_t message, WParam wParam, LParam lP
     if (!Find(window)) return false;
     Item item;
     item.kind = Item::Posted;
-    item.msg = Msg{window, message, wParam, lParam, Now(), Q().cursor};
+    item.msg = Msg{window, message, wParam, lParam, Now(), {}};  // pt: filled when taken
     PushItem(std::move(item));
     return true;
 }

@@ -140,6 +140,20 @@ void RequestClose(HWindow window) {
     Send(in);
 }
 
+void FocusOtherProgram(HWindow activeWindow) {
+    RawInput in;
+    in.kind = RawInput::FocusOut;
+    in.window = activeWindow;
+    Send(in);
+}
+
+void FocusWindow(HWindow window) {
+    RawInput in;
+    in.kind = RawInput::FocusIn;
+    in.window = window;
+    Send(in);
+}
+
 void AdvanceTime(std::uint32_t ms) {
     if (auto* b = detail::Offscreen()) b->Advance(ms);
 }

@@ -28,6 +28,9 @@ void ReleaseKey(int virtualKey);
 void CommitText(std::u32string_view text);
 // Window manager actions on a top-level window.
 void RequestClose(HWindow window);
+// The keyboard focus goes to another program, or comes back to `window`.
+void FocusOtherProgram(HWindow activeWindow);
+void FocusWindow(HWindow window);
 
 // The virtual clock (GetTickCount). It starts at 1000 and moves only when
 // advanced, or - with auto-advance on (the default) - when a GetMessage would

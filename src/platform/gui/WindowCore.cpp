@@ -988,6 +988,7 @@ void DeactivateAll() {
     State& s = S();
     HWindow old = GetFocus();
     HWindow act = GetActiveWindow();
+    if (WindowRec* a = Find(act)) a->lastFocus = old;
     s.focus = nullptr;
     s.active = nullptr;
     if (old) SendMessage(old, WM_KILLFOCUS, 0, 0);

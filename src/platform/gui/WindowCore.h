@@ -50,6 +50,7 @@ struct WindowRec {
     bool layeredShown = false;
     HIcon bigIcon = nullptr;
     HIcon smallIcon = nullptr;
+    HWindow lastFocus = nullptr;  // top-level: focus when the program lost the keyboard
     // Mouse tracking.
     bool trackLeave = false;
     bool trackNcLeave = false;

@@ -170,6 +170,34 @@ TEST_F(Display, CaptionDragMovesTheWindow) {
     EXPECT_EQ(r.Width(), 300);
 }
 
+TEST_F(Display, BorderResizeKeepsTheMinimumTrackingSize) {
+    HWindow h = Open(L"TomelResizeTest");
+    // The bottom-right corner zone resizes; the window may not get smaller
+    // than 200 x 150.
+    static int hit = HTBOTTOMRIGHT;
+    SetWindowProc(h, [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+        if (m == WM_GETMINMAXINFO) {
+            reinterpret_cast<MinMaxInfo*>(lp)->minTrackSize = {200, 150};
+            return 0;
+        }
+        if (m == WM_NCHITTEST) {
+            Point p = PointFromLParam(lp);
+            ScreenToClient(w, &p);
+            if (p.x >= 270 && p.y >= 170) return hit;
+        }
+        return DemoProc(w, m, wp, lp);
+    });
+    RunPumping("xdotool mousemove 480 335 sleep 0.2 mousedown 1 sleep 0.2 mousemove 450 320 sleep 0.1 "
+               "mousemove 300 250 sleep 0.2 mouseup 1 sleep 0.2");
+    Rect r;
+    EXPECT_TRUE(PumpUntil([&] {
+        GetWindowRect(h, &r);
+        return r.Width() == 200 && r.Height() == 150;
+    })) << r.Width() << "x" << r.Height();
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.top, 150);
+}
+
 TEST_F(Display, HoverRepaintsAKnownPixelAndLeaveRestoresIt) {
     HWindow h = Open(L"TomelHoverTest");
     (void)h;

@@ -302,3 +302,54 @@ TEST_F(Input, CloseRequestBecomesSysCommandThenClose) {
 
 }  // namespace
 }  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+TEST_F(Input, ChildWindowsGetTheirOwnCoordinatesAndAskTheParentForTheCursor) {
+    HWindow top = MakeWindow(100, 100, 300, 200);
+    HWindow child = CreateWindowEx(0, L"Rec0", L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 50, top, nullptr);
+    ASSERT_NE(child, nullptr);
+    Respond() = [&](HWindow w, std::uint32_t m, WParam, LParam) -> std::optional<LResult> {
+        if (w == top && m == WM_SETCURSOR) {
+            SetCursor(LoadStandardCursor(IDC_HAND));
+            return 1;
+        }
+        return std::nullopt;
+    };
+    Log().clear();
+    offscreen::MovePointer({160, 150});
+    offscreen::PumpMessages();
+    auto log = Only({WM_SETCURSOR, WM_MOUSEMOVE});
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].window, child);  // the child's default processing asks the parent
+    EXPECT_EQ(log[1].window, top);
+    EXPECT_EQ(log[1].wParam, reinterpret_cast<WParam>(child));
+    EXPECT_EQ(log[2].window, child);
+    EXPECT_EQ(log[2].lParam, MakeLParam(10, 10));
+    EXPECT_EQ(GetStandardCursorId(GetCursor()), IDC_HAND);
+    Rect r;
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r, (Rect{150, 140, 250, 190}));
+}
+
+TEST_F(Input, FocusComesBackToTheChildThatHadItWhenTheProgramIsReactivated) {
+    HWindow top = MakeWindow(100, 100, 300, 200);
+    HWindow child = CreateWindowEx(0, L"Rec0", L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 50, top, nullptr);
+    SetFocus(child);
+    offscreen::FocusOtherProgram(top);
+    offscreen::PumpMessages();
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    Log().clear();
+    offscreen::FocusWindow(top);
+    offscreen::PumpMessages();
+    EXPECT_EQ(GetFocus(), child);
+    EXPECT_EQ(GetActiveWindow(), top);
+    auto act = Only({WM_ACTIVATE});
+    ASSERT_EQ(act.size(), 1u);
+    EXPECT_EQ(LoWord(act[0].wParam), WA_ACTIVE);
+}
+
+}  // namespace
+}  // namespace gui_test
