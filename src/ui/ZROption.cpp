@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ui/ZRImageString.h"
 #include "ui/ZRPaintManager.h"
 
 namespace Korvane {

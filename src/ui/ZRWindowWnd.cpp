@@ -2,6 +2,7 @@
 
 #include "base/ZRResource.h"
 #include "platform/gui/UiRequestedFolderChooser.h"
+#include "ui/ZRIconFile.h"
 #include "ui/ZRResourceManager.h"
 
 namespace Korvane {
@@ -16,13 +17,19 @@ constexpr const wchar_t* kObjectProp = L"WndX";
 HIcon LoadProgramIcon(int size) {
     auto data = FindResourceData("ICON", 128u);
     if (!data || size <= 0) return nullptr;
-    ZRImagePtr img = DecodeImage(reinterpret_cast<const std::uint8_t*>(data->data()), data->size(), 0);
-    if (!img || !img->bitmap) return nullptr;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data->data());
+    // An icon file, or any picture.
+    std::unique_ptr<Bitmap> source = DecodeIconFile(bytes, data->size(), size);
+    if (!source) {
+        ZRImagePtr img = DecodeImage(bytes, data->size(), 0);
+        if (img && img->bitmap) source = img->bitmap->Clone();
+    }
+    if (!source) return nullptr;
     auto scaled = Bitmap::Create(size, size);
     if (!scaled) return nullptr;
     {
         DeviceContext dc(*scaled);
-        dc.StretchBlt({0, 0, size, size}, *img->bitmap, {0, 0, img->width, img->height});
+        dc.StretchBlt({0, 0, size, size}, *source, {0, 0, source->Width(), source->Height()});
     }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {

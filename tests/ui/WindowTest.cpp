@@ -233,6 +233,20 @@ TEST_F(WindowTest, SuperclassWindowFindsItsObjectAndTheBaseProcedure) {
     EXPECT_EQ(nullptr, tip.GetHWND());
 }
 
+TEST_F(WindowTest, ProgramIconAtBothSizes) {
+    TestWindow win;
+    const HWindow h = Open(win);
+    win.SetIcon();
+    const auto big = reinterpret_cast<HIcon>(SendMessage(h, WM_GETICON, ICON_BIG, 0));
+    const auto small = reinterpret_cast<HIcon>(SendMessage(h, WM_GETICON, ICON_SMALL, 0));
+    ASSERT_TRUE(big);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), GetIconBitmap(big)->Width());
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), GetIconBitmap(small)->Width());
+    EXPECT_EQ(0xFF0000FFu, GetIconBitmap(big)->GetPixel(1, 1));  // the picture's blue
+    win.SetIcon();  // again: the old icons are replaced
+}
+
 TEST_F(WindowTest, FolderChooserWithoutADisplayReportsCancel) {
     TestWindow win;
     Open(win);
