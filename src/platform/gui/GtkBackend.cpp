@@ -340,6 +340,14 @@ public:
     }
 
     Rect WorkArea() override { return MonitorRect(true); }
+    Rect WorkAreaAt(Point p) override {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* m = display ? gdk_display_get_monitor_at_point(display, p.x, p.y) : nullptr;
+        if (!m) return WorkArea();
+        GdkRectangle r;
+        gdk_monitor_get_workarea(m, &r);
+        return {r.x, r.y, r.x + r.width, r.y + r.height};
+    }
     Rect Screen() override { return MonitorRect(false); }
 
     void FocusChanged(HWindow focus) override {

@@ -620,7 +620,7 @@ bool ShowWindow(HWindow window, int command) {
             w->state = target;
             Rect r = w->normalRect;
             if (target == ShowState::Maximized) {
-                Rect work = s.backend->WorkArea();
+                Rect work = GetWorkArea(window);
                 MinMaxInfo mmi{};
                 mmi.maxSize = {work.Width(), work.Height()};
                 mmi.maxPosition = {0, 0};
@@ -798,7 +798,13 @@ void detail::NotifyPlaced(HWindow window, const Rect& screenRect) {
     SendPosChanged(window, flags);
 }
 
-Rect GetWorkArea(HWindow) { return S().backend ? S().backend->WorkArea() : Rect{0, 0, 1920, 1080}; }
+Rect GetWorkArea(HWindow window) {
+    if (!S().backend) return {0, 0, 1920, 1080};
+    WindowRec* w = Find(window);
+    if (!w) return S().backend->WorkArea();
+    Rect r = ScreenRectOf(*w);
+    return S().backend->WorkAreaAt({r.left + r.Width() / 2, r.top + r.Height() / 2});
+}
 Rect GetScreenRect() { return S().backend ? S().backend->Screen() : Rect{0, 0, 1920, 1080}; }
 
 int GetSystemMetrics(int index) {

@@ -118,6 +118,8 @@ public:
     // Caption drag and border resize; false lets the core emulate it.
     virtual bool BeginMoveResize(WindowRec&, int /*hit*/, Point /*screen*/) { return false; }
     virtual Rect WorkArea() = 0;
+    // Work area of the monitor at (or nearest to) a screen point.
+    virtual Rect WorkAreaAt(Point) { return WorkArea(); }
     virtual Rect Screen() = 0;
 };
 
