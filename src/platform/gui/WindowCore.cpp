@@ -934,6 +934,7 @@ HWindow SetCapture(HWindow window) {
     if (!Find(window)) return s.capture;
     HWindow old = s.capture;
     s.capture = window;
+    if (old != window) s.backend->CaptureChanged(window);
     if (old && old != window && Find(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LParam>(window));
     return old;
 }
@@ -942,6 +943,7 @@ bool ReleaseCapture() {
     State& s = S();
     HWindow old = s.capture;
     s.capture = nullptr;
+    if (old && s.backend) s.backend->CaptureChanged(nullptr);
     if (old && Find(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return true;
 }

@@ -110,6 +110,8 @@ public:
     virtual void CursorChanged(HCursor) {}
     virtual void Activate(WindowRec&) {}
     virtual void Raise(WindowRec&) {}
+    // The mouse capture moved to `capture` (null: released).
+    virtual void CaptureChanged(HWindow /*capture*/) {}
     // The keyboard focus moved to `focus` (null: none) inside the program.
     virtual void FocusChanged(HWindow /*focus*/) {}
     virtual bool AttachWidget(WindowRec&, void* /*widget*/) { return false; }

@@ -198,6 +198,23 @@ TEST_F(Display, BorderResizeKeepsTheMinimumTrackingSize) {
     EXPECT_EQ(r.top, 150);
 }
 
+TEST_F(Display, CaptureSeesAClickOutsideTheProgram) {
+    HWindow h = Open(L"TomelCaptureTest");
+    static std::vector<Point> presses;
+    presses.clear();
+    SetWindowProc(h, [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+        if (m == WM_LBUTTONDOWN) presses.push_back(PointFromLParam(lp));
+        return DemoProc(w, m, wp, lp);
+    });
+    SetCapture(h);
+    RunPumping("xdotool mousemove 900 700 sleep 0.1 click 1 sleep 0.2");
+    ASSERT_TRUE(PumpUntil([] { return !presses.empty(); }));
+    EXPECT_EQ(presses.front(), (Point{700, 550}));  // client coordinates, outside the window
+    ReleaseCapture();
+    RunPumping("xdotool click 1 sleep 0.2");
+    EXPECT_EQ(presses.size(), 1u);
+}
+
 TEST_F(Display, HoverRepaintsAKnownPixelAndLeaveRestoresIt) {
     HWindow h = Open(L"TomelHoverTest");
     (void)h;
