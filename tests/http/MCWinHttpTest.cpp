@@ -399,6 +399,29 @@ TEST_F(MCWinHttpTest, CookieHeaderMatchesDomainsNotSubstrings) {
     EXPECT_TRUE(other.HeaderLines().empty());
 }
 
+TEST_F(MCWinHttpTest, CookieTextsAndSetCookieHeadersBecomeEntries) {
+    MCWinHttp r;
+    r.HostName = L"www.example.com";
+    // Store text: every pair is a cookie of the host; the first of a name wins.
+    r.ParseCookies(L"deep=1; a=2;  deep=3; flag");
+    ASSERT_EQ(r.Cookies.size(), 3u);
+    EXPECT_EQ(r.Cookies[0].Value, L"1");
+    EXPECT_EQ(r.Cookies[2].Name, L"");
+    EXPECT_EQ(r.Cookies[2].Value, L"flag");
+    EXPECT_EQ(r.Cookies[1].Domain, L"www.example.com");
+
+    MCWinHttp s;
+    s.HostName = L"www.example.com";
+    s.ParseSetCookie(L"sid=1; path=/; domain=.example.com; expires=Wed, 09 Jun 2038 10:18:14 GMT");
+    s.ParseSetCookie(L"evil=1; domain=other.com");  // not this host's domain: dropped
+    ASSERT_EQ(s.Cookies.size(), 1u);
+    EXPECT_EQ(s.Cookies[0].Name, L"sid");
+    EXPECT_EQ(s.Cookies[0].Domain, L"example.com");
+    EXPECT_FALSE(s.Cookies[0].HostOnly);
+    s.ParseSetCookie(L"sid=; domain=example.com; Max-Age=0");  // deleted again
+    EXPECT_TRUE(s.Cookies.empty());
+}
+
 TEST_F(MCWinHttpTest, StopDuringTheBodyDeliversNothing) {
     std::atomic<bool> release{false};
     server.Http().Get("/long", [&](const httplib::Request&, httplib::Response& res) {

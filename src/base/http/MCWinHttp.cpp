@@ -475,6 +475,8 @@ void MCWinHttp::AddAuthorizationHeader() {
 }
 
 void MCWinHttp::ParseCookies(const std::wstring& text) {
+    // The store lists the most specific path first: the first of a name wins.
+    std::vector<std::wstring> seen;
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find(L';', start);
@@ -485,7 +487,11 @@ void MCWinHttp::ParseCookies(const std::wstring& text) {
             const auto eq = piece.find(L'=');
             std::wstring name = eq == std::wstring::npos ? std::wstring() : piece.substr(0, eq);
             std::wstring value = eq == std::wstring::npos ? piece : piece.substr(eq + 1);
-            AddCookie(TrimBoth(name, L" \r\t\n"), TrimBoth(value, L" \r\t\n"), HostName, true);
+            name = TrimBoth(name, L" \r\t\n");
+            if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+                seen.push_back(name);
+                AddCookie(name, TrimBoth(value, L" \r\t\n"), HostName, true);
+            }
         }
         start = end + 1;
     }
@@ -495,7 +501,15 @@ void MCWinHttp::ParseSetCookie(const std::wstring& header, const std::wstring& h
     const auto cookie = platform::ParseSetCookie(ToWire(header), ToWire(host.empty() ? HostName : host), "/",
                                                  platform::CookieClockNow());
     if (!cookie) return;
-    AddCookie(FromWire(cookie->name), FromWire(cookie->value), FromWire(cookie->domain), cookie->hostOnly);
+    const std::wstring name = FromWire(cookie->name), domain = FromWire(cookie->domain);
+    if (cookie->expires != 0 && cookie->expires <= platform::CookieClockNow()) {
+        // An expiry in the past deletes the cookie.
+        Cookies.erase(std::remove_if(Cookies.begin(), Cookies.end(),
+                                     [&](const MCCookieEntry& e) { return e.Name == name && e.Domain == domain; }),
+                      Cookies.end());
+        return;
+    }
+    AddCookie(name, FromWire(cookie->value), domain, cookie->hostOnly);
 }
 
 void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value, const std::wstring& domain,
