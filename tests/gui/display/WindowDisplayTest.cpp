@@ -215,6 +215,30 @@ TEST_F(Display, CaptureSeesAClickOutsideTheProgram) {
     EXPECT_EQ(presses.size(), 1u);
 }
 
+TEST_F(Display, LayeredWindowShowsItsPixelsWithTheirAlpha) {
+    HWindow h = CreateWindowEx(WS_EX_LAYERED, L"TomelDemo", L"TomelLayeredTest", WS_POPUP, 600, 400, 100, 50,
+                               nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    auto content = Bitmap::Create(100, 50);
+    DeviceContext dc(*content);
+    dc.ClearRect({0, 0, 50, 50}, 0xFF00C000u);
+    dc.ClearRect({50, 0, 100, 50}, 0x80FFFFFFu);
+    Point pos{600, 400};
+    Size size{100, 50};
+    ASSERT_TRUE(UpdateLayeredWindow(h, &pos, &size, *content, {0, 0}, 255));
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    PumpUntil([] { return false; }, 400ms);
+    EXPECT_EQ(ScreenPixel(620, 420), 0x00C000u);
+    // Without a compositor the X server shows the premultiplied bytes.
+    std::uint32_t half = ScreenPixel(680, 420);
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 0x80, 1);
+    EXPECT_EQ(half >> 16, half & 0xFF);
+    // Constant opacity applies on top of the pixels' own alpha.
+    ASSERT_TRUE(UpdateLayeredWindow(h, nullptr, nullptr, *content, {0, 0}, 127));
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_NEAR(static_cast<int>((ScreenPixel(620, 420) >> 8) & 0xFF), 0xC0 * 127 / 255, 2);
+}
+
 TEST_F(Display, HoverRepaintsAKnownPixelAndLeaveRestoresIt) {
     HWindow h = Open(L"TomelHoverTest");
     (void)h;
