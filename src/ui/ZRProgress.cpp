@@ -53,7 +53,7 @@ void ZRProgress::PaintStatusImage(platform::DeviceContext& dc) {
     std::wstring modify;
     if (sourceCut_) {
         const int cut = static_cast<int>(std::min<double>(width, perUnit * value_));
-        modify = L" source='0,0," + std::to_wstring(cut) + L"," + std::to_wstring(height) + L"'";
+        modify = L"source='0,0," + std::to_wstring(cut) + L"," + std::to_wstring(height) + L"'";
     }
     const double inner = width - foreInset_.left - foreInset_.right;
     double filled = std::min(inner, inner / units * value_);
@@ -63,7 +63,9 @@ void ZRProgress::PaintStatusImage(platform::DeviceContext& dc) {
     // mean "to the control's right edge" and paint the whole bar.
     const int right = foreInset_.left + static_cast<int>(filled);
     if (right <= foreInset_.left) return;
-    modify += L" dest='" + std::to_wstring(foreInset_.left) + L"," + std::to_wstring(foreInset_.top) + L"," +
+    // Pairs are joined by single blanks; the image parser takes no leading one.
+    if (!modify.empty()) modify += L' ';
+    modify += L"dest='" + std::to_wstring(foreInset_.left) + L"," + std::to_wstring(foreInset_.top) + L"," +
               std::to_wstring(right) + L"," + std::to_wstring(height - foreInset_.bottom) + L"'";
     if (!DrawImage(dc, image, modify)) image.clear();
 }
