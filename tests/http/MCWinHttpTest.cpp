@@ -227,6 +227,22 @@ TEST_F(MCWinHttpTest, DecodesBodiesByContentEncoding) {
     }
 }
 
+TEST_F(MCWinHttpTest, BodyAskedForDuringTheDownloadIsStillDecoded) {
+    const std::string page(200000, 'g');
+    server.Http().Get("/gz", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(tomel_test::GzipBytes(page), "application/octet-stream");
+    });
+    server.Start();
+    RecordingSink sink;
+    sink.onProgress = [](MCWinHttp* request) { request->GetBody(); };
+    auto r = NewRequest(&sink);
+    ASSERT_TRUE(r->Run(W(server.Url("/gz")), L""));
+    ASSERT_FALSE(sink.progress.empty());
+    EXPECT_EQ(r->GetBodyText(), page);
+    EXPECT_EQ(GetCookieStorePath(), W(data.File("cookies.txt")));
+}
+
 TEST_F(MCWinHttpTest, DecompressionBombFailsTheAttempt) {
     const std::string bomb = tomel_test::GzipBytes(std::string(platform::kMaxDecodedHttpBody + 4096, 'a'));
     server.Http().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {

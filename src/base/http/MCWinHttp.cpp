@@ -39,11 +39,7 @@ std::wstring TrimBoth(std::wstring text, const wchar_t* set) {
 std::wstring FromWire(const std::string& bytes) { return platform::Utf8ToWide(bytes); }
 std::string ToWire(const std::wstring& text) { return platform::WideToUtf8(text); }
 
-std::string CookieFilePath() {
-    const std::wstring folder = platform::DataFolder();
-    if (folder.empty()) return std::string();
-    return platform::WideToUtf8(folder) + "/cookies.txt";
-}
+std::string CookieFilePath() { return platform::WideToUtf8(GetCookieStorePath()); }
 
 bool DomainMatchesWide(const std::wstring& host, const std::wstring& domain) {
     return platform::DomainMatches(ToWire(host), ToWire(domain));
@@ -338,6 +334,7 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     }
     raw.clear();
     raw.shrink_to_fit();
+    BodyDecoded = false;  // a sink may have asked for the (then empty) body during the download
     bool tooLarge = false;
     DecodeBody(&tooLarge);
     if (tooLarge) {
@@ -526,6 +523,12 @@ void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value, c
 
 void MCWinHttp::ReadSetCookies(const platform::HttpResponseHead& head, const std::wstring& host) {
     for (const auto& header : head.FindAll("Set-Cookie")) ParseSetCookie(FromWire(header), host);
+}
+
+std::wstring GetCookieStorePath() {
+    const std::wstring folder = platform::DataFolder();
+    if (folder.empty()) return std::wstring();
+    return folder + L"/cookies.txt";
 }
 
 bool CrackUrl(const std::wstring& url, std::wstring& host, std::wstring& path, bool& secure) {

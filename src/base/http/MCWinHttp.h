@@ -104,6 +104,7 @@ public:
     void ReadSetCookies(const platform::HttpResponseHead& head, const std::wstring& host = std::wstring());
 
     // Fields (set by the owner before the start; read after completion).
+    // Body holds the answer once an attempt has ended (not during the download).
     int32_t RequestType = 0;
     std::wstring Referer;
     std::wstring UserAgent;
@@ -164,6 +165,10 @@ private:
     mutable std::mutex statusMutex_;
     std::wstring statusText_;
 };
+
+// The user's cookie store: "cookies.txt" (Netscape format) in the data
+// folder; empty when no data folder is known.
+std::wstring GetCookieStorePath();
 
 // Splits a URL into host (as written), the path with everything after it,
 // and the scheme's secure flag. False (host and path empty) for schemes other
