@@ -142,6 +142,20 @@ TEST_F(ZipReaderTest, ListsAndExtractsAnArchiveMadeByPython) {
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(), 1588748890);
 }
 
+TEST_F(ZipReaderTest, DosTimesAreLocalTimes) {
+    // 2020-05-06 07:08:10 in Beijing is 23:08:10 UTC the day before.
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+    ZRZipHandle* zip = ZipOpenForRead(Fixture("py.zip"));
+    ASSERT_NE(zip, nullptr);
+    ZRZipItem item;
+    ASSERT_EQ(GetZipItem(zip, 7, &item), kZipOk);
+    EXPECT_EQ(item.modificationTime, 116444736000000000ull + (1588748890ull - 8 * 3600) * 10000000ull);
+    CloseZipReader(zip);
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
 TEST_F(ZipReaderTest, DataInFrontOfTheArchiveIsSkipped) {
     std::vector<std::wstring> names;
     ASSERT_TRUE(UnzipToFolder(names, (dir_ / "front").wstring() + L"/", Fixture("front.zip")))
