@@ -73,7 +73,6 @@ public:
         ApplyHead(head);
         if (r_.StatusCode != 200) return false;
         if (r_.HeadersOnly) return false;
-        receiving_ = true;
         start_ = std::chrono::steady_clock::now();
         if (r_.ContentLength > 0) {
             raw_.reserve(std::min<std::size_t>(static_cast<std::size_t>(r_.ContentLength),
@@ -156,7 +155,6 @@ private:
     std::wstring path_;
     std::string raw_;
     bool headSeen_ = false;
-    bool receiving_ = false;
     int32_t percent_ = 0;
     double rate_ = 0.0;
     std::chrono::steady_clock::time_point start_;
