@@ -9,6 +9,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=$top/build-asan
   "$top/tools/build.sh" "$dir" -DTOMEL_SANITIZE=ON -DTOMEL_BUILD_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$top/tools/lsan-suppressions.txt
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd "$dir" && ctest -L unit --output-on-failure -j"$jobs"
   exit
