@@ -257,6 +257,9 @@ public:
     TextMetrics GetTextMetrics() const;
     // Width and height of a single line of text (height = metrics height).
     Size GetTextExtent(std::wstring_view text) const;
+    // For each character of a single line of text, the x where it ends
+    // (laid out as a whole, from 0); one entry per character.
+    std::vector<int> GetPartialExtents(std::wstring_view text) const;
     // Classic DrawText: lays out `text` in `rect` by the DT_* format bits,
     // draws it in the text colour (unless DT_CALCRECT) and returns the height
     // of the text. DT_CALCRECT sets rect.right/bottom to the size the text

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gui/Draw.h"
 
@@ -47,6 +48,10 @@ PangoContext* MeasureContext();
 PangoLayout* MakeLayout(const Font& font, const std::string& utf8);
 // Width of one line of text in pixels.
 int TextWidth(const Font& font, std::wstring_view text);
+// Right edge of each character of one line of text laid out as a whole.
+std::vector<int> PartialExtents(const Font& font, std::wstring_view text);
+// Number of leading characters whose laid-out width fits `width` (0..size).
+std::size_t FittingCount(const std::vector<int>& edges, int width);
 void SetSourceArgb(cairo_t* cr, std::uint32_t argb);
 cairo_surface_t* SurfaceOf(const Bitmap& bitmap);
 cairo_region_t* RegionOf(const Region& region);

@@ -82,14 +82,10 @@ std::vector<std::wstring> WrapParagraph(const Font& font, const std::wstring& pa
 
 // The longest prefix of `text` that fits `width` with "..." behind it.
 std::wstring EndEllipsis(const Font& font, const std::wstring& text, int width) {
-    if (TextWidth(font, text) <= width) return text;
-    std::size_t lo = 0, hi = text.size();
-    while (lo < hi) {
-        std::size_t mid = (lo + hi + 1) / 2;
-        if (TextWidth(font, text.substr(0, mid) + std::wstring(kEllipsis)) <= width) lo = mid;
-        else hi = mid - 1;
-    }
-    return text.substr(0, lo) + std::wstring(kEllipsis);
+    const auto edges = PartialExtents(font, text);
+    if (edges.empty() || edges.back() <= width) return text;
+    const std::size_t n = FittingCount(edges, width - TextWidth(font, kEllipsis));
+    return text.substr(0, n) + std::wstring(kEllipsis);
 }
 
 // Keeps the last path component and cuts the part before it: "C:/abc/.../name.txt".
@@ -99,13 +95,9 @@ std::wstring PathEllipsis(const Font& font, const std::wstring& text, int width)
     if (sep == std::wstring::npos || sep == 0) return EndEllipsis(font, text, width);
     std::wstring head = text.substr(0, sep);
     std::wstring tail = text.substr(sep);
-    std::size_t lo = 0, hi = head.size();
-    while (lo < hi) {
-        std::size_t mid = (lo + hi + 1) / 2;
-        if (TextWidth(font, head.substr(0, mid) + std::wstring(kEllipsis) + tail) <= width) lo = mid;
-        else hi = mid - 1;
-    }
-    std::wstring result = head.substr(0, lo) + std::wstring(kEllipsis) + tail;
+    const int rest = TextWidth(font, std::wstring(kEllipsis) + tail);
+    const std::size_t n = FittingCount(PartialExtents(font, head), width - rest);
+    std::wstring result = head.substr(0, n) + std::wstring(kEllipsis) + tail;
     if (TextWidth(font, result) > width) return EndEllipsis(font, std::wstring(kEllipsis) + tail, width);
     return result;
 }
@@ -137,6 +129,10 @@ void ShowLine(DeviceContext::Impl& dc, const Font& font, int x, int top, const s
 Size DeviceContext::GetTextExtent(std::wstring_view text) const {
     FontPtr font = GetFont();
     return {TextWidth(*font, text), font->Metrics().height};
+}
+
+std::vector<int> DeviceContext::GetPartialExtents(std::wstring_view text) const {
+    return PartialExtents(*GetFont(), text);
 }
 
 void DeviceContext::TextOut(int x, int y, std::wstring_view text) {

@@ -165,5 +165,48 @@ int TextWidth(const Font& font, std::wstring_view text) {
     return logical.width;
 }
 
+std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
+    std::vector<int> edges(text.size(), 0);
+    if (text.empty()) return edges;
+    // Byte offset of each character in the UTF-8 form.
+    std::string utf8;
+    std::vector<int> starts;
+    starts.reserve(text.size() + 1);
+    for (wchar_t c : text) {
+        starts.push_back(static_cast<int>(utf8.size()));
+        utf8 += WideToUtf8(std::wstring_view(&c, 1));
+    }
+    starts.push_back(static_cast<int>(utf8.size()));
+    PangoLayout* layout = MakeLayout(font, utf8);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    std::size_t ch = 0;
+    do {
+        int start = pango_layout_iter_get_index(iter);
+        PangoRectangle logical;
+        pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+        const int left = PANGO_PIXELS(logical.x);
+        const int right = PANGO_PIXELS(logical.x + logical.width);
+        // Characters before this cluster that had no cluster of their own
+        // (parts of a cluster) end where the cluster starts.
+        while (ch < text.size() && starts[ch + 1] <= start) edges[ch++] = left;
+        std::size_t first = ch;
+        int next = pango_layout_iter_next_cluster(iter) ? pango_layout_iter_get_index(iter) : static_cast<int>(utf8.size());
+        while (ch < text.size() && starts[ch] < next) ++ch;
+        // Spread a cluster of several characters evenly.
+        const std::size_t n = ch - first;
+        for (std::size_t i = 0; i < n; ++i)
+            edges[first + i] = left + static_cast<int>((right - left) * static_cast<long>(i + 1) / static_cast<long>(n));
+        if (next >= static_cast<int>(utf8.size())) break;
+    } while (true);
+    for (; ch < text.size(); ++ch) edges[ch] = ch ? edges[ch - 1] : 0;
+    pango_layout_iter_free(iter);
+    g_object_unref(layout);
+    return edges;
+}
+
+std::size_t FittingCount(const std::vector<int>& edges, int width) {
+    return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) - edges.begin());
+}
+
 }  // namespace draw_detail
 }  // namespace Korvane::platform

@@ -223,8 +223,8 @@ public:
             std::size_t take = run.size();
             bool ellipsis = false;
             if (x + estimate > rect_.right && dc_.GetTextExtent(run).cx > room) {
-                take = 0;
-                while (take < run.size() && dc_.GetTextExtent(run.substr(0, take + 1)).cx <= room) ++take;
+                const auto edges = dc_.GetPartialExtents(run);
+                take = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), room) - edges.begin());
                 if ((format_ & DT_WORDBREAK) && take > 0 && take < run.size() && IsWordChar(run[take]) &&
                     IsWordChar(run[take - 1])) {
                     // The cut falls inside a word: break after the last blank or

@@ -98,15 +98,9 @@ namespace {
 // Longest prefix of `text` (at least one character) whose width fits.
 std::size_t FittingPrefix(DeviceContext& dc, std::wstring_view text, int width) {
     if (text.empty()) return 0;
-    if (dc.GetTextExtent(text).cx <= width) return text.size();
-    std::size_t lo = 1, hi = text.size() - 1;
-    if (dc.GetTextExtent(text.substr(0, 1)).cx > width) return 1;
-    while (lo < hi) {
-        std::size_t mid = (lo + hi + 1) / 2;
-        if (dc.GetTextExtent(text.substr(0, mid)).cx <= width) lo = mid;
-        else hi = mid - 1;
-    }
-    return lo;
+    const auto edges = dc.GetPartialExtents(text);
+    const auto n = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) - edges.begin());
+    return std::max<std::size_t>(n, 1);
 }
 
 std::vector<std::wstring> SplitNonEmptyLines(std::wstring_view text) {

@@ -140,6 +140,24 @@ TEST(DrawText, WordBreakAndEllipsesStayInsideTheWidth) {
     EXPECT_EQ(CountOutside(*b, {10, 10, 130, 40}, 0), 0);
 }
 
+TEST(DrawText, PartialExtentsGrowPerCharacterAndEndAtTheFullWidth) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    // Plain text, ideographs, a combining accent (one cluster of two
+    // characters) and a character outside the BMP.
+    for (const wchar_t* text : {L"abc def", L"书名：斗破苍穹", L"e\u0301x", L"\U0001F600ok"}) {
+        std::wstring t = text;
+        auto edges = dc.GetPartialExtents(t);
+        ASSERT_EQ(edges.size(), t.size());
+        for (std::size_t i = 1; i < edges.size(); ++i) EXPECT_GE(edges[i], edges[i - 1]) << i;
+        EXPECT_NEAR(edges.back(), dc.GetTextExtent(t).cx, 1);
+    }
+    auto edges = dc.GetPartialExtents(L"书书书");
+    EXPECT_NEAR(edges[1], 2 * edges[0], 1);  // equal-width ideographs
+    EXPECT_TRUE(dc.GetPartialExtents(L"").empty());
+}
+
 TEST(DrawText, GlyphCoresHaveTheTextColour) {
     Fonts fonts;
     auto b = Bitmap::Create(100, 40);
