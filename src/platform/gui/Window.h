@@ -59,8 +59,9 @@ bool IsWindowSystemRunning();
 WindowBackend GetWindowBackend();
 bool IsUiThread();
 
-// Runs `task` on the UI thread from the message loop (at once when called on
-// the UI thread is NOT implied: it is always queued). Safe from any thread.
+// Queues `task` to run on the UI thread inside the next GetMessage/PeekMessage
+// (also when called on the UI thread: it never runs at once). Safe from any
+// thread.
 void RunOnUiThread(std::function<void()> task);
 
 // Milliseconds since an arbitrary start (the offscreen backend's clock is
