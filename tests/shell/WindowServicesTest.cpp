@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/ShellWindows.h"
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
+#include "shell/ShellTestSupport.h"
 
 namespace Korvane {
 namespace {
@@ -13,6 +16,8 @@ namespace p = platform;
 class WindowServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("TOMEL_DATA_DIR", (dir_ / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
         ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
         p::WindowClassInfo info;
         info.name = L"ShellWindowsTest";
@@ -26,6 +31,8 @@ protected:
         p::offscreen::PumpMessages();
         return hw;
     }
+    shelltest::TempDir dir_;
+
     static p::Rect RectOf(p::HWindow w) {
         p::Rect r;
         p::GetWindowRect(w, &r);
