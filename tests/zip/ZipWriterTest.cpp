@@ -230,6 +230,9 @@ TEST_F(ZipWriterTest, EmptyArchiveIsOneEndRecordReadableByEveryone) {
     EXPECT_EQ(GetZipItem(reader, -1, &item), kZipOk);
     EXPECT_EQ(item.index, 0);
     EXPECT_EQ(CloseZipReader(reader), kZipOk);
+    std::vector<std::wstring> names;
+    EXPECT_TRUE(UnzipToFolder(names, (dir_ / "out").wstring() + L"/", archive.wstring()));
+    EXPECT_TRUE(names.empty());
 }
 
 TEST_F(ZipWriterTest, TimesComeFromTheSourceAndAreClampedToTheUnixRange) {
