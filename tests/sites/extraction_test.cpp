@@ -22,7 +22,12 @@ std::wstring FetchPage(const std::string& path, const std::wstring& codePage)
     return DecodeByCharset(codePage, HttpGet(World().sites.BaseUrl() + path));
 }
 
-TEST(Story, GbkInformationPageListAndChapter)
+class Story : public ::testing::Test {
+protected:
+    void SetUp() override { World().Reset(); }
+};
+
+TEST_F(Story, GbkInformationPageListAndChapter)
 {
     ZRStory story;
     story.SetRule(FixtureRule("fxgbk"));
@@ -65,7 +70,7 @@ TEST(Story, GbkInformationPageListAndChapter)
     EXPECT_NE(content.find(L"<img src=\"/img/p1.png\""), std::wstring::npos);
 }
 
-TEST(Story, Utf8PageWithListAndSecondAuthorPattern)
+TEST_F(Story, Utf8PageWithListAndSecondAuthorPattern)
 {
     ZRStory story;
     story.SetRule(FixtureRule("fxutf"));
@@ -96,7 +101,7 @@ MCSiteRule ListRule(const std::wstring& section, const std::wstring& name, const
     return rule;
 }
 
-TEST(Story, ChapterListEntries)
+TEST_F(Story, ChapterListEntries)
 {
     struct Case {
         const char* what;
@@ -132,7 +137,7 @@ TEST(Story, ChapterListEntries)
     }
 }
 
-TEST(Story, BrokenExpressionRaisesTheLibraryError)
+TEST_F(Story, BrokenExpressionRaisesTheLibraryError)
 {
     ZRStory story;
     story.SetRule(ListRule(L"<li>(.*?</li>", L"(.*)", L"(.*)"));
@@ -141,7 +146,7 @@ TEST(Story, BrokenExpressionRaisesTheLibraryError)
     EXPECT_THROW(story.ParseChapterList(L"<li>x</li>", last, list), boost::regex_error);
 }
 
-TEST(Story, FiltersAndAddressTemplates)
+TEST_F(Story, FiltersAndAddressTemplates)
 {
     MCSiteRule rule;
     rule.SiteID = L"t";
