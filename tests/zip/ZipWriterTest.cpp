@@ -333,6 +333,9 @@ TEST_F(ZipWriterTest, AttributesTellReadOnlyAndExecutablePrograms) {
 
 TEST_F(ZipWriterTest, FailuresReturnTheirCodes) {
     const fs::path good = Source("good.txt", "good");
+    // Sparse: no disk space is used.
+    const fs::path huge = Source("huge.bin", "");
+    fs::resize_file(huge, 0x100000000ull);
     const fs::path archive = dir_ / "codes.zip";
     ZRZipHandle* zip = CreateZipFile(archive.wstring());
     ASSERT_NE(zip, nullptr);
@@ -348,6 +351,7 @@ TEST_F(ZipWriterTest, FailuresReturnTheirCodes) {
         {"name longer than 259 bytes", std::wstring(260, L'a'), good.wstring(), kZipErrorArgument},
         {"missing source", L"missing.txt", (dir_ / "nothing-here").wstring(), kZipErrorOpen},
         {"folder as source", L"folder", (dir_ / "src").wstring(), kZipErrorOpen},
+        {"source too large for the format", L"huge.bin", huge.wstring(), kZipErrorOpen},
         {"259 bytes is fine", std::wstring(259, L'b'), good.wstring(), kZipOk},
         {"Chinese name", L"\x7b2c\x4e00\x7ae0.txt", good.wstring(), kZipOk},
     };
