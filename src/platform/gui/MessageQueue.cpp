@@ -220,6 +220,19 @@ void TranslatePointer(const RawInput& in) {
     if (!Find(target)) return;
 
     if (in.kind == RawInput::ButtonDown) {
+        // A press on an inactive window activates it first, unless it says no.
+        HWindow top = GetAncestorTopLevel(target);
+        WindowRec* tw = Find(top);
+        if (tw && top != GetActiveWindow() && !(tw->exStyle & WS_EX_NOACTIVATE)) {
+            LResult ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WParam>(top),
+                                     MakeLParam(hit, static_cast<int>(message)));
+            if ((tw = Find(top)) && (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT)) {
+                BringWindowToTop(top);
+                HWindow last = tw->lastFocus;
+                SetFocus(last && IsChild(top, last) && IsWindowVisible(last) ? last : top);
+            }
+            if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT || !Find(target)) return;
+        }
         const std::uint32_t now = Now();
         bool dbl = q.lastClickWindow == target && q.lastClickButton == in.button && q.nextClickIsDouble &&
                    now - q.lastClickTime <= 500 && std::abs(in.screen.x - q.lastClickPoint.x) <= 2 &&
@@ -786,6 +799,12 @@ LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LPar
                 SetFocus(window);
             return 0;
         case WM_NCACTIVATE: return 1;
+        case WM_MOUSEACTIVATE:
+            if (w->parent) {
+                LResult r = SendMessage(GetAncestorTopLevel(window), WM_MOUSEACTIVATE, wParam, lParam);
+                if (r) return r;
+            }
+            return MA_ACTIVATE;
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_SYSKEYDOWN:

@@ -263,6 +263,12 @@ inline constexpr WParam ICON_BIG = 1;
 inline constexpr int GW_OWNER = 4;
 inline constexpr int GW_CHILD = 5;
 
+// Results of WM_MOUSEACTIVATE.
+inline constexpr LResult MA_ACTIVATE = 1;
+inline constexpr LResult MA_ACTIVATEANDEAT = 2;
+inline constexpr LResult MA_NOACTIVATE = 3;
+inline constexpr LResult MA_NOACTIVATEANDEAT = 4;
+
 // TrackMouseEvent flags.
 inline constexpr std::uint32_t TME_HOVER = 0x00000001;
 inline constexpr std::uint32_t TME_LEAVE = 0x00000002;

@@ -353,3 +353,48 @@ TEST_F(Input, FocusComesBackToTheChildThatHadItWhenTheProgramIsReactivated) {
 
 }  // namespace
 }  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+TEST_F(Input, PressOnAnInactiveWindowActivatesItUnlessItRefuses) {
+    HWindow a = MakeWindow(0, 0, 100, 100);
+    HWindow b = MakeWindow(200, 0, 100, 100);
+    ASSERT_EQ(GetActiveWindow(), b);
+    LResult answer = MA_ACTIVATE;
+    Respond() = [&](HWindow, std::uint32_t m, WParam, LParam) -> std::optional<LResult> {
+        if (m == WM_MOUSEACTIVATE) return answer;
+        return std::nullopt;
+    };
+    struct Case {
+        LResult answer;
+        bool activates;
+        bool clickArrives;
+    } cases[] = {{MA_NOACTIVATEANDEAT, false, false},
+                 {MA_NOACTIVATE, false, true},
+                 {MA_ACTIVATEANDEAT, true, false},
+                 {MA_ACTIVATE, true, true}};
+    for (const auto& c : cases) {
+        SetFocus(b);
+        answer = c.answer;
+        Log().clear();
+        offscreen::MovePointer({50, 50});
+        offscreen::PressButton(offscreen::Button::Left);
+        offscreen::ReleaseButton(offscreen::Button::Left);
+        offscreen::PumpMessages();
+        EXPECT_EQ(GetActiveWindow() == a, c.activates) << c.answer;
+        EXPECT_EQ(Only({WM_LBUTTONDOWN}).size(), c.clickArrives ? 1u : 0u) << c.answer;
+        auto ma = Only({WM_MOUSEACTIVATE});
+        ASSERT_EQ(ma.size(), 1u);
+        EXPECT_EQ(ma[0].lParam, MakeLParam(HTCLIENT, WM_LBUTTONDOWN));
+        offscreen::AdvanceTime(1000);  // no double click next round
+    }
+    // An active window is not asked again.
+    Log().clear();
+    offscreen::PressButton(offscreen::Button::Left);
+    offscreen::PumpMessages();
+    EXPECT_TRUE(Only({WM_MOUSEACTIVATE}).empty());
+}
+
+}  // namespace
+}  // namespace gui_test
