@@ -210,7 +210,23 @@ TEST_F(ZipReaderTest, ArchivesMadeByTheZipProgram) {
     fs::last_write_time(tree / "a.txt",
                         std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(std::chrono::seconds(stamp))));
     std::string out;
+    ASSERT_EQ(RunCommand("touch -a -d @1400000000 " + Quote((tree / "a.txt").string()), &out), 0) << out;
     ASSERT_EQ(RunCommand("cd " + Quote(dir_.str()) + " && zip -q -r cli.zip tree", &out), 0) << out;
+
+    // zip's timestamp field carries the modification and access times.
+    ZRZipHandle* zip = ZipOpenForRead((dir_ / "cli.zip").wstring());
+    ASSERT_NE(zip, nullptr);
+    ZRZipItem item;
+    bool seen = false;
+    for (int i = 0; GetZipItem(zip, i, &item) == kZipOk; ++i) {
+        if (item.name != L"tree/a.txt") continue;
+        seen = true;
+        EXPECT_EQ(item.modificationTime, 116444736000000000ull + uint64_t(stamp) * 10000000ull);
+        EXPECT_EQ(item.accessTime, 116444736000000000ull + 1400000000ull * 10000000ull);
+        EXPECT_EQ(item.attributes, kZipAttrNormal);
+    }
+    EXPECT_TRUE(seen);
+    CloseZipReader(zip);
 
     std::vector<std::wstring> names;
     const fs::path target = dir_ / "cli";
