@@ -200,9 +200,8 @@ void TranslatePointer(const RawInput& in) {
     } else if (capture) {
         hit = HTCLIENT;
     }
-    int underHit = (under == target) ? hit : HTCLIENT;
-    if (under && under != target && InputAllowed(under))
-        underHit = static_cast<int>(SendMessage(under, WM_NCHITTEST, 0, MakeLParam(in.screen.x, in.screen.y)));
+    // Under a capture no other window is hit-tested; its area counts as client.
+    const int underHit = (under == target) ? hit : HTCLIENT;
     CheckLeave(under, underHit);
     q.pointerWindow = under;
     q.pointerHit = underHit;
