@@ -1,4 +1,4 @@
-// Our deflate, read in pieces of a size the input chooses, must inflate back
+// Our deflate, read in chunks of a size the input chooses, must inflate back
 // (with zlib) to exactly the input.
 #include <zlib.h>
 
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks how many bytes each read hands out at most.
-    const std::size_t piece = static_cast<std::size_t>(data[0]) * 97 + 1;
+    const std::size_t chunk = static_cast<std::size_t>(data[0]) * 97 + 1;
     ++data;
     --size;
     std::size_t pos = 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Korvane::ZRDeflater deflater;
     const bool ok = deflater.Compress(
         [&](uint8_t* buffer, std::size_t want) -> long {
-            std::size_t n = std::min({want, piece, size - pos});
+            std::size_t n = std::min({want, chunk, size - pos});
             if (n != 0) std::memcpy(buffer, data + pos, n);
             pos += n;
             return static_cast<long>(n);

@@ -33,7 +33,7 @@ struct DiskInfo {
     std::string serial;  // as the device reports it, trimmed; empty when unknown
 };
 
-// Block devices that a piece of hardware backs (loop, RAM and mapper devices
+// Block devices that a hardware device backs (loop, RAM and mapper devices
 // are left out), sorted by name.
 std::vector<DiskInfo> ListDisks(const std::string& sysRoot = "/sys", const std::string& udevRoot = "/run/udev/data");
 
