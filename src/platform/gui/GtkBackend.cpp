@@ -508,6 +508,7 @@ private:
         g_signal_connect(n->window, "focus-in-event", G_CALLBACK(OnFocus), data);
         g_signal_connect(n->window, "focus-out-event", G_CALLBACK(OnFocus), data);
         g_signal_connect(n->window, "destroy", G_CALLBACK(OnWidgetDestroyed), data);
+        g_signal_connect(n->window, "window-state-event", G_CALLBACK(OnWindowState), data);
         gtk_widget_realize(n->window);
         gtk_widget_show(n->fixed);
         ApplyShape(w);
@@ -682,6 +683,15 @@ private:
         NativeOf(*w)->window = nullptr;
         NativeOf(*w)->fixed = nullptr;
         RunOnUiThread([h] { DestroyWindow(h); });
+    }
+
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+        if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+        RawInput in;
+        in.kind = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) ? RawInput::Iconified : RawInput::Deiconified;
+        in.window = HandleOf(data);
+        QueueInput(in);
+        return FALSE;
     }
 
     static gboolean OnWidgetFocus(GtkWidget*, GdkEventFocus*, gpointer data) {

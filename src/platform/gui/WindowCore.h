@@ -66,7 +66,8 @@ struct WindowRec {
 // when GetMessage takes it.
 struct RawInput {
     enum Kind {
-        Motion, ButtonDown, ButtonUp, Wheel, PointerGone, KeyDown, KeyUp, Char, Close, FocusIn, FocusOut, FocusWidget
+        Motion, ButtonDown, ButtonUp, Wheel, PointerGone, KeyDown, KeyUp, Char, Close, FocusIn, FocusOut, FocusWidget,
+        Iconified, Deiconified  // the window manager minimised or restored a top-level window
     };
     Kind kind = Motion;
     Point screen;
