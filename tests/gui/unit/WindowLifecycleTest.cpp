@@ -185,3 +185,54 @@ TEST_F(Lifecycle, TextAndIconsThroughMessages) {
 
 }  // namespace
 }  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+TEST_F(Lifecycle, PositionChangesCanBeAdjustedAndReportOnlyWhatChanged) {
+    Respond() = [](HWindow, std::uint32_t m, WParam, LParam l) -> std::optional<LResult> {
+        if (m == WM_WINDOWPOSCHANGING) {
+            auto* wp = reinterpret_cast<WindowPos*>(l);
+            wp->cx = std::min(wp->cx, 500);  // the window keeps itself narrow
+            return 0;
+        }
+        return std::nullopt;
+    };
+    HWindow h = MakeWindow(10, 10, 100, 100);
+    Log().clear();
+    SetWindowPos(h, nullptr, 0, 0, 800, 300, SWP_NOMOVE | SWP_NOZORDER);
+    Rect r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (Rect{10, 10, 510, 310}));
+    auto sizes = Only({WM_SIZE, WM_MOVE});
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].message, static_cast<std::uint32_t>(WM_SIZE));
+    EXPECT_EQ(sizes[0].lParam, MakeLParam(500, 300));
+    Log().clear();
+    MoveWindow(h, 10, 10, 500, 300, true);  // nothing changes: no messages after the query
+    EXPECT_TRUE(Only({WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}).empty());
+}
+
+TEST_F(Lifecycle, HidingDropsFocusAndCaptureAndHiddenWindowsAreNotHit) {
+    HWindow below = MakeWindow(0, 0, 200, 200);
+    HWindow above = MakeWindow(50, 50, 100, 100);
+    EXPECT_EQ(WindowFromPoint({60, 60}), above);
+    SetCapture(above);
+    ASSERT_EQ(GetFocus(), above);
+    Log().clear();
+    ShowWindow(above, SW_HIDE);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_EQ(Only({WM_KILLFOCUS}).size(), 1u);
+    EXPECT_EQ(Only({WM_CAPTURECHANGED}).size(), 1u);
+    EXPECT_EQ(WindowFromPoint({60, 60}), below);
+    // A topmost window stays above windows raised later.
+    ShowWindow(above, SW_SHOWNA);
+    SetWindowPos(above, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    BringWindowToTop(below);
+    EXPECT_EQ(WindowFromPoint({60, 60}), above);
+    EXPECT_EQ(WindowFromPoint({10, 10}), below);
+}
+
+}  // namespace
+}  // namespace gui_test
