@@ -172,9 +172,26 @@ std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
     std::string utf8;
     std::vector<int> starts;
     starts.reserve(text.size() + 1);
-    for (wchar_t c : text) {
+    utf8.reserve(text.size() * 3);
+    for (wchar_t wc : text) {
         starts.push_back(static_cast<int>(utf8.size()));
-        utf8 += WideToUtf8(std::wstring_view(&c, 1));
+        auto c = static_cast<char32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
     starts.push_back(static_cast<int>(utf8.size()));
     PangoLayout* layout = MakeLayout(font, utf8);
