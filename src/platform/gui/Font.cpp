@@ -168,32 +168,14 @@ int TextWidth(const Font& font, std::wstring_view text) {
 std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
     std::vector<int> edges(text.size(), 0);
     if (text.empty()) return edges;
-    // Byte offset of each character in the UTF-8 form.
-    std::string utf8;
+    // Byte offset of each character in the UTF-8 form (one character per
+    // wide character: anything unencodable became U+FFFD).
+    const std::string utf8 = WideToUtf8(text);
     std::vector<int> starts;
     starts.reserve(text.size() + 1);
-    utf8.reserve(text.size() * 3);
-    for (wchar_t wc : text) {
-        starts.push_back(static_cast<int>(utf8.size()));
-        auto c = static_cast<char32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    starts.push_back(static_cast<int>(utf8.size()));
+    for (const char* p = utf8.c_str(); *p && starts.size() < text.size(); p = g_utf8_next_char(p))
+        starts.push_back(static_cast<int>(p - utf8.c_str()));
+    while (starts.size() <= text.size()) starts.push_back(static_cast<int>(utf8.size()));
     PangoLayout* layout = MakeLayout(font, utf8);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     std::size_t ch = 0;
