@@ -10,6 +10,9 @@ namespace Korvane::platform {
 
 namespace {
 
+// Largest move or line height a tag may ask for.
+constexpr int kMaxAdvance = 100000;
+
 bool IsOpen(wchar_t c) { return c == L'{' || c == L'<'; }
 bool IsClose(wchar_t c) { return c == L'}' || c == L'>'; }
 
@@ -187,10 +190,13 @@ public:
                         break;
                     case L'p':
                         if (!single && x > rect_.left) return finish(p, false);  // the tag starts the next line
-                        height = std::max(height, ParseInt(t.text) + font->Metrics().height);
+                        height = std::max(height, std::clamp(ParseInt(t.text), 0, kMaxAdvance) + font->Metrics().height);
                         break;
-                    case L'x': x += ParseInt(t.text); break;
-                    case L'y': fixedHeight = ParseInt(t.text); break;
+                    case L'x':
+                        // Pixels to the right; kept within reach of the rectangle.
+                        x = std::min(x + std::max(0, ParseInt(t.text)), rect_.right + kMaxAdvance);
+                        break;
+                    case L'y': fixedHeight = std::clamp(ParseInt(t.text), 0, kMaxAdvance); break;
                     case L's': res.bgOpaque = !res.bgOpaque; break;
                     default: break;
                 }

@@ -294,3 +294,32 @@ TEST(HtmlText, WrapsAtWordsAndNeverLeavesTheRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlText, MalformedAndHostileTagsEndCleanly) {
+    Fonts fonts;
+    auto b = Bitmap::Create(200, 100);
+    DeviceContext dc(*b);
+    std::wstring manyMoves;
+    for (int i = 0; i < 5000; ++i) manyMoves += L"{x 99999999}";
+    std::wstring manyBreaks;
+    for (int i = 0; i < 2000; ++i) manyBreaks += L"{p 99999}a{/p}{y -50}{n}";
+    const std::wstring cases[] = {L"{",          L"<",          L"{/",        L"{b",          L"{b bold",
+                                  L"{r}{/r",     L"{r",         L"<{",        L"{<",          L"}}}>>>",
+                                  L"{c #zz}x",   L"{c}x{/c}",   L"{q what}x", L"{/z}x{/}",    L"\n\n\n",
+                                  L"{p}{p}{p}",  manyMoves,     manyBreaks,   L"{s}x{s}y{/s}"};
+    for (const auto& text : cases) {
+        for (std::uint32_t format : {0u, DT_SINGLELINE, DT_WORDBREAK, DT_WORDBREAK | DT_END_ELLIPSIS,
+                                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, DT_RIGHT | DT_BOTTOM}) {
+            Rect r{10, 10, 190, 90};
+            DrawHtmlText(dc, &fonts, r, text, 0xFF000000u, L"", format);
+            Rect m{10, 10, 190, 90};
+            DrawHtmlText(dc, &fonts, m, text, 0xFF000000u, L"", format | DT_CALCRECT);
+            EXPECT_LE(m.right, 190);
+        }
+    }
+    EXPECT_EQ(CountOutside(*b, {10, 10, 190, 90}, 0), 0);
+}
+
+}  // namespace
