@@ -350,24 +350,6 @@ public:
     }
     Rect Screen() override { return MonitorRect(false); }
 
-    // The capture sees the pointer outside the program's windows too (a
-    // pop-up closes on a click elsewhere); inside them events go on as usual.
-    void CaptureChanged(HWindow capture) override {
-        GdkDisplay* display = gdk_display_get_default();
-        GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-        if (!seat) return;
-        if (grabbed_) {
-            gdk_seat_ungrab(seat);
-            grabbed_ = false;
-        }
-        WindowRec* w = Find(GetAncestorTopLevel(capture));
-        Native* n = w ? NativeOf(*w) : nullptr;
-        GdkWindow* gw = n && n->window ? gtk_widget_get_window(n->window) : nullptr;
-        if (!gw || !gdk_window_is_visible(gw)) return;
-        grabbed_ = gdk_seat_grab(seat, gw, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr,
-                                 nullptr) == GDK_GRAB_SUCCESS;
-    }
-
     void FocusChanged(HWindow focus) override {
         WindowRec* f = Find(focus);
         if (!f) return;
@@ -725,7 +707,6 @@ private:
     };
     std::array<KeptKey, 16> kept_{};
     std::uint32_t nextKept_ = 0;
-    bool grabbed_ = false;
     GtkIMContext* im_ = nullptr;
     guint32 lastTime_ = GDK_CURRENT_TIME;
     HWindow pointerTop_ = nullptr;

@@ -198,21 +198,23 @@ TEST_F(Display, BorderResizeKeepsTheMinimumTrackingSize) {
     EXPECT_EQ(r.top, 150);
 }
 
-TEST_F(Display, CaptureSeesAClickOutsideTheProgram) {
+TEST_F(Display, CaptureKeepsThePointerWhileTheButtonIsHeldOutside) {
     HWindow h = Open(L"TomelCaptureTest");
-    static std::vector<Point> presses;
-    presses.clear();
+    static std::vector<Point> ups;
+    ups.clear();
     SetWindowProc(h, [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-        if (m == WM_LBUTTONDOWN) presses.push_back(PointFromLParam(lp));
+        if (m == WM_LBUTTONDOWN) SetCapture(w);
+        if (m == WM_LBUTTONUP) {
+            ups.push_back(PointFromLParam(lp));
+            ReleaseCapture();
+        }
         return DemoProc(w, m, wp, lp);
     });
-    SetCapture(h);
-    RunPumping("xdotool mousemove 900 700 sleep 0.1 click 1 sleep 0.2");
-    ASSERT_TRUE(PumpUntil([] { return !presses.empty(); }));
-    EXPECT_EQ(presses.front(), (Point{700, 550}));  // client coordinates, outside the window
-    ReleaseCapture();
-    RunPumping("xdotool click 1 sleep 0.2");
-    EXPECT_EQ(presses.size(), 1u);
+    RunPumping("xdotool mousemove 300 300 sleep 0.1 mousedown 1 sleep 0.1 mousemove 800 600 sleep 0.1 "
+               "mousemove 900 700 sleep 0.1 mouseup 1 sleep 0.2");
+    ASSERT_TRUE(PumpUntil([] { return !ups.empty(); }));
+    EXPECT_EQ(ups.front(), (Point{700, 550}));  // client coordinates, outside the window
+    EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(Display, LayeredWindowShowsItsPixelsWithTheirAlpha) {
