@@ -65,6 +65,7 @@ std::uint32_t ScreenPixel(int x, int y) {
 struct Demo {
     bool hovered = false;
     std::wstring typed;
+    std::vector<int> keys;  // virtual-key codes of WM_KEYDOWN
     int paints = 0;
 };
 Demo g_demo;
@@ -110,6 +111,7 @@ LResult DemoProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
             InvalidateRect(h, nullptr, false);
             return 0;
         case WM_CHAR: g_demo.typed += static_cast<wchar_t>(wp); return 0;
+        case WM_KEYDOWN: g_demo.keys.push_back(static_cast<int>(wp)); return 0;
         default: return DefWindowProc(h, m, wp, lp);
     }
 }
@@ -259,9 +261,24 @@ TEST_F(Display, TypedTextArrivesAsCharacters) {
     HWindow h = Open(L"TomelTypeTest");
     RunPumping("xdotool mousemove 350 300 click 1 sleep 0.2");
     PumpUntil([&] { return GetFocus() == h; });
-    RunPumping("xdotool type --delay 30 'Ab1 ' && xdotool key Return BackSpace");
-    EXPECT_TRUE(PumpUntil([] { return g_demo.typed.size() >= 6; }));
-    EXPECT_EQ(g_demo.typed, std::wstring(L"Ab1 \r\b"));
+    RunPumping("xdotool type --delay 30 'Ab1 ' && xdotool key Return BackSpace shift+1 F5 Page_Down");
+    EXPECT_TRUE(PumpUntil([] { return g_demo.typed.size() >= 7; }));
+    EXPECT_EQ(g_demo.typed, std::wstring(L"Ab1 \r\b!"));
+    // Keys carry the code of the key itself, whatever Shift makes of it.
+    std::vector<int> expected{VK_LSHIFT, 'A', 'B', '1', VK_SPACE, VK_RETURN, VK_BACK, VK_LSHIFT, '1', VK_F1 + 4, VK_NEXT};
+    std::erase(expected, VK_LSHIFT);
+    std::vector<int> got = g_demo.keys;
+    std::erase(got, VK_SHIFT);
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(Display, InputMethodCommitsBecomeCharacters) {
+    HWindow h = Open(L"TomelImeTest");
+    RunPumping("xdotool mousemove 350 300 click 1 sleep 0.2");
+    PumpUntil([&] { return GetFocus() == h; });
+    // The toolkit's own input method: Ctrl+Shift+U, a code point, space.
+    RunPumping("xdotool key ctrl+shift+u sleep 0.1 type --delay 40 '4e66' && xdotool key space");
+    EXPECT_TRUE(PumpUntil([] { return g_demo.typed.find(L'书') != std::wstring::npos; }, 3000ms)) << g_demo.typed.size();
 }
 
 TEST_F(Display, TooltipAppearsNearThePointerAndAScreenshotShowsIt) {
