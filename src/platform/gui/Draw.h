@@ -114,7 +114,7 @@ private:
 // ---------------------------------------------------------------------------
 struct FontDesc {
     std::wstring face;  // a Windows face name ("宋体", "微软雅黑", "Arial"...), mapped to installed families
-    int height = 12;    // character height (em size) in pixels
+    int height = 12;    // character height (em size) in pixels; a negative value counts as its size, 0 as 12
     bool bold = false;
     bool italic = false;
     bool underline = false;

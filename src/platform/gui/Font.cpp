@@ -92,7 +92,8 @@ std::shared_ptr<Font> Font::Create(const FontDesc& desc) {
     std::shared_ptr<Font> font(new Font());
     Impl& f = *font->impl_;
     f.desc = desc;
-    if (f.desc.height <= 0) f.desc.height = 12;
+    if (f.desc.height < 0) f.desc.height = -f.desc.height;  // the classic "negative = character height"
+    if (f.desc.height == 0) f.desc.height = 12;
     f.desc.height = std::min(f.desc.height, 1000);
     int weight = desc.weight > 0 ? desc.weight : (desc.bold ? 700 : 400);
     f.desc.bold = weight >= 700;

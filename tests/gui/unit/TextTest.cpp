@@ -83,6 +83,9 @@ TEST(FontMetrics, HeightCoversTheEmAndBoldIsKept) {
     EXPECT_GE(m.maxCharWidth, 14);
     EXPECT_TRUE(fonts.GetFontByName(L"bold")->Desc().bold);
     EXPECT_GT(fonts.GetFontByName(L"big")->Metrics().height, m.height);
+    FontDesc negative;
+    negative.height = -14;
+    EXPECT_EQ(Font::Create(negative)->Metrics().height, m.height);
 }
 
 TEST(DrawText, CalcRectMeasuresLinesAndPrefixes) {
