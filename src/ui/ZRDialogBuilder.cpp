@@ -10,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "ui/ZRButton.h"
 #include "ui/ZRContainer.h"
+#include "ui/ZREdit.h"
 #include "ui/ZRImageString.h"
 #include "ui/ZRLabel.h"
 #include "ui/ZRLayouts.h"
@@ -62,8 +63,8 @@ constexpr BuiltinTag kBuiltinTags[] = {
     {"Slide", &Make<ZRSlide>},
     {"TabCtrl", &Make<ZRTabCtrl>},
     {"TabItem", &Make<ZRTabItem>},
-    // TO FILL: edit, combo and menu classes.
-    {"Edit", nullptr},
+    {"Edit", &Make<ZREdit>},
+    // TO FILL: combo and menu classes.
     {"Combo", nullptr},
     {"ComboElement", nullptr},
     {"Menu", nullptr},
