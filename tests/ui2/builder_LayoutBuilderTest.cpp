@@ -384,3 +384,36 @@ TEST_F(LayoutBuilderWindowTest, WindowAttributesReachThePaintManager) {
 
 }  // namespace
 }  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+TEST_F(LayoutBuilderWindowTest, FocusFalseKeepsTheKeyboardFocusAway) {
+    for (bool allow : {true, false}) {
+        SCOPED_TRACE(allow ? "focus true" : "focus false");
+        const std::wstring layout = std::wstring(L"<Window focus=\"") + (allow ? L"true" : L"false") +
+                                    L"\"><VerticalLayout><Button name=\"ok\"/></VerticalLayout></Window>";
+        uitest::TestWindow w;
+        w.beforeAttach = [&](uitest::TestWindow& tw) {
+            ZRLayoutBuilder builder;
+            ZRControl* built = builder.Create(nullptr, layout, nullptr, UIBUILD_TEXT, L"", &tw.paintManager);
+            ASSERT_NE(nullptr, built);
+            delete tw.root;
+            tw.root = built;
+        };
+        HWindow h = Open(w);
+        platform::SetFocus(nullptr);
+        Pump();
+        ZRControl* ok = w.paintManager.FindControlByName(L"ok");
+        ASSERT_NE(nullptr, ok);
+        w.paintManager.SetFocus(ok, true);
+        Pump();
+        EXPECT_EQ(ok, w.paintManager.GetFocus());
+        EXPECT_EQ(allow, platform::GetFocus() == h);
+        platform::DestroyWindow(h);
+        Pump();
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
