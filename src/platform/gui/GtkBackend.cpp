@@ -494,6 +494,7 @@ private:
         gtk_widget_realize(n->window);
         gtk_widget_show(n->fixed);
         ApplyShape(w);
+        if (w.bigIcon || w.smallIcon) IconChanged(w);  // set before the toolkit window existed
         return n;
     }
 
