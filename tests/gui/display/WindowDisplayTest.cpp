@@ -160,6 +160,19 @@ TEST_F(Display, UndecoratedWindowHasTheRoundedShape) {
     EXPECT_EQ(ScreenPixel(200, 150), kCaption & 0xFFFFFF);
 }
 
+TEST_F(Display, IconSetBeforeShowingReachesTheWindowManager) {
+    HWindow h = CreateWindowEx(0, L"TomelDemo", L"TomelIconTest", WS_POPUP, 100, 100, 200, 100, nullptr, nullptr);
+    std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000u);
+    HIcon icon = CreateIconFromPixels(16, 16, red.data());
+    SendMessage(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(icon));
+    ShowWindow(h, SW_SHOWNORMAL);
+    PumpUntil([] { return g_demo.paints > 0; });
+    std::string prop = RunPumping("xprop -name TomelIconTest _NET_WM_ICON");
+    EXPECT_NE(prop.find("Icon (16 x 16)"), std::string::npos) << prop.substr(0, 200);
+    DestroyWindow(h);
+    DestroyIcon(icon);
+}
+
 TEST_F(Display, CaptionDragMovesTheWindow) {
     HWindow h = Open(L"TomelDragTest");
     RunPumping("xdotool mousemove 300 165 sleep 0.2 mousedown 1 sleep 0.2 mousemove 340 185 sleep 0.1 "
