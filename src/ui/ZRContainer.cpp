@@ -357,10 +357,10 @@ void ZRContainer::SetParent(ZRControl* parent) {
 }
 
 void ZRContainer::Init() {
-    // Copy: a child's Init may add or remove siblings.
-    const std::vector<ZRControl*> items = items_;
-    for (ZRControl* c : items) {
-        if (GetItemIndex(c) >= 0) c->Init();
+    // By index: a child's Init may add or remove siblings.
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
+        c->Init();
     }
 }
 
@@ -453,8 +453,8 @@ void ZRContainer::LayoutOverlay(const ZRRect& inner) {
         originY -= verticalScrollBar_->GetScrollPos();
     }
     int widest = 0, tallest = 0;
-    const std::vector<ZRControl*> items = items_;
-    for (ZRControl* c : items) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
         if (!c->IsVisible()) continue;
         if (IsFloating(c)) {
             SetFloatPos(c, inner);
@@ -478,9 +478,9 @@ void ZRContainer::LayoutHorizontal(const ZRRect& inner) {
     ZRSize available{inner.Width(), inner.Height()};
     if (IsBarShown(horizontalScrollBar_)) available.cx += horizontalScrollBar_->GetScrollRange();
 
-    const std::vector<ZRControl*> items = items_;
     int adjustable = 0, fixed = 0, estimated = 0, neededHeight = 0;
-    for (ZRControl* c : items) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
         if (sz.cx == 0) ++adjustable;
@@ -500,7 +500,8 @@ void ZRContainer::LayoutHorizontal(const ZRRect& inner) {
     if (IsBarShown(horizontalScrollBar_)) x -= horizontalScrollBar_->GetScrollPos();
     const int y = inner.top;
     int neededWidth = 0, adjusted = 0;
-    for (ZRControl* c : items) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
         if (!c->IsVisible()) continue;
         if (IsFloating(c)) {
             SetFloatPos(c, inner);
@@ -535,9 +536,9 @@ void ZRContainer::LayoutVertical(const ZRRect& inner) {
     ZRSize available{inner.Width(), inner.Height()};
     if (IsBarShown(horizontalScrollBar_)) available.cx += horizontalScrollBar_->GetScrollRange();
 
-    const std::vector<ZRControl*> items = items_;
     int adjustable = 0, fixed = 0, estimated = 0, neededWidth = 0;
-    for (ZRControl* c : items) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
         if (sz.cy == 0) ++adjustable;
@@ -557,7 +558,8 @@ void ZRContainer::LayoutVertical(const ZRRect& inner) {
     if (IsBarShown(horizontalScrollBar_)) x -= horizontalScrollBar_->GetScrollPos();
     if (IsBarShown(verticalScrollBar_)) y -= verticalScrollBar_->GetScrollPos();
     int neededHeight = 0, adjusted = 0;
-    for (ZRControl* c : items) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
         if (!c->IsVisible()) continue;
         if (IsFloating(c)) {
             SetFloatPos(c, pos_);
@@ -690,8 +692,8 @@ void ZRContainer::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
         if (IsBarShown(verticalScrollBar_)) inner.right -= verticalScrollBar_->GetFixedWidth();
         if (IsBarShown(horizontalScrollBar_)) inner.bottom -= horizontalScrollBar_->GetFixedHeight();
         const ZRRect paintArea = platform::IntersectRects(update, inner);
-        // A child may remove itself or siblings while it paints.
-        const std::vector<ZRControl*> items = items_;
+        // By index: a child may remove itself or siblings while it paints;
+        // the few topmost ones are checked before they paint.
         std::vector<ZRControl*> topmost;
         if (!paintArea.IsEmpty()) {
             platform::ZRRenderClip innerClip;
@@ -708,8 +710,9 @@ void ZRContainer::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
                     c->DoPaint(dc, update);
                 }
             };
-            for (ZRControl* c : items) {
-                if (GetItemIndex(c) < 0 || !c->IsVisible()) continue;
+            for (std::size_t i = 0; i < items_.size(); ++i) {
+                ZRControl* c = items_[i];
+                if (!c->IsVisible()) continue;
                 if (c->GetFloatFormat() & UIFLOAT_TOPMOST) {
                     topmost.push_back(c);
                     continue;
@@ -726,8 +729,9 @@ void ZRContainer::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
                 if (platform::IntersectRects(pos_, c->GetPos()).IsEmpty()) return;
                 c->DoPaint(dc, update);
             };
-            for (ZRControl* c : items) {
-                if (GetItemIndex(c) < 0 || !c->IsVisible() || !IsFloating(c)) continue;
+            for (std::size_t i = 0; i < items_.size(); ++i) {
+                ZRControl* c = items_[i];
+                if (!c->IsVisible() || !IsFloating(c)) continue;
                 if (c->GetFloatFormat() & UIFLOAT_TOPMOST) {
                     topmost.push_back(c);
                     continue;

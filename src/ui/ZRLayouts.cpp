@@ -48,8 +48,8 @@ void ZRGridLayout::SetPos(const ZRRect& pos) {
     if (IsBarShown(verticalScrollBar_)) y -= verticalScrollBar_->GetScrollPos();
     int x = rowStart;
     int placed = 0, rowsUsed = 0;
-    const std::vector<ZRControl*> items = items_;
-    for (ZRControl* c : items) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        ZRControl* c = items_[i];
         if (!c->IsVisible()) continue;
         if (IsFloating(c)) {
             SetFloatPos(c, inner);
