@@ -245,6 +245,27 @@ TEST(ContainerScroll, HorizontalBarTakesItsHeightOffTheBottom) {
     EXPECT_EQ(row.GetItemAt(0)->GetPos(), (ZRRect{0, 0, 150, 100}));
 }
 
+TEST(ContainerScroll, OneBarBringsTheOtherAndBothSettle) {
+    ZRContainer c;  // overlay
+    c.EnableScrollBar(true, true);
+    auto* content = new Box({.width = 10, .height = 10});
+    c.Add(content);
+    c.SetPos({0, 0, 160, 160});
+    ASSERT_FALSE(c.GetVerticalScrollBar()->IsVisible());
+    ASSERT_FALSE(c.GetHorizontalScrollBar()->IsVisible());
+    // Taller than the view: the vertical bar narrows the view below the
+    // content's width, which brings the horizontal bar, which shortens the
+    // view again.
+    content->SetFixedWidth(150);
+    content->SetFixedHeight(300);
+    c.SetPos(c.GetPos());
+    EXPECT_TRUE(c.GetVerticalScrollBar()->IsVisible());
+    EXPECT_TRUE(c.GetHorizontalScrollBar()->IsVisible());
+    EXPECT_EQ(c.GetScrollRange(), (ZRSize{6, 156}));
+    EXPECT_EQ(c.GetVerticalScrollBar()->GetPos(), (ZRRect{144, 0, 160, 144}));
+    EXPECT_EQ(c.GetHorizontalScrollBar()->GetPos(), (ZRRect{0, 144, 144, 160}));
+}
+
 TEST(ContainerScroll, RelayoutAfterABarChangeIsBounded) {
     // A child that needs more height the more width it gets: each bar change
     // flips the need, so the bar would appear and vanish for ever.
