@@ -173,6 +173,30 @@ TEST_F(Display, IconSetBeforeShowingReachesTheWindowManager) {
     DestroyIcon(icon);
 }
 
+TEST_F(Display, DoubleClicksAndWheelTurnsArriveAsMessages) {
+    static std::vector<std::pair<std::uint32_t, int>> got;  // message, wheel delta
+    got.clear();
+    WindowClassInfo info;
+    info.name = L"TomelDblDemo";
+    info.style = CS_DBLCLKS;
+    info.proc = [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN) got.push_back({m, 0});
+        if (m == WM_MOUSEWHEEL) got.push_back({m, GetWheelDelta(wp)});
+        return DemoProc(w, m, wp, lp);
+    };
+    RegisterWindowClass(info);
+    HWindow h = CreateWindowEx(0, L"TomelDblDemo", L"TomelDblTest", WS_POPUP | WS_VISIBLE, 200, 150, 300, 200, nullptr,
+                               nullptr);
+    ASSERT_TRUE(PumpUntil([] { return g_demo.paints > 0; }));
+    RunPumping("xdotool mousemove 350 300 sleep 0.1 click --repeat 2 --delay 80 1 sleep 0.2 click 4 sleep 0.1 "
+               "click 5 sleep 0.1 click 3 sleep 0.2");
+    PumpUntil([] { return got.size() >= 5; });
+    std::vector<std::pair<std::uint32_t, int>> expected{
+        {WM_LBUTTONDOWN, 0}, {WM_LBUTTONDBLCLK, 0}, {WM_MOUSEWHEEL, 120}, {WM_MOUSEWHEEL, -120}, {WM_RBUTTONDOWN, 0}};
+    EXPECT_EQ(got, expected);
+    DestroyWindow(h);
+}
+
 TEST_F(Display, CaptionDragMovesTheWindow) {
     HWindow h = Open(L"TomelDragTest");
     RunPumping("xdotool mousemove 300 165 sleep 0.2 mousedown 1 sleep 0.2 mousemove 340 185 sleep 0.1 "
