@@ -40,19 +40,26 @@ MCBook::MCBook() = default;
 
 MCBook::~MCBook()
 {
-    MCWinHttp* requests[4] = {};
-    {
-        ZRAutoLock lock(m_lock);
-        requests[0] = std::exchange(m_infoRequest, nullptr);
-        requests[1] = std::exchange(m_coverRequest, nullptr);
-        requests[2] = std::exchange(m_listRequest, nullptr);
-        requests[3] = std::exchange(m_chapterRequest, nullptr);
-    }
-    // Outside the book's lock: Finish waits for a reply in progress, which
-    // may take that lock.
-    for (MCWinHttp* request : requests) {
-        if (request)
-            Http().Finish(request);
+    // A reply in progress may start a request of another kind; closing stops
+    // that, and the loop detaches whatever was started meanwhile.
+    for (;;) {
+        MCWinHttp* requests[4] = {};
+        {
+            ZRAutoLock lock(m_lock);
+            m_closing = true;
+            requests[0] = std::exchange(m_infoRequest, nullptr);
+            requests[1] = std::exchange(m_coverRequest, nullptr);
+            requests[2] = std::exchange(m_listRequest, nullptr);
+            requests[3] = std::exchange(m_chapterRequest, nullptr);
+        }
+        if (!requests[0] && !requests[1] && !requests[2] && !requests[3])
+            break;
+        // Outside the book's lock: Finish waits for a reply in progress,
+        // which may take that lock.
+        for (MCWinHttp* request : requests) {
+            if (request)
+                Http().Finish(request);
+        }
     }
     m_sink = nullptr;
 }
@@ -125,7 +132,7 @@ bool MCBook::IsBusy(int32_t kind) { return Slot(kind) != nullptr; }
 
 void MCBook::StartKind(int32_t kind, const std::wstring& url)
 {
-    if (IsBusy(kind))
+    if (IsBusy(kind) || m_closing)
         return;
     auto* request = new MCWinHttp(this);
     request->RequestType = kind;

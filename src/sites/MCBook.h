@@ -124,6 +124,7 @@ private:
     bool m_started = false;
     bool m_hasChapterPage = false;
     bool m_runStart = false;
+    bool m_closing = false;  // set by the destructor: no request starts any more
     int32_t m_currentChapter = 0;
     ZRLock m_lock;
     MCWinHttp* m_infoRequest = nullptr;

@@ -78,12 +78,17 @@ void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType)
 
 std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*)
 {
-    {
-        // This is the request's last reply: it finishes by itself afterwards.
-        ZRAutoLock lock(m_lock);
-        if (m_pending == request)
-            m_pending = nullptr;
-    }
+    Reply(request, failed);
+    // The request's last reply is over: it finishes by itself afterwards.
+    // Until here an owner that detaches it waits for this reply.
+    ZRAutoLock lock(m_lock);
+    if (m_pending == request)
+        m_pending = nullptr;
+    return {};
+}
+
+void ZRSearchStory::Reply(MCWinHttp* request, bool failed)
+{
     if (!failed) {
         const std::wstring page = DecodeByCharset(m_rule.CodePage, request->GetBodyText());
         const std::wstring url = request->GetUrl();
@@ -93,12 +98,11 @@ std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
         } else if (!m_rule.ArticleItemSection.empty()) {
             ParseItems(request, page);
             if (request->IsStopped())
-                return {};
+                return;
         }
     }
     if (m_manager)
         m_manager->OnSiteSearchDone(m_rule.SiteName);
-    return {};
 }
 
 void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const std::wstring& page)

@@ -64,6 +64,7 @@ public:
     const std::wstring& GetSiteID() const { return m_rule.SiteID; }
 
 private:
+    void Reply(MCWinHttp* request, bool failed);
     void ParseSingleBook(MCWinHttp* request, const std::wstring& page);
     void ParseItems(MCWinHttp* request, const std::wstring& page);
 

@@ -123,29 +123,24 @@ std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZR
     std::wstring next;
     if (failed) {
         // A run on whatever the database holds (with nothing it ends at once).
-        {
-            ZRAutoLock lock(m_lock);
-            if (m_pending == request)
-                m_pending = nullptr;
-        }
         StartThread(m_siteId, m_storyId, kReaderNormal, 0);
-        return {};
-    }
-    try {
-        if (request->RequestType == kListChapters)
-            next = OnChapterListReply(request);
-        else if (request->RequestType == kListInformation)
-            next = OnInformationReply(request);
-    } catch (...) {
-        // A broken rule: the list cannot be read.
-        next.clear();
-        IStoryDownLoad* listener;
-        {
-            ZRAutoLock lock(m_lock);
-            listener = m_listener;
+    } else {
+        try {
+            if (request->RequestType == kListChapters)
+                next = OnChapterListReply(request);
+            else if (request->RequestType == kListInformation)
+                next = OnInformationReply(request);
+        } catch (...) {
+            // A broken rule: the list cannot be read.
+            next.clear();
+            IStoryDownLoad* listener;
+            {
+                ZRAutoLock lock(m_lock);
+                listener = m_listener;
+            }
+            if (listener)
+                listener->OnSaveProgress(100, 100);
         }
-        if (listener)
-            listener->OnSaveProgress(100, 100);
     }
     if (next.empty()) {
         ZRAutoLock lock(m_lock);

@@ -1,0 +1,178 @@
+// The fixture book of 2,000 chapters downloaded by the whole-book downloader
+// (ten readers) against `curl --parallel --parallel-max 10` fetching the same
+// chapter addresses, in the same run; then the extraction throughput: chapter
+// pages through content extraction, finishing and cache-page writing.
+//
+//   tomel_sites_bench [rounds]     (default 3; medians count)
+//
+// Goal: the downloader takes at most 1.5 times curl's wall time.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FixtureSites.h"
+#include "base/RegexHelpers.h"
+#include "base/Strings.h"
+#include "base/TemplateFill.h"
+#include "base/ZREvent.h"
+#include "base/ZRSingleton.h"
+#include "base/http/MCWinHttpManager.h"
+#include "database/MCBookDataBase.h"
+#include "sites/BookFiles.h"
+#include "sites/CachePage.h"
+#include "sites/ChapterFinishing.h"
+#include "sites/MCSiteManager.h"
+#include "sites/ZRStoryDownLoad.h"
+
+using namespace Korvane;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Listener : public IStoryDownLoad {
+public:
+    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t, int32_t,
+                            const std::wstring&) override {}
+    void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override { finished.Set(); }
+    void OnSaveProgress(int32_t done, int32_t total) override
+    {
+        if (done == 100 && total == 100)
+            saved.Set();
+    }
+    ZREvent finished{false, false};
+    ZREvent saved{false, false};
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double RunDownloader(const fs::path& bookDir)
+{
+    std::error_code ec;
+    fs::remove_all(bookDir, ec);
+    Listener listener;
+    ZRStoryDownLoad downloader;
+    downloader.SetListener(&listener);
+    const auto start = Clock::now();
+    downloader.StartThread(L"fxgbk", L"1002", kReaderNormal, 0);
+    if (listener.finished.Wait(600000) != kZRWaitObject0)
+        std::fprintf(stderr, "download did not finish\n");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// curl as the reference: with its connection reuse, and with a new
+// connection per address as the downloader makes; the faster one counts.
+double RunCurl(const std::string& configPath, bool reuse)
+{
+    const std::string cmd = std::string("curl --parallel --parallel-max 10 --no-progress-meter -s ") +
+                            (reuse ? "" : "-H 'Connection: close' ") + "-K '" + configPath + "'";
+    const auto start = Clock::now();
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "curl failed\n");
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    char tmpl[] = "/tmp/tomel-sites-bench-XXXXXX";
+    const fs::path root = mkdtemp(tmpl);
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "run");
+    setenv("TOMEL_DATA_DIR", (root / "data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+
+    fixtures::FixtureSites sites;
+    if (!sites.Start()) {
+        std::fprintf(stderr, "cannot start the fixture server\n");
+        return 1;
+    }
+    const std::string db = (root / "data" / "idata.dll").string();
+    fixtures::FixtureSites::WriteSiteTable(db, sites.Rules());
+    MCBookDataBase::Instance().Open(Utf8StringToWide(db));
+    MCBookDataBase::Instance().EnsureTables();
+    MCSiteManager::Instance().LoadRules();
+
+    // The chapter list, stored once.
+    {
+        Listener listener;
+        ZRStoryDownLoad downloader;
+        downloader.SetListener(&listener);
+        downloader.Start(L"1002", L"fxgbk");
+        listener.saved.Wait(60000);
+    }
+    const auto book = sites.Book("fxgbk", "1002");
+    const std::string config = (root / "curl.cfg").string();
+    {
+        std::ofstream out(config);
+        for (const auto& ch : book.chapters)
+            out << "url = \"" << sites.ChapterUrl("fxgbk", "1002", ch.id) << "\"\noutput = \"/dev/null\"\n";
+    }
+    const fs::path bookDir = root / "data" / "Book" / WideToUtf8(GetBookKey(L"fxgbk", L"1002"));
+
+    std::vector<double> ours, curls;
+    for (int r = 0; r < rounds; ++r) {
+        ours.push_back(RunDownloader(bookDir));
+        curls.push_back(std::min(RunCurl(config, true), RunCurl(config, false)));
+        std::printf("round %d: downloader %.3f s, curl %.3f s\n", r + 1, ours.back(), curls.back());
+    }
+    const double ratio = Median(ours) / Median(curls);
+    std::printf("2000 chapters, 10 at a time: downloader %.3f s, curl %.3f s, ratio %.2f (goal <= 1.50: %s)\n",
+                Median(ours), Median(curls), ratio, ratio <= 1.5 ? "met" : "NOT met");
+
+    // Extraction throughput over the chapter pages as the site sends them.
+    std::vector<std::string> pages;
+    size_t bytes = 0;
+    for (size_t i = 0; i < 200; ++i) {
+        std::ifstream in;  // pages come from the server, not the cache
+        std::string url = sites.ChapterUrl("fxgbk", "1002", book.chapters[i].id);
+        std::string cmd = "curl -s '" + url + "'";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        std::string page;
+        char buf[8192];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            page.append(buf, n);
+        pclose(pipe);
+        bytes += page.size();
+        pages.push_back(std::move(page));
+    }
+    ZRStory story;
+    story.LoadSite(L"fxgbk");
+    const std::wstring templ = LoadChapterPageTemplate();
+    const std::wstring out = (root / "extract").wstring() + L"/";
+    fs::create_directories(root / "extract");
+    std::vector<double> times;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = Clock::now();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const std::wstring page = DecodeByCharset(L"gbk", pages[i]);
+            std::wstring text = CollapseBreakRuns(story.ParseChapterContent(page));
+            text = TrimAndIndent(text);
+            const std::wstring html = BuildChapterPage(templ, L"章节", L"作者", L"书海阁", text, GetNowText());
+            WritePageFile(out + std::to_wstring(i) + L".txt", html);
+        }
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    const double t = Median(times);
+    std::printf("extraction and cache writing: %zu pages, %.2f MB in %.3f s: %.2f MB/s\n", pages.size(),
+                bytes / 1e6, t, bytes / 1e6 / t);
+
+    ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
+    sites.Stop();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    return ratio <= 1.5 ? 0 : 3;
+}
