@@ -94,8 +94,7 @@ TEST_F(ContainerDisplay, WheelAndPageDownScrollALongList) {
     Rect r;
     GetWindowRect(h, &r);
     const std::string over = std::to_string(r.left + 50) + " " + std::to_string(r.top + 100);
-    // Every command puts the pointer back first: other tests on the same X
-    // server move it too.
+    // Every command puts the pointer over the list first.
     const std::string at = "xdotool mousemove " + over;
     Shell(at);
     Idle(100);
