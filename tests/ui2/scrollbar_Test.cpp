@@ -374,6 +374,37 @@ TEST(ScrollbarPaint, StateImagesFallBackToNormal) {
     EXPECT_EQ(d.At(8, 8), 0xFF00FF00u);  // no disabled button image: the normal one
 }
 
+TEST(ScrollbarPaint, RailIsABandAcrossTheMiddleOfTheThumb) {
+    const std::wstring green = SolidImage(L"containers-test-thumb", 0xFF00FF00u);
+    const std::wstring blue = SolidImage(L"containers-test-rail", 0xFF0000FFu);
+    struct Case {
+        const char* name;
+        int width;
+        const wchar_t* inset;
+        int bandTop;  // the thumb is 16..128, its middle 72
+        int left;
+    };
+    const Case cases[] = {
+        {"plain: 72 - 16 / 2", 16, L"0,0,0,0", 64, 0},
+        {"inset 11: 72 - (16 - 11) / 2", 27, L"11,0,0,0", 70, 11},
+    };
+    for (const Case& c : cases) {
+        ZRScrollbar bar;
+        bar.SetAttribute(L"thumbnormalimage", green);
+        bar.SetAttribute(L"railnormalimage", blue);
+        bar.SetAttribute(L"inset", c.inset);
+        bar.SetPos({0, 0, c.width, 200});
+        ASSERT_EQ(bar.GetThumbRect(), (ZRRect{c.left, 16, c.width, 128})) << c.name;
+        Surface s(c.width, 200);
+        bar.DoPaint(s.dc, {0, 0, c.width, 200});
+        const int x = c.left + 8;
+        EXPECT_EQ(s.At(x, c.bandTop - 1), 0xFF00FF00u) << c.name;
+        EXPECT_EQ(s.At(x, c.bandTop), 0xFF0000FFu) << c.name;
+        EXPECT_EQ(s.At(x, c.bandTop + 15), 0xFF0000FFu) << c.name;
+        EXPECT_EQ(s.At(x, c.bandTop + 16), 0xFF00FF00u) << c.name;
+    }
+}
+
 // --- through the paint manager -----------------------------------------------------
 
 class ScrollbarWindow : public containertest::OffscreenWindowTest {};
