@@ -359,6 +359,21 @@ TEST(ContainerScroll, ScrollingMovesLaidOutChildrenOnlyWithoutALayout) {
     EXPECT_EQ(a->setPosCount, count);
 }
 
+TEST(ContainerScroll, ScrollingKeepsTheSizesTheLayoutGave) {
+    ZRVerticalLayout c;
+    c.EnableScrollBar(true, false);
+    auto* raised = new Box({.height = 20, .minHeight = 120});  // laid out 120 high
+    auto* capped = new Box({.width = 50, .height = 150, .maxWidth = 30});
+    c.Add(raised);
+    c.Add(capped);
+    c.SetPos({0, 0, 100, 200});
+    ASSERT_EQ(raised->GetPos(), (ZRRect{0, 0, 84, 120}));
+    ASSERT_EQ(capped->GetPos(), (ZRRect{0, 120, 30, 270}));
+    c.SetScrollPos({0, 50});
+    EXPECT_EQ(raised->GetPos(), (ZRRect{0, -50, 84, 70}));
+    EXPECT_EQ(capped->GetPos(), (ZRRect{0, 70, 30, 220}));
+}
+
 TEST(ContainerScroll, NoBarNoSteps) {
     ZRVerticalLayout c;
     c.Add(new Box({.height = 500}));
