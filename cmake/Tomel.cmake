@@ -46,9 +46,15 @@ function(tomel_add_test name)
     TOMEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOMEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TOMEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+  if(A_LABEL STREQUAL "display")
+    # Display tests move the pointer and take the keyboard focus: never two
+    # at once on one X server.
+    list(APPEND props RESOURCE_LOCK x11display)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+    PROPERTIES ${props})
 endfunction()
 
 # tomel_embed_resources(<target> MANIFEST <file>)

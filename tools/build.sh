@@ -4,5 +4,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$top/build}
 shift || true
+# Compiler-cache hits across clones in other folders (CI clones afresh).
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
