@@ -9,13 +9,17 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Text.h"
 #include "ui/ZRButton.h"
+#include "ui/ZRCombo.h"
 #include "ui/ZRContainer.h"
+#include "ui/ZRDrawWnd.h"
 #include "ui/ZREdit.h"
 #include "ui/ZRImageString.h"
 #include "ui/ZRLabel.h"
 #include "ui/ZRLayouts.h"
+#include "ui/ZRMenu.h"
 #include "ui/ZROption.h"
 #include "ui/ZRPaintManager.h"
+#include "ui/ZRPicture.h"
 #include "ui/ZRProgress.h"
 #include "ui/ZRSlide.h"
 #include "ui/ZRTabCtrl.h"
@@ -64,19 +68,17 @@ constexpr BuiltinTag kBuiltinTags[] = {
     {"TabCtrl", &Make<ZRTabCtrl>},
     {"TabItem", &Make<ZRTabItem>},
     {"Edit", &Make<ZREdit>},
-    // TO FILL: combo and menu classes.
-    {"Combo", nullptr},
-    {"ComboElement", nullptr},
-    {"Menu", nullptr},
-    {"MenuElement", nullptr},
-    // TO FILL: rich edit, picture, ActiveX, web browser, advert and draw
-    // window classes.
+    {"Combo", &Make<ZRCombo>},
+    {"ComboElement", &Make<ZRComboElement>},
+    {"Menu", &Make<ZRMenu>},
+    {"MenuElement", &Make<ZRMenuElement>},
+    {"Picture", &Make<ZRPicture>},
+    {"DrawWnd", &Make<ZRDrawWnd>},
+    // TO FILL: rich edit, ActiveX, web browser and advert classes.
     {"RichEdit", nullptr},
-    {"Picture", nullptr},
     {"ActiveX", nullptr},
     {"WebBrowser", nullptr},
     {"Advert", nullptr},
-    {"DrawWnd", nullptr},
 };
 
 bool IsSettingElement(const char* tag) { return Is(tag, "Image") || Is(tag, "Font") || Is(tag, "Default"); }
