@@ -8,6 +8,8 @@
 // Goal: the downloader takes at most 1.5 times curl's wall time.
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "base/TemplateFill.h"
 #include "base/ZREvent.h"
 #include "base/ZRSingleton.h"
+#include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
 #include "sites/BookFiles.h"
@@ -49,6 +52,49 @@ public:
     ZREvent finished{false, false};
     ZREvent saved{false, false};
 };
+
+// The same addresses through the request manager alone, ten at a time: the
+// share of the request layer in the downloader's time.
+class Throttle : public IWinHttp {
+public:
+    std::wstring OnHttpComplete(MCWinHttp*, bool, ZRHandle*) override
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        --running_;
+        cv_.notify_all();
+        return {};
+    }
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+    void Acquire()
+    {
+        std::unique_lock<std::mutex> l(mutex_);
+        cv_.wait(l, [&] { return running_ < 10; });
+        ++running_;
+    }
+    void WaitAll()
+    {
+        std::unique_lock<std::mutex> l(mutex_);
+        cv_.wait(l, [&] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int running_ = 0;
+};
+
+double RunRequestsOnly(const std::vector<std::wstring>& urls)
+{
+    Throttle throttle;
+    auto& manager = ZRSingleton<MCWinHttpManager>::Instance();
+    const auto start = Clock::now();
+    for (const auto& url : urls) {
+        throttle.Acquire();
+        manager.Start(new MCWinHttp(&throttle), url);
+    }
+    throttle.WaitAll();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double Median(std::vector<double> v)
 {
@@ -122,11 +168,16 @@ int main(int argc, char** argv)
     }
     const fs::path bookDir = root / "data" / "Book" / WideToUtf8(GetBookKey(L"fxgbk", L"1002"));
 
-    std::vector<double> ours, curls;
+    std::vector<std::wstring> urls;
+    for (const auto& ch : book.chapters)
+        urls.push_back(Utf8StringToWide(sites.ChapterUrl("fxgbk", "1002", ch.id)));
+    std::vector<double> ours, curls, plain;
     for (int r = 0; r < rounds; ++r) {
         ours.push_back(RunDownloader(bookDir));
         curls.push_back(std::min(RunCurl(config, true), RunCurl(config, false)));
-        std::printf("round %d: downloader %.3f s, curl %.3f s\n", r + 1, ours.back(), curls.back());
+        plain.push_back(RunRequestsOnly(urls));
+        std::printf("round %d: downloader %.3f s, curl %.3f s, requests alone %.3f s\n", r + 1, ours.back(),
+                    curls.back(), plain.back());
     }
     const double ratio = Median(ours) / Median(curls);
     std::printf("2000 chapters, 10 at a time: downloader %.3f s, curl %.3f s, ratio %.2f (goal <= 1.50: %s)\n",

@@ -44,7 +44,11 @@ SiteTestWorld& World()
     static SiteTestWorld* world = [] {
         auto* w = new SiteTestWorld;
         char tmpl[] = "/tmp/tomel-sites-XXXXXX";
-        std::string root = mkdtemp(tmpl);
+        static std::string root = mkdtemp(tmpl);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        });
         w->dataDir = root + "/data";
         fs::create_directories(w->dataDir);
         fs::create_directories(root + "/run");
