@@ -203,3 +203,36 @@ TEST_F(Search, NoSitesNoCalls)
 
 }  // namespace
 }  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+TEST(SearchAddress, TemplatesTypesAndTheDefaultSiteTimeStamp)
+{
+    MCSiteRule rule;
+    rule.SiteID = L"S";
+    rule.CodePage = L"GBK";
+    rule.SiteSearchURL = L"http://s.example/find?{SearchType}={searchtype}&k=%S&again=%s";
+    rule.SearchTypeStoryValue = L"name";
+    rule.SearchTypeAuthorValue = L"who";
+    ZRSearchStory searcher(nullptr, rule);
+    unsetenv("TOMEL_DEFAULT_SITE_DOMAIN");
+    EXPECT_EQ(searcher.BuildSearchUrl(L"星 河", kSearchByTitle),
+              L"http://s.example/find?name=name&k=%D0%C7+%BA%D3&again=%D0%C7+%BA%D3");
+    EXPECT_EQ(searcher.BuildSearchUrl(L"a", kSearchByAuthor), L"http://s.example/find?who=who&k=a&again=a");
+    EXPECT_EQ(searcher.BuildSearchUrl(L"a", 7), L"http://s.example/find?{SearchType}={searchtype}&k=a&again=a");
+
+    rule.SiteSearchURL = L"http://s.example/top";  // no keyword: the same address for every keyword
+    ZRSearchStory fixed(nullptr, rule);
+    EXPECT_EQ(fixed.BuildSearchUrl(L"x", kSearchByTitle), L"http://s.example/top");
+
+    setenv("TOMEL_DEFAULT_SITE_DOMAIN", "S.Example", 1);
+    std::wstring stamped = fixed.BuildSearchUrl(L"x", kSearchByTitle);
+    unsetenv("TOMEL_DEFAULT_SITE_DOMAIN");
+    ASSERT_GT(stamped.size(), std::wstring(L"http://s.example/top&").size());
+    EXPECT_EQ(stamped.rfind(L"http://s.example/top&", 0), 0u);
+    EXPECT_EQ(stamped.find_first_not_of(L"0123456789-", 21), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace Korvane
