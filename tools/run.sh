@@ -8,4 +8,4 @@ if [ -x "$top/build/src/app/tomel" ]; then
   exec "$top/build/src/app/tomel" "$@"
 fi
 echo "The main program is not built yet. Built so far:"
-find "$top/build" -maxdepth 4 \( -name '*.a' -o -name 'tomel*' \) -type f -perm -u+x -o -name '*.a' | sed "s|$top/build/||" | sort
+( cd "$top/build" && find src tools -name '*.a' -o \( -type f -perm -u+x -name 'tomel*' \) ) | sort
