@@ -208,6 +208,7 @@ void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring
         m_storyId = bookId;
         m_firstChapter = firstChapter;
         m_done = m_total = m_next = 0;
+        ++m_run;
     }
     EndWorker();
     // A signal meant for the old worker never ends the new one.
@@ -226,13 +227,14 @@ void ZRStoryDownLoad::Work()
     if (m_stop.Wait(0) == kZRWaitObject0)
         return;
     std::wstring siteId, bookId;
-    int32_t first, mode;
+    int32_t first, mode, run;
     {
         ZRAutoLock lock(m_lock);
         siteId = m_siteId;
         bookId = m_storyId;
         first = m_firstChapter;
         mode = m_mode;
+        run = m_run;
     }
     if (!SelectChapters(first)) {
         ZRAutoLock lock(m_lock);
@@ -240,10 +242,15 @@ void ZRStoryDownLoad::Work()
             m_listener->OnDownloadFinished(this, L"");
         return;
     }
-    for (auto& reader : m_readers) {
+    for (int i = 0; i < kReaderCount; ++i) {
+        auto& reader = m_readers[i];
         MCChapterRecord chapter;
-        if (!TakeNext(chapter))
-            break;
+        {
+            ZRAutoLock lock(m_lock);
+            if (!TakeNext(chapter))
+                break;
+            m_readerRun[i] = run;
+        }
         // Without the lock: starting a reader waits for its reply in progress,
         // which may be waiting for the lock in GetNextChapterUrl.
         reader->DownloadChapter(chapter.ChapterID, siteId, bookId, mode);
@@ -291,9 +298,21 @@ bool ZRStoryDownLoad::TakeNext(MCChapterRecord& chapter)
     return true;
 }
 
+int ZRStoryDownLoad::IndexOf(const ZRStoryReader* reader) const
+{
+    for (int i = 0; i < kReaderCount; ++i) {
+        if (m_readers[i].get() == reader)
+            return i;
+    }
+    return -1;
+}
+
 std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&)
 {
     ZRAutoLock lock(m_lock);
+    const int index = IndexOf(reader);
+    if (index < 0 || m_readerRun[index] != m_run)
+        return {};  // a chapter of an older run: the new run does not count it
     ++m_done;
     if (m_listener)
         m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, L"");

@@ -72,6 +72,7 @@ private:
     std::wstring OnChapterListReply(MCWinHttp* request);
     std::wstring OnInformationReply(MCWinHttp* request);
     void FinishPending();
+    int IndexOf(const ZRStoryReader* reader) const;
 
     ZRThread* m_worker = nullptr;
     std::array<std::unique_ptr<ZRStoryReader>, kReaderCount> m_readers;
@@ -84,6 +85,10 @@ private:
     int32_t m_done = 0;
     int32_t m_total = 0;
     int32_t m_next = 0;
+    // Runs are numbered; a reader belongs to the run that last gave it a
+    // chapter, and a reader of an older run is not counted in the new one.
+    int32_t m_run = 0;
+    std::array<int32_t, kReaderCount> m_readerRun{};
     IStoryDownLoad* m_listener = nullptr;
     ZREvent m_stop{false, false};
     MCWinHttp* m_pending = nullptr;  // guarded by m_lock

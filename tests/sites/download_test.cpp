@@ -240,6 +240,26 @@ TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders)
     EXPECT_LE(busy, 3);
 }
 
+TEST_F(Download, SecondRunStartedAtOnceRunsFully)
+{
+    DownloadListener listener;
+    ZRStoryDownLoad downloader;
+    downloader.SetListener(&listener);
+    downloader.Start(L"1002", L"fxgbk");
+    ASSERT_TRUE(WaitFor(listener.saved));
+    World().sites.SetDelayMs(20);
+    downloader.StartThread(L"fxgbk", L"1002", kReaderNormal, 1970);
+    ZRSleep(30);
+    downloader.StartThread(L"fxgbk", L"1002", kReaderNormal, 1970);
+    ASSERT_TRUE(WaitFor(listener.finished));
+    ZRSleep(200);
+    // Chapters of the first run still arriving are not counted in the second.
+    EXPECT_EQ(listener.finishedCount.load(), 1);
+    EXPECT_EQ(listener.lastDone.load(), listener.lastTotal.load());
+    for (int i = 1971; i <= 2000; ++i)
+        EXPECT_TRUE(IsCachedPageComplete(PagePath("fxgbk", "1002", std::to_string(200000 + i)))) << i;
+}
+
 TEST_F(Download, CancelledHalfWayResumesWhereItStopped)
 {
     World().sites.SetDelayMs(5);
