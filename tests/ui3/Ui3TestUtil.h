@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,7 @@ protected:
         c->SetAttribute(L"pos", std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L"," +
                                     std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom));
         w.root->Add(c);
+        c->Init();
         w.root->NeedUpdate();
         Pump();
     }
@@ -119,6 +121,18 @@ protected:
         platform::offscreen::PressButton(platform::offscreen::Button::Left);
         Pump();
         platform::offscreen::ReleaseButton(platform::offscreen::Button::Left);
+        Pump();
+    }
+    static void Type(std::u32string_view text) {
+        platform::offscreen::CommitText(text);
+        Pump();
+    }
+    // A key pressed while a modifier (VK_LCONTROL, VK_LSHIFT) is held.
+    static void Chord(int modifier, int vk) {
+        platform::offscreen::PressKey(modifier);
+        Pump();
+        Key(vk);
+        platform::offscreen::ReleaseKey(modifier);
         Pump();
     }
     static void Key(int vk) {
