@@ -68,23 +68,20 @@ void Forget(GrabEntry& e) {
     e = GrabEntry{};
 }
 
-// A press delivered to the grabbing pop-up outside its own area happened
-// outside the program (presses over the program's other windows reach those
-// windows): the pop-up loses the keyboard focus as to another program.
-gboolean OnGrabEvent(GtkWidget* widget, GdkEvent* event, gpointer data) {
+// While the grab lasts, presses anywhere reach the grabbing pop-up's
+// toolkit window. A press over one of the program's windows goes on as usual
+// (the window system routes it by its screen point); a press anywhere else is
+// outside the program: the pop-up loses the keyboard focus as to another
+// program, and the press goes no further.
+gboolean OnGrabEvent(GtkWidget*, GdkEvent* event, gpointer data) {
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS && event->type != GDK_3BUTTON_PRESS)
         return FALSE;
     auto* popup = static_cast<HWindow>(data);
     if (GetPopupGrab() != popup) return FALSE;
-    GtkAllocation a;
-    gtk_widget_get_allocation(widget, &a);
-    const double x = event->button.x, y = event->button.y;
-    if (event->button.window == gtk_widget_get_window(widget) && x >= 0 && y >= 0 && x < a.width && y < a.height)
-        return FALSE;
     const Point screen{static_cast<int>(event->button.x_root), static_cast<int>(event->button.y_root)};
-    RunOnUiThread([popup, screen] {
+    if (WindowFromPoint(screen)) return FALSE;
+    RunOnUiThread([popup] {
         if (!IsWindow(popup)) return;
-        if (WindowFromPoint(screen)) return;
         if (GetFocus() == popup || IsChild(popup, GetFocus())) SetFocus(nullptr);
     });
     return TRUE;
