@@ -1,0 +1,139 @@
+#include "platform/web/BridgeCodec.h"
+
+#include <json/json.h>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "platform/core/Text.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+bool ReadValue(char type, const Json::Value& v, ScriptValue* out) {
+    switch (type) {
+        case 'u': *out = ScriptValue(); return true;
+        case 'z': *out = ScriptValue::MakeNull(); return true;
+        case 'b':
+            if (!v.isBool()) return false;
+            *out = ScriptValue::FromBool(v.asBool());
+            return true;
+        case 'n':
+            // A number that JSON cannot hold (NaN, Infinity) arrives as null.
+            if (v.isNull()) {
+                *out = ScriptValue::FromNumber(std::nan(""));
+                return true;
+            }
+            if (!v.isNumeric()) return false;
+            *out = ScriptValue::FromNumber(v.asDouble());
+            return true;
+        case 's':
+            if (!v.isString()) return false;
+            *out = ScriptValue::FromText(Utf8ToWide(v.asString()));
+            return true;
+        default: return false;
+    }
+}
+
+std::string NumberText(double d) {
+    if (!std::isfinite(d)) return "null";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+bool DecodeBridgeCall(std::string_view body, BridgeCall* call) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["failIfExtra"] = true;
+    builder["rejectDupKeys"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject()) return false;
+    const Json::Value& k = root["k"];
+    const Json::Value& n = root["n"];
+    const Json::Value& m = root["m"];
+    const Json::Value& t = root["t"];
+    const Json::Value& a = root["a"];
+    if (!k.isString() || !n.isString() || !m.isString() || !t.isString() || !a.isArray()) return false;
+    const std::string types = t.asString();
+    if (types.size() != a.size()) return false;
+    BridgeCall c;
+    c.key = k.asString();
+    c.name = Utf8ToWide(n.asString());
+    const std::string mode = m.asString();
+    if (mode != "call" && mode != "get") return false;
+    c.propertyGet = mode == "get";
+    c.arguments.resize(types.size());
+    for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
+        if (!ReadValue(types[i], a[i], &c.arguments[i])) return false;
+    }
+    *call = std::move(c);
+    return true;
+}
+
+std::string JsonQuote(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 0xF];
+                } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+                            static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+                    // U+2028 / U+2029 end lines in older script parsers.
+                    out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string JsonQuote(std::wstring_view text) { return JsonQuote(std::string_view(WideToUtf8(text))); }
+
+std::string EncodeBridgeAnswer(const ScriptValue& value) {
+    switch (value.type) {
+        case ScriptValue::Type::Undefined: return "{\"t\":\"u\"}";
+        case ScriptValue::Type::Null: return "{\"t\":\"z\",\"v\":null}";
+        case ScriptValue::Type::Bool: return value.boolean ? "{\"t\":\"b\",\"v\":true}" : "{\"t\":\"b\",\"v\":false}";
+        case ScriptValue::Type::Number:
+            if (std::isnan(value.number)) return "{\"t\":\"N\"}";
+            if (std::isinf(value.number)) return value.number > 0 ? "{\"t\":\"I\"}" : "{\"t\":\"J\"}";
+            return "{\"t\":\"n\",\"v\":" + NumberText(value.number) + "}";
+        case ScriptValue::Type::String: {
+            std::string quoted = JsonQuote(std::wstring_view(value.text));
+            std::string out;
+            out.reserve(quoted.size() + 16);
+            out += "{\"t\":\"s\",\"v\":";
+            out += quoted;
+            out += '}';
+            return out;
+        }
+    }
+    return "{\"t\":\"u\"}";
+}
+
+std::string EncodeBridgeError(const std::string& message) { return "{\"e\":" + JsonQuote(std::string_view(message)) + "}"; }
+
+}  // namespace Korvane::platform

@@ -1,0 +1,34 @@
+// The wire form of a window.external call between a page and the program.
+// The page sends one JSON object per access:
+//   {"k": view key, "n": name, "m": "call" | "get", "t": types, "a": [values]}
+// where types holds one letter per argument (u undefined, z null, b boolean,
+// n number, s string) and values the arguments in the page's order. The
+// program answers {"t": letter, "v": value} or {"e": message}.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/web/ScriptValue.h"
+
+namespace Korvane::platform {
+
+struct BridgeCall {
+    std::string key;
+    std::wstring name;
+    bool propertyGet = false;           // read as a property, not called
+    std::vector<ScriptValue> arguments;  // in the page's order
+};
+
+// False when the body is not a call in the form above.
+bool DecodeBridgeCall(std::string_view body, BridgeCall* call);
+std::string EncodeBridgeAnswer(const ScriptValue& value);
+std::string EncodeBridgeError(const std::string& message);
+// A JSON string literal (quotes included) of UTF-8 or wide text. Characters
+// below U+0020, the quote, the backslash, U+2028 and U+2029 are escaped;
+// everything else stays as UTF-8.
+std::string JsonQuote(std::string_view utf8);
+std::string JsonQuote(std::wstring_view text);
+
+}  // namespace Korvane::platform

@@ -1,0 +1,474 @@
+// The web view on WebKitGTK.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <mutex>
+#include <random>
+
+#include "platform/core/Text.h"
+#include "platform/gui/NativeHost.h"
+#include "platform/gui/Window.h"
+#include "platform/web/BridgeCodec.h"
+#include "platform/web/BridgeScript.h"
+#include "platform/web/BridgeTrust.h"
+#include "platform/web/WebView.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+constexpr const char* kViewKey = "tomel-web-view";
+// Keeps the page from scrolling by itself: no scroll bars, no wheel
+// scrolling; the page's own script can still scroll.
+constexpr const char* kNoScrollStyle = "html { overflow: hidden !important; }";
+// Upper bound of a bridge request body (a call's arguments).
+constexpr gsize kMaxBridgeBody = 64u * 1024u * 1024u;
+
+std::mutex g_openerMutex;
+std::function<void(const std::string&)> g_opener;
+
+std::string NewKey() {
+    std::random_device rd;
+    static const char hex[] = "0123456789abcdef";
+    std::string key;
+    for (int i = 0; i < 32; ++i) key += hex[rd() & 0xF];
+    return key;
+}
+
+std::string ValidUtf8(const std::string& s) {
+    if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) return s;
+    gchar* fixed = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+    std::string out = fixed;
+    g_free(fixed);
+    return out;
+}
+
+void OpenOutside(const std::string& uri) {
+    std::function<void(const std::string&)> opener;
+    {
+        std::lock_guard<std::mutex> lock(g_openerMutex);
+        opener = g_opener;
+    }
+    if (opener) {
+        opener(uri);
+        return;
+    }
+    const std::string scheme = uri.substr(0, uri.find(':'));
+    if (g_ascii_strcasecmp(scheme.c_str(), "http") != 0 && g_ascii_strcasecmp(scheme.c_str(), "https") != 0) return;
+    g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
+}
+
+class WebKitView;
+
+// A call of a page function in flight: the view may be gone when it ends.
+struct CallState {
+    std::shared_ptr<std::atomic<bool>> alive;
+    std::function<void(bool)> done;
+};
+
+class WebKitView final : public WebView {
+public:
+    WebKitView(WebKitWebView* view, WebKitUserContentManager* content, const WebViewOptions& options)
+        : view_(view), content_(content), options_(options), key_(NewKey()) {
+        g_object_ref(content_);
+        g_object_set_data(G_OBJECT(view_), kViewKey, this);
+        g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
+        g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+        g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+        g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
+        g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUri), this);
+        g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
+        g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+        g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
+        g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+
+        const std::string script = MakeBridgeScript(key_);
+        WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content_, us);
+        webkit_user_script_unref(us);
+        ApplyOptions();
+    }
+
+    ~WebKitView() override {
+        *alive_ = false;
+        if (view_) {
+            g_signal_handlers_disconnect_by_data(view_, this);
+            g_object_set_data(G_OBJECT(view_), kViewKey, nullptr);
+            webkit_web_view_stop_loading(view_);
+        }
+        if (noScroll_) webkit_user_style_sheet_unref(noScroll_);
+        g_object_unref(content_);
+    }
+
+    void SetEvents(IWebViewEvents* events) override { events_ = events; }
+
+    void SetOptions(const WebViewOptions& options) override {
+        options_ = options;
+        ApplyOptions();
+    }
+
+    void LoadUri(const std::string& uri) override {
+        if (view_) webkit_web_view_load_uri(view_, uri.c_str());
+    }
+    void Reload() override {
+        if (view_) webkit_web_view_reload(view_);
+    }
+    void Stop() override {
+        if (view_) webkit_web_view_stop_loading(view_);
+    }
+
+    std::string GetUri() const override {
+        std::lock_guard<std::mutex> lock(uriMutex_);
+        return uri_;
+    }
+
+    bool HasDocument() const override { return view_ && hasDocument_; }
+
+    bool CallFunction(const std::wstring& name, const std::vector<std::wstring>& arguments,
+                      std::function<void(bool ok)> done) override {
+        if (!HasDocument()) return false;
+        // The function's name, its arguments (an object keyed "0", "1"...)
+        // and their count arrive as variables of the body.
+        static const char kBody[] =
+            "var f = window[n];\n"
+            "if (typeof f !== 'function') throw new TypeError('no function ' + n);\n"
+            "var list = [];\n"
+            "for (var i = 0; i < c; i++) list.push(a[String(i)]);\n"
+            "f.apply(window, list);\n"
+            "return true;";
+        GVariantBuilder args;
+        g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            g_variant_builder_add(&args, "{sv}", std::to_string(i).c_str(),
+                                  g_variant_new_string(ValidUtf8(WideToUtf8(arguments[i])).c_str()));
+        }
+        GVariantBuilder dict;
+        g_variant_builder_init(&dict, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&dict, "{sv}", "n", g_variant_new_string(ValidUtf8(WideToUtf8(name)).c_str()));
+        g_variant_builder_add(&dict, "{sv}", "a", g_variant_builder_end(&args));
+        g_variant_builder_add(&dict, "{sv}", "c", g_variant_new_int32(static_cast<gint32>(arguments.size())));
+        auto* state = new CallState{alive_, std::move(done)};
+        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_builder_end(&dict), nullptr,
+                                                       nullptr, nullptr, OnCallDone, state);
+        return true;
+    }
+
+    void Focus() override {
+        if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
+    }
+
+    // The bridge request of this view's page.
+    void Answer(WebKitURISchemeRequest* request) {
+        std::string body;
+        if (!ReadBody(request, &body)) {
+            Refuse(request, "window.external: bad request");
+            return;
+        }
+        BridgeCall call;
+        if (!DecodeBridgeCall(body, &call)) {
+            Refuse(request, "window.external: bad request");
+            return;
+        }
+        // The key is known only to the top frame's own script; the page the
+        // view shows must be one of ours.
+        if (call.key != key_ || !events_ || !IsBridgeTrustedUri(CommittedUri())) {
+            Refuse(request, "window.external is not available to this page");
+            return;
+        }
+        ScriptValue result;
+        BridgeResult r = events_->OnBridgeCall(call.name, call.propertyGet, call.arguments, &result);
+        if (r != BridgeResult::Handled) {
+            Reply(request, EncodeBridgeError("window.external." + WideToUtf8(call.name) + " is not supported"));
+            return;
+        }
+        Reply(request, EncodeBridgeAnswer(result));
+    }
+
+private:
+    void ApplyOptions() {
+        if (!options_.scrollBars && !noScroll_) {
+            noScroll_ = webkit_user_style_sheet_new(kNoScrollStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+            webkit_user_content_manager_add_style_sheet(content_, noScroll_);
+        } else if (options_.scrollBars && noScroll_) {
+            webkit_user_content_manager_remove_style_sheet(content_, noScroll_);
+            webkit_user_style_sheet_unref(noScroll_);
+            noScroll_ = nullptr;
+        }
+    }
+
+    std::string CommittedUri() const { return committedUri_; }
+
+    void SetUriCache(const char* uri) {
+        std::lock_guard<std::mutex> lock(uriMutex_);
+        uri_ = uri ? uri : "";
+    }
+
+    static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
+        if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) return false;
+        GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+        if (!in) return false;
+        char buf[65536];
+        bool ok = true;
+        for (;;) {
+            gssize n = g_input_stream_read(in, buf, sizeof buf, nullptr, nullptr);
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            body->append(buf, static_cast<std::size_t>(n));
+            if (body->size() > kMaxBridgeBody) {
+                ok = false;
+                break;
+            }
+        }
+        g_object_unref(in);
+        return ok;
+    }
+
+    static void Reply(WebKitURISchemeRequest* request, std::string json) {
+        const gsize size = json.size();
+        GBytes* bytes = g_bytes_new_take(g_strdup(json.c_str()), size);
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+        webkit_uri_scheme_response_set_content_type(resp, "application/json; charset=utf-8");
+        SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(h, "Access-Control-Allow-Origin", "*");
+        soup_message_headers_append(h, "Cache-Control", "no-store");
+        webkit_uri_scheme_response_set_http_headers(resp, h);
+        webkit_uri_scheme_request_finish_with_response(request, resp);
+        g_object_unref(resp);
+        g_object_unref(stream);
+    }
+
+public:
+    static void Refuse(WebKitURISchemeRequest* request, const std::string& message) {
+        Reply(request, EncodeBridgeError(message));
+    }
+
+private:
+    static void OnDestroy(GtkWidget*, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        g_signal_handlers_disconnect_by_data(v->view_, v);
+        g_object_set_data(G_OBJECT(v->view_), kViewKey, nullptr);
+        v->view_ = nullptr;
+    }
+
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        switch (event) {
+            case WEBKIT_LOAD_STARTED: v->failed_ = false; break;
+            case WEBKIT_LOAD_REDIRECTED: break;
+            case WEBKIT_LOAD_COMMITTED: {
+                const char* uri = webkit_web_view_get_uri(view);
+                v->committedUri_ = uri ? uri : "";
+                v->hasDocument_ = true;
+                v->SetUriCache(uri);
+                if (v->events_) {
+                    v->events_->OnNavigateComplete(Utf8ToWide(v->committedUri_));
+                    v->events_->OnCommandStateChange(kCommandNavigateForward, webkit_web_view_can_go_forward(view));
+                    v->events_->OnCommandStateChange(kCommandNavigateBack, webkit_web_view_can_go_back(view));
+                }
+                break;
+            }
+            case WEBKIT_LOAD_FINISHED:
+                if (!v->failed_ && v->events_) {
+                    const char* uri = webkit_web_view_get_uri(view);
+                    v->events_->OnDocumentComplete(Utf8ToWide(uri ? uri : ""));
+                }
+                v->failed_ = false;
+                break;
+        }
+    }
+
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        v->failed_ = true;
+        // A load stopped by a newer navigation or by a cancelled one is no
+        // error of the page.
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+            return TRUE;
+        }
+        int code = kNavigateErrorCannotConnect;
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)) {
+            code = kNavigateErrorNotFound;
+        } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
+            code = kNavigateErrorOther;
+        }
+        if (v->events_) v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""), code);
+        return TRUE;  // keep the previous page instead of a built-in error page
+    }
+
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+            WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+            const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
+            const char* frame = webkit_navigation_action_get_frame_name(action);
+            if (v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(uri ? uri : ""), Utf8ToWide(frame ? frame : ""),
+                                                           frame == nullptr || *frame == 0)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (webkit_response_policy_decision_is_main_frame_main_resource(rd)) {
+                WebKitURIResponse* resp = webkit_response_policy_decision_get_response(rd);
+                const guint status = resp ? webkit_uri_response_get_status_code(resp) : 0;
+                if (status >= 400 && v->events_) {
+                    const char* uri = webkit_uri_response_get_uri(resp);
+                    v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""), static_cast<int>(status));
+                }
+            }
+        }
+        return FALSE;  // the default decision
+    }
+
+    static void OnTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        const char* t = webkit_web_view_get_title(view);
+        if (v->events_) v->events_->OnTitleChange(Utf8ToWide(t ? t : ""));
+    }
+
+    static void OnUri(WebKitWebView* view, GParamSpec*, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        const char* uri = webkit_web_view_get_uri(view);
+        v->SetUriCache(uri);
+        // A move within the document (a fragment, history.pushState) keeps
+        // the document: it stays the page that answers the bridge.
+        if (v->hasDocument_ && !webkit_web_view_is_loading(view) && v->committedUri_ != (uri ? uri : "")) {
+            v->committedUri_ = uri ? uri : "";
+            if (v->events_) v->events_->OnLocationChange(Utf8ToWide(v->committedUri_));
+        }
+    }
+
+    static void OnProgress(WebKitWebView* view, GParamSpec*, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        const double p = webkit_web_view_get_estimated_load_progress(view);
+        if (v->events_) v->events_->OnProgressChange(static_cast<int>(p * 10000.0 + 0.5), 10000);
+    }
+
+    static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        std::string text;
+        if (webkit_hit_test_result_context_is_link(hit)) {
+            const char* uri = webkit_hit_test_result_get_link_uri(hit);
+            text = uri ? uri : "";
+        }
+        if (text == v->statusText_) return;
+        v->statusText_ = text;
+        if (v->events_) v->events_->OnStatusTextChange(Utf8ToWide(text));
+    }
+
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self) {
+        return static_cast<WebKitView*>(self)->options_.contextMenu ? FALSE : TRUE;
+    }
+
+    static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+        const std::string uri = req && webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+        const char* from = webkit_web_view_get_uri(view);
+        const bool cancel = v->events_ && v->events_->OnNewWindow(Utf8ToWide(uri), Utf8ToWide(from ? from : ""));
+        if (!cancel && !uri.empty()) OpenOutside(uri);
+        return nullptr;  // no window of our own
+    }
+
+    static void OnCallDone(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<CallState> state(static_cast<CallState*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        const bool ok = value != nullptr && error == nullptr;
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        if (*state->alive && state->done) state->done(ok);
+    }
+
+    WebKitWebView* view_;
+    WebKitUserContentManager* content_;
+    WebKitUserStyleSheet* noScroll_ = nullptr;
+    WebViewOptions options_;
+    const std::string key_;
+    IWebViewEvents* events_ = nullptr;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    mutable std::mutex uriMutex_;
+    std::string uri_;
+    std::string committedUri_;
+    std::string statusText_;
+    bool hasDocument_ = false;
+    bool failed_ = false;
+};
+
+void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    auto* v = view ? static_cast<WebKitView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
+    if (!v) {
+        WebKitView::Refuse(request, "window.external is not available to this page");
+        return;
+    }
+    v->Answer(request);
+}
+
+void RegisterBridgeScheme(WebKitWebContext* context) {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    webkit_web_context_register_uri_scheme(context, kBridgeScheme, OnBridgeRequest, nullptr, nullptr);
+    WebKitSecurityManager* sm = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, kBridgeScheme);
+    // HTTPS pages may call it without a mixed-content block.
+    webkit_security_manager_register_uri_scheme_as_secure(sm, kBridgeScheme);
+}
+
+}  // namespace
+
+std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& options) {
+    if (GetWindowBackend() != WindowBackend::Gtk || !IsWindow(host)) return nullptr;
+    if (GetNativeWidget(host)) return nullptr;
+    WebKitWebContext* context = webkit_web_context_get_default();
+    RegisterBridgeScheme(context);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                "user-content-manager", content, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    auto view = std::make_unique<WebKitView>(WEBKIT_WEB_VIEW(widget), content, options);
+    g_object_unref(content);
+    if (!AttachNativeWidget(host, widget)) {
+        view.reset();
+        gtk_widget_destroy(widget);
+        return nullptr;
+    }
+    return view;
+}
+
+void SetOutsideOpener(std::function<void(const std::string& uri)> opener) {
+    std::lock_guard<std::mutex> lock(g_openerMutex);
+    g_opener = std::move(opener);
+}
+
+std::string AddressToUri(const std::wstring& address) {
+    if (!address.empty() && address[0] == L'/') {
+        gchar* uri = g_filename_to_uri(WideToUtf8(address).c_str(), nullptr, nullptr);
+        if (uri) {
+            std::string out = uri;
+            g_free(uri);
+            return out;
+        }
+    }
+    return WideToUtf8(address);
+}
+
+}  // namespace Korvane::platform

@@ -1,0 +1,121 @@
+// A web view hosted in a child window: a WebKitGTK view that fills the child
+// window (see NativeHost.h) and reports what happens in it to one listener.
+//
+// Pages get window.external, defined before any page script runs (top frame
+// only). Each access to window.external.Name - a call, or a read used as a
+// value - becomes a synchronous request that the program answers on the UI
+// thread through IWebViewEvents::OnBridgeCall; the page blocks until the
+// answer comes. A call is answered only for the page the view currently
+// shows, and only when that page is trusted (BridgeTrust.h); any other call
+// throws in the page.
+//
+// UI thread only, except GetUri which may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/Messages.h"
+#include "platform/web/ScriptValue.h"
+
+namespace Korvane::platform {
+
+// Answer of the program to a window.external access.
+enum class BridgeResult {
+    Handled,   // the value (possibly undefined) goes back to the page
+    Unknown,   // no such name: the page gets an exception
+};
+
+// Command ids of OnCommandStateChange.
+inline constexpr int kCommandNavigateForward = 1;
+inline constexpr int kCommandNavigateBack = 2;
+
+// Status code of OnNavigateError when the server could not be reached (no
+// HTTP status): the connection was refused, the host is unknown, the
+// transfer broke off or a local file is missing.
+inline constexpr int kNavigateErrorCannotConnect = static_cast<int>(0x800C0004u);
+inline constexpr int kNavigateErrorNotFound = static_cast<int>(0x800C0005u);
+inline constexpr int kNavigateErrorOther = static_cast<int>(0x800C0002u);
+
+class IWebViewEvents {
+public:
+    // A navigation of the top frame (mainFrame) or of a sub-frame is about to
+    // start; true cancels it.
+    virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName, bool mainFrame) = 0;
+    // The top frame's new document has started to arrive.
+    virtual void OnNavigateComplete(const std::wstring& uri) = 0;
+    // The top frame's document has finished loading; once per load.
+    virtual void OnDocumentComplete(const std::wstring& uri) = 0;
+    // The top frame's navigation failed: an HTTP status of 400 or more (the
+    // server's page is still shown), or one of the kNavigateError codes.
+    virtual void OnNavigateError(const std::wstring& uri, int statusCode) = 0;
+    // The address of the document shown changed (a new document, or a move
+    // within the same one).
+    virtual void OnLocationChange(const std::wstring& uri) = 0;
+    virtual void OnTitleChange(const std::wstring& title) = 0;
+    virtual void OnProgressChange(int progress, int progressMax) = 0;
+    // The address under the pointer, or empty.
+    virtual void OnStatusTextChange(const std::wstring& text) = 0;
+    virtual void OnCommandStateChange(int command, bool enabled) = 0;
+    // A page asks for a new window (a link with a target, window.open); true
+    // cancels, otherwise an http(s) address opens in the desktop's browser.
+    virtual bool OnNewWindow(const std::wstring& uri, const std::wstring& referrer) = 0;
+    // window.external.<name> of a trusted page; arguments in the page's order.
+    virtual BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
+                                      const std::vector<ScriptValue>& arguments, ScriptValue* result) = 0;
+
+protected:
+    ~IWebViewEvents() = default;
+};
+
+struct WebViewOptions {
+    bool contextMenu = true;  // the page's context menu
+    bool scrollBars = true;   // false: the document does not scroll by itself (no bars)
+};
+
+class WebView {
+public:
+    // Puts a new view into the child window `host`. Null on the offscreen
+    // backend or when the view cannot be made.
+    static std::unique_ptr<WebView> Create(HWindow host, const WebViewOptions& options);
+    virtual ~WebView() = default;
+
+    // The listener may be null (events are dropped, bridge calls refused).
+    virtual void SetEvents(IWebViewEvents* events) = 0;
+    virtual void SetOptions(const WebViewOptions& options) = 0;
+
+    // Loads an address (UTF-8). An absolute file path is taken as a file://
+    // address.
+    virtual void LoadUri(const std::string& uri) = 0;
+    virtual void Reload() = 0;
+    virtual void Stop() = 0;
+    // The address of the page shown (or being loaded), UTF-8; empty before
+    // the first load. Safe from any thread.
+    virtual std::string GetUri() const = 0;
+    // True once a document has been committed.
+    virtual bool HasDocument() const = 0;
+
+    // Calls the page's global function `name` with text arguments, passed to
+    // it in this order as typed values (no script source is made from them).
+    // `done` (may be empty) gets true when the function ran without throwing.
+    // False when nothing could be started (no document).
+    virtual bool CallFunction(const std::wstring& name, const std::vector<std::wstring>& arguments,
+                              std::function<void(bool ok)> done) = 0;
+
+    // Gives the view the keyboard focus.
+    virtual void Focus() = 0;
+};
+
+// How a page's request for a new window is carried out when not cancelled:
+// by default an http or https address goes to the desktop's browser; other
+// schemes are never opened. Tests replace it; an empty function restores
+// the default.
+void SetOutsideOpener(std::function<void(const std::string& uri)> opener);
+
+// Makes a file:// address of an absolute path; other text is returned as is.
+std::string AddressToUri(const std::wstring& address);
+
+}  // namespace Korvane::platform

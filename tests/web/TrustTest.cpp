@@ -1,0 +1,128 @@
+// Which page addresses reach the bridge, and the values it carries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Folders.h"
+#include "platform/core/Text.h"
+#include "platform/web/BridgeCodec.h"
+#include "platform/web/BridgeTrust.h"
+#include "platform/web/ScriptValue.h"
+
+namespace Korvane::platform {
+namespace {
+
+TEST(BridgeTrust, OnlyOurFilesAndTheConfiguredHttpsHosts) {
+    const std::string data = WideToUtf8(DataFolder());
+    ASSERT_FALSE(data.empty());
+    std::filesystem::create_directories(data + "/model");
+    const std::string program = WideToUtf8(ProgramFolder());
+    SetBridgeTrustedHosts({"Service.Example.com", "account.example.com:8443"});
+    struct Case {
+        std::string uri;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"file://" + data + "/model/index.html", true},
+        {"file://localhost" + data + "/model/index.html", true},
+        {"file://" + data + "/model/a%20b.html?x=1#top", true},
+        {"file://" + program + "/pages/start.html", true},
+        {"file://" + data, false},  // the folder itself
+        {"file://" + data + "/../elsewhere.html", false},
+        {"file://" + data + "x/page.html", false},  // a sibling whose name starts alike
+        {"file:///etc/passwd", false},
+        {"file://otherhost" + data + "/model/index.html", false},
+        {"https://service.example.com/user/login", true},
+        {"https://SERVICE.example.com:443/user", true},
+        {"https://service.example.com:8443/user", false},
+        {"https://account.example.com:8443/me", true},
+        {"https://account.example.com/me", false},
+        {"http://service.example.com/user", false},
+        {"https://service.example.com.evil.test/", false},
+        {"https://user@service.example.com/", false},
+        {"https://evil.test/?https://service.example.com/", false},
+        {"about:blank", false},
+        {"data:text/html,<p>x</p>", false},
+        {"", false},
+        {"not a uri", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsBridgeTrustedUri(c.uri), c.trusted) << c.uri;
+    SetBridgeTrustedHosts({});
+    EXPECT_FALSE(IsBridgeTrustedUri("https://service.example.com/user/login"));
+}
+
+TEST(BridgeTrust, ALinkOutOfTheDataFolderIsNotOurs) {
+    const std::string data = WideToUtf8(DataFolder());
+    const std::filesystem::path outside = std::filesystem::path(data).parent_path() / "tomel-web-link-target";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "page.html") << "x";
+    std::filesystem::remove(std::filesystem::path(data) / "link");
+    std::filesystem::create_directory_symlink(outside, std::filesystem::path(data) / "link");
+    EXPECT_FALSE(IsBridgeTrustedUri("file://" + data + "/link/page.html"));
+    std::filesystem::remove_all(outside);
+}
+
+TEST(BridgeCodec, DecodesCallsAndRefusesMalformedOnes) {
+    BridgeCall call;
+    ASSERT_TRUE(DecodeBridgeCall(
+        R"({"k":"ab","n":"Go\u00e9","m":"get","t":"uznbs","a":[null,null,3.5,true,"x\ud83d\ude00"]})", &call));
+    EXPECT_EQ(call.key, "ab");
+    EXPECT_EQ(call.name, L"Go\u00e9");
+    EXPECT_TRUE(call.propertyGet);
+    ASSERT_EQ(call.arguments.size(), 5u);
+    EXPECT_EQ(call.arguments[0].type, ScriptValue::Type::Undefined);
+    EXPECT_EQ(call.arguments[1].type, ScriptValue::Type::Null);
+    EXPECT_EQ(call.arguments[2], ScriptValue::FromNumber(3.5));
+    EXPECT_EQ(call.arguments[3], ScriptValue::FromBool(true));
+    EXPECT_EQ(call.arguments[4], ScriptValue::FromText(L"x\U0001F600"));
+    const char* bad[] = {
+        "",
+        "[]",
+        R"({"k":"ab","n":"Go","m":"call","t":"s","a":[]})",          // fewer values than types
+        R"({"k":"ab","n":"Go","m":"call","t":"n","a":["1"]})",       // a string said to be a number
+        R"({"k":"ab","n":"Go","m":"put","t":"","a":[]})",            // unknown mode
+        R"({"k":1,"n":"Go","m":"call","t":"","a":[]})",               // key not text
+        R"({"k":"ab","n":"Go","m":"call","t":"x","a":[1]})",         // unknown type
+        R"({"k":"ab","n":"Go","m":"call","t":"","a":[]} trailing)",
+    };
+    for (const char* b : bad) EXPECT_FALSE(DecodeBridgeCall(b, &call)) << b;
+}
+
+TEST(BridgeCodec, QuotesEveryCharacterAScriptParserMightMisread) {
+    EXPECT_EQ(JsonQuote(std::wstring_view(L"a\"b\\c\r\n\t\x01</script>\u2028\u2029\U0001F600")),
+              "\"a\\\"b\\\\c\\r\\n\\t\\u0001</script>\\u2028\\u2029\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(EncodeBridgeAnswer(ScriptValue::FromNumber(std::nan(""))), "{\"t\":\"N\"}");
+    EXPECT_EQ(EncodeBridgeAnswer(ScriptValue::FromInt(-5)), "{\"t\":\"n\",\"v\":-5}");
+}
+
+TEST(ScriptValue, ConvertsForOwnersThatWantTextOrNumbers) {
+    struct Case {
+        ScriptValue value;
+        const wchar_t* text;
+        std::int32_t number;
+    };
+    const Case cases[] = {
+        {ScriptValue(), L"", 0},
+        {ScriptValue::MakeNull(), L"", 0},
+        {ScriptValue::FromBool(true), L"true", 1},
+        {ScriptValue::FromInt(42), L"42", 42},
+        {ScriptValue::FromNumber(-2.75), L"-2.75", -2},
+        {ScriptValue::FromNumber(1e12), L"1000000000000", 2147483647},
+        {ScriptValue::FromNumber(-1e12), L"-1000000000000", -2147483647 - 1},
+        {ScriptValue::FromNumber(std::nan("")), L"NaN", 0},
+        {ScriptValue::FromText(L" 17 "), L" 17 ", 17},
+        {ScriptValue::FromText(L"-3"), L"-3", -3},
+        {ScriptValue::FromText(L"12abc"), L"12abc", 0},
+        {ScriptValue::FromText(L""), L"", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value.AsText(), c.text);
+        EXPECT_EQ(c.value.AsInt(), c.number) << WideToUtf8(c.value.AsText());
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::platform
