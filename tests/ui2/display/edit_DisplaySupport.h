@@ -55,6 +55,22 @@ inline void Xdo(const std::string& arguments) {
     runner.join();
 }
 
+// The colour of one screen pixel as "#RRGGBB", read back from the X server.
+inline std::string ScreenPixel(int x, int y) {
+    const std::string command = "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " -depth 8 txt:- 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    // The first line is a header; the pixel line holds "... #RRGGBB ...".
+    const auto line = out.find('\n');
+    const auto at = line == std::string::npos ? std::string::npos : out.find('#', line);
+    return at == std::string::npos ? std::string() : out.substr(at, 7);
+}
+
 inline std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
 
 class RealDisplayTest : public ::testing::Test {

@@ -26,6 +26,12 @@ TEST_F(EditDisplay, TypingReturnAndAClickElsewhere) {
     Rect r;
     GetWindowRect(box, &r);
     EXPECT_EQ(r, (Rect{kLeft + 24, kTop + 34, kLeft + 216, kTop + 56}));
+    // The box shows the edit's native background, away from the text.
+    std::string pixel;
+    EXPECT_TRUE(PumpUntil([&] {
+        pixel = ScreenPixel(r.right - 6, (r.top + r.bottom) / 2);
+        return pixel == "#FFFFE0";
+    })) << pixel;
     Idle(200);
     w.Take();
 
