@@ -224,7 +224,15 @@ ZRSize ZRMenu::EstimateSize(ZRSize available) {
 
 ZRMenuWnd::ZRMenuWnd(HWindow ownerWindow) : ownerWindow_(ownerWindow) {}
 
-ZRMenuWnd::~ZRMenuWnd() { RemoveOpenMenu(this); }
+ZRMenuWnd::~ZRMenuWnd() {
+    RemoveOpenMenu(this);
+    // Deleted while its window is still there: the window (and the
+    // sub-menus it owns) goes now, without deleting this object again.
+    if (window_ && IsWindowSystemRunning() && IsWindow(window_)) {
+        inDestructor_ = true;
+        DestroyWindow(window_);
+    }
+}
 
 std::wstring ZRMenuWnd::GetWindowClassName() const { return L"ZRMenuWnd"; }
 
@@ -450,6 +458,7 @@ void ZRMenuWnd::OnFinalMessage(HWindow window) {
         ownerElement_ = nullptr;
     }
     root_ = nullptr;
+    if (inDestructor_) return;
     if (depth_ > 0) {
         finalPending_ = true;
         return;

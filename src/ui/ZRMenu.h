@@ -138,6 +138,7 @@ private:
     bool* closedFlag_ = nullptr;
     int depth_ = 0;
     bool finalPending_ = false;
+    bool inDestructor_ = false;
 };
 
 }  // namespace Korvane

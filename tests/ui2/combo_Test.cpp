@@ -7,6 +7,7 @@
 #include "edit_TestSupport.h"
 #include "platform/gui/PopupWindow.h"
 #include "ui/ZRCombo.h"
+#include "ui/ZRScrollBar.h"
 
 namespace Korvane::popupstest {
 namespace {
@@ -322,6 +323,44 @@ TEST_F(ComboTest, RemoveAllWhileOpenClosesThePopup) {
     combo->Add(new ZRComboElement);
     Click(50, 30);
     EXPECT_NE(Popup(combo), nullptr);
+}
+
+TEST_F(ComboTest, PopupTakesTheLayeredRoundCornerAndScrollBarSettings) {
+    HostWindow w;
+    ZRCombo* combo = w.root->Put(
+        MakeCombo(3, 22, L"dropboxlayeredwindow=\"true\" dropboxroundcorner=\"6,6\""), kComboRect);
+    Open(w);
+    w.paintManager.AddDefaultAttributeList(L"ComboScrollBar", L"width=\"9\"");
+    Click(50, 30);
+    HWindow popup = Popup(combo);
+    ASSERT_NE(popup, nullptr);
+    Pump();
+    EXPECT_NE(GetWindowExStyle(popup) & WS_EX_LAYERED, 0u);
+    EXPECT_NE(GetWindowExStyle(popup) & WS_EX_TOOLWINDOW, 0u);
+    Region shape;
+    EXPECT_TRUE(GetWindowRegion(popup, &shape));
+    ZRScrollbar* bar = combo->GetDropWnd()->GetLayout()->GetVerticalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetFixedWidth(), 9);
+    // A layered list paints through its own paint manager.
+    const Bitmap* surface = GetWindowSurface(popup);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->Width(), 160);
+}
+
+TEST_F(ComboTest, ReleasingTheMouseDoesNotOpenAndDisabledDoesNotOpen) {
+    HostWindow w;
+    ZRCombo* combo = w.root->Put(MakeCombo(3), kComboRect);
+    Open(w);
+    ZREventMsg up;
+    up.code = UIEVENT_BUTTONUP;
+    up.x = 50;
+    up.y = 30;
+    combo->OnLButtonUp(up);
+    EXPECT_EQ(combo->GetDropWnd(), nullptr);
+    combo->SetEnabled(false);
+    Click(50, 30);
+    EXPECT_EQ(combo->GetDropWnd(), nullptr);
 }
 
 }  // namespace

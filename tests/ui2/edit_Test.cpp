@@ -153,6 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{L"", U"a\tb", L"ab"},
                       LimitCase{L"readonly=\"true\"", U"abc", L""}));
 
+TEST_F(EditTest, RightPressAndDoubleClickOpenTheBoxToo) {
+    for (int code : {UIEVENT_RBUTTONDOWN, UIEVENT_DBLCLICK}) {
+        SCOPED_TRACE(code);
+        HostWindow w;
+        Open(w);
+        ZREdit* edit = AddEdit(w, L"text=\"abc\"");
+        edit->SetFocus();
+        ZREventMsg e;
+        e.code = code;
+        e.x = 50;
+        e.y = 40;
+        edit->HandleEvent(e);
+        ASSERT_NE(edit->GetEditWnd(), nullptr);
+        EXPECT_EQ(Selection(edit->GetEditWnd()->GetHWND()), std::make_pair(0, 3));
+        DestroyWindow(w.GetHWND());
+    }
+}
+
 TEST_F(EditTest, DisabledOrUnfocusedEditOpensNothing) {
     HostWindow w;
     Open(w);

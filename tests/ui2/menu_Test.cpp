@@ -284,5 +284,42 @@ TEST_F(MenuTest, ClosedFlagAndDestroyingTheOwnerWithMenusOpen) {
     delete w;
 }
 
+TEST_F(MenuTest, DeletingAnOpenMenuTakesItsWindowsAway) {
+    HostWindow w;
+    Open(w);
+    ZRMenuWnd* menu = OpenMenu(w, 300, 200);
+    const HWindow h = menu->GetHWND();
+    HoverAt(h, 40, kSortY);
+    ZRMenuWnd* sub = Element(menu, L"sort")->GetSubMenuWnd();
+    ASSERT_NE(sub, nullptr);
+    const HWindow sh = sub->GetHWND();
+    delete menu;
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_FALSE(IsWindow(sh));
+    EXPECT_TRUE(ZRMenuWnd::GetOpenMenus().empty());
+    EXPECT_EQ(GetPopupGrab(), nullptr);
+    Pump();
+    Click(50, 50);
+}
+
+TEST_F(MenuTest, CommandsReachingAMenuWindowGoToItsOwner) {
+    HostWindow w;
+    Open(w);
+    ZRMenuWnd* menu = OpenMenu(w, 300, 200);
+    SendMessage(menu->GetHWND(), WM_COMMAND, 77, 0);  // a top-level menu posts it on
+    EXPECT_TRUE(w.commands.empty());
+    Pump();
+    EXPECT_EQ(w.commands, std::vector<WParam>{77});
+    HoverAt(menu->GetHWND(), 40, kSortY);
+    ZRMenuWnd* sub = Element(menu, L"sort")->GetSubMenuWnd();
+    ASSERT_NE(sub, nullptr);
+    // A sub-menu sends it to its parent menu, which posts it to the owner.
+    SendMessage(sub->GetHWND(), WM_COMMAND, 78, 0);
+    Pump();
+    EXPECT_EQ(w.commands, (std::vector<WParam>{77, 78}));
+    ZRMenuWnd::CloseMenus(nullptr, 1);
+    Pump();
+}
+
 }  // namespace
 }  // namespace Korvane::popupstest
