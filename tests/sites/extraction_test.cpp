@@ -247,3 +247,28 @@ TEST(ChapterFinishing, LineBreakRunsImagesAndCentring)
 
 }  // namespace
 }  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+TEST(StoryRule, LoadSiteKeepsThePreviousRuleForAnUnknownSite)
+{
+    testing::World();
+    ZRStory story;
+    story.LoadSite(L"nosuchsite");  // nothing loaded yet: stays empty
+    EXPECT_EQ(story.GetSiteID(), L"");
+    EXPECT_EQ(story.GetArticleUrl(), L"");
+    story.LoadSite(L"fxgbk");
+    story.SetArticleID(L"1001");
+    story.SetFolderID(L"7");
+    EXPECT_EQ(story.GetSiteName(), L"书海阁");
+    EXPECT_EQ(story.GetCodePage(), L"gbk");
+    story.LoadSite(L"FXGBK");  // the database compares ids exactly
+    story.LoadSite(L"nosuchsite");
+    EXPECT_EQ(story.GetSiteID(), L"fxgbk");
+    EXPECT_EQ(story.GetVolumnUrl(), W(World().sites.BaseUrl()) + L"/gbk/list/7/1001.html");
+    EXPECT_EQ(GetBookKey(L"fxgbk", L"1001").size(), 32u);
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -182,3 +182,23 @@ TEST_F(Scheduler, RemovedRunningBookFreesItsSlot)
 
 }  // namespace
 }  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+TEST(SchedulerProgress, PercentOfTheChapterAboutToBeFetched)
+{
+    SchedulerListener listener;
+    MCBookDLMgr scheduler(&listener);
+    MCBook book;
+    book.SiteID = L"s";
+    book.StoryID = L"b";
+    book.SetSink(&scheduler);
+    scheduler.OnChapterProgress(&book, 5, 20);
+    EXPECT_FLOAT_EQ(listener.lastPercent, 25.0f);
+    scheduler.OnChapterProgress(&book, 1, 3);
+    EXPECT_FLOAT_EQ(listener.lastPercent, static_cast<float>(100.0 / 3));
+}
+
+}  // namespace
+}  // namespace Korvane
