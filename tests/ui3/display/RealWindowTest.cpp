@@ -1,0 +1,124 @@
+// The rich edit and the animated picture in real GTK windows: keys typed
+// through the X server, and repaints asked for by the frame thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "ui3/Ui3TestUtil.h"
+#include "ui/ZRPicture.h"
+#include "ui/ZRRichEdit.h"
+
+namespace Korvane {
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    platform::Msg msg;
+    while (std::chrono::steady_clock::now() < end) {
+        while (platform::PeekMessage(&msg, true)) {
+            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
+        }
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+void Idle(int ms) { PumpUntil([] { return false; }, ms); }
+
+// Runs xdotool (our own fixed arguments) while the window system keeps going.
+void Xdo(const std::string& arguments) {
+    const std::string command = "xdotool " + arguments + " 2>/dev/null";
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[256];
+            while (fgets(buf, sizeof buf, p)) {
+            }
+            pclose(p);
+        }
+        done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 20000);
+    runner.join();
+}
+
+class RealWindowTest : public ::testing::Test {
+protected:
+    static constexpr int kLeft = 200, kTop = 150;
+    void SetUp() override {
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+    }
+    void TearDown() override {
+        if (window) platform::DestroyWindow(window);
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+    void Show(int width = 320, int height = 200) {
+        w.root->SetBkColor(0xFFF0F0F0u);
+        window = w.Create(nullptr, L"ui3 display", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width,
+                          height);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(PumpUntil([&] { return platform::GetWindowSurface(window) != nullptr; }));
+        Idle(200);
+    }
+    void Add(ZRControl* c, const std::wstring& pos) {
+        c->SetAttribute(L"float", L"true");
+        c->SetAttribute(L"pos", pos);
+        w.root->Add(c);
+        c->Init();
+        w.root->NeedUpdate();
+        Idle(100);
+    }
+    void ClickAt(int x, int y) {
+        const std::string at = "mousemove " + std::to_string(kLeft + x) + " " + std::to_string(kTop + y);
+        Xdo(at);
+        Idle(100);
+        Xdo(at + " click 1");
+        Idle(200);
+    }
+
+    ui3test::Ui3Window w;
+    platform::HWindow window = nullptr;
+};
+
+TEST_F(RealWindowTest, KeysTypedUnderXReachTheRichEdit) {
+    Show();
+    auto* edit = new ZRRichEdit;
+    edit->SetAttribute(L"wantctrlreturn", L"false");
+    Add(edit, L"10,10,300,150");
+    ClickAt(50, 50);
+    ASSERT_TRUE(PumpUntil([&] { return edit->IsFocused(); }));
+    Xdo("type --delay 30 ab");
+    Xdo("key Return");
+    Xdo("type --delay 30 c");
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\nc"; })) << platform::WideToUtf8(edit->GetText());
+    w.heard.clear();
+    Xdo("key ctrl+Return BackSpace");
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n"; }));
+    EXPECT_EQ(w.HeardTypes(), std::vector<int>{UINOTIFY_TEXT17});
+}
+
+TEST_F(RealWindowTest, FrameThreadRepaintsReachTheWindow) {
+    Show();
+    auto* picture = new ZRPicture;
+    Add(picture, L"10,10,50,30");
+    const auto bytes = ui3test::ReadFixture("three-frames.gif");
+    ASSERT_TRUE(picture->LoadFromMemory(bytes.data(), bytes.size()));
+    // Frame 0 is red, frame 2 puts blue at image (3, 3): window (16, 16).
+    for (std::uint32_t colour : {0xFF0000FFu, 0xFFFF0000u}) {
+        EXPECT_TRUE(PumpUntil([&] {
+            const platform::Bitmap* s = platform::GetWindowSurface(window);
+            return s && s->GetPixel(16, 16) == colour;
+        })) << std::hex << colour;
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
