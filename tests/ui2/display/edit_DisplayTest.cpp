@@ -95,5 +95,37 @@ TEST_F(EditDisplay, DigitsOnlyBoxRefusesLetters) {
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
 }
 
+TEST_F(EditDisplay, MultiLineAndPasswordBoxes) {
+    HostWindow w;
+    auto* notes = w.root->Put(new ZREdit, {20, 30, 220, 110});
+    notes->ApplyAttributeList(L"multiline=\"true\"");
+    auto* secret = w.root->Put(new ZREdit, {20, 150, 220, 180});
+    secret->ApplyAttributeList(L"password=\"true\" passwordchar=\"#\"");
+    const HWindow h = Show(w);
+    ASSERT_TRUE(h);
+
+    Click(100, 50);
+    ASSERT_TRUE(PumpUntil([&] { return notes->GetEditWnd() && GetFocus() == notes->GetEditWnd()->GetHWND(); }));
+    Idle(200);
+    Xdo("type --delay 60 'ab cd'");
+    ASSERT_TRUE(PumpUntil([&] { return notes->GetText() == L"ab cd"; }));
+    // Ctrl+A selects everything; what is typed then replaces it.
+    Xdo("key ctrl+a");
+    Idle(150);
+    Xdo("type --delay 60 x");
+    ASSERT_TRUE(PumpUntil([&] { return notes->GetText() == L"x"; })) << notes->GetText().size();
+
+    Click(100, 165);
+    ASSERT_TRUE(PumpUntil([&] { return notes->GetEditWnd() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return secret->GetEditWnd() && GetFocus() == secret->GetEditWnd()->GetHWND(); }));
+    const HWindow box = secret->GetEditWnd()->GetHWND();
+    EXPECT_EQ(SendMessage(box, EM_GETPASSWORDCHAR, 0, 0), L'#');
+    Idle(200);
+    Xdo("type --delay 60 pw1");
+    ASSERT_TRUE(PumpUntil([&] { return secret->GetText() == L"pw1"; }));
+    w.Close();
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
+}
+
 }  // namespace
 }  // namespace Korvane::popupstest
