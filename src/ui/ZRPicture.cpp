@@ -210,8 +210,9 @@ std::unique_ptr<platform::Bitmap> ZRPicture::CopySurface() const {
 }
 
 void ZRPicture::SetPos(const ZRRect& pos) {
+    // Loaded once: an animation is not restarted by every new layout.
     const std::wstring& image = GetStatusImage(0);
-    if (!still_ && !image.empty()) {
+    if (!IsLoaded() && !image.empty()) {
         const std::wstring file = ImageStringGetFile(image);
         if (!file.empty()) {
             LoadFromFile(file);

@@ -36,8 +36,8 @@ public:
     void* GetInterface(int id) override;
     void DoPaint(platform::DeviceContext& dc, const ZRRect& update) override;
     // Loads the picture named by the normal image string (its file, else its
-    // res and restype keys) while no still picture is loaded, then lays the
-    // children out in a row.
+    // res and restype keys) while nothing is loaded, then lays the children
+    // out in a row.
     void SetPos(const ZRRect& pos) override;
 
     // Each load unloads first; false on any failure (unreadable file,

@@ -139,6 +139,33 @@ TEST(GifWalker, CorruptBlocksEndTheWalk) {
     }
 }
 
+// A one-frame GIF followed by a text frame: a control extension and a
+// plain-text extension with one data sub-block.
+std::vector<std::uint8_t> WithTextFrame() {
+    std::vector<std::uint8_t> gif = ReadFixture("single-frame.gif");
+    gif.pop_back();  // the trailer
+    const std::uint8_t control[] = {0x21, 0xF9, 0x04, 0x08, 0x0A, 0x00, 0x00, 0x00};
+    const std::uint8_t text[] = {0x21, 0x01, 0x0C, 0, 0, 0, 0, 4, 0, 2, 0, 8, 8, 1, 0, 2, 'h', 'i', 0};
+    gif.insert(gif.end(), std::begin(control), std::end(control));
+    gif.insert(gif.end(), std::begin(text), std::end(text));
+    gif.push_back(0x3B);
+    return gif;
+}
+
+TEST(GifWalker, ControlExtensionWithPlainTextMakesAFrameWithoutImage) {
+    const auto gif = WithTextFrame();
+    ZRGifWalker w;
+    ASSERT_TRUE(w.Open(gif.data(), gif.size()));
+    const auto frames = w.Frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].delay, 10);
+    EXPECT_EQ(frames[1].disposal, 2);
+    EXPECT_EQ(frames[1].width, 0);
+    EXPECT_EQ(frames[1].end, gif.size() - 1);
+    // Only the image frame can be decoded.
+    EXPECT_EQ(DecodeGifFrames(gif.data(), gif.size()).size(), 1u);
+}
+
 TEST(GifWalker, ExtractedFrameIsAOneFrameGif) {
     const auto gif = ReadFixture("three-frames.gif");
     ZRGifWalker w;

@@ -127,6 +127,34 @@ TEST_F(PictureTest, TruncatedGifPlaysTheFramesBeforeTheCut) {
     EXPECT_TRUE(picture->IsAnimating());
 }
 
+TEST_F(PictureTest, FramesThatCannotBeDecodedAreLeftOut) {
+    // Two frames, the second a text frame without image: one picture is left,
+    // shown as a still.
+    std::vector<std::uint8_t> gif = ReadFixture("single-frame.gif");
+    gif.pop_back();
+    const std::uint8_t more[] = {0x21, 0xF9, 0x04, 0x08, 0x0A, 0x00, 0x00, 0x00, 0x21, 0x01, 0x0C, 0, 0, 0, 0, 4,
+                                 0,    2,    0,    8,    8,    1,    0,    2,    'h',  'i',  0,    0x3B};
+    gif.insert(gif.end(), std::begin(more), std::end(more));
+    ASSERT_TRUE(picture->LoadFromMemory(gif.data(), gif.size()));
+    EXPECT_EQ(picture->GetFrameCount(), 1u);
+    EXPECT_FALSE(picture->IsAnimating());
+    EXPECT_EQ(picture->CopySurface()->GetPixel(5, 5), kYellow);
+}
+
+TEST_F(PictureTest, PlacingAgainDoesNotRestartTheAnimation) {
+    auto* p = new ZRPicture;
+    p->SetAttribute(L"normalimage", L"res='172' restype='PNG'");
+    Place(w, p, {60, 10, 80, 30});
+    ASSERT_TRUE(p->IsAnimating());
+    ASSERT_TRUE(WaitFor([&] { return p->GetFramesShown() >= 2; }));
+    const unsigned shown = p->GetFramesShown();
+    p->SetPos({60, 10, 90, 40});
+    EXPECT_GE(p->GetFramesShown(), shown);
+    p->Unload();
+    p->SetPos({60, 10, 90, 40});
+    EXPECT_TRUE(p->IsAnimating()) << "placed while empty, it loads again";
+}
+
 TEST_F(PictureTest, LoadingAgainStopsTheRunningAnimationFirst) {
     ASSERT_TRUE(LoadFixture("three-frames.gif"));
     ASSERT_TRUE(WaitFor([&] { return picture->GetFramesShown() >= 1; }));
