@@ -89,7 +89,7 @@ TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo)
         EXPECT_EQ(SanitizeChapterHtml(c.in), c.out) << c.in;
 }
 
-TEST(TemplateFill, OnePassNamesWithoutCaseAndBlanks)
+TEST(PageFill, OnePassNamesWithoutCaseAndBlanks)
 {
     std::wstring filled = FillTemplateFields(L"[{# title #}] [{#TITLE#}] [{#Content#}] [{#Other#}] {#",
                                              {{L"Title", L"{#Content#}"}, {L"content", L"C"}});
