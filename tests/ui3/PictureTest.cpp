@@ -29,6 +29,8 @@ protected:
         Place(w, picture, {10, 10, 50, 30});
     }
     void TearDown() override {
+        // Pictures and their frame threads go before the window system.
+        w.root->RemoveAll();
         if (window) platform::DestroyWindow(window);
         OffscreenTest::TearDown();
     }

@@ -57,6 +57,8 @@ protected:
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
     }
     void TearDown() override {
+        // Pictures and their frame threads go before the window system.
+        w.root->RemoveAll();
         if (window) platform::DestroyWindow(window);
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }
