@@ -247,6 +247,15 @@ gboolean OnScrollerKey(GtkWidget*, GdkEvent* e, gpointer data) {
     return r;
 }
 
+// The window system focuses the hosted widget (the scrolled window of a
+// multi-line box); the view inside takes the focus over, so that its input
+// method and caret work.
+gboolean OnScrollerFocus(GtkWidget*, GdkEventFocus*, gpointer data) {
+    EditState* st = StateOf(static_cast<HWindow>(data));
+    if (st && st->view && !gtk_widget_has_focus(st->view)) gtk_widget_grab_focus(st->view);
+    return FALSE;
+}
+
 void ApplyEditable(EditState& st) {
     if (st.entry) gtk_editable_set_editable(GTK_EDITABLE(st.entry), !st.readOnly);
     if (st.view) gtk_text_view_set_editable(GTK_TEXT_VIEW(st.view), !st.readOnly);
@@ -273,6 +282,8 @@ void CreateWidget(EditState& st) {
         g_signal_connect(b, "changed", G_CALLBACK(OnChanged), h);
         g_signal_connect(st.top, "key-press-event", G_CALLBACK(OnScrollerKey), h);
         g_signal_connect(st.top, "key-release-event", G_CALLBACK(OnScrollerKey), h);
+        gtk_widget_set_can_focus(st.top, TRUE);
+        g_signal_connect_after(st.top, "focus-in-event", G_CALLBACK(OnScrollerFocus), h);
     } else {
         st.entry = gtk_entry_new();
         st.top = st.entry;
