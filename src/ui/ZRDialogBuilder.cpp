@@ -8,6 +8,8 @@
 #include "base/ZRResource.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Text.h"
+#include "ui/ZRActiveX.h"
+#include "ui/ZRAdvert.h"
 #include "ui/ZRButton.h"
 #include "ui/ZRCombo.h"
 #include "ui/ZRContainer.h"
@@ -21,9 +23,11 @@
 #include "ui/ZRPaintManager.h"
 #include "ui/ZRPicture.h"
 #include "ui/ZRProgress.h"
+#include "ui/ZRRichEdit.h"
 #include "ui/ZRSlide.h"
 #include "ui/ZRTabCtrl.h"
 #include "ui/ZRTabItem.h"
+#include "ui/ZRWebBrowser.h"
 
 namespace Korvane {
 
@@ -48,12 +52,10 @@ ZRControl* Make() {
 
 struct BuiltinTag {
     const char* tag;
-    ZRControl* (*create)();  // null: the class has not landed yet; the tag goes to the callback
+    ZRControl* (*create)();
 };
 
-// Built-in tags, compared exactly. Entries with a null creator are the
-// framework's tags whose classes are not part of this build yet; until they
-// are, those elements go to the application's callback like unknown tags.
+// Built-in tags, compared exactly.
 constexpr BuiltinTag kBuiltinTags[] = {
     {"Control", &Make<ZRControl>},
     {"Container", &Make<ZRContainer>},
@@ -74,11 +76,10 @@ constexpr BuiltinTag kBuiltinTags[] = {
     {"MenuElement", &Make<ZRMenuElement>},
     {"Picture", &Make<ZRPicture>},
     {"DrawWnd", &Make<ZRDrawWnd>},
-    // TO FILL: rich edit, ActiveX, web browser and advert classes.
-    {"RichEdit", nullptr},
-    {"ActiveX", nullptr},
-    {"WebBrowser", nullptr},
-    {"Advert", nullptr},
+    {"RichEdit", &Make<ZRRichEdit>},
+    {"ActiveX", &Make<ZRActiveX>},
+    {"WebBrowser", &Make<ZRWebBrowser>},
+    {"Advert", &Make<ZRAdvert>},
 };
 
 bool IsSettingElement(const char* tag) { return Is(tag, "Image") || Is(tag, "Font") || Is(tag, "Default"); }
@@ -87,7 +88,7 @@ bool IsSettingElement(const char* tag) { return Is(tag, "Image") || Is(tag, "Fon
 
 ZRControl* CreateBuiltinControl(const char* tag) {
     for (const BuiltinTag& t : kBuiltinTags) {
-        if (Is(tag, t.tag)) return t.create ? t.create() : nullptr;
+        if (Is(tag, t.tag)) return t.create();
     }
     return nullptr;
 }

@@ -132,8 +132,7 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
     EXPECT_EQ(L"root", root->GetName());
     EXPECT_EQ(nullptr, Find(root, L"wrong"));
 
-    // Built-in tags: the framework's class, or (for classes not in this
-    // build) the callback was asked.
+    // Built-in tags: the framework's class.
     struct TagCase {
         const char* tag;
         const wchar_t* name;
@@ -148,20 +147,15 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
         {"ActiveX", L"activex", 15},      {"WebBrowser", L"webbrowser", 19}, {"Advert", L"advert", 20},
         {"DrawWnd", L"drawwnd", 4},
     };
-    std::vector<std::wstring> expectedAsked;
     for (const auto& t : tags) {
         SCOPED_TRACE(t.tag);
         std::unique_ptr<ZRControl> probe(CreateBuiltinControl(t.tag));
+        ASSERT_NE(nullptr, probe);
+        EXPECT_EQ(t.classId, probe->GetClass());
         ZRControl* built = Find(root, t.name);
-        if (probe) {
-            EXPECT_EQ(t.classId, probe->GetClass());
-            ASSERT_NE(nullptr, built);
-            EXPECT_EQ(t.classId, built->GetClass());
-            EXPECT_EQ(&pm, built->GetManager());
-        } else {
-            EXPECT_EQ(nullptr, built);
-            expectedAsked.push_back(platform::GbkToWide(t.tag));
-        }
+        ASSERT_NE(nullptr, built);
+        EXPECT_EQ(t.classId, built->GetClass());
+        EXPECT_EQ(&pm, built->GetManager());
     }
     for (const char* never : {"Image", "Font", "Default", "Window", "Root"}) EXPECT_EQ(nullptr, CreateBuiltinControl(never));
     EXPECT_EQ(4, root->GetClass());
@@ -176,15 +170,8 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
     EXPECT_EQ(shelf, Find(root, L"inshelf")->GetParent());
     EXPECT_EQ(nullptr, Find(root, L"gone"));
     EXPECT_EQ(nullptr, Find(root, L"gonechild"));
-    for (const std::wstring& tag : callback.asked) {
-        EXPECT_NE(L"Image", tag);
-        EXPECT_NE(L"Font", tag);
-        EXPECT_NE(L"Default", tag);
-    }
-    EXPECT_NE(callback.asked.end(), std::find(callback.asked.begin(), callback.asked.end(), L"BookShelf"));
-    EXPECT_NE(callback.asked.end(), std::find(callback.asked.begin(), callback.asked.end(), L"Unknown"));
-    for (const std::wstring& tag : expectedAsked)
-        EXPECT_NE(callback.asked.end(), std::find(callback.asked.begin(), callback.asked.end(), tag)) << tag;
+    // Only the tags the framework does not know reach the callback.
+    EXPECT_EQ((std::vector<std::wstring>{L"BookShelf", L"Unknown"}), callback.asked);
 
     // Text in code page 936 arrives as the same characters.
     EXPECT_EQ(L"书名：斗罗大陆", Find(root, L"label")->GetText());
