@@ -89,7 +89,7 @@ BenchBrowser* g_browser = nullptr;
 // Calls a page function and waits until it has run.
 bool CallAndWait(const std::wstring& name, const std::vector<std::wstring>& texts) {
     bool finished = false;
-    if (g_browser->CallScriptFunction(name, texts, [&](std::int32_t) { finished = true; }) != UI_S_OK) return false;
+    if (g_browser->CallScriptFunction(name, texts, [&](std::int32_t, const ZRScriptValue&) { finished = true; }) != UI_S_OK) return false;
     return PumpUntil([&] { return finished; });
 }
 

@@ -139,13 +139,17 @@ void ZRWebBrowser::SetLocationCache(const std::wstring& url) {
 bool ZRWebBrowser::HasDocument() const { return webView_ && webView_->HasDocument(); }
 
 std::int32_t ZRWebBrowser::CallScriptFunction(const std::wstring& name, const std::vector<std::wstring>& texts,
-                                              std::function<void(std::int32_t)> done) {
+                                              ScriptDone done) {
     if (!HasDocument()) return UI_E_NOTIMPL;
     // The texts are given last parameter first: this is the one place where
     // their order turns round.
     std::vector<std::wstring> parameters(texts.rbegin(), texts.rend());
-    std::function<void(bool)> finished;
-    if (done) finished = [done = std::move(done)](bool ok) { done(ok ? UI_S_OK : UI_E_FAIL); };
+    WebView::CallDone finished;
+    if (done) {
+        finished = [done = std::move(done)](bool ok, const ScriptValue& value) {
+            done(ok ? UI_S_OK : UI_E_FAIL, value);
+        };
+    }
     return webView_->CallFunction(name, parameters, std::move(finished)) ? UI_S_OK : UI_E_NOTIMPL;
 }
 

@@ -91,11 +91,15 @@ public:
     // browser this control was first written for, the texts are given last
     // parameter first: the function receives them in reverse order (called
     // with a, b, c, it sees c as its first parameter). UI_E_NOTIMPL without a
-    // document; otherwise UI_S_OK once the call is on its way. `done` gets
-    // UI_S_OK when the function ran, UI_E_FAIL when the page has no function
-    // of that name or it threw.
+    // document; otherwise UI_S_OK once the call is on its way: the page runs
+    // it after the current handler returns. `done` gets UI_S_OK and the
+    // function's return value when it ran, UI_E_FAIL when the page has no
+    // function of that name or it threw. This is also how a view reads its
+    // document (scroll position, sizes): through a page function that
+    // returns the value.
+    using ScriptDone = std::function<void(std::int32_t result, const ZRScriptValue& value)>;
     std::int32_t CallScriptFunction(const std::wstring& name, const std::vector<std::wstring>& texts,
-                                    std::function<void(std::int32_t result)> done = {});
+                                    ScriptDone done = {});
 
 private:
     class Sink;

@@ -194,3 +194,33 @@ TEST_F(WebTest, InitAgainKeepsThePage) {
 
 }  // namespace
 }  // namespace Korvane::webtest
+
+namespace Korvane::webtest {
+namespace {
+
+TEST_F(WebTest, PageFunctionsHandBackTheirValue) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_EQ(Call(b, L"scrollState", {L"300"}), UI_S_OK);
+    EXPECT_EQ(lastValue, ScriptValue::FromInt(300));
+    struct Case {
+        const wchar_t* kind;
+        ScriptValue value;
+    };
+    const Case cases[] = {
+        {L"text", ScriptValue::FromText(L"t\u2028\U0001F600")},
+        {L"number", ScriptValue::FromNumber(2.5)},
+        {L"boolean", ScriptValue::FromBool(false)},
+        {L"null", ScriptValue::MakeNull()},
+        {L"none", ScriptValue()},
+        {L"object", ScriptValue::FromText(L"obj")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TestBrowser::Narrow(c.kind));
+        ASSERT_EQ(Call(b, L"valueOf", {c.kind}), UI_S_OK);
+        EXPECT_TRUE(lastValue == c.value) << TestBrowser::Narrow(c.kind);
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::webtest

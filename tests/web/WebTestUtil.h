@@ -236,7 +236,11 @@ protected:
     // Calls a page function and waits until it has run.
     std::int32_t Call(TestBrowser& b, const std::wstring& name, const std::vector<std::wstring>& texts) {
         std::int32_t result = 1;
-        const std::int32_t started = b.CallScriptFunction(name, texts, [&](std::int32_t r) { result = r; });
+        const std::int32_t started =
+            b.CallScriptFunction(name, texts, [&](std::int32_t r, const ScriptValue& v) {
+                result = r;
+                lastValue = v;
+            });
         if (started != UI_S_OK) return started;
         PumpUntil([&] { return result != 1; });
         return result;
@@ -244,6 +248,7 @@ protected:
 
     std::filesystem::path pages;
     std::unique_ptr<BrowserWindow> window;
+    ScriptValue lastValue;  // of the last Call
 };
 
 }  // namespace Korvane::webtest

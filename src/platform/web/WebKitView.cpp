@@ -64,8 +64,19 @@ class WebKitView;
 // A call of a page function in flight: the view may be gone when it ends.
 struct CallState {
     std::shared_ptr<std::atomic<bool>> alive;
-    std::function<void(bool)> done;
+    WebView::CallDone done;
 };
+
+ScriptValue FromJsc(JSCValue* v) {
+    if (!v || jsc_value_is_undefined(v)) return ScriptValue();
+    if (jsc_value_is_null(v)) return ScriptValue::MakeNull();
+    if (jsc_value_is_boolean(v)) return ScriptValue::FromBool(jsc_value_to_boolean(v));
+    if (jsc_value_is_number(v)) return ScriptValue::FromNumber(jsc_value_to_double(v));
+    gchar* text = jsc_value_to_string(v);
+    ScriptValue out = ScriptValue::FromText(Utf8ToWide(text ? text : ""));
+    g_free(text);
+    return out;
+}
 
 class WebKitView final : public WebView {
 public:
@@ -128,7 +139,7 @@ public:
     bool HasDocument() const override { return view_ && hasDocument_; }
 
     bool CallFunction(const std::wstring& name, const std::vector<std::wstring>& arguments,
-                      std::function<void(bool ok)> done) override {
+                      CallDone done) override {
         if (!HasDocument()) return false;
         // The function's name, its arguments (an object keyed "0", "1"...)
         // and their count arrive as variables of the body.
@@ -137,8 +148,9 @@ public:
             "if (typeof f !== 'function') throw new TypeError('no function ' + n);\n"
             "var list = [];\n"
             "for (var i = 0; i < c; i++) list.push(a[String(i)]);\n"
-            "f.apply(window, list);\n"
-            "return true;";
+            "var r = f.apply(window, list);\n"
+            "if (r !== null && (typeof r === 'object' || typeof r === 'function')) r = String(r);\n"
+            "return r;";
         GVariantBuilder args;
         g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
         for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -179,6 +191,8 @@ public:
             return;
         }
         ScriptValue result;
+        // The owner may close the view while it runs: nothing of the view is
+        // touched after the call.
         BridgeResult r = events_->OnBridgeCall(call.name, call.propertyGet, call.arguments, &result);
         if (r != BridgeResult::Handled) {
             Reply(request, EncodeBridgeError("window.external." + WideToUtf8(call.name) + " is not supported"));
@@ -390,9 +404,10 @@ private:
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
         const bool ok = value != nullptr && error == nullptr;
+        const ScriptValue out = ok ? FromJsc(value) : ScriptValue();
         if (value) g_object_unref(value);
         if (error) g_error_free(error);
-        if (*state->alive && state->done) state->done(ok);
+        if (*state->alive && state->done) state->done(ok, out);
     }
 
     WebKitWebView* view_;
@@ -417,7 +432,9 @@ void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
         WebKitView::Refuse(request, "window.external is not available to this page");
         return;
     }
+    g_object_ref(request);
     v->Answer(request);
+    g_object_unref(request);
 }
 
 void RegisterBridgeScheme(WebKitWebContext* context) {

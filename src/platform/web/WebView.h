@@ -100,10 +100,13 @@ public:
 
     // Calls the page's global function `name` with text arguments, passed to
     // it in this order as typed values (no script source is made from them).
-    // `done` (may be empty) gets true when the function ran without throwing.
-    // False when nothing could be started (no document).
+    // `done` (may be empty) gets true and the function's result when it ran
+    // without throwing (a result that is no string, number, boolean or null
+    // comes as its text), false when the page has no such function or it
+    // threw. False when nothing could be started (no document).
+    using CallDone = std::function<void(bool ok, const ScriptValue& result)>;
     virtual bool CallFunction(const std::wstring& name, const std::vector<std::wstring>& arguments,
-                              std::function<void(bool ok)> done) = 0;
+                              CallDone done) = 0;
 
     // Gives the view the keyboard focus.
     virtual void Focus() = 0;
