@@ -1,4 +1,4 @@
-// Shared pieces of the edit, combo and menu tests on a real X server: the
+// Helpers shared by the edit, combo and menu tests on a real X server: the
 // loop that runs the window system while waiting, xdotool, and a host
 // window placed at a known screen point.
 #pragma once
