@@ -9,6 +9,16 @@ namespace {
 
 using platform::ScriptValue;
 
+// F5 as the message loop meets it: a key message of the view's window while
+// the view has the focus.
+void PressF5(TestBrowser& b) {
+    b.SetFocus();
+    PumpFor(50);
+    ASSERT_EQ(platform::GetFocus(), b.GetHostWindow());
+    platform::PostMessage(b.GetHostWindow(), platform::WM_KEYDOWN, platform::VK_F1 + 4, 0);
+    platform::PostMessage(b.GetHostWindow(), platform::WM_KEYUP, platform::VK_F1 + 4, 0);
+}
+
 TEST_F(WebTest, ALoadReportsItsStepsAndTheLocation) {
     TestBrowser& b = Open();
     const std::wstring url = PageUrl("bridge.html");
@@ -39,12 +49,8 @@ TEST_F(WebTest, DocumentCompleteComesOncePerTopFrameLoad) {
     ASSERT_TRUE(Load(b, PageUrl("frames.html")));
     PumpFor(500);  // the frames have loaded by now
     EXPECT_EQ(b.documents, 1);
-    // F5 in the view reloads: one more document.
-    platform::Msg key{};
-    key.window = b.GetHostWindow();
-    key.message = platform::WM_KEYDOWN;
-    key.wParam = platform::VK_F1 + 4;
-    b.TranslateAccelerator(key);
+    // F5 in the focused view reloads: one more document.
+    PressF5(b);
     ASSERT_TRUE(PumpUntil([&] { return b.documents == 2; }));
     PumpFor(500);
     EXPECT_EQ(b.documents, 2);
@@ -53,11 +59,7 @@ TEST_F(WebTest, DocumentCompleteComesOncePerTopFrameLoad) {
 TEST_F(WebTest, F5CanBeSwitchedOff) {
     TestBrowser& b = Open([](TestBrowser& tb) { tb.SetAttribute(L"enablef5", L"false"); });
     ASSERT_TRUE(Load(b, PageUrl("child.html")));
-    platform::Msg msg{};
-    msg.window = b.GetHostWindow();
-    msg.message = platform::WM_KEYDOWN;
-    msg.wParam = platform::VK_F1 + 4;
-    b.TranslateAccelerator(msg);
+    PressF5(b);
     PumpFor(700);
     EXPECT_EQ(b.documents, 1);
 }
