@@ -123,6 +123,52 @@ TEST_F(EditTest, EditingKeysOfTheBox) {
     EXPECT_EQ(edit->GetText(), L"q");
 }
 
+TEST_F(EditTest, CaretAndSelectionKeys) {
+    struct Case {
+        std::vector<int> keys;  // VK_SHIFT is held for the keys after it
+        std::pair<int, int> selection;
+        std::u32string typed;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {{VK_HOME}, {0, 0}, U"_", L"_abcd"},
+        {{VK_END, VK_LEFT}, {3, 3}, U"_", L"abc_d"},
+        {{VK_HOME, VK_RIGHT, VK_RIGHT}, {2, 2}, U"_", L"ab_cd"},
+        // All text is selected when the box opens: Left and Right collapse it.
+        {{VK_LEFT}, {0, 0}, U"_", L"_abcd"},
+        {{VK_RIGHT}, {4, 4}, U"_", L"abcd_"},
+        {{VK_HOME, VK_RIGHT, VK_SHIFT, VK_RIGHT, VK_RIGHT}, {1, 3}, U"_", L"a_d"},
+        {{VK_END, VK_SHIFT, VK_LEFT, VK_HOME}, {0, 4}, U"", L"abcd"},
+        {{VK_HOME, VK_LEFT, VK_LEFT}, {0, 0}, U"", L"abcd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case with " << c.keys.size() << " keys, typed " << c.typed.size());
+        HostWindow w;
+        Open(w);
+        ZREdit* edit = AddEdit(w, L"text=\"abcd\"");
+        HWindow box = OpenBox(w, edit);
+        ASSERT_NE(box, nullptr);
+        bool shift = false;
+        for (int vk : c.keys) {
+            if (vk == VK_SHIFT) {
+                offscreen::PressKey(VK_LSHIFT);
+                Pump();
+                shift = true;
+                continue;
+            }
+            Key(vk);
+        }
+        EXPECT_EQ(Selection(box), c.selection);
+        if (shift) {
+            offscreen::ReleaseKey(VK_LSHIFT);
+            Pump();
+        }
+        Type(c.typed);
+        EXPECT_EQ(edit->GetText(), c.text);
+        DestroyWindow(w.GetHWND());
+    }
+}
+
 struct LimitCase {
     const wchar_t* attributes;
     std::u32string typed;

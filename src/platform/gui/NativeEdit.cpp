@@ -423,16 +423,19 @@ void ModelDelete(HWindow h, EditState& st, bool forward) {
 void ModelKey(HWindow h, EditState& st, int vk) {
     const int size = static_cast<int>(st.text.size());
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    auto caretTo = [&](int pos) {
+    const int low = std::min(st.selStart, st.selEnd), high = std::max(st.selStart, st.selEnd);
+    // With Shift the moving end of the selection goes; without, the caret
+    // goes (a selection collapses to its side first).
+    auto moveTo = [&](int pos) {
         pos = std::clamp(pos, 0, size);
         if (shift) st.selEnd = pos;
         else st.selStart = st.selEnd = pos;
     };
     switch (vk) {
-        case VK_LEFT: caretTo((shift ? st.selEnd : std::min(st.selStart, st.selEnd)) - (st.selStart == st.selEnd || shift ? 1 : 0)); break;
-        case VK_RIGHT: caretTo((shift ? st.selEnd : std::max(st.selStart, st.selEnd)) + (st.selStart == st.selEnd || shift ? 1 : 0)); break;
-        case VK_HOME: caretTo(0); break;
-        case VK_END: caretTo(size); break;
+        case VK_LEFT: moveTo(shift ? st.selEnd - 1 : (low != high ? low : low - 1)); break;
+        case VK_RIGHT: moveTo(shift ? st.selEnd + 1 : (low != high ? high : high + 1)); break;
+        case VK_HOME: moveTo(0); break;
+        case VK_END: moveTo(size); break;
         case VK_DELETE:
             if (!st.readOnly) ModelDelete(h, st, true);
             break;
