@@ -19,23 +19,22 @@ void* ZRTabItem::GetInterface(int id) {
     return ZROption::GetInterface(id);
 }
 
-ZRControl* ZRTabItem::MakePart(bool visible, const std::wstring& attributes) {
+ZRControl* ZRTabItem::MakePart(bool visible) {
     auto* part = new ZRControl;
     ZRContainer::Add(part);
     part->SetVisible(visible);
     // Pointer and key events of a part reach the item.
     for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_MOUSELEAVE, UIEVENT_ACTIVATE, UIEVENT_SCROLLWHEEL, UIEVENT_KEYUP})
         part->SetDispatch(bit, true);
-    if (!attributes.empty()) part->ApplyAttributeList(attributes);
     return part;
 }
 
 void ZRTabItem::Init() {
     // The parts are made once, however often the tree is initialised.
     if (!textCtrl_) {
-        iconCtrl_ = MakePart(showIcon_, L"");
-        textCtrl_ = MakePart(true, L"");
-        expandCtrl_ = MakePart(showExpand_, L"");
+        iconCtrl_ = MakePart(showIcon_);
+        textCtrl_ = MakePart(true);
+        expandCtrl_ = MakePart(showExpand_);
         textCtrl_->SetText(text_);
         textCtrl_->SetAttribute(L"tooltipdelaytime", L"400");
         if (!iconAttr_.empty()) iconCtrl_->ApplyAttributeList(iconAttr_);

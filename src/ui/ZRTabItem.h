@@ -40,7 +40,7 @@ public:
     void SetTopmost(bool topmost);
 
 private:
-    ZRControl* MakePart(bool visible, const std::wstring& attributes);
+    ZRControl* MakePart(bool visible);
 
     ZRControl* iconCtrl_ = nullptr;
     ZRControl* textCtrl_ = nullptr;
