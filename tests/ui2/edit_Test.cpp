@@ -1,13 +1,16 @@
 // The edit control and its native text box on the offscreen window system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "edit_TestSupport.h"
 #include "platform/gui/NativeEdit.h"
+#include "ui/ZRCombo.h"
 #include "ui/ZREdit.h"
+#include "ui/ZRMenu.h"
 
 namespace Korvane::popupstest {
 namespace {
@@ -43,6 +46,33 @@ protected:
         return buf;
     }
 };
+
+TEST(PopupControlsTest, ClassAndInterfaceIds) {
+    struct Case {
+        std::unique_ptr<ZRControl> control;
+        int classId;
+        std::vector<int> answers;
+    };
+    Case cases[] = {
+        {std::make_unique<ZREdit>(), UICLASS_EDIT, {8, 4, 1}},
+        {std::make_unique<ZRCombo>(), UICLASS_COMBO, {16, 4, 1}},
+        {std::make_unique<ZRComboElement>(), UICLASS_COMBOELEMENT, {4, 5, 6, 9, 17, 1}},
+        {std::make_unique<ZRMenu>(), UICLASS_MENU, {2, 4, 1}},
+        {std::make_unique<ZRMenuElement>(), UICLASS_MENUELEMENT, {3, 4, 5, 6, 9, 1}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.classId);
+        EXPECT_EQ(c.control->GetClass(), c.classId);
+        for (int id = 1; id <= 21; ++id) {
+            const bool expected = std::find(c.answers.begin(), c.answers.end(), id) != c.answers.end();
+            EXPECT_EQ(c.control->GetInterface(id) != nullptr, expected) << "interface " << id;
+        }
+    }
+    // Edits and combo items take part in tab focus; an edit shows its own cursor.
+    EXPECT_TRUE(ZREdit().HasFlag(UIFLAG_TABSTOP));
+    EXPECT_TRUE(ZREdit().HasFlag(UIFLAG_SETCURSOR));
+    EXPECT_TRUE(ZRComboElement().HasFlag(UIFLAG_TABSTOP));
+}
 
 TEST_F(EditTest, ClickOpensTheBoxOverTheTextAreaWithTheTextSelectedAndFocused) {
     HostWindow w;
