@@ -122,6 +122,33 @@ TEST_F(TabTest, ItemAttributesReachEveryItemAlsoLaterOnes) {
     EXPECT_EQ(3u, window.paintManager.GetOptionGroup(101)->size());
 }
 
+TEST_F(TabTest, PartAttributesGivenBeforeTheyExistAreKept) {
+    MakeBar({0, 0, 300, 30}, 1);
+    auto* item = new ZRTabItem;
+    item->SetAttribute(L"showicon", L"true");
+    item->SetAttribute(L"iconattr", L"width=\"20\"");
+    item->SetAttribute(L"textattr", L"normaltextcolor=\"#FFFF0000\"");
+    item->SetAttribute(L"text", L"\u4e66");
+    ASSERT_TRUE(tab->Add(item));
+    EXPECT_EQ(nullptr, item->GetTextControl());
+    item->Init();
+    ASSERT_NE(nullptr, item->GetTextControl());
+    EXPECT_TRUE(item->GetIconControl()->IsVisible());
+    EXPECT_EQ(20, item->GetIconControl()->GetFixedWidth());
+    EXPECT_EQ(0xFFFF0000u, item->GetTextControl()->GetTextColor());
+    EXPECT_EQ(L"\u4e66", item->GetTextControl()->GetText());
+    EXPECT_FALSE(item->GetExpandControl()->IsVisible());
+    // Later changes reach the existing parts; Init again makes no new ones.
+    item->SetAttribute(L"showicon", L"false");
+    item->SetText(L"new");
+    ZRControl* text = item->GetTextControl();
+    item->Init();
+    EXPECT_FALSE(item->GetIconControl()->IsVisible());
+    EXPECT_EQ(L"new", text->GetText());
+    EXPECT_EQ(text, item->GetTextControl());
+    EXPECT_EQ(3, item->GetCount());
+}
+
 TEST_F(TabTest, VerticalBarStacksItems) {
     MakeBar({10, 10, 110, 130}, 3, L"height=\"40\"", true);
     EXPECT_EQ((ZRRect{10, 10, 110, 50}), items[0]->GetPos());
