@@ -3,28 +3,13 @@
 #include <cstdlib>
 
 #include "base/Strings.h"
+#include "base/DeploySettings.h"
 #include "base/http/HostTag.h"
-#include "platform/core/Folders.h"
-#include "platform/core/IniFile.h"
 
 namespace Korvane {
 
-namespace {
-
-std::wstring DeploySetting(const char* env, const wchar_t* key)
-{
-    if (const char* value = std::getenv(env))
-        return Utf8StringToWide(value);
-    const std::wstring folder = platform::ProgramFolder();
-    if (folder.empty())
-        return {};
-    return platform::IniGetString(folder + L"/deploy.ini", L"Deploy", key, L"");
-}
-
-}  // namespace
-
-std::wstring GetDefaultSiteId() { return DeploySetting("TOMEL_DEFAULT_SITE_ID", L"DefaultSiteID"); }
-std::wstring GetDefaultSiteDomain() { return DeploySetting("TOMEL_DEFAULT_SITE_DOMAIN", L"DefaultSiteDomain"); }
+std::wstring GetDefaultSiteId() { return GetDeploySetting("TOMEL_DEFAULT_SITE_ID", L"DefaultSiteID"); }
+std::wstring GetDefaultSiteDomain() { return GetDeploySetting("TOMEL_DEFAULT_SITE_DOMAIN", L"DefaultSiteDomain"); }
 
 bool IsDefaultSite(const std::wstring& siteId)
 {
@@ -36,7 +21,7 @@ std::wstring GetServiceApiBase()
 {
     if (const char* value = std::getenv("TOMEL_SERVICE_API_BASE"))
         return Utf8StringToWide(value);
-    const std::wstring host = DeploySetting("TOMEL_SERVICE_HOST", L"ServiceHost");
+    const std::wstring host = GetDeploySetting("TOMEL_SERVICE_HOST", L"ServiceHost");
     return host.empty() ? std::wstring() : L"https://" + host + L":9090";
 }
 
