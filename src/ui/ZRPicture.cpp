@@ -105,8 +105,6 @@ bool ZRPicture::PrepareSurface() {
         {
             std::lock_guard<std::mutex> g(surfaceLock_);
             surface_ = std::move(surface);
-            repaintWindow_ = manager_->GetPaintWindow();
-            repaintRect_ = pos_;
         }
         StartAnimation();
         return true;
@@ -121,8 +119,6 @@ bool ZRPicture::PrepareSurface() {
     {
         std::lock_guard<std::mutex> g(surfaceLock_);
         surface_ = std::move(surface);
-        repaintWindow_ = manager_->GetPaintWindow();
-        repaintRect_ = pos_;
     }
     Invalidate();
     return true;
@@ -133,21 +129,21 @@ void ZRPicture::StartAnimation() {
     wakeEvent_.Reset();
     frameIndex_ = 0;
     framesShown_ = 0;
+    repaintLink_ = std::make_shared<RepaintLink>();
+    repaintLink_->picture = this;
     frameThread_ = std::make_unique<ZRThread>([this](void*) { FrameLoop(); }, this);
     if (!frameThread_->Start()) frameThread_.reset();
 }
 
 void ZRPicture::PostRepaint() {
-    platform::HWindow window;
-    ZRRect rect;
-    {
-        std::lock_guard<std::mutex> g(surfaceLock_);
-        window = repaintWindow_;
-        rect = repaintRect_;
-    }
-    // Thread-safe, and harmless for a window that is gone. A layered window
-    // repaints itself on the resulting paint message.
-    if (window && !rect.IsEmpty()) platform::InvalidateRect(window, &rect, false);
+    // The link outlives the picture; the UI thread clears it when the
+    // animation stops, so a repaint still queued then does nothing.
+    std::shared_ptr<RepaintLink> link = repaintLink_;
+    if (!link || link->pending.exchange(true)) return;
+    platform::RunOnUiThread([link] {
+        link->pending = false;
+        if (link->picture) link->picture->Invalidate();
+    });
 }
 
 void ZRPicture::FrameLoop() {
@@ -192,6 +188,10 @@ void ZRPicture::Unload() {
         wakeEvent_.Reset();
         stopFlag_ = false;
     }
+    if (repaintLink_) {
+        repaintLink_->picture = nullptr;
+        repaintLink_.reset();
+    }
     std::lock_guard<std::mutex> g(surfaceLock_);
     still_.reset();
     frames_.clear();
@@ -201,7 +201,6 @@ void ZRPicture::Unload() {
     framesShown_ = 0;
     imageWidth_ = imageHeight_ = 0;
     backgroundColour_ = 0xFFFFFFFFu;
-    repaintWindow_ = nullptr;
 }
 
 std::unique_ptr<platform::Bitmap> ZRPicture::CopySurface() const {
@@ -221,10 +220,6 @@ void ZRPicture::SetPos(const ZRRect& pos) {
         }
     }
     const ZRRect inner = BeginLayout(pos);
-    {
-        std::lock_guard<std::mutex> g(surfaceLock_);
-        repaintRect_ = pos_;
-    }
     if (items_.empty()) {
         ProcessScrollBar(inner, 0, 0);
         return;

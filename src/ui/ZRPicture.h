@@ -3,8 +3,9 @@
 // composed in an off-screen surface of its own size, which painting stretches
 // over the control. An animation runs on a frame thread of the control's own:
 // that thread only composes frames into the surface (under the surface lock)
-// and asks the window for a repaint; the UI thread copies the surface when it
-// paints. A frame without a usable delay (none, or 4 hundredths or less)
+// and posts a repaint to the UI thread, which invalidates the control there -
+// so a layered window, which paints itself at once, gets the frame as well -
+// and copies the surface when it paints. A frame without a usable delay (none, or 4 hundredths or less)
 // stays 100 ms.
 #pragma once
 
@@ -72,8 +73,15 @@ private:
     bool PrepareSurface();
     void StartAnimation();
     void FrameLoop();
-    // Asks the window to repaint the control's area (any thread).
+    // Asks the UI thread to repaint the control (from the frame thread).
     void PostRepaint();
+
+    // What a queued repaint finds on the UI thread: the picture, or null once
+    // the animation it came from was stopped. Repaints are not queued twice.
+    struct RepaintLink {
+        ZRPicture* picture = nullptr;
+        std::atomic<bool> pending{false};
+    };
 
     int imageWidth_ = 0;
     int imageHeight_ = 0;
@@ -88,11 +96,9 @@ private:
     std::atomic<bool> stopFlag_{false};
     ZREvent wakeEvent_{true, false};
 
-    // Guards the surface between the frame thread and painting, and the
-    // copies of the window and position the frame thread reads.
+    // Guards the surface between the frame thread and painting.
     mutable std::mutex surfaceLock_;
-    platform::HWindow repaintWindow_ = nullptr;
-    ZRRect repaintRect_;
+    std::shared_ptr<RepaintLink> repaintLink_;
 };
 
 }  // namespace Korvane

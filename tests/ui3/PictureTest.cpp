@@ -103,6 +103,23 @@ TEST_F(PictureTest, AnimationPlaysItsFramesOnTheFrameThread) {
     ASSERT_TRUE(WaitFor([&] { return PixelAt(window, 10 + 2 * 3, 10 + 2 * 3) == kBlue; }));
 }
 
+TEST_F(PictureTest, FramesReachALayeredWindow) {
+    ui3test::Ui3Window layered;
+    HWindow h = layered.Create(nullptr, L"layered", platform::WS_POPUP | platform::WS_VISIBLE,
+                               platform::WS_EX_LAYERED, 0, 0, 100, 60);
+    layered.paintManager.SetLayered(true);
+    platform::InvalidateRect(h, nullptr, false);
+    PixelAt(h, 0, 0);  // shown once: from now on it only repaints when asked by the framework
+    auto* p = new ZRPicture;
+    Place(layered, p, {0, 0, 20, 10});
+    const auto bytes = ReadFixture("three-frames.gif");
+    ASSERT_TRUE(p->LoadFromMemory(bytes.data(), bytes.size()));
+    // Blue only comes with the third frame, drawn by the frame thread.
+    EXPECT_TRUE(WaitFor([&] { return PixelAt(h, 3, 3) == kBlue; }));
+    layered.root->RemoveAll();
+    platform::DestroyWindow(h);
+}
+
 TEST_F(PictureTest, BackgroundDisposalLeavesButtonFaceBeforeTheNextFrame) {
     ASSERT_TRUE(LoadFixture("three-frames.gif"));
     // Frame 1 (green at 10,2 with background disposal) has been disposed

@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "ui/ZRButton.h"
 #include "ui/ZRRichEdit.h"
+#include "ui/ZRResourceManager.h"
 #include "ui/ZRScrollBar.h"
 
 namespace Korvane {
@@ -346,6 +347,22 @@ TEST_F(RichEditTest, TextTakesTheColourOfTheState) {
     for (int y = 10; y < 40 && !blue; ++y)
         for (int x = 10; x < 100 && !blue; ++x) blue = s->GetPixel(x, y) == 0xFF0000FFu;
     EXPECT_TRUE(blue);
+}
+
+TEST_F(RichEditTest, StatusImageFallsBackPastImagesThatDoNotDraw) {
+    auto red = std::make_shared<ZRImageRecord>();
+    red->bitmap = platform::Bitmap::Create(4, 4);
+    red->width = red->height = 4;
+    platform::DeviceContext(*red->bitmap).ClearRect({0, 0, 4, 4}, 0xFFFF0000u);
+    ZRResourceManager::Instance().AddImageByName(L"ui3-red.png", red);
+    // Focused, the selected image comes first; it names no image and is
+    // dropped, the normal image is drawn.
+    ZRRichEdit* e = Make({{L"selectedimage", L"ui3-no-such-image.png"}, {L"normalimage", L"ui3-red.png"}});
+    platform::InvalidateRect(window, nullptr, false);
+    EXPECT_EQ(PixelAt(window, 200, 100), 0xFFFF0000u);
+    EXPECT_EQ(e->GetStatusImage(3), L"");
+    EXPECT_EQ(e->GetStatusImage(0), L"ui3-red.png");
+    ZRResourceManager::Instance().RemoveImage(L"ui3-red.png");
 }
 
 TEST_F(RichEditTest, AttributesSetTheHostStyle) {
