@@ -262,6 +262,28 @@ TEST_F(RichEditTest, VerticalBarFollowsTheTextAndTheWheelScrollsThroughIt) {
     EXPECT_EQ(bar->GetScrollPos(), 0);
 }
 
+TEST_F(RichEditTest, HorizontalBarScrollsALineThatDoesNotWrap) {
+    ZRRichEdit* e = Make({{L"hscrollbar", L"true"}, {L"hscrollbarstyle", L""}});
+    ZRScrollbar* bar = e->GetHorizontalScrollBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(e->GetHost()->IsWordWrap());
+    e->SetText(std::wstring(200, L'm'));
+    PixelAt(window, 0, 0);
+    ASSERT_TRUE(bar->IsVisible());
+    EXPECT_GT(bar->GetScrollRange(), 0);
+    EXPECT_EQ(bar->GetScrollPos(), Services(e)->GetScrollX());
+    e->HomeLeft();
+    EXPECT_EQ(Services(e)->GetScrollX(), 0);
+    e->LineRight();
+    const int step = Services(e)->GetScrollX();
+    EXPECT_GT(step, 0);
+    e->PageRight();
+    EXPECT_GT(Services(e)->GetScrollX(), step);
+    EXPECT_EQ(bar->GetScrollPos(), Services(e)->GetScrollX());
+    e->EndRight();
+    EXPECT_EQ(Services(e)->GetScrollX(), bar->GetScrollRange());
+}
+
 TEST_F(RichEditTest, MouseSetsCaretSelectsAndFocuses) {
     auto* other = new ZRButton;
     Place(w, other, {220, 10, 260, 30});
