@@ -105,6 +105,12 @@ TEST_F(RealWindowTest, KeysTypedUnderXReachTheRichEdit) {
     Xdo("key ctrl+Return BackSpace");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n"; }));
     EXPECT_EQ(w.HeardTypes(), std::vector<int>{UINOTIFY_TEXT17});
+    // Tab is typed into it, once, while it wants tabs.
+    Xdo("key Tab");
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n\t"; }));
+    Idle(200);
+    EXPECT_EQ(edit->GetText(), L"ab\n\t");
+    EXPECT_TRUE(edit->IsFocused());
 }
 
 TEST_F(RealWindowTest, FrameThreadRepaintsReachTheWindow) {
