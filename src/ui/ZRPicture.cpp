@@ -101,7 +101,7 @@ bool ZRPicture::PrepareSurface() {
     backgroundColour_ = kPictureButtonFaceColour;
     platform::DeviceContext dc(*surface);
     dc.ClearRect({0, 0, imageWidth_, imageHeight_}, kPictureMenuColour);
-    if (!frames_.empty() && frames_.size() > 1) {
+    if (frames_.size() > 1) {
         {
             std::lock_guard<std::mutex> g(surfaceLock_);
             surface_ = std::move(surface);
