@@ -164,7 +164,8 @@ public:
     std::wstring TxGetText() const;
 
     // State, for the host and for tests.
-    TextRange GetSelection() const;  // code-point offsets
+    // The selection in character offsets: the anchor in min, the caret in max.
+    TextRange GetSelection() const;
     int GetScrollY() const;
     int GetScrollX() const;
     int GetLineCount() const;
