@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 #include "platform/gui/Window.h"
 
@@ -54,6 +55,9 @@ struct TextServices::Impl {
     std::vector<Line> lines;
     bool layoutValid = false;
     int layoutWidth = -1;
+    // Character extents of paragraphs already measured with the current
+    // font: typing re-lays out the text, but measures only what changed.
+    mutable std::unordered_map<std::wstring, std::vector<int>> extentCache;
     int contentWidth = 0;
     int reportedHeight = -1, reportedWidth = -1;
     Rect caretRect;
@@ -71,6 +75,7 @@ struct TextServices::Impl {
 
     void UpdateFont() {
         font = Font::Create(host->TxGetCharFormat().font);
+        extentCache.clear();
         lineHeight = std::max(1, font->Metrics().height);
         averageWidth = std::max(1, font->Metrics().aveCharWidth);
         layoutValid = false;
@@ -90,6 +95,13 @@ struct TextServices::Impl {
         return d;
     }
 
+    const std::vector<int>& Extents(const DeviceContext& dc, const std::wstring& paragraph) const {
+        auto it = extentCache.find(paragraph);
+        if (it != extentCache.end()) return it->second;
+        if (extentCache.size() > 4096) extentCache.clear();
+        return extentCache.emplace(paragraph, dc.GetPartialExtents(paragraph)).first->second;
+    }
+
     std::vector<Line> Layout(int width) const {
         std::vector<Line> out;
         DeviceContext dc;
@@ -104,7 +116,7 @@ struct TextServices::Impl {
             if (n == 0) {
                 out.push_back(Line{ps, ps, false, 0, {}});
             } else {
-                const std::vector<int> ext = dc.GetPartialExtents(std::wstring_view(display).substr(ps, n));
+                const std::vector<int>& ext = Extents(dc, display.substr(ps, n));
                 std::size_t ls = 0;
                 int base = 0;
                 while (ls < n) {
