@@ -3,7 +3,9 @@
 // and GDK events handed to the core as raw input.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -142,10 +144,8 @@ public:
     }
 
     void Stop() override {
-        for (auto& k : kept_) {
-            if (k.event) gdk_event_free(k.event);
-            k = KeptKey{};
-        }
+        for (auto& k : kept_) gdk_event_free(k.event);
+        kept_.clear();
         if (im_) {
             g_object_unref(im_);
             im_ = nullptr;
@@ -185,11 +185,14 @@ public:
         }
         if (n->area) gtk_widget_destroy(n->area);
         if (pointerTop_ == w.handle) pointerTop_ = nullptr;
-        for (auto& k : kept_)
-            if (k.window == w.handle && k.event) {
-                gdk_event_free(k.event);
-                k = KeptKey{};
+        for (auto it = kept_.begin(); it != kept_.end();) {
+            if (it->window == w.handle) {
+                gdk_event_free(it->event);
+                it = kept_.erase(it);
+            } else {
+                ++it;
             }
+        }
         delete n;
         w.native = nullptr;
     }
@@ -386,12 +389,28 @@ public:
     }
 
     void ForwardKey(WindowRec& w, std::uint32_t nativeKey) override {
-        KeptKey& k = kept_[nativeKey & 0xF];
+        // Key messages are dispatched in the order they were queued, so the
+        // oldest kept event with this tag for this window is the one, and
+        // older ones of the window belong to messages that were taken out of
+        // the loop instead of dispatched: they are dropped.
+        const std::uint32_t tag = nativeKey & 0xF;
+        auto it = std::find_if(kept_.begin(), kept_.end(),
+                               [&](const KeptKey& k) { return k.tag == tag && k.window == w.handle; });
+        if (it == kept_.end()) return;
+        GdkEvent* e = it->event;
+        const auto match = it - kept_.begin();
+        kept_.erase(it);
+        std::size_t i = 0;
+        for (auto k = kept_.begin(); k != kept_.end() && i < static_cast<std::size_t>(match); ++i) {
+            if (k->window == w.handle) {
+                gdk_event_free(k->event);
+                k = kept_.erase(k);
+            } else {
+                ++k;
+            }
+        }
         Native* n = NativeOf(w);
-        if (!k.event || k.window != w.handle || !n || !n->area) return;
-        GdkEvent* e = k.event;
-        k.event = nullptr;
-        gtk_widget_event(n->area, e);
+        if (n && n->area) gtk_widget_event(n->area, e);
         gdk_event_free(e);
     }
 
@@ -593,11 +612,14 @@ private:
         if (HWindow host = HostOf(gtk_window_get_focus(GTK_WINDOW(widget)))) {
             // The key belongs to a hosted widget: keep the event until the
             // key message is dispatched to the host window.
+            // The message carries a 4-bit tag (1..15) of the kept event. Any
+            // number of keys may wait; only a runaway backlog is dropped.
             self->nextKept_ = self->nextKept_ % 15 + 1;
-            KeptKey& k = self->kept_[self->nextKept_];
-            if (k.event) gdk_event_free(k.event);
-            k.event = gdk_event_copy(reinterpret_cast<GdkEvent*>(e));
-            k.window = host;
+            if (self->kept_.size() >= kMaxKeptKeys) {
+                gdk_event_free(self->kept_.front().event);
+                self->kept_.pop_front();
+            }
+            self->kept_.push_back(KeptKey{gdk_event_copy(reinterpret_cast<GdkEvent*>(e)), host, self->nextKept_});
             RawInput in;
             in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
             in.vk = vk ? vk : VK_PROCESSKEY;
@@ -705,8 +727,10 @@ private:
     struct KeptKey {
         GdkEvent* event = nullptr;
         HWindow window = nullptr;
+        std::uint32_t tag = 0;
     };
-    std::array<KeptKey, 16> kept_{};
+    static constexpr std::size_t kMaxKeptKeys = 1024;
+    std::deque<KeptKey> kept_;
     std::uint32_t nextKept_ = 0;
     GtkIMContext* im_ = nullptr;
     guint32 lastTime_ = GDK_CURRENT_TIME;

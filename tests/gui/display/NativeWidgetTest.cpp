@@ -89,6 +89,12 @@ TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
     EXPECT_EQ(takenX, 2);
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "ab");
 
+    // Keys typed while the loop is busy all wait for it, in their order.
+    gtk_entry_set_text(GTK_ENTRY(entry), "");
+    ASSERT_EQ(std::system("xdotool type --delay 5 'abcdefghijklmnopqrstuvwxyz0123456789'"), 0);
+    RunWhilePumping("sleep 0.3");
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "abcdefghijklmnopqrstuvwxyz0123456789");
+
     // Focusing the painted window takes the focus from the entry.
     SetFocus(top);
     RunWhilePumping("sleep 0.1");
