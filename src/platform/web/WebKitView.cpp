@@ -127,14 +127,6 @@ public:
     void Reload() override {
         if (view_) webkit_web_view_reload(view_);
     }
-    void Stop() override {
-        if (view_) webkit_web_view_stop_loading(view_);
-    }
-
-    std::string GetUri() const override {
-        std::lock_guard<std::mutex> lock(uriMutex_);
-        return uri_;
-    }
 
     bool HasDocument() const override { return view_ && hasDocument_; }
 
@@ -166,10 +158,6 @@ public:
         webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_builder_end(&dict), nullptr,
                                                        nullptr, nullptr, OnCallDone, state);
         return true;
-    }
-
-    void Focus() override {
-        if (view_) gtk_widget_grab_focus(GTK_WIDGET(view_));
     }
 
     // The bridge request of this view's page.
@@ -215,11 +203,6 @@ private:
     }
 
     std::string CommittedUri() const { return committedUri_; }
-
-    void SetUriCache(const char* uri) {
-        std::lock_guard<std::mutex> lock(uriMutex_);
-        uri_ = uri ? uri : "";
-    }
 
     static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
         if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) return false;
@@ -282,7 +265,6 @@ private:
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
-                v->SetUriCache(uri);
                 if (v->events_) {
                     v->events_->OnNavigateComplete(Utf8ToWide(v->committedUri_));
                     v->events_->OnCommandStateChange(kCommandNavigateForward, webkit_web_view_can_go_forward(view));
@@ -358,7 +340,6 @@ private:
     static void OnUri(WebKitWebView* view, GParamSpec*, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         const char* uri = webkit_web_view_get_uri(view);
-        v->SetUriCache(uri);
         // A move within the document (a fragment, history.pushState) keeps
         // the document: it stays the page that answers the bridge.
         if (v->hasDocument_ && !webkit_web_view_is_loading(view) && v->committedUri_ != (uri ? uri : "")) {
@@ -417,8 +398,6 @@ private:
     const std::string key_;
     IWebViewEvents* events_ = nullptr;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
-    mutable std::mutex uriMutex_;
-    std::string uri_;
     std::string committedUri_;
     std::string statusText_;
     bool hasDocument_ = false;

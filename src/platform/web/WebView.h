@@ -9,7 +9,7 @@
 // shows, and only when that page is trusted (BridgeTrust.h); any other call
 // throws in the page.
 //
-// UI thread only, except GetUri which may be called from any thread.
+// UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -91,10 +91,6 @@ public:
     // address.
     virtual void LoadUri(const std::string& uri) = 0;
     virtual void Reload() = 0;
-    virtual void Stop() = 0;
-    // The address of the page shown (or being loaded), UTF-8; empty before
-    // the first load. Safe from any thread.
-    virtual std::string GetUri() const = 0;
     // True once a document has been committed.
     virtual bool HasDocument() const = 0;
 
@@ -107,9 +103,6 @@ public:
     using CallDone = std::function<void(bool ok, const ScriptValue& result)>;
     virtual bool CallFunction(const std::wstring& name, const std::vector<std::wstring>& arguments,
                               CallDone done) = 0;
-
-    // Gives the view the keyboard focus.
-    virtual void Focus() = 0;
 };
 
 // How a page's request for a new window is carried out when not cancelled:
