@@ -215,6 +215,17 @@ TEST_F(WebTest, PagesNotOursAreRefused) {
     std::filesystem::remove_all(outside);
 }
 
+TEST_F(WebTest, APageThatMovesWithinItselfKeepsTheBridge) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_EQ(Call(b, L"moveTo", {L"chapter2"}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return b.GetLocationUrl() == PageUrl("bridge.html") + L"#chapter2"; }));
+    b.reports.clear();
+    ASSERT_EQ(Call(b, L"report", {L"still"}), UI_S_OK);
+    EXPECT_EQ(b.reports.size(), 1u);
+    EXPECT_EQ(b.documents, 1);
+}
+
 TEST_F(WebTest, AFrameOfAnotherOriginCannotCallTheBridge) {
     PageServer server;
     TestBrowser& b = Open();

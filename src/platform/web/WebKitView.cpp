@@ -59,6 +59,19 @@ void OpenOutside(const std::string& uri) {
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 
+// Whether two addresses can belong to one document that moved within itself:
+// the same scheme, host and port, and for files the same file.
+bool SameDocumentOrigin(const std::string& a, const std::string& b) {
+    GUri* ua = g_uri_parse(a.c_str(), G_URI_FLAGS_NONE, nullptr);
+    GUri* ub = g_uri_parse(b.c_str(), G_URI_FLAGS_NONE, nullptr);
+    bool same = ua && ub && g_strcmp0(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) == 0 &&
+                g_strcmp0(g_uri_get_host(ua), g_uri_get_host(ub)) == 0 && g_uri_get_port(ua) == g_uri_get_port(ub);
+    if (same && g_strcmp0(g_uri_get_scheme(ua), "file") == 0) same = g_strcmp0(g_uri_get_path(ua), g_uri_get_path(ub)) == 0;
+    if (ua) g_uri_unref(ua);
+    if (ub) g_uri_unref(ub);
+    return same;
+}
+
 class WebKitView;
 
 // A call of a page function in flight: the view may be gone when it ends.
@@ -341,8 +354,9 @@ private:
         auto* v = static_cast<WebKitView*>(self);
         const char* uri = webkit_web_view_get_uri(view);
         // A move within the document (a fragment, history.pushState) keeps
-        // the document: it stays the page that answers the bridge.
-        if (v->hasDocument_ && !webkit_web_view_is_loading(view) && v->committedUri_ != (uri ? uri : "")) {
+        // the document: it stays the page that answers the bridge. The
+        // address of a load that has not committed yet is not taken.
+        if (v->hasDocument_ && uri && v->committedUri_ != uri && SameDocumentOrigin(v->committedUri_, uri)) {
             v->committedUri_ = uri ? uri : "";
             if (v->events_) v->events_->OnLocationChange(Utf8ToWide(v->committedUri_));
         }
