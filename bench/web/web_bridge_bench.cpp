@@ -129,6 +129,10 @@ int main(int argc, char** argv) {
     char data[] = "/tmp/tomel-web-bench-XXXXXX";
     if (!mkdtemp(data)) return 1;
     setenv("TOMEL_DATA_DIR", data, 1);
+    const std::string runtime = std::string(data) + "/run";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const std::filesystem::path page = std::filesystem::path(data) / "bench.html";
     std::ofstream(page) << kPage;
     if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <random>
 
+#include "platform/core/Folders.h"
 #include "platform/core/Text.h"
 #include "platform/gui/NativeHost.h"
 #include "platform/gui/Window.h"
@@ -431,9 +432,6 @@ void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void RegisterBridgeScheme(WebKitWebContext* context) {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
     webkit_web_context_register_uri_scheme(context, kBridgeScheme, OnBridgeRequest, nullptr, nullptr);
     WebKitSecurityManager* sm = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, kBridgeScheme);
@@ -441,13 +439,33 @@ void RegisterBridgeScheme(WebKitWebContext* context) {
     webkit_security_manager_register_uri_scheme_as_secure(sm, kBridgeScheme);
 }
 
+// The views' context, made once: the pages' stored data (local storage,
+// caches) lives in the data folder's "webkit" folder, beside the rest of the
+// user's data; the context answers the bridge scheme.
+WebKitWebContext* ViewContext() {
+    static WebKitWebContext* context = nullptr;
+    if (context) return context;
+    const std::string data = WideToUtf8(DataFolder());
+    if (!data.empty()) {
+        const std::string base = data + "/webkit";
+        WebKitWebsiteDataManager* manager =
+            webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                            (base + "/cache").c_str(), nullptr);
+        context = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+    } else {
+        context = webkit_web_context_get_default();
+    }
+    RegisterBridgeScheme(context);
+    return context;
+}
+
 }  // namespace
 
 std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& options) {
     if (GetWindowBackend() != WindowBackend::Gtk || !IsWindow(host)) return nullptr;
     if (GetNativeWidget(host)) return nullptr;
-    WebKitWebContext* context = webkit_web_context_get_default();
-    RegisterBridgeScheme(context);
+    WebKitWebContext* context = ViewContext();
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content, nullptr));
