@@ -1,6 +1,4 @@
 // window.external: names, arguments and values between pages and the program.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -186,8 +184,7 @@ TEST_F(WebTest, AFailingOwnerCallThrowsInThePage) {
 
 TEST_F(WebTest, PagesNotOursAreRefused) {
     PageServer server;
-    const std::filesystem::path outside = std::filesystem::path(g_dataFolder).parent_path() /
-                                          ("tomel-web-outside-" + std::to_string(::getpid()));
+    const std::filesystem::path outside = g_dataFolder + "-outside";
     std::filesystem::create_directories(outside);
     std::ofstream(outside / "bridge.html", std::ios::binary) << ReadFixture("bridge.html");
     // A link from inside the data folder to a page outside it.

@@ -56,7 +56,9 @@ TEST(BridgeTrust, OnlyOurFilesAndTheConfiguredHttpsHosts) {
 
 TEST(BridgeTrust, ALinkOutOfTheDataFolderIsNotOurs) {
     const std::string data = WideToUtf8(DataFolder());
-    const std::filesystem::path outside = std::filesystem::path(data).parent_path() / "tomel-web-link-target";
+    // Beside the data folder, named after it so that parallel runs never meet.
+    const std::filesystem::path outside =
+        std::filesystem::path(data).parent_path() / (std::filesystem::path(data).filename().string() + "-target");
     std::filesystem::create_directories(outside);
     std::ofstream(outside / "page.html") << "x";
     std::filesystem::remove(std::filesystem::path(data) / "link");

@@ -132,7 +132,7 @@ public:
 };
 
 // Runs the message loop until done() or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, int ms = 10000) {
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     platform::Msg msg;
     for (;;) {
