@@ -192,6 +192,7 @@ void ZRPicture::Unload() {
         repaintLink_->picture = nullptr;
         repaintLink_.reset();
     }
+    loadedImage_.clear();
     std::lock_guard<std::mutex> g(surfaceLock_);
     still_.reset();
     frames_.clear();
@@ -213,11 +214,13 @@ void ZRPicture::SetPos(const ZRRect& pos) {
     const std::wstring& image = GetStatusImage(0);
     if (!IsLoaded() && !image.empty()) {
         const std::wstring file = ImageStringGetFile(image);
+        bool loaded = false;
         if (!file.empty()) {
-            LoadFromFile(file);
+            loaded = LoadFromFile(file);
         } else if (const int res = ImageStringGetRes(image); res != 0) {
-            LoadFromResource(static_cast<unsigned>(res), ImageStringGetResType(image));
+            loaded = LoadFromResource(static_cast<unsigned>(res), ImageStringGetResType(image));
         }
+        if (loaded) loadedImage_ = image;
     }
     const ZRRect inner = BeginLayout(pos);
     if (items_.empty()) {
@@ -234,6 +237,17 @@ void ZRPicture::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
         if (surface_) dc.StretchBlt(pos_, *surface_, {0, 0, imageWidth_, imageHeight_});
     }
     ZRButton::DoPaint(dc, update);
+}
+
+void ZRPicture::PaintStatusImage(platform::DeviceContext& dc) {
+    if (!IsLoaded() || loadedImage_.empty() || statusImages_[0] != loadedImage_) {
+        ZRButton::PaintStatusImage(dc);
+        return;
+    }
+    std::wstring normal;
+    normal.swap(statusImages_[0]);
+    ZRButton::PaintStatusImage(dc);
+    statusImages_[0].swap(normal);
 }
 
 }  // namespace Korvane

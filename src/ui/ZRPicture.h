@@ -36,6 +36,10 @@ public:
     int GetClass() const override;
     void* GetInterface(int id) override;
     void DoPaint(platform::DeviceContext& dc, const ZRRect& update) override;
+    // The normal image that named the loaded picture is that picture: the
+    // surface shows it (animated), so it is not drawn again over it as a
+    // still. State images and any other normal image still draw.
+    void PaintStatusImage(platform::DeviceContext& dc) override;
     // Loads the picture named by the normal image string (its file, else its
     // res and restype keys) while nothing is loaded, then lays the children
     // out in a row.
@@ -94,6 +98,9 @@ private:
     std::vector<ZRPictureFrame> frames_;
     std::unique_ptr<ZRThread> frameThread_;
     std::atomic<bool> stopFlag_{false};
+    // The normal image string the loaded picture came from (empty when it
+    // was loaded by a call).
+    std::wstring loadedImage_;
     ZREvent wakeEvent_{true, false};
 
     // Guards the surface between the frame thread and painting.
