@@ -134,11 +134,19 @@ std::wstring CleanTag(const std::wstring& tag)
         out += L' ';
         out += name;
         if (hasValue) {
-            wchar_t q = value.find(L'"') == std::wstring::npos ? L'"' : L'\'';
-            out += L'=';
-            out += q;
-            out += value;
-            out += q;
+            // Always double-quoted: an unquoted value may hold both quote
+            // characters. '<' goes as a reference too, so that no value can
+            // end a raw-text element such as noscript or style early.
+            out += L"=\"";
+            for (wchar_t c : value) {
+                if (c == L'"')
+                    out += L"&quot;";
+                else if (c == L'<')
+                    out += L"&lt;";
+                else
+                    out += c;
+            }
+            out += L'"';
         }
     }
     if (selfClosing)
@@ -272,10 +280,11 @@ std::wstring SanitizeChapterHtml(const std::wstring& html)
         }
         out.append(html, pos, lt - pos);
         if (html.compare(lt, 4, L"<!--") == 0) {
+            // Comments are dropped: a browser ends one earlier than "-->" in
+            // some spellings ("<!-->", "--!>") and reads none inside raw-text
+            // elements, so a copied comment could carry live markup.
             size_t end = html.find(L"-->", lt + 4);
-            size_t stop = end == std::wstring::npos ? html.size() : end + 3;
-            out.append(html, lt, stop - lt);
-            pos = stop;
+            pos = end == std::wstring::npos ? html.size() : end + 3;
             continue;
         }
         bool closing = lt + 1 < html.size() && html[lt + 1] == L'/';

@@ -82,8 +82,18 @@ TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo)
         {L"<a href=\"vbscript:x\" title=\"see javascript:\">x</a>", L"<a title=\"see javascript:\">x</a>"},
         {L"<a href=\"http://a/b?c=javascript:1\">x</a>", L"<a href=\"http://a/b?c=javascript:1\">x</a>"},
         {L"<div title='a>b' onmouseover=x>t</div>", L"<div title=\"a>b\">t</div>"},
-        {L"1 < 2 and <!-- note --> kept", L"1 &lt; 2 and <!-- note --> kept"},
+        {L"1 < 2 and <!-- note --> kept", L"1 &lt; 2 and  kept"},
         {L"<scripts>not a script</scripts>", L"<scripts>not a script</scripts>"},
+        // Comments that a browser ends early, or reads as text inside a
+        // raw-text element, cannot smuggle markup through.
+        {L"<!--><script>x()</script>-->t", L"t"},
+        {L"<!--->x<img src=a onerror=x()>-->t", L"t"},
+        {L"<!-- a --!><img src=a onerror=x()>-->t", L"t"},
+        {L"<style><!--</style><img src=a onerror=x()>--></style>", L"<style></style>"},
+        // Values are rebuilt double-quoted; quotes and '<' inside stay inside.
+        {L"<p x=a\"'onclick=x()//>t</p>", L"<p x=\"a&quot;'onclick=x()//\">t</p>"},
+        {L"<noscript><p title=\"</noscript><img src=a onerror=x()>\">t</p></noscript>",
+         L"<noscript><p title=\"&lt;/noscript>&lt;img src=a onerror=x()>\">t</p></noscript>"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SanitizeChapterHtml(c.in), c.out) << c.in;
