@@ -157,7 +157,12 @@ bool ZRActiveX::DoCreateControl() {
     // The web browser is the one class that can be created; a module named
     // by the layout is never loaded.
     if (clsid_ != kWebBrowserClsid) return false;
-    if (!manager_ || !manager_->GetPaintWindow()) return false;
+    if (!manager_ || !manager_->GetPaintWindow()) {
+        // The view needs the window: a control not yet in one (attributes
+        // applied by the layout builder) is created at its first layout.
+        created_ = false;
+        return false;
+    }
     auto* site = new ZRActiveXWnd(this);
     const ZRRect r = GetObjectRect();
     const std::uint32_t style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (IsVisible() ? WS_VISIBLE : 0);

@@ -75,15 +75,18 @@ TEST_F(OffscreenHost, DelayCreateOffCreatesAtOnceAndAFailedCreationIsNotRetried)
     x.SetPos({0, 0, 100, 100});
     EXPECT_EQ(x.GetWebView(), nullptr);
     EXPECT_EQ(x.GetModuleName(), L"/tmp/evil.so");  // kept, never loaded
-    // A new class retries.
+    // A new class retries; a browser outside any window waits for one.
     EXPECT_TRUE(x.CreateControl(L"Shell.Explorer"));
-    EXPECT_TRUE(x.IsCreated());
+    EXPECT_FALSE(x.IsCreated());
+    x.SetPos({0, 0, 100, 100});
+    EXPECT_FALSE(x.IsCreated());
 }
 
 TEST_F(OffscreenHost, FirstLayoutCreatesADelayedObject) {
     ZRActiveX x;
-    x.CreateControl(kWebBrowserClsid);
+    x.CreateControl(kFlashPlayerClsid);
     EXPECT_TRUE(x.IsDelayCreate());
+    EXPECT_FALSE(x.IsCreated());
     x.SetPos({0, 0, 50, 50});
     EXPECT_TRUE(x.IsCreated());
 }

@@ -226,3 +226,51 @@ TEST_F(WebTest, PageFunctionsHandBackTheirValue) {
 
 }  // namespace
 }  // namespace Korvane::webtest
+
+namespace Korvane::webtest {
+namespace {
+
+class HostWindow : public ZRWindowImplBase {
+public:
+    explicit HostWindow(ZRActiveX* c) : control(c) {}
+    std::wstring GetWindowClassName() const override { return L"TomelWebHostTestWindow"; }
+    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
+        paintManager.Init(window_);
+        paintManager.AttachDialog(control);
+        paintManager.AddNotifier(this);
+        return 0;
+    }
+    void Notify(ZRNotifyMsg&) override {}
+    ZRActiveX* control;
+};
+
+TEST_F(WebTest, AHostMadeBeforeItsWindowCreatesItsViewAtTheFirstLayout) {
+    auto* x = new ZRActiveX;
+    // As the layout builder applies attributes: no window yet.
+    x->SetAttribute(L"clsid", L"Shell.Explorer.2");
+    x->SetAttribute(L"delaycreate", L"false");
+    EXPECT_EQ(x->GetWebView(), nullptr);
+    HostWindow w(x);
+    w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 300, 200);
+    ASSERT_TRUE(PumpUntil([&] { return x->GetWebView() != nullptr; }, 3000));
+    EXPECT_TRUE(platform::IsWindow(x->GetHostWindow()));
+    EXPECT_EQ(x->GetNativeWindow(), x->GetHostWindow());
+    platform::DestroyWindow(w.GetHWND());
+    PumpFor(50);
+}
+
+TEST_F(WebTest, AnObjectThatCannotBeMadeLeavesTheControlEmpty) {
+    auto* x = new ZRActiveX;
+    x->SetAttribute(L"clsid", kFlashPlayerClsid);
+    HostWindow w(x);
+    w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 300, 200);
+    PumpFor(300);
+    EXPECT_TRUE(x->IsCreated());
+    EXPECT_EQ(x->GetWebView(), nullptr);
+    EXPECT_EQ(x->GetHostWindow(), nullptr);
+    platform::DestroyWindow(w.GetHWND());
+    PumpFor(50);
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
