@@ -151,7 +151,18 @@ bool MCBookDLMgr::IsDownloading()
 
 void MCBookDLMgr::EndBook(MCBook* book, int32_t state)
 {
-    const int32_t before = book->DownState.exchange(state);
+    bool freed = false;
+    {
+        // The state changes under the lock, as UpdateBooks reads it there:
+        // a book leaving the shelf at this moment frees its slot once, either
+        // here or there. A book already removed, or one that was not running
+        // (a second failure report), holds no slot.
+        ZRAutoLock lock(m_lock);
+        const int32_t before = book->DownState.exchange(state);
+        freed = before == kDownRunning && std::find(m_books.begin(), m_books.end(), book) != m_books.end();
+        if (freed)
+            --m_running;
+    }
     Db().SetDownState(book->SiteID, book->StoryID, state);
     if (IBookDLMgr* listener = m_listener) {
         if (state == kDownDone)
@@ -159,13 +170,10 @@ void MCBookDLMgr::EndBook(MCBook* book, int32_t state)
         else
             listener->OnDownloadFailed(book->SiteID, book->StoryID);
     }
-    ZRAutoLock lock(m_lock);
-    // A book removed from the shelf meanwhile, or one that was not running
-    // (a second failure report), holds no slot.
-    if (std::find(m_books.begin(), m_books.end(), book) == m_books.end() || before != kDownRunning)
-        return;
-    --m_running;
-    Refill();
+    if (freed) {
+        ZRAutoLock lock(m_lock);
+        Refill();
+    }
 }
 
 void MCBookDLMgr::OnInfo(MCBook* book, bool failed)

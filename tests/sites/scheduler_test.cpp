@@ -4,6 +4,7 @@
 
 #include "SiteTestWorld.h"
 #include "base/ZREvent.h"
+#include "base/ZRThread.h"
 #include "database/MCBookDataBase.h"
 #include "sites/MCBookDLMgr.h"
 
@@ -177,6 +178,38 @@ TEST_F(Scheduler, RemovedRunningBookFreesItsSlot)
     ZRSleep(300);
     events = listener.Events();
     EXPECT_EQ(std::find(events.begin(), events.end(), "finished fxgbk/1001"), events.end());
+    EXPECT_EQ(scheduler.RunningCount(), 0);
+}
+
+// The book leaves the shelf while its end is being reported: the end and
+// the removal together free its slot exactly once.
+TEST_F(Scheduler, BookRemovedWhileItsEndIsReportedFreesItsSlotOnce)
+{
+    class BlockingListener : public SchedulerListener {
+    public:
+        void OnDownloadFinished(MCBook* book, const std::wstring& s, const std::wstring& b) override
+        {
+            reporting.Set();
+            removed.Wait(30000);
+            SchedulerListener::OnDownloadFinished(book, s, b);
+        }
+        ZREvent reporting{true, false};
+        ZREvent removed{true, false};
+    };
+    BlockingListener listener;
+    MCBookDLMgr scheduler(&listener);
+    scheduler.UpdateBooks({Shelf("fxutf", "2002")});
+    ASSERT_EQ(scheduler.RunningCount(), 1);
+    ASSERT_EQ(listener.reporting.Wait(30000), kZRWaitObject0);
+    // Removing deletes the book, which waits for the reply that is reporting:
+    // it runs on its own thread while this one lets the report go on.
+    ZRThread remover([](void* data) { static_cast<MCBookDLMgr*>(data)->UpdateBooks({}); }, &scheduler);
+    ASSERT_TRUE(remover.Start());
+    for (int i = 0; i < 3000 && scheduler.BookCount() != 0; ++i)
+        ZRSleep(10);
+    EXPECT_EQ(scheduler.BookCount(), 0u);
+    listener.removed.Set();
+    remover.Wait(kZRInfinite);
     EXPECT_EQ(scheduler.RunningCount(), 0);
 }
 
