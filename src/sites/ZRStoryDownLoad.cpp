@@ -34,10 +34,15 @@ ZRStoryDownLoad::~ZRStoryDownLoad()
     {
         ZRAutoLock lock(m_lock);
         m_listener = nullptr;
+        m_closing = true;  // replies get no further chapter
     }
     FinishPending();
     EndWorker();
-    // Each reader detaches its request; a reply in progress finishes first.
+    // Every reader detaches its request (a reply in progress finishes first)
+    // before any reader goes: a reply of one reader looks through the whole
+    // reader list.
+    for (auto& reader : m_readers)
+        reader->FinishPending();
     for (auto& reader : m_readers)
         reader.reset();
 }
@@ -83,8 +88,13 @@ void ZRStoryDownLoad::EndWorker()
 
 void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& siteId)
 {
-    m_siteId = siteId;
-    m_storyId = bookId;
+    // The reply of an earlier list request reads the book's ids and the rule.
+    FinishPending();
+    {
+        ZRAutoLock lock(m_lock);
+        m_siteId = siteId;
+        m_storyId = bookId;
+    }
     std::vector<MCChapterRecord> chapters;
     Db().GetChapters(siteId, bookId, chapters);
     if (!chapters.empty()) {
@@ -95,7 +105,6 @@ void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& site
         StartThread(siteId, bookId, kReaderNormal, 0);
         return;
     }
-    FinishPending();
     m_story.LoadSite(siteId);
     m_story.SetArticleID(bookId);
     auto* request = new MCWinHttp(this);
@@ -310,6 +319,8 @@ int ZRStoryDownLoad::IndexOf(const ZRStoryReader* reader) const
 std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&)
 {
     ZRAutoLock lock(m_lock);
+    if (m_closing)
+        return {};
     const int index = IndexOf(reader);
     if (index < 0 || m_readerRun[index] != m_run)
         return {};  // a chapter of an older run: the new run does not count it

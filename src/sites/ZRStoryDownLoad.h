@@ -90,6 +90,7 @@ private:
     int32_t m_run = 0;
     std::array<int32_t, kReaderCount> m_readerRun{};
     IStoryDownLoad* m_listener = nullptr;
+    bool m_closing = false;  // set by the destructor, under the lock
     ZREvent m_stop{false, false};
     MCWinHttp* m_pending = nullptr;  // guarded by m_lock
     ZRStory m_story;
