@@ -13,6 +13,7 @@
 #include "platform/gui/Tooltip.h"
 #include "ui/ZRCombo.h"
 #include "ui/ZRContainer.h"
+#include "ui/ZREdit.h"
 #include "ui/ZRPicture.h"
 #include "ui/ZRProgress.h"
 #include "ui/ZRScrollBar.h"
@@ -285,6 +286,55 @@ TEST_F(GalleryTest, ScreenshotOfTheWholeGallery) {
     // The screen shows what the window painted: the caption, the button.
     EXPECT_EQ(Hex(kCaption), ScreenPixel(ScreenOf(kCaptionSpot)));
     EXPECT_EQ(Hex(kButton), ScreenPixel(ScreenOf(ButtonSpot())));
+}
+
+TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
+    Open();
+    const std::filesystem::path folder = std::filesystem::path(TOMEL_BINARY_DIR) / "gallery";
+    std::filesystem::create_directories(folder);
+    const auto shoot = [&](const std::string& name) {
+        Rect r;
+        platform::GetWindowRect(window, &r);
+        std::ostringstream crop;
+        crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20) << "+"
+             << (r.top - 20);
+        const std::filesystem::path file = folder / name;
+        std::filesystem::remove(file);
+        RunTool("import -window root -crop " + crop.str() + " +repage " + file.string() + " 2>/dev/null");
+        EXPECT_TRUE(std::filesystem::exists(file)) << name;
+    };
+    // The edit opens its native box over itself on a click, with its text.
+    auto* edit = static_cast<ZREdit*>(w.Find(L"edit"));
+    Click(Centre(edit));
+    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditWnd() != nullptr; }));
+    Xdo("key End");
+    Xdo("type --delay 40 ' ok'");
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"可编辑文本 Editable ok"; }))
+        << platform::WideToUtf8(edit->GetText());
+    Idle(300);
+    shoot("gallery-edit.png");
+
+    // The combo's list drops below it; Down highlights the next item and a
+    // click chooses it, whose text the window copies into the combo.
+    auto* combo = static_cast<ZRCombo*>(w.Find(L"combo"));
+    Click(Centre(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetDropWnd() != nullptr; }));
+    EXPECT_EQ(nullptr, edit->GetEditWnd());  // the box closed when the focus left it
+    const platform::HWindow popup = combo->GetDropWnd()->GetHWND();
+    Xdo("key Down");
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetComboItem(1)->GetState() & UISTATE_SELECTED; }));
+    Idle(300);
+    shoot("gallery-combo.png");
+    Rect list;
+    platform::GetWindowRect(popup, &list);
+    const ZRRect pear = combo->GetComboItem(1)->GetPos();
+    const int x = list.left + 40, y = list.top + (pear.top + pear.bottom) / 2;
+    Xdo(MoveTo(x, y));
+    Idle(100);
+    Xdo(MoveTo(x, y) + " click 1");
+    EXPECT_TRUE(PumpUntil([&] { return combo->GetDropWnd() == nullptr && combo->GetText() == L"梨 Pear"; }))
+        << platform::WideToUtf8(combo->GetText());
+    EXPECT_EQ(1, combo->GetCurSel());
 }
 
 TEST_F(GalleryTest, CloseButtonClosesTheWindow) {
