@@ -274,3 +274,20 @@ TEST_F(WebTest, AnObjectThatCannotBeMadeLeavesTheControlEmpty) {
 
 }  // namespace
 }  // namespace Korvane::webtest
+
+namespace Korvane::webtest {
+namespace {
+
+TEST_F(WebTest, AHandlerMayLetGoOfTheView) {
+    TestBrowser& b = Open();
+    b.onNavigated = [&] { b.ReleaseControl(); };
+    b.Navigate(PageUrl("child.html"));
+    ASSERT_TRUE(PumpUntil([&] { return b.GetWebView() == nullptr; }));
+    PumpFor(300);
+    EXPECT_EQ(b.documents, 0);
+    EXPECT_TRUE(b.commands.empty());
+    EXPECT_EQ(b.CallScriptFunction(L"f", {}), UI_E_NOTIMPL);
+}
+
+}  // namespace
+}  // namespace Korvane::webtest

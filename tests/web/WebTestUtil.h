@@ -66,6 +66,7 @@ public:
     }
     void OnNavigateComplete2(ZRBrowserFrame, const std::wstring& url) override {
         log.push_back("navigated " + Narrow(url));
+        if (onNavigated) onNavigated();
     }
     void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override {
         EXPECT_EQ(frame, GetBrowserFrame());
@@ -111,6 +112,7 @@ public:
     std::vector<std::string> newWindows;
     std::string newWindowFrom;
     std::map<long, bool> commands;
+    std::function<void()> onNavigated;
     long lastProgress = 0, progressMax = 0;
 };
 

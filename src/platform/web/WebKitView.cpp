@@ -279,20 +279,26 @@ private:
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
-                if (v->events_) {
-                    v->events_->OnNavigateComplete(Utf8ToWide(v->committedUri_));
-                    v->events_->OnCommandStateChange(kCommandNavigateForward, webkit_web_view_can_go_forward(view));
-                    v->events_->OnCommandStateChange(kCommandNavigateBack, webkit_web_view_can_go_back(view));
-                }
+                // A handler may destroy the view: nothing of it is used
+                // after it is gone.
+                const auto alive = v->alive_;
+                const std::wstring address = Utf8ToWide(v->committedUri_);
+                const bool forward = webkit_web_view_can_go_forward(view);
+                const bool back = webkit_web_view_can_go_back(view);
+                if (v->events_) v->events_->OnNavigateComplete(address);
+                if (*alive && v->events_) v->events_->OnCommandStateChange(kCommandNavigateForward, forward);
+                if (*alive && v->events_) v->events_->OnCommandStateChange(kCommandNavigateBack, back);
                 break;
             }
-            case WEBKIT_LOAD_FINISHED:
-                if (!v->failed_ && v->events_) {
+            case WEBKIT_LOAD_FINISHED: {
+                const bool failed = v->failed_;
+                v->failed_ = false;
+                if (!failed && v->events_) {
                     const char* uri = webkit_web_view_get_uri(view);
                     v->events_->OnDocumentComplete(Utf8ToWide(uri ? uri : ""));
                 }
-                v->failed_ = false;
                 break;
+            }
         }
     }
 
