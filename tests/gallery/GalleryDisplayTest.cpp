@@ -91,6 +91,23 @@ protected:
         Idle(200);
     }
 
+    // Saves the screen around the window (a 20-pixel margin, so that the cut
+    // corners show) under the build folder; gives the file.
+    std::filesystem::path Shoot(const std::string& name) const {
+        const std::filesystem::path folder = std::filesystem::path(TOMEL_BINARY_DIR) / "gallery";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path file = folder / name;
+        std::filesystem::remove(file);
+        Rect r;
+        platform::GetWindowRect(window, &r);
+        std::ostringstream crop;
+        crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20) << "+"
+             << (r.top - 20);
+        RunTool("import -window root -crop " + crop.str() + " +repage " + file.string() + " 2>/dev/null");
+        EXPECT_TRUE(std::filesystem::exists(file)) << name;
+        return file;
+    }
+
     static constexpr std::uint32_t kButton = 0xFF3C7BD9u, kButtonHot = 0xFFE0701Au;
     static constexpr std::uint32_t kCaption = 0xFF2B5797u;
     // In the caption band, away from the title's text and the close button.
@@ -205,6 +222,8 @@ TEST_F(GalleryTest, HoverColourAndTooltipOnTheButton) {
         const platform::HWindow tip = w.paintManager.GetToolTipWindow();
         return tip && platform::IsWindowVisible(tip) && GetTooltipShownText(tip) == L"点击按钮 Click the button";
     }));
+    Idle(300);
+    Shoot("gallery-tooltip.png");
     // Leaving the button takes the hot colour away again.
     Xdo(MoveTo(at.x, ScreenOf({0, 500}).y));
     EXPECT_TRUE(PumpUntil([&] { return SurfacePixel(centre) == kButton; }));
@@ -263,23 +282,19 @@ TEST_F(GalleryTest, TabHeadersSwitchTheirPages) {
 
 TEST_F(GalleryTest, ScreenshotOfTheWholeGallery) {
     Open();
-    // Some life first: a tab and a hovered button, then the pointer parked
-    // on the list.
+    // Some life first: the third tab chosen, and the long list scrolled by
+    // the wheel (its bar comes from a style of the layout).
     Click(Centre(w.Find(L"tab3")));
     ASSERT_TRUE(PumpUntil([&] { return w.Find(L"page3")->IsVisible(); }));
-    const ZRPoint listAt = ScreenOf(Centre(w.Find(L"list")));
+    auto* list = static_cast<ZRContainer*>(w.Find(L"list"));
+    const ZRPoint listAt = ScreenOf(Centre(list));
     Xdo(MoveTo(listAt.x, listAt.y));
+    Idle(100);
+    Xdo("click --repeat 3 --delay 80 5");
+    EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy > 0; }));
+    EXPECT_EQ(list->GetScrollPos().cy, list->GetVerticalScrollBar()->GetScrollPos());
     Idle(500);
-    const std::filesystem::path folder = std::filesystem::path(TOMEL_BINARY_DIR) / "gallery";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / "gallery.png";
-    std::filesystem::remove(file);
-    Rect r;
-    platform::GetWindowRect(window, &r);
-    std::ostringstream crop;
-    crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20) << "+" << (r.top - 20);
-    RunTool("import -window root -crop " + crop.str() + " +repage " + file.string() + " 2>/dev/null");
-    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::filesystem::path file = Shoot("gallery.png");
     // ImageMagick reads it back at the size asked for.
     const std::string size = RunTool("identify -format '%wx%h' " + file.string() + " 2>/dev/null");
     EXPECT_EQ("760x560", size);
@@ -290,19 +305,6 @@ TEST_F(GalleryTest, ScreenshotOfTheWholeGallery) {
 
 TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
     Open();
-    const std::filesystem::path folder = std::filesystem::path(TOMEL_BINARY_DIR) / "gallery";
-    std::filesystem::create_directories(folder);
-    const auto shoot = [&](const std::string& name) {
-        Rect r;
-        platform::GetWindowRect(window, &r);
-        std::ostringstream crop;
-        crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20) << "+"
-             << (r.top - 20);
-        const std::filesystem::path file = folder / name;
-        std::filesystem::remove(file);
-        RunTool("import -window root -crop " + crop.str() + " +repage " + file.string() + " 2>/dev/null");
-        EXPECT_TRUE(std::filesystem::exists(file)) << name;
-    };
     // The edit opens its native box over itself on a click, with its text.
     auto* edit = static_cast<ZREdit*>(w.Find(L"edit"));
     Click(Centre(edit));
@@ -312,7 +314,7 @@ TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"可编辑文本 Editable ok"; }))
         << platform::WideToUtf8(edit->GetText());
     Idle(300);
-    shoot("gallery-edit.png");
+    Shoot("gallery-edit.png");
 
     // The combo's list drops below it; Down highlights the next item and a
     // click chooses it, whose text the window copies into the combo.
@@ -324,7 +326,7 @@ TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
     Xdo("key Down");
     ASSERT_TRUE(PumpUntil([&] { return combo->GetComboItem(1)->GetState() & UISTATE_SELECTED; }));
     Idle(300);
-    shoot("gallery-combo.png");
+    Shoot("gallery-combo.png");
     Rect list;
     platform::GetWindowRect(popup, &list);
     const ZRRect pear = combo->GetComboItem(1)->GetPos();
