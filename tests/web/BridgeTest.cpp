@@ -182,6 +182,18 @@ TEST_F(WebTest, AFailingOwnerCallThrowsInThePage) {
     EXPECT_EQ(b.reports.back().at(0), Text(L"error"));
 }
 
+TEST_F(WebTest, AnOwnerMayLetGoOfTheViewDuringACall) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    b.onInvoke = [&](int id) {
+        if (id == TestBrowser::kReport) b.ReleaseControl();
+    };
+    EXPECT_EQ(b.CallScriptFunction(L"report", {L"bye"}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return b.GetWebView() == nullptr; }));
+    PumpFor(300);
+    EXPECT_EQ(b.reports.size(), 1u);
+}
+
 TEST_F(WebTest, PagesNotOursAreRefused) {
     PageServer server;
     const std::filesystem::path outside = g_dataFolder + "-outside";

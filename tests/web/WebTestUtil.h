@@ -50,6 +50,7 @@ public:
     std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ScriptValue>& args,
                         ScriptValue* result) override {
         calls.push_back({id, flags, args});
+        if (onInvoke) onInvoke(id);
         if (id == kReport) reports.push_back(args);
         if (id == kLoaded) ++loaded;
         if (id == kEcho && !args.empty()) *result = args[0];
@@ -113,6 +114,7 @@ public:
     std::string newWindowFrom;
     std::map<long, bool> commands;
     std::function<void()> onNavigated;
+    std::function<void(int id)> onInvoke;
     long lastProgress = 0, progressMax = 0;
 };
 
