@@ -127,6 +127,9 @@ TEST_F(WebTest, ScrollBarsCanBeSwitchedOff) {
         ASSERT_EQ(Call(b, L"overflow", {}), UI_S_OK);
         ASSERT_FALSE(b.reports.empty());
         EXPECT_EQ(b.reports.back().at(0).text == L"hidden", !bars);
+        // The page's own script still scrolls it.
+        ASSERT_EQ(Call(b, L"scrollState", {L"250"}), UI_S_OK);
+        EXPECT_EQ(lastValue, ScriptValue::FromInt(250));
         platform::DestroyWindow(window->GetHWND());
         PumpFor(50);
         window.reset();

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kViewKey = "tomel-web-view";
 // Keeps the page from scrolling by itself: no scroll bars, no wheel
 // scrolling; the page's own script can still scroll.
-constexpr const char* kNoScrollStyle = "html { overflow: hidden !important; }";
+constexpr const char* kNoScrollStyle = "html, body { overflow: hidden !important; }";
 // Upper bound of a bridge request body (a call's arguments).
 constexpr gsize kMaxBridgeBody = 64u * 1024u * 1024u;
 
