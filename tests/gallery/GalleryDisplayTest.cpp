@@ -351,5 +351,17 @@ TEST_F(GalleryTest, CloseButtonClosesTheWindow) {
     }));
 }
 
+TEST_F(GalleryTest, ClosingWithTheComboListOpenTakesThePopupToo) {
+    Open();
+    auto* combo = static_cast<ZRCombo*>(w.Find(L"combo"));
+    Click(Centre(combo));
+    ASSERT_TRUE(PumpUntil([&] { return combo->GetDropWnd() != nullptr; }));
+    const platform::HWindow popup = combo->GetDropWnd()->GetHWND();
+    // The program closes its window while the list is still down.
+    w.Close();
+    EXPECT_TRUE(PumpUntil([&] { return w.destroyed && !platform::IsWindow(window) && !platform::IsWindow(popup); }));
+    Idle(200);
+}
+
 }  // namespace
 }  // namespace Korvane::gallery
