@@ -265,6 +265,60 @@ TEST_F(GalleryTest, CaptionDragMovesTheWindowAndAButtonDoesNot) {
     EXPECT_FALSE(w.destroyed);
 }
 
+TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) {
+    Open();
+    Rect r;
+    platform::GetWindowRect(window, &r);
+    // The layout's size box is 4 pixels wide with 10-pixel corners; the
+    // grip is taken just inside the rounded corner, where the shape keeps it.
+    const auto dragCorner = [&](int dx, int dy) {
+        platform::GetWindowRect(window, &r);
+        const int x = r.right - 10, y = r.bottom - 3;
+        Xdo(MoveTo(x, y));
+        Idle(150);
+        Xdo("mousedown 1");
+        Idle(150);
+        for (int step = 1; step <= 5; ++step) {
+            Xdo(MoveTo(x + dx * step / 5, y + dy * step / 5));
+            Idle(80);
+        }
+        Xdo("mouseup 1");
+        Idle(300);
+    };
+    const auto extents = [&] {
+        const std::string out = RunTool("xwininfo -shape -name TomelGallery 2>&1");
+        const auto at = out.find("Window shape extents:");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    struct Case {
+        int dx, dy;
+        int width, height;  // expected window size afterwards
+    } cases[] = {
+        {100, 80, 820, 600},    // larger: the tree is laid out again and the shape follows
+        {-500, -400, 480, 360}, // far smaller: held at the layout's "mininfo"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        dragCorner(c.dx, c.dy);
+        EXPECT_TRUE(PumpUntil([&] {
+            platform::GetWindowRect(window, &r);
+            return r.right - r.left == c.width && r.bottom - r.top == c.height;
+        })) << r.right - r.left << "x" << r.bottom - r.top;
+        EXPECT_TRUE(PumpUntil([&] {
+            const ZRRect root = w.paintManager.GetRoot()->GetPos();
+            return root.right == c.width && root.bottom == c.height;
+        }));
+        const std::string expected =
+            "Window shape extents:  " + std::to_string(c.width) + "x" + std::to_string(c.height) + "+0+0";
+        std::string shape;
+        EXPECT_TRUE(PumpUntil([&] {
+            shape = extents();
+            return shape == expected;
+        })) << shape;
+        EXPECT_EQ("#000000", ScreenPixel(ScreenOf({c.width - 1, c.height - 1})));
+    }
+}
+
 TEST_F(GalleryTest, TabHeadersSwitchTheirPages) {
     Open();
     ZRControl* page1 = w.Find(L"page1");
