@@ -87,7 +87,18 @@ iconv_t Descriptor(unsigned codePage, bool toWide) {
 std::string WideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 2);
-    for (wchar_t c : text) AppendUtf8(out, static_cast<char32_t>(c));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = static_cast<char32_t>(text[i]);
+        // Text that came in as UTF-16 units may still hold a surrogate pair.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+            const char32_t low = static_cast<char32_t>(text[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, c);
+    }
     return out;
 }
 

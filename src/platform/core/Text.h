@@ -13,8 +13,9 @@ inline constexpr unsigned kAnsiCodePage = 936;
 inline constexpr unsigned kUtf8CodePage = 65001;
 inline constexpr unsigned kUtf16LeCodePage = 1200;
 
-// Standard UTF-8 for every code point. Surrogate code points in the input
-// (which a well-formed wide string never holds) become U+FFFD.
+// Standard UTF-8 for every code point. A surrogate pair in the input (text
+// taken over unit by unit from UTF-16) is joined; a lone surrogate becomes
+// U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 
 // Strict UTF-8 decoding; every ill-formed subsequence becomes U+FFFD.
