@@ -10,6 +10,7 @@
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
+#include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 #include "sites/ZRStory.h"
 
@@ -27,18 +28,7 @@ ZRSearchStory::ZRSearchStory(ISearchStory* manager, const MCSiteRule& rule) : m_
 
 ZRSearchStory::~ZRSearchStory() { FinishPending(); }
 
-void ZRSearchStory::FinishPending()
-{
-    MCWinHttp* pending = nullptr;
-    {
-        ZRAutoLock lock(m_lock);
-        std::swap(pending, m_pending);
-    }
-    // Outside the searcher's lock: Finish waits for a reply in progress,
-    // which takes that lock.
-    if (pending)
-        Http().Finish(pending);
-}
+void ZRSearchStory::FinishPending() { DetachPendingRequest(m_lock, m_pending); }
 
 std::wstring ZRSearchStory::BuildSearchUrl(const std::wstring& keyword, int32_t searchType) const
 {
@@ -81,9 +71,7 @@ std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
     Reply(request, failed);
     // The request's last reply is over: it finishes by itself afterwards.
     // Until here an owner that detaches it waits for this reply.
-    ZRAutoLock lock(m_lock);
-    if (m_pending == request)
-        m_pending = nullptr;
+    ReleasePendingRequest(m_lock, m_pending, request);
     return {};
 }
 

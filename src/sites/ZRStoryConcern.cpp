@@ -5,6 +5,7 @@
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
+#include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 
 namespace Korvane {
@@ -18,14 +19,8 @@ MCBookDataBase& Db() { return MCBookDataBase::Instance(); }
 
 ZRStoryConcern::~ZRStoryConcern()
 {
-    MCWinHttp* pending = nullptr;
-    {
-        ZRAutoLock lock(m_lock);
-        m_listener = nullptr;
-        std::swap(pending, m_pending);
-    }
-    if (pending)
-        Http().Finish(pending);
+    SetListener(nullptr);
+    DetachPendingRequest(m_lock, m_pending);
 }
 
 void ZRStoryConcern::SetListener(IStoryConcern* listener)
@@ -80,13 +75,7 @@ void ZRStoryConcern::Request(const std::wstring& url)
 {
     if (url.empty())
         return;
-    MCWinHttp* old = nullptr;
-    {
-        ZRAutoLock lock(m_lock);
-        std::swap(old, m_pending);
-    }
-    if (old)
-        Http().Finish(old);
+    DetachPendingRequest(m_lock, m_pending);
     auto* request = new MCWinHttp(this);
     request->HostTag = HostTagForSite(m_story.GetSiteID());
     request->Referer = m_currentUrl;
@@ -102,11 +91,8 @@ std::wstring ZRStoryConcern::OnHttpComplete(MCWinHttp* request, bool failed, ZRH
     std::wstring next = Handle(request, failed);
     // The next address may be of another site.
     request->HostTag = HostTagForSite(m_story.GetSiteID());
-    if (next.empty()) {
-        ZRAutoLock lock(m_lock);
-        if (m_pending == request)
-            m_pending = nullptr;
-    }
+    if (next.empty())
+        ReleasePendingRequest(m_lock, m_pending, request);
     return next;
 }
 

@@ -8,6 +8,7 @@
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "sites/MCSiteManager.h"
+#include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 
 namespace Korvane {
@@ -65,16 +66,7 @@ int32_t ZRStoryDownLoad::GetTotal()
     return m_total;
 }
 
-void ZRStoryDownLoad::FinishPending()
-{
-    MCWinHttp* pending = nullptr;
-    {
-        ZRAutoLock lock(m_lock);
-        std::swap(pending, m_pending);
-    }
-    if (pending)
-        Http().Finish(pending);
-}
+void ZRStoryDownLoad::FinishPending() { DetachPendingRequest(m_lock, m_pending); }
 
 void ZRStoryDownLoad::EndWorker()
 {
@@ -151,11 +143,8 @@ std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZR
                 listener->OnSaveProgress(100, 100);
         }
     }
-    if (next.empty()) {
-        ZRAutoLock lock(m_lock);
-        if (m_pending == request)
-            m_pending = nullptr;
-    }
+    if (next.empty())
+        ReleasePendingRequest(m_lock, m_pending, request);
     return next;
 }
 

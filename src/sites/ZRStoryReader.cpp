@@ -9,6 +9,7 @@
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "sites/BookFiles.h"
+#include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 
 namespace Korvane {
@@ -32,16 +33,7 @@ ZRStoryReader::ZRStoryReader() : m_export(this) {}
 
 ZRStoryReader::~ZRStoryReader() { FinishPending(); }
 
-void ZRStoryReader::FinishPending()
-{
-    MCWinHttp* pending = nullptr;
-    {
-        ZRAutoLock lock(m_lock);
-        std::swap(pending, m_pending);
-    }
-    if (pending)
-        Http().Finish(pending);
-}
+void ZRStoryReader::FinishPending() { DetachPendingRequest(m_lock, m_pending); }
 
 bool ZRStoryReader::IsBusy()
 {
@@ -164,12 +156,8 @@ std::wstring ZRStoryReader::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
             next.clear();
         }
     }
-    if (next.empty()) {
-        // The run ends here and the request finishes by itself.
-        ZRAutoLock lock(m_lock);
-        if (m_pending == request)
-            m_pending = nullptr;
-    }
+    if (next.empty())
+        ReleasePendingRequest(m_lock, m_pending, request);  // the run ends here
     return next;
 }
 

@@ -1,0 +1,20 @@
+// The request an owner (reader, searcher, update check, downloader) keeps
+// while it runs, held in one field guarded by the owner's lock.
+#pragma once
+
+#include "base/ZRLock.h"
+
+namespace Korvane {
+
+class MCWinHttp;
+
+// Empties the field under the owner's lock and detaches the request outside
+// it: detaching waits for a reply in progress, which may take that lock.
+// No reply reaches the owner afterwards.
+void DetachPendingRequest(ZRLock& lock, MCWinHttp*& pending);
+
+// At a request's last reply, after which it finishes by itself: empties the
+// field when it still holds that request.
+void ReleasePendingRequest(ZRLock& lock, MCWinHttp*& pending, MCWinHttp* request);
+
+}  // namespace Korvane
