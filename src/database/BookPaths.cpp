@@ -8,13 +8,11 @@ namespace Korvane {
 
 namespace {
 
-// The book's folder, created when nothing exists at its path.
-std::wstring EnsureBookFolder(const std::wstring& siteId, const std::wstring& storyId)
+std::wstring FolderOfKey(const std::wstring& bookKey)
 {
-    std::wstring folder = BookFolderPath(siteId, storyId);
-    if (folder.empty()) return folder;
-    if (!platform::PathExists(folder)) platform::MakeDirectoryTree(folder, 0700);
-    return folder;
+    const std::wstring downloadDir = MCSettings::GetDownloadDir();
+    if (downloadDir.empty()) return std::wstring();
+    return downloadDir + bookKey + L"/";
 }
 
 }  // namespace
@@ -26,21 +24,29 @@ std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId
 
 std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& storyId)
 {
-    const std::wstring downloadDir = MCSettings::GetDownloadDir();
-    if (downloadDir.empty()) return std::wstring();
-    return downloadDir + MakeBookKey(siteId, storyId) + L"/";
+    return FolderOfKey(MakeBookKey(siteId, storyId));
 }
+
+std::wstring BookFolderOf(const std::wstring& bookKey)
+{
+    std::wstring folder = FolderOfKey(bookKey);
+    if (folder.empty()) return folder;
+    if (!platform::PathExists(folder)) platform::MakeDirectoryTree(folder, 0700);
+    return folder;
+}
+
+std::wstring ChapterFileName(const std::wstring& chapterId) { return Md5HexOfString(chapterId) + L".txt"; }
 
 std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId)
 {
-    const std::wstring folder = EnsureBookFolder(siteId, storyId);
+    const std::wstring folder = BookFolderOf(MakeBookKey(siteId, storyId));
     if (folder.empty()) return folder;
-    return folder + Md5HexOfString(chapterId) + L".txt";
+    return folder + ChapterFileName(chapterId);
 }
 
 std::wstring GetBookCoverPath(const std::wstring& siteId, const std::wstring& storyId)
 {
-    const std::wstring folder = EnsureBookFolder(siteId, storyId);
+    const std::wstring folder = BookFolderOf(MakeBookKey(siteId, storyId));
     if (folder.empty()) return folder;
     return folder + L"cover.jpg";
 }

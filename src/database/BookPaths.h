@@ -14,6 +14,15 @@ std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId
 // folder is known.
 std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& storyId);
 
+// The folder of the book with that key (download folder + key + '/'),
+// created when nothing exists at its path. Empty when no download folder is
+// known.
+std::wstring BookFolderOf(const std::wstring& bookKey);
+
+// Name of a chapter's cached text in the book's folder: the MD5 of the
+// chapter id + ".txt". A chapter id from a site never names a path itself.
+std::wstring ChapterFileName(const std::wstring& chapterId);
+
 // The cached text of a chapter: book folder + MD5 of the chapter id + ".txt".
 // Creates the book's folder when missing. Empty when no download folder is
 // known.

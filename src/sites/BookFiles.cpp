@@ -15,20 +15,9 @@
 #endif
 
 #include "base/Strings.h"
-#include "database/MCSettings.h"
 #include "platform/core/FileSystem.h"
 
 namespace Korvane {
-
-std::wstring BookFolderOf(const std::wstring& bookKey)
-{
-    const std::wstring dir = MCSettings::GetDownloadDir();
-    if (dir.empty())
-        return {};
-    std::wstring folder = dir + bookKey + L"/";
-    platform::MakeDirectoryTree(folder);
-    return folder;
-}
 
 bool WriteBookFile(const std::wstring& path, const std::string& bytes)
 {

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "database/BookPaths.h"
+
 namespace Korvane {
 
-// Download folder + key + '/'; the folder tree is created when missing.
-std::wstring BookFolderOf(const std::wstring& bookKey);
 // Writes bytes to a temporary file beside `path` and renames it into place,
 // so that readers never see a half-written file. True when all was written.
 bool WriteBookFile(const std::wstring& path, const std::string& bytes);

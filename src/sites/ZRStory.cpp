@@ -4,7 +4,7 @@
 
 #include "base/Strings.h"
 #include "base/RegexHelpers.h"
-#include "base/Md5.h"
+#include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 
 namespace Korvane {
@@ -63,7 +63,7 @@ std::wstring RemoveRegexMatches(const std::wstring& pattern, const std::wstring&
 
 std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId)
 {
-    return Md5HexOfString(siteId + bookId);
+    return MakeBookKey(siteId, bookId);
 }
 
 ZRStory::ZRStory() = default;

@@ -28,7 +28,7 @@ std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId, 
                                                  const std::wstring& siteName)
 {
     const std::wstring folder = BookFolder();
-    const std::wstring path = folder + Md5HexOfString(chapterId) + L".txt";
+    const std::wstring path = folder + ChapterFileName(chapterId);
     const std::wstring now = GetNowText();
     WritePageFile(path, BuildChapterPage(m_template, chapterName, author, siteName, text, now));
     return path;

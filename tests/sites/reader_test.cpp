@@ -184,3 +184,30 @@ TEST_F(Reader, TextOnlyModeAndFailedInformation)
 
 }  // namespace
 }  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+// Chapter ids and image addresses come from sites: whatever they hold, the
+// files they name stay in the book's folder.
+TEST(BookFolderFiles, IdsFromSitesNeverLeaveTheBookFolder)
+{
+    testing::World().Reset();
+    ZRStoryExportHTML exporter;
+    exporter.SetBookKey(MakeBookKey(L"fxutf", L"2001"));
+    const std::wstring folder = exporter.BookFolder();
+    ASSERT_FALSE(folder.empty());
+    for (const wchar_t* id : {L"../../escape", L"/tmp/escape", L"a/b", L"..", L""}) {
+        const std::wstring path = exporter.WriteChapterPage(id, L"a", L"n", L"text", L"s");
+        EXPECT_EQ(path, folder + ChapterFileName(id)) << id;
+        EXPECT_TRUE(platform::IsRegularFile(path)) << id;
+        EXPECT_EQ(path, ChapterTextPath(L"fxutf", L"2001", id)) << id;
+    }
+    const std::wstring image = exporter.WriteImage("GIF89a", L"http://h/../../../escape.gif");
+    EXPECT_EQ(image.rfind(folder, 0), 0u) << U(image);
+    EXPECT_EQ(image.find(L'/', folder.size()), std::wstring::npos) << U(image);
+    EXPECT_FALSE(platform::PathExists(testing::World().downloadDir + L"escape"));
+}
+
+}  // namespace
+}  // namespace Korvane
