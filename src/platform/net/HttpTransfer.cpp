@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/net/CurlTransferPool.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -165,18 +167,27 @@ int PrereqCallback(void* user, char*, char*, int, int) {
   return CURL_PREREQFUNC_OK;
 }
 
+// One attempt's easy handle on a multi handle from the pool; libcurl keeps
+// the connection in the multi handle when the exchange ended cleanly and
+// closes it when the exchange was cut short.
 struct EasyHandle {
+  PooledMultiHandle pooled;
   CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = pooled.Get();
   curl_slist* headers = nullptr;
   bool added = false;
+  explicit EasyHandle(std::string origin) : pooled(std::move(origin)) {}
   ~EasyHandle() {
     if (added) curl_multi_remove_handle(multi, easy);
-    if (multi) curl_multi_cleanup(multi);
     if (easy) curl_easy_cleanup(easy);
     if (headers) curl_slist_free_all(headers);
+    // The multi handle goes back to the pool when `pooled` ends, after the easy handle.
   }
 };
+
+std::string OriginOf(const HttpTransferRequest& request) {
+  return (request.secure ? "https://" : "http://") + request.host + ':' + std::to_string(request.port);
+}
 
 }  // namespace
 
@@ -247,7 +258,7 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHtt
     out.error = "no host";
     return out;
   }
-  EasyHandle h;
+  EasyHandle h(OriginOf(request));
   if (!h.easy || !h.multi) {
     out.error = "no transfer handle";
     return out;
@@ -262,6 +273,7 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHtt
   curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 128L * 1024L);
   curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  if (CURLSH* share = SharedTransferData()) curl_easy_setopt(e, CURLOPT_SHARE, share);
   if (!request.userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, request.userAgent.c_str());
 
   // Redirects: libcurl follows at most kMaxHttpRedirects, and never from
@@ -336,6 +348,7 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHtt
   for (;;) {
     int running = 0;
     if (curl_multi_perform(h.multi, &running) != CURLM_OK) {
+      h.pooled.Discard();
       out.error = "transfer engine failure";
       break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 // One HTTP exchange on libcurl: one easy handle, driven on the calling thread.
+// Connections, the DNS cache and TLS sessions outlive the exchange and serve
+// the next one to the same server (see CurlTransferPool.h).
 //
 // The caller gives the request as a connection target (scheme, host, port)
 // and a request (verb, path, header lines, body); the transfer reports its

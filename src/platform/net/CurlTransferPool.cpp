@@ -1,0 +1,153 @@
+#include "platform/net/CurlTransferPool.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace Korvane::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Connections a pooled handle keeps open (a site and its image host, say).
+constexpr long kConnectionsPerHandle = 4;
+// Idle handles kept at most; beyond that the oldest is closed.
+constexpr std::size_t kMaxIdleHandles = 32;
+
+struct Share {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    if (data >= 0 && data < CURL_LOCK_DATA_LAST) static_cast<Share*>(user)->locks[data].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* user) {
+    if (data >= 0 && data < CURL_LOCK_DATA_LAST) static_cast<Share*>(user)->locks[data].unlock();
+  }
+
+  Share() {
+    share = curl_share_init();
+    if (!share) return;
+    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Share::Lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Share::Unlock);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  }
+};
+
+struct IdleHandle {
+  CURLM* multi;
+  std::string origin;
+  Clock::time_point since;
+};
+
+// Idle multi handles, oldest first, and the thread that closes expired ones.
+class Pool {
+ public:
+  CURLM* Take(const std::string& origin) {
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+        if (it->origin == origin) {
+          CURLM* multi = it->multi;
+          idle_.erase(std::next(it).base());
+          return multi;
+        }
+      }
+    }
+    CURLM* multi = curl_multi_init();
+    if (multi) curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kConnectionsPerHandle);
+    return multi;
+  }
+
+  void Give(CURLM* multi, std::string origin) {
+    CURLM* surplus = nullptr;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      idle_.push_back(IdleHandle{multi, std::move(origin), Clock::now()});
+      if (idle_.size() > kMaxIdleHandles) {
+        surplus = idle_.front().multi;
+        idle_.pop_front();
+      }
+      if (!sweeper_) {
+        sweeper_ = true;
+        std::thread([this] { Sweep(); }).detach();
+      }
+    }
+    cv_.notify_one();
+    if (surplus) curl_multi_cleanup(surplus);
+  }
+
+  void CloseAll() {
+    std::deque<IdleHandle> all;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      all.swap(idle_);
+    }
+    for (auto& h : all) curl_multi_cleanup(h.multi);
+  }
+
+ private:
+  // Lives as long as the process; closes handles idle for longer than their life.
+  void Sweep() {
+    std::unique_lock<std::mutex> l(mutex_);
+    for (;;) {
+      if (idle_.empty()) {
+        cv_.wait(l);
+        continue;
+      }
+      const auto due = idle_.front().since + kIdleTransferHandleLife;
+      if (Clock::now() < due) {
+        cv_.wait_until(l, due);
+        continue;
+      }
+      CURLM* multi = idle_.front().multi;
+      idle_.pop_front();
+      l.unlock();
+      curl_multi_cleanup(multi);
+      l.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<IdleHandle> idle_;
+  bool sweeper_ = false;
+};
+
+// Both live until the process ends: request threads may still run while
+// static objects are destroyed.
+Share& TheShare() {
+  static Share* share = new Share;
+  return *share;
+}
+
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+}  // namespace
+
+CURLSH* SharedTransferData() { return TheShare().share; }
+
+PooledMultiHandle::PooledMultiHandle(std::string origin)
+    : origin_(std::move(origin)), multi_(ThePool().Take(origin_)) {}
+
+PooledMultiHandle::~PooledMultiHandle() {
+  if (!multi_) return;
+  if (keep_) {
+    ThePool().Give(multi_, std::move(origin_));
+  } else {
+    curl_multi_cleanup(multi_);
+  }
+}
+
+void CloseIdleTransferHandles() { ThePool().CloseAll(); }
+
+}  // namespace Korvane::platform
