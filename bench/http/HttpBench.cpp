@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     const std::string large(kLargeSize, 'L');
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.set_tcp_nodelay(true);
     // Bodies go out as they are (no compression), for both clients alike.
     server.Get(R"(/small/\d+)", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(small, "application/octet-stream");
