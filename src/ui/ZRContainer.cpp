@@ -197,21 +197,16 @@ void ZRContainer::SetScrollPos(ZRSize pos) {
     Invalidate();
 }
 
-void ZRContainer::LineUp() {
-    if (!verticalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cy -= verticalScrollBar_->GetLineSize();
-    SetScrollPos(s);
-}
-
-void ZRContainer::LineDown() {
-    if (!verticalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cy += verticalScrollBar_->GetLineSize();
-    SetScrollPos(s);
-}
-
 namespace {
+// Changes the scroll position with `change` when the container has `bar`.
+template <class Change>
+void ScrollWith(ZRContainer& container, const ZRScrollbar* bar, Change change) {
+    if (!bar) return;
+    ZRSize s = container.GetScrollPos();
+    change(s);
+    container.SetScrollPos(s);
+}
+
 int VerticalPage(const ZRRect& pos, const ZRRect& inset, const ZRScrollbar* hbar) {
     int page = pos.Height() - inset.top - inset.bottom;
     if (hbar && hbar->IsVisible()) page -= hbar->GetFixedHeight();
@@ -224,74 +219,45 @@ int HorizontalPage(const ZRRect& pos, const ZRRect& inset, const ZRScrollbar* vb
 }
 }  // namespace
 
+void ZRContainer::LineUp() {
+    ScrollWith(*this, verticalScrollBar_, [&](ZRSize& s) { s.cy -= verticalScrollBar_->GetLineSize(); });
+}
+void ZRContainer::LineDown() {
+    ScrollWith(*this, verticalScrollBar_, [&](ZRSize& s) { s.cy += verticalScrollBar_->GetLineSize(); });
+}
 void ZRContainer::PageUp() {
-    if (!verticalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cy -= VerticalPage(pos_, inset_, horizontalScrollBar_);
-    SetScrollPos(s);
+    ScrollWith(*this, verticalScrollBar_,
+               [&](ZRSize& s) { s.cy -= VerticalPage(pos_, inset_, horizontalScrollBar_); });
 }
-
 void ZRContainer::PageDown() {
-    if (!verticalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cy += VerticalPage(pos_, inset_, horizontalScrollBar_);
-    SetScrollPos(s);
+    ScrollWith(*this, verticalScrollBar_,
+               [&](ZRSize& s) { s.cy += VerticalPage(pos_, inset_, horizontalScrollBar_); });
 }
-
 void ZRContainer::HomeUp() {
-    if (!verticalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cy = 0;
-    SetScrollPos(s);
+    ScrollWith(*this, verticalScrollBar_, [](ZRSize& s) { s.cy = 0; });
 }
-
 void ZRContainer::EndDown() {
-    if (!verticalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cy = GetScrollRange().cy;
-    SetScrollPos(s);
+    ScrollWith(*this, verticalScrollBar_, [&](ZRSize& s) { s.cy = GetScrollRange().cy; });
 }
-
 void ZRContainer::LineLeft() {
-    if (!horizontalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cx -= UISCROLL_HLINE;
-    SetScrollPos(s);
+    ScrollWith(*this, horizontalScrollBar_, [](ZRSize& s) { s.cx -= UISCROLL_HLINE; });
 }
-
 void ZRContainer::LineRight() {
-    if (!horizontalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cx += UISCROLL_HLINE;
-    SetScrollPos(s);
+    ScrollWith(*this, horizontalScrollBar_, [](ZRSize& s) { s.cx += UISCROLL_HLINE; });
 }
-
 void ZRContainer::PageLeft() {
-    if (!horizontalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cx -= HorizontalPage(pos_, inset_, verticalScrollBar_);
-    SetScrollPos(s);
+    ScrollWith(*this, horizontalScrollBar_,
+               [&](ZRSize& s) { s.cx -= HorizontalPage(pos_, inset_, verticalScrollBar_); });
 }
-
 void ZRContainer::PageRight() {
-    if (!horizontalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cx += HorizontalPage(pos_, inset_, verticalScrollBar_);
-    SetScrollPos(s);
+    ScrollWith(*this, horizontalScrollBar_,
+               [&](ZRSize& s) { s.cx += HorizontalPage(pos_, inset_, verticalScrollBar_); });
 }
-
 void ZRContainer::HomeLeft() {
-    if (!horizontalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cx = 0;
-    SetScrollPos(s);
+    ScrollWith(*this, horizontalScrollBar_, [](ZRSize& s) { s.cx = 0; });
 }
-
 void ZRContainer::EndRight() {
-    if (!horizontalScrollBar_) return;
-    ZRSize s = GetScrollPos();
-    s.cx = GetScrollRange().cx;
-    SetScrollPos(s);
+    ScrollWith(*this, horizontalScrollBar_, [&](ZRSize& s) { s.cx = GetScrollRange().cx; });
 }
 
 // --- keys and wheel -------------------------------------------------------------
