@@ -199,59 +199,32 @@ void ParseImageModifier(const std::wstring& text, int keyIndex, ZRImageModifier&
     }
 }
 
-int ImageStringGetRes(const std::wstring& text) {
+namespace {
+// The value of one key of an image string.
+ZRImageModifier ModifierOf(const std::wstring& text, int key) {
     ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyRes, m);
-    return m.number;
+    ParseImageModifier(text, key, m);
+    return m;
 }
+}  // namespace
 
-int ImageStringGetRollText(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyRollText, m);
-    return m.number;
-}
+int ImageStringGetRes(const std::wstring& text) { return ModifierOf(text, kImageKeyRes).number; }
 
-std::wstring ImageStringGetResType(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyResType, m);
-    return m.text;
-}
+int ImageStringGetRollText(const std::wstring& text) { return ModifierOf(text, kImageKeyRollText).number; }
 
-std::wstring ImageStringGetFile(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyFile, m);
-    return m.text;
-}
+std::wstring ImageStringGetResType(const std::wstring& text) { return ModifierOf(text, kImageKeyResType).text; }
 
-bool ImageStringGetEncrypt(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyEncrypt, m);
-    return m.flag;
-}
+std::wstring ImageStringGetFile(const std::wstring& text) { return ModifierOf(text, kImageKeyFile).text; }
 
-std::uint32_t ImageStringGetMask(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyMask, m);
-    return m.color;
-}
+bool ImageStringGetEncrypt(const std::wstring& text) { return ModifierOf(text, kImageKeyEncrypt).flag; }
 
-platform::Rect ImageStringGetSource(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeySource, m);
-    return m.rect;
-}
+std::uint32_t ImageStringGetMask(const std::wstring& text) { return ModifierOf(text, kImageKeyMask).color; }
 
-platform::Rect ImageStringGetCorner(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyCorner, m);
-    return m.rect;
-}
+platform::Rect ImageStringGetSource(const std::wstring& text) { return ModifierOf(text, kImageKeySource).rect; }
 
-double ImageStringGetRotate(const std::wstring& text) {
-    ZRImageModifier m;
-    ParseImageModifier(text, kImageKeyRotate, m);
-    return m.real;
-}
+platform::Rect ImageStringGetCorner(const std::wstring& text) { return ModifierOf(text, kImageKeyCorner).rect; }
+
+double ImageStringGetRotate(const std::wstring& text) { return ModifierOf(text, kImageKeyRotate).real; }
 
 void ImageStringSetRollText(std::wstring& text, int offset) {
     SetPair(text, L"rolltext='", std::to_wstring(offset));
