@@ -43,6 +43,8 @@ void ZRStoryConcern::LoadShelf()
 
 void ZRStoryConcern::Check()
 {
+    // A running check stops first: its replies walk the same shelf list.
+    DetachPendingRequest(m_lock, m_pending);
     LoadShelf();
     m_index = 0;
     Request(NextBookUrl());

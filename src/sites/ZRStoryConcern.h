@@ -41,6 +41,7 @@ public:
     std::wstring NextBookUrl();
     void Request(const std::wstring& url);
     // The whole calling order of a check: LoadShelf, first book, request.
+    // A check already running is stopped first.
     void Check();
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;

@@ -5,6 +5,7 @@
 
 #include "SiteTestWorld.h"
 #include "base/ZREvent.h"
+#include "base/ZRThread.h"
 #include "database/MCBookDataBase.h"
 #include "sites/ZRStoryConcern.h"
 
@@ -131,6 +132,48 @@ TEST_F(UpdateCheck, EmptyShelfFailedBookAndUnknownSite)
     MCBookRecord book;
     ASSERT_TRUE(MCBookDataBase::Instance().GetBook(L"fxgbk", L"1001", book));
     EXPECT_EQ(book.StoryLastInfo, L"old");  // nothing stored for a failed book
+}
+
+// A check started again while a reply of the running one is being handled
+// replaces it: the old chain stops first and cannot move the new one's
+// place, so every book is read against its own page.
+TEST_F(UpdateCheck, CheckStartedAgainDuringAReplyReplacesTheRunningOne)
+{
+    ShelfBook("fxgbk", "1003", "第三章 夜行");
+    ShelfBook("fxgbk", "1001", "第五章 归途");
+    ShelfBook("fxutf", "2002", "第二章 星");
+    World().sites.AddChapter("fxgbk", "1003", "第四章 新雪");
+
+    class HoldingListener : public ConcernListener {
+    public:
+        void OnBookUpdated(ZRStoryConcern* checker, const std::wstring& siteId, const std::wstring& bookId) override
+        {
+            ConcernListener::OnBookUpdated(checker, siteId, bookId);
+            if (!held.exchange(true)) {
+                inReply.Set();
+                ZRSleep(500);  // the second check starts meanwhile
+            }
+        }
+        std::atomic<bool> held{false};
+        ZREvent inReply{true, false};
+    };
+    HoldingListener listener;
+    {
+        ZRStoryConcern checker;
+        checker.SetListener(&listener);
+        checker.Check();
+        ASSERT_EQ(listener.inReply.Wait(15000), kZRWaitObject0);
+        checker.Check();
+        ASSERT_EQ(listener.finished.Wait(15000), kZRWaitObject0);
+    }
+    EXPECT_EQ(listener.updated, std::set<std::string>{"fxgbk/1003"});
+    EXPECT_EQ(listener.finishedCount.load(), 1);
+    auto& db = MCBookDataBase::Instance();
+    EXPECT_FALSE(db.GetHaveUpdate(L"fxgbk", L"1001"));
+    EXPECT_FALSE(db.GetHaveUpdate(L"fxutf", L"2002"));
+    MCBookRecord book;
+    ASSERT_TRUE(db.GetBook(L"fxgbk", L"1001", book));
+    EXPECT_EQ(book.StoryLastInfo, L"第五章 归途");
 }
 
 }  // namespace
