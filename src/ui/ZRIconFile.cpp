@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "base/ZRResource.h"
-#include "platform/core/Text.h"
 #include "ui/ZRImageDraw.h"
 #include "ui/ZRImageString.h"
+#include "ui/ZRResourceManager.h"
 
 namespace Korvane {
 
@@ -71,18 +70,6 @@ std::unique_ptr<Bitmap> DecodeDib(const std::uint8_t* p, std::size_t n) {
     return out;
 }
 
-bool ReadFile(const std::wstring& name, std::vector<std::uint8_t>& out) {
-    std::ifstream in(platform::WideToUtf8(name), std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxImageFileBytes) return false;
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    return in.gcount() == size;
-}
-
 }  // namespace
 
 std::unique_ptr<Bitmap> DecodeIconFile(const std::uint8_t* data, std::size_t length, int size) {
@@ -112,7 +99,7 @@ ZRImagePtr LoadIconImage(const std::wstring& name, const std::wstring& resType, 
     std::vector<std::uint8_t> bytes;
     int id = 0;
     if (resType.empty()) {
-        if (!ReadFile(name, bytes)) return nullptr;
+        if (!ReadImageFile(name, bytes)) return nullptr;
     } else {
         id = static_cast<int>(ParseDecimalPrefix(name));
         if (id < 0) return nullptr;

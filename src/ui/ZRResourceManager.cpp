@@ -85,7 +85,9 @@ ZRImagePtr MakeRecord(const StbPixels& px, int w, int h, std::uint32_t mask, boo
 
 std::string Narrow(const std::wstring& s) { return platform::WideToUtf8(s); }
 
-bool ReadWholeFile(const std::wstring& name, std::vector<std::uint8_t>& out) {
+}  // namespace
+
+bool ReadImageFile(const std::wstring& name, std::vector<std::uint8_t>& out) {
     std::ifstream in(Narrow(name), std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -96,8 +98,6 @@ bool ReadWholeFile(const std::wstring& name, std::vector<std::uint8_t>& out) {
     in.read(reinterpret_cast<char*>(out.data()), size);
     return in.gcount() == size;
 }
-
-}  // namespace
 
 ZRImagePtr DecodeImage(const std::uint8_t* data, std::size_t size, std::uint32_t mask) {
     StbPixels px;
@@ -143,7 +143,7 @@ ZRImagePtr ZRResourceManager::LoadImageFile(const std::wstring& fileName, const 
     std::vector<std::uint8_t> bytes;
     if (encrypt) {
         if (!ReadEncryptedImageFile(name, bytes) || bytes.empty()) return nullptr;
-    } else if (!ReadWholeFile(name, bytes)) {
+    } else if (!ReadImageFile(name, bytes)) {
         return nullptr;
     }
     return DecodeImage(bytes.data(), bytes.size(), mask);

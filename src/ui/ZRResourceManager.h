@@ -36,6 +36,10 @@ inline constexpr int kMaxImageSide = 8192;
 inline constexpr long long kMaxImagePixels = 16LL * 1024 * 1024;
 inline constexpr long long kMaxImageFileBytes = 64LL * 1024 * 1024;
 
+// Reads a whole image file; false when it is missing, empty or larger than
+// kMaxImageFileBytes.
+bool ReadImageFile(const std::wstring& name, std::vector<std::uint8_t>& out);
+
 // Decodes image bytes (PNG, JPEG, BMP, GIF's first frame, ...) into a record:
 // premultiplied, then every pixel equal to mask (0xAARRGGBB) cleared to 0.
 // Null when undecodable or beyond the limits.
