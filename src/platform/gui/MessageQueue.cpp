@@ -106,10 +106,10 @@ void Ready(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) 
     Q().ready.push_back(m);
 }
 
-// Leave tracking: a window whose tracked area the pointer is no longer in
-// gets WM_MOUSELEAVE / WM_NCMOUSELEAVE once.
-void CheckLeave(HWindow under, int hit) {
-    std::vector<HWindow> all;
+// Every window, top-level ones in z-order each followed by its descendants,
+// while `visit(handle, record)` returns false; true when a visit stopped it.
+template <class Visit>
+bool VisitWindows(Visit visit) {
     for (HWindow top : ZOrder()) {
         std::vector<HWindow> stack{top};
         while (!stack.empty()) {
@@ -117,10 +117,21 @@ void CheckLeave(HWindow under, int hit) {
             stack.pop_back();
             WindowRec* w = Find(h);
             if (!w) continue;
-            all.push_back(h);
             for (HWindow c : w->children) stack.push_back(c);
+            if (visit(h, *w)) return true;
         }
     }
+    return false;
+}
+
+// Leave tracking: a window whose tracked area the pointer is no longer in
+// gets WM_MOUSELEAVE / WM_NCMOUSELEAVE once.
+void CheckLeave(HWindow under, int hit) {
+    std::vector<HWindow> all;
+    VisitWindows([&](HWindow h, WindowRec&) {
+        all.push_back(h);
+        return false;
+    });
     for (HWindow h : all) {
         WindowRec* w = Find(h);
         if (!w) continue;
@@ -355,64 +366,39 @@ void TranslateInput(const RawInput& in) {
 // Hover tracking deadlines: the earliest one, and firing those that passed.
 bool NextHoverDeadline(std::uint32_t* deadline) {
     bool any = false;
-    for (HWindow top : ZOrder()) {
-        std::vector<HWindow> stack{top};
-        while (!stack.empty()) {
-            WindowRec* w = Find(stack.back());
-            stack.pop_back();
-            if (!w) continue;
-            for (HWindow c : w->children) stack.push_back(c);
-            if (!w->trackHover) continue;
-            if (!any || static_cast<std::int32_t>(w->hoverDeadline - *deadline) < 0) *deadline = w->hoverDeadline;
-            any = true;
-        }
-    }
+    VisitWindows([&](HWindow, WindowRec& w) {
+        if (!w.trackHover) return false;
+        if (!any || static_cast<std::int32_t>(w.hoverDeadline - *deadline) < 0) *deadline = w.hoverDeadline;
+        any = true;
+        return false;
+    });
     return any;
 }
 
 bool FireHover() {
     QueueState& q = Q();
     const std::uint32_t now = Now();
-    for (HWindow top : ZOrder()) {
-        std::vector<HWindow> stack{top};
-        while (!stack.empty()) {
-            HWindow h = stack.back();
-            stack.pop_back();
-            WindowRec* w = Find(h);
-            if (!w) continue;
-            for (HWindow c : w->children) stack.push_back(c);
-            if (!w->trackHover || !TimeReached(now, w->hoverDeadline)) continue;
-            w->trackHover = false;
-            if (q.pointerWindow == h && q.pointerHit == HTCLIENT) {
-                Point p = q.cursor;
-                ScreenToClient(h, &p);
-                Ready(h, WM_MOUSEHOVER, MouseKeyState(), MakeLParam(p.x, p.y));
-                return true;
-            }
-        }
-    }
-    return false;
+    return VisitWindows([&](HWindow h, WindowRec& w) {
+        if (!w.trackHover || !TimeReached(now, w.hoverDeadline)) return false;
+        w.trackHover = false;
+        if (q.pointerWindow != h || q.pointerHit != HTCLIENT) return false;
+        Point p = q.cursor;
+        ScreenToClient(h, &p);
+        Ready(h, WM_MOUSEHOVER, MouseKeyState(), MakeLParam(p.x, p.y));
+        return true;
+    });
 }
 
 bool FindPaint(Msg* msg) {
-    for (HWindow top : ZOrder()) {
-        std::vector<HWindow> stack{top};
-        while (!stack.empty()) {
-            HWindow h = stack.back();
-            stack.pop_back();
-            WindowRec* w = Find(h);
-            if (!w) continue;
-            for (HWindow c : w->children) stack.push_back(c);
-            if (w->update.IsEmpty() || !IsWindowVisible(h)) continue;
-            if ((w->exStyle & WS_EX_LAYERED) && w->layeredShown) {
-                w->update = Region();
-                continue;
-            }
-            *msg = Msg{h, WM_PAINT, 0, 0, Now(), Q().cursor};
-            return true;
+    return VisitWindows([&](HWindow h, WindowRec& w) {
+        if (w.update.IsEmpty() || !IsWindowVisible(h)) return false;
+        if ((w.exStyle & WS_EX_LAYERED) && w.layeredShown) {
+            w.update = Region();
+            return false;
         }
-    }
-    return false;
+        *msg = Msg{h, WM_PAINT, 0, 0, Now(), Q().cursor};
+        return true;
+    });
 }
 
 bool FindTimer(Msg* msg, std::uint32_t* nextDue, bool* anyTimer) {
