@@ -681,11 +681,9 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             OnMouseMove(PointFromLParam(lParam));
             return false;
         case WM_LBUTTONDOWN: {
-            platform::SetFocus(window_);
             const ZRPoint pt = PointFromLParam(lParam);
-            lastMousePoint_ = pt;
-            ZRControl* c = FindControlAt(pt.x, pt.y);
-            if (!c || c->GetManager() != this) return false;
+            ZRControl* c = PressedControlAt(pt);
+            if (!c) return false;
             pushedControl_ = c;
             if (c->HasFlag(UIFLAG_FOCUSABLE)) c->SetFocus();
             SetCapture();
@@ -707,11 +705,9 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             return false;
         }
         case WM_LBUTTONDBLCLK: {
-            platform::SetFocus(window_);
             const ZRPoint pt = PointFromLParam(lParam);
-            lastMousePoint_ = pt;
-            ZRControl* c = FindControlAt(pt.x, pt.y);
-            if (!c || c->GetManager() != this) return false;
+            ZRControl* c = PressedControlAt(pt);
+            if (!c) return false;
             SetCapture();
             pushedControl_ = c;
             ZREventMsg e = MakeEvent(UIEVENT_DBLCLICK, nullptr, pt, keyWord, wParam, lParam);
@@ -719,11 +715,9 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             return false;
         }
         case WM_RBUTTONDOWN: {
-            platform::SetFocus(window_);
             const ZRPoint pt = PointFromLParam(lParam);
-            lastMousePoint_ = pt;
-            ZRControl* c = FindControlAt(pt.x, pt.y);
-            if (!c || c->GetManager() != this) return false;
+            ZRControl* c = PressedControlAt(pt);
+            if (!c) return false;
             c->SetFocus();
             SetCapture();
             rightControl_ = c;
@@ -774,6 +768,13 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
         default:
             return false;
     }
+}
+
+ZRControl* ZRPaintManager::PressedControlAt(ZRPoint pt) {
+    platform::SetFocus(window_);
+    lastMousePoint_ = pt;
+    ZRControl* c = FindControlAt(pt.x, pt.y);
+    return c && c->GetManager() == this ? c : nullptr;
 }
 
 bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {

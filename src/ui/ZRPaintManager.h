@@ -165,6 +165,9 @@ private:
     bool PaintLayeredOnce(int alpha);
     void LayoutPending();
     bool HitTest(platform::LParam lParam, platform::LResult& result);
+    // A button press at pt: the window takes the focus, the point is kept;
+    // the control of this manager under it, or null.
+    ZRControl* PressedControlAt(ZRPoint pt);
     void OnMouseMove(ZRPoint pt);
     bool OnMouseHover(ZRPoint pt);
     void ApplyWindowShape();
