@@ -1,4 +1,5 @@
-// Little-endian field access for archive headers.
+// Little-endian field access for archive headers, and chunked copying of
+// entry data.
 #pragma once
 
 #include <cstddef>
@@ -39,5 +40,17 @@ public:
 private:
     uint8_t* p_;
 };
+
+// Copies through `buffer` until `read(into, size)` gives 0 bytes; false when a
+// read gives a negative count or `write(data, size)` fails.
+template <class Read, class Write>
+bool CopyChunks(uint8_t* buffer, std::size_t size, Read read, Write write) {
+    for (;;) {
+        const long n = read(buffer, size);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!write(static_cast<const uint8_t*>(buffer), static_cast<std::size_t>(n))) return false;
+    }
+}
 
 }  // namespace Korvane

@@ -409,18 +409,9 @@ int ZRZipReader::Extract(int index, const std::wstring& targetPath) {
     bool ok = OpenEntry() == kZipOk;
     if (ok) {
         std::vector<uint8_t> chunk(kStreamBufferSize);
-        for (;;) {
-            long n = ReadEntry(chunk.data(), chunk.size());
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            if (!out.WriteAll(chunk.data(), static_cast<uint64_t>(n))) {
-                ok = false;
-                break;
-            }
-        }
+        ok = CopyChunks(
+            chunk.data(), chunk.size(), [this](uint8_t* into, std::size_t size) { return ReadEntry(into, size); },
+            [&out](const uint8_t* data, std::size_t size) { return out.WriteAll(data, static_cast<uint64_t>(size)); });
         // Everything declared must have come out, with the stored CRC.
         if (ok && (remainingUncompressed_ != 0 || crc_ != current_.crc)) ok = false;
     }

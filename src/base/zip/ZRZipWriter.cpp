@@ -266,18 +266,9 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
 
     bool dataOk = true;
     if (r.method == kMethodStored) {
-        for (;;) {
-            long n = ReadSource(buffer.data(), buffer.size());
-            if (n < 0) {
-                dataOk = false;
-                break;
-            }
-            if (n == 0) break;
-            if (!WriteOutput(buffer.data(), static_cast<std::size_t>(n))) {
-                dataOk = false;
-                break;
-            }
-        }
+        dataOk = CopyChunks(
+            buffer.data(), buffer.size(), [this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
+            [this](const uint8_t* data, std::size_t size) { return WriteOutput(data, size); });
     } else {
         // The compressor writes through the 16 KiB buffer of its own.
         dataOk = deflater.Compress([this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
