@@ -102,61 +102,32 @@ void ZRScrollbar::SetPos(const ZRRect& pos) {
     const ZRRect r{pos_.left + barInset_.left, pos_.top + barInset_.top, pos_.right - barInset_.right,
                    pos_.bottom - barInset_.bottom};
     thumbRect_ = {};
-    if (horizontal_) {
-        const int length = r.Width();
-        const int s = fixedHeight_;
-        const int track = length - (showButton1_ ? s : 0) - (showButton2_ ? s : 0);
-        if (s < track) {
-            button1Rect_ = showButton1_ ? ZRRect{r.left, r.top, r.left + s, r.top + s}
-                                        : ZRRect{r.left, r.top, r.left, r.top};
-            button2Rect_ = showButton2_ ? ZRRect{r.right - s, r.top, r.right, r.top + s}
-                                        : ZRRect{r.right, r.top, r.right, r.top};
-            if (range_ > 0) {
-                const int thumb = std::max(MulDiv(length, track, static_cast<long long>(length) + range_), fixedWidth_);
-                ZRRect t{0, r.top, 0, r.top + s};
-                t.left = button1Rect_.right + MulDiv(track - thumb, scrollPos_, range_);
-                t.right = t.left + thumb;
-                if (t.right > button2Rect_.left) {
-                    t.left -= t.right - button2Rect_.left;
-                    t.right = button2Rect_.left;
-                }
-                thumbRect_ = t;
-            }
-        } else {
-            const int b = std::min(s, length / 2);
-            button1Rect_ = showButton1_ ? ZRRect{r.left, r.top, r.left + b, r.top + s}
-                                        : ZRRect{r.left, r.top, r.left, r.top};
-            button2Rect_ = showButton2_ ? ZRRect{r.right - b, r.top, r.right, r.top + s}
-                                        : ZRRect{r.right, r.top, r.right, r.top};
+    // Along the bar: from a0 to a1; across it from c0, buttons `s` thick.
+    const bool h = horizontal_;
+    const int a0 = h ? r.left : r.top, a1 = h ? r.right : r.bottom, c0 = h ? r.top : r.left;
+    const auto make = [h](int along0, int along1, int across0, int across1) {
+        return h ? ZRRect{along0, across0, along1, across1} : ZRRect{across0, along0, across1, along1};
+    };
+    const int length = a1 - a0;
+    const int s = h ? fixedHeight_ : fixedWidth_;
+    const int track = length - (showButton1_ ? s : 0) - (showButton2_ ? s : 0);
+    // Buttons are `s` long, or share a bar shorter than both.
+    const int b = s < track ? s : std::min(s, length / 2);
+    button1Rect_ = showButton1_ ? make(a0, a0 + b, c0, c0 + s) : make(a0, a0, c0, c0);
+    button2Rect_ = showButton2_ ? make(a1 - b, a1, c0, c0 + s) : make(a1, a1, c0, c0);
+    if (s < track && range_ > 0) {
+        const int minThumb = h ? fixedWidth_ : fixedHeight_;
+        const int thumb = std::max(MulDiv(length, track, static_cast<long long>(length) + range_), minThumb);
+        const int end1 = h ? button1Rect_.right : button1Rect_.bottom;
+        const int start2 = h ? button2Rect_.left : button2Rect_.top;
+        int t0 = end1 + MulDiv(track - thumb, scrollPos_, range_);
+        int t1 = t0 + thumb;
+        if (t1 > start2) {
+            t0 -= t1 - start2;
+            t1 = start2;
         }
-    } else {
-        const int length = r.Height();
-        const int s = fixedWidth_;
-        const int track = length - (showButton1_ ? s : 0) - (showButton2_ ? s : 0);
-        if (s < track) {
-            button1Rect_ = showButton1_ ? ZRRect{r.left, r.top, r.left + s, r.top + s}
-                                        : ZRRect{r.left, r.top, r.left, r.top};
-            button2Rect_ = showButton2_ ? ZRRect{r.left, r.bottom - s, r.left + s, r.bottom}
-                                        : ZRRect{r.left, r.bottom, r.left, r.bottom};
-            if (range_ > 0) {
-                const int thumb =
-                    std::max(MulDiv(length, track, static_cast<long long>(length) + range_), fixedHeight_);
-                ZRRect t{r.left, 0, r.right, 0};
-                t.top = button1Rect_.bottom + MulDiv(track - thumb, scrollPos_, range_);
-                t.bottom = t.top + thumb;
-                if (t.bottom > button2Rect_.top) {
-                    t.top -= t.bottom - button2Rect_.top;
-                    t.bottom = button2Rect_.top;
-                }
-                thumbRect_ = t;
-            }
-        } else {
-            const int b = std::min(s, length / 2);
-            button1Rect_ = showButton1_ ? ZRRect{r.left, r.top, r.left + s, r.top + b}
-                                        : ZRRect{r.left, r.top, r.left, r.top};
-            button2Rect_ = showButton2_ ? ZRRect{r.left, r.bottom - b, r.left + s, r.bottom}
-                                        : ZRRect{r.left, r.bottom, r.left, r.bottom};
-        }
+        // A horizontal thumb is as thick as the buttons; a vertical one fills the bar's width.
+        thumbRect_ = make(t0, t1, c0, h ? c0 + s : r.right);
     }
 }
 
