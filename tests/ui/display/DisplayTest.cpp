@@ -1,14 +1,11 @@
 // The framework on a real window: GTK on the X server of the test run.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/gui/Tooltip.h"
 #include "platform/gui/Window.h"
+#include "support/RealDisplay.h"
 #include "ui/ZRControl.h"
 #include "ui/ZRPaintManager.h"
 #include "ui/ZRWindowWnd.h"
@@ -70,39 +67,9 @@ public:
     ZRControl* button = nullptr;
 };
 
-// Runs the message loop until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    Msg msg;
-    while (std::chrono::steady_clock::now() < end) {
-        while (PeekMessage(&msg, true)) {
-            if (!ZRPaintManager::TranslateMessage(msg)) DispatchMessage(msg);
-        }
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-class DisplayTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!InitWindowSystem(WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-    }
-    void TearDown() override {
-        if (IsWindowSystemRunning()) ShutdownWindowSystem();
-    }
-};
+using testsupport::PumpUntil;
+using testsupport::RunCommand;
+using DisplayTest = testsupport::RealDisplayTest;
 
 TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
     DemoWindow win;
@@ -111,14 +78,11 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
     ASSERT_TRUE(PumpUntil([&] { return GetWindowSurface(h) != nullptr && GetWindowSurface(h)->GetPixel(100, 100) == 0xFF1060C0u; }));
 
     // The rounded shape reaches the X server.
-    const std::string shape = Shell("xwininfo -shape -name TomelUiDisplayTest 2>&1");
+    const std::string shape = RunCommand("xwininfo -shape -name TomelUiDisplayTest 2>&1");
     EXPECT_NE(std::string::npos, shape.find("Window shape extents")) << shape;
     Rect r;
     GetWindowRect(h, &r);
-    const auto screenPixel = [&](int x, int y) {
-        return Shell("import -window root -crop 1x1+" + std::to_string(r.left + x) + "+" + std::to_string(r.top + y) +
-                     " -depth 8 txt:- 2>/dev/null");
-    };
+    const auto screenPixel = [&](int x, int y) { return testsupport::ImportPixel(r.left + x, r.top + y); };
     // The corner pixel is cut away; just inside, the caption shows.
     std::string inside;
     EXPECT_TRUE(PumpUntil([&] {
@@ -128,7 +92,7 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
     EXPECT_EQ(std::string::npos, screenPixel(0, 0).find("#203040"));
 
     // Hover: the real pointer over the button turns it to its hot colour.
-    Shell("xdotool mousemove " + std::to_string(r.left + 100) + " " + std::to_string(r.top + 100));
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 100) + " " + std::to_string(r.top + 100));
     EXPECT_TRUE(PumpUntil([&] { return GetWindowSurface(h)->GetPixel(100, 100) == 0xFFC03010u; }));
     // A screenshot of the screen shows it too (once the window system has
     // drawn the new surface).
@@ -146,16 +110,16 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
 
     // Dragging the caption band moves the window.
     const auto idle = [] { return false; };
-    Shell("xdotool mousemove " + std::to_string(r.left + 150) + " " + std::to_string(r.top + 20));
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 150) + " " + std::to_string(r.top + 20));
     PumpUntil(idle, 200);
-    Shell("xdotool mousedown 1");
+    RunCommand("xdotool mousedown 1");
     PumpUntil(idle, 200);
     for (int step = 1; step <= 4; ++step) {
-        Shell("xdotool mousemove " + std::to_string(r.left + 150 + 10 * step) + " " +
+        RunCommand("xdotool mousemove " + std::to_string(r.left + 150 + 10 * step) + " " +
               std::to_string(r.top + 20 + 10 * step));
         PumpUntil(idle, 100);
     }
-    Shell("xdotool mouseup 1");
+    RunCommand("xdotool mouseup 1");
     EXPECT_TRUE(PumpUntil([&] {
         Rect now;
         GetWindowRect(h, &now);

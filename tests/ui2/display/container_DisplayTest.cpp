@@ -2,13 +2,10 @@
 // xdotool, scroll it, and the window shows the rows that came in.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/gui/Window.h"
+#include "support/RealDisplay.h"
 #include "ui/ZRControl.h"
 #include "ui/ZRLayouts.h"
 #include "ui/ZRPaintManager.h"
@@ -47,41 +44,10 @@ public:
     ZRVerticalLayout* list = nullptr;
 };
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    Msg msg;
-    while (std::chrono::steady_clock::now() < end) {
-        while (PeekMessage(&msg, true)) {
-            if (!ZRPaintManager::TranslateMessage(msg)) DispatchMessage(msg);
-        }
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
-
-void Idle(int ms) {
-    PumpUntil([] { return false; }, ms);
-}
-
-void Shell(const std::string& command) {
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p)) {
-        }
-        pclose(p);
-    }
-}
-
-class ContainerDisplay : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!InitWindowSystem(WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-    }
-    void TearDown() override {
-        if (IsWindowSystemRunning()) ShutdownWindowSystem();
-    }
-};
+using testsupport::Idle;
+using testsupport::PumpUntil;
+using testsupport::RunCommand;
+using ContainerDisplay = testsupport::RealDisplayTest;
 
 TEST_F(ContainerDisplay, WheelAndPageDownScrollALongList) {
     ListWindow win;
@@ -96,31 +62,31 @@ TEST_F(ContainerDisplay, WheelAndPageDownScrollALongList) {
     const std::string over = std::to_string(r.left + 50) + " " + std::to_string(r.top + 100);
     // Every command puts the pointer over the list first.
     const std::string at = "xdotool mousemove " + over;
-    Shell(at);
+    RunCommand(at);
     Idle(100);
     // Wheel towards the user (button 5), over a row: one line of 30.
-    Shell(at + " click 5");
+    RunCommand(at + " click 5");
     ASSERT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy > 0; }));
     EXPECT_EQ(list->GetScrollPos().cy, 30);
     EXPECT_TRUE(PumpUntil([&] { return GetWindowSurface(h)->GetPixel(50, 10) == kOdd; }));
-    Shell(at + " click 5 click 5");
+    RunCommand(at + " click 5 click 5");
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == 90; }));
-    Shell(at + " click 4");
+    RunCommand(at + " click 4");
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == 60; }));
 
     // Over the bar (it passes the wheel to the list).
-    Shell("xdotool mousemove " + std::to_string(r.left + 195) + " " + std::to_string(r.top + 150) + " click 5");
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 195) + " " + std::to_string(r.top + 150) + " click 5");
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == 90; }));
 
     // Page Down with the keyboard: a click on a row gives the window the
     // keyboard; the row passes keys to the list.
-    Shell(at + " click 1");
+    RunCommand(at + " click 1");
     Idle(200);
     const int before = list->GetScrollPos().cy;
-    Shell(at + " key Next");
+    RunCommand(at + " key Next");
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == before + 300; }))
         << list->GetScrollPos().cy;
-    Shell(at + " key End");
+    RunCommand(at + " key End");
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == 2700; }));
     // The last row ends at the bottom of the window.
     EXPECT_TRUE(PumpUntil([&] { return GetWindowSurface(h)->GetPixel(50, 295) == kOdd; }));

@@ -2,15 +2,11 @@
 // through the X server, and repaints asked for by the frame thread.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "support/RealDisplay.h"
 #include "ui3/Ui3TestUtil.h"
 #include "ui/ZRPicture.h"
 #include "ui/ZRRichEdit.h"
@@ -18,49 +14,18 @@
 namespace Korvane {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 4000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    platform::Msg msg;
-    while (std::chrono::steady_clock::now() < end) {
-        while (platform::PeekMessage(&msg, true)) {
-            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
-        }
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
+using testsupport::Idle;
+using testsupport::PumpUntil;
+using testsupport::Xdo;
 
-void Idle(int ms) { PumpUntil([] { return false; }, ms); }
-
-// Runs xdotool (our own fixed arguments) while the window system keeps going.
-void Xdo(const std::string& arguments) {
-    const std::string command = "xdotool " + arguments + " 2>/dev/null";
-    std::atomic<bool> done{false};
-    std::thread runner([&] {
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, p)) {
-            }
-            pclose(p);
-        }
-        done = true;
-    });
-    PumpUntil([&] { return done.load(); }, 20000);
-    runner.join();
-}
-
-class RealWindowTest : public ::testing::Test {
+class RealWindowTest : public testsupport::RealDisplayTest {
 protected:
     static constexpr int kLeft = 200, kTop = 150;
-    void SetUp() override {
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-    }
     void TearDown() override {
         // Pictures and their frame threads go before the window system.
         w.root->RemoveAll();
         if (window) platform::DestroyWindow(window);
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        testsupport::RealDisplayTest::TearDown();
     }
     void Show(int width = 320, int height = 200) {
         w.root->SetBkColor(0xFFF0F0F0u);
@@ -79,7 +44,7 @@ protected:
         Idle(100);
     }
     void ClickAt(int x, int y) {
-        const std::string at = "mousemove " + std::to_string(kLeft + x) + " " + std::to_string(kTop + y);
+        const std::string at = testsupport::At(kLeft + x, kTop + y);
         Xdo(at);
         Idle(100);
         Xdo(at + " click 1");
