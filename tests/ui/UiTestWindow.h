@@ -11,6 +11,7 @@
 
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
+#include "support/OffscreenUi.h"
 #include "ui/ZRControl.h"
 #include "ui/ZRPaintManager.h"
 #include "ui/ZRWindowWnd.h"
@@ -82,17 +83,10 @@ inline std::ostream& operator<<(std::ostream& os, const Note& n) {
     return os << "{" << n.type << ", " << (n.sender ? n.sender->GetName().size() : 0) << "}";
 }
 
-class TestWindow : public ZRWindowImplBase {
+class TestWindow : public testsupport::RootWindow<ZRControl> {
 public:
-    explicit TestWindow(ZRControl* rootControl = nullptr) : root(rootControl ? rootControl : new TestContainer) {}
-    std::wstring GetWindowClassName() const override { return L"TomelUiTestWindow"; }
-    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        if (beforeAttach) beforeAttach(*this);
-        paintManager.AttachDialog(root);
-        paintManager.AddNotifier(this);
-        return 0;
-    }
+    explicit TestWindow(ZRControl* rootControl = nullptr)
+        : RootWindow(rootControl ? rootControl : new TestContainer, L"TomelUiTestWindow") {}
     void Notify(ZRNotifyMsg& msg) override {
         notes.push_back({msg.type, msg.sender});
         lastMsg = msg;
@@ -106,26 +100,21 @@ public:
         return n;
     }
 
-    ZRControl* root;
     std::vector<Note> notes;
     ZRNotifyMsg lastMsg;
     std::function<void(ZRNotifyMsg&)> onNotify;
     std::function<void(TestWindow&)> beforeAttach;
     int finalMessages = 0;
+
+protected:
+    void BeforeAttach() override {
+        if (beforeAttach) beforeAttach(*this);
+    }
 };
 
 // Starts the offscreen window system for one test.
-class OffscreenTest : public ::testing::Test {
-public:
-    static constexpr int kLeft = 100, kTop = 100;
-
+class OffscreenTest : public testsupport::OffscreenUiTest<100, 100> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-        platform::offscreen::SetAutoAdvance(false);
-    }
-    void TearDown() override { platform::ShutdownWindowSystem(); }
-
     HWindow Open(TestWindow& w, int width = 300, int height = 200, HWindow owner = nullptr,
                  std::uint32_t exStyle = 0) {
         HWindow h = w.Create(owner, L"test", platform::WS_POPUP | platform::WS_VISIBLE, exStyle, kLeft, kTop, width,
@@ -133,48 +122,7 @@ protected:
         Pump();
         return h;
     }
-    // Dispatches what is pending, through the framework's pre-translation.
-    static void Pump() {
-        platform::Msg msg;
-        for (int guard = 0; guard < 10000 && platform::PeekMessage(&msg, true); ++guard) {
-            if (msg.message == platform::WM_QUIT) {
-                platform::PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
-        }
-    }
-    static void Advance(std::uint32_t ms) {
-        platform::offscreen::AdvanceTime(ms);
-        Pump();
-    }
-    static void MoveTo(int x, int y) {
-        platform::offscreen::MovePointer({kLeft + x, kTop + y});
-        Pump();
-    }
-    static void MoveOutside() {
-        platform::offscreen::MovePointer({5, 5});
-        Pump();
-    }
-    static void Press() {
-        platform::offscreen::PressButton(platform::offscreen::Button::Left);
-        Pump();
-    }
-    static void Release() {
-        platform::offscreen::ReleaseButton(platform::offscreen::Button::Left);
-        Pump();
-    }
-    static void Click(int x, int y) {
-        MoveTo(x, y);
-        Press();
-        Release();
-    }
-    static void Key(int vk) {
-        platform::offscreen::PressKey(vk);
-        Pump();
-        platform::offscreen::ReleaseKey(vk);
-        Pump();
-    }
+    static void MoveOutside() { MoveToScreen(5, 5); }
 };
 
 // A control that records the events it handles.

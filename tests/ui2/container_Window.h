@@ -5,43 +5,27 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/OffscreenInput.h"
+#include <memory>
+
 #include "platform/gui/Window.h"
-#include "ui/ZRPaintManager.h"
-#include "ui/ZRWindowWnd.h"
+#include "support/OffscreenUi.h"
 
 namespace Korvane::containertest {
 
-class HostWindow : public ZRWindowImplBase {
+class HostWindow : public testsupport::RootWindow<ZRControl> {
 public:
-    explicit HostWindow(ZRControl* rootControl) : root(rootControl) {}
-    std::wstring GetWindowClassName() const override { return L"TomelContainerTestWindow"; }
-    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.AttachDialog(root);
-        paintManager.AddNotifier(this);
-        return 0;
-    }
-    HWindow Handle() const { return window_; }
-    ZRControl* root;
+    explicit HostWindow(ZRControl* rootControl) : RootWindow(rootControl, L"TomelContainerTestWindow") {}
 };
 
-class OffscreenWindowTest : public ::testing::Test {
-public:
-    static constexpr int kLeft = 200, kTop = 150;
-
+class OffscreenWindowTest : public testsupport::OffscreenUiTest<200, 150> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-        platform::offscreen::SetAutoAdvance(false);
-    }
     void TearDown() override {
         if (window_) {
             platform::DestroyWindow(window_->Handle());
             Pump();
             window_.reset();
         }
-        platform::ShutdownWindowSystem();
+        OffscreenUiTest::TearDown();
     }
 
     // Opens a window of the given client size around `root` (owned by the
@@ -52,38 +36,6 @@ protected:
                         height);
         Pump();
         return *window_;
-    }
-    static void Pump() {
-        platform::Msg msg;
-        for (int guard = 0; guard < 10000 && platform::PeekMessage(&msg, true); ++guard) {
-            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
-        }
-    }
-    static void Advance(std::uint32_t ms) {
-        platform::offscreen::AdvanceTime(ms);
-        Pump();
-    }
-    static void MoveTo(int x, int y) {
-        platform::offscreen::MovePointer({kLeft + x, kTop + y});
-        Pump();
-    }
-    static void Press() {
-        platform::offscreen::PressButton(platform::offscreen::Button::Left);
-        Pump();
-    }
-    static void Release() {
-        platform::offscreen::ReleaseButton(platform::offscreen::Button::Left);
-        Pump();
-    }
-    static void Key(int vk) {
-        platform::offscreen::PressKey(vk);
-        Pump();
-        platform::offscreen::ReleaseKey(vk);
-        Pump();
-    }
-    static void Wheel(int delta) {
-        platform::offscreen::TurnWheel(delta);
-        Pump();
     }
 
     std::unique_ptr<HostWindow> window_;

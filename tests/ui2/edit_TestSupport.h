@@ -13,9 +13,8 @@
 
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
+#include "support/OffscreenUi.h"
 #include "ui/ZRContainer.h"
-#include "ui/ZRPaintManager.h"
-#include "ui/ZRWindowWnd.h"
 
 namespace Korvane::popupstest {
 
@@ -55,16 +54,9 @@ inline std::ostream& operator<<(std::ostream& os, const Heard& h) {
     return os << "{" << h.type << ", w " << h.wParam << ", l " << h.lParam << "}";
 }
 
-class HostWindow : public ZRWindowImplBase {
+class HostWindow : public testsupport::RootWindow<FixedRoot> {
 public:
-    HostWindow() : root(new FixedRoot) {}
-    std::wstring GetWindowClassName() const override { return L"TomelPopupsTestHost"; }
-    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.AttachDialog(root);
-        paintManager.AddNotifier(this);
-        return 0;
-    }
+    HostWindow() : RootWindow(new FixedRoot, L"TomelPopupsTestHost") {}
     void Notify(ZRNotifyMsg& msg) override {
         heard.push_back({msg.type, msg.sender, msg.wParam, msg.lParam, msg.sender ? msg.sender->GetText() : L""});
         if (onNotify) onNotify(msg);
@@ -85,62 +77,20 @@ public:
         return out;
     }
 
-    FixedRoot* root;
     std::vector<Heard> heard;
     std::vector<WParam> commands;
     std::function<void(ZRNotifyMsg&)> onNotify;
 };
 
-class PopupsTest : public ::testing::Test {
-public:
-    static constexpr int kLeft = 100, kTop = 100;
-
+class PopupsTest : public testsupport::OffscreenUiTest<100, 100> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-        platform::offscreen::SetAutoAdvance(false);
-    }
-    void TearDown() override { platform::ShutdownWindowSystem(); }
-
     HWindow Open(HostWindow& w, int width = 400, int height = 300) {
         HWindow h = w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width, height);
         platform::SetFocus(h);
         Pump();
         return h;
     }
-    static void Pump() {
-        platform::Msg msg;
-        for (int guard = 0; guard < 10000 && platform::PeekMessage(&msg, true); ++guard) {
-            if (msg.message == platform::WM_QUIT) {
-                platform::PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
-        }
-    }
-    // Pointer input at screen points.
-    static void MoveToScreen(int x, int y) {
-        platform::offscreen::MovePointer({x, y});
-        Pump();
-    }
-    static void ClickScreen(int x, int y, platform::offscreen::Button b = platform::offscreen::Button::Left) {
-        MoveToScreen(x, y);
-        platform::offscreen::PressButton(b);
-        Pump();
-        platform::offscreen::ReleaseButton(b);
-        Pump();
-    }
-    // Pointer input in the host's client coordinates.
-    static void MoveTo(int x, int y) { MoveToScreen(kLeft + x, kTop + y); }
-    static void Click(int x, int y, platform::offscreen::Button b = platform::offscreen::Button::Left) {
-        ClickScreen(kLeft + x, kTop + y, b);
-    }
-    static void Key(int vk) {
-        platform::offscreen::PressKey(vk);
-        Pump();
-        platform::offscreen::ReleaseKey(vk);
-        Pump();
-    }
+    // Types text one character at a time.
     static void Type(std::u32string_view text) {
         for (char32_t c : text) {
             platform::offscreen::CommitText(std::u32string(1, c));

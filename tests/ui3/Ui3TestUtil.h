@@ -15,9 +15,8 @@
 
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
+#include "support/OffscreenUi.h"
 #include "ui/ZRContainer.h"
-#include "ui/ZRPaintManager.h"
-#include "ui/ZRWindowWnd.h"
 
 namespace Korvane::ui3test {
 
@@ -46,16 +45,9 @@ struct Heard {
     ZRControl* sender;
 };
 
-class Ui3Window : public ZRWindowImplBase {
+class Ui3Window : public testsupport::RootWindow<ZRContainer> {
 public:
-    Ui3Window() : root(new ZRContainer) {}
-    std::wstring GetWindowClassName() const override { return L"TomelUi3TestWindow"; }
-    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.AttachDialog(root);
-        paintManager.AddNotifier(this);
-        return 0;
-    }
+    Ui3Window() : RootWindow(new ZRContainer, L"TomelUi3TestWindow") {}
     LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override {
         if (message >= platform::WM_USER && message < platform::WM_APP) posted.push_back(message);
         return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
@@ -68,22 +60,12 @@ public:
         return out;
     }
 
-    ZRContainer* root;
     std::vector<Heard> heard;
     std::vector<std::uint32_t> posted;
 };
 
-class OffscreenTest : public ::testing::Test {
-public:
-    static constexpr int kLeft = 100, kTop = 100;
-
+class OffscreenTest : public testsupport::OffscreenUiTest<100, 100> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-        platform::offscreen::SetAutoAdvance(false);
-    }
-    void TearDown() override { platform::ShutdownWindowSystem(); }
-
     HWindow Open(Ui3Window& w, int width = 300, int height = 200) {
         HWindow h = w.Create(nullptr, L"ui3", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width, height);
         Pump();
@@ -99,46 +81,14 @@ protected:
         w.root->NeedUpdate();
         Pump();
     }
-    static void Pump() {
-        platform::Msg msg;
-        for (int guard = 0; guard < 10000 && platform::PeekMessage(&msg, true); ++guard) {
-            if (msg.message == platform::WM_QUIT) return;
-            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
-        }
-    }
     // Paints what is invalid and gives the window's surface pixel.
     static std::uint32_t PixelAt(HWindow w, int x, int y) {
         Pump();
         const platform::Bitmap* s = platform::GetWindowSurface(w);
         return s ? s->GetPixel(x, y) : 0;
     }
-    static void MoveTo(int x, int y) {
-        platform::offscreen::MovePointer({kLeft + x, kTop + y});
-        Pump();
-    }
-    static void Click(int x, int y) {
-        MoveTo(x, y);
-        platform::offscreen::PressButton(platform::offscreen::Button::Left);
-        Pump();
-        platform::offscreen::ReleaseButton(platform::offscreen::Button::Left);
-        Pump();
-    }
     static void Type(std::u32string_view text) {
         platform::offscreen::CommitText(text);
-        Pump();
-    }
-    // A key pressed while a modifier (VK_LCONTROL, VK_LSHIFT) is held.
-    static void Chord(int modifier, int vk) {
-        platform::offscreen::PressKey(modifier);
-        Pump();
-        Key(vk);
-        platform::offscreen::ReleaseKey(modifier);
-        Pump();
-    }
-    static void Key(int vk) {
-        platform::offscreen::PressKey(vk);
-        Pump();
-        platform::offscreen::ReleaseKey(vk);
         Pump();
     }
 };
