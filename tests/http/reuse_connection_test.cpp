@@ -17,6 +17,7 @@
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
+#include "platform/net/HttpTransfer.h"
 
 using namespace Korvane;
 using tomel_test::ScopedEnv;
@@ -138,6 +139,8 @@ public:
     void TearDown() override {
         release = true;
         manager.Shutdown();
+        // The server's threads wait on kept connections until they close.
+        platform::CloseIdleHttpConnections();
     }
 
     void Record(const httplib::Request& req) {
@@ -198,6 +201,28 @@ TEST_P(ConnectionReuse, RequestsOneAfterAnotherAndRestartsShareOneConnection) {
     }
 
     EXPECT_EQ(AllPorts().size(), 1u) << "every request should have gone over the first connection";
+}
+
+TEST_P(ConnectionReuse, KeptConnectionsCloseWhenIdleOrAskedTo) {
+    const struct {
+        const char* name;
+        std::function<void()> between;
+    } cases[] = {
+        {"idle for a second", [] { std::this_thread::sleep_for(std::chrono::seconds(1)); }},
+        {"closed on demand", [] { platform::CloseIdleHttpConnections(); }},
+    };
+    int page = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = "/page/" + std::to_string(++page);
+        const std::string second = "/page/" + std::to_string(++page);
+        EXPECT_FALSE(Fetch(first).failed);
+        c.between();
+        EXPECT_FALSE(Fetch(second).failed);
+        ASSERT_EQ(PortsOf(first).size(), 1u);
+        ASSERT_EQ(PortsOf(second).size(), 1u);
+        EXPECT_NE(PortsOf(first)[0], PortsOf(second)[0]);
+    }
 }
 
 struct EarlyEnd {

@@ -1,5 +1,7 @@
 #include "platform/net/CurlTransferPool.h"
 
+#include "platform/net/HttpTransfer.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -148,6 +150,6 @@ PooledMultiHandle::~PooledMultiHandle() {
   }
 }
 
-void CloseIdleTransferHandles() { ThePool().CloseAll(); }
+void CloseIdleHttpConnections() { ThePool().CloseAll(); }
 
 }  // namespace Korvane::platform

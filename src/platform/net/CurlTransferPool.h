@@ -46,7 +46,4 @@ class PooledMultiHandle {
   bool keep_ = true;
 };
 
-// Closes every idle pooled handle and its connections now.
-void CloseIdleTransferHandles();
-
 }  // namespace Korvane::platform

@@ -94,4 +94,8 @@ std::string EscapeUrlText(const std::string& text);
 // The URL the transfer would connect to for this request.
 std::string BuildTransferUrl(const HttpTransferRequest& request);
 
+// Closes now the connections kept open for the next exchanges (they close by
+// themselves after a short idle time). Exchanges in progress keep theirs.
+void CloseIdleHttpConnections();
+
 }  // namespace Korvane::platform
