@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "support/LsanSuppressions.h"
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
@@ -43,18 +44,3 @@ void WritePng(const std::wstring& path, int width, int height, const std::vector
 }
 
 }  // namespace Korvane::uitest
-
-// Font libraries keep process-wide caches that they never free; under
-// LeakSanitizer those are reported at exit. Only their own allocations are
-// left out of the leak report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libpango-1.0.so\n"
-           "leak:libpangoft2-1.0.so\n"
-           "leak:libpangocairo-1.0.so\n"
-           "leak:libharfbuzz.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libcairo.so\n"
-           "leak:libfreetype.so\n";
-}

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/LsanSuppressions.h"
 extern char** environ;
 
 namespace {
@@ -61,16 +62,4 @@ int main(int argc, char** argv) {
     int rc = RUN_ALL_TESTS();
     StopPrivateServer();
     return rc;
-}
-
-// GTK, GLib, D-Bus and fontconfig keep process-wide state until exit; only
-// their own allocations are left out of the leak report.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libgtk-3.so\n"
-           "leak:libgdk-3.so\n"
-           "leak:libatk-bridge-2.0.so\n";
 }

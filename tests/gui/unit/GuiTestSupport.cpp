@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/LsanSuppressions.h"
 namespace gui_test {
 
 std::vector<Received>& Log() {
@@ -64,8 +65,3 @@ HWindow OffscreenTest::MakeWindow(int x, int y, int w, int h, std::uint32_t clas
 }
 
 }  // namespace gui_test
-
-// Fontconfig keeps its pattern caches until the process ends and frees them
-// through no pointer the leak checker can see; only those are left out of
-// the leak report.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
