@@ -247,10 +247,17 @@ void ZRStoryDownLoad::Work()
             ZRAutoLock lock(m_lock);
             if (!TakeNext(chapter))
                 break;
+        }
+        // Without the lock: detaching waits for the reader's reply in
+        // progress, which may be waiting for the lock in GetNextChapterUrl.
+        // The reader joins this run only once a chain of an older run is
+        // over, so that such a reply is neither counted here nor handed a
+        // chapter of this run that its detached request would never fetch.
+        reader->FinishPending();
+        {
+            ZRAutoLock lock(m_lock);
             m_readerRun[i] = run;
         }
-        // Without the lock: starting a reader waits for its reply in progress,
-        // which may be waiting for the lock in GetNextChapterUrl.
         reader->DownloadChapter(chapter.ChapterID, siteId, bookId, mode);
         ZRAutoLock lock(m_lock);
         if (m_listener)
