@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 
 #include "SiteTestWorld.h"
 #include "base/Md5.h"
@@ -232,12 +233,21 @@ TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders)
     std::sort(log.begin(), log.end());
     EXPECT_EQ(log, (std::vector<std::string>{"/gbk/chapter/9/1002/201998.html", "/gbk/chapter/9/1002/201999.html",
                                              "/gbk/chapter/9/1002/202000.html"}));
-    int busy = 0;
-    for (int i = 0; i < ZRStoryDownLoad::kReaderCount; ++i)
-        busy += downloader.Reader(i).GetChapterID().empty() ? 0 : 1;
-    // A reader that finished early may take the third chapter itself.
-    EXPECT_GE(busy, 1);
-    EXPECT_LE(busy, 3);
+    // Chapters go to the readers in order and no reader starts without one,
+    // so the readers after the third stay idle. A reader that finished early
+    // may take a later chapter itself: each reader shows the last chapter it
+    // took, and no chapter went to two readers.
+    std::set<std::wstring> taken;
+    for (int i = 0; i < ZRStoryDownLoad::kReaderCount; ++i) {
+        const std::wstring id = downloader.Reader(i).GetChapterID();
+        if (i >= 3) {
+            EXPECT_TRUE(id.empty()) << i;
+        } else if (!id.empty()) {
+            EXPECT_TRUE(taken.insert(id).second) << i;
+            EXPECT_TRUE(id == L"201998" || id == L"201999" || id == L"202000") << U(id);
+        }
+    }
+    EXPECT_FALSE(taken.empty());
 }
 
 TEST_F(Download, SecondRunStartedAtOnceRunsFully)
