@@ -26,12 +26,6 @@ private:
     platform::FontPtr font_;
 };
 
-platform::IFontSource& FontsOf(ZRPaintManager* manager) {
-    if (manager) return *manager;
-    static DefaultFontSource fallback;
-    return fallback;
-}
-
 bool Inside(const ZRRect& r, int x, int y) { return r.Contains({x, y}); }
 
 bool IsZero(const ZRRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
@@ -62,6 +56,12 @@ std::uint32_t ReadBkColor(const std::wstring& v) {
 int ReadInt(const std::wstring& v) { return static_cast<int>(ParseDecimalPrefix(v)); }
 
 }  // namespace
+
+platform::IFontSource& FontsOf(ZRPaintManager* manager) {
+    if (manager) return *manager;
+    static DefaultFontSource fallback;
+    return fallback;
+}
 
 ZRControl::ZRControl() { flags_.set(UIFLAG_FOCUSABLE); }
 

@@ -293,4 +293,12 @@ protected:
     bool hasBeenHover_ = false;
 };
 
+namespace platform {
+class IFontSource;
+}
+
+// The fonts a control draws with: its window's paint manager, or the default
+// GUI font while it is in no window.
+platform::IFontSource& FontsOf(ZRPaintManager* manager);
+
 }  // namespace Korvane

@@ -9,18 +9,6 @@ namespace {
 
 bool IsZero(const ZRRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
 
-// Fonts of a label that is not (yet) in a window.
-class FallbackFonts : public platform::IFontSource {
-public:
-    platform::FontPtr GetFontByName(const std::wstring&) override {
-        if (!font_) font_ = platform::Font::Create(platform::GetDefaultGuiFontDesc());
-        return font_;
-    }
-
-private:
-    platform::FontPtr font_;
-};
-
 }  // namespace
 
 int ZRLabel::GetClass() const { return UICLASS_LABEL; }
@@ -73,8 +61,7 @@ void ZRLabel::PaintAntialiasedText(platform::DeviceContext& dc) {
     const int height = GetHeight() - padding.top - padding.bottom;
     platform::ZRMemoryDIB dib;
     if (!platform::MakeMemoryDIB(dib, width, height)) return;
-    static FallbackFonts fallback;
-    platform::IFontSource& fonts = manager_ ? static_cast<platform::IFontSource&>(*manager_) : fallback;
+    platform::IFontSource& fonts = FontsOf(manager_);
     // The surface starts fully transparent; the text leaves each pixel
     // premultiplied by its coverage, which is the per-pixel alpha to blend
     // with.
