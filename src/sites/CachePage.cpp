@@ -129,6 +129,9 @@ std::wstring CleanTag(const std::wstring& tag)
             lower += Lower(c);
         if (lower.size() > 2 && lower.compare(0, 2, L"on") == 0)
             continue;
+        // A whole document, scripts included, in the page's own origin.
+        if (lower == L"srcdoc")
+            continue;
         if (hasValue && IsScriptAddress(value))
             continue;
         out += L' ';

@@ -27,8 +27,9 @@ std::wstring HtmlEscape(const std::wstring& text);
 // Text for a single- or double-quoted JavaScript string: everything but
 // letters, digits, blank, '_', '.' and '-' as \uXXXX escapes.
 std::wstring JsStringEscape(const std::wstring& text);
-// Chapter markup without script elements, event-handler attributes and
-// attributes whose value is a javascript: or vbscript: address.
+// Chapter markup without script elements, comments, event-handler and
+// srcdoc attributes, and attributes whose value is a javascript: or
+// vbscript: address.
 std::wstring SanitizeChapterHtml(const std::wstring& html);
 
 // A chapter page: the template with the header fields escaped and the

@@ -90,6 +90,8 @@ TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo)
         {L"<!--->x<img src=a onerror=x()>-->t", L"t"},
         {L"<!-- a --!><img src=a onerror=x()>-->t", L"t"},
         {L"<style><!--</style><img src=a onerror=x()>--></style>", L"<style></style>"},
+        {L"<iframe SrcDoc=\"&lt;script&gt;x()&lt;/script&gt;\" src=\"a.html\"></iframe>",
+         L"<iframe src=\"a.html\"></iframe>"},
         // Values are rebuilt double-quoted; quotes and '<' inside stay inside.
         {L"<p x=a\"'onclick=x()//>t</p>", L"<p x=\"a&quot;'onclick=x()//\">t</p>"},
         {L"<noscript><p title=\"</noscript><img src=a onerror=x()>\">t</p></noscript>",
