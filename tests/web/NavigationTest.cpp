@@ -233,18 +233,10 @@ TEST_F(WebTest, PageFunctionsHandBackTheirValue) {
 namespace Korvane::webtest {
 namespace {
 
-class HostWindow : public ZRWindowImplBase {
+class HostWindow : public testsupport::RootWindow<ZRActiveX> {
 public:
-    explicit HostWindow(ZRActiveX* c) : control(c) {}
-    std::wstring GetWindowClassName() const override { return L"TomelWebHostTestWindow"; }
-    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.AttachDialog(control);
-        paintManager.AddNotifier(this);
-        return 0;
-    }
+    explicit HostWindow(ZRActiveX* c) : RootWindow(c, L"TomelWebHostTestWindow") {}
     void Notify(ZRNotifyMsg&) override {}
-    ZRActiveX* control;
 };
 
 TEST_F(WebTest, AHostMadeBeforeItsWindowCreatesItsViewAtTheFirstLayout) {

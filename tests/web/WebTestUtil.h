@@ -20,6 +20,8 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/web/WebView.h"
+#include "support/OffscreenUi.h"
+#include "support/RealDisplay.h"
 #include "ui/ZRPaintManager.h"
 #include "ui/ZRWebBrowser.h"
 #include "ui/ZRWindowWnd.h"
@@ -118,35 +120,22 @@ public:
     long lastProgress = 0, progressMax = 0;
 };
 
-class BrowserWindow : public ZRWindowImplBase {
+class BrowserWindow : public testsupport::RootWindow<TestBrowser> {
 public:
-    explicit BrowserWindow(TestBrowser* b) : browser(b) {}
-    std::wstring GetWindowClassName() const override { return L"TomelWebTestWindow"; }
-    LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        if (beforeAttach) beforeAttach(*browser);
-        paintManager.AttachDialog(browser);
-        paintManager.AddNotifier(this);
-        return 0;
-    }
+    explicit BrowserWindow(TestBrowser* b) : RootWindow(b, L"TomelWebTestWindow") {}
     void Notify(ZRNotifyMsg& msg) override { notes.push_back(msg.type); }
-    TestBrowser* browser;
     std::function<void(TestBrowser&)> beforeAttach;
     std::vector<int> notes;
+
+protected:
+    void BeforeAttach() override {
+        if (beforeAttach) beforeAttach(*root);
+    }
 };
 
 // Runs the message loop until done() or the time is up.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    platform::Msg msg;
-    for (;;) {
-        while (platform::PeekMessage(&msg, true)) {
-            if (!ZRPaintManager::TranslateMessage(msg)) platform::DispatchMessage(msg);
-        }
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return testsupport::PumpUntil(done, ms, 1);
 }
 
 inline void PumpFor(int ms) {
