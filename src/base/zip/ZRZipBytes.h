@@ -1,5 +1,5 @@
-// Little-endian field access for archive headers, and chunked copying of
-// entry data.
+// The archive format's signatures and fixed sizes, little-endian field
+// access for its headers, and chunked copying of entry data.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,16 @@
 #include <cstring>
 
 namespace Korvane {
+
+// Record signatures and fixed header sizes of the archive format.
+inline constexpr uint32_t kZipLocalSignature = 0x04034B50;
+inline constexpr uint32_t kZipCentralSignature = 0x02014B50;
+inline constexpr uint32_t kZipEndSignature = 0x06054B50;
+inline constexpr std::size_t kZipLocalHeaderSize = 30;
+inline constexpr std::size_t kZipCentralHeaderSize = 46;
+inline constexpr std::size_t kZipEndRecordSize = 22;
+// General-purpose flag: sizes and CRC follow the data instead of the header.
+inline constexpr uint16_t kZipFlagSizesFollow = 0x0008;
 
 inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 

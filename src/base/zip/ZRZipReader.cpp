@@ -17,17 +17,10 @@ namespace Korvane {
 
 namespace {
 
-constexpr uint32_t kEndSignature = 0x06054B50;
-constexpr uint32_t kCentralSignature = 0x02014B50;
-constexpr uint32_t kLocalSignature = 0x04034B50;
-constexpr std::size_t kEndRecordSize = 22;
-constexpr std::size_t kCentralHeaderSize = 46;
-constexpr std::size_t kLocalHeaderSize = 30;
-constexpr uint64_t kEndSearchSpan = 0xFFFF + kEndRecordSize;  // longest comment and the record
+constexpr uint64_t kEndSearchSpan = 0xFFFF + kZipEndRecordSize;  // longest comment and the record
 constexpr std::size_t kSearchStep = 1024;
 constexpr std::size_t kStreamBufferSize = 16384;
 constexpr uint16_t kFlagEncrypted = 0x0001;
-constexpr uint16_t kFlagSizesFollow = 0x0008;
 constexpr uint16_t kFlagUtf8Name = 0x0800;
 
 std::atomic<int> g_readerLastError{0};
@@ -134,7 +127,7 @@ bool ZRZipReader::ReadAt(uint64_t pos, void* buffer, std::size_t size) {
 // The end record nearest to the end of the file, searched backwards in
 // overlapping blocks.
 int ZRZipReader::FindEndRecord(uint64_t fileSize, uint64_t& endPos) {
-    if (fileSize < kEndRecordSize) return kZipErrorNoEndRecord;
+    if (fileSize < kZipEndRecordSize) return kZipErrorNoEndRecord;
     const uint64_t span = std::min(fileSize, kEndSearchSpan);
     const uint64_t lowest = fileSize - span;
     std::array<uint8_t, kSearchStep + 4> block{};
@@ -147,7 +140,7 @@ int ZRZipReader::FindEndRecord(uint64_t fileSize, uint64_t& endPos) {
         for (std::size_t i = readSize - 3; i-- > 0;) {
             const uint64_t at = readPos + i;
             if (at < lowest) break;
-            if (ReadLe32(block.data() + i) == kEndSignature && at + kEndRecordSize <= fileSize) {
+            if (ReadLe32(block.data() + i) == kZipEndSignature && at + kZipEndRecordSize <= fileSize) {
                 endPos = at;
                 return kZipOk;
             }
@@ -165,7 +158,7 @@ int ZRZipReader::Open(const std::wstring& path) {
     if (!diskFile_) return kZipErrorNoEndRecord;
     uint64_t endPos = 0;
     if (int rc = FindEndRecord(fileSize, endPos); rc != kZipOk) return rc;
-    uint8_t end[kEndRecordSize];
+    uint8_t end[kZipEndRecordSize];
     if (!ReadAt(endPos, end, sizeof end)) return kZipErrorNoEndRecord;
     const uint16_t disk = ReadLe16(end + 4);
     const uint16_t directoryDisk = ReadLe16(end + 6);
@@ -186,9 +179,9 @@ int ZRZipReader::Open(const std::wstring& path) {
 }
 
 int ZRZipReader::ReadCentralHeader() {
-    uint8_t h[kCentralHeaderSize];
+    uint8_t h[kZipCentralHeaderSize];
     if (!ReadAt(currentPos_, h, sizeof h)) return kZipErrorNoEndRecord;
-    if (ReadLe32(h) != kCentralSignature) return kZipErrorBadArchive;
+    if (ReadLe32(h) != kZipCentralSignature) return kZipErrorBadArchive;
     CentralHeader& c = current_;
     c.versionMadeBy = ReadLe16(h + 4);
     c.versionNeeded = ReadLe16(h + 6);
@@ -206,7 +199,7 @@ int ZRZipReader::ReadCentralHeader() {
     c.externalAttributes = ReadLe32(h + 38);
     c.localHeaderOffset = ReadLe32(h + 42);
     c.name.assign(c.nameLength, '\0');
-    if (c.nameLength != 0 && !ReadAt(currentPos_ + kCentralHeaderSize, c.name.data(), c.nameLength))
+    if (c.nameLength != 0 && !ReadAt(currentPos_ + kZipCentralHeaderSize, c.name.data(), c.nameLength))
         return kZipErrorNoEndRecord;
     return kZipOk;
 }
@@ -221,7 +214,7 @@ int ZRZipReader::GoToEntry(int index) {
         currentIndex_ = 0;
     }
     while (currentIndex_ < index) {
-        currentPos_ += kCentralHeaderSize + current_.nameLength + current_.extraLength + current_.commentLength;
+        currentPos_ += kZipCentralHeaderSize + current_.nameLength + current_.extraLength + current_.commentLength;
         int rc = ReadCentralHeader();
         if (rc != kZipOk) {
             currentIndex_ = -1;
@@ -235,19 +228,19 @@ int ZRZipReader::GoToEntry(int index) {
 bool ZRZipReader::CheckLocalHeader(uint64_t& extraPos, uint16_t& extraLength) {
     const CentralHeader& c = current_;
     const uint64_t pos = uint64_t(c.localHeaderOffset) + bytesInFront_;
-    uint8_t h[kLocalHeaderSize];
+    uint8_t h[kZipLocalHeaderSize];
     if (!ReadAt(pos, h, sizeof h)) return false;
-    if (ReadLe32(h) != kLocalSignature) return false;
+    if (ReadLe32(h) != kZipLocalSignature) return false;
     const uint16_t flags = ReadLe16(h + 6);
     const uint16_t method = ReadLe16(h + 8);
     if (method != c.method || (method != 0 && method != 8)) return false;
-    if ((flags & kFlagSizesFollow) == 0) {
+    if ((flags & kZipFlagSizesFollow) == 0) {
         if (ReadLe32(h + 14) != c.crc || ReadLe32(h + 18) != c.compressedSize || ReadLe32(h + 22) != c.uncompressedSize)
             return false;
     }
     if (ReadLe16(h + 26) != c.nameLength) return false;
     extraLength = ReadLe16(h + 28);
-    extraPos = pos + kLocalHeaderSize + c.nameLength;
+    extraPos = pos + kZipLocalHeaderSize + c.nameLength;
     return true;
 }
 

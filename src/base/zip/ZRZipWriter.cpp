@@ -19,7 +19,6 @@ namespace {
 
 constexpr uint16_t kVersionMadeBy = 0x0B17;
 constexpr uint16_t kVersionNeeded = 20;
-constexpr uint16_t kFlagSizesFollow = 0x0008;
 constexpr uint16_t kFlagMaximumCompression = 0x0002;
 constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
@@ -203,9 +202,9 @@ bool ZRZipWriter::WriteOutput(const uint8_t* data, std::size_t size) {
 }
 
 bool ZRZipWriter::WriteLocalHeader(const ZRZipCentralRecord& r) {
-    std::vector<uint8_t> header(30 + r.name.size() + r.localExtraLength);
+    std::vector<uint8_t> header(kZipLocalHeaderSize + r.name.size() + r.localExtraLength);
     ZipBytes b(header.data());
-    b.Put32(0x04034B50).Put16(kVersionNeeded).Put16(r.flags).Put16(r.method).Put32(r.dosDateTime);
+    b.Put32(kZipLocalSignature).Put16(kVersionNeeded).Put16(r.flags).Put16(r.method).Put32(r.dosDateTime);
     b.Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
     b.Put16(static_cast<uint16_t>(r.name.size())).Put16(r.localExtraLength);
     b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.localExtra.data(), r.localExtraLength);
@@ -247,7 +246,7 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     crc = 0;
     compressedSize = 0;
 
-    r.flags = kFlagSizesFollow;
+    r.flags = kZipFlagSizesFollow;
     if (r.method == kMethodDeflated) r.flags |= kFlagMaximumCompression;
     r.dosDateTime = dosTime;
     r.uncompressedSize = static_cast<uint32_t>(sourceSize);
@@ -256,7 +255,7 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     r.localHeaderOffset = offset;
     PutExtendedTimes(r.localExtra.data(), r.centralExtra.data(), times);
 
-    const uint64_t headerSize = 30 + name.size() + r.localExtraLength;
+    const uint64_t headerSize = kZipLocalHeaderSize + name.size() + r.localExtraLength;
     if (uint64_t(offset) + headerSize > kMaxArchiveOffset || !WriteLocalHeader(r)) {
         source.Close();
         ResyncOffset();
@@ -281,7 +280,7 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     }
     offset += compressedSize;
 
-    r.flags &= static_cast<uint16_t>(~kFlagSizesFollow);
+    r.flags &= static_cast<uint16_t>(~kZipFlagSizesFollow);
     r.crc = crc;
     r.compressedSize = compressedSize;
     r.uncompressedSize = bytesRead;
@@ -302,9 +301,9 @@ int ZRZipWriter::Close() {
         bool ok = true;
         for (const ZRZipCentralRecord& r : entries) {
             if (!ok) break;
-            std::vector<uint8_t> header(46 + r.name.size() + r.centralExtraLength);
+            std::vector<uint8_t> header(kZipCentralHeaderSize + r.name.size() + r.centralExtraLength);
             ZipBytes b(header.data());
-            b.Put32(0x02014B50).Put16(r.versionMadeBy).Put16(r.versionNeeded).Put16(r.flags).Put16(r.method);
+            b.Put32(kZipCentralSignature).Put16(r.versionMadeBy).Put16(r.versionNeeded).Put16(r.flags).Put16(r.method);
             b.Put32(r.dosDateTime).Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
             b.Put16(static_cast<uint16_t>(r.name.size())).Put16(r.centralExtraLength).Put16(r.commentLength);
             b.Put16(r.diskNumber).Put16(r.internalAttributes).Put32(r.externalAttributes).Put32(r.localHeaderOffset);
@@ -316,10 +315,10 @@ int ZRZipWriter::Close() {
             offset += static_cast<uint32_t>(header.size());
         }
         if (ok) {
-            uint8_t end[22];
+            uint8_t end[kZipEndRecordSize];
             ZipBytes b(end);
             const auto count = static_cast<uint16_t>(entries.size());
-            b.Put32(0x06054B50).Put16(0).Put16(0).Put16(count).Put16(count);
+            b.Put32(kZipEndSignature).Put16(0).Put16(0).Put16(count).Put16(count);
             b.Put32(offset - directoryStart).Put32(directoryStart).Put16(0);
             ok = output.WriteAll(end, sizeof end);
         }
