@@ -18,6 +18,18 @@ void PathRegion(cairo_t* cr, const Region& region) {
     for (const Rect& r : region.Rects()) cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
 }
 
+// Fills the path `addPath` makes with one colour, composited with `op`.
+template <class AddPath>
+void FillPath(cairo_t* cr, cairo_operator_t op, std::uint32_t argb, AddPath addPath) {
+    cairo_save(cr);
+    cairo_set_operator(cr, op);
+    cairo_new_path(cr);
+    addPath();
+    SetSourceArgb(cr, argb);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 namespace draw_detail {
@@ -99,35 +111,21 @@ Rect DeviceContext::GetClipBox() const {
 void DeviceContext::FillRect(const Rect& rect, std::uint32_t argb) {
     if (!impl_->cr || rect.IsEmpty() || ColorAlpha(argb) == 0) return;
     cairo_t* cr = impl_->cr;
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    SetSourceArgb(cr, argb);
-    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_fill(cr);
-    cairo_restore(cr);
+    FillPath(cr, CAIRO_OPERATOR_OVER, argb,
+             [&] { cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height()); });
 }
 
 void DeviceContext::ClearRect(const Rect& rect, std::uint32_t argb) {
     if (!impl_->cr || rect.IsEmpty()) return;
     cairo_t* cr = impl_->cr;
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    SetSourceArgb(cr, argb);
-    cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_fill(cr);
-    cairo_restore(cr);
+    FillPath(cr, CAIRO_OPERATOR_SOURCE, argb,
+             [&] { cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height()); });
 }
 
 void DeviceContext::FillRegion(const Region& region, std::uint32_t argb) {
     if (!impl_->cr || region.IsEmpty() || ColorAlpha(argb) == 0) return;
     cairo_t* cr = impl_->cr;
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_new_path(cr);
-    PathRegion(cr, region);
-    SetSourceArgb(cr, argb);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    FillPath(cr, CAIRO_OPERATOR_OVER, argb, [&] { PathRegion(cr, region); });
 }
 
 void DeviceContext::FrameRect(const Rect& rect, int penWidth, std::uint32_t argb) {
