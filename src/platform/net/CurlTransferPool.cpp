@@ -3,8 +3,10 @@
 #include "platform/net/HttpTransfer.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -71,18 +73,37 @@ class Pool {
     CURLM* surplus = nullptr;
     {
       std::lock_guard<std::mutex> g(mutex_);
-      idle_.push_back(IdleHandle{multi, std::move(origin), Clock::now()});
-      if (idle_.size() > kMaxIdleHandles) {
-        surplus = idle_.front().multi;
-        idle_.pop_front();
+      if (!sweeper_ && !exiting_) {
+        try {
+          std::thread([this] { Sweep(); }).detach();
+          sweeper_ = true;
+        } catch (const std::system_error&) {
+          // Without the thread that closes idle handles, none is kept.
+        }
       }
-      if (!sweeper_) {
-        sweeper_ = true;
-        std::thread([this] { Sweep(); }).detach();
+      if (sweeper_ || exiting_) {
+        // At exit the handle stays with its connections to the end of the process.
+        idle_.push_back(IdleHandle{multi, std::move(origin), Clock::now()});
+        if (idle_.size() > kMaxIdleHandles && !exiting_) {
+          surplus = idle_.front().multi;
+          idle_.pop_front();
+        }
+      } else {
+        surplus = multi;
       }
     }
-    cv_.notify_one();
+    cv_.notify_all();
     if (surplus) curl_multi_cleanup(surplus);
+  }
+
+  // At exit: the sweeper closes nothing more, and a close in progress ends
+  // first, before the TLS library's own exit handler frees its state. Idle
+  // connections are left to the end of the process.
+  void StopSweeping() {
+    std::unique_lock<std::mutex> l(mutex_);
+    exiting_ = true;
+    cv_.notify_all();
+    cv_.wait(l, [this] { return !closing_; });
   }
 
   void CloseAll() {
@@ -99,6 +120,7 @@ class Pool {
   void Sweep() {
     std::unique_lock<std::mutex> l(mutex_);
     for (;;) {
+      if (exiting_) return;
       if (idle_.empty()) {
         cv_.wait(l);
         continue;
@@ -110,9 +132,12 @@ class Pool {
       }
       CURLM* multi = idle_.front().multi;
       idle_.pop_front();
+      closing_ = true;
       l.unlock();
       curl_multi_cleanup(multi);
       l.lock();
+      closing_ = false;
+      cv_.notify_all();
     }
   }
 
@@ -120,6 +145,8 @@ class Pool {
   std::condition_variable cv_;
   std::deque<IdleHandle> idle_;
   bool sweeper_ = false;
+  bool closing_ = false;  // the sweeper is closing a handle
+  bool exiting_ = false;
 };
 
 // Both live until the process ends: request threads may still run while
@@ -130,7 +157,13 @@ Share& TheShare() {
 }
 
 Pool& ThePool() {
-  static Pool* pool = new Pool;
+  // Made after libcurl's global set-up (and the TLS library's exit handler),
+  // so that this exit handler runs before that one.
+  static Pool* pool = [] {
+    auto* p = new Pool;
+    std::atexit([] { ThePool().StopSweeping(); });
+    return p;
+  }();
   return *pool;
 }
 
