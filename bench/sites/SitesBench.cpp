@@ -174,10 +174,12 @@ int main(int argc, char** argv)
     std::vector<double> ours, curls, plain;
     for (int r = 0; r < rounds; ++r) {
         ours.push_back(RunDownloader(bookDir));
-        curls.push_back(std::min(RunCurl(config, true), RunCurl(config, false)));
+        const double kept = RunCurl(config, true), fresh = RunCurl(config, false);
+        curls.push_back(std::min(kept, fresh));
         plain.push_back(RunRequestsOnly(urls));
-        std::printf("round %d: downloader %.3f s, curl %.3f s, requests alone %.3f s\n", r + 1, ours.back(),
-                    curls.back(), plain.back());
+        std::printf("round %d: downloader %.3f s, curl %.3f s (kept connections %.3f s, new ones %.3f s), "
+                    "requests alone %.3f s\n",
+                    r + 1, ours.back(), curls.back(), kept, fresh, plain.back());
     }
     const double ratio = Median(ours) / Median(curls);
     std::printf("2000 chapters, 10 at a time: downloader %.3f s, curl %.3f s, ratio %.2f (goal <= 1.50: %s)\n",
