@@ -71,6 +71,7 @@ class Pool {
 
   void Give(CURLM* multi, std::string origin) {
     CURLM* surplus = nullptr;
+    bool wake = false;
     {
       std::lock_guard<std::mutex> g(mutex_);
       if (!sweeper_ && !exiting_) {
@@ -83,6 +84,8 @@ class Pool {
       }
       if (sweeper_ || exiting_) {
         // At exit the handle stays with its connections to the end of the process.
+        // The sweeper waits for the oldest handle; only a first one changes that.
+        wake = idle_.empty();
         idle_.push_back(IdleHandle{multi, std::move(origin), Clock::now()});
         if (idle_.size() > kMaxIdleHandles && !exiting_) {
           surplus = idle_.front().multi;
@@ -92,7 +95,7 @@ class Pool {
         surplus = multi;
       }
     }
-    cv_.notify_all();
+    if (wake) cv_.notify_all();
     if (surplus) curl_multi_cleanup(surplus);
   }
 
