@@ -37,6 +37,8 @@ std::wstring BookFolderOf(const std::wstring& bookKey)
 
 std::wstring ChapterFileName(const std::wstring& chapterId) { return Md5HexOfString(chapterId) + L".txt"; }
 
+std::wstring ImageFileName(const std::wstring& address) { return Md5HexOfString(address); }
+
 std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId)
 {
     const std::wstring folder = BookFolderOf(MakeBookKey(siteId, storyId));

@@ -23,6 +23,9 @@ std::wstring BookFolderOf(const std::wstring& bookKey);
 // chapter id + ".txt". A chapter id from a site never names a path itself.
 std::wstring ChapterFileName(const std::wstring& chapterId);
 
+// Name of a chapter image stored in the book's folder: the MD5 of its address.
+std::wstring ImageFileName(const std::wstring& address);
+
 // The cached text of a chapter: book folder + MD5 of the chapter id + ".txt".
 // Creates the book's folder when missing. Empty when no download folder is
 // known.

@@ -2,7 +2,6 @@
 
 #include <boost/regex.hpp>
 
-#include "base/Md5.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
@@ -115,7 +114,7 @@ std::wstring MCBook::GetChapterPagePath(const std::wstring& chapterId) const
 std::wstring MCBook::GetImagePath(const std::wstring& address) const
 {
     const std::wstring folder = BookFolderOf(MakeBookKey(SiteID, StoryID));
-    return folder.empty() ? std::wstring() : folder + Md5HexOfString(address);
+    return folder.empty() ? std::wstring() : folder + ImageFileName(address);
 }
 
 MCWinHttp*& MCBook::Slot(int32_t kind)

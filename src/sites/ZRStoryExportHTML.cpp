@@ -1,6 +1,5 @@
 #include "sites/ZRStoryExportHTML.h"
 
-#include "base/Md5.h"
 #include "base/TemplateFill.h"
 #include "base/Strings.h"
 #include "sites/BookFiles.h"
@@ -48,7 +47,7 @@ std::wstring ZRStoryExportHTML::WriteImage(const std::string& bytes, const std::
 {
     if (bytes.empty())
         return address;
-    const std::wstring path = BookFolder() + Md5HexOfString(address);
+    const std::wstring path = BookFolder() + ImageFileName(address);
     return WriteBookFile(path, bytes) ? path : address;
 }
 
