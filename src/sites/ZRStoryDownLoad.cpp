@@ -201,6 +201,9 @@ void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring
 {
     {
         ZRAutoLock lock(m_lock);
+        // A failed list reply during the destructor starts no new worker.
+        if (m_closing)
+            return;
         m_mode = mode;
         m_siteId = siteId;
         m_storyId = bookId;
