@@ -1,8 +1,8 @@
 #include "platform/core/Thread.h"
 
 #include <time.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,9 +15,8 @@ namespace Korvane::platform {
 struct ThreadObject::Private {
     std::mutex mutex;
     std::condition_variable changed;
-    bool started = false;  // the new thread has recorded its id
     bool resumed = false;
-    uint32_t id = 0;
+    uint32_t id = 0;  // set before the thread starts, never changed
     bool finished = false;  // guarded by the wait mutex
     uint32_t exitCode = kStillActive;
 };
@@ -28,7 +27,6 @@ ThreadObject::~ThreadObject() = default;
 
 uint32_t ThreadObject::Id() const
 {
-    std::lock_guard lock(shared_->mutex);
     return shared_->id;
 }
 
@@ -57,19 +55,37 @@ bool ThreadObject::IsSignalledLocked() const
     return shared_->finished;
 }
 
+namespace {
+
+// Thread ids are our own numbers, handed out when a thread is created (or,
+// for threads we did not create, when they first ask), so that creating a
+// thread never waits for it to run.
+std::atomic<uint32_t> g_nextThreadId{1};
+thread_local uint32_t t_threadId = 0;
+
+uint32_t NextThreadId()
+{
+    uint32_t id;
+    do {
+        id = g_nextThreadId.fetch_add(1, std::memory_order_relaxed);
+    } while (id == 0);
+    return id;
+}
+
+}  // namespace
+
 ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended)
 {
     auto shared = std::make_shared<ThreadObject::Private>();
     shared->resumed = !suspended;
+    shared->id = NextThreadId();
     auto handle = std::make_shared<ThreadObject>(shared);
     try {
         std::thread thread([handle, entry = std::move(entry)]() mutable {
             ThreadObject::Private& state = *handle->shared_;
+            t_threadId = state.id;
             {
                 std::unique_lock lock(state.mutex);
-                state.id = static_cast<uint32_t>(gettid());
-                state.started = true;
-                state.changed.notify_all();
                 state.changed.wait(lock, [&] { return state.resumed; });
             }
             uint32_t code = entry ? entry() : 0;
@@ -85,14 +101,13 @@ ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended)
     } catch (const std::system_error&) {
         return nullptr;
     }
-    std::unique_lock lock(shared->mutex);
-    shared->changed.wait(lock, [&] { return shared->started; });
     return handle;
 }
 
 uint32_t CurrentThreadId()
 {
-    return static_cast<uint32_t>(gettid());
+    if (t_threadId == 0) t_threadId = NextThreadId();
+    return t_threadId;
 }
 
 void SleepMs(uint32_t milliseconds)

@@ -19,7 +19,7 @@ public:
     explicit ThreadObject(std::shared_ptr<Private> shared);
     ~ThreadObject() override;
 
-    // Id of the thread (the kernel's thread id), never 0.
+    // Id of the thread, known from creation on; never 0.
     uint32_t Id() const;
     // Lets a suspended thread run; true also when it already runs.
     bool Resume();
@@ -43,7 +43,8 @@ using ThreadHandle = std::shared_ptr<ThreadObject>;
 // frees it. Returns null when the system cannot create a thread.
 ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended);
 
-// Kernel id of the calling thread.
+// Id of the calling thread: the one CreateThread gave it, or a new one for a
+// thread made elsewhere (the main thread); never 0, unique in the process.
 uint32_t CurrentThreadId();
 
 void SleepMs(uint32_t milliseconds);
