@@ -260,7 +260,7 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
         else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') spec.length = Length::Long, p += 3;
         else if (p[0] == L'I' || p[0] == L'z' || p[0] == L'j' || p[0] == L't') spec.length = Length::Size, ++p;
         spec.conversion = *p;
-        if (!spec.conversion) return false;  // the format ends inside a specification
+        if (!spec.conversion) return false;  // the format ends inside a conversion
         ++p;
 
         switch (spec.conversion) {

@@ -93,7 +93,7 @@ TEST(StringsFormat, InvalidFormatsClearTheTarget) {
         {"integer for %f", run(L"%f", 1)},
         {"%n", run(L"ab%n", 0)},
         {"unknown conversion", run(L"%k", 1)},
-        {"format ends inside a specification", run(L"50%", 1)},
+        {"format ends inside a conversion", run(L"50%", 1)},
         {"width argument not an integer", run(L"%*d", 1.0, 2)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, L"") << c.name;
