@@ -248,7 +248,10 @@ void ZRStoryDownLoad::Work()
         MCChapterRecord chapter;
         {
             ZRAutoLock lock(m_lock);
-            if (!TakeNext(chapter))
+            // Once a newer run has begun (its StartThread waits for this
+            // worker, and has already emptied the counters) this worker hands
+            // out nothing more: it would start the old list over again.
+            if (m_run != run || !TakeNext(chapter))
                 break;
         }
         // Without the lock: detaching waits for the reader's reply in
