@@ -385,23 +385,14 @@ void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books)
         return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCShelfBookRecord book;
-        dbrow::Text(query, row, L"ID", book.ID);
-        dbrow::Text(query, row, L"SiteID", book.SiteID);
-        dbrow::Text(query, row, L"StoryID", book.StoryID);
-        dbrow::Text(query, row, L"SiteName", book.SiteName);
-        dbrow::Text(query, row, L"StoryName", book.StoryName);
-        dbrow::Text(query, row, L"StoryAuthor", book.StoryAuthor);
-        dbrow::Text(query, row, L"StoryLastInfo", book.StoryLastInfo);
-        book.StateText = dbrow::StateText(query, row);
+    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCShelfBookRecord& book) {
+        dbrow::ListedBook(query, row, book);
         dbrow::Text(query, row, L"AddShelfTime", book.AddShelfTime);
         dbrow::Text(query, row, L"ReadTime", book.ReadTime);
         dbrow::Text(query, row, L"UpdateTime", book.UpdateTime);
         dbrow::Flag(query, row, L"HaveUpdate", book.HaveUpdate);
         dbrow::Text(query, row, L"StoryCategory", book.StoryCategory);
-        books.push_back(std::move(book));
-    }
+    });
 }
 
 void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries)
@@ -411,13 +402,11 @@ void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entri
     if (!stmt.prepare(m_db.DataBase(), L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;")) return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCBookUpdateEntry entry;
+    dbrow::AppendRows(query, entries, [](const MCSqlite3Query& query, std::size_t row, MCBookUpdateEntry& entry) {
         dbrow::Text(query, row, L"SiteID", entry.SiteID);
         dbrow::Text(query, row, L"StoryID", entry.StoryID);
         dbrow::Text(query, row, L"StoryLastInfo", entry.StoryLastInfo);
-        entries.push_back(std::move(entry));
-    }
+    });
 }
 
 void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books)
@@ -428,22 +417,13 @@ void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books)
     if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCHistoryBookRecord book;
-        dbrow::Text(query, row, L"ID", book.ID);
-        dbrow::Text(query, row, L"SiteID", book.SiteID);
-        dbrow::Text(query, row, L"StoryID", book.StoryID);
-        dbrow::Text(query, row, L"SiteName", book.SiteName);
-        dbrow::Text(query, row, L"StoryName", book.StoryName);
-        dbrow::Text(query, row, L"StoryAuthor", book.StoryAuthor);
-        dbrow::Text(query, row, L"StoryLastInfo", book.StoryLastInfo);
-        book.StateText = dbrow::StateText(query, row);
+    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCHistoryBookRecord& book) {
+        dbrow::ListedBook(query, row, book);
         dbrow::Text(query, row, L"ReadTime", book.ReadTime);
         dbrow::Text(query, row, L"StoryClass", book.StoryClass);
         dbrow::Text(query, row, L"ReadChapterID", book.ReadChapterID);
         dbrow::Text(query, row, L"ReadChapterName", book.ReadChapterName);
-        books.push_back(std::move(book));
-    }
+    });
 }
 
 void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books)
@@ -454,11 +434,9 @@ void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books)
     if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCBookRecord book;
+    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
         dbrow::BookRecord(query, row, book);
-        books.push_back(std::move(book));
-    }
+    });
 }
 
 bool MCBookDataBase::GetBooksInCategory(const std::wstring& category, std::vector<MCBookRecord>& books)
@@ -470,11 +448,9 @@ bool MCBookDataBase::GetBooksInCategory(const std::wstring& category, std::vecto
         return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCBookRecord book;
+    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
         dbrow::BookRecord(query, row, book);
-        books.push_back(std::move(book));
-    }
+    });
     return true;
 }
 

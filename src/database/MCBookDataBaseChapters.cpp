@@ -112,9 +112,7 @@ void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring&
         return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    chapters.reserve(query.RowCount());
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCChapterRecord chapter;
+    dbrow::AppendRows(query, chapters, [](const MCSqlite3Query& query, std::size_t row, MCChapterRecord& chapter) {
         dbrow::Text(query, row, L"SiteID", chapter.SiteID);
         dbrow::Text(query, row, L"ArticleID", chapter.ArticleID);
         dbrow::Text(query, row, L"SubVolumnsName", chapter.SubVolumnsName);
@@ -122,8 +120,7 @@ void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring&
         dbrow::Text(query, row, L"ChapterName", chapter.ChapterName);
         dbrow::Text(query, row, L"ChapterContent", chapter.ChapterContent);
         dbrow::Flag(query, row, L"HaveRead", chapter.HaveRead);
-        chapters.push_back(std::move(chapter));
-    }
+    });
 }
 
 std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
@@ -200,13 +197,11 @@ bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories)
     if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM Category;")) return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCCategoryRecord category;
+    dbrow::AppendRows(query, categories, [](const MCSqlite3Query& query, std::size_t row, MCCategoryRecord& category) {
         dbrow::Text(query, row, L"ID", category.ID);
         dbrow::Text(query, row, L"CategoryName", category.CategoryName);
         dbrow::Int32(query, row, L"CategoryIndex", category.CategoryIndex);
-        categories.push_back(std::move(category));
-    }
+    });
     std::stable_sort(categories.begin(), categories.end(), [](const MCCategoryRecord& a, const MCCategoryRecord& b) {
         return a.CategoryIndex > b.CategoryIndex;
     });

@@ -25,12 +25,9 @@ void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules)
     if (!stmt.prepare(m_db.DataBase(), L"select * from Site;")) return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    rules.reserve(query.RowCount());
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCSiteRule rule;
+    dbrow::AppendRows(query, rules, [](const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
         FillRule(query, row, rule);
-        rules.push_back(std::move(rule));
-    }
+    });
 }
 
 MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId)

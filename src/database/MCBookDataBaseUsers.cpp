@@ -139,16 +139,14 @@ bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records)
     if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncBook;")) return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCSyncBookRecord record;
+    dbrow::AppendRows(query, records, [](const MCSqlite3Query& query, std::size_t row, MCSyncBookRecord& record) {
         dbrow::Int32(query, row, L"ID", record.ID);
         dbrow::Text(query, row, L"SyncType", record.SyncType);
         dbrow::Text(query, row, L"RecordID", record.RecordID);
         dbrow::BookRecord(query, row, record.Book);
         record.Book.ID.clear();
         dbrow::Text(query, row, L"Guid", record.Book.ID);
-        records.push_back(std::move(record));
-    }
+    });
     return true;
 }
 
@@ -160,16 +158,14 @@ bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& record
     if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncCategory;")) return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    for (std::size_t row = 0; row < query.RowCount(); ++row) {
-        MCSyncCategoryRecord record;
+    dbrow::AppendRows(query, records, [](const MCSqlite3Query& query, std::size_t row, MCSyncCategoryRecord& record) {
         dbrow::Int32(query, row, L"ID", record.ID);
         dbrow::Text(query, row, L"SyncType", record.SyncType);
         dbrow::Text(query, row, L"UserID", record.UserID);
         dbrow::Text(query, row, L"RecordID", record.RecordID);
         dbrow::Text(query, row, L"CategoryName", record.CategoryName);
         dbrow::Int32(query, row, L"CategoryIndex", record.CategoryIndex);
-        records.push_back(std::move(record));
-    }
+    });
     return true;
 }
 
