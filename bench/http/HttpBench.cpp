@@ -4,9 +4,13 @@
 //
 //   tomel_http_bench [rounds]      (default 3; the median of the rounds counts)
 
+// The library's default backlog of 5 drops connection bursts, and a dropped
+// SYN costs either client a one-second retransmit; give the queue room.
+#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -21,6 +25,7 @@
 
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
+#include "platform/net/HttpTransfer.h"
 
 using namespace Korvane;
 using Clock = std::chrono::steady_clock;
@@ -82,6 +87,44 @@ double RunManager(const std::vector<std::string>& urls, std::size_t& bytes, int&
     return seconds;
 }
 
+// The transport alone: kParallel threads, each running one exchange after
+// another, with no request object, request thread or manager around it.
+class CountingSink : public platform::IHttpTransferSink {
+public:
+    bool ShouldStop() override { return false; }
+    void OnPhase(platform::HttpTransferPhase) override {}
+    bool OnResponseHead(const platform::HttpResponseHead&) override { return true; }
+    bool OnBodyData(const char*, std::size_t size) override {
+        bytes += size;
+        return true;
+    }
+    std::size_t bytes = 0;
+};
+
+double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
+    std::atomic<std::size_t> next{0}, total{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kParallel; ++t) {
+        threads.emplace_back([&] {
+            CountingSink sink;
+            for (std::size_t i; (i = next++) < urls.size();) {
+                platform::HttpTransferRequest req;
+                const auto slash = urls[i].find('/', 7);
+                const auto colon = urls[i].rfind(':', slash);
+                req.host = urls[i].substr(7, colon - 7);
+                req.port = static_cast<std::uint16_t>(std::atoi(urls[i].c_str() + colon + 1));
+                req.path = urls[i].substr(slash);
+                platform::PerformHttpTransfer(req, sink);
+            }
+            total += sink.bytes;
+        });
+    }
+    for (auto& t : threads) t.join();
+    bytes = total;
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 double RunCurl(const std::string& configFile) {
     const std::string cmd = "curl --parallel --parallel-max " + std::to_string(kParallel) +
                             " --silent --no-progress-meter --show-error --fail -K '" + configFile + "'";
@@ -112,6 +155,9 @@ int main(int argc, char** argv) {
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_tcp_nodelay(true);
+    // Keep connections open across requests (the default closes them after five),
+    // so both clients are measured on reused connections.
+    server.set_keep_alive_max_count(100000);
     // Bodies go out as they are (no compression), for both clients alike.
     server.Get(R"(/small/\d+)", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(small, "application/octet-stream");
@@ -135,17 +181,20 @@ int main(int argc, char** argv) {
         for (const auto& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     }
 
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, transport, theirs;
     for (int round = 0; round < rounds; ++round) {
         std::size_t bytes = 0;
         int failures = 0;
         ours.push_back(RunManager(urls, bytes, failures));
+        std::size_t transportBytes = 0;
+        transport.push_back(RunTransport(urls, transportBytes));
         theirs.push_back(RunCurl(config));
-        std::printf("round %d: manager %.3f s (%zu bytes, %d failed), curl %.3f s\n", round + 1, ours.back(), bytes,
-                    failures, theirs.back());
+        std::printf("round %d: manager %.3f s (%zu bytes, %d failed), transport alone %.3f s (%zu bytes), curl %.3f s\n",
+                    round + 1, ours.back(), bytes, failures, transport.back(), transportBytes, theirs.back());
     }
     const double a = Median(ours), b = Median(theirs);
-    std::printf("median: manager %.3f s, curl --parallel %.3f s, ratio %.2f (goal <= 1.30)\n", a, b, a / b);
+    std::printf("median: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s, ratio %.2f (goal <= 1.30)\n",
+                a, Median(transport), b, a / b);
 
     server.stop();
     serverThread.join();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,5 +168,37 @@ TEST_F(CookieStoreTest, ConcurrentWritersLoseNothing) {
 TEST_F(CookieStoreTest, MissingFileHasNoCookies) {
   CookieStore store(dir.File("absent.txt"));
   EXPECT_TRUE(store.Load(kNow).empty());
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "");
+}
+
+// Another program (the reader's web view, an editor) may rewrite the file in
+// place, append to it or rename a new one over it, at any moment, also within
+// one tick of the file clock; every read sees the latest text.
+TEST_F(CookieStoreTest, SeesEveryChangeMadeBehindItsBack) {
+  auto write = [&](const std::string& path, const std::string& value, std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream out(path, std::ios::binary | mode);
+    out << "example.com\tFALSE\t/\tFALSE\t0\tsid\t" << value << "\n";
+  };
+  CookieStore store(file);
+  write(file, "aaaa");
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=aaaa");
+  // Let the file grow old enough to be remembered, then change it in ways that keep its size.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=aaaa");
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=aaaa");
+  write(file, "bbbb");
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=bbbb");
+  write(file, "cccc");
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=cccc");
+  const std::string next = dir.File("next.txt");
+  write(next, "dddd");
+  std::filesystem::rename(next, file);
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=dddd");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out << "example.com\tFALSE\t/\tFALSE\t0\tmore\t1\n";
+  }
+  EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=dddd; more=1");
+  std::filesystem::remove(file);
   EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -210,6 +211,70 @@ TEST(ThreadTest, RunsToTheEndWhenEveryHandleIsDropped)
         ASSERT_NE(thread, nullptr);
     }
     EXPECT_EQ(WaitForOne(*done, 5000), kWaitObject0);
+}
+
+TEST(ThreadTest, ThreadsOneAfterAnotherEachHaveTheirOwnIdentity)
+{
+    // The system threads under them are reused; what the program sees is not.
+    constexpr int kThreads = 40;
+    std::vector<uint32_t> ids;
+    std::vector<std::thread::id> systemThreads;
+    for (int i = 0; i < kThreads; ++i) {
+        uint32_t inside = 0;
+        std::thread::id system;
+        ThreadHandle thread = CreateThread(
+            [&] {
+                inside = CurrentThreadId();
+                system = std::this_thread::get_id();
+                return static_cast<uint32_t>(i);
+            },
+            false);
+        ASSERT_NE(thread, nullptr);
+        ASSERT_EQ(WaitForOne(*thread, 5000), kWaitObject0);
+        EXPECT_EQ(inside, thread->Id());
+        EXPECT_EQ(thread->ExitCode(), static_cast<uint32_t>(i));
+        ids.push_back(inside);
+        systemThreads.push_back(system);
+        // The handle is signalled just before the system thread parks again.
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "a thread id was handed out twice";
+    std::sort(systemThreads.begin(), systemThreads.end());
+    const auto distinct = std::unique(systemThreads.begin(), systemThreads.end()) - systemThreads.begin();
+    EXPECT_LT(distinct, kThreads) << "no system thread was reused";
+}
+
+TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther)
+{
+    // Every thread runs at the same time as all the others (none waits for a
+    // free one), and a thread can start another and wait for it.
+    constexpr int kThreads = 100;
+    auto go = std::make_shared<Event>(true, false);
+    std::atomic<int> started{0};
+    std::atomic<int> nestedDone{0};
+    std::vector<ThreadHandle> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.push_back(CreateThread(
+            [&, go] {
+                ++started;
+                if (WaitForOne(*go, 10000) != kWaitObject0) return 1u;
+                ThreadHandle inner = CreateThread([&] { ++nestedDone; return 0u; }, false);
+                if (!inner || WaitForOne(*inner, 10000) != kWaitObject0) return 2u;
+                return 0u;
+            },
+            false));
+        ASSERT_NE(threads.back(), nullptr);
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (started.load() < kThreads && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+    ASSERT_EQ(started.load(), kThreads);
+    go->Set();
+    for (auto& t : threads) {
+        ASSERT_EQ(WaitForOne(*t, 10000), kWaitObject0);
+        EXPECT_EQ(t->ExitCode(), 0u);
+    }
+    EXPECT_EQ(nestedDone.load(), kThreads);
 }
 
 TEST(ClockTest, TickCountMovesForward)

@@ -6,6 +6,7 @@
 
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
+#include "base/http/HttpBodyCollector.h"
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Text.h"
@@ -74,17 +75,14 @@ public:
         if (r_.StatusCode != 200) return false;
         if (r_.HeadersOnly) return false;
         start_ = std::chrono::steady_clock::now();
-        if (r_.ContentLength > 0) {
-            raw_.reserve(std::min<std::size_t>(static_cast<std::size_t>(r_.ContentLength),
-                                               platform::kMaxDecodedHttpBody));
-        }
+        if (r_.ContentLength > 0) body_.Expect(static_cast<std::size_t>(r_.ContentLength));
         return true;
     }
 
     bool OnBodyData(const char* data, std::size_t size) override {
         r_.SetStatusText(FormatString(kStatusReceiving, percent_));
-        raw_.append(data, size);
-        const std::uint64_t received = raw_.size();
+        if (!body_.Append(data, size)) return false;
+        const std::uint64_t received = body_.Size();
         if (r_.ContentLength > 0) {
             percent_ = static_cast<int32_t>(received * 100u / static_cast<std::uint64_t>(r_.ContentLength));
         }
@@ -106,7 +104,7 @@ public:
     void ApplyHead(const platform::HttpResponseHead& head) {
         r_.ContentLength = 0;
         r_.Body.Resize(0);
-        raw_.clear();
+        body_.Clear();
         r_.StatusCode = head.statusCode;
         r_.Location.clear();
         std::string value;
@@ -147,13 +145,14 @@ public:
     }
 
     void SetPath(const std::wstring& path) { path_ = path; }
-    std::string& Raw() { return raw_; }
+    // The body as received, handed over once.
+    bool TakeBody(ZRBuffer<unsigned char>& to) { return body_.Take(to); }
     bool HeadSeen() const { return headSeen_; }
 
 private:
     MCWinHttp& r_;
     std::wstring path_;
-    std::string raw_;
+    HttpBodyCollector body_;
     bool headSeen_ = false;
     int32_t percent_ = 0;
     double rate_ = 0.0;
@@ -326,12 +325,7 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     if (outcome.result == platform::HttpTransferResult::Failed) return finish(AttemptResult::Failed);
     if (StatusCode != 200) return finish(AttemptResult::Failed);
 
-    std::string& raw = attempt.Raw();
-    if (!Body.Assign(reinterpret_cast<const unsigned char*>(raw.data()), raw.size())) {
-        return finish(AttemptResult::Failed);
-    }
-    raw.clear();
-    raw.shrink_to_fit();
+    if (!attempt.TakeBody(Body)) return finish(AttemptResult::Failed);
     BodyDecoded = false;  // a sink may have asked for the (then empty) body during the download
     bool tooLarge = false;
     DecodeBody(&tooLarge);

@@ -2,12 +2,14 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Korvane::platform {
 
@@ -74,33 +76,109 @@ uint32_t NextThreadId()
 
 }  // namespace
 
+namespace {
+
+// Threads are drawn from a pool of parked system threads: a request, a
+// worker or a download each runs on "its own thread" as far as the program
+// can tell (its own id, a handle that is signalled when its entry returns),
+// but the system thread under it is reused. Creating and tearing down a
+// system thread (stack mapping, scheduler set-up, memory-map shoot-downs
+// when the stack goes) costs far more than a short request itself.
+//
+// A parked thread waits kParkedThreadLife for new work, then ends; at most
+// kMaxParkedThreads wait at a time. Thread-local caches (iconv descriptors,
+// fonts) survive from one logical thread to the next, which they are made for.
+constexpr auto kParkedThreadLife = std::chrono::seconds(10);
+constexpr std::size_t kMaxParkedThreads = 64;
+
+class ThreadPool {
+public:
+    // Runs job on a parked thread, or on a new one; false when none can be made.
+    bool Run(std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!parked_.empty()) {
+                Worker* worker = parked_.back();  // the most recently parked: warm caches
+                parked_.pop_back();
+                worker->job = std::move(job);
+                worker->wake.notify_one();
+                return true;
+            }
+        }
+        try {
+            std::thread([this, job = std::move(job)]() mutable { Serve(std::move(job)); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct Worker {
+        std::condition_variable wake;
+        std::function<void()> job;
+    };
+
+    void Serve(std::function<void()> job)
+    {
+        Worker self;
+        for (;;) {
+            job();
+            job = nullptr;
+            t_threadId = 0;
+            std::unique_lock lock(mutex_);
+            if (parked_.size() >= kMaxParkedThreads) return;
+            parked_.push_back(&self);
+            const bool woken = self.wake.wait_for(lock, kParkedThreadLife, [&] { return self.job != nullptr; });
+            if (!woken) {
+                // Nobody took this thread in time: leave the pool and end.
+                parked_.erase(std::find(parked_.begin(), parked_.end(), &self));
+                return;
+            }
+            job = std::move(self.job);
+            self.job = nullptr;
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Worker*> parked_;
+};
+
+// Lives until the process ends: parked threads still wait on it while
+// static objects are destroyed.
+ThreadPool& ThePool()
+{
+    static ThreadPool* pool = new ThreadPool;
+    return *pool;
+}
+
+}  // namespace
+
 ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended)
 {
     auto shared = std::make_shared<ThreadObject::Private>();
     shared->resumed = !suspended;
     shared->id = NextThreadId();
     auto handle = std::make_shared<ThreadObject>(shared);
-    try {
-        std::thread thread([handle, entry = std::move(entry)]() mutable {
-            ThreadObject::Private& state = *handle->shared_;
-            t_threadId = state.id;
-            {
-                std::unique_lock lock(state.mutex);
-                state.changed.wait(lock, [&] { return state.resumed; });
-            }
-            uint32_t code = entry ? entry() : 0;
-            entry = nullptr;  // release what the entry captured before waking waiters
-            {
-                std::lock_guard lock(ThreadObject::WaitMutex());
-                state.exitCode = code;
-                state.finished = true;
-                handle->WakeWaitersLocked();
-            }
-        });
-        thread.detach();
-    } catch (const std::system_error&) {
-        return nullptr;
-    }
+    const bool started = ThePool().Run([handle, entry = std::move(entry)]() mutable {
+        ThreadObject::Private& state = *handle->shared_;
+        t_threadId = state.id;
+        {
+            std::unique_lock lock(state.mutex);
+            state.changed.wait(lock, [&] { return state.resumed; });
+        }
+        uint32_t code = entry ? entry() : 0;
+        entry = nullptr;  // release what the entry captured before waking waiters
+        {
+            std::lock_guard lock(ThreadObject::WaitMutex());
+            state.exitCode = code;
+            state.finished = true;
+            handle->WakeWaitersLocked();
+        }
+        handle.reset();
+    });
+    if (!started) return nullptr;
     return handle;
 }
 

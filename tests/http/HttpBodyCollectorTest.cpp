@@ -1,0 +1,64 @@
+#include "base/http/HttpBodyCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Korvane;
+
+namespace {
+
+std::string Text(const ZRBuffer<unsigned char>& buffer) {
+    return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+}
+
+}  // namespace
+
+TEST(HttpBodyCollector, KeepsEveryByteWhateverTheAnnouncedLength) {
+    struct Case {
+        const char* name;
+        std::size_t announced;  // 0: none
+        std::vector<std::string> chunks;
+    };
+    const Case cases[] = {
+        {"exactly as announced", 10, {"0123", "456789"}},
+        {"fewer than announced", 10, {"0123"}},
+        {"more than announced", 4, {"0123", "456", "789"}},
+        {"overflow inside one chunk", 5, {"012", "3456789"}},
+        {"nothing announced", 0, {"abc", "def", "ghi"}},
+        {"announced length not trusted", HttpBodyCollector::kMaxAnnouncedBlock + 1, {"ab"}},
+        {"empty body", 0, {}},
+        {"announced but empty", 8, {}},
+    };
+    for (const auto& c : cases) {
+        HttpBodyCollector collector;
+        collector.Expect(c.announced);
+        std::string expected;
+        for (const auto& chunk : c.chunks) {
+            ASSERT_TRUE(collector.Append(chunk.data(), chunk.size())) << c.name;
+            expected += chunk;
+            EXPECT_EQ(collector.Size(), expected.size()) << c.name;
+        }
+        ZRBuffer<unsigned char> body;
+        body.Assign(reinterpret_cast<const unsigned char*>("old"), 3);
+        ASSERT_TRUE(collector.Take(body)) << c.name;
+        EXPECT_EQ(Text(body), expected) << c.name;
+        EXPECT_EQ(collector.Size(), 0u) << c.name;
+        // Taken once: the next answer starts from nothing.
+        ASSERT_TRUE(collector.Take(body)) << c.name;
+        EXPECT_EQ(body.Size(), 0u) << c.name;
+    }
+}
+
+TEST(HttpBodyCollector, ClearStartsANewAnswer) {
+    HttpBodyCollector collector;
+    collector.Expect(6);
+    ASSERT_TRUE(collector.Append("abc", 3));
+    collector.Clear();
+    collector.Expect(2);
+    ASSERT_TRUE(collector.Append("xy", 2));
+    ZRBuffer<unsigned char> body;
+    ASSERT_TRUE(collector.Take(body));
+    EXPECT_EQ(Text(body), "xy");
+}
