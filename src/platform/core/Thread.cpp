@@ -74,10 +74,6 @@ uint32_t NextThreadId()
     return id;
 }
 
-}  // namespace
-
-namespace {
-
 // Threads are drawn from a pool of parked system threads: a request, a
 // worker or a download each runs on "its own thread" as far as the program
 // can tell (its own id, a handle that is signalled when its entry returns),
