@@ -121,6 +121,38 @@ void BM_GetChapters(benchmark::State& state)
 }
 BENCHMARK(BM_GetChapters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What a chapter download looks up for each chapter (the book's folder, the
+// chapter's name, the author), from one thread and from ten at once as the
+// whole-book download does.
+void BM_ChapterLookups(benchmark::State& state)
+{
+    static MCBookDataBase* db = [] {
+        const std::wstring path = FreshDatabase("lookups.db");
+        auto* d = new MCBookDataBase;
+        d->Open(path);
+        SaveList(*d);
+        MCBookRecord book;
+        book.ID = L"b1";
+        book.SiteID = L"fxgbk";
+        book.StoryID = L"12345";
+        book.StoryVolumnURLFromHome = L"12";
+        book.StoryName = L"风起云涌";
+        book.StoryAuthor = L"无名";
+        book.StoryIntro = std::wstring(400, L'简');
+        d->SaveBook(book);
+        return d;
+    }();
+    int i = static_cast<int>(state.thread_index()) * 997;
+    for (auto _ : state) {
+        const std::wstring folder = db->GetStoryVolumnURLFromHome(L"fxgbk", L"12345");
+        const std::wstring name = db->GetChapterName(L"fxgbk", L"12345", ChapterId(i++ % kChapters));
+        const std::wstring author = db->GetStoryAuthor(L"fxgbk", L"12345");
+        if (folder.empty() || name.empty() || author.empty()) state.SkipWithError("lookup failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChapterLookups)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(10);
+
 }  // namespace
 
 int main(int argc, char** argv)

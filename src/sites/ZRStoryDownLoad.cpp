@@ -320,26 +320,35 @@ int ZRStoryDownLoad::IndexOf(const ZRStoryReader* reader) const
 
 std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&)
 {
-    ZRAutoLock lock(m_lock);
-    if (m_closing)
-        return {};
-    const int index = IndexOf(reader);
-    if (index < 0 || m_readerRun[index] != m_run)
-        return {};  // a chapter of an older run: the new run does not count it
-    ++m_done;
-    if (m_listener)
-        m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, L"");
-    if (m_done < m_total) {
-        MCChapterRecord chapter;
+    MCChapterRecord chapter;
+    std::wstring siteId, storyId;
+    int32_t mode = 0;
+    {
+        ZRAutoLock lock(m_lock);
+        if (m_closing)
+            return {};
+        const int index = IndexOf(reader);
+        if (index < 0 || m_readerRun[index] != m_run)
+            return {};  // a chapter of an older run: the new run does not count it
+        ++m_done;
+        if (m_listener)
+            m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, L"");
+        if (m_done >= m_total) {
+            if (m_listener)
+                m_listener->OnDownloadFinished(this, L"");
+            return {};
+        }
         if (!TakeNext(chapter))
             return {};
         if (m_listener)
             m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, chapter.ChapterName);
-        return reader->PrepareChapter(m_storyId, m_siteId, chapter.ChapterID, m_mode);
+        siteId = m_siteId;
+        storyId = m_storyId;
+        mode = m_mode;
     }
-    if (m_listener)
-        m_listener->OnDownloadFinished(this, L"");
-    return {};
+    // The chapter is this reader's now. Preparing it reads the database and
+    // touches only the reader, so the other readers need not wait for it.
+    return reader->PrepareChapter(storyId, siteId, chapter.ChapterID, mode);
 }
 
 }  // namespace Korvane

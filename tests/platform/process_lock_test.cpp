@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -85,6 +86,55 @@ TEST(ProcessLockTest, ExcludesThreadsOfOneProcessAndAllowsReleaseFromAnotherThre
     EXPECT_FALSE(lock.Release());
     EXPECT_EQ(lock.Acquire(0), kWaitObject0);
     lock.Release();
+}
+
+TEST(ProcessLockTest, WaitersThatGiveUpNeitherStrandNorStealTheLock)
+{
+    TestTempDir dir;
+    ProcessLock lock;
+    ASSERT_TRUE(lock.Open(dir.W("db.lock")));
+    ASSERT_EQ(lock.Acquire(kInfinite), kWaitObject0);
+    std::atomic<uint32_t> patient{kWaitFailed};
+    std::thread early([&] { EXPECT_EQ(lock.Acquire(20), kWaitTimeout); });
+    std::thread late([&] {
+        patient = lock.Acquire(kInfinite);
+        lock.Release();
+    });
+    early.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(patient.load(), kWaitFailed);  // still waiting: the lock is held
+    // Released on another thread than the one that took it: the sleeper wakes.
+    std::thread releaser([&] { EXPECT_TRUE(lock.Release()); });
+    releaser.join();
+    late.join();
+    EXPECT_EQ(patient.load(), kWaitObject0);
+    EXPECT_EQ(lock.Acquire(0), kWaitObject0);
+    lock.Release();
+
+    // Many threads, some with time limits, hand the lock over thousands of times.
+    int counter = 0;
+    std::atomic<int> timedOut{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const uint32_t result = lock.Acquire(t % 2 ? 1 : kInfinite);
+                if (result == kWaitTimeout) {
+                    ++timedOut;
+                    continue;
+                }
+                ASSERT_EQ(result, kWaitObject0);
+                ++counter;  // not atomic: the lock alone protects it
+                lock.Release();
+            }
+        });
+    }
+    for (auto& th : threads) {
+        th.join();
+    }
+    EXPECT_EQ(counter + timedOut.load(), 8 * 2000);
+    EXPECT_EQ(lock.Acquire(0), kWaitObject0);
+    EXPECT_TRUE(lock.Release());
 }
 
 TEST(ProcessLockTest, TwoObjectsOnOneFileExcludeEachOther)

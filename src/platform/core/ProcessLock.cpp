@@ -1,7 +1,10 @@
 #include "platform/core/ProcessLock.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,15 +100,82 @@ bool ProcessLock::Open(const std::wstring& lockFilePath)
     return file_.Open(lockFilePath);
 }
 
+namespace {
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the gate's word is waited on as a plain int");
+
+// Sleeps while *word holds `expected`, at most until `deadline` (none: no limit).
+void FutexWait(std::atomic<int>& word, int expected, const std::chrono::steady_clock::time_point* deadline)
+{
+    timespec rest{};
+    timespec* limit = nullptr;
+    if (deadline != nullptr) {
+        const auto left = *deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            return;
+        }
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        rest.tv_sec = static_cast<time_t>(ns / 1000000000);
+        rest.tv_nsec = static_cast<long>(ns % 1000000000);
+        limit = &rest;
+    }
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, limit, nullptr, 0);
+}
+
+void FutexWakeOne(std::atomic<int>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+bool ProcessLock::Gate::Take(uint32_t timeoutMs)
+{
+    int seen = 0;
+    if (state_.compare_exchange_strong(seen, 1)) {
+        return true;
+    }
+    if (timeoutMs == 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // From here on the gate is taken as "held with sleepers", since another
+    // thread may still be asleep on it.
+    if (seen != 2) {
+        seen = state_.exchange(2);
+    }
+    while (seen != 0) {
+        if (timeoutMs != kInfinite && std::chrono::steady_clock::now() >= deadline) {
+            return false;  // the mark stays: at worst one needless wake-up
+        }
+        FutexWait(state_, 2, timeoutMs == kInfinite ? nullptr : &deadline);
+        seen = state_.exchange(2);
+    }
+    return true;
+}
+
+bool ProcessLock::Gate::Give()
+{
+    int seen = state_.load();
+    do {
+        if (seen == 0) {
+            return false;
+        }
+    } while (!state_.compare_exchange_weak(seen, 0));
+    if (seen == 2) {
+        FutexWakeOne(state_);
+    }
+    return true;
+}
+
 uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
 {
     if (!file_.IsOpen()) {
         return kWaitFailed;
     }
     const auto start = std::chrono::steady_clock::now();
-    uint32_t result = WaitForOne(gate_, timeoutMs);
-    if (result != kWaitObject0) {
-        return result;
+    if (!gate_.Take(timeoutMs)) {
+        return kWaitTimeout;
     }
     uint32_t rest = timeoutMs;
     if (timeoutMs != kInfinite) {
@@ -113,7 +183,7 @@ uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
         rest = spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<uint32_t>(spent.count());
     }
     if (!file_.Lock(rest)) {
-        gate_.Release();
+        gate_.Give();
         return timeoutMs == kInfinite ? kWaitFailed : kWaitTimeout;
     }
     return kWaitObject0;
@@ -121,11 +191,13 @@ uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
 
 bool ProcessLock::Release()
 {
-    if (!file_.IsOpen() || gate_.Count() != 0) {
+    // A Release without an Acquire changes nothing. The file is unlocked
+    // before the gate opens, so the next holder finds it free.
+    if (!file_.IsOpen() || !gate_.Held()) {
         return false;
     }
     file_.Unlock();
-    return gate_.Release();
+    return gate_.Give();
 }
 
 bool SingleInstance::Acquire(const std::wstring& name)

@@ -5,6 +5,7 @@
 // count 1), and SingleInstance is the lock a program holds for its life.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +54,21 @@ public:
     bool Release();
 
 private:
-    Semaphore gate_{1, 1};
+    // The in-process part: a lock word taken by one thread and given back by
+    // any, in the manner of a futex mutex (0 free, 1 held, 2 held with
+    // sleepers). A running thread takes a free gate at once and a release
+    // wakes at most one sleeper, so threads queueing for a lock held for
+    // microseconds do not each pay for a sleep and a wake-up.
+    class Gate {
+    public:
+        bool Take(uint32_t timeoutMs);
+        bool Give();  // false when it was not held
+        bool Held() const { return state_.load() != 0; }
+    private:
+        std::atomic<int> state_{0};
+    };
+
+    Gate gate_;
     FileLock file_;
 };
 
