@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <mutex>
+#include <map>
 #include <utility>
 
 #include "platform/core/Text.h"
@@ -31,11 +33,88 @@ bool SameNameNoCase(const std::wstring& a, const std::wstring& b)
     return true;
 }
 
+// Prepared statements not in use, by connection and SQL text. Every query
+// of the program runs one of a few fixed texts, and compiling the SQL is a
+// good part of a short query's cost.
+class StatementCache {
+public:
+    static constexpr std::size_t kMaxIdle = 128;
+    static constexpr std::size_t kMaxIdlePerText = 8;
+
+    sqlite3_stmt* Take(sqlite3* db, const std::wstring& sql)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_idle.find(Key{db, sql});
+        if (it == m_idle.end() || it->second.empty()) return nullptr;
+        sqlite3_stmt* stmt = it->second.back();
+        it->second.pop_back();
+        --m_count;
+        return stmt;
+    }
+
+    // Keeps a finished statement (reset, without bindings); full: finalised.
+    void Give(sqlite3* db, const std::wstring& sql, sqlite3_stmt* stmt)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            auto& list = m_idle[Key{db, sql}];
+            if (m_count < kMaxIdle && list.size() < kMaxIdlePerText) {
+                list.push_back(stmt);
+                ++m_count;
+                return;
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+
+    // Before a connection closes: its idle statements are finalised.
+    void Forget(sqlite3* db)
+    {
+        std::vector<sqlite3_stmt*> gone;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            for (auto it = m_idle.begin(); it != m_idle.end();) {
+                if (it->first.db == db) {
+                    m_count -= it->second.size();
+                    gone.insert(gone.end(), it->second.begin(), it->second.end());
+                    it = m_idle.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (sqlite3_stmt* stmt : gone) sqlite3_finalize(stmt);
+    }
+
+private:
+    struct Key {
+        sqlite3* db;
+        std::wstring sql;
+        bool operator<(const Key& other) const
+        {
+            return db != other.db ? std::less<sqlite3*>()(db, other.db) : sql < other.sql;
+        }
+    };
+    std::mutex m_mutex;
+    std::map<Key, std::vector<sqlite3_stmt*>> m_idle;
+    std::size_t m_count = 0;
+};
+
+StatementCache& Statements()
+{
+    static StatementCache* cache = new StatementCache;  // connections may close during exit
+    return *cache;
+}
+
 void CloseConnection(sqlite3* db)
 {
+    if (!db) return;
+    Statements().Forget(db);
     // close_v2 defers the close until statements still prepared on the
     // connection are finalised, instead of leaving the handle open for ever.
-    if (db) sqlite3_close_v2(db);
+    sqlite3_close_v2(db);
 }
 
 }  // namespace
@@ -73,13 +152,16 @@ bool MCSqlite3Query::FetchAll()
 {
     if (!m_stmt) return false;
     m_columns.clear();
+    m_rows.clear();
+    // The columns are read after the first step: a statement kept from
+    // before a schema change ("select *" after a new column) is compiled
+    // again by that step, and only then names the columns it returns.
+    int rc = sqlite3_step(m_stmt);
     const int count = sqlite3_column_count(m_stmt);
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(m_stmt, i);
         if (name) m_columns.push_back(platform::Utf8ToWide(name));
     }
-    m_rows.clear();
-    int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_DONE) return true;
     if (rc != SQLITE_ROW) return false;
     while (rc == SQLITE_ROW) {
@@ -343,9 +425,11 @@ MCSqliteStmt::MCSqliteStmt() = default;
 
 MCSqliteStmt::MCSqliteStmt(sqlite3* db, sqlite3_stmt* stmt) : m_stmt(stmt), m_db(db) {}
 
-MCSqliteStmt::MCSqliteStmt(const MCSqliteStmt& other) : m_stmt(other.m_stmt), m_db(other.m_db)
+MCSqliteStmt::MCSqliteStmt(const MCSqliteStmt& other)
+    : m_stmt(other.m_stmt), m_db(other.m_db), m_sql(std::move(other.m_sql))
 {
     other.m_stmt = nullptr;
+    other.m_sql.clear();
 }
 
 MCSqliteStmt& MCSqliteStmt::operator=(const MCSqliteStmt& other)
@@ -354,7 +438,9 @@ MCSqliteStmt& MCSqliteStmt::operator=(const MCSqliteStmt& other)
     finalize();
     m_stmt = other.m_stmt;
     m_db = other.m_db;
+    m_sql = std::move(other.m_sql);
     other.m_stmt = nullptr;
+    other.m_sql.clear();
     return *this;
 }
 
@@ -364,13 +450,26 @@ bool MCSqliteStmt::prepare(sqlite3* db, const std::wstring& sql)
 {
     if (m_stmt || !db) return false;
     m_db = db;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        if (stmt) sqlite3_finalize(stmt);
-        return false;
+    sqlite3_stmt* stmt = Statements().Take(db, sql);
+    if (!stmt) {
+        const std::string text = ToUtf8(sql);
+        const char* rest = nullptr;
+        if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, &rest) != SQLITE_OK) {
+            if (stmt) sqlite3_finalize(stmt);
+            return false;
+        }
+        if (!stmt) return false;
+        // Only a text of one statement is kept for later: compiling runs the
+        // first statement of a text alone, and the rest is compiled anew each time.
+        while (rest && (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';')) ++rest;
+        if (rest && *rest) {
+            m_stmt = stmt;
+            return true;
+        }
     }
     m_stmt = stmt;
-    return m_stmt != nullptr;
+    m_sql = sql;
+    return true;
 }
 
 int MCSqliteStmt::ParameterIndex(const std::wstring& name) const
@@ -440,8 +539,15 @@ bool MCSqliteStmt::reset()
 
 void MCSqliteStmt::finalize()
 {
-    if (m_stmt) sqlite3_finalize(m_stmt);
+    if (m_stmt) {
+        if (!m_sql.empty() && m_db) {
+            Statements().Give(m_db, m_sql, m_stmt);
+        } else {
+            sqlite3_finalize(m_stmt);
+        }
+    }
     m_stmt = nullptr;
+    m_sql.clear();
 }
 
 }  // namespace Korvane

@@ -112,7 +112,9 @@ private:
 };
 
 // One prepared statement. Copying hands the statement over: the source is
-// left without one.
+// left without one. Statements made by `prepare` are kept for the next
+// statement of the same text on the same connection when this one is done
+// (reset, bindings cleared), so that the SQL is compiled once.
 class KORVANE_DB_EXPORT MCSqliteStmt {
 public:
     MCSqliteStmt();
@@ -139,6 +141,7 @@ private:
 
     mutable sqlite3_stmt* m_stmt = nullptr;
     mutable sqlite3* m_db = nullptr;
+    mutable std::wstring m_sql;  // the text it was prepared from, when it goes back to the cache
 };
 
 }  // namespace Korvane

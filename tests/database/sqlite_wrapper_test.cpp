@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "TestSupport.h"
@@ -159,6 +160,54 @@ TEST_F(SqliteWrapperTest, AddColumnOnEmptyAndFilledTables)
               "ID|<null>\nHaveRead|0\n");
     EXPECT_FALSE(m_db.AddColumn(L"Missing", L"X", L"[X] TEXT"));
     EXPECT_FALSE(m_db.AddColumn(L"Chapter", L"X", L"[X] NOT A TYPE ("));
+}
+
+TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean)
+{
+    ASSERT_EQ(m_db.ExecSQL(L"create table t(a text); insert into t values('x'),('y');"), 0);
+    auto fetch = [&](const wchar_t* sql, const wchar_t* bound, MCSqlite3Query& query) {
+        MCSqliteStmt stmt;
+        ASSERT_TRUE(stmt.prepare(m_db.DataBase(), sql));
+        if (bound) {
+            ASSERT_TRUE(stmt.bind_text(L":a", bound));
+        }
+        MCSqlite3Query reader(m_db.DataBase(), stmt.Stmt(), false);
+        query.TakeStatement(reader);
+        ASSERT_TRUE(query.FetchAll());
+    };
+    const wchar_t* byValue = L"select * from t where a=:a or :a is null order by a";
+    {
+        MCSqlite3Query query;
+        fetch(byValue, L"y", query);
+        EXPECT_EQ(query.RowCount(), 1u);
+    }
+    {
+        // The same text again: no binding is left over from the last use.
+        MCSqlite3Query query;
+        fetch(byValue, nullptr, query);
+        EXPECT_EQ(query.RowCount(), 2u);
+    }
+    // A kept "select *" names the columns of the table as it is now.
+    ASSERT_EQ(m_db.ExecSQL(L"alter table t add column b integer default 7;"), 0);
+    {
+        MCSqlite3Query query;
+        fetch(byValue, L"x", query);
+        ASSERT_EQ(query.ColumnNames(), (std::vector<std::wstring>{L"a", L"b"}));
+        std::wstring b;
+        EXPECT_TRUE(query.FieldValueByName(L"b", 0, b));
+        EXPECT_EQ(b, L"7");
+    }
+    // A kept statement does not stop its table from being dropped, nor the
+    // connection from closing with the file.
+    EXPECT_EQ(m_db.ExecSQL(L"drop table t;"), 0);
+    m_db.Open(L"");
+    EXPECT_FALSE(m_db.Connected());
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec).wstring() == m_path) ++open;
+    }
+    EXPECT_EQ(open, 0) << "the database file is still open";
 }
 
 TEST_F(SqliteWrapperTest, TableListAndRowRewrites)
