@@ -4,9 +4,6 @@
 //
 //   tomel_http_bench [rounds]      (default 3; the median of the rounds counts)
 
-// The library's default backlog of 5 drops connection bursts, and a dropped
-// SYN costs either client a one-second retransmit; give the queue room.
-#define CPPHTTPLIB_LISTEN_BACKLOG 128
 #include <httplib.h>
 
 #include <algorithm>
@@ -26,6 +23,7 @@
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
 #include "platform/net/HttpTransfer.h"
+#include "support/ListenBacklog.h"
 
 using namespace Korvane;
 using Clock = std::chrono::steady_clock;
@@ -153,6 +151,8 @@ int main(int argc, char** argv) {
     const std::string small(kSmallSize, 's');
     const std::string large(kLargeSize, 'L');
     httplib::Server server;
+    // Room for connection bursts: a dropped SYN would cost either client a second.
+    const tomel_test::ListenBacklog backlog(server);
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_tcp_nodelay(true);
     // Keep connections open across requests (the default closes them after five),
@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
         res.set_content(large, "application/octet-stream");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
+    backlog.Widen();
     std::thread serverThread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
