@@ -70,6 +70,7 @@ TestServer::TestServer(bool tls) : tls_(tls) {
     server_ = std::make_unique<httplib::Server>();
   }
   server_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+  backlog_ = std::make_unique<tomel_test::ListenBacklog>(*server_);
   // Recorded after the handler ran (the body has been read by then) and
   // before the answer goes out.
   server_->set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
@@ -88,6 +89,7 @@ TestServer::~TestServer() { Stop(); }
 void TestServer::Start() {
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("cannot bind");
+  backlog_->Widen();
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

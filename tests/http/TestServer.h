@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ListenBacklog.h"
+
 namespace tomel_test {
 
 struct RecordedRequest {
@@ -67,6 +69,7 @@ class TestServer {
 
  private:
   std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<tomel_test::ListenBacklog> backlog_;
   bool tls_;
   int port_ = 0;
   std::thread thread_;
