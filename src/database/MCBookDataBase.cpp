@@ -230,21 +230,7 @@ bool MCBookDataBase::SaveBook(const MCBookRecord& book)
               L":StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:InShelf,:InHistory,:UpdateTime,:ReadTime,"
               L":AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);";
     if (!stmt.prepare(m_db.DataBase(), sql)) return false;
-    const bool bound =
-        stmt.bind_text(L":ID", book.ID) && stmt.bind_text(L":SiteID", book.SiteID) &&
-        stmt.bind_text(L":StoryID", book.StoryID) && stmt.bind_text(L":SiteName", book.SiteName) &&
-        stmt.bind_text(L":StoryVolumnURLFromHome", book.StoryVolumnURLFromHome) &&
-        stmt.bind_text(L":StoryName", book.StoryName) && stmt.bind_text(L":StoryAuthor", book.StoryAuthor) &&
-        stmt.bind_text(L":StoryIntro", book.StoryIntro) && stmt.bind_text(L":StoryPic", book.StoryPic) &&
-        stmt.bind_text(L":StoryLastInfo", book.StoryLastInfo) && stmt.bind_text(L":StoryClass", book.StoryClass) &&
-        stmt.bind_int(L":StoryState", book.StoryState) && stmt.bind_int(L":HaveUpdate", book.HaveUpdate ? 1 : 0) &&
-        stmt.bind_int(L":InShelf", book.InShelf ? 1 : 0) && stmt.bind_int(L":InHistory", book.InHistory ? 1 : 0) &&
-        stmt.bind_int64(L":UpdateTime", book.UpdateTime) && stmt.bind_int64(L":ReadTime", book.ReadTime) &&
-        stmt.bind_int64(L":AddShelfTime", book.AddShelfTime) &&
-        stmt.bind_text(L":StoryCategory", book.StoryCategory) &&
-        stmt.bind_text(L":ReadChapterID", book.ReadChapterID) &&
-        stmt.bind_text(L":ReadChapterName", book.ReadChapterName) &&
-        stmt.bind_int(L":VScrollBarPos", book.VScrollBarPos);
+    const bool bound = stmt.bind_text(L":ID", book.ID) && dbstmt::BindBookColumns(stmt, book);
     if (!bound) return false;
     return stmt.step();
 }

@@ -7,6 +7,7 @@
 #include "base/http/MCWinHttpManager.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "sites/BookInformation.h"
 #include "sites/MCSiteManager.h"
 #include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
@@ -179,19 +180,7 @@ std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request)
 {
     const std::wstring page =
         DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
-    const std::wstring title = m_story.ParseTitle(page);
-    const std::wstring author = m_story.ParseAuthor(page);
-    const std::wstring intro = m_story.ParseIntro(page);
-    const std::wstring last = m_story.ParseLastInfo(page);
-    const std::wstring state = m_story.ParseState(page);
-    MCBookRecord book;
-    Db().GetBook(m_siteId, m_storyId, book);
-    const std::wstring id = book.ID.empty() ? NewGuidString() : book.ID;
-    Db().SaveBookInfo(m_siteId, m_storyId, id, L"", title, author, intro, last, L"");
-    Db().SetStoryState(m_siteId, m_storyId, state);
-    const std::wstring folder = m_story.ParseVolumnUrlFromHome(page);
-    if (!folder.empty())
-        Db().SetStoryVolumnURLFromHome(m_siteId, m_storyId, folder);
+    StoreBookInformation(m_story, m_siteId, m_storyId, page);
     request->RequestType = kListChapters;
     return m_story.GetVolumnUrl();
 }

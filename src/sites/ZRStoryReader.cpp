@@ -9,6 +9,7 @@
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "sites/BookFiles.h"
+#include "sites/BookInformation.h"
 #include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 
@@ -183,20 +184,9 @@ std::wstring ZRStoryReader::OnInformationPage(MCWinHttp* request, bool failed)
     }
     SetStatus(L"解析HTML内容");
     const std::wstring page = DecodeByCharset(m_story.GetCodePage(), request->GetBodyText());
-    const std::wstring title = m_story.ParseTitle(page);
-    const std::wstring author = m_story.ParseAuthor(page);
-    const std::wstring intro = m_story.ParseIntro(page);
-    const std::wstring last = m_story.ParseLastInfo(page);
-    MCBookRecord book;
-    Db().GetBook(m_siteId, m_storyId, book);
-    const std::wstring id = book.ID.empty() ? NewGuidString() : book.ID;
-    Db().SaveBookInfo(m_siteId, m_storyId, id, L"", title, author, intro, last, L"");
-    const std::wstring folder = m_story.ParseVolumnUrlFromHome(page);
-    if (!folder.empty())
-        Db().SetStoryVolumnURLFromHome(m_siteId, m_storyId, folder);
+    const MCBookInformation info = StoreBookInformation(m_story, m_siteId, m_storyId, page);
     m_coverUrl = m_story.ParsePic(page);
-    m_export.SetBookInfo(title, author, m_story.GetSiteName());
-    Db().SetStoryState(m_siteId, m_storyId, m_story.ParseState(page));
+    m_export.SetBookInfo(info.Title, info.Author, m_story.GetSiteName());
     const std::wstring listUrl = m_story.GetVolumnUrl();
     if (!m_coverUrl.empty()) {
         m_coverUrl = ResolveUrl(m_coverUrl, listUrl);

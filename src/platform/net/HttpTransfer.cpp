@@ -74,6 +74,18 @@ struct Exchange {
 
   void Touch() { lastActivity = Clock::now(); }
 
+  // Data arrived: counts as activity; false when the exchange is to end here
+  // (already cut short, or the sink asks to stop).
+  bool Proceed() {
+    Touch();
+    if (abort != Abort::None) return false;
+    if (sink.ShouldStop()) {
+      abort = Abort::Stop;
+      return false;
+    }
+    return true;
+  }
+
   bool EndOfBlock() {
     const int status = blockStatus;
     std::string raw = std::move(block);
@@ -106,12 +118,7 @@ struct Exchange {
 size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   const size_t n = size * count;
-  ex->Touch();
-  if (ex->abort != Abort::None) return 0;
-  if (ex->sink.ShouldStop()) {
-    ex->abort = Abort::Stop;
-    return 0;
-  }
+  if (!ex->Proceed()) return 0;
   std::string line(data, n);
   if (!ex->responsePhaseSent) {
     ex->responsePhaseSent = true;
@@ -133,12 +140,7 @@ size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
 size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   const size_t n = size * count;
-  ex->Touch();
-  if (ex->abort != Abort::None) return 0;
-  if (ex->sink.ShouldStop()) {
-    ex->abort = Abort::Stop;
-    return 0;
-  }
+  if (!ex->Proceed()) return 0;
   if (!ex->finalDelivered) return n;  // body of an answer that is no final head
   if (!ex->sink.OnBodyData(data, n)) {
     ex->abort = Abort::SinkRefused;
