@@ -155,15 +155,9 @@ bool RefreshSiteTable(MCSqlite& templateDb, MCSqlite& userDb)
     const std::wstring work = schema::kSiteWorkTable;
     if (userDb.ExecSQL(schema::CreateSiteTableText(work)) == -1) return false;
     const auto& columns = schema::SiteColumns();
-    std::wstring names, values;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        names += (i ? L"," : L"") + columns[i];
-        values += (i ? L",:" : L":") + columns[i];
-    }
     {
         MCSqliteStmt insert;
-        if (!insert.prepare(userDb.DataBase(),
-                            L"Insert Into " + work + L" (" + names + L")Values(" + values + L")")) {
+        if (!insert.prepare(userDb.DataBase(), schema::InsertSiteRowText(work))) {
             Report("Error: DB prepare failed!");
             return false;
         }

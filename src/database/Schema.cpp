@@ -89,6 +89,17 @@ std::wstring CreateSiteTableText(const std::wstring& tableName)
     return L"Create TABLE " + tableName + kSiteColumnsText;
 }
 
+std::wstring InsertSiteRowText(const std::wstring& tableName)
+{
+    const auto& columns = SiteColumns();
+    std::wstring names, values;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        names += (i ? L"," : L"") + columns[i];
+        values += (i ? L",:" : L":") + columns[i];
+    }
+    return L"Insert Into " + tableName + L" (" + names + L")Values(" + values + L")";
+}
+
 const std::vector<std::wstring>& OwnTableNames()
 {
     static const std::vector<std::wstring> names = {L"Category", L"Chapter",  L"HTMLParam",   L"Book",

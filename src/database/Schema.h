@@ -31,6 +31,9 @@ const std::vector<std::wstring>& SiteColumns();
 
 // "Create TABLE <name>(...)" with the columns of table Site.
 std::wstring CreateSiteTableText(const std::wstring& tableName);
+// "Insert Into <tableName> (<site columns>)Values(:<site columns>)": one
+// named parameter a column, named as the column.
+std::wstring InsertSiteRowText(const std::wstring& tableName);
 
 // The tables the programs create themselves, in the order EnsureTables
 // creates them.

@@ -72,13 +72,8 @@ bool WriteSiteTable(MCSqlite& db, const std::vector<MCSiteRule>& rules)
 {
     if (db.ExecSQL(schema::CreateSiteTableText(L"Site")) == -1) return false;
     const auto& columns = schema::SiteColumns();
-    std::wstring names, values;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        names += (i ? L"," : L"") + columns[i];
-        values += (i ? L",:" : L":") + columns[i];
-    }
     MCSqliteStmt insert;
-    if (!insert.prepare(db.DataBase(), L"Insert Into Site (" + names + L")Values(" + values + L")")) return false;
+    if (!insert.prepare(db.DataBase(), schema::InsertSiteRowText(L"Site"))) return false;
     for (const MCSiteRule& rule : rules) {
         for (const auto& column : columns) {
             if (!insert.bind_text(L":" + column, *rule.Field(column))) return false;
