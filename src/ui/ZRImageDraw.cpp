@@ -26,11 +26,21 @@ ZRImagePtr ObtainImage(const std::wstring& name, const std::wstring& resType, st
     return GetCachedResourceImage(static_cast<int>(ParseDecimalPrefix(name)), mask, resType);
 }
 
-// Pixel of a bitmap as stored (premultiplied ARGB).
-inline std::uint32_t Px(const Bitmap& b, int x, int y) {
-    return b.Bits()[static_cast<std::size_t>(y) * b.Pitch() + x];
-}
-inline void SetPx(Bitmap& b, int x, int y, std::uint32_t v) { b.Bits()[static_cast<std::size_t>(y) * b.Pitch() + x] = v; }
+// The pixels of a bitmap as stored (premultiplied ARGB), fetched once for a
+// whole loop: the bitmap's own accessor flushes its surface on every call.
+template <class Pixel>
+class PixelView {
+public:
+    PixelView(Pixel* bits, int pitch) : bits_(bits), pitch_(static_cast<std::size_t>(pitch)) {}
+    Pixel& operator()(int x, int y) const { return bits_[static_cast<std::size_t>(y) * pitch_ + x]; }
+
+private:
+    Pixel* bits_;
+    std::size_t pitch_;
+};
+
+PixelView<const std::uint32_t> PixelsOf(const Bitmap& b) { return {b.Bits(), b.Pitch()}; }
+PixelView<std::uint32_t> PixelsOf(Bitmap& b) { return {b.Bits(), b.Pitch()}; }
 
 }  // namespace
 
@@ -127,10 +137,11 @@ std::unique_ptr<Bitmap> RotateImage(Rect& dest, const ZRImageRecord& image, doub
     dest.right = dest.left + nw;
     dest.top -= (nh - h) / 2;
     dest.bottom = dest.top + nh;
-    const Bitmap& src = *image.bitmap;
+    const auto src = PixelsOf(static_cast<const Bitmap&>(*image.bitmap));
+    const auto dst = PixelsOf(*out);
     auto sample = [&](int x, int y) -> std::uint32_t {
         if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return Px(src, x, y);
+        return src(x, y);
     };
     for (int y = 0; y < out->Height(); ++y) {
         for (int x = 0; x < out->Width(); ++x) {
@@ -149,7 +160,7 @@ std::unique_ptr<Bitmap> RotateImage(Rect& dest, const ZRImageRecord& image, doub
                 for (int k = 0; k < 4; ++k) v += wt[k] * ((p[k] >> ch) & 0xFF);
                 result |= static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)) << ch;
             }
-            SetPx(*out, x, y, result);
+            dst(x, y) = result;
         }
     }
     out->MarkDirty();
@@ -162,16 +173,17 @@ std::unique_ptr<Bitmap> ReflectImage(const Rect& dest, const ZRImageRecord& imag
     if (n <= 0) return nullptr;
     auto out = Bitmap::Create(image.width, n);
     if (!out) return nullptr;
-    const Bitmap& src = *image.bitmap;
+    const auto src = PixelsOf(static_cast<const Bitmap&>(*image.bitmap));
+    const auto dst = PixelsOf(*out);
     for (int i = 0; i < n; ++i) {
         const double r = n - 1 - i;
         const double ramp = r < 0.1 * n ? 0.0 : std::floor(229.5 * (r - 0.1 * n) / (0.9 * n));
         const unsigned f = static_cast<unsigned>(std::floor(229.5 * ramp * 255.0 / 65025.0));
         for (int x = 0; x < image.width; ++x) {
-            const std::uint32_t p = Px(src, x, image.height - 1 - i);
+            const std::uint32_t p = src(x, image.height - 1 - i);
             std::uint32_t q = 0;
             for (int ch = 0; ch < 32; ch += 8) q |= ((((p >> ch) & 0xFF) * f / 255) & 0xFF) << ch;
-            SetPx(*out, x, i, q);
+            dst(x, i) = q;
         }
     }
     out->MarkDirty();
@@ -186,15 +198,18 @@ std::unique_ptr<Bitmap> ApplyRegionImage(const Rect& dest, const ZRImageRecord& 
     if (image.width < dest.Width() || image.height < dest.Height()) return nullptr;
     auto out = Bitmap::Create(dest.Width(), dest.Height());
     if (!out) return nullptr;
+    const auto region = PixelsOf(static_cast<const Bitmap&>(*rgn.bitmap));
+    const auto src = PixelsOf(static_cast<const Bitmap&>(*image.bitmap));
+    const auto dst = PixelsOf(*out);
     for (int y = 0; y < dest.Height(); ++y) {
         for (int x = 0; x < dest.Width(); ++x) {
-            const std::uint32_t r = Px(*rgn.bitmap, x, y);
+            const std::uint32_t r = region(x, y);
             // The region colour is written 0xAABBGGRR.
             const std::uint32_t abgr = (r & 0xFF00FF00u) | ((r >> 16) & 0xFF) | ((r & 0xFF) << 16);
             if (abgr == regionColor) continue;
-            std::uint32_t p = Px(*image.bitmap, x, y);
+            std::uint32_t p = src(x, y);
             if (!image.hasAlpha) p |= 0xFF000000u;
-            SetPx(*out, x, y, p);
+            dst(x, y) = p;
         }
     }
     out->MarkDirty();
@@ -227,7 +242,7 @@ std::optional<Region> CreateRegionFromImage(const std::wstring& imageString, int
         img = GetCachedResourceImage(ImageStringGetRes(imageString), mask, resType);
     }
     if (!img || !img->bitmap) return std::nullopt;
-    const Bitmap& b = *img->bitmap;
+    const auto pixels = PixelsOf(static_cast<const Bitmap&>(*img->bitmap));
     const int iw = img->width, ih = img->height;
     Region region(Rect{0, 0, width, height});
     // Each corner area of the image, with the offset that moves it to the
@@ -244,7 +259,7 @@ std::optional<Region> CreateRegionFromImage(const std::wstring& imageString, int
     for (const Area& a : areas) {
         for (int y = std::max(a.y0, 0); y < std::min(a.y1, ih); ++y) {
             for (int x = std::max(a.x0, 0); x < std::min(a.x1, iw); ++x) {
-                if (Px(b, x, y) != 0) continue;
+                if (pixels(x, y) != 0) continue;
                 region.Xor(Region(Rect{x + a.dx, y + a.dy, x + a.dx + 1, y + a.dy + 1}));
             }
         }

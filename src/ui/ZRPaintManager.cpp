@@ -1014,9 +1014,14 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
         // A focused hosted object sees the message first; its answer does
         // not stop the message. Backspace, Return, Page Up and Page Down
         // reach it only through normal dispatch.
-        if (m->root_ && msg.window && msg.window == platform::GetFocus()) {
+        // Only a focused hosted object of this window can take it: look at
+        // that control before searching the tree for the message's window.
+        ZRControl* focus = m->focusControl_;
+        WindowSearch search{msg.window};
+        if (m->root_ && focus && msg.window && focus->GetInterface(UICLASS_ACTIVEX) &&
+            FindWindowProc(focus, &search) && msg.window == platform::GetFocus()) {
             ZRControl* host = m->FindControlByWindow(msg.window);
-            if (host && host == m->focusControl_ && host->GetInterface(UICLASS_ACTIVEX)) {
+            if (host == focus) {
                 const bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
                 const auto vk = static_cast<int>(LoWord(msg.wParam));
                 const bool leftAlone = key && (vk == VK_BACK || vk == VK_RETURN || vk == VK_PRIOR || vk == VK_NEXT);

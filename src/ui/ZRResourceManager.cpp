@@ -160,8 +160,10 @@ ZRImagePtr ZRResourceManager::LoadImageResource(int id, const std::wstring& type
 }
 
 void ZRResourceManager::EraseRecent(const std::wstring& name) {
-    auto it = std::find(recentImages_.begin(), recentImages_.end(), name);
-    if (it != recentImages_.end()) recentImages_.erase(it);
+    auto it = recentPlace_.find(name);
+    if (it == recentPlace_.end()) return;
+    recentImages_.erase(it->second);
+    recentPlace_.erase(it);
 }
 
 ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32_t mask, bool encrypt) {
@@ -171,11 +173,8 @@ ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32
         auto it = namedImages_.find(fileName);
         if (it != namedImages_.end()) {
             // Names registered by code are not in the recency list and stay.
-            auto r = std::find(recentImages_.begin(), recentImages_.end(), fileName);
-            if (r != recentImages_.end()) {
-                recentImages_.erase(r);
-                recentImages_.push_back(fileName);
-            }
+            auto r = recentPlace_.find(fileName);
+            if (r != recentPlace_.end()) recentImages_.splice(recentImages_.end(), recentImages_, r->second);
             return it->second;
         }
         base = baseFolder_;
@@ -189,7 +188,7 @@ ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32
     if (it != namedImages_.end()) return it->second;  // another thread was first
     while (recentImages_.size() >= kMaxRecentImages) RemoveImage(recentImages_.front());
     namedImages_.emplace(fileName, rec);
-    recentImages_.push_back(fileName);
+    recentPlace_[fileName] = recentImages_.insert(recentImages_.end(), fileName);
     return rec;
 }
 
@@ -233,6 +232,7 @@ void ZRResourceManager::RemoveAllImages() {
     std::lock_guard<std::recursive_mutex> g(lock_);
     namedImages_.clear();
     recentImages_.clear();
+    recentPlace_.clear();
 }
 
 void ZRResourceManager::RemoveAllResourceImages() {

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui/Draw.h"
@@ -108,7 +110,9 @@ private:
     std::map<std::wstring, ZRImagePtr> namedImages_;
     int nextImageId_ = 0;
     void* instance_ = nullptr;
-    std::vector<std::wstring> recentImages_;
+    // Loaded names, least recently used first, and where each stands in it.
+    std::list<std::wstring> recentImages_;
+    std::unordered_map<std::wstring, std::list<std::wstring>::iterator> recentPlace_;
 };
 
 // Free wrappers used by the drawing code and the programs.

@@ -184,20 +184,44 @@ bool ZRWindowWnd::BrowseForFolder(std::wstring& path) {
     return true;
 }
 
-LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+namespace {
+
+// Where a window keeps its object: in its user data (windows of our own
+// classes) or in a property (subclassed controls, whose user data is theirs).
+enum class ObjectSlot { UserData, Prop };
+
+void StoreObject(HWindow window, ObjectSlot slot, ZRWindowWnd* self) {
+    if (slot == ObjectSlot::UserData) {
+        SetWindowUserData(window, reinterpret_cast<std::intptr_t>(self));
+    } else if (self) {
+        SetProp(window, kObjectProp, self);
+    } else {
+        RemoveProp(window, kObjectProp);
+    }
+}
+
+ZRWindowWnd* LoadObject(HWindow window, ObjectSlot slot) {
+    if (slot == ObjectSlot::UserData) return reinterpret_cast<ZRWindowWnd*>(GetWindowUserData(window));
+    return static_cast<ZRWindowWnd*>(GetProp(window, kObjectProp));
+}
+
+}  // namespace
+
+LResult ZRWindowWnd::Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam, bool inProp) {
+    const ObjectSlot slot = inProp ? ObjectSlot::Prop : ObjectSlot::UserData;
     ZRWindowWnd* self = nullptr;
     if (message == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CreateStruct*>(lParam);
         self = cs ? static_cast<ZRWindowWnd*>(cs->createParams) : nullptr;
         if (self) {
             self->window_ = window;
-            SetWindowUserData(window, reinterpret_cast<std::intptr_t>(self));
+            StoreObject(window, slot, self);
         }
     } else {
-        self = reinterpret_cast<ZRWindowWnd*>(GetWindowUserData(window));
+        self = LoadObject(window, slot);
         if (message == WM_NCDESTROY && self) {
             const LResult result = CallWindowProc(self->oldWndProc_, window, message, wParam, lParam);
-            SetWindowUserData(window, 0);
+            StoreObject(window, slot, nullptr);
             if (self->subclassed_) self->Unsubclass();
             self->window_ = nullptr;
             self->OnFinalMessage(window);
@@ -208,28 +232,12 @@ LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wPa
     return DefWindowProc(window, message, wParam, lParam);
 }
 
+LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+    return Dispatch(window, message, wParam, lParam, false);
+}
+
 LResult ZRWindowWnd::__ControlProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
-    ZRWindowWnd* self = nullptr;
-    if (message == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CreateStruct*>(lParam);
-        self = cs ? static_cast<ZRWindowWnd*>(cs->createParams) : nullptr;
-        if (self) {
-            self->window_ = window;
-            SetProp(window, kObjectProp, self);
-        }
-    } else {
-        self = static_cast<ZRWindowWnd*>(GetProp(window, kObjectProp));
-        if (message == WM_NCDESTROY && self) {
-            const LResult result = CallWindowProc(self->oldWndProc_, window, message, wParam, lParam);
-            if (self->subclassed_) self->Unsubclass();
-            RemoveProp(window, kObjectProp);
-            self->window_ = nullptr;
-            self->OnFinalMessage(window);
-            return result;
-        }
-    }
-    if (self) return self->HandleMessage(message, wParam, lParam);
-    return DefWindowProc(window, message, wParam, lParam);
+    return Dispatch(window, message, wParam, lParam, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -68,6 +68,11 @@ protected:
     bool subclassed_ = false;
     platform::HIcon bigIcon_ = nullptr;
     platform::HIcon smallIcon_ = nullptr;
+
+private:
+    // Both procedures: the object is kept in the window's user data, or in a
+    // property when `inProp` (a subclassed control's user data is its own).
+    static LResult Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam, bool inProp);
 };
 
 class ZRWindowImplBase : public ZRWindowWnd, public INotify {

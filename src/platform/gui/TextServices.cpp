@@ -4,17 +4,15 @@
 #include <climits>
 #include <unordered_map>
 
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 
 namespace Korvane::platform {
 
-int Utf16Length(const std::wstring& text) {
-    int n = 0;
-    for (wchar_t c : text) n += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
-    return n;
-}
-
 namespace {
+
+// UTF-16 length as the messages report it.
+int Utf16Units(std::wstring_view text) { return static_cast<int>(Utf16Length(text)); }
 
 constexpr int kDefaultMaxLength = 0x7FFF;
 constexpr std::uint32_t kSelectionColor = 0xFF3399FFu;
@@ -304,7 +302,7 @@ struct TextServices::Impl {
             clean.push_back(c);
         }
         const std::size_t a = std::min(anchor, caret), b = std::max(anchor, caret);
-        const int kept = Utf16Length(text) - Utf16Length(text.substr(a, b - a));
+        const int kept = Utf16Units(text) - Utf16Units(text.substr(a, b - a));
         int room = MaxLength() - kept;
         bool cut = false;
         std::size_t fit = 0;
@@ -551,8 +549,8 @@ bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lP
             auto* range = reinterpret_cast<TextRange*>(lParam);
             if (!range) break;
             const std::size_t a = std::min(d.anchor, d.caret), b = std::max(d.anchor, d.caret);
-            range->min = Utf16Length(d.text.substr(0, a));
-            range->max = range->min + Utf16Length(d.text.substr(a, b - a));
+            range->min = Utf16Units(d.text.substr(0, a));
+            range->max = range->min + Utf16Units(d.text.substr(a, b - a));
             break;
         }
         case EM_REPLACESEL: {
@@ -566,7 +564,7 @@ bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lP
             r = static_cast<LResult>(d.eventMask);
             d.eventMask = static_cast<std::uint32_t>(lParam);
             break;
-        case EM_GETTEXTLENGTHEX: r = Utf16Length(d.text); break;
+        case EM_GETTEXTLENGTHEX: r = Utf16Units(d.text); break;
         case EM_SETLANGOPTIONS: break;
         default: taken = false; break;
     }

@@ -180,7 +180,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// UTF-16 length of a wide text (characters above U+FFFF count two).
-int Utf16Length(const std::wstring& text);
-
 }  // namespace Korvane::platform
