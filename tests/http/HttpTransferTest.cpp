@@ -88,6 +88,23 @@ TEST(HttpTransfer, SendsHeaderLinesInOrderAsGiven) {
                                                          HttpTransferPhase::ReceivingResponse}));
 }
 
+TEST(HttpTransfer, HeaderLinesWithLineBreaksAreNotSent) {
+  // A Referer made from a downloaded page must not smuggle in header lines.
+  TestServer server;
+  server.Http().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  server.Start();
+  auto req = Get(server, "/");
+  req.headerLines = {"Referer:http://r.example/\r\nX-Injected: 1", "Accept-Language:zh\ncn", "Accept:text/html"};
+  RecordingSink sink;
+  auto out = PerformHttpTransfer(req, sink);
+  ASSERT_EQ(out.result, HttpTransferResult::Completed) << out.error;
+  const auto r = server.Requests()[0];
+  EXPECT_FALSE(r.HasHeader("X-Injected"));
+  EXPECT_FALSE(r.HasHeader("Referer"));
+  EXPECT_FALSE(r.HasHeader("Accept-Language"));
+  EXPECT_EQ(r.Header("Accept"), "text/html");
+}
+
 TEST(HttpTransfer, HostLineReplacesTheDerivedHost) {
   TestServer server;
   server.Http().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });

@@ -302,12 +302,15 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHtt
   if (request.connectTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
 
   // Header lines in the caller's order. A line with an empty value is left out
-  // (libcurl would take it as "drop that header"). libcurl's own Accept and
-  // Expect lines are switched off so that only the caller's lines go out.
+  // (libcurl would take it as "drop that header"), and so is a line with a
+  // line break inside: values such as the Referer come from downloaded pages,
+  // and a break would add header lines of the page's choosing. libcurl's own
+  // Accept and Expect lines are switched off so that only the caller's lines go out.
   bool haveAccept = false;
   for (const auto& line : request.headerLines) {
     std::string name, value;
     if (!SplitHeaderLine(line, name, value) || value.empty()) continue;
+    if (line.find_first_of("\r\n") != std::string::npos) continue;
     if (StartsWithNoCase(name, "accept") && name.size() == 6) haveAccept = true;
     h.headers = curl_slist_append(h.headers, line.c_str());
   }
