@@ -29,7 +29,6 @@ MCBookDataBase::MCBookDataBase() = default;
 
 MCBookDataBase::~MCBookDataBase()
 {
-    m_chapterStatements.reset();
     m_chapterHold.reset();
     m_db.Close();
 }

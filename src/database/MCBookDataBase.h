@@ -150,18 +150,9 @@ private:
     std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column, const std::wstring& siteId,
                                 const std::wstring& storyId);
 
-    // Statements of SaveChapter, prepared once per chapter list.
-    struct ChapterStatements {
-        MCSqliteStmt exists;
-        MCSqliteStmt update;
-        MCSqliteStmt insert;
-    };
-    MCSqliteStmt* ChapterStatement(MCSqliteStmt ChapterStatements::*which, const wchar_t* sql, MCSqliteStmt& local);
-
     MCSqlite m_db;
     MCDataBaseSemaphore m_semaphore;
     std::unique_ptr<MCSemaphoreHold> m_chapterHold;  // held from BeginAddChapter to EndAddChapter
-    std::unique_ptr<ChapterStatements> m_chapterStatements;
 };
 
 // Creates the program's own tables that are missing (and Chapter.HaveRead)

@@ -22,35 +22,17 @@ const wchar_t* const kInsertChapter =
     L"VALUES(:ID,:SiteID,:ArticleID,:ChapterID,:SubVolumnsName,:ChapterName,:ChapterContent);";
 }  // namespace
 
-// Inside a chapter list the statement is prepared once and reset for each
-// use; outside one, `local` is prepared for this call only.
-MCSqliteStmt* MCBookDataBase::ChapterStatement(MCSqliteStmt ChapterStatements::*which, const wchar_t* sql,
-                                               MCSqliteStmt& local)
-{
-    if (m_chapterStatements) {
-        MCSqliteStmt& cached = (*m_chapterStatements).*which;
-        if (cached.Stmt()) {
-            cached.reset();
-            return &cached;
-        }
-        return cached.prepare(m_db.DataBase(), sql) ? &cached : nullptr;
-    }
-    return local.prepare(m_db.DataBase(), sql) ? &local : nullptr;
-}
-
 // ---------------------------------------------------------------- chapter transaction
 
 bool MCBookDataBase::BeginAddChapter()
 {
     auto hold = std::make_unique<MCSemaphoreHold>(&m_semaphore);
     m_chapterHold = std::move(hold);
-    m_chapterStatements = std::make_unique<ChapterStatements>();
     return m_db.ExecSQL(L"BEGIN TRANSACTION AddChapter") != -1;
 }
 
 bool MCBookDataBase::EndAddChapter()
 {
-    m_chapterStatements.reset();
     bool ok = m_db.ExecSQL(L"COMMIT TRANSACTION AddChapter") != -1;
     if (!ok && m_db.InTransaction()) {
         // A refused commit (another connection still reading, for example)
@@ -67,33 +49,27 @@ void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring&
 {
     if (siteId.empty() || storyId.empty() || chapterId.empty()) return;
     const bool exists = ChapterExists(siteId, storyId, chapterId, haveRead);
-    MCSqliteStmt local;
-    MCSqliteStmt* stmt = exists ? ChapterStatement(&ChapterStatements::update, kUpdateChapter, local)
-                                : ChapterStatement(&ChapterStatements::insert, kInsertChapter, local);
-    if (!stmt) return;
-    stmt->bind_text(L":SubVolumnsName", subVolumnsName);
-    stmt->bind_text(L":ChapterName", chapterName);
-    stmt->bind_text(L":ChapterContent", chapterContent);
-    stmt->bind_text(L":SiteID", siteId);
-    stmt->bind_text(L":ArticleID", storyId);
-    stmt->bind_text(L":ChapterID", chapterId);
-    stmt->bind_int(L":ID", position);
-    stmt->step();
-    stmt->reset();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), exists ? kUpdateChapter : kInsertChapter)) return;
+    stmt.bind_text(L":SubVolumnsName", subVolumnsName);
+    stmt.bind_text(L":ChapterName", chapterName);
+    stmt.bind_text(L":ChapterContent", chapterContent);
+    stmt.bind_text(L":SiteID", siteId);
+    stmt.bind_text(L":ArticleID", storyId);
+    stmt.bind_text(L":ChapterID", chapterId);
+    stmt.bind_int(L":ID", position);
+    stmt.step();
 }
 
 bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId, bool* haveRead)
 {
-    MCSqliteStmt local;
-    MCSqliteStmt* stmt = ChapterStatement(&ChapterStatements::exists, kSelectChapter, local);
-    if (!stmt || !stmt->bind_text(L":SiteID", siteId) || !stmt->bind_text(L":ArticleID", storyId) ||
-        !stmt->bind_text(L":ChapterID", chapterId))
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
+        !stmt.bind_text(L":ChapterID", chapterId))
         return false;
     MCSqlite3Query query;
-    const bool found = Fetch(m_db, *stmt, query) && !query.Empty();
-    stmt->reset();
-    if (!found) return false;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
     if (haveRead) {
         std::wstring value;
         query.FieldValueByName(L"HaveRead", 0, value);

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/core/Text.h"
@@ -92,13 +92,16 @@ private:
     struct Key {
         sqlite3* db;
         std::wstring sql;
-        bool operator<(const Key& other) const
+        bool operator==(const Key& other) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
         {
-            return db != other.db ? std::less<sqlite3*>()(db, other.db) : sql < other.sql;
+            return std::hash<std::wstring>()(key.sql) ^ std::hash<sqlite3*>()(key.db);
         }
     };
     std::mutex m_mutex;
-    std::map<Key, std::vector<sqlite3_stmt*>> m_idle;
+    std::unordered_map<Key, std::vector<sqlite3_stmt*>, KeyHash> m_idle;
     std::size_t m_count = 0;
 };
 
