@@ -21,25 +21,20 @@ constexpr long kErrorAccessDenied = 5;
 constexpr long kErrorInvalidHandle = 6;
 constexpr long kErrorInvalidParameter = 87;
 
-bool SameNoCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (platform::FoldCase(a[i]) != platform::FoldCase(b[i])) return false;
-    return true;
-}
+using platform::EqualsNoCase;
 
 // "Software\Microsoft\Windows\CurrentVersion\Run", either separator, any case.
 bool IsRunKey(std::wstring key) {
     for (auto& c : key)
         if (c == L'/') c = L'\\';
     while (!key.empty() && key.back() == L'\\') key.pop_back();
-    return SameNoCase(key, kRunKey);
+    return EqualsNoCase(key, kRunKey);
 }
 
 // The autostart entry id of a Run value: its name without ".exe".
 std::wstring EntryId(const std::wstring& valueName) {
     std::wstring id = valueName;
-    if (id.size() > 4 && SameNoCase(std::wstring_view(id).substr(id.size() - 4), L".exe")) id.resize(id.size() - 4);
+    if (id.size() > 4 && EqualsNoCase(std::wstring_view(id).substr(id.size() - 4), L".exe")) id.resize(id.size() - 4);
     return id;
 }
 
@@ -99,7 +94,7 @@ std::vector<std::wstring> SplitCommandLineArguments(const std::wstring& paramete
 
 bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& verb, const std::wstring& file,
                          const std::wstring& parameters) {
-    if (!verb.empty() && !SameNoCase(verb, L"open") && !SameNoCase(verb, L"runas")) return false;
+    if (!verb.empty() && !EqualsNoCase(verb, L"open") && !EqualsNoCase(verb, L"runas")) return false;
     if (!platform::IsExecutableFile(file)) return false;
     // A bare name would be looked up on PATH; our callers always name a path.
     std::wstring program = file;
@@ -245,7 +240,7 @@ std::wstring GetChannel() {
 std::wstring GetProgramVersion() { return platform::Utf8ToWide(TOMEL_VERSION); }
 
 std::wstring GetFileVersionString(const std::wstring& file, const std::wstring& valueName) {
-    if (!SameNoCase(valueName, L"FileVersion") && !SameNoCase(valueName, L"ProductVersion")) return {};
+    if (!EqualsNoCase(valueName, L"FileVersion") && !EqualsNoCase(valueName, L"ProductVersion")) return {};
     if (!platform::IsRegularFile(file)) return {};
     const std::wstring path = platform::MakeAbsolutePath(file);
     for (const std::wstring& ours : {GetMainProgramPath(), GetReaderProgramPath(), GetUpdaterPath(),

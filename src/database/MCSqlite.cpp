@@ -23,15 +23,6 @@ std::wstring ColumnText(sqlite3_stmt* stmt, int column)
     return platform::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)));
 }
 
-// Case-insensitive equality over the whole of both names.
-bool SameNameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (platform::FoldCase(a[i]) != platform::FoldCase(b[i])) return false;
-    }
-    return true;
-}
 
 // Prepared statements not in use, by connection and SQL text. Every query
 // of the program runs one of a few fixed texts, and compiling the SQL is a
@@ -180,7 +171,7 @@ bool MCSqlite3Query::FetchAll()
 int MCSqlite3Query::FieldIndex(const std::wstring& name) const
 {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (SameNameNoCase(m_columns[i], name)) return static_cast<int>(i);
+        if (platform::EqualsNoCase(m_columns[i], name)) return static_cast<int>(i);
     }
     return -1;
 }

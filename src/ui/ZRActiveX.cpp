@@ -54,13 +54,6 @@ std::wstring Upper(std::wstring s) {
     return s;
 }
 
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
 
 // The program ids the host knows, with their classes.
 std::wstring ClsidOfProgId(const std::wstring& progId) {
@@ -73,7 +66,7 @@ std::wstring ClsidOfProgId(const std::wstring& progId) {
         {L"ShockwaveFlash.ShockwaveFlash", kFlashPlayerClsid},
     };
     for (const auto& p : kProgIds) {
-        if (EqualNoCase(progId, p.progId)) return p.clsid;
+        if (EqualsNoCase(progId, p.progId)) return p.clsid;
     }
     return L"";
 }

@@ -97,11 +97,7 @@ bool IsStoredExtension(std::wstring_view name) {
     if (dot == std::wstring_view::npos) return false;
     std::wstring_view ext = name.substr(dot);
     for (std::wstring_view known : {L".Z", L".zip", L".zoo", L".arc", L".lzh", L".arj", L".gz", L".tgz"}) {
-        if (known.size() != ext.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < ext.size() && same; ++i)
-            same = platform::FoldCase(ext[i]) == platform::FoldCase(known[i]);
-        if (same) return true;
+        if (platform::EqualsNoCase(ext, known)) return true;
     }
     return false;
 }

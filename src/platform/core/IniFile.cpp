@@ -48,19 +48,6 @@ std::wstring_view Trim(std::wstring_view text)
     return text;
 }
 
-bool SameName(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 Line ParseLine(std::wstring text)
 {
     Line line;
@@ -92,11 +79,6 @@ Line ParseLine(std::wstring text)
     return line;
 }
 
-bool IsValidUtf8(std::string_view bytes)
-{
-    return WideToUtf8(Utf8ToWide(bytes)) == bytes;
-}
-
 std::wstring Decode(const std::string& bytes, Encoding& encoding)
 {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -113,8 +95,10 @@ std::wstring Decode(const std::string& bytes, Encoding& encoding)
         return Utf16ToWide(units);
     }
     encoding = Encoding::Utf8;
-    if (IsValidUtf8(bytes)) {
-        return Utf8ToWide(bytes);
+    // Valid UTF-8 survives the round trip; anything else is the ANSI code page.
+    std::wstring text = Utf8ToWide(bytes);
+    if (WideToUtf8(text) == bytes) {
+        return text;
     }
     return CodePageToWide(kAnsiCodePage, bytes);
 }
@@ -185,7 +169,7 @@ std::size_t FindSection(const Document& doc, std::wstring_view section, std::siz
 {
     section = Trim(section);
     for (std::size_t i = from; i < doc.lines.size(); ++i) {
-        if (doc.lines[i].kind == Line::Kind::Section && SameName(doc.lines[i].name, section)) {
+        if (doc.lines[i].kind == Line::Kind::Section && EqualsNoCase(doc.lines[i].name, section)) {
             return i;
         }
     }
@@ -207,7 +191,7 @@ std::size_t FindKey(const Document& doc, std::size_t header, std::wstring_view k
     key = Trim(key);
     std::size_t end = SectionEnd(doc, header);
     for (std::size_t i = header + 1; i < end; ++i) {
-        if (doc.lines[i].kind == Line::Kind::Entry && SameName(doc.lines[i].name, key)) {
+        if (doc.lines[i].kind == Line::Kind::Entry && EqualsNoCase(doc.lines[i].name, key)) {
             return i;
         }
     }

@@ -306,4 +306,12 @@ char32_t FoldCase32(char32_t c) {
 
 wchar_t FoldCase(wchar_t c) { return static_cast<wchar_t>(FoldCase32(static_cast<char32_t>(c))); }
 
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace Korvane::platform

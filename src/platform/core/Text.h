@@ -52,5 +52,7 @@ inline std::wstring GbkToWide(std::string_view bytes) { return CodePageToWide(kA
 // comparison of the program.
 wchar_t FoldCase(wchar_t c);
 char32_t FoldCase32(char32_t c);
+// Whole-text equality after FoldCase of each unit.
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
 }  // namespace Korvane::platform
