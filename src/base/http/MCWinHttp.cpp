@@ -80,7 +80,12 @@ public:
     }
 
     bool OnBodyData(const char* data, std::size_t size) override {
-        r_.SetStatusText(FormatString(kStatusReceiving, percent_));
+        // The text shows the percent reached before this chunk; it is made
+        // anew only when that changes, not for every chunk.
+        if (percent_ != shownPercent_) {
+            shownPercent_ = percent_;
+            r_.SetStatusText(FormatString(kStatusReceiving, percent_));
+        }
         if (!body_.Append(data, size)) return false;
         const std::uint64_t received = body_.Size();
         if (r_.ContentLength > 0) {
@@ -155,6 +160,7 @@ private:
     HttpBodyCollector body_;
     bool headSeen_ = false;
     int32_t percent_ = 0;
+    int32_t shownPercent_ = -1;  // the percent of the status text, -1 before the first chunk
     double rate_ = 0.0;
     std::chrono::steady_clock::time_point start_;
 };

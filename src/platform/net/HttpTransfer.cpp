@@ -187,20 +187,20 @@ struct EasyHandle {
   }
 };
 
+// "scheme://host:port", an IPv6 address in brackets: the start of the URL,
+// and the key under which connections to the server are kept.
 std::string OriginOf(const HttpTransferRequest& request) {
-  return (request.secure ? "https://" : "http://") + request.host + ':' + std::to_string(request.port);
+  std::string origin = request.secure ? "https://" : "http://";
+  if (request.host.find(':') != std::string::npos && request.host.front() != '[') {
+    origin += '[' + request.host + ']';
+  } else {
+    origin += request.host;
+  }
+  return origin + ':' + std::to_string(request.port);
 }
 
-}  // namespace
-
-bool HttpResponseHead::Find(const std::string& name, std::string& value) const {
-  const auto all = FindAll(name);
-  if (all.empty()) return false;
-  value = all.front();
-  return true;
-}
-
-std::vector<std::string> HttpResponseHead::FindAll(const std::string& name) const {
+// Values of header `name` in order, until `wanted` of them are found (0: all).
+std::vector<std::string> HeaderValues(const std::string& rawHeaders, const std::string& name, std::size_t wanted) {
   std::vector<std::string> values;
   std::size_t pos = rawHeaders.find('\n');  // skip the status line
   while (pos != std::string::npos && pos + 1 < rawHeaders.size()) {
@@ -211,10 +211,24 @@ std::vector<std::string> HttpResponseHead::FindAll(const std::string& name) cons
     if (SplitHeaderLine(line, lineName, lineValue) && lineName.size() == name.size() &&
         StartsWithNoCase(lineName, name)) {
       values.push_back(lineValue);
+      if (values.size() == wanted) break;
     }
     pos = end;
   }
   return values;
+}
+
+}  // namespace
+
+bool HttpResponseHead::Find(const std::string& name, std::string& value) const {
+  auto first = HeaderValues(rawHeaders, name, 1);
+  if (first.empty()) return false;
+  value = std::move(first.front());
+  return true;
+}
+
+std::vector<std::string> HttpResponseHead::FindAll(const std::string& name) const {
+  return HeaderValues(rawHeaders, name, 0);
 }
 
 std::string EscapeUrlText(const std::string& text) {
@@ -235,16 +249,9 @@ std::string EscapeUrlText(const std::string& text) {
 }
 
 std::string BuildTransferUrl(const HttpTransferRequest& request) {
-  std::string url = request.secure ? "https://" : "http://";
-  if (request.host.find(':') != std::string::npos && request.host.front() != '[') {
-    url += '[' + request.host + ']';
-  } else {
-    url += request.host;
-  }
-  url += ':' + std::to_string(request.port);
   std::string path = EscapeUrlText(request.path);
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
-  return url + path;
+  return OriginOf(request) + path;
 }
 
 HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHttpTransferSink& sink) {
