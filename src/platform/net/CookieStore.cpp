@@ -1,8 +1,10 @@
 #include "platform/net/CookieStore.h"
 
+#include "platform/core/ProcessLock.h"
+#include "platform/core/Text.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -44,31 +46,6 @@ std::string StripQuery(const std::string& path) {
   std::string p = path.substr(0, path.find_first_of("?#"));
   return p.empty() ? "/" : p;
 }
-
-// One process-wide mutex beside the file lock: flock() does not order the
-// threads of one process that share nothing but the file name.
-std::mutex& StoreMutex() {
-  static std::mutex m;
-  return m;
-}
-
-class FileLock {
- public:
-  explicit FileLock(const std::string& lockPath) {
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 bool ParseLine(const std::string& rawLine, StoredCookie& c) {
   std::string line = rawLine;
@@ -188,6 +165,7 @@ std::vector<StoredCookie> ReadFile(const std::string& path, std::int64_t now) {
   return cookies;
 }
 
+// The store holds secrets: the file is 0600 whatever mode an older file had.
 bool WriteFileAtomically(const std::string& path, const std::string& text) {
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkstemp(tmp.data());
@@ -343,9 +321,10 @@ bool CookieStore::SetCookieFromHeader(const std::string& header, const std::stri
 
 bool CookieStore::Store(const StoredCookie& cookie, std::int64_t now) {
   if (path_.empty()) return false;
-  std::lock_guard<std::mutex> guard(StoreMutex());
-  FileLock lock(path_ + ".lock");
-  if (!lock.Held()) return false;
+  // The lock file orders writers in this and other processes (each store
+  // opens its own description of it).
+  FileLock lock;
+  if (!lock.Open(Utf8ToWide(path_ + ".lock")) || !lock.Lock(kInfinite)) return false;
   auto cookies = ReadFile(path_, now);
   cookies.erase(std::remove_if(cookies.begin(), cookies.end(),
                                [&](const StoredCookie& c) {
