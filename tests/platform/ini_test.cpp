@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,28 @@ TEST(IniReadTest, ProfileRulesForSingleValues)
             << std::string(c.key, c.key + wcslen(c.key)) << " buffer " << c.buffer;
     }
     EXPECT_EQ(IniGetString(dir.W("absent.ini"), L"General", L"MaxTask", L"none"), L"none");
+}
+
+TEST(IniReadTest, EveryReadSeesTheFileAsItIsNow)
+{
+    // Another program may rewrite the settings in place at any moment, with
+    // the same size and within one tick of the file clock.
+    TestTempDir dir;
+    const std::wstring path = dir.W("set.ini");
+    dir.Write("set.ini", "[General]\nDownloadDir=/aaaa\n");
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L""), L"/aaaa");
+    dir.Write("set.ini", "[General]\nDownloadDir=/bbbb\n");
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L""), L"/bbbb");
+    // Quiet long enough for the parsed file to be kept, then changed in place.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L""), L"/bbbb");
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L""), L"/bbbb");
+    dir.Write("set.ini", "[General]\nDownloadDir=/cccc\n");
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L""), L"/cccc");
+    ASSERT_TRUE(IniWriteString(path, L"General", L"DownloadDir", L"/dddd"));
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L""), L"/dddd");
+    std::remove(dir.N("set.ini").c_str());
+    EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L"gone"), L"gone");
 }
 
 TEST(IniReadTest, IntegersTakeTheLeadingNumber)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/core/FileSystem.h"
+#include "platform/core/ParsedFileCache.h"
 #include "platform/core/ProcessLock.h"
 #include "platform/core/Text.h"
 
@@ -122,7 +123,7 @@ std::string Encode(const std::wstring& text, Encoding encoding)
 
 // Reads the document; a missing file is an empty document. Nothing when the
 // file exists but cannot be read.
-std::optional<Document> Load(const std::wstring& path)
+std::optional<Document> ReadDocument(const std::wstring& path)
 {
     Document doc;
     std::string bytes;
@@ -152,6 +153,18 @@ std::optional<Document> Load(const std::wstring& path)
         start = end + 1;
     }
     return doc;
+}
+
+// As ReadDocument, parsed again only when the file changed: settings are
+// read for every book path and every chapter, mostly from an unchanged file.
+std::optional<Document> Load(const std::wstring& path)
+{
+    static auto* cache = new ParsedFileCache<std::optional<Document>>(8);  // used until exit
+    const std::string native = ToNativePath(path);
+    if (native.empty()) {
+        return ReadDocument(path);
+    }
+    return *cache->Get(native, [&] { return ReadDocument(path); });
 }
 
 std::string Serialise(const Document& doc)

@@ -1,12 +1,12 @@
 #include "platform/net/CookieStore.h"
 
+#include "platform/core/ParsedFileCache.h"
 #include "platform/core/ProcessLock.h"
 #include "platform/core/Text.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,58 +104,11 @@ std::vector<StoredCookie> ParseFile(const std::string& path) {
   return cookies;
 }
 
-// The last file parsed, known by its identity on disk, so that the many
-// requests of a run do not parse an unchanged store again and again. Any
-// write, in place or by renaming a new file over it, changes the change time
-// (or the inode). File times are coarse, so two writes close together can
-// leave the same times behind: a file changed less than a second before it
-// was parsed is parsed again next time, until it has been quiet that long.
-class ParsedFileCache {
- public:
-  std::shared_ptr<const std::vector<StoredCookie>> Get(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::make_shared<const std::vector<StoredCookie>>();
-    const Identity id{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                      st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-    {
-      std::lock_guard<std::mutex> g(mutex_);
-      if (cookies_ && path == path_ && id == id_) return cookies_;
-    }
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    auto nanoseconds = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
-    const std::int64_t lastChange = std::max(nanoseconds(st.st_mtim), nanoseconds(st.st_ctim));
-    const bool quiet = nanoseconds(now) - lastChange >= 1000000000;
-    auto parsed = std::make_shared<const std::vector<StoredCookie>>(ParseFile(path));
-    if (quiet) {
-      std::lock_guard<std::mutex> g(mutex_);
-      path_ = path;
-      id_ = id;
-      cookies_ = parsed;
-    }
-    return parsed;
-  }
-
- private:
-  struct Identity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    time_t mtime = 0;
-    long mtimeNs = 0;
-    time_t ctime = 0;
-    long ctimeNs = 0;
-    bool operator==(const Identity&) const = default;
-  };
-  std::mutex mutex_;
-  std::string path_;
-  Identity id_;
-  std::shared_ptr<const std::vector<StoredCookie>> cookies_;
-};
-
 std::vector<StoredCookie> ReadFile(const std::string& path, std::int64_t now) {
-  static ParsedFileCache* cache = new ParsedFileCache;  // used by request threads until exit
-  const auto all = cache->Get(path);
+  // Every request reads the store, mostly unchanged: it is parsed again only
+  // when the file changed. Used by request threads until exit.
+  static auto* cache = new ParsedFileCache<std::vector<StoredCookie>>(1);
+  const auto all = cache->Get(path, [&] { return ParseFile(path); });
   std::vector<StoredCookie> cookies;
   cookies.reserve(all->size());
   for (const auto& c : *all) {
