@@ -43,14 +43,7 @@ std::wstring ReadTextFile(const std::wstring& path) {
         return text;
     }
     if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
-            if (unit == 0) break;
-            units.push_back(unit);
-        }
-        return platform::Utf16ToWide(units);
+        return platform::Utf16LeBytesToWide(std::string_view(bytes).substr(2), true);
     }
     return AnsiToWide(bytes);
 }

@@ -60,16 +60,8 @@ bool ZRDataShare::Get(Texts& texts, uint8_t& flag) const
     std::atomic_thread_fence(std::memory_order_acquire);
     const unsigned char* view = block_.Data();
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-        const unsigned char* in = view + slot * kSlotBytes;
-        std::u16string units;
-        for (std::size_t i = 0; i < kSlotUnits; ++i) {
-            char16_t unit = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
-            if (unit == 0) {
-                break;
-            }
-            units += unit;
-        }
-        texts[slot] = platform::Utf16ToWide(units);
+        const auto* in = reinterpret_cast<const char*>(view + slot * kSlotBytes);
+        texts[slot] = platform::Utf16LeBytesToWide(std::string_view(in, 2 * kSlotUnits), true);
     }
     flag = view[kFlagOffset];
     return true;

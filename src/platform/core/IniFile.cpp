@@ -88,12 +88,7 @@ std::wstring Decode(const std::string& bytes, Encoding& encoding)
     }
     if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
         encoding = Encoding::Utf16Le;
-        std::u16string units;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        }
-        return Utf16ToWide(units);
+        return Utf16LeBytesToWide(std::string_view(bytes).substr(2), false);
     }
     encoding = Encoding::Utf8;
     // Valid UTF-8 survives the round trip; anything else is the ANSI code page.

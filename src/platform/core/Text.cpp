@@ -174,6 +174,18 @@ std::u16string WideToUtf16(std::wstring_view text) {
     return out;
 }
 
+std::wstring Utf16LeBytesToWide(std::string_view bytes, bool stopAtNul) {
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0 && stopAtNul) break;
+        units.push_back(unit);
+    }
+    return Utf16ToWide(units);
+}
+
 std::wstring Utf16ToWide(std::u16string_view units) {
     std::wstring out;
     out.reserve(units.size());

@@ -25,6 +25,9 @@ std::wstring Utf8ToWide(std::string_view bytes);
 // BMP become surrogate pairs; unpaired surrogates decode to U+FFFD.
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view units);
+// UTF-16 stored little-endian, two bytes a unit (a last odd byte is ignored);
+// with `stopAtNul` the text ends at the first zero unit.
+std::wstring Utf16LeBytesToWide(std::string_view bytes, bool stopAtNul);
 
 // Number of UTF-16 units that `text` takes.
 std::size_t Utf16Length(std::wstring_view text);
