@@ -1,11 +1,11 @@
 #include "ui/ZRImageCipher.h"
 
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include "base/ZRResource.h"
 #include "platform/core/Text.h"
+#include "ui/ZRResourceManager.h"
 
 namespace Korvane {
 namespace {
@@ -190,17 +190,10 @@ bool ImageCipherTransform(std::uint32_t length, const ImageCipherKey key, const 
 }
 
 bool ReadEncryptedImageFile(const std::wstring& fileName, std::vector<std::uint8_t>& out) {
-    std::ifstream in(platform::WideToUtf8(fileName), std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return false;
-    // Image files are bounded well below 4 GiB; the length counts 32 bits.
-    if (size > static_cast<std::streamoff>(0xFFFFFFFFu)) return false;
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(raw.data()), size);
-    if (in.gcount() <= 0) return false;
+    // The same bounded, whole read as plain image files (well below the
+    // 32-bit length the cipher counts).
+    std::vector<std::uint8_t> raw;
+    if (!ReadImageFile(fileName, raw)) return false;
     std::vector<std::uint8_t> result(raw.size());
     ImageCipherKey key;
     ImageCipherSetKey(key);
