@@ -384,13 +384,17 @@ bool ZRContainer::IsFloating(const ZRControl* child) {
     return child->IsFloat() || child->IsRelFloat() || child->IsAbsFloat();
 }
 
-ZRRect ZRContainer::BeginLayout(const ZRRect& pos) {
-    ZRControl::SetPos(pos);
+ZRRect ZRContainer::InnerRect() const {
     ZRRect inner{pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
                  pos_.bottom - inset_.bottom};
     if (IsBarShown(verticalScrollBar_)) inner.right -= verticalScrollBar_->GetFixedWidth();
     if (IsBarShown(horizontalScrollBar_)) inner.bottom -= horizontalScrollBar_->GetFixedHeight();
     return inner;
+}
+
+ZRRect ZRContainer::BeginLayout(const ZRRect& pos) {
+    ZRControl::SetPos(pos);
+    return InnerRect();
 }
 
 void ZRContainer::SetPos(const ZRRect& pos) {
@@ -653,10 +657,7 @@ void ZRContainer::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
     ZRControl::DoPaint(dc, update);
 
     if (!items_.empty()) {
-        ZRRect inner{pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                     pos_.bottom - inset_.bottom};
-        if (IsBarShown(verticalScrollBar_)) inner.right -= verticalScrollBar_->GetFixedWidth();
-        if (IsBarShown(horizontalScrollBar_)) inner.bottom -= horizontalScrollBar_->GetFixedHeight();
+        const ZRRect inner = InnerRect();
         const ZRRect paintArea = platform::IntersectRects(update, inner);
         // By index: a child may remove itself or siblings while it paints;
         // the few topmost ones are checked before they paint.

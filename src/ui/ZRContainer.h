@@ -96,6 +96,8 @@ protected:
     // needs-layout mark and returns the inner rectangle: the position less
     // the inset and less each visible bar's thickness.
     ZRRect BeginLayout(const ZRRect& pos);
+    // The position less the inset and the scroll bars shown: where children go.
+    ZRRect InnerRect() const;
     void LayoutOverlay(const ZRRect& inner);
     void LayoutHorizontal(const ZRRect& inner);
     void LayoutVertical(const ZRRect& inner);

@@ -527,10 +527,7 @@ void ZRRichEdit::DoPaint(DeviceContext& dc, const ZRRect& update) {
     ZRRenderClip outerClip;
     GenerateClip(dc, visiblePart, outerClip);
     ZRControl::DoPaint(dc, update);
-    ZRRect inner{pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                 pos_.bottom - inset_.bottom};
-    if (IsBarShown(verticalScrollBar_)) inner.right -= verticalScrollBar_->GetFixedWidth();
-    if (IsBarShown(horizontalScrollBar_)) inner.bottom -= horizontalScrollBar_->GetFixedHeight();
+    const ZRRect inner = InnerRect();
     if (host_) {
         TextServices* ts = host_->GetTextServices();
         ts->TxDraw(dc, host_->GetClientRect(), visiblePart, true);
