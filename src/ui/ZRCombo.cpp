@@ -176,13 +176,7 @@ void ZRComboWnd::OwnerGone() {
         owner->comboItems_.clear();
     }
     owner_ = nullptr;
-    if (!window_ || !IsWindow(window_)) return;
-    if (depth_ > 0) {
-        platform::ShowWindow(window_, SW_HIDE);
-        Close();
-        return;
-    }
-    DestroyWindow(window_);
+    DestroyWhenIdle();
 }
 
 void ZRComboWnd::ScrollIntoView(ZRControl* item) {
@@ -232,14 +226,8 @@ void ZRComboWnd::MoveHighlight(int vk) {
     ScrollIntoView(item);
 }
 
-LResult ZRComboWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    ++depth_;
-    const LResult r = Handle(message, wParam, lParam);
-    if (--depth_ == 0 && finalPending_) delete this;
-    return r;
-}
 
-LResult ZRComboWnd::Handle(std::uint32_t message, WParam wParam, LParam lParam) {
+LResult ZRComboWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
         case WM_CREATE:
             OnCreate();
@@ -272,11 +260,7 @@ void ZRComboWnd::OnFinalMessage(HWindow window) {
         if (owner_->dropWnd_ == this) owner_->dropWnd_ = nullptr;
     }
     owner_ = nullptr;
-    if (depth_ > 0) {
-        finalPending_ = true;
-        return;
-    }
-    delete this;
+    DeleteWhenIdle();
 }
 
 // ---------------------------------------------------------------------------

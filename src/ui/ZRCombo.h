@@ -74,7 +74,6 @@ public:
     static ZRRect PlaceInWorkArea(ZRPoint anchor, ZRSize content, const ZRRect& workArea);
 
 private:
-    LResult Handle(std::uint32_t message, WParam wParam, LParam lParam);
     void OnCreate();
     void MoveHighlight(int vk);
     void ScrollIntoView(ZRControl* item);
@@ -83,8 +82,6 @@ private:
     ZRVerticalLayout* layout_ = nullptr;
     ZRPaintManager paintManager_;
     int oldSel_ = -1;
-    int depth_ = 0;
-    bool finalPending_ = false;
 };
 
 class ZRCombo : public ZRContainer {

@@ -72,25 +72,10 @@ bool ZREditWnd::Init(ZREdit* owner) {
 
 void ZREditWnd::OwnerGone() {
     owner_ = nullptr;
-    if (!window_ || !IsWindow(window_)) return;
-    if (depth_ > 0) {
-        // A handler of this box is running (it notified the owner's window,
-        // which deleted the owner): the box goes when the handler returns.
-        platform::ShowWindow(window_, SW_HIDE);
-        PostMessage(WM_CLOSE);
-        return;
-    }
-    DestroyWindow(window_);
+    DestroyWhenIdle();
 }
 
 LResult ZREditWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    ++depth_;
-    const LResult r = Handle(message, wParam, lParam);
-    if (--depth_ == 0 && finalPending_) delete this;
-    return r;
-}
-
-LResult ZREditWnd::Handle(std::uint32_t message, WParam wParam, LParam lParam) {
     ZRPaintManager* manager = owner_ ? owner_->GetManager() : nullptr;
     switch (message) {
         case WM_KILLFOCUS: {
@@ -157,11 +142,7 @@ void ZREditWnd::OnFinalMessage(HWindow) {
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
     bigIcon_ = smallIcon_ = nullptr;
-    if (depth_ > 0) {
-        finalPending_ = true;
-        return;
-    }
-    delete this;
+    DeleteWhenIdle();
 }
 
 // ---------------------------------------------------------------------------

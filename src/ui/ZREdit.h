@@ -38,13 +38,9 @@ public:
     ZREdit* GetOwner() const { return owner_; }
 
 private:
-    LResult Handle(std::uint32_t message, WParam wParam, LParam lParam);
-
     ZREdit* owner_ = nullptr;
     bool hasBrush_ = false;          // the background colour was handed out once
     std::uint32_t brushColor_ = 0;   // and this was its colour
-    int depth_ = 0;                  // HandleMessage frames on the stack
-    bool finalPending_ = false;      // the window went while a frame was running
 };
 
 class ZREdit : public ZRContainer {

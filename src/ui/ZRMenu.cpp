@@ -283,7 +283,7 @@ void ZRMenuWnd::Init(const std::wstring& resourceType, ZRMenuElement* ownerEleme
     if (ownerElement && ownerElement->GetManager()) parent = ownerElement->GetManager()->GetPaintWindow();
     // A tool window: a pop-up of its own that no task bar lists.
     Create(parent, L"", WS_POPUP, WS_EX_TOOLWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-    if (!GetHWND() && !finalPending_) {
+    if (!GetHWND() && !DeletionPending()) {
         // Creation failed: no final message will come.
         RemoveOpenMenu(this);
         if (ownerElement_ && ownerElement_->subMenuWnd_ == this) ownerElement_->subMenuWnd_ = nullptr;
@@ -411,14 +411,11 @@ LResult ZRMenuWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled
 }
 
 LResult ZRMenuWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    ++depth_;
     // The menu that has the keyboard sees outside clicks.
     if (message == WM_SETFOCUS && window_ && GetPopupGrab() != window_ && IsWindowVisible(window_))
         GrabPopupInput(window_);
     if (message == WM_DESTROY && window_) ReleasePopupInput(window_);
-    const LResult r = ZRWindowImplBase::HandleMessage(message, wParam, lParam);
-    if (--depth_ == 0 && finalPending_) delete this;
-    return r;
+    return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
 }
 
 void ZRMenuWnd::ReturnSubItems() {
@@ -439,13 +436,7 @@ void ZRMenuWnd::ReturnSubItems() {
 void ZRMenuWnd::OwnerElementGone() {
     ReturnSubItems();
     ownerElement_ = nullptr;
-    if (!window_ || !IsWindow(window_)) return;
-    if (depth_ > 0) {
-        platform::ShowWindow(window_, SW_HIDE);
-        Close();
-        return;
-    }
-    DestroyWindow(window_);
+    DestroyWhenIdle();
 }
 
 void ZRMenuWnd::OnFinalMessage(HWindow window) {
@@ -459,11 +450,7 @@ void ZRMenuWnd::OnFinalMessage(HWindow window) {
     }
     root_ = nullptr;
     if (inDestructor_) return;
-    if (depth_ > 0) {
-        finalPending_ = true;
-        return;
-    }
-    delete this;
+    DeleteWhenIdle();
 }
 
 }  // namespace Korvane

@@ -136,8 +136,6 @@ private:
     std::wstring menuStyle_;
     ZRMenuElement* ownerElement_ = nullptr;
     bool* closedFlag_ = nullptr;
-    int depth_ = 0;
-    bool finalPending_ = false;
     bool inDestructor_ = false;
 };
 

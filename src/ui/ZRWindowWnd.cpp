@@ -43,6 +43,7 @@ HIcon LoadProgramIcon(int size) {
 ZRWindowWnd::ZRWindowWnd() : oldWndProc_(DefWindowProc) {}
 
 ZRWindowWnd::~ZRWindowWnd() {
+    *alive_ = false;
     // A window that outlives its object must not reach it any more: later
     // messages get the default processing.
     if (window_ && IsWindowSystemRunning() && IsWindow(window_)) {
@@ -228,8 +229,33 @@ LResult ZRWindowWnd::Dispatch(HWindow window, std::uint32_t message, WParam wPar
             return result;
         }
     }
-    if (self) return self->HandleMessage(message, wParam, lParam);
-    return DefWindowProc(window, message, wParam, lParam);
+    if (!self) return DefWindowProc(window, message, wParam, lParam);
+    const std::shared_ptr<bool> alive = self->alive_;
+    ++self->handlerDepth_;
+    const LResult result = self->HandleMessage(message, wParam, lParam);
+    if (!*alive) return result;
+    if (--self->handlerDepth_ == 0 && self->deletePending_) delete self;
+    return result;
+}
+
+void ZRWindowWnd::DeleteWhenIdle() {
+    if (handlerDepth_ > 0) {
+        deletePending_ = true;
+        return;
+    }
+    delete this;
+}
+
+void ZRWindowWnd::DestroyWhenIdle() {
+    if (!window_ || !IsWindow(window_)) return;
+    if (handlerDepth_ > 0) {
+        // A handler of this window is running (it notified an owner, which
+        // went away): the window goes when the handler returns.
+        platform::ShowWindow(window_, SW_HIDE);
+        Close();
+        return;
+    }
+    DestroyWindow(window_);
 }
 
 LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {

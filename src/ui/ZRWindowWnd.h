@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/gui/Messages.h"
@@ -69,7 +70,24 @@ protected:
     platform::HIcon bigIcon_ = nullptr;
     platform::HIcon smallIcon_ = nullptr;
 
+    // For objects that delete themselves at their final message: true while
+    // one of this object's message handlers runs (messages nest).
+    bool InHandler() const { return handlerDepth_ > 0; }
+    // Deletes the object now, or when its last running handler returns.
+    void DeleteWhenIdle();
+    // Destroys the window now; inside a handler it is hidden and closed
+    // once the handler has returned.
+    void DestroyWhenIdle();
+    // DeleteWhenIdle was called and the deletion waits for a handler.
+    bool DeletionPending() const { return deletePending_; }
+
 private:
+    int handlerDepth_ = 0;
+    bool deletePending_ = false;
+    // Cleared by the destructor: an owner may delete the object while one of
+    // its handlers runs, and the dispatch must not touch it afterwards.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
     // Both procedures: the object is kept in the window's user data, or in a
     // property when `inProp` (a subclassed control's user data is its own).
     static LResult Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam, bool inProp);
