@@ -1,6 +1,7 @@
 #include "sites/CachePage.h"
 
 #include <cwctype>
+#include <mutex>
 
 #include "base/Strings.h"
 #include "base/ZRResource.h"
@@ -184,6 +185,12 @@ size_t TagEnd(const std::wstring& html, size_t lt)
 
 std::wstring LoadChapterPageTemplate()
 {
+    // Every chapter page is made from it: decoded once the resource is there.
+    static std::mutex mutex;
+    static std::wstring decoded;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (!decoded.empty())
+        return decoded;
     auto data = FindResourceData("HTML", kPageTemplateId);
     if (!data)
         return {};
@@ -191,7 +198,8 @@ std::wstring LoadChapterPageTemplate()
     size_t nul = bytes.find('\0');
     if (nul != std::string::npos)
         bytes.resize(nul);
-    return Utf8StringToWide(bytes);
+    decoded = Utf8StringToWide(bytes);
+    return decoded;
 }
 
 std::wstring FillTemplateFields(const std::wstring& templ,
