@@ -10,13 +10,6 @@
 namespace Korvane {
 namespace {
 
-std::string Trim(std::string s) {
-    const char* blanks = " \t\r\n";
-    s.erase(0, s.find_first_not_of(blanks));
-    const auto last = s.find_last_not_of(blanks);
-    s.erase(last == std::string::npos ? 0 : last + 1);
-    return s;
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -122,18 +115,18 @@ bool ParseImageCipherSettings(const std::string& iniText, ZRImageCipherSettings&
     while (pos <= iniText.size()) {
         std::size_t eol = iniText.find('\n', pos);
         if (eol == std::string::npos) eol = iniText.size();
-        std::string line = Trim(iniText.substr(pos, eol - pos));
+        std::string line = platform::TrimAscii(iniText.substr(pos, eol - pos));
         pos = eol + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            section = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            section = platform::TrimAscii(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             continue;
         }
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        const std::string name = Trim(line.substr(0, eq));
-        const std::string value = Trim(line.substr(eq + 1));
+        const std::string name = platform::TrimAscii(line.substr(0, eq));
+        const std::string value = platform::TrimAscii(line.substr(eq + 1));
         if (name.size() != 2 || name[1] < '0' || name[1] > '7') continue;
         const int idx = name[1] - '0';
         if (section == "Key" && (name[0] == 'K' || name[0] == 'k')) {

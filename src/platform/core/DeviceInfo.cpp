@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Text.h"
+
 namespace Korvane::platform {
 
 namespace {
@@ -27,17 +29,9 @@ bool ReadText(const fs::path& path, std::string& text) {
     return true;
 }
 
-std::string Trim(const std::string& s) {
-    const char* blanks = " \t\r\n";
-    std::size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
-
 std::string ReadTrimmed(const fs::path& path) {
     std::string text;
-    return ReadText(path, text) ? Trim(text) : std::string();
+    return ReadText(path, text) ? TrimAscii(text) : std::string();
 }
 
 bool ParseMac(const std::string& text, std::array<uint8_t, 6>& mac) {
@@ -54,7 +48,7 @@ std::string UeventValue(const fs::path& path, const std::string& key) {
     std::ifstream f(path);
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind(key + "=", 0) == 0) return Trim(line.substr(key.size() + 1));
+        if (line.rfind(key + "=", 0) == 0) return TrimAscii(line.substr(key.size() + 1));
     return {};
 }
 
@@ -122,13 +116,13 @@ std::vector<DiskInfo> ListDisks(const std::string& sysRoot, const std::string& u
                 std::ifstream f(fs::path(udevRoot) / ("b" + dev));
                 std::string line;
                 while (std::getline(f, line))
-                    if (line.rfind("E:ID_SERIAL_SHORT=", 0) == 0) disk.serial = Trim(line.substr(18));
+                    if (line.rfind("E:ID_SERIAL_SHORT=", 0) == 0) disk.serial = TrimAscii(line.substr(18));
             }
         }
         if (disk.serial.empty()) {
             std::string page;
             if (ReadText(dir / "device" / "vpd_pg80", page) && page.size() > 4)
-                disk.serial = Trim(page.substr(4, static_cast<unsigned char>(page[3])));
+                disk.serial = TrimAscii(page.substr(4, static_cast<unsigned char>(page[3])));
         }
         disks.push_back(std::move(disk));
     }

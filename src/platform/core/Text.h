@@ -55,6 +55,11 @@ inline std::wstring GbkToWide(std::string_view bytes) { return CodePageToWide(kA
 // comparison of the program.
 wchar_t FoldCase(wchar_t c);
 char32_t FoldCase32(char32_t c);
+// Byte text without the characters of `blanks` at either end.
+std::string TrimAscii(std::string_view text, std::string_view blanks = " \t\r\n");
+// ASCII letters lowered; every other byte as it is.
+std::string AsciiLower(std::string text);
+
 // Whole-text equality after FoldCase of each unit.
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 

@@ -22,19 +22,6 @@ namespace Korvane::platform {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (auto& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::string Trim(const std::string& text, const char* ws = " \t\r\n") {
-  const auto first = text.find_first_not_of(ws);
-  if (first == std::string::npos) return std::string();
-  const auto last = text.find_last_not_of(ws);
-  return text.substr(first, last - first + 1);
-}
 
 bool IsIpAddress(const std::string& host) {
   if (host.find(':') != std::string::npos) return true;  // IPv6 literal
@@ -67,7 +54,7 @@ bool ParseLine(const std::string& rawLine, StoredCookie& c) {
   }
   if (f.size() == 6) f.push_back(std::string());  // empty value
   if (f.size() != 7) return false;
-  std::string domain = Lower(f[0]);
+  std::string domain = AsciiLower(f[0]);
   const bool leadingDot = !domain.empty() && domain[0] == '.';
   if (leadingDot) domain.erase(0, 1);
   if (domain.empty()) return false;
@@ -145,8 +132,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& text) {
 }  // namespace
 
 bool DomainMatches(const std::string& hostIn, const std::string& domainIn) {
-  const std::string host = Lower(hostIn);
-  std::string domain = Lower(domainIn);
+  const std::string host = AsciiLower(hostIn);
+  std::string domain = AsciiLower(domainIn);
   if (!domain.empty() && domain[0] == '.') domain.erase(0, 1);
   if (host.empty() || domain.empty()) return false;
   if (host == domain) return true;
@@ -173,14 +160,14 @@ std::string DefaultCookiePath(const std::string& requestPathIn) {
 
 std::optional<StoredCookie> ParseSetCookie(const std::string& header, const std::string& hostIn,
                                            const std::string& requestPath, std::int64_t now) {
-  const std::string host = Lower(hostIn);
+  const std::string host = AsciiLower(hostIn);
   const auto semi = header.find(';');
   const std::string pair = header.substr(0, semi);
   const auto eq = pair.find('=');
   if (eq == std::string::npos) return std::nullopt;
   StoredCookie c;
-  c.name = Trim(pair.substr(0, eq), " \t");
-  c.value = Trim(pair.substr(eq + 1), " \t");
+  c.name = TrimAscii(pair.substr(0, eq), " \t");
+  c.value = TrimAscii(pair.substr(eq + 1), " \t");
   if (c.name.empty() || host.empty()) return std::nullopt;
   // Names and values end up in a tab-separated line file.
   auto hasControl = [](const std::string& s) {
@@ -199,10 +186,10 @@ std::optional<StoredCookie> ParseSetCookie(const std::string& header, const std:
     const std::string av = header.substr(pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
     pos = next;
     const auto avEq = av.find('=');
-    const std::string name = Lower(Trim(av.substr(0, avEq), " \t"));
-    const std::string value = avEq == std::string::npos ? std::string() : Trim(av.substr(avEq + 1), " \t");
+    const std::string name = AsciiLower(TrimAscii(av.substr(0, avEq), " \t"));
+    const std::string value = avEq == std::string::npos ? std::string() : TrimAscii(av.substr(avEq + 1), " \t");
     if (name == "domain") {
-      domainAttr = Lower(value);
+      domainAttr = AsciiLower(value);
       if (!domainAttr.empty() && domainAttr[0] == '.') domainAttr.erase(0, 1);
     } else if (name == "path") {
       pathAttr = value;
@@ -251,7 +238,7 @@ std::string CookieStore::CookiesForUrl(const std::string& host, const std::strin
                                        std::int64_t now) const {
   std::vector<StoredCookie> matched;
   for (auto& c : Load(now)) {
-    const bool domainOk = c.hostOnly ? Lower(host) == c.domain : DomainMatches(host, c.domain);
+    const bool domainOk = c.hostOnly ? AsciiLower(host) == c.domain : DomainMatches(host, c.domain);
     if (!domainOk || !PathMatches(path, c.path) || (c.secure && !secure)) continue;
     matched.push_back(std::move(c));
   }

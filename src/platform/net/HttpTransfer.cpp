@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/core/Text.h"
 #include "platform/net/CurlTransferPool.h"
 
 #include <chrono>
@@ -24,20 +25,12 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
   return true;
 }
 
-std::string Trim(const std::string& text) {
-  const char* ws = " \t\r\n";
-  const auto first = text.find_first_not_of(ws);
-  if (first == std::string::npos) return std::string();
-  const auto last = text.find_last_not_of(ws);
-  return text.substr(first, last - first + 1);
-}
-
 // Name of a "Name:value" line and whether its value is blank.
 bool SplitHeaderLine(const std::string& line, std::string& name, std::string& value) {
   const auto colon = line.find(':');
   if (colon == std::string::npos) return false;
-  name = Trim(line.substr(0, colon));
-  value = Trim(line.substr(colon + 1));
+  name = TrimAscii(line.substr(0, colon));
+  value = TrimAscii(line.substr(colon + 1));
   return !name.empty();
 }
 

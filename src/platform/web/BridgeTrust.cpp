@@ -16,11 +16,6 @@ namespace {
 std::mutex g_mutex;
 std::vector<std::string> g_hosts;
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return s;
-}
 
 bool Inside(const std::filesystem::path& file, const std::wstring& folder) {
     if (folder.empty()) return false;
@@ -41,7 +36,7 @@ void SetBridgeTrustedHosts(const std::vector<std::string>& hosts) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_hosts.clear();
     for (const std::string& h : hosts) {
-        if (!h.empty()) g_hosts.push_back(Lower(h));
+        if (!h.empty()) g_hosts.push_back(AsciiLower(h));
     }
 }
 
@@ -57,9 +52,9 @@ bool IsBridgeTrustedUri(const std::string& uri) {
         g_clear_error(&error);
         return false;
     }
-    const std::string scheme = Lower(g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "");
+    const std::string scheme = AsciiLower(g_uri_get_scheme(parsed) ? g_uri_get_scheme(parsed) : "");
     const char* hostC = g_uri_get_host(parsed);
-    const std::string host = Lower(hostC ? hostC : "");
+    const std::string host = AsciiLower(hostC ? hostC : "");
     const int port = g_uri_get_port(parsed);
     const bool hasUser = g_uri_get_userinfo(parsed) != nullptr;
     g_uri_unref(parsed);
