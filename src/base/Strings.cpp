@@ -18,12 +18,6 @@ namespace {
 
 wchar_t Fold(wchar_t c) { return platform::FoldCase(c); }
 
-std::wstring Lowered(const std::wstring& text) {
-    std::wstring copy(text);
-    MakeLower(copy);
-    return copy;
-}
-
 std::string_view UpToNul(const std::string& text) {
     const auto nul = text.find('\0');
     return nul == std::string::npos ? std::string_view(text) : std::string_view(text.data(), nul);
@@ -222,6 +216,17 @@ void TrimRight(std::wstring& text, const wchar_t* set) {
     if (!set || text.empty()) return;
     const std::size_t last = text.find_last_not_of(set);
     text.erase(last == std::wstring::npos ? 0 : last + 1);
+}
+
+std::wstring Trimmed(std::wstring text, const wchar_t* set) {
+    TrimLeft(text, set);
+    TrimRight(text, set);
+    return text;
+}
+
+std::wstring Lowered(std::wstring text) {
+    MakeLower(text);
+    return text;
 }
 
 std::wstring GetSubString(const std::wstring& text, std::ptrdiff_t start, std::ptrdiff_t count) {

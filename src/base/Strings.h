@@ -114,11 +114,15 @@ void ReplaceAllNoCase(std::wstring& text, const std::wstring& what, const std::w
 
 // Lower-cases in place with the program's case folding.
 void MakeLower(std::wstring& text);
+// A lower-cased copy.
+std::wstring Lowered(std::wstring text);
 
 // Remove the leading / trailing units that belong to `set`. A null set
 // changes nothing.
 void TrimLeft(std::wstring& text, const wchar_t* set);
 void TrimRight(std::wstring& text, const wchar_t* set);
+// A copy trimmed at both ends.
+std::wstring Trimmed(std::wstring text, const wchar_t* set = kTrimBlanks);
 
 // Substrings. Negative counts or starts and starts outside the text give an
 // empty string; counts past the end take the rest.

@@ -98,13 +98,13 @@ void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const std::wstring& page
     const std::wstring absolute = CombineUrl(request->RequestPath, m_rule.ArticleURL);
     std::wstring pattern = m_rule.ArticleURL;
     ReplaceAllNoCase(pattern, L"{articleid}", L"(.*)");
-    std::wstring bookId = TrimBlanks(DecodeHtmlEntities(RegexSearchGroup1(absolute, L"(?i)" + pattern)));
+    std::wstring bookId = Trimmed(DecodeHtmlEntities(RegexSearchGroup1(absolute, L"(?i)" + pattern)));
     if (bookId.empty())
         return;
     const std::wstring name = CleanKeepLines(ExtractByRules(page, m_rule.ArticleTitle));
     const std::wstring author = CleanKeepLines(ExtractByRules(page, m_rule.ArticleAuthor));
     const std::wstring last =
-        TrimBlanks(StripBrTagsAndComments(DecodeHtmlEntities(StripFormatTags(ExtractByRules(page, m_rule.ArticleLastInfo2)))));
+        Trimmed(StripBrTagsAndComments(DecodeHtmlEntities(StripFormatTags(ExtractByRules(page, m_rule.ArticleLastInfo2)))));
     if (!name.empty() && m_manager)
         m_manager->OnSearchResult(m_rule.SiteID, bookId, m_rule.SiteName, name, author, last);
 }
@@ -121,7 +121,7 @@ void ZRSearchStory::ParseItems(MCWinHttp* request, const std::wstring& page)
             const std::wstring name = CleanKeepLines(ExtractByRules(item, m_rule.ArticleName));
             const std::wstring bookId = CleanKeepLines(ExtractByRules(item, m_rule.ArticleID));
             const std::wstring author = CleanKeepLines(ExtractByRules(item, m_rule.AuthorName));
-            const std::wstring last = TrimBlanks(
+            const std::wstring last = Trimmed(
                 DecodeHtmlEntities(StripBrTagsAndComments(StripFormatTags(ExtractByRules(item, m_rule.LastArticleInfo)))));
             if (!bookId.empty() && !name.empty() && m_manager)
                 m_manager->OnSearchResult(m_rule.SiteID, bookId, m_rule.SiteName, name, author, last);

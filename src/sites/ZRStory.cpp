@@ -18,21 +18,14 @@ std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule)
     return value;
 }
 
-std::wstring TrimBlanks(std::wstring value)
-{
-    TrimLeft(value, kTrimBlanks);
-    TrimRight(value, kTrimBlanks);
-    return value;
-}
-
 std::wstring CleanOneLine(const std::wstring& value)
 {
-    return TrimBlanks(RemoveLineBreaks(DecodeHtmlEntities(StripFormatTags(value))));
+    return Trimmed(RemoveLineBreaks(DecodeHtmlEntities(StripFormatTags(value))));
 }
 
 std::wstring CleanKeepLines(const std::wstring& value)
 {
-    return TrimBlanks(DecodeHtmlEntities(StripFormatTags(value)));
+    return Trimmed(DecodeHtmlEntities(StripFormatTags(value)));
 }
 
 std::vector<std::wstring> SplitAtCrLf(const std::wstring& text)

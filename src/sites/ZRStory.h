@@ -90,6 +90,5 @@ std::vector<std::wstring> SplitAtCrLf(const std::wstring& text);
 // Cleaning steps of extracted values.
 std::wstring CleanOneLine(const std::wstring& value);   // tags, entities, line breaks, trim
 std::wstring CleanKeepLines(const std::wstring& value); // tags, entities, trim
-std::wstring TrimBlanks(std::wstring value);
 
 }  // namespace Korvane

@@ -26,17 +26,6 @@ const wchar_t kStatusReceive[] = L"开始数据接收 ...";
 const wchar_t kStatusReceiving[] = L"正在接收数据(%d%%) ...";
 const wchar_t kStatusStopped[] = L"已停止";
 
-std::wstring Lower(std::wstring text) {
-    MakeLower(text);
-    return text;
-}
-
-std::wstring TrimBoth(std::wstring text, const wchar_t* set) {
-    TrimLeft(text, set);
-    TrimRight(text, set);
-    return text;
-}
-
 std::wstring FromWire(const std::string& bytes) { return platform::Utf8ToWide(bytes); }
 std::string ToWire(const std::wstring& text) { return platform::WideToUtf8(text); }
 
@@ -423,10 +412,10 @@ void MCWinHttp::AddHeaderLine(const std::wstring& line) {
     // Add and replace: a later line of the same name replaces an earlier one.
     const auto colon = line.find(L':');
     if (colon != std::wstring::npos) {
-        const std::wstring name = Lower(TrimBoth(line.substr(0, colon), L" \t"));
+        const std::wstring name = Lowered(Trimmed(line.substr(0, colon), L" \t"));
         for (auto it = headerLines_.begin(); it != headerLines_.end(); ++it) {
             const auto c = it->find(L':');
-            if (c != std::wstring::npos && Lower(TrimBoth(it->substr(0, c), L" \t")) == name) {
+            if (c != std::wstring::npos && Lowered(Trimmed(it->substr(0, c), L" \t")) == name) {
                 headerLines_.erase(it);
                 break;
             }
@@ -436,10 +425,10 @@ void MCWinHttp::AddHeaderLine(const std::wstring& line) {
 }
 
 void MCWinHttp::AddCookieHeader(const std::wstring& hostIn) {
-    const std::wstring host = Lower(hostIn);
+    const std::wstring host = Lowered(hostIn);
     std::wstring line;
     for (const auto& entry : Cookies) {
-        const std::wstring domain = Lower(entry.Domain);
+        const std::wstring domain = Lowered(entry.Domain);
         const bool take = domain.empty() || (entry.HostOnly ? host == domain : DomainMatchesWide(host, domain));
         if (!take) continue;
         line += line.empty() ? L"Cookie: " : L"; ";
@@ -482,10 +471,10 @@ void MCWinHttp::ParseCookies(const std::wstring& text) {
             const auto eq = piece.find(L'=');
             std::wstring name = eq == std::wstring::npos ? std::wstring() : piece.substr(0, eq);
             std::wstring value = eq == std::wstring::npos ? piece : piece.substr(eq + 1);
-            name = TrimBoth(name, L" \r\t\n");
+            name = Trimmed(name, L" \r\t\n");
             if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
                 seen.push_back(name);
-                AddCookie(name, TrimBoth(value, L" \r\t\n"), HostName, true);
+                AddCookie(name, Trimmed(value, L" \r\t\n"), HostName, true);
             }
         }
         start = end + 1;
@@ -535,7 +524,7 @@ bool CrackUrl(const std::wstring& url, std::wstring& host, std::wstring& path, b
     secure = false;
     const auto sep = url.find(L"://");
     if (sep == std::wstring::npos) return false;
-    const std::wstring scheme = Lower(url.substr(0, sep));
+    const std::wstring scheme = Lowered(url.substr(0, sep));
     if (scheme == L"https") {
         secure = true;
     } else if (scheme != L"http") {
