@@ -166,17 +166,21 @@ void ZRComboWnd::OwnerGone() {
     // notification 22 deleted the combo): this pop-up deletes them with its
     // paint manager, after the handler has returned.
     if (owner) {
-        for (ZRControl* item : owner->comboItems_) {
-            if (ZRComboElement* element = AsElement(item)) element->SetOwner(nullptr);
-            if (!owner->IsAutoDestroy()) continue;
-            item->SetManager(&paintManager_);
-            item->SetParent(nullptr);
-            paintManager_.AddDelayedCleanup(item);
-        }
+        AbandonItems(owner->comboItems_, owner->IsAutoDestroy());
         owner->comboItems_.clear();
     }
     owner_ = nullptr;
     DestroyWhenIdle();
+}
+
+void ZRComboWnd::AbandonItems(const std::vector<ZRControl*>& items, bool destroy) {
+    for (ZRControl* item : items) {
+        if (ZRComboElement* element = AsElement(item)) element->SetOwner(nullptr);
+        if (!destroy) continue;
+        item->SetManager(&paintManager_);
+        item->SetParent(nullptr);
+        paintManager_.AddDelayedCleanup(item);
+    }
 }
 
 void ZRComboWnd::ScrollIntoView(ZRControl* item) {
@@ -321,14 +325,7 @@ void ZRCombo::RemoveAll() {
         wnd->ReturnItems();
         std::vector<ZRControl*> items;
         items.swap(comboItems_);
-        for (ZRControl* item : items) {
-            if (ZRComboElement* element = AsElement(item)) element->SetOwner(nullptr);
-            if (IsAutoDestroy()) {
-                item->SetManager(&wnd->GetPaintManager());
-                item->SetParent(nullptr);
-                wnd->GetPaintManager().AddDelayedCleanup(item);
-            }
-        }
+        wnd->AbandonItems(items, IsAutoDestroy());
         wnd->Close();
     } else {
         std::vector<ZRControl*> items;

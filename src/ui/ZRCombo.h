@@ -62,6 +62,10 @@ public:
     // The owner is being destroyed: the items become this pop-up's to delete
     // and the pop-up goes (at once, or when the message it handles returns).
     void OwnerGone();
+    // Items leaving their combo while the list may still use them: they lose
+    // their owner and, with `destroy`, are deleted with this pop-up's paint
+    // manager after the handler in progress has returned.
+    void AbandonItems(const std::vector<ZRControl*>& items, bool destroy);
 
     ZRCombo* GetOwner() const { return owner_; }
     ZRVerticalLayout* GetLayout() const { return layout_; }
