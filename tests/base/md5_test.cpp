@@ -8,6 +8,7 @@
 #include "base/Md5.h"
 #include "base/Strings.h"
 #include "strings_oracle.h"
+#include "TempFiles.h"
 
 namespace Korvane {
 namespace {
@@ -77,20 +78,7 @@ TEST(Md5, AbsentOrEmptyBufferLeavesTheDigest) {
     EXPECT_EQ(DigestToHex(digest), L"AB" + std::wstring(30, L'0'));
 }
 
-class Md5File : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/tomel-md5-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::wstring Write(const std::string& file, const std::string& bytes) {
-        std::ofstream(dir_ / file, std::ios::binary) << bytes;
-        return Utf8StringToWide((dir_ / file).string());
-    }
-    std::filesystem::path dir_;
-};
+using Md5File = tomel_test::TempFiles;
 
 TEST_F(Md5File, WholeFileEmptyAndMissing) {
     std::string big(200000, '\0');

@@ -9,6 +9,7 @@
 #include "base/Md5.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
+#include "TempFiles.h"
 
 namespace Korvane {
 namespace {
@@ -43,20 +44,7 @@ TEST(TextHelpers, DateAndTimeTexts) {
     EXPECT_EQ(GetNowText().substr(0, 10), GetTodayText());
 }
 
-class TextFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/tomel-text-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::wstring Write(const std::string& file, const std::string& bytes) {
-        std::ofstream(dir_ / file, std::ios::binary) << bytes;
-        return Utf8StringToWide((dir_ / file).string());
-    }
-    std::filesystem::path dir_;
-};
+using TextFiles = tomel_test::TempFiles;
 
 TEST_F(TextFiles, ThreeEncodingsGiveTheSameText) {
     const std::wstring expected = L"\u7b2c\u4e00\u7ae0 Title\r\n\u6b63\u6587";
