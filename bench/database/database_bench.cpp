@@ -20,8 +20,7 @@ namespace {
 
 constexpr int kChapters = 10000;
 
-fs::path Folder()
-{
+fs::path Folder() {
     static const fs::path folder = [] {
         std::random_device rd;
         fs::path p = fs::temp_directory_path() / ("tomel-db-bench-" + std::to_string(rd()));
@@ -31,12 +30,15 @@ fs::path Folder()
     return folder;
 }
 
-std::wstring ChapterId(int i) { return std::to_wstring(100000 + i * 7); }
-std::wstring ChapterName(int i) { return L"第" + std::to_wstring(i + 1) + L"章 风起云涌"; }
+std::wstring ChapterId(int i) {
+    return std::to_wstring(100000 + i * 7);
+}
+std::wstring ChapterName(int i) {
+    return L"第" + std::to_wstring(i + 1) + L"章 风起云涌";
+}
 
 // A fresh database file with the program's tables.
-std::wstring FreshDatabase(const std::string& name)
-{
+std::wstring FreshDatabase(const std::string& name) {
     const fs::path path = Folder() / name;
     fs::remove(path);
     fs::remove(path.string() + "-journal");
@@ -46,15 +48,13 @@ std::wstring FreshDatabase(const std::string& name)
     return path.wstring();
 }
 
-void SaveList(MCBookDataBase& db)
-{
+void SaveList(MCBookDataBase& db) {
     MCAddChapterTransaction transaction(db);
     for (int i = 0; i < kChapters; ++i)
         db.SaveChapter(L"fxgbk", L"12345", ChapterId(i), L"正文", ChapterName(i), L"", i);
 }
 
-void BM_SaveChapterList(benchmark::State& state)
-{
+void BM_SaveChapterList(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring path = FreshDatabase("save.db");
@@ -68,8 +68,7 @@ void BM_SaveChapterList(benchmark::State& state)
 BENCHMARK(BM_SaveChapterList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same list saved again: every chapter already exists and is updated.
-void BM_ResaveChapterList(benchmark::State& state)
-{
+void BM_ResaveChapterList(benchmark::State& state) {
     const std::wstring path = FreshDatabase("resave.db");
     MCBookDataBase db;
     db.Open(path);
@@ -81,14 +80,15 @@ BENCHMARK(BM_ResaveChapterList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: the sqlite3 shell runs the same inserts in one transaction
 // on a fresh file with the same schema.
-void BM_ShellInsertsChapterList(benchmark::State& state)
-{
+void BM_ShellInsertsChapterList(benchmark::State& state) {
     const fs::path script = Folder() / "insert.sql";
     {
         std::ofstream out(script, std::ios::binary);
         out << "BEGIN TRANSACTION;\n";
         for (int i = 0; i < kChapters; ++i) {
-            out << "INSERT INTO Chapter(ID,SiteID,ArticleID,ChapterID,SubVolumnsName,ChapterName,ChapterContent) "
+            out << "INSERT INTO "
+                   "Chapter(ID,SiteID,ArticleID,ChapterID,SubVolumnsName,ChapterName,"
+                   "ChapterContent) "
                    "VALUES("
                 << i << ",'fxgbk','12345','" << platform::WideToUtf8(ChapterId(i)) << "','正文','"
                 << platform::WideToUtf8(ChapterName(i)) << "','');\n";
@@ -98,7 +98,8 @@ void BM_ShellInsertsChapterList(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const std::wstring path = FreshDatabase("shell.db");
-        const std::string command = "sqlite3 '" + platform::WideToUtf8(path) + "' < '" + script.string() + "'";
+        const std::string command =
+            "sqlite3 '" + platform::WideToUtf8(path) + "' < '" + script.string() + "'";
         state.ResumeTiming();
         if (std::system(command.c_str()) != 0) state.SkipWithError("the sqlite3 shell failed");
     }
@@ -106,8 +107,7 @@ void BM_ShellInsertsChapterList(benchmark::State& state)
 }
 BENCHMARK(BM_ShellInsertsChapterList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GetChapters(benchmark::State& state)
-{
+void BM_GetChapters(benchmark::State& state) {
     const std::wstring path = FreshDatabase("read.db");
     MCBookDataBase db;
     db.Open(path);
@@ -124,8 +124,7 @@ BENCHMARK(BM_GetChapters)->Unit(benchmark::kMillisecond)->UseRealTime();
 // What a chapter download looks up for each chapter (the book's folder, the
 // chapter's name, the author), from one thread and from ten at once as the
 // whole-book download does.
-void BM_ChapterLookups(benchmark::State& state)
-{
+void BM_ChapterLookups(benchmark::State& state) {
     static MCBookDataBase* db = [] {
         const std::wstring path = FreshDatabase("lookups.db");
         auto* d = new MCBookDataBase;
@@ -145,7 +144,8 @@ void BM_ChapterLookups(benchmark::State& state)
     int i = static_cast<int>(state.thread_index()) * 997;
     for (auto _ : state) {
         const std::wstring folder = db->GetStoryVolumnURLFromHome(L"fxgbk", L"12345");
-        const std::wstring name = db->GetChapterName(L"fxgbk", L"12345", ChapterId(i++ % kChapters));
+        const std::wstring name =
+            db->GetChapterName(L"fxgbk", L"12345", ChapterId(i++ % kChapters));
         const std::wstring author = db->GetStoryAuthor(L"fxgbk", L"12345");
         if (folder.empty() || name.empty() || author.empty()) state.SkipWithError("lookup failed");
     }
@@ -155,8 +155,7 @@ BENCHMARK(BM_ChapterLookups)->Unit(benchmark::kMicrosecond)->UseRealTime()->Thre
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -21,13 +21,16 @@ public:
         d.bold = true;
         bold_ = Font::Create(d);
     }
-    FontPtr GetFontByName(const std::wstring& name) override { return name == L"bold" ? bold_ : normal_; }
+    FontPtr GetFontByName(const std::wstring& name) override {
+        return name == L"bold" ? bold_ : normal_;
+    }
 
 private:
     FontPtr normal_, bold_;
 };
 
-const std::wstring kTitle = L"第一千二百三十四章 风起云涌 The Storm Gathers Over the Northern Passes";
+const std::wstring kTitle =
+    L"第一千二百三十四章 风起云涌 The Storm Gathers Over the Northern Passes";
 
 void BM_FillFullHd(benchmark::State& state) {
     auto b = Bitmap::Create(1920, 1080);
@@ -57,8 +60,8 @@ void BM_DrawTextEllipsis(benchmark::State& state) {
     auto b = Bitmap::Create(400, 40);
     DeviceContext dc(*b);
     for (auto _ : state)
-        DrawUIText(dc, fonts, {0, 0, 300, 30}, kTitle, 0xFF202020u, L"", DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS,
-                   0, false);
+        DrawUIText(dc, fonts, {0, 0, 300, 30}, kTitle, 0xFF202020u, L"",
+                   DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, 0, false);
 }
 BENCHMARK(BM_DrawTextEllipsis);
 
@@ -79,7 +82,8 @@ void BM_DrawHtmlText(benchmark::State& state) {
     Fonts fonts;
     auto b = Bitmap::Create(400, 40);
     DeviceContext dc(*b);
-    const std::wstring text = L"{b bold}第一千二百三十四章{/b} {c #fe0000}风起云涌{/c} The Storm Gathers";
+    const std::wstring text =
+        L"{b bold}第一千二百三十四章{/b} {c #fe0000}风起云涌{/c} The Storm Gathers";
     for (auto _ : state) {
         Rect r{0, 0, 380, 30};
         DrawHtmlText(dc, &fonts, r, text, 0xFF202020u, L"", DT_SINGLELINE | DT_VCENTER);

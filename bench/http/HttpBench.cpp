@@ -125,7 +125,8 @@ double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
 
 double RunCurl(const std::string& configFile) {
     const std::string cmd = "curl --parallel --parallel-max " + std::to_string(kParallel) +
-                            " --silent --no-progress-meter --show-error --fail -K '" + configFile + "'";
+                            " --silent --no-progress-meter --show-error --fail -K '" + configFile +
+                            "'";
     const auto start = Clock::now();
     const int rc = std::system(cmd.c_str());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -144,7 +145,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     std::random_device rd;
-    const auto dir = std::filesystem::temp_directory_path() / ("tomel-http-bench-" + std::to_string(rd()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tomel-http-bench-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     ::setenv("TOMEL_DATA_DIR", dir.string().c_str(), 1);
 
@@ -190,12 +192,17 @@ int main(int argc, char** argv) {
         std::size_t transportBytes = 0;
         transport.push_back(RunTransport(urls, transportBytes));
         theirs.push_back(RunCurl(config));
-        std::printf("round %d: manager %.3f s (%zu bytes, %d failed), transport alone %.3f s (%zu bytes), curl %.3f s\n",
-                    round + 1, ours.back(), bytes, failures, transport.back(), transportBytes, theirs.back());
+        std::printf(
+            "round %d: manager %.3f s (%zu bytes, %d failed), transport alone %.3f s (%zu bytes), "
+            "curl %.3f s\n",
+            round + 1, ours.back(), bytes, failures, transport.back(), transportBytes,
+            theirs.back());
     }
     const double a = Median(ours), b = Median(theirs);
-    std::printf("median: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s, ratio %.2f (goal <= 1.30)\n",
-                a, Median(transport), b, a / b);
+    std::printf(
+        "median: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s, ratio %.2f (goal "
+        "<= 1.30)\n",
+        a, Median(transport), b, a / b);
 
     server.stop();
     serverThread.join();

@@ -8,13 +8,13 @@
 // Goal: the downloader takes at most 1.5 times curl's wall time.
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,13 +41,11 @@ namespace {
 
 class Listener : public IStoryDownLoad {
 public:
-    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t, int32_t,
-                            const std::wstring&) override {}
+    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t,
+                            int32_t, const std::wstring&) override {}
     void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override { finished.Set(); }
-    void OnSaveProgress(int32_t done, int32_t total) override
-    {
-        if (done == 100 && total == 100)
-            saved.Set();
+    void OnSaveProgress(int32_t done, int32_t total) override {
+        if (done == 100 && total == 100) saved.Set();
     }
     ZREvent finished{false, false};
     ZREvent saved{false, false};
@@ -57,22 +55,19 @@ public:
 // share of the request layer in the downloader's time.
 class Throttle : public IWinHttp {
 public:
-    std::wstring OnHttpComplete(MCWinHttp*, bool, ZRHandle*) override
-    {
+    std::wstring OnHttpComplete(MCWinHttp*, bool, ZRHandle*) override {
         std::lock_guard<std::mutex> g(mutex_);
         --running_;
         cv_.notify_all();
         return {};
     }
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
-    void Acquire()
-    {
+    void Acquire() {
         std::unique_lock<std::mutex> l(mutex_);
         cv_.wait(l, [&] { return running_ < 10; });
         ++running_;
     }
-    void WaitAll()
-    {
+    void WaitAll() {
         std::unique_lock<std::mutex> l(mutex_);
         cv_.wait(l, [&] { return running_ == 0; });
     }
@@ -83,8 +78,7 @@ private:
     int running_ = 0;
 };
 
-double RunRequestsOnly(const std::vector<std::wstring>& urls)
-{
+double RunRequestsOnly(const std::vector<std::wstring>& urls) {
     Throttle throttle;
     auto& manager = ZRSingleton<MCWinHttpManager>::Instance();
     const auto start = Clock::now();
@@ -96,14 +90,12 @@ double RunRequestsOnly(const std::vector<std::wstring>& urls)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-double RunDownloader(const fs::path& bookDir)
-{
+double RunDownloader(const fs::path& bookDir) {
     std::error_code ec;
     fs::remove_all(bookDir, ec);
     Listener listener;
@@ -118,20 +110,18 @@ double RunDownloader(const fs::path& bookDir)
 
 // curl as the reference: with its connection reuse, and with a new
 // connection per address as the downloader makes; the faster one counts.
-double RunCurl(const std::string& configPath, bool reuse)
-{
-    const std::string cmd = std::string("curl --parallel --parallel-max 10 --no-progress-meter -s ") +
-                            (reuse ? "" : "-H 'Connection: close' ") + "-K '" + configPath + "'";
+double RunCurl(const std::string& configPath, bool reuse) {
+    const std::string cmd =
+        std::string("curl --parallel --parallel-max 10 --no-progress-meter -s ") +
+        (reuse ? "" : "-H 'Connection: close' ") + "-K '" + configPath + "'";
     const auto start = Clock::now();
-    if (std::system(cmd.c_str()) != 0)
-        std::fprintf(stderr, "curl failed\n");
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     char tmpl[] = "/tmp/tomel-sites-bench-XXXXXX";
     const fs::path root = mkdtemp(tmpl);
@@ -164,7 +154,8 @@ int main(int argc, char** argv)
     {
         std::ofstream out(config);
         for (const auto& ch : book.chapters)
-            out << "url = \"" << sites.ChapterUrl("fxgbk", "1002", ch.id) << "\"\noutput = \"/dev/null\"\n";
+            out << "url = \"" << sites.ChapterUrl("fxgbk", "1002", ch.id)
+                << "\"\noutput = \"/dev/null\"\n";
     }
     const fs::path bookDir = root / "data" / "Book" / WideToUtf8(GetBookKey(L"fxgbk", L"1002"));
 
@@ -177,13 +168,16 @@ int main(int argc, char** argv)
         const double kept = RunCurl(config, true), fresh = RunCurl(config, false);
         curls.push_back(std::min(kept, fresh));
         plain.push_back(RunRequestsOnly(urls));
-        std::printf("round %d: downloader %.3f s, curl %.3f s (kept connections %.3f s, new ones %.3f s), "
-                    "requests alone %.3f s\n",
-                    r + 1, ours.back(), curls.back(), kept, fresh, plain.back());
+        std::printf(
+            "round %d: downloader %.3f s, curl %.3f s (kept connections %.3f s, new ones %.3f s), "
+            "requests alone %.3f s\n",
+            r + 1, ours.back(), curls.back(), kept, fresh, plain.back());
     }
     const double ratio = Median(ours) / Median(curls);
-    std::printf("2000 chapters, 10 at a time: downloader %.3f s, curl %.3f s, ratio %.2f (goal <= 1.50: %s)\n",
-                Median(ours), Median(curls), ratio, ratio <= 1.5 ? "met" : "NOT met");
+    std::printf(
+        "2000 chapters, 10 at a time: downloader %.3f s, curl %.3f s, ratio %.2f (goal <= 1.50: "
+        "%s)\n",
+        Median(ours), Median(curls), ratio, ratio <= 1.5 ? "met" : "NOT met");
 
     // Extraction throughput over the chapter pages as the site sends them.
     std::vector<std::string> pages;
@@ -196,8 +190,7 @@ int main(int argc, char** argv)
         std::string page;
         char buf[8192];
         size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            page.append(buf, n);
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) page.append(buf, n);
         pclose(pipe);
         bytes += page.size();
         pages.push_back(std::move(page));
@@ -214,14 +207,15 @@ int main(int argc, char** argv)
             const std::wstring page = DecodeByCharset(L"gbk", pages[i]);
             std::wstring text = CollapseBreakRuns(story.ParseChapterContent(page));
             text = TrimAndIndent(text);
-            const std::wstring html = BuildChapterPage(templ, L"章节", L"作者", L"书海阁", text, GetNowText());
+            const std::wstring html =
+                BuildChapterPage(templ, L"章节", L"作者", L"书海阁", text, GetNowText());
             WritePageFile(out + std::to_wstring(i) + L".txt", html);
         }
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
     const double t = Median(times);
-    std::printf("extraction and cache writing: %zu pages, %.2f MB in %.3f s: %.2f MB/s\n", pages.size(),
-                bytes / 1e6, t, bytes / 1e6 / t);
+    std::printf("extraction and cache writing: %zu pages, %.2f MB in %.3f s: %.2f MB/s\n",
+                pages.size(), bytes / 1e6, t, bytes / 1e6 / t);
 
     ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     sites.Stop();

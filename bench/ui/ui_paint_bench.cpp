@@ -73,19 +73,24 @@ struct Tree {
             c->SetPos({x, y, x + 72, y + 48});
             switch (i % 4) {
                 case 0:
-                    c->ApplyAttributeList(L"normalbkcolor=\"#FFFFFFFF\" bordercolor=\"#FFC0C0C0\" text=\"书架\" "
-                                          L"align=\"center vcen singleline\"");
+                    c->ApplyAttributeList(
+                        L"normalbkcolor=\"#FFFFFFFF\" bordercolor=\"#FFC0C0C0\" text=\"书架\" "
+                        L"align=\"center vcen singleline\"");
                     break;
                 case 1:
-                    c->ApplyAttributeList(L"bknormalimage=\"file='bench-button' corner='4,4,4,4'\" text=\"Read\" "
-                                          L"normaltextcolor=\"#FFFFFFFF\" align=\"center vcen singleline\"");
+                    c->ApplyAttributeList(
+                        L"bknormalimage=\"file='bench-button' corner='4,4,4,4'\" text=\"Read\" "
+                        L"normaltextcolor=\"#FFFFFFFF\" align=\"center vcen singleline\"");
                     break;
                 case 2:
-                    c->ApplyAttributeList(L"normalbkcolor=\"#80FFA000\" bordercolor=\"#80000000\" roundcorner=\"6,6\"");
+                    c->ApplyAttributeList(
+                        L"normalbkcolor=\"#80FFA000\" bordercolor=\"#80000000\" "
+                        L"roundcorner=\"6,6\"");
                     break;
                 default:
-                    c->ApplyAttributeList(L"text=\"第12章 风起云涌 and more\" endellipsis=\"true\" "
-                                          L"align=\"singleline vcen\" normaltextcolor=\"#FF333333\"");
+                    c->ApplyAttributeList(
+                        L"text=\"第12章 风起云涌 and more\" endellipsis=\"true\" "
+                        L"align=\"singleline vcen\" normaltextcolor=\"#FF333333\"");
                     break;
             }
             c->SetParent(root);

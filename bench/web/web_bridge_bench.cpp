@@ -46,7 +46,8 @@ public:
         static const ZRExternalName table[] = {{L"Ping", 300}};
         return ZRLookupExternalName(table, 1, ZRNameMatch::NoCase, name, id);
     }
-    std::int32_t Invoke(int, std::uint16_t, const std::vector<ZRScriptValue>& args, ZRScriptValue* result) override {
+    std::int32_t Invoke(int, std::uint16_t, const std::vector<ZRScriptValue>& args,
+                        ZRScriptValue* result) override {
         ++pings;
         *result = args.empty() ? ZRScriptValue() : args[0];
         return UI_S_OK;
@@ -89,7 +90,9 @@ BenchBrowser* g_browser = nullptr;
 // Calls a page function and waits until it has run.
 bool CallAndWait(const std::wstring& name, const std::vector<std::wstring>& texts) {
     bool finished = false;
-    if (g_browser->CallScriptFunction(name, texts, [&](std::int32_t, const ZRScriptValue&) { finished = true; }) != UI_S_OK) return false;
+    if (g_browser->CallScriptFunction(
+            name, texts, [&](std::int32_t, const ZRScriptValue&) { finished = true; }) != UI_S_OK)
+        return false;
     return PumpUntil([&] { return finished; });
 }
 
@@ -104,7 +107,8 @@ BENCHMARK(BM_EmptyPageCall)->UseRealTime();
 void BM_BridgeRoundTrips(benchmark::State& state) {
     const long perCall = 200;
     for (auto _ : state) {
-        if (!CallAndWait(L"ping", {std::to_wstring(perCall)})) state.SkipWithError("page call did not finish");
+        if (!CallAndWait(L"ping", {std::to_wstring(perCall)}))
+            state.SkipWithError("page call did not finish");
     }
     // Items per second: window.external calls answered per second.
     state.SetItemsProcessed(state.iterations() * perCall);
@@ -113,13 +117,17 @@ BENCHMARK(BM_BridgeRoundTrips)->UseRealTime();
 
 void BM_PushChapter(benchmark::State& state) {
     std::wstring text;
-    const std::wstring line = L"第一千二百三十四章 风起云涌，北方的关口上乌云密布。The storm gathers.\r\n";
+    const std::wstring line =
+        L"第一千二百三十四章 风起云涌，北方的关口上乌云密布。The storm gathers.\r\n";
     const std::size_t lineBytes = platform::WideToUtf8(line).size();
-    for (std::size_t bytes = 0; bytes < static_cast<std::size_t>(state.range(0)); bytes += lineBytes) text += line;
+    for (std::size_t bytes = 0; bytes < static_cast<std::size_t>(state.range(0));
+         bytes += lineBytes)
+        text += line;
     for (auto _ : state) {
         if (!CallAndWait(L"setContent", {text})) state.SkipWithError("page call did not finish");
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(platform::WideToUtf8(text).size()));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(platform::WideToUtf8(text).size()));
 }
 BENCHMARK(BM_PushChapter)->Arg(1024)->Arg(1 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -27,8 +27,12 @@ using Bytes = std::vector<uint8_t>;
 // Chinese prose drawn from a skewed character distribution, as novels are.
 std::wstring Prose(std::size_t characters, uint32_t seed) {
     static const std::wstring common =
-        L"的一是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会家可下而过天去能对小多然于心学么之都好看起发当没成只如事把还用第样道想作种开美总从无情己面最女但现前些所同日手又行意动方期它头经长儿回位分爱老因很给名法间斯知世什两次使身者被高已亲其进此话常与活正感";
-    static const std::wstring rare = L"剑仙魔宗门灵气丹药修炼境界突破长老弟子师尊掌门秘籍阵法妖兽渡劫飞升洞府法宝神识";
+        L"的一是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会家可下"
+        L"而过天去能对小多然于心学么之都好看起发当没成只如事把还用第样道想作种开美总从无情己面最女"
+        L"但现前些所同日手又行意动方期它头经长儿回位分爱老因很给名法间斯知世什两次使身者被高已亲其"
+        L"进此话常与活正感";
+    static const std::wstring rare =
+        L"剑仙魔宗门灵气丹药修炼境界突破长老弟子师尊掌门秘籍阵法妖兽渡劫飞升洞府法宝神识";
     std::mt19937 rng(seed);
     std::geometric_distribution<int> pick(0.04);
     std::wstring s;
@@ -38,7 +42,8 @@ std::wstring Prose(std::size_t characters, uint32_t seed) {
             if (rng() % 5 == 0)
                 s += rare[rng() % rare.size()];
             else
-                s += common[std::min<std::size_t>(static_cast<std::size_t>(pick(rng)), common.size() - 1)];
+                s += common[std::min<std::size_t>(static_cast<std::size_t>(pick(rng)),
+                                                  common.size() - 1)];
         }
         s += (rng() % 3 == 0) ? L"。\x201d" : (rng() % 2 ? L"，" : L"。");
         if (rng() % 6 == 0) s += L"\n";
@@ -46,12 +51,16 @@ std::wstring Prose(std::size_t characters, uint32_t seed) {
     return s;
 }
 
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes ToBytes(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // A cached chapter page: markup around GBK paragraphs.
 Bytes ChapterPage(uint32_t seed) {
-    std::wstring page = L"<!DOCTYPE html>\r\n<html><head><meta charset=\"gbk\"/><title>第" + std::to_wstring(seed) +
-                        L"章</title><link rel=\"stylesheet\" href=\"../css/read.css\"/></head>\r\n<body><div id=\"content\">\r\n";
+    std::wstring page = L"<!DOCTYPE html>\r\n<html><head><meta charset=\"gbk\"/><title>第" +
+                        std::to_wstring(seed) +
+                        L"章</title><link rel=\"stylesheet\" "
+                        L"href=\"../css/read.css\"/></head>\r\n<body><div id=\"content\">\r\n";
     std::wstring prose = Prose(5000, seed);
     std::size_t pos = 0;
     while (pos < prose.size()) {
@@ -59,11 +68,15 @@ Bytes ChapterPage(uint32_t seed) {
         page += L"<p>\x3000\x3000" + prose.substr(pos, len) + L"</p>\r\n";
         pos += len;
     }
-    page += L"</div><div class=\"nav\"><a href=\"prev.html\">上一章</a><a href=\"index.html\">目录</a><a href=\"next.html\">下一章</a></div></body></html>\r\n";
+    page +=
+        L"</div><div class=\"nav\"><a href=\"prev.html\">上一章</a><a "
+        L"href=\"index.html\">目录</a><a href=\"next.html\">下一章</a></div></body></html>\r\n";
     return ToBytes(Korvane::platform::WideToCodePage(Korvane::platform::kAnsiCodePage, page));
 }
 
-Bytes PlainText(std::size_t characters) { return ToBytes(Korvane::platform::WideToUtf8(Prose(characters, 99))); }
+Bytes PlainText(std::size_t characters) {
+    return ToBytes(Korvane::platform::WideToUtf8(Prose(characters, 99)));
+}
 
 // A photo-like picture: smooth shading with fine noise, as a JPEG.
 Bytes JpegImage(int w, int h, uint32_t seed) {
@@ -148,8 +161,14 @@ void BM_Deflate(benchmark::State& state) {
     state.counters["ratio"] = static_cast<double>(size) / static_cast<double>(c.data.size());
 }
 
-BENCHMARK_TEMPLATE(BM_Deflate, OwnDeflate)->Name("own_deflate")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Deflate, ZlibDeflate)->Name("zlib_level8")->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Deflate, OwnDeflate)
+    ->Name("own_deflate")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Deflate, ZlibDeflate)
+    ->Name("zlib_level8")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond);
 
 // Best of several runs, in seconds.
 double BestTime(std::size_t (*compress)(const Bytes&), const Bytes& data) {
@@ -157,7 +176,8 @@ double BestTime(std::size_t (*compress)(const Bytes&), const Bytes& data) {
     for (int i = 0; i < 5; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(compress(data));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
 }
@@ -169,17 +189,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\n%-14s %10s %10s %10s %9s %9s %9s %7s\n", "corpus", "input", "own", "zlib-8", "size own",
-                "own MB/s", "zlib MB/s", "speed");
+    std::printf("\n%-14s %10s %10s %10s %9s %9s %9s %7s\n", "corpus", "input", "own", "zlib-8",
+                "size own", "own MB/s", "zlib MB/s", "speed");
     for (const Corpus& c : Corpora()) {
         const std::size_t own = OwnDeflate(c.data);
         const std::size_t ref = ZlibDeflate(c.data);
         const double ownTime = BestTime(OwnDeflate, c.data);
         const double refTime = BestTime(ZlibDeflate, c.data);
         const double mb = static_cast<double>(c.data.size()) / 1e6;
-        std::printf("%-14s %10zu %10zu %10zu %8.2f%% %9.1f %9.1f %6.2fx\n", c.name, c.data.size(), own, ref,
-                    100.0 * static_cast<double>(own) / static_cast<double>(ref), mb / ownTime, mb / refTime,
-                    refTime / ownTime);
+        std::printf("%-14s %10zu %10zu %10zu %8.2f%% %9.1f %9.1f %6.2fx\n", c.name, c.data.size(),
+                    own, ref, 100.0 * static_cast<double>(own) / static_cast<double>(ref),
+                    mb / ownTime, mb / refTime, refTime / ownTime);
     }
     std::printf("goal: size at most 103%% of zlib's, speed at least 0.70x\n");
     return 0;

@@ -21,7 +21,8 @@ void ZRBase64::AllocateWork() {
     output_ = std::make_unique<unsigned char[]>(kWorkSize);
 }
 
-std::size_t ZRBase64::Decode(const char* text, std::size_t length, unsigned char* out, std::size_t outSize) {
+std::size_t ZRBase64::Decode(const char* text, std::size_t length, unsigned char* out,
+                             std::size_t outSize) {
     if (!out || outSize == 0) return 0;
     const std::size_t room = outSize - 1;
     std::size_t written = 0;

@@ -27,7 +27,8 @@ public:
     // characters one or two bytes. At most outSize-1 bytes are written, then
     // a NUL. Returns the number of bytes written before the NUL (0 when
     // `out` is null or outSize is 0).
-    static std::size_t Decode(const char* text, std::size_t length, unsigned char* out, std::size_t outSize);
+    static std::size_t Decode(const char* text, std::size_t length, unsigned char* out,
+                              std::size_t outSize);
 
 private:
     std::unique_ptr<unsigned char[]> input_;

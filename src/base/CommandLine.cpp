@@ -4,9 +4,13 @@
 
 namespace Korvane {
 
-ZRCommandLine::ZRCommandLine(int argc, const char* const* argv) { Parse(argc, argv); }
+ZRCommandLine::ZRCommandLine(int argc, const char* const* argv) {
+    Parse(argc, argv);
+}
 
-ZRCommandLine::ZRCommandLine(const std::vector<std::wstring>& arguments) { Parse(arguments); }
+ZRCommandLine::ZRCommandLine(const std::vector<std::wstring>& arguments) {
+    Parse(arguments);
+}
 
 bool ZRCommandLine::Parse(int argc, const char* const* argv) {
     if (!argv) {
@@ -40,7 +44,8 @@ bool ZRCommandLine::Parse(const std::vector<std::wstring>& arguments) {
             continue;
         }
         const std::size_t separator = argument.find_first_of(L":=", 1);
-        std::wstring name = argument.substr(1, separator == std::wstring::npos ? std::wstring::npos : separator - 1);
+        std::wstring name = argument.substr(
+            1, separator == std::wstring::npos ? std::wstring::npos : separator - 1);
         MakeLower(name);
         ZROptionValue value;
         value.kind = ZROptionValue::kMarker;
@@ -49,7 +54,8 @@ bool ZRCommandLine::Parse(const std::vector<std::wstring>& arguments) {
             value.text = argument.substr(separator + 1);
             if (!value.text.empty() && value.text[0] == L'"') {
                 const std::size_t close = value.text.find(L'"', 1);
-                value.text = value.text.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+                value.text = value.text.substr(
+                    1, close == std::wstring::npos ? std::wstring::npos : close - 1);
             }
         }
         Add(name, std::move(value));
@@ -61,7 +67,8 @@ const ZROptionValue* ZRCommandLine::FindOption(const std::wstring& name) const {
     std::wstring key = name;
     MakeLower(key);
     if (!key.empty() && (key.front() == L'-' || key.front() == L'/')) key.erase(0, 1);
-    if (!key.empty() && (key.back() == L' ' || key.back() == L':' || key.back() == L'=')) key.pop_back();
+    if (!key.empty() && (key.back() == L' ' || key.back() == L':' || key.back() == L'='))
+        key.pop_back();
     const auto it = options_.find(key);
     return it == options_.end() ? nullptr : &it->second;
 }

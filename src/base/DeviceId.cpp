@@ -44,7 +44,9 @@ bool ZRAdapterInfo::CollectAdapters() {
     return !adapters.empty();
 }
 
-bool ZRAdapterInfo::CollectTransports() { return false; }
+bool ZRAdapterInfo::CollectTransports() {
+    return false;
+}
 
 bool ZRAdapterInfo::CollectNetworkCards() {
     for (const auto& nic : platform::ListNetworkInterfaces()) {

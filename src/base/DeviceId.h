@@ -21,7 +21,7 @@ struct AdapterRecord {
     std::wstring macText;  // twelve lower-case hexadecimal digits
     std::array<uint8_t, 6> macBytes{};
     uint32_t operStatus = 0;  // 5 when operational
-    uint64_t inOctets = 0;  // bytes received
+    uint64_t inOctets = 0;    // bytes received
 };
 
 inline constexpr uint32_t kAdapterOperational = 5;

@@ -13,29 +13,25 @@ namespace {
 // Generous bound on the length of a full path (the system's own limit).
 constexpr std::size_t kMaxPathChars = 4095;
 
-std::wstring StripQuotes(const std::wstring& path)
-{
+std::wstring StripQuotes(const std::wstring& path) {
     if (path.size() > 1 && path.front() == L'"' && path.back() == L'"') {
         return path.substr(1, path.size() - 2);
     }
     return path;
 }
 
-std::wstring StripTrailingSeparators(std::wstring path)
-{
+std::wstring StripTrailingSeparators(std::wstring path) {
     while (path.size() > 1 && path.back() == L'/') {
         path.pop_back();
     }
     return path;
 }
 
-std::wstring CleanPath(const std::wstring& path)
-{
+std::wstring CleanPath(const std::wstring& path) {
     return StripTrailingSeparators(StripQuotes(path));
 }
 
-std::wstring EnvFolder(const char* name)
-{
+std::wstring EnvFolder(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] != '/') {
         return {};
@@ -43,9 +39,9 @@ std::wstring EnvFolder(const char* name)
     return StripTrailingSeparators(platform::FromNativePath(value));
 }
 
-bool IsNetworkFileSystem(const std::wstring& type)
-{
-    for (const wchar_t* network : {L"nfs", L"nfs4", L"cifs", L"smb3", L"smbfs", L"9p", L"fuse.sshfs", L"afs"}) {
+bool IsNetworkFileSystem(const std::wstring& type) {
+    for (const wchar_t* network :
+         {L"nfs", L"nfs4", L"cifs", L"smb3", L"smbfs", L"9p", L"fuse.sshfs", L"afs"}) {
         if (type == network) {
             return true;
         }
@@ -55,8 +51,7 @@ bool IsNetworkFileSystem(const std::wstring& type)
 
 }  // namespace
 
-void ZRFileInfo::Assign(const std::wstring& entryName, const platform::FileStatus& status)
-{
+void ZRFileInfo::Assign(const std::wstring& entryName, const platform::FileStatus& status) {
     size = status.size;
     created = status.created;
     accessed = status.accessed;
@@ -66,13 +61,11 @@ void ZRFileInfo::Assign(const std::wstring& entryName, const platform::FileStatu
     name = entryName;
 }
 
-bool ZRFileInfo::IsDotEntry() const
-{
+bool ZRFileInfo::IsDotEntry() const {
     return IsDirectory() && (name == L"." || name == L"..");
 }
 
-bool ZRFileFind::FindFirst(ZRFileInfo& info, const std::wstring& pattern)
-{
+bool ZRFileFind::FindFirst(ZRFileInfo& info, const std::wstring& pattern) {
     std::wstring name;
     platform::FileStatus status;
     if (!search_.First(pattern, name, status)) {
@@ -82,8 +75,7 @@ bool ZRFileFind::FindFirst(ZRFileInfo& info, const std::wstring& pattern)
     return true;
 }
 
-bool ZRFileFind::FindNext(ZRFileInfo& info)
-{
+bool ZRFileFind::FindNext(ZRFileInfo& info) {
     std::wstring name;
     platform::FileStatus status;
     if (!search_.Next(name, status)) {
@@ -93,18 +85,15 @@ bool ZRFileFind::FindNext(ZRFileInfo& info)
     return true;
 }
 
-bool ZRFileFind::Close()
-{
+bool ZRFileFind::Close() {
     return search_.Close();
 }
 
-bool ZRFileHandle::Open(const std::wstring& path, Access access, Creation creation)
-{
+bool ZRFileHandle::Open(const std::wstring& path, Access access, Creation creation) {
     return file_.Open(path, access, creation);
 }
 
-bool ZRFileHandle::Read(void* buffer, uint32_t& bytesRead, uint32_t count)
-{
+bool ZRFileHandle::Read(void* buffer, uint32_t& bytesRead, uint32_t count) {
     bytesRead = 0;
     if (buffer == nullptr || !file_.IsOpen()) {
         return false;
@@ -117,8 +106,7 @@ bool ZRFileHandle::Read(void* buffer, uint32_t& bytesRead, uint32_t count)
     return true;
 }
 
-bool ZRFileHandle::Write(const void* buffer, uint32_t& bytesWritten, uint32_t count)
-{
+bool ZRFileHandle::Write(const void* buffer, uint32_t& bytesWritten, uint32_t count) {
     bytesWritten = 0;
     if (!file_.WriteAll(buffer, count)) {
         return false;
@@ -127,18 +115,15 @@ bool ZRFileHandle::Write(const void* buffer, uint32_t& bytesWritten, uint32_t co
     return true;
 }
 
-bool ZRFileHandle::GetSize(uint64_t& size) const
-{
+bool ZRFileHandle::GetSize(uint64_t& size) const {
     return file_.GetSize(size);
 }
 
-ZRTempFile::~ZRTempFile()
-{
+ZRTempFile::~ZRTempFile() {
     DeleteOwned();
 }
 
-void ZRTempFile::DeleteOwned()
-{
+void ZRTempFile::DeleteOwned() {
     if (owned_) {
         DeleteTempFile(path_);
         owned_ = false;
@@ -146,13 +131,11 @@ void ZRTempFile::DeleteOwned()
     }
 }
 
-bool ZRTempFile::Create(std::wstring& path)
-{
+bool ZRTempFile::Create(std::wstring& path) {
     return CreateWithPrefix(L"MC~", path);
 }
 
-bool ZRTempFile::CreateWithPrefix(const std::wstring& prefix, std::wstring& path)
-{
+bool ZRTempFile::CreateWithPrefix(const std::wstring& prefix, std::wstring& path) {
     if (CreateIn(platform::TempFolder(), prefix, path)) {
         return true;
     }
@@ -160,8 +143,8 @@ bool ZRTempFile::CreateWithPrefix(const std::wstring& prefix, std::wstring& path
     return !data.empty() && CreateIn(data, prefix, path);
 }
 
-bool ZRTempFile::CreateIn(const std::wstring& folder, const std::wstring& prefix, std::wstring& path)
-{
+bool ZRTempFile::CreateIn(const std::wstring& folder, const std::wstring& prefix,
+                          std::wstring& path) {
     DeleteOwned();
     std::wstring made;
     if (!platform::CreateUniqueFile(folder, prefix, made)) {
@@ -173,35 +156,29 @@ bool ZRTempFile::CreateIn(const std::wstring& folder, const std::wstring& prefix
     return true;
 }
 
-void CopyDriveInfo(ZRDriveInfo& target, const ZRDriveInfo& source)
-{
+void CopyDriveInfo(ZRDriveInfo& target, const ZRDriveInfo& source) {
     target = source;
 }
 
-bool PathExists(const std::wstring& path)
-{
+bool PathExists(const std::wstring& path) {
     return platform::PathExists(CleanPath(path));
 }
 
-bool FileExists(const std::wstring& path)
-{
+bool FileExists(const std::wstring& path) {
     platform::FileStatus status;
     return platform::GetFileStatus(CleanPath(path), status) && !status.IsDirectory();
 }
 
-bool DirectoryExists(const std::wstring& path)
-{
+bool DirectoryExists(const std::wstring& path) {
     return platform::IsDirectory(CleanPath(path));
 }
 
-bool GetFileInfo(const std::wstring& path, ZRFileInfo& info)
-{
+bool GetFileInfo(const std::wstring& path, ZRFileInfo& info) {
     ZRFileFind find;
     return find.FindFirst(info, path);
 }
 
-uint64_t GetFileSizeByPath(const std::wstring& path)
-{
+uint64_t GetFileSizeByPath(const std::wstring& path) {
     ZRFileInfo info;
     if (!GetFileInfo(path, info) || info.IsDirectory()) {
         return 0;
@@ -209,8 +186,7 @@ uint64_t GetFileSizeByPath(const std::wstring& path)
     return info.size;
 }
 
-bool GetDriveInfo(const std::wstring& path, ZRDriveInfo& info)
-{
+bool GetDriveInfo(const std::wstring& path, ZRDriveInfo& info) {
     info = ZRDriveInfo{};
     std::wstring clean = CleanPath(path);
     if (!platform::PathExists(clean)) {
@@ -222,7 +198,9 @@ bool GetDriveInfo(const std::wstring& path, ZRDriveInfo& info)
     }
     std::wstring mount = volume.mountPoint;
     std::size_t slash = mount.rfind(L'/');
-    info.displayName = mount.empty() || mount == L"/" || slash == std::wstring::npos ? mount : mount.substr(slash + 1);
+    info.displayName = mount.empty() || mount == L"/" || slash == std::wstring::npos
+                           ? mount
+                           : mount.substr(slash + 1);
     info.typeName = IsNetworkFileSystem(volume.fileSystem) ? L"Network Drive" : L"Local Disk";
     info.fileSystemName = volume.fileSystem;
     info.bytesPerCluster = volume.blockSize;
@@ -232,13 +210,11 @@ bool GetDriveInfo(const std::wstring& path, ZRDriveInfo& info)
     return true;
 }
 
-std::wstring GetSpecialFolder(int csidl)
-{
+std::wstring GetSpecialFolder(int csidl) {
     return csidl == kCsidlAppData ? GetAppDataFolder() : std::wstring();
 }
 
-std::wstring GetAppDataFolder()
-{
+std::wstring GetAppDataFolder() {
     std::wstring dataHome = EnvFolder("XDG_DATA_HOME");
     if (!dataHome.empty()) {
         return dataHome;
@@ -247,13 +223,11 @@ std::wstring GetAppDataFolder()
     return home.empty() ? std::wstring() : home + L"/.local/share";
 }
 
-std::wstring GetModulePath()
-{
+std::wstring GetModulePath() {
     return platform::ExecutablePath();
 }
 
-bool GetFullPath(const std::wstring& path, std::wstring& fullPath, std::size_t& nameIndex)
-{
+bool GetFullPath(const std::wstring& path, std::wstring& fullPath, std::size_t& nameIndex) {
     std::wstring full = platform::MakeAbsolutePath(path);
     if (full.empty() || full.size() > kMaxPathChars) {
         return false;
@@ -263,8 +237,7 @@ bool GetFullPath(const std::wstring& path, std::wstring& fullPath, std::size_t& 
     return true;
 }
 
-std::wstring GetFullFolderOfPath(const std::wstring& path)
-{
+std::wstring GetFullFolderOfPath(const std::wstring& path) {
     std::wstring full;
     std::size_t nameIndex = 0;
     if (!GetFullPath(path, full, nameIndex)) {
@@ -273,8 +246,7 @@ std::wstring GetFullFolderOfPath(const std::wstring& path)
     return full.substr(0, nameIndex);
 }
 
-bool GetCurrentFolder(std::wstring& folder)
-{
+bool GetCurrentFolder(std::wstring& folder) {
     std::wstring current = platform::GetCurrentFolder();
     if (current.empty() || current.size() > kMaxPathChars) {
         return false;
@@ -283,19 +255,16 @@ bool GetCurrentFolder(std::wstring& folder)
     return true;
 }
 
-std::wstring GetTempFolder()
-{
+std::wstring GetTempFolder() {
     return platform::TempFolder();
 }
 
-std::wstring GetFolderOfPath(const std::wstring& path)
-{
+std::wstring GetFolderOfPath(const std::wstring& path) {
     std::size_t slash = path.rfind(L'/');
     return slash == std::wstring::npos ? path : path.substr(0, slash + 1);
 }
 
-std::wstring GetParentFolder(const std::wstring& path)
-{
+std::wstring GetParentFolder(const std::wstring& path) {
     std::wstring folder = GetFolderOfPath(path);
     while (!folder.empty() && folder.back() == L'/') {
         folder.pop_back();
@@ -303,13 +272,11 @@ std::wstring GetParentFolder(const std::wstring& path)
     return GetFolderOfPath(folder);
 }
 
-bool IsAbsolutePath(const std::wstring& path)
-{
+bool IsAbsolutePath(const std::wstring& path) {
     return !path.empty() && path[0] == L'/';
 }
 
-std::wstring CombinePath(const std::wstring& folder, const std::wstring& relative)
-{
+std::wstring CombinePath(const std::wstring& folder, const std::wstring& relative) {
     std::wstring first = StripQuotes(folder);
     std::wstring second = StripQuotes(relative);
     if (IsAbsolutePath(second)) {
@@ -326,50 +293,41 @@ std::wstring CombinePath(const std::wstring& folder, const std::wstring& relativ
     return first + second;
 }
 
-int ReverseFindChar(std::wstring_view text, wchar_t c)
-{
+int ReverseFindChar(std::wstring_view text, wchar_t c) {
     std::size_t index = text.rfind(c);
     return index == std::wstring_view::npos ? -1 : static_cast<int>(index);
 }
 
-bool CreateFolderTree(const std::wstring& path)
-{
+bool CreateFolderTree(const std::wstring& path) {
     return !path.empty() && platform::MakeDirectoryTree(path);
 }
 
-bool DeleteFileForce(const std::wstring& path)
-{
+bool DeleteFileForce(const std::wstring& path) {
     platform::MakeWritable(path);
     return platform::RemoveFile(path);
 }
 
-uint64_t DeleteFolder(const std::wstring& path)
-{
+uint64_t DeleteFolder(const std::wstring& path) {
     return platform::RemoveTree(path);
 }
 
-bool RenameFile(const std::wstring& source, const std::wstring& target)
-{
+bool RenameFile(const std::wstring& source, const std::wstring& target) {
     return platform::RenamePath(source, target);
 }
 
-bool CopyFileNoOverwrite(const std::wstring& source, const std::wstring& target)
-{
+bool CopyFileNoOverwrite(const std::wstring& source, const std::wstring& target) {
     return platform::CopyFileNoOverwrite(source, target);
 }
 
-bool WriteFileBytes(const std::wstring& path, std::string_view bytes)
-{
+bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
     return !path.empty() && platform::WriteFileAtomic(path, bytes);
 }
 
-bool WriteTextFileAnsi(const std::wstring& text, const std::wstring& path)
-{
+bool WriteTextFileAnsi(const std::wstring& text, const std::wstring& path) {
     return WriteFileBytes(path, WideToAnsi(text));
 }
 
-bool WriteBufferToFile(const std::wstring& path, const ZRBuffer<unsigned char>& buffer)
-{
+bool WriteBufferToFile(const std::wstring& path, const ZRBuffer<unsigned char>& buffer) {
     if (path.empty() || buffer.Empty()) {
         return false;
     }
@@ -377,18 +335,15 @@ bool WriteBufferToFile(const std::wstring& path, const ZRBuffer<unsigned char>& 
         path, std::string_view(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()));
 }
 
-bool DeleteTempFile(const std::wstring& path)
-{
+bool DeleteTempFile(const std::wstring& path) {
     return platform::MakeWritable(path) && platform::RemoveFile(path);
 }
 
-bool MakeTempFileName(const std::wstring& folder, const std::wstring& prefix, std::wstring& name)
-{
+bool MakeTempFileName(const std::wstring& folder, const std::wstring& prefix, std::wstring& name) {
     return platform::CreateUniqueFile(folder, prefix, name);
 }
 
-wchar_t& WStringAt(std::wstring& text, std::size_t index)
-{
+wchar_t& WStringAt(std::wstring& text, std::size_t index) {
     return text.at(index);
 }
 

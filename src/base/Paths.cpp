@@ -7,45 +7,37 @@ namespace Korvane {
 
 namespace {
 
-std::wstring Under(const std::wstring& root, const wchar_t* name)
-{
+std::wstring Under(const std::wstring& root, const wchar_t* name) {
     return root.empty() ? std::wstring() : root + name;
 }
 
 }  // namespace
 
-std::wstring GetProgramFolder()
-{
+std::wstring GetProgramFolder() {
     return GetFullFolderOfPath(GetModulePath());
 }
 
-std::wstring GetMainProgramPath()
-{
+std::wstring GetMainProgramPath() {
     return Under(GetProgramFolder(), L"tomel");
 }
 
-std::wstring GetReaderProgramPath()
-{
+std::wstring GetReaderProgramPath() {
     return Under(GetProgramFolder(), L"tomelreader");
 }
 
-std::wstring GetUpdaterPath()
-{
+std::wstring GetUpdaterPath() {
     return Under(GetProgramFolder(), L"tomelUpdater");
 }
 
-std::wstring GetTemplateDatabasePath()
-{
+std::wstring GetTemplateDatabasePath() {
     return Under(GetProgramFolder(), L"idata.dll");
 }
 
-std::wstring GetResourcePackPath()
-{
+std::wstring GetResourcePackPath() {
     return Under(GetProgramFolder(), L"BookResource.dll");
 }
 
-std::wstring GetDataFolder()
-{
+std::wstring GetDataFolder() {
     std::wstring folder = platform::DataFolder();
     if (folder.empty()) {
         return {};
@@ -53,58 +45,47 @@ std::wstring GetDataFolder()
     return folder.back() == L'/' ? folder : folder + L'/';
 }
 
-std::wstring GetSettingsIniPath()
-{
+std::wstring GetSettingsIniPath() {
     return Under(GetDataFolder(), L"set.ini");
 }
 
-std::wstring GetUserDatabasePath()
-{
+std::wstring GetUserDatabasePath() {
     return Under(GetDataFolder(), L"idata.dll");
 }
 
-std::wstring GetBookFolder()
-{
+std::wstring GetBookFolder() {
     return Under(GetDataFolder(), L"Book/");
 }
 
-std::wstring GetModelFolder()
-{
+std::wstring GetModelFolder() {
     return Under(GetDataFolder(), L"model/");
 }
 
-std::wstring GetCacheFolder()
-{
+std::wstring GetCacheFolder() {
     return Under(GetDataFolder(), L"Cache/");
 }
 
-std::wstring GetSearchLoadingPagePath()
-{
+std::wstring GetSearchLoadingPagePath() {
     return Under(GetModelFolder(), L"search_loading.html");
 }
 
-std::wstring GetReadHistoryPagePath()
-{
+std::wstring GetReadHistoryPagePath() {
     return Under(GetModelFolder(), L"read_jilu.html");
 }
 
-std::wstring GetSearchNonePagePath()
-{
+std::wstring GetSearchNonePagePath() {
     return Under(GetModelFolder(), L"search_none.html");
 }
 
-std::wstring GetSearchIndexPagePath()
-{
+std::wstring GetSearchIndexPagePath() {
     return Under(GetModelFolder(), L"search_index.html");
 }
 
-std::wstring GetCategoryPagePath()
-{
+std::wstring GetCategoryPagePath() {
     return Under(GetModelFolder(), L"category.html");
 }
 
-std::wstring GetRankPagePath()
-{
+std::wstring GetRankPagePath() {
     return Under(GetModelFolder(), L"rank.html");
 }
 

@@ -1,7 +1,6 @@
 #include "base/RegexHelpers.h"
 
 #include <boost/regex.hpp>
-
 #include <locale>
 #include <optional>
 
@@ -27,14 +26,16 @@ std::optional<std::string> SearchGroup1(const std::string& text, const std::stri
     try {
         const boost::regex re = Compile<boost::regex>(pattern);
         boost::smatch match;
-        if (!boost::regex_search(text, match, re) || match.size() < 2 || !match[1].matched) return std::string();
+        if (!boost::regex_search(text, match, re) || match.size() < 2 || !match[1].matched)
+            return std::string();
         return match[1].str();
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> Replace(const std::string& text, const std::string& pattern, const std::string& format,
+std::optional<std::string> Replace(const std::string& text, const std::string& pattern,
+                                   const std::string& format,
                                    boost::regex_constants::match_flag_type flags) {
     try {
         const boost::regex re = Compile<boost::regex>(pattern);
@@ -53,7 +54,8 @@ std::string ReplaceFixed(const std::string& text, const char* pattern, const cha
 
 }  // namespace
 
-std::wstring RegexSearchGroup1(const std::wstring& text, const std::wstring& pattern, bool* failed) {
+std::wstring RegexSearchGroup1(const std::wstring& text, const std::wstring& pattern,
+                               bool* failed) {
     const auto group = SearchGroup1(WideToAnsi(text), WideToAnsi(pattern));
     SetFailed(failed, !group);
     return group ? AnsiToWide(*group) : std::wstring();
@@ -79,15 +81,16 @@ std::wstring ExtractByRules(const std::wstring& text, const std::wstring& rule, 
     return {};
 }
 
-std::wstring RegexReplace(const std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                          bool* failed) {
-    const auto result = Replace(WideToAnsi(text), WideToAnsi(pattern), WideToAnsi(format), boost::match_default);
+std::wstring RegexReplace(const std::wstring& text, const std::wstring& pattern,
+                          const std::wstring& format, bool* failed) {
+    const auto result =
+        Replace(WideToAnsi(text), WideToAnsi(pattern), WideToAnsi(format), boost::match_default);
     SetFailed(failed, !result);
     return result ? AnsiToWide(*result) : std::wstring();
 }
 
-std::wstring RegexReplaceNoCase(const std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                                bool* failed) {
+std::wstring RegexReplaceNoCase(const std::wstring& text, const std::wstring& pattern,
+                                const std::wstring& format, bool* failed) {
     return RegexReplace(text, L"(?i)" + pattern, format, failed);
 }
 
@@ -99,7 +102,8 @@ std::wstring GetAttributeValue(const std::wstring& name, const std::wstring& tag
 
 bool IsImageChapter(const std::wstring& text) {
     try {
-        return boost::regex_search(WideToAnsi(text), Compile<boost::regex>(std::string("(?i)<img[^<>]*>")));
+        return boost::regex_search(WideToAnsi(text),
+                                   Compile<boost::regex>(std::string("(?i)<img[^<>]*>")));
     } catch (const std::exception&) {
         return false;
     }
@@ -107,7 +111,8 @@ bool IsImageChapter(const std::wstring& text) {
 
 std::wstring StripFormatTags(const std::wstring& html) {
     std::string text = WideToAnsi(html);
-    text = ReplaceFixed(text, "(?i)</?(font|a|div|li|script|span|img|em|strong|\\bb\\b)[^<>]*>", "");
+    text =
+        ReplaceFixed(text, "(?i)</?(font|a|div|li|script|span|img|em|strong|\\bb\\b)[^<>]*>", "");
     text = ReplaceFixed(text, "(?i)<!.*?->", "");
     return AnsiToWide(text);
 }
@@ -144,7 +149,8 @@ std::wstring TrimAndIndent(const std::wstring& text) {
     // the rest of Unicode's white space (Chinese texts indent with the
     // ideographic space U+3000), as Windows' character types do.
     static const std::wstring kSpace =
-        L"[\\s\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}]*";
+        L"[\\s\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{"
+        L"3000}]*";
     std::wstring out = text;
     try {
         out = boost::regex_replace(out, Compile<boost::wregex>(L"^" + kSpace), std::wstring());

@@ -19,20 +19,22 @@ namespace Korvane {
 
 // Capture group 1 of the first match; empty when nothing matches or group 1
 // took no part.
-std::wstring RegexSearchGroup1(const std::wstring& text, const std::wstring& pattern, bool* failed = nullptr);
+std::wstring RegexSearchGroup1(const std::wstring& text, const std::wstring& pattern,
+                               bool* failed = nullptr);
 
 // A site rule lists fallback patterns separated by "\r\n": the first
 // non-empty RegexSearchGroup1 result over them, tried in order. Empty when
 // text or rule is empty or no pattern yields anything. *failed tells that
 // at least one pattern failed.
-std::wstring ExtractByRules(const std::wstring& text, const std::wstring& rule, bool* failed = nullptr);
+std::wstring ExtractByRules(const std::wstring& text, const std::wstring& rule,
+                            bool* failed = nullptr);
 
 // Every match replaced by `format` (Perl format rules: $1 for a group, the
 // backslash as escape).
-std::wstring RegexReplace(const std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                          bool* failed = nullptr);
-std::wstring RegexReplaceNoCase(const std::wstring& text, const std::wstring& pattern, const std::wstring& format,
-                                bool* failed = nullptr);
+std::wstring RegexReplace(const std::wstring& text, const std::wstring& pattern,
+                          const std::wstring& format, bool* failed = nullptr);
+std::wstring RegexReplaceNoCase(const std::wstring& text, const std::wstring& pattern,
+                                const std::wstring& format, bool* failed = nullptr);
 
 // The value of attribute `name` in a tag: quoted with '"' or '\'' (the two
 // quotes need not match), else unquoted up to white space or '>'. Empty when

@@ -34,7 +34,8 @@ bool IsRunKey(std::wstring key) {
 // The autostart entry id of a Run value: its name without ".exe".
 std::wstring EntryId(const std::wstring& valueName) {
     std::wstring id = valueName;
-    if (id.size() > 4 && EqualsNoCase(std::wstring_view(id).substr(id.size() - 4), L".exe")) id.resize(id.size() - 4);
+    if (id.size() > 4 && EqualsNoCase(std::wstring_view(id).substr(id.size() - 4), L".exe"))
+        id.resize(id.size() - 4);
     return id;
 }
 
@@ -92,9 +93,10 @@ std::vector<std::wstring> SplitCommandLineArguments(const std::wstring& paramete
     return args;
 }
 
-bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& verb, const std::wstring& file,
-                         const std::wstring& parameters) {
-    if (!verb.empty() && !EqualsNoCase(verb, L"open") && !EqualsNoCase(verb, L"runas")) return false;
+bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& verb,
+                         const std::wstring& file, const std::wstring& parameters) {
+    if (!verb.empty() && !EqualsNoCase(verb, L"open") && !EqualsNoCase(verb, L"runas"))
+        return false;
     if (!platform::IsExecutableFile(file)) return false;
     // A bare name would be looked up on PATH; our callers always name a path.
     std::wstring program = file;
@@ -106,9 +108,13 @@ bool RunElevated(const std::wstring& program, const std::wstring& parameters) {
     return ShellExecuteProgram(nullptr, L"runas", program, parameters);
 }
 
-bool OpenUrlInBrowser(const std::wstring& url) { return platform::OpenUrl(url); }
+bool OpenUrlInBrowser(const std::wstring& url) {
+    return platform::OpenUrl(url);
+}
 
-bool SetIeStartPage(const std::wstring&) { return false; }
+bool SetIeStartPage(const std::wstring&) {
+    return false;
+}
 
 // ---- Registry ----
 
@@ -170,13 +176,16 @@ bool ZRRegKey::DeleteValue(const std::wstring& valueName) {
     return true;
 }
 
-void ZRRegKey::Close() { open_ = false; }
+void ZRRegKey::Close() {
+    open_ = false;
+}
 
 // ---- INI files ----
 
 int ZRIniFile::ReadSection(const std::wstring& section, std::vector<std::wstring>& keys,
                            std::vector<std::wstring>& values) {
-    const std::vector<std::wstring> entries = platform::IniGetSection(path_, section, platform::kIniMaxChars);
+    const std::vector<std::wstring> entries =
+        platform::IniGetSection(path_, section, platform::kIniMaxChars);
     if (entries.empty()) return 0;
     keys.clear();
     values.clear();
@@ -198,7 +207,8 @@ namespace {
 constexpr std::size_t kSettingChars = 256;
 
 std::wstring ReadIgnoredVersions() {
-    return platform::IniGetString(GetSettingsIniPath(), L"General", L"IgnoreVersions", L"", kSettingChars);
+    return platform::IniGetString(GetSettingsIniPath(), L"General", L"IgnoreVersions", L"",
+                                  kSettingChars);
 }
 
 bool ListContains(const std::wstring& list, const std::wstring& version) {
@@ -216,7 +226,9 @@ bool ListContains(const std::wstring& list, const std::wstring& version) {
 
 }  // namespace
 
-bool IsVersionIgnored(const std::wstring& version) { return ListContains(ReadIgnoredVersions(), version); }
+bool IsVersionIgnored(const std::wstring& version) {
+    return ListContains(ReadIgnoredVersions(), version);
+}
 
 void AddIgnoredVersion(const std::wstring& version) {
     if (version.empty()) return;
@@ -232,15 +244,19 @@ bool GetCheckUpdateAutoDown() {
 }
 
 std::wstring GetChannel() {
-    return platform::IniGetString(GetSettingsIniPath(), L"general", L"channel", L"1", kSettingChars);
+    return platform::IniGetString(GetSettingsIniPath(), L"general", L"channel", L"1",
+                                  kSettingChars);
 }
 
 // ---- Files and devices ----
 
-std::wstring GetProgramVersion() { return platform::Utf8ToWide(TOMEL_VERSION); }
+std::wstring GetProgramVersion() {
+    return platform::Utf8ToWide(TOMEL_VERSION);
+}
 
 std::wstring GetFileVersionString(const std::wstring& file, const std::wstring& valueName) {
-    if (!EqualsNoCase(valueName, L"FileVersion") && !EqualsNoCase(valueName, L"ProductVersion")) return {};
+    if (!EqualsNoCase(valueName, L"FileVersion") && !EqualsNoCase(valueName, L"ProductVersion"))
+        return {};
     if (!platform::IsRegularFile(file)) return {};
     const std::wstring path = platform::MakeAbsolutePath(file);
     for (const std::wstring& ours : {GetMainProgramPath(), GetReaderProgramPath(), GetUpdaterPath(),

@@ -30,8 +30,8 @@ std::vector<std::wstring> SplitCommandLineArguments(const std::wstring& paramete
 // Starts `file` with `parameters` split as above. The verb is "open", "runas"
 // or empty (all start the program); a file that is not an executable cannot
 // be started. With a non-null `process` the started program is handed back.
-bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& verb, const std::wstring& file,
-                         const std::wstring& parameters);
+bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& verb,
+                         const std::wstring& file, const std::wstring& parameters);
 
 // Starts a program without waiting. Elevation does not exist here: the
 // program runs with the user's rights.
@@ -91,7 +91,8 @@ public:
     // value lists (an entry without '=' goes whole into both) and returns the
     // number of keys. An empty or missing section gives 0 and leaves the
     // lists unchanged.
-    int ReadSection(const std::wstring& section, std::vector<std::wstring>& keys, std::vector<std::wstring>& values);
+    int ReadSection(const std::wstring& section, std::vector<std::wstring>& keys,
+                    std::vector<std::wstring>& values);
 
 private:
     std::wstring path_;

@@ -10,7 +10,9 @@
 namespace Korvane {
 
 // The window's text; empty for none or an unknown window.
-inline std::wstring GetWindowTextString(platform::HWindow window) { return platform::GetWindowText(window); }
+inline std::wstring GetWindowTextString(platform::HWindow window) {
+    return platform::GetWindowText(window);
+}
 
 // Centres a window without changing its size, z-order or activation: a child
 // window on its parent's client area (and kept inside it); any other window
@@ -34,7 +36,8 @@ inline bool CenterWindow(platform::HWindow window) {
         reference = area;
         p::HWindow owner = p::GetWindow(window, p::GW_OWNER);
         p::Rect ownerRect;
-        if (owner != nullptr && p::IsWindowVisible(owner) && !p::IsIconic(owner) && p::GetWindowRect(owner, &ownerRect))
+        if (owner != nullptr && p::IsWindowVisible(owner) && !p::IsIconic(owner) &&
+            p::GetWindowRect(owner, &ownerRect))
             reference = ownerRect;
     }
     int x = (reference.left + reference.right) / 2 - width / 2;
@@ -47,7 +50,8 @@ inline bool CenterWindow(platform::HWindow window) {
         y = area.top;
     else if (y + height > area.bottom)
         y = area.bottom - height;
-    return p::SetWindowPos(window, nullptr, x, y, 0, 0, p::SWP_NOSIZE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
+    return p::SetWindowPos(window, nullptr, x, y, 0, 0,
+                           p::SWP_NOSIZE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
 }
 
 // Raises a window in front of the others and activates it, keeping it

@@ -1,11 +1,11 @@
 #include "base/Strings.h"
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid.hpp>
-#include <boost/uuid/uuid_io.hpp>
 #include <json/json.h>
 
 #include <algorithm>
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid.hpp>
+#include <boost/uuid/uuid_io.hpp>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,7 +16,9 @@
 namespace Korvane {
 namespace {
 
-wchar_t Fold(wchar_t c) { return platform::FoldCase(c); }
+wchar_t Fold(wchar_t c) {
+    return platform::FoldCase(c);
+}
 
 std::string_view UpToNul(const std::string& text) {
     const auto nul = text.find('\0');
@@ -32,9 +34,13 @@ std::wstring AnsiToWide(const char* text) {
     return platform::CodePageToWide(kCodePageAnsi, text);
 }
 
-std::wstring AnsiToWide(const std::string& text) { return platform::CodePageToWide(kCodePageAnsi, UpToNul(text)); }
+std::wstring AnsiToWide(const std::string& text) {
+    return platform::CodePageToWide(kCodePageAnsi, UpToNul(text));
+}
 
-std::wstring ConvertAnsiToWide(const char* text) { return AnsiToWide(text); }
+std::wstring ConvertAnsiToWide(const char* text) {
+    return AnsiToWide(text);
+}
 
 std::wstring MultiByteToWide(const char* text, unsigned codePage, bool* ok) {
     if (!text) {
@@ -44,7 +50,9 @@ std::wstring MultiByteToWide(const char* text, unsigned codePage, bool* ok) {
     return platform::CodePageToWide(codePage, text, ok);
 }
 
-std::string WideToAnsi(std::wstring_view text) { return platform::WideToCodePage(kCodePageAnsi, text, '_'); }
+std::string WideToAnsi(std::wstring_view text) {
+    return platform::WideToCodePage(kCodePageAnsi, text, '_');
+}
 
 std::string WideToMultiByte(unsigned codePage, std::wstring_view text) {
     return platform::WideToCodePage(codePage, text, '_');
@@ -52,7 +60,8 @@ std::string WideToMultiByte(unsigned codePage, std::wstring_view text) {
 
 std::string ConvertWideToMultiByte(std::wstring_view text, unsigned codePage, char replacement,
                                    bool* usedReplacement, bool* ok) {
-    return platform::WideToCodePage(codePage, text, replacement ? replacement : '?', usedReplacement, ok);
+    return platform::WideToCodePage(codePage, text, replacement ? replacement : '?',
+                                    usedReplacement, ok);
 }
 
 std::string WideToMultiByteRaw(std::wstring_view text, unsigned codePage, char replacement,
@@ -72,7 +81,9 @@ std::string WideToUtf8(std::wstring_view text) {
     return out;
 }
 
-std::wstring Utf8StringToWide(std::string_view bytes) { return platform::Utf8ToWide(bytes); }
+std::wstring Utf8StringToWide(std::string_view bytes) {
+    return platform::Utf8ToWide(bytes);
+}
 
 std::wstring DecodeByCharset(std::wstring_view charset, const std::string& bytes) {
     if (CompareNoCase(std::wstring(charset), L"utf-8") == 0) {
@@ -134,8 +145,12 @@ std::wstring Int64ToWString(std::int64_t value) {
     return L"-" + UInt64ToWString(0 - static_cast<std::uint64_t>(value));
 }
 
-std::wstring IntToWString(std::int32_t value) { return Int64ToWString(value); }
-std::wstring UIntToWString(std::uint32_t value) { return UInt64ToWString(value); }
+std::wstring IntToWString(std::int32_t value) {
+    return Int64ToWString(value);
+}
+std::wstring UIntToWString(std::uint32_t value) {
+    return UInt64ToWString(value);
+}
 
 // ---- Comparison, search and replace ------------------------------------
 
@@ -162,7 +177,9 @@ int CompareNoCaseN(const wchar_t* a, const wchar_t* b, std::size_t n) {
     return 0;
 }
 
-int CompareWString(const std::wstring& a, const std::wstring& b) { return a.compare(b); }
+int CompareWString(const std::wstring& a, const std::wstring& b) {
+    return a.compare(b);
+}
 
 std::size_t FindNoCase(const std::wstring& text, const std::wstring& part, std::size_t start) {
     if (start > text.size()) return kNotFound;
@@ -172,7 +189,8 @@ std::size_t FindNoCase(const std::wstring& text, const std::wstring& part, std::
 namespace {
 
 template <class Finder>
-void ReplaceEach(std::wstring& text, const std::wstring& what, const std::wstring& with, Finder find) {
+void ReplaceEach(std::wstring& text, const std::wstring& what, const std::wstring& with,
+                 Finder find) {
     if (what.empty()) return;
     std::size_t at = find(text, what, 0);
     while (at != std::wstring::npos) {
@@ -185,7 +203,9 @@ void ReplaceEach(std::wstring& text, const std::wstring& what, const std::wstrin
 
 void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with) {
     ReplaceEach(text, what, with,
-                [](const std::wstring& t, const std::wstring& w, std::size_t from) { return t.find(w, from); });
+                [](const std::wstring& t, const std::wstring& w, std::size_t from) {
+                    return t.find(w, from);
+                });
 }
 
 void ReplaceAllNoCase(std::wstring& text, const std::wstring& what, const std::wstring& with) {
@@ -253,7 +273,9 @@ std::wstring GetMid(const std::wstring& text, std::ptrdiff_t start, std::ptrdiff
     return GetSubString(text, start, count);
 }
 
-std::wstring CopyWString(const std::wstring& text) { return text; }
+std::wstring CopyWString(const std::wstring& text) {
+    return text;
+}
 
 // ---- Identifiers -------------------------------------------------------
 

@@ -153,21 +153,23 @@ public:
     enum class Kind { Signed, Unsigned, Double, WideText, NarrowText, Pointer };
 
     template <class T>
-        requires(std::is_integral_v<T> && std::is_signed_v<T>)
-    FormatArg(T v) : kind_(Kind::Signed), i_(v) {}
+    requires(std::is_integral_v<T>&& std::is_signed_v<T>) FormatArg(T v)
+        : kind_(Kind::Signed), i_(v) {}
     template <class T>
-        requires(std::is_integral_v<T> && std::is_unsigned_v<T>)
-    FormatArg(T v) : kind_(Kind::Unsigned), u_(v) {}
+    requires(std::is_integral_v<T>&& std::is_unsigned_v<T>) FormatArg(T v)
+        : kind_(Kind::Unsigned), u_(v) {}
     template <class T>
-        requires std::is_enum_v<T>
-    FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
+    requires std::is_enum_v<T> FormatArg(T v)
+        : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
     FormatArg(float v) : kind_(Kind::Double), d_(v) {}
     FormatArg(double v) : kind_(Kind::Double), d_(v) {}
     FormatArg(long double v) : kind_(Kind::Double), d_(static_cast<double>(v)) {}
-    FormatArg(const wchar_t* s) : kind_(Kind::WideText), w_(s ? std::wstring_view(s) : std::wstring_view()), null_(!s) {}
+    FormatArg(const wchar_t* s)
+        : kind_(Kind::WideText), w_(s ? std::wstring_view(s) : std::wstring_view()), null_(!s) {}
     FormatArg(const std::wstring& s) : kind_(Kind::WideText), w_(s) {}
     FormatArg(std::wstring_view s) : kind_(Kind::WideText), w_(s) {}
-    FormatArg(const char* s) : kind_(Kind::NarrowText), n_(s ? std::string_view(s) : std::string_view()), null_(!s) {}
+    FormatArg(const char* s)
+        : kind_(Kind::NarrowText), n_(s ? std::string_view(s) : std::string_view()), null_(!s) {}
     FormatArg(const std::string& s) : kind_(Kind::NarrowText), n_(s) {}
     FormatArg(std::string_view s) : kind_(Kind::NarrowText), n_(s) {}
     FormatArg(const void* p) : kind_(Kind::Pointer), p_(p) {}

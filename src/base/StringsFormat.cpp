@@ -74,11 +74,13 @@ std::size_t ReadNumber(const wchar_t*& p) {
 }
 
 std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
-    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max()
+                                                           : a + b;
 }
 
 // Writes `prefix`, `zeros` zeros and `body`, padded with blanks to the width.
-void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view prefix, std::size_t zeros, std::wstring_view body) {
+void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view prefix, std::size_t zeros,
+                std::wstring_view body) {
     const std::size_t used = SaturatingAdd(SaturatingAdd(prefix.size(), zeros), body.size());
     const std::size_t pad = spec.width > used ? spec.width - used : 0;
     if (!spec.left) sink.Repeat(L' ', pad);
@@ -88,24 +90,31 @@ void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view prefix, std::siz
     if (spec.left) sink.Repeat(L' ', pad);
 }
 
-void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view body) { EmitPadded(sink, spec, {}, 0, body); }
+void EmitPadded(Sink& sink, const Spec& spec, std::wstring_view body) {
+    EmitPadded(sink, spec, {}, 0, body);
+}
 
 bool IsInteger(const FormatArg& a) {
     return a.kind() == FormatArg::Kind::Signed || a.kind() == FormatArg::Kind::Unsigned;
 }
 
 std::uint64_t RawBits(const FormatArg& a) {
-    return a.kind() == FormatArg::Kind::Signed ? static_cast<std::uint64_t>(a.AsSigned()) : a.AsUnsigned();
+    return a.kind() == FormatArg::Kind::Signed ? static_cast<std::uint64_t>(a.AsSigned())
+                                               : a.AsUnsigned();
 }
 
 int BitsOf(Length length) {
     switch (length) {
-        case Length::Char: return 8;
-        case Length::Short: return 16;
+        case Length::Char:
+            return 8;
+        case Length::Short:
+            return 16;
         case Length::LongLong:
         case Length::LongDouble:
-        case Length::Size: return 64;
-        default: return 32;  // no size, l and w: a Windows int or long
+        case Length::Size:
+            return 64;
+        default:
+            return 32;  // no size, l and w: a Windows int or long
     }
 }
 
@@ -128,15 +137,19 @@ void EmitInteger(Sink& sink, const Spec& spec, const FormatArg& arg) {
         digitSet = L"0123456789ABCDEF";
     }
     std::wstring digits;
-    for (std::uint64_t v = value; v != 0; v /= base) digits.insert(digits.begin(), digitSet[v % base]);
+    for (std::uint64_t v = value; v != 0; v /= base)
+        digits.insert(digits.begin(), digitSet[v % base]);
     const std::size_t precision = spec.precision.value_or(1);
     std::size_t zeros = precision > digits.size() ? precision - digits.size() : 0;
     if (spec.alt && base == 8 && zeros == 0 && (digits.empty() || digits[0] != L'0')) zeros = 1;
 
     std::wstring prefix;
-    if (negative) prefix = L"-";
-    else if (isSigned && spec.plus) prefix = L"+";
-    else if (isSigned && spec.space) prefix = L" ";
+    if (negative)
+        prefix = L"-";
+    else if (isSigned && spec.plus)
+        prefix = L"+";
+    else if (isSigned && spec.space)
+        prefix = L" ";
     if (spec.alt && base == 16 && value != 0) prefix += spec.conversion == L'X' ? L"0X" : L"0x";
 
     if (spec.zero && !spec.left && !spec.precision) {
@@ -195,7 +208,8 @@ bool EmitFloat(Sink& sink, const Spec& spec, double value) {
     const bool finite = value - value == 0;
     if (spec.zero && !spec.left && finite) {
         std::size_t signEnd = (wide[0] == L'-' || wide[0] == L'+' || wide[0] == L' ') ? 1 : 0;
-        if (wide.compare(signEnd, 2, L"0x") == 0 || wide.compare(signEnd, 2, L"0X") == 0) signEnd += 2;
+        if (wide.compare(signEnd, 2, L"0x") == 0 || wide.compare(signEnd, 2, L"0X") == 0)
+            signEnd += 2;
         const std::size_t zeros = spec.width > wide.size() ? spec.width - wide.size() : 0;
         sink.Append(std::wstring_view(wide).substr(0, signEnd));
         sink.Repeat(L'0', zeros);
@@ -221,12 +235,18 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
         ++p;
         Spec spec;
         for (;; ++p) {
-            if (*p == L'-') spec.left = true;
-            else if (*p == L'+') spec.plus = true;
-            else if (*p == L' ') spec.space = true;
-            else if (*p == L'#') spec.alt = true;
-            else if (*p == L'0') spec.zero = true;
-            else break;
+            if (*p == L'-')
+                spec.left = true;
+            else if (*p == L'+')
+                spec.plus = true;
+            else if (*p == L' ')
+                spec.space = true;
+            else if (*p == L'#')
+                spec.alt = true;
+            else if (*p == L'0')
+                spec.zero = true;
+            else
+                break;
         }
         if (*p == L'*') {
             ++p;
@@ -234,7 +254,8 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
             if (!a || !IsInteger(*a)) return false;
             const auto w = static_cast<std::int32_t>(RawBits(*a));
             if (w < 0) spec.left = true;
-            spec.width = w < 0 ? static_cast<std::size_t>(-static_cast<std::int64_t>(w)) : static_cast<std::size_t>(w);
+            spec.width = w < 0 ? static_cast<std::size_t>(-static_cast<std::int64_t>(w))
+                               : static_cast<std::size_t>(w);
         } else {
             spec.width = ReadNumber(p);
         }
@@ -250,15 +271,24 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
                 spec.precision = ReadNumber(p);
             }
         }
-        if (p[0] == L'h' && p[1] == L'h') spec.length = Length::Char, p += 2;
-        else if (p[0] == L'h') spec.length = Length::Short, ++p;
-        else if (p[0] == L'l' && p[1] == L'l') spec.length = Length::LongLong, p += 2;
-        else if (p[0] == L'l') spec.length = Length::Long, ++p;
-        else if (p[0] == L'L') spec.length = Length::LongDouble, ++p;
-        else if (p[0] == L'w') spec.length = Length::Wide, ++p;
-        else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') spec.length = Length::LongLong, p += 3;
-        else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') spec.length = Length::Long, p += 3;
-        else if (p[0] == L'I' || p[0] == L'z' || p[0] == L'j' || p[0] == L't') spec.length = Length::Size, ++p;
+        if (p[0] == L'h' && p[1] == L'h')
+            spec.length = Length::Char, p += 2;
+        else if (p[0] == L'h')
+            spec.length = Length::Short, ++p;
+        else if (p[0] == L'l' && p[1] == L'l')
+            spec.length = Length::LongLong, p += 2;
+        else if (p[0] == L'l')
+            spec.length = Length::Long, ++p;
+        else if (p[0] == L'L')
+            spec.length = Length::LongDouble, ++p;
+        else if (p[0] == L'w')
+            spec.length = Length::Wide, ++p;
+        else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4')
+            spec.length = Length::LongLong, p += 3;
+        else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2')
+            spec.length = Length::Long, p += 3;
+        else if (p[0] == L'I' || p[0] == L'z' || p[0] == L'j' || p[0] == L't')
+            spec.length = Length::Size, ++p;
         spec.conversion = *p;
         if (!spec.conversion) return false;  // the format ends inside a conversion
         ++p;
@@ -267,17 +297,24 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
             case L'%':
                 sink.Append(L"%");
                 break;
-            case L'd': case L'i': case L'u': case L'o': case L'x': case L'X': {
+            case L'd':
+            case L'i':
+            case L'u':
+            case L'o':
+            case L'x':
+            case L'X': {
                 const FormatArg* a = take();
                 if (!a || !IsInteger(*a)) return false;
                 EmitInteger(sink, spec, *a);
                 break;
             }
-            case L'c': case L'C': {
+            case L'c':
+            case L'C': {
                 const FormatArg* a = take();
                 if (!a || !IsInteger(*a)) return false;
                 const bool narrow = spec.length == Length::Short || spec.length == Length::Char ||
-                                    (spec.conversion == L'C' && spec.length != Length::Long && spec.length != Length::Wide);
+                                    (spec.conversion == L'C' && spec.length != Length::Long &&
+                                     spec.length != Length::Wide);
                 std::wstring ch;
                 if (narrow) {
                     const char byte[2] = {static_cast<char>(RawBits(*a) & 0xFF), '\0'};
@@ -288,11 +325,13 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
                 EmitPadded(sink, spec, ch);
                 break;
             }
-            case L's': case L'S': {
+            case L's':
+            case L'S': {
                 const FormatArg* a = take();
                 if (!a) return false;
                 const bool narrow = spec.length == Length::Short || spec.length == Length::Char ||
-                                    (spec.conversion == L'S' && spec.length != Length::Long && spec.length != Length::Wide);
+                                    (spec.conversion == L'S' && spec.length != Length::Long &&
+                                     spec.length != Length::Wide);
                 std::wstring text;
                 if (a->kind() == FormatArg::Kind::Pointer && a->AsPointer() == nullptr) {
                     text = L"(null)";
@@ -307,7 +346,14 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
                 EmitPadded(sink, spec, text);
                 break;
             }
-            case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': case L'a': case L'A': {
+            case L'f':
+            case L'F':
+            case L'e':
+            case L'E':
+            case L'g':
+            case L'G':
+            case L'a':
+            case L'A': {
                 const FormatArg* a = take();
                 if (!a || a->kind() != FormatArg::Kind::Double) return false;
                 if (!EmitFloat(sink, spec, a->AsDouble())) return false;
@@ -334,7 +380,8 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
 
 }  // namespace
 
-int FormatIntoBuffer(std::size_t size, wchar_t* buffer, const wchar_t* format, std::span<const FormatArg> args) {
+int FormatIntoBuffer(std::size_t size, wchar_t* buffer, const wchar_t* format,
+                     std::span<const FormatArg> args) {
     if (!buffer || size == 0 || !format) return -1;
     Sink sink(size - 1, true);
     if (!FormatTo(sink, format, args)) {
@@ -347,7 +394,8 @@ int FormatIntoBuffer(std::size_t size, wchar_t* buffer, const wchar_t* format, s
     return sink.cut() ? 1 : 0;
 }
 
-void FormatStringArgs(std::wstring& target, const wchar_t* format, std::span<const FormatArg> args) {
+void FormatStringArgs(std::wstring& target, const wchar_t* format,
+                      std::span<const FormatArg> args) {
     if (!format || !*format) return;
     Sink sink(kMaxFormattedLength, false);
     if (!FormatTo(sink, format, args) || sink.cut()) {

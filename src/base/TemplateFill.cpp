@@ -1,7 +1,6 @@
 #include "base/TemplateFill.h"
 
 #include <boost/regex.hpp>
-
 #include <chrono>
 #include <ctime>
 #include <locale>
@@ -15,13 +14,15 @@
 
 namespace Korvane {
 
-std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page, const std::wstring& value) {
+std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page,
+                               const std::wstring& value) {
     const std::string text = WideToAnsi(page);
     try {
         boost::regex re;
         re.imbue(std::locale::classic());
         re.assign("(?i)\\{#\\s*" + WideToAnsi(name) + "\\s*#\\}", boost::regex_constants::perl);
-        return AnsiToWide(boost::regex_replace(text, re, WideToAnsi(value), boost::regex_constants::format_literal));
+        return AnsiToWide(boost::regex_replace(text, re, WideToAnsi(value),
+                                               boost::regex_constants::format_literal));
     } catch (const std::exception&) {
         return AnsiToWide(text);
     }
@@ -80,25 +81,34 @@ std::wstring LocalTimeText(const char* format) {
 
 }  // namespace
 
-std::wstring GetTodayText() { return LocalTimeText("%Y-%m-%d"); }
+std::wstring GetTodayText() {
+    return LocalTimeText("%Y-%m-%d");
+}
 
-std::wstring GetNowText() { return LocalTimeText("%Y-%m-%d %H:%M:%S"); }
+std::wstring GetNowText() {
+    return LocalTimeText("%Y-%m-%d %H:%M:%S");
+}
 
 std::wstring GetUnixTimeText() {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
     return FormatString(L"%d", static_cast<std::int64_t>(seconds));
 }
 
-std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId, const std::wstring& salt) {
+std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId,
+                              const std::wstring& salt) {
     return Md5HexOfString(timeText + userId + salt);
 }
 
-std::wstring GetVersionText() { return FormatString(L"%d.%d.%d.%d", 2, 59, 0, 199); }
+std::wstring GetVersionText() {
+    return FormatString(L"%d.%d.%d.%d", 2, 59, 0, 199);
+}
 
 std::wstring MakeSafeFileName(const std::wstring& text) {
     std::wstring out = text;
-    for (const wchar_t* c : {L"\\", L"/", L":", L"*", L"?", L"\"", L"<", L">", L"|"}) ReplaceAll(out, c, L" ");
+    for (const wchar_t* c : {L"\\", L"/", L":", L"*", L"?", L"\"", L"<", L">", L"|"})
+        ReplaceAll(out, c, L" ");
     return out;
 }
 

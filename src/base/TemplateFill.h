@@ -10,7 +10,8 @@ namespace Korvane {
 // case, white space allowed inside the braces) by `value`, literally:
 // backslashes and dollar signs in the value stay as they are. Template and
 // value pass through the ANSI code page. A placeholder of another name stays.
-std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page, const std::wstring& value);
+std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page,
+                               const std::wstring& value);
 
 // The bytes of the program's HTML resource `id` up to the first NUL; empty
 // when the program carries no such resource.
@@ -35,7 +36,8 @@ std::wstring GetUnixTimeText();
 // The request token of the web service: 32 upper-case hexadecimal digits of
 // the MD5 of the UTF-8 bytes of timeText + userId + salt. The salt is a
 // deployment setting that the service client reads and passes in.
-std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId, const std::wstring& salt);
+std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId,
+                              const std::wstring& salt);
 
 // The program version "2.59.0.199".
 std::wstring GetVersionText();

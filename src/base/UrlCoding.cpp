@@ -11,7 +11,8 @@ std::string UrlEncode(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() * 3);
     for (unsigned char c : bytes) {
-        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        const bool alnum =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
         if (alnum || c == '*' || c == '-' || c == '.' || c == '@' || c == '_') {
             out.push_back(static_cast<char>(c));
         } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
@@ -133,7 +134,8 @@ std::wstring CombineUrl(const std::wstring& relative, const std::wstring& base) 
                 t.path = b.path;
                 t.query = r.query ? r.query : b.query;
             } else {
-                t.path = RemoveDotSegments(r.path.starts_with(L"/") ? r.path : MergePaths(b, r.path));
+                t.path =
+                    RemoveDotSegments(r.path.starts_with(L"/") ? r.path : MergePaths(b, r.path));
                 t.query = r.query;
             }
             t.authority = b.authority;

@@ -23,16 +23,15 @@ public:
     ZRBuffer() = default;
     explicit ZRBuffer(std::size_t size) { Resize(size); }
     ZRBuffer(const ZRBuffer& other) { Assign(other.data_, other.size_); }
-    ZRBuffer(ZRBuffer&& other) noexcept : size_(std::exchange(other.size_, 0)), data_(std::exchange(other.data_, nullptr)) {}
-    ZRBuffer& operator=(const ZRBuffer& other)
-    {
+    ZRBuffer(ZRBuffer&& other) noexcept
+        : size_(std::exchange(other.size_, 0)), data_(std::exchange(other.data_, nullptr)) {}
+    ZRBuffer& operator=(const ZRBuffer& other) {
         if (this != &other) {
             Assign(other.data_, other.size_);
         }
         return *this;
     }
-    ZRBuffer& operator=(ZRBuffer&& other) noexcept
-    {
+    ZRBuffer& operator=(ZRBuffer&& other) noexcept {
         if (this != &other) {
             delete[] data_;
             size_ = std::exchange(other.size_, 0);
@@ -46,15 +45,15 @@ public:
     // elements keeps the first min(old, new) elements (new ones are not
     // initialised) and the old block is freed; 0 frees the block. False, with
     // the buffer unchanged, when the memory cannot be had.
-    bool Resize(std::size_t size)
-    {
+    bool Resize(std::size_t size) {
         if (size == size_) {
             return true;
         }
         T* block = nullptr;
         if (size != 0) {
             // No object may be larger than PTRDIFF_MAX bytes.
-            if (size > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T)) {
+            if (size >
+                static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T)) {
                 return false;
             }
             block = new (std::nothrow) T[size];
@@ -72,8 +71,7 @@ public:
     }
 
     // Replaces the content with count elements from values.
-    bool Assign(const T* values, std::size_t count)
-    {
+    bool Assign(const T* values, std::size_t count) {
         if (values == nullptr && count != 0) {
             return false;
         }
@@ -95,8 +93,7 @@ public:
     }
 
     // Appends count elements; false, unchanged, when the total would not fit.
-    bool Append(const T* values, std::size_t count)
-    {
+    bool Append(const T* values, std::size_t count) {
         if (count == 0) {
             return true;
         }
@@ -127,9 +124,9 @@ public:
     const T& operator[](std::size_t index) const { return data_[index]; }
 
 private:
-    bool Inside(const T* p) const
-    {
-        return data_ != nullptr && !std::less<const T*>()(p, data_) && std::less<const T*>()(p, data_ + size_);
+    bool Inside(const T* p) const {
+        return data_ != nullptr && !std::less<const T*>()(p, data_) &&
+               std::less<const T*>()(p, data_ + size_);
     }
 
     std::size_t size_ = 0;

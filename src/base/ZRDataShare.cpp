@@ -7,16 +7,14 @@
 
 namespace Korvane {
 
-bool ZRDataShare::Open()
-{
+bool ZRDataShare::Open() {
     if (block_.IsOpen()) {
         return true;
     }
     return block_.Create(kName, kSize);
 }
 
-bool ZRDataShare::Set(const Texts& texts, uint8_t flag)
-{
+bool ZRDataShare::Set(const Texts& texts, uint8_t flag) {
     if (!block_.IsOpen()) {
         return false;
     }
@@ -43,13 +41,11 @@ bool ZRDataShare::Set(const Texts& texts, uint8_t flag)
     return true;
 }
 
-bool ZRDataShare::IsFilled() const
-{
+bool ZRDataShare::IsFilled() const {
     return block_.IsOpen() && block_.Data()[kFilledOffset] == 1;
 }
 
-bool ZRDataShare::Get(Texts& texts, uint8_t& flag) const
-{
+bool ZRDataShare::Get(Texts& texts, uint8_t& flag) const {
     for (std::wstring& text : texts) {
         text.clear();
     }

@@ -4,13 +4,11 @@
 
 namespace Korvane {
 
-ZRWaitHandle CreateEventHandle(bool manualReset, bool initialState)
-{
+ZRWaitHandle CreateEventHandle(bool manualReset, bool initialState) {
     return std::make_shared<platform::Event>(manualReset, initialState);
 }
 
-bool SetEventHandle(const ZRWaitHandle& event)
-{
+bool SetEventHandle(const ZRWaitHandle& event) {
     auto* e = dynamic_cast<platform::Event*>(event.get());
     if (e == nullptr) {
         return false;
@@ -19,8 +17,7 @@ bool SetEventHandle(const ZRWaitHandle& event)
     return true;
 }
 
-bool ResetEventHandle(const ZRWaitHandle& event)
-{
+bool ResetEventHandle(const ZRWaitHandle& event) {
     auto* e = dynamic_cast<platform::Event*>(event.get());
     if (e == nullptr) {
         return false;
@@ -29,8 +26,7 @@ bool ResetEventHandle(const ZRWaitHandle& event)
     return true;
 }
 
-ZRWaitHandle CreateSemaphoreHandle(long initial, long maximum)
-{
+ZRWaitHandle CreateSemaphoreHandle(long initial, long maximum) {
     auto semaphore = std::make_shared<platform::Semaphore>(initial, maximum);
     if (!semaphore->Valid()) {
         return nullptr;
@@ -38,37 +34,31 @@ ZRWaitHandle CreateSemaphoreHandle(long initial, long maximum)
     return semaphore;
 }
 
-bool ReleaseSemaphoreHandle(const ZRWaitHandle& semaphore, long count, long* previous)
-{
+bool ReleaseSemaphoreHandle(const ZRWaitHandle& semaphore, long count, long* previous) {
     auto* s = dynamic_cast<platform::Semaphore*>(semaphore.get());
     return s != nullptr && s->Release(count, previous);
 }
 
-uint32_t WaitForObject(const ZRWaitHandle& handle, uint32_t timeoutMs)
-{
+uint32_t WaitForObject(const ZRWaitHandle& handle, uint32_t timeoutMs) {
     if (handle == nullptr) {
         return kZRWaitFailed;
     }
     return platform::WaitForOne(*handle, timeoutMs);
 }
 
-uint32_t WaitForAnyObject(const std::vector<ZRWaitHandle>& handles, uint32_t timeoutMs)
-{
+uint32_t WaitForAnyObject(const std::vector<ZRWaitHandle>& handles, uint32_t timeoutMs) {
     return platform::WaitForAny(handles, timeoutMs);
 }
 
-uint32_t WaitForAnyObject(std::initializer_list<ZRWaitHandle> handles, uint32_t timeoutMs)
-{
+uint32_t WaitForAnyObject(std::initializer_list<ZRWaitHandle> handles, uint32_t timeoutMs) {
     return platform::WaitForAny(std::vector<ZRWaitHandle>(handles), timeoutMs);
 }
 
-void ZRSleep(uint32_t milliseconds)
-{
+void ZRSleep(uint32_t milliseconds) {
     platform::SleepMs(milliseconds);
 }
 
-uint32_t ZRGetTickCount()
-{
+uint32_t ZRGetTickCount() {
     return platform::TickCount();
 }
 

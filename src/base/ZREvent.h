@@ -28,7 +28,8 @@ bool SetEventHandle(const ZRWaitHandle& event);
 bool ResetEventHandle(const ZRWaitHandle& event);
 // Null when initial and maximum do not form a valid semaphore.
 ZRWaitHandle CreateSemaphoreHandle(long initial, long maximum);
-bool ReleaseSemaphoreHandle(const ZRWaitHandle& semaphore, long count = 1, long* previous = nullptr);
+bool ReleaseSemaphoreHandle(const ZRWaitHandle& semaphore, long count = 1,
+                            long* previous = nullptr);
 
 // kZRWaitObject0 when signalled (the signal of an auto-reset event or one
 // count of a semaphore is taken), kZRWaitTimeout, or kZRWaitFailed.
@@ -46,7 +47,8 @@ uint32_t ZRGetTickCount();
 // handles would.
 class ZREvent {
 public:
-    ZREvent(bool manualReset, bool initialState) : event_(std::make_shared<platform::Event>(manualReset, initialState)) {}
+    ZREvent(bool manualReset, bool initialState)
+        : event_(std::make_shared<platform::Event>(manualReset, initialState)) {}
 
     void Set() { event_->Set(); }
     void Reset() { event_->Reset(); }
@@ -61,9 +63,12 @@ private:
 // Owning wrapper of a counting semaphore; copies share it.
 class ZRSemaphore {
 public:
-    ZRSemaphore(long initial, long maximum) : semaphore_(std::make_shared<platform::Semaphore>(initial, maximum)) {}
+    ZRSemaphore(long initial, long maximum)
+        : semaphore_(std::make_shared<platform::Semaphore>(initial, maximum)) {}
 
-    bool Release(long count = 1, long* previous = nullptr) { return semaphore_->Release(count, previous); }
+    bool Release(long count = 1, long* previous = nullptr) {
+        return semaphore_->Release(count, previous);
+    }
     long Count() const { return semaphore_->Count(); }
     uint32_t Wait(uint32_t timeoutMs) { return platform::WaitForOne(*semaphore_, timeoutMs); }
     ZRWaitHandle Handle() const { return semaphore_; }

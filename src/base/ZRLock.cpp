@@ -6,49 +6,42 @@ namespace Korvane {
 
 ZRLock::ZRLock() : section_(new (std::nothrow) platform::RecursiveMutex) {}
 
-bool ZRLock::Create()
-{
+bool ZRLock::Create() {
     if (section_ == nullptr) {
         section_ = new (std::nothrow) platform::RecursiveMutex;
     }
     return section_ != nullptr;
 }
 
-void ZRLock::Destroy()
-{
+void ZRLock::Destroy() {
     delete section_;
     section_ = nullptr;
 }
 
-void ZRLock::Enter()
-{
+void ZRLock::Enter() {
     if (section_ != nullptr) {
         section_->Lock();
     }
 }
 
-bool ZRLock::TryEnter()
-{
+bool ZRLock::TryEnter() {
     return section_ != nullptr && section_->TryLock();
 }
 
-void ZRLock::Leave()
-{
+void ZRLock::Leave() {
     if (section_ != nullptr) {
         section_->Unlock();
     }
 }
 
-ZRAutoLock::ZRAutoLock(ZRLock* cell)
-{
+ZRAutoLock::ZRAutoLock(ZRLock* cell) {
     if (cell != nullptr && cell->Section() != nullptr) {
         entered_ = cell->Section();
         entered_->Lock();
     }
 }
 
-ZRAutoLock::~ZRAutoLock()
-{
+ZRAutoLock::~ZRAutoLock() {
     // Leaves exactly the section that was entered, even if the owner's cell
     // changed meanwhile.
     if (entered_ != nullptr) {
@@ -56,8 +49,7 @@ ZRAutoLock::~ZRAutoLock()
     }
 }
 
-ZRHandle& ZRHandle::operator=(ZRHandle&& other) noexcept
-{
+ZRHandle& ZRHandle::operator=(ZRHandle&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = std::move(other.handle_);
@@ -65,16 +57,14 @@ ZRHandle& ZRHandle::operator=(ZRHandle&& other) noexcept
     return *this;
 }
 
-uint32_t ZRHandle::Close()
-{
+uint32_t ZRHandle::Close() {
     // Dropping our reference cannot fail; the object itself lives on while
     // others (a running thread, another owner) still hold it.
     handle_.reset();
     return 0;
 }
 
-void ZRHandle::Reset(ZRWaitHandle handle)
-{
+void ZRHandle::Reset(ZRWaitHandle handle) {
     Close();
     handle_ = std::move(handle);
 }

@@ -8,8 +8,7 @@ namespace Korvane {
 template <class T>
 class ZRSingleton {
 public:
-    static T& Instance()
-    {
+    static T& Instance() {
         static T instance;
         return instance;
     }

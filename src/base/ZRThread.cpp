@@ -2,24 +2,23 @@
 
 namespace Korvane {
 
-ZRThread::ZRThread(ZRThreadProc procedure, void* userData) : state_(std::make_shared<ZRThreadState>())
-{
+ZRThread::ZRThread(ZRThreadProc procedure, void* userData)
+    : state_(std::make_shared<ZRThreadState>()) {
     state_->procedure = std::move(procedure);
     state_->userData = userData;
 }
 
-ZRThread::~ZRThread()
-{
+ZRThread::~ZRThread() {
     Close();
 }
 
-bool ZRThread::Start()
-{
+bool ZRThread::Start() {
     if (!state_->procedure || state_->handle != nullptr) {
         return false;
     }
     std::shared_ptr<ZRThreadState> state = state_;
-    platform::ThreadHandle handle = platform::CreateThread([state] { return ThreadProc(state); }, true);
+    platform::ThreadHandle handle =
+        platform::CreateThread([state] { return ThreadProc(state); }, true);
     if (handle == nullptr) {
         state_->threadId = 0;
         state_->running = 0;
@@ -35,20 +34,17 @@ bool ZRThread::Start()
     return true;
 }
 
-void ZRThread::Close()
-{
+void ZRThread::Close() {
     state_->handle.reset();
     state_->threadId = 0;
     state_->running = 0;
 }
 
-void ZRThread::Destroy(ZRThread* thread)
-{
+void ZRThread::Destroy(ZRThread* thread) {
     delete thread;
 }
 
-uint32_t ZRThread::ThreadProc(const std::shared_ptr<ZRThreadState>& state)
-{
+uint32_t ZRThread::ThreadProc(const std::shared_ptr<ZRThreadState>& state) {
     state->running = 1;
     uint32_t code = 0;
     try {
@@ -60,16 +56,14 @@ uint32_t ZRThread::ThreadProc(const std::shared_ptr<ZRThreadState>& state)
     return code;
 }
 
-uint32_t ZRThread::Wait(uint32_t timeoutMs) const
-{
+uint32_t ZRThread::Wait(uint32_t timeoutMs) const {
     if (state_->handle == nullptr) {
         return kZRWaitFailed;
     }
     return platform::WaitForOne(*state_->handle, timeoutMs);
 }
 
-bool ZRThread::GetExitCode(uint32_t& code) const
-{
+bool ZRThread::GetExitCode(uint32_t& code) const {
     if (state_->handle == nullptr) {
         return false;
     }

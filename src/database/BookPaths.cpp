@@ -8,8 +8,7 @@ namespace Korvane {
 
 namespace {
 
-std::wstring FolderOfKey(const std::wstring& bookKey)
-{
+std::wstring FolderOfKey(const std::wstring& bookKey) {
     const std::wstring downloadDir = MCSettings::GetDownloadDir();
     if (downloadDir.empty()) return std::wstring();
     return downloadDir + bookKey + L"/";
@@ -17,37 +16,37 @@ std::wstring FolderOfKey(const std::wstring& bookKey)
 
 }  // namespace
 
-std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId)
-{
+std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId) {
     return Md5HexOfString(siteId + storyId);
 }
 
-std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& storyId)
-{
+std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& storyId) {
     return FolderOfKey(MakeBookKey(siteId, storyId));
 }
 
-std::wstring BookFolderOf(const std::wstring& bookKey)
-{
+std::wstring BookFolderOf(const std::wstring& bookKey) {
     std::wstring folder = FolderOfKey(bookKey);
     if (folder.empty()) return folder;
     if (!platform::PathExists(folder)) platform::MakeDirectoryTree(folder, 0700);
     return folder;
 }
 
-std::wstring ChapterFileName(const std::wstring& chapterId) { return Md5HexOfString(chapterId) + L".txt"; }
+std::wstring ChapterFileName(const std::wstring& chapterId) {
+    return Md5HexOfString(chapterId) + L".txt";
+}
 
-std::wstring ImageFileName(const std::wstring& address) { return Md5HexOfString(address); }
+std::wstring ImageFileName(const std::wstring& address) {
+    return Md5HexOfString(address);
+}
 
-std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId)
-{
+std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId,
+                             const std::wstring& chapterId) {
     const std::wstring folder = BookFolderOf(MakeBookKey(siteId, storyId));
     if (folder.empty()) return folder;
     return folder + ChapterFileName(chapterId);
 }
 
-std::wstring GetBookCoverPath(const std::wstring& siteId, const std::wstring& storyId)
-{
+std::wstring GetBookCoverPath(const std::wstring& siteId, const std::wstring& storyId) {
     const std::wstring folder = BookFolderOf(MakeBookKey(siteId, storyId));
     if (folder.empty()) return folder;
     return folder + L"cover.jpg";

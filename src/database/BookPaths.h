@@ -29,7 +29,8 @@ std::wstring ImageFileName(const std::wstring& address);
 // The cached text of a chapter: book folder + MD5 of the chapter id + ".txt".
 // Creates the book's folder when missing. Empty when no download folder is
 // known.
-std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId);
+std::wstring ChapterTextPath(const std::wstring& siteId, const std::wstring& storyId,
+                             const std::wstring& chapterId);
 
 // The book's cover: book folder + "cover.jpg". Creates the book's folder
 // when missing. Empty when no download folder is known.

@@ -15,9 +15,9 @@ using dbstmt::PrepareForBook;
 
 namespace {
 
-std::int64_t NowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -27,129 +27,135 @@ const wchar_t* const kSelectBook = L"select * from Book where SiteID=:SiteID and
 
 MCBookDataBase::MCBookDataBase() = default;
 
-MCBookDataBase::~MCBookDataBase()
-{
+MCBookDataBase::~MCBookDataBase() {
     m_chapterHold.reset();
     m_db.Close();
 }
 
-MCBookDataBase& MCBookDataBase::Instance()
-{
+MCBookDataBase& MCBookDataBase::Instance() {
     static MCBookDataBase instance;
     return instance;
 }
 
-void MCBookDataBase::Open(const std::wstring& path)
-{
+void MCBookDataBase::Open(const std::wstring& path) {
     if (!m_db.Open(path)) return;
     // The user's database is private to the user, and never read-only.
     std::error_code ec;
-    std::filesystem::permissions(std::filesystem::path(path),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(
+        std::filesystem::path(path),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
     m_semaphore.BindToDatabase(path);
 }
 
-bool MCBookDataBase::OpenReadOnly(const std::wstring& path) { return m_db.OpenReadOnly(path); }
+bool MCBookDataBase::OpenReadOnly(const std::wstring& path) {
+    return m_db.OpenReadOnly(path);
+}
 
-void MCBookDataBase::ExecSQL(const std::wstring& sql)
-{
+void MCBookDataBase::ExecSQL(const std::wstring& sql) {
     MCSemaphoreHold hold(&m_semaphore);
     m_db.ExecSQL(sql);
 }
 
 // ---------------------------------------------------------------- writers
 
-bool MCBookDataBase::RunBookUpdate(const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId,
-                                   const std::wstring& valueName, const std::wstring* text, const int* intValue,
-                                   const std::int64_t* int64Value)
-{
+bool MCBookDataBase::RunBookUpdate(const wchar_t* sql, const std::wstring& siteId,
+                                   const std::wstring& storyId, const std::wstring& valueName,
+                                   const std::wstring* text, const int* intValue,
+                                   const std::int64_t* int64Value) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, m_db, sql, siteId, storyId)) return false;
     bool bound = false;
-    if (text) bound = stmt.bind_text(valueName, *text);
-    else if (intValue) bound = stmt.bind_int(valueName, *intValue);
-    else if (int64Value) bound = stmt.bind_int64(valueName, *int64Value);
+    if (text)
+        bound = stmt.bind_text(valueName, *text);
+    else if (intValue)
+        bound = stmt.bind_int(valueName, *intValue);
+    else if (int64Value)
+        bound = stmt.bind_int64(valueName, *int64Value);
     if (!bound) return false;
     return stmt.step();
 }
 
-bool MCBookDataBase::SetStoryPic(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& pic)
-{
-    return RunBookUpdate(L"UPDATE Book SET StoryPic=:StoryPic WHERE SiteID=:SiteID AND StoryID=:StoryID;", siteId,
-                         storyId, L":StoryPic", &pic, nullptr, nullptr);
+bool MCBookDataBase::SetStoryPic(const std::wstring& siteId, const std::wstring& storyId,
+                                 const std::wstring& pic) {
+    return RunBookUpdate(
+        L"UPDATE Book SET StoryPic=:StoryPic WHERE SiteID=:SiteID AND StoryID=:StoryID;", siteId,
+        storyId, L":StoryPic", &pic, nullptr, nullptr);
 }
 
 bool MCBookDataBase::SetStoryState(const std::wstring& siteId, const std::wstring& storyId,
-                                   const std::wstring& stateText)
-{
+                                   const std::wstring& stateText) {
     const int state = stateText.find(L'完') != std::wstring::npos ? 0 : 1;
-    return RunBookUpdate(L"update Book Set StoryState=:StoryState where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                         storyId, L":StoryState", nullptr, &state, nullptr);
+    return RunBookUpdate(
+        L"update Book Set StoryState=:StoryState where SiteID=:SiteID and StoryID=:StoryID;",
+        siteId, storyId, L":StoryState", nullptr, &state, nullptr);
 }
 
-bool MCBookDataBase::SetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId,
-                                               const std::wstring& url)
-{
-    return RunBookUpdate(L"UPDATE Book SET StoryVolumnURLFromHome=:StoryVolumnURLFromHome WHERE SiteID=:SiteID AND "
-                         L"StoryID=:StoryID;",
-                         siteId, storyId, L":StoryVolumnURLFromHome", &url, nullptr, nullptr);
+bool MCBookDataBase::SetStoryVolumnURLFromHome(const std::wstring& siteId,
+                                               const std::wstring& storyId,
+                                               const std::wstring& url) {
+    return RunBookUpdate(
+        L"UPDATE Book SET StoryVolumnURLFromHome=:StoryVolumnURLFromHome WHERE SiteID=:SiteID AND "
+        L"StoryID=:StoryID;",
+        siteId, storyId, L":StoryVolumnURLFromHome", &url, nullptr, nullptr);
 }
 
-bool MCBookDataBase::SetDownState(const std::wstring& siteId, const std::wstring& storyId, int state)
-{
-    return RunBookUpdate(L"update Book set DownState=:DownState where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                         storyId, L":DownState", nullptr, &state, nullptr);
+bool MCBookDataBase::SetDownState(const std::wstring& siteId, const std::wstring& storyId,
+                                  int state) {
+    return RunBookUpdate(
+        L"update Book set DownState=:DownState where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+        storyId, L":DownState", nullptr, &state, nullptr);
 }
 
-bool MCBookDataBase::TouchUpdateTime(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::TouchUpdateTime(const std::wstring& siteId, const std::wstring& storyId) {
     const std::int64_t now = NowSeconds();
-    return RunBookUpdate(L"update Book Set UpdateTime=:UpdateTime where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                         storyId, L":UpdateTime", nullptr, nullptr, &now);
+    return RunBookUpdate(
+        L"update Book Set UpdateTime=:UpdateTime where SiteID=:SiteID and StoryID=:StoryID;",
+        siteId, storyId, L":UpdateTime", nullptr, nullptr, &now);
 }
 
 bool MCBookDataBase::SetStoryLastInfo(const std::wstring& siteId, const std::wstring& storyId,
-                                      const std::wstring& lastInfo)
-{
-    return RunBookUpdate(L"update Book Set StoryLastInfo=:StoryLastInfo where SiteID=:SiteID and StoryID=:StoryID;",
-                         siteId, storyId, L":StoryLastInfo", &lastInfo, nullptr, nullptr);
+                                      const std::wstring& lastInfo) {
+    return RunBookUpdate(
+        L"update Book Set StoryLastInfo=:StoryLastInfo where SiteID=:SiteID and StoryID=:StoryID;",
+        siteId, storyId, L":StoryLastInfo", &lastInfo, nullptr, nullptr);
 }
 
 bool MCBookDataBase::SetStoryCategory(const std::wstring& siteId, const std::wstring& storyId,
-                                      const std::wstring& category)
-{
-    return RunBookUpdate(L"update Book set StoryCategory=:StoryCategory where SiteID=:SiteID and StoryID=:StoryID;",
-                         siteId, storyId, L":StoryCategory", &category, nullptr, nullptr);
+                                      const std::wstring& category) {
+    return RunBookUpdate(
+        L"update Book set StoryCategory=:StoryCategory where SiteID=:SiteID and StoryID=:StoryID;",
+        siteId, storyId, L":StoryCategory", &category, nullptr, nullptr);
 }
 
-bool MCBookDataBase::TouchReadTime(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::TouchReadTime(const std::wstring& siteId, const std::wstring& storyId) {
     const std::wstring now = Int64ToWString(NowSeconds());
-    return RunBookUpdate(L"update Book set ReadTime=:ReadTime where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                         storyId, L":ReadTime", &now, nullptr, nullptr);
+    return RunBookUpdate(
+        L"update Book set ReadTime=:ReadTime where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+        storyId, L":ReadTime", &now, nullptr, nullptr);
 }
 
-bool MCBookDataBase::SetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId, bool haveUpdate)
-{
+bool MCBookDataBase::SetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId,
+                                   bool haveUpdate) {
     const int flag = haveUpdate ? 1 : 0;
-    return RunBookUpdate(L"update Book Set HaveUpdate=:HaveUpdate where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                         storyId, L":HaveUpdate", nullptr, &flag, nullptr);
+    return RunBookUpdate(
+        L"update Book Set HaveUpdate=:HaveUpdate where SiteID=:SiteID and StoryID=:StoryID;",
+        siteId, storyId, L":HaveUpdate", nullptr, &flag, nullptr);
 }
 
-bool MCBookDataBase::SetBookID(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id)
-{
-    return RunBookUpdate(L"Update Book Set ID=:ID where SiteID=:SiteID and StoryID=:StoryID;", siteId, storyId, L":ID",
-                         &id, nullptr, nullptr);
+bool MCBookDataBase::SetBookID(const std::wstring& siteId, const std::wstring& storyId,
+                               const std::wstring& id) {
+    return RunBookUpdate(L"Update Book Set ID=:ID where SiteID=:SiteID and StoryID=:StoryID;",
+                         siteId, storyId, L":ID", &id, nullptr, nullptr);
 }
 
-bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                        storyId))
+    if (!PrepareForBook(stmt, m_db,
+                        L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID;",
+                        siteId, storyId))
         return false;
     if (!stmt.step()) return false;
     stmt.finalize();
@@ -157,14 +163,15 @@ bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstr
     return true;
 }
 
-bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId) {
     MCSemaphoreHold hold(&m_semaphore);
     if (!IsInShelfFlag(siteId, storyId)) DeleteBookChapters(siteId, storyId);
     MCSqliteStmt stmt;
     if (!siteId.empty() || !storyId.empty()) {
-        if (!PrepareForBook(stmt, m_db, L"UPDATE Book SET InHistory=0 WHERE SiteID=:SiteID AND StoryID=:StoryID;",
-                            siteId, storyId))
+        if (!PrepareForBook(
+                stmt, m_db,
+                L"UPDATE Book SET InHistory=0 WHERE SiteID=:SiteID AND StoryID=:StoryID;", siteId,
+                storyId))
             return false;
     } else if (!stmt.prepare(m_db.DataBase(), L"UPDATE Book SET InHistory=0;")) {
         return false;
@@ -172,26 +179,30 @@ bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::ws
     return stmt.step();
 }
 
-void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id,
-                                  const std::wstring& siteName, const std::wstring& storyName,
-                                  const std::wstring& storyAuthor, const std::wstring& storyIntro,
-                                  const std::wstring& storyLastInfo, const std::wstring& storyClass)
-{
+void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
+                                  const std::wstring& id, const std::wstring& siteName,
+                                  const std::wstring& storyName, const std::wstring& storyAuthor,
+                                  const std::wstring& storyIntro, const std::wstring& storyLastInfo,
+                                  const std::wstring& storyClass) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (BookExists(siteId, storyId)) {
         const wchar_t* sql =
             storyName.empty()
-                ? L"UPDATE Book set ID=:ID,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryClass=:StoryClass "
+                ? L"UPDATE Book set "
+                  L"ID=:ID,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryClass=:StoryClass "
                   L"where SiteID=:SiteID and StoryID=:StoryID;"
-                : L"UPDATE Book set ID=:ID, StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,"
+                : L"UPDATE Book set ID=:ID, "
+                  L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,"
                   L"StoryClass=:StoryClass where SiteID=:SiteID and StoryID=:StoryID;";
         if (!stmt.prepare(m_db.DataBase(), sql)) return;
     } else {
-        if (!stmt.prepare(m_db.DataBase(),
-                          L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,StoryName,StoryAuthor,StoryIntro,"
-                          L"StoryLastInfo,StoryClass) VALUES(:ID,:SiteID,:SiteName,:StoryID,:StoryName,:StoryAuthor,"
-                          L":StoryIntro,:StoryLastInfo,:StoryClass);"))
+        if (!stmt.prepare(
+                m_db.DataBase(),
+                L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,StoryName,StoryAuthor,StoryIntro,"
+                L"StoryLastInfo,StoryClass) "
+                L"VALUES(:ID,:SiteID,:SiteName,:StoryID,:StoryName,:StoryAuthor,"
+                L":StoryIntro,:StoryLastInfo,:StoryClass);"))
             return;
         const std::wstring name = siteName.empty() ? GetSiteName(siteId) : siteName;
         if (name.empty()) return;
@@ -209,24 +220,33 @@ void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring
     stmt.step();
 }
 
-bool MCBookDataBase::SaveBook(const MCBookRecord& book)
-{
+bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     const wchar_t* sql =
         BookExists(book.SiteID, book.StoryID)
-            ? L"Update Book set ID=:ID, SiteName=:SiteName, StoryVolumnURLFromHome=:StoryVolumnURLFromHome,"
-              L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryPic=:StoryPic,"
-              L"StoryLastInfo=:StoryLastInfo,StoryClass=:StoryClass,StoryState=:StoryState, HaveUpdate=:HaveUpdate,"
+            ? L"Update Book set ID=:ID, SiteName=:SiteName, "
+              L"StoryVolumnURLFromHome=:StoryVolumnURLFromHome,"
+              L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryPic=:"
+              L"StoryPic,"
+              L"StoryLastInfo=:StoryLastInfo,StoryClass=:StoryClass,StoryState=:StoryState, "
+              L"HaveUpdate=:HaveUpdate,"
               L"InShelf=:InShelf,InHistory=:InHistory,UpdateTime=:UpdateTime,ReadTime=:ReadTime,"
-              L"AddShelfTime=:AddShelfTime,StoryCategory=:StoryCategory,ReadChapterID=:ReadChapterID,"
-              L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos where SiteID=:SiteID and "
+              L"AddShelfTime=:AddShelfTime,StoryCategory=:StoryCategory,ReadChapterID=:"
+              L"ReadChapterID,"
+              L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos where SiteID=:SiteID "
+              L"and "
               L"StoryID=:StoryID;"
-            : L"Insert INTO Book(ID, SiteID, StoryID, SiteName, StoryVolumnURLFromHome,StoryName,StoryAuthor,"
-              L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,InShelf,InHistory,UpdateTime,"
-              L"ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,VScrollBarPos)VALUES(:ID,:SiteID, "
-              L":StoryID,:SiteName, :StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,"
-              L":StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:InShelf,:InHistory,:UpdateTime,:ReadTime,"
+            : L"Insert INTO Book(ID, SiteID, StoryID, SiteName, "
+              L"StoryVolumnURLFromHome,StoryName,StoryAuthor,"
+              L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,InShelf,"
+              L"InHistory,UpdateTime,"
+              L"ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,VScrollBarPos)"
+              L"VALUES(:ID,:SiteID, "
+              L":StoryID,:SiteName, "
+              L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,"
+              L":StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:InShelf,:InHistory,:UpdateTime,"
+              L":ReadTime,"
               L":AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);";
     if (!stmt.prepare(m_db.DataBase(), sql)) return false;
     const bool bound = stmt.bind_text(L":ID", book.ID) && dbstmt::BindBookColumns(stmt, book);
@@ -237,8 +257,8 @@ bool MCBookDataBase::SaveBook(const MCBookRecord& book)
 // ---------------------------------------------------------------- readers
 
 std::wstring MCBookDataBase::ReadBookColumn(const wchar_t* sql, const std::wstring& column,
-                                            const std::wstring& siteId, const std::wstring& storyId)
-{
+                                            const std::wstring& siteId,
+                                            const std::wstring& storyId) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     std::wstring value;
@@ -248,36 +268,34 @@ std::wstring MCBookDataBase::ReadBookColumn(const wchar_t* sql, const std::wstri
     return value;
 }
 
-std::wstring MCBookDataBase::GetStoryPic(const std::wstring& siteId, const std::wstring& storyId)
-{
-    return ReadBookColumn(L"select StoryPic from Book where SiteID=:SiteID and StoryID=:StoryID;", L"StoryPic", siteId,
-                          storyId);
+std::wstring MCBookDataBase::GetStoryPic(const std::wstring& siteId, const std::wstring& storyId) {
+    return ReadBookColumn(L"select StoryPic from Book where SiteID=:SiteID and StoryID=:StoryID;",
+                          L"StoryPic", siteId, storyId);
 }
 
-std::wstring MCBookDataBase::GetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId)
-{
-    return ReadBookColumn(L"select StoryVolumnURLFromHome from Book where SiteID=:SiteID and StoryID=:StoryID;",
-                          L"StoryVolumnURLFromHome", siteId, storyId);
+std::wstring MCBookDataBase::GetStoryVolumnURLFromHome(const std::wstring& siteId,
+                                                       const std::wstring& storyId) {
+    return ReadBookColumn(
+        L"select StoryVolumnURLFromHome from Book where SiteID=:SiteID and StoryID=:StoryID;",
+        L"StoryVolumnURLFromHome", siteId, storyId);
 }
 
-std::wstring MCBookDataBase::GetStoryAuthor(const std::wstring& siteId, const std::wstring& storyId)
-{
+std::wstring MCBookDataBase::GetStoryAuthor(const std::wstring& siteId,
+                                            const std::wstring& storyId) {
     return ReadBookColumn(kSelectBook, L"StoryAuthor", siteId, storyId);
 }
 
-std::wstring MCBookDataBase::GetStoryName(const std::wstring& siteId, const std::wstring& storyId)
-{
+std::wstring MCBookDataBase::GetStoryName(const std::wstring& siteId, const std::wstring& storyId) {
     return ReadBookColumn(kSelectBook, L"StoryName", siteId, storyId);
 }
 
-std::wstring MCBookDataBase::GetReadTime(const std::wstring& siteId, const std::wstring& storyId)
-{
+std::wstring MCBookDataBase::GetReadTime(const std::wstring& siteId, const std::wstring& storyId) {
     return ReadBookColumn(kSelectBook, L"ReadTime", siteId, storyId);
 }
 
-void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstring& storyId, std::wstring& storyName,
-                                    std::wstring& storyAuthor, std::wstring& storyLastInfo)
-{
+void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstring& storyId,
+                                    std::wstring& storyName, std::wstring& storyAuthor,
+                                    std::wstring& storyLastInfo) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
@@ -290,8 +308,7 @@ void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstri
 
 void MCBookDataBase::GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId,
                                             std::wstring& storyName, std::wstring& storyAuthor,
-                                            std::wstring& storyIntro)
-{
+                                            std::wstring& storyIntro) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
@@ -302,29 +319,29 @@ void MCBookDataBase::GetBookNameAuthorIntro(const std::wstring& siteId, const st
     dbrow::Text(query, 0, L"StoryIntro", storyIntro);
 }
 
-int MCBookDataBase::GetDownState(const std::wstring& siteId, const std::wstring& storyId)
-{
-    return dbrow::ParseInt32(ReadBookColumn(L"select DownState from Book where SiteID=:SiteID and StoryID=:StoryID;",
-                                            L"DownState", siteId, storyId));
+int MCBookDataBase::GetDownState(const std::wstring& siteId, const std::wstring& storyId) {
+    return dbrow::ParseInt32(
+        ReadBookColumn(L"select DownState from Book where SiteID=:SiteID and StoryID=:StoryID;",
+                       L"DownState", siteId, storyId));
 }
 
-bool MCBookDataBase::GetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId)
-{
-    return dbrow::ParseInt64(ReadBookColumn(L"select HaveUpdate from Book where SiteID=:SiteID and StoryID=:StoryID;",
-                                            L"HaveUpdate", siteId, storyId)) > 0;
+bool MCBookDataBase::GetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId) {
+    return dbrow::ParseInt64(ReadBookColumn(
+               L"select HaveUpdate from Book where SiteID=:SiteID and StoryID=:StoryID;",
+               L"HaveUpdate", siteId, storyId)) > 0;
 }
 
-bool MCBookDataBase::IsInShelf(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::IsInShelf(const std::wstring& siteId, const std::wstring& storyId) {
     MCSemaphoreHold hold(&m_semaphore);
     return IsInShelfUnlocked(siteId, storyId);
 }
 
-bool MCBookDataBase::GetBook(const std::wstring& siteId, const std::wstring& storyId, MCBookRecord& book)
-{
+bool MCBookDataBase::GetBook(const std::wstring& siteId, const std::wstring& storyId,
+                             MCBookRecord& book) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;", siteId,
+    if (!PrepareForBook(stmt, m_db,
+                        L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;", siteId,
                         storyId))
         return false;
     MCSqlite3Query query;
@@ -333,13 +350,14 @@ bool MCBookDataBase::GetBook(const std::wstring& siteId, const std::wstring& sto
     return true;
 }
 
-void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId, MCReadRecord& record)
-{
+void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId,
+                                    MCReadRecord& record) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db,
-                        L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InHistory=1;", siteId,
-                        storyId))
+    if (!PrepareForBook(
+            stmt, m_db,
+            L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InHistory=1;",
+            siteId, storyId))
         return;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query) || query.Empty()) return;
@@ -358,74 +376,78 @@ void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstri
 
 // ---------------------------------------------------------------- lists
 
-void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books)
-{
+void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books) {
     MCSemaphoreHold hold(&m_semaphore);
     books.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
-                      L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
-                      L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 order by "
-                      L"UpdateTime desc;"))
+    if (!stmt.prepare(
+            m_db.DataBase(),
+            L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
+            L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 "
+            L"order by "
+            L"UpdateTime desc;"))
         return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCShelfBookRecord& book) {
-        dbrow::ListedBook(query, row, book);
-        dbrow::Text(query, row, L"AddShelfTime", book.AddShelfTime);
-        dbrow::Text(query, row, L"ReadTime", book.ReadTime);
-        dbrow::Text(query, row, L"UpdateTime", book.UpdateTime);
-        dbrow::Flag(query, row, L"HaveUpdate", book.HaveUpdate);
-        dbrow::Text(query, row, L"StoryCategory", book.StoryCategory);
-    });
+    dbrow::AppendRows(query, books,
+                      [](const MCSqlite3Query& query, std::size_t row, MCShelfBookRecord& book) {
+                          dbrow::ListedBook(query, row, book);
+                          dbrow::Text(query, row, L"AddShelfTime", book.AddShelfTime);
+                          dbrow::Text(query, row, L"ReadTime", book.ReadTime);
+                          dbrow::Text(query, row, L"UpdateTime", book.UpdateTime);
+                          dbrow::Flag(query, row, L"HaveUpdate", book.HaveUpdate);
+                          dbrow::Text(query, row, L"StoryCategory", book.StoryCategory);
+                      });
 }
 
-void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries)
-{
+void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;")) return;
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;"))
+        return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    dbrow::AppendRows(query, entries, [](const MCSqlite3Query& query, std::size_t row, MCBookUpdateEntry& entry) {
-        dbrow::Text(query, row, L"SiteID", entry.SiteID);
-        dbrow::Text(query, row, L"StoryID", entry.StoryID);
-        dbrow::Text(query, row, L"StoryLastInfo", entry.StoryLastInfo);
-    });
+    dbrow::AppendRows(query, entries,
+                      [](const MCSqlite3Query& query, std::size_t row, MCBookUpdateEntry& entry) {
+                          dbrow::Text(query, row, L"SiteID", entry.SiteID);
+                          dbrow::Text(query, row, L"StoryID", entry.StoryID);
+                          dbrow::Text(query, row, L"StoryLastInfo", entry.StoryLastInfo);
+                      });
 }
 
-void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books)
-{
-    MCSemaphoreHold hold(&m_semaphore);
-    books.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
-    MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
-    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCHistoryBookRecord& book) {
-        dbrow::ListedBook(query, row, book);
-        dbrow::Text(query, row, L"ReadTime", book.ReadTime);
-        dbrow::Text(query, row, L"StoryClass", book.StoryClass);
-        dbrow::Text(query, row, L"ReadChapterID", book.ReadChapterID);
-        dbrow::Text(query, row, L"ReadChapterName", book.ReadChapterName);
-    });
-}
-
-void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books)
-{
+void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books) {
     MCSemaphoreHold hold(&m_semaphore);
     books.clear();
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
-        dbrow::BookRecord(query, row, book);
-    });
+    dbrow::AppendRows(query, books,
+                      [](const MCSqlite3Query& query, std::size_t row, MCHistoryBookRecord& book) {
+                          dbrow::ListedBook(query, row, book);
+                          dbrow::Text(query, row, L"ReadTime", book.ReadTime);
+                          dbrow::Text(query, row, L"StoryClass", book.StoryClass);
+                          dbrow::Text(query, row, L"ReadChapterID", book.ReadChapterID);
+                          dbrow::Text(query, row, L"ReadChapterName", book.ReadChapterName);
+                      });
 }
 
-bool MCBookDataBase::GetBooksInCategory(const std::wstring& category, std::vector<MCBookRecord>& books)
-{
+void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books) {
+    MCSemaphoreHold hold(&m_semaphore);
+    books.clear();
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
+    MCSqlite3Query query;
+    Fetch(m_db, stmt, query);
+    dbrow::AppendRows(query, books,
+                      [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
+                          dbrow::BookRecord(query, row, book);
+                      });
+}
+
+bool MCBookDataBase::GetBooksInCategory(const std::wstring& category,
+                                        std::vector<MCBookRecord>& books) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"Select * From Book where StoryCategory=:StoryCategory;") ||
@@ -433,24 +455,23 @@ bool MCBookDataBase::GetBooksInCategory(const std::wstring& category, std::vecto
         return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    dbrow::AppendRows(query, books, [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
-        dbrow::BookRecord(query, row, book);
-    });
+    dbrow::AppendRows(query, books,
+                      [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
+                          dbrow::BookRecord(query, row, book);
+                      });
     return true;
 }
 
 // ---------------------------------------------------------------- unlocked
 
-bool MCBookDataBase::BookExists(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::BookExists(const std::wstring& siteId, const std::wstring& storyId) {
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return false;
     MCSqlite3Query query;
     return Fetch(m_db, stmt, query) && !query.Empty();
 }
 
-bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstring& storyId)
-{
+bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstring& storyId) {
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return false;
     MCSqlite3Query query;
@@ -460,27 +481,29 @@ bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstrin
     return inShelf;
 }
 
-bool MCBookDataBase::IsInShelfUnlocked(std::wstring siteId, std::wstring storyId)
-{
+bool MCBookDataBase::IsInShelfUnlocked(std::wstring siteId, std::wstring storyId) {
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InShelf=1;",
-                        siteId, storyId))
+    if (!PrepareForBook(
+            stmt, m_db,
+            L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InShelf=1;", siteId,
+            storyId))
         return false;
     MCSqlite3Query query;
     return Fetch(m_db, stmt, query) && !query.Empty();
 }
 
-void MCBookDataBase::DeleteBookChapters(const std::wstring& siteId, const std::wstring& storyId)
-{
+void MCBookDataBase::DeleteBookChapters(const std::wstring& siteId, const std::wstring& storyId) {
     MCSqliteStmt update;
-    if (!PrepareForBook(update, m_db, L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID", siteId,
-                        storyId) ||
+    if (!PrepareForBook(update, m_db,
+                        L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID",
+                        siteId, storyId) ||
         !update.step())
         return;
     update.finalize();
     MCSqliteStmt remove;
-    if (!PrepareForBook(remove, m_db, L"delete from Chapter where SiteID=:SiteID and ArticleID=:ArticleID;", siteId,
-                        storyId, L":ArticleID"))
+    if (!PrepareForBook(remove, m_db,
+                        L"delete from Chapter where SiteID=:SiteID and ArticleID=:ArticleID;",
+                        siteId, storyId, L":ArticleID"))
         return;
     remove.step();
 }

@@ -40,21 +40,27 @@ public:
     void EnsureTables();
 
     // ---- Book writers: true when the statement ran.
-    bool SetStoryPic(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& pic);
-    bool SetStoryState(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& stateText);
-    bool SetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& url);
+    bool SetStoryPic(const std::wstring& siteId, const std::wstring& storyId,
+                     const std::wstring& pic);
+    bool SetStoryState(const std::wstring& siteId, const std::wstring& storyId,
+                       const std::wstring& stateText);
+    bool SetStoryVolumnURLFromHome(const std::wstring& siteId, const std::wstring& storyId,
+                                   const std::wstring& url);
     bool SetDownState(const std::wstring& siteId, const std::wstring& storyId, int state);
     bool TouchUpdateTime(const std::wstring& siteId, const std::wstring& storyId);
-    bool SetStoryLastInfo(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& lastInfo);
-    bool SetStoryCategory(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& category);
+    bool SetStoryLastInfo(const std::wstring& siteId, const std::wstring& storyId,
+                          const std::wstring& lastInfo);
+    bool SetStoryCategory(const std::wstring& siteId, const std::wstring& storyId,
+                          const std::wstring& category);
     bool TouchReadTime(const std::wstring& siteId, const std::wstring& storyId);
     bool SetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId, bool haveUpdate);
     bool SetBookID(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id);
     bool RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId);
     // Two empty ids clear the whole history.
     bool RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId);
-    void SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id,
-                      const std::wstring& siteName, const std::wstring& storyName, const std::wstring& storyAuthor,
+    void SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
+                      const std::wstring& id, const std::wstring& siteName,
+                      const std::wstring& storyName, const std::wstring& storyAuthor,
                       const std::wstring& storyIntro, const std::wstring& storyLastInfo,
                       const std::wstring& storyClass);
     bool SaveBook(const MCBookRecord& book);
@@ -65,22 +71,26 @@ public:
     std::wstring GetStoryAuthor(const std::wstring& siteId, const std::wstring& storyId);
     std::wstring GetStoryName(const std::wstring& siteId, const std::wstring& storyId);
     std::wstring GetReadTime(const std::wstring& siteId, const std::wstring& storyId);
-    void GetBookSummary(const std::wstring& siteId, const std::wstring& storyId, std::wstring& storyName,
-                        std::wstring& storyAuthor, std::wstring& storyLastInfo);
-    void GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId, std::wstring& storyName,
-                                std::wstring& storyAuthor, std::wstring& storyIntro);
+    void GetBookSummary(const std::wstring& siteId, const std::wstring& storyId,
+                        std::wstring& storyName, std::wstring& storyAuthor,
+                        std::wstring& storyLastInfo);
+    void GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId,
+                                std::wstring& storyName, std::wstring& storyAuthor,
+                                std::wstring& storyIntro);
     int GetDownState(const std::wstring& siteId, const std::wstring& storyId);
     bool GetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId);
     bool IsInShelf(const std::wstring& siteId, const std::wstring& storyId);
     bool GetBook(const std::wstring& siteId, const std::wstring& storyId, MCBookRecord& book);
-    void GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId, MCReadRecord& record);
+    void GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId,
+                        MCReadRecord& record);
 
     // ---- Book lists
     void GetShelfBooks(std::vector<MCShelfBookRecord>& books);
     void GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries);  // appends
     void GetHistoryBooks(std::vector<MCHistoryBookRecord>& books);
     void GetHistoryBookRecords(std::vector<MCBookRecord>& books);
-    bool GetBooksInCategory(const std::wstring& category, std::vector<MCBookRecord>& books);  // appends
+    bool GetBooksInCategory(const std::wstring& category,
+                            std::vector<MCBookRecord>& books);  // appends
 
     // ---- Without the semaphore. All but IsInShelfUnlocked run only while a
     // locked operation (or the chapter transaction) holds it.
@@ -95,13 +105,16 @@ public:
     // it returned (MCAddChapterTransaction does so).
     bool BeginAddChapter();
     bool EndAddChapter();
-    void SaveChapter(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId,
-                     const std::wstring& subVolumnsName, const std::wstring& chapterName,
-                     const std::wstring& chapterContent, int position, bool* haveRead = nullptr);
-    bool ChapterExists(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId,
-                       bool* haveRead = nullptr);
-    void GetChapters(const std::wstring& siteId, const std::wstring& storyId, std::vector<MCChapterRecord>& chapters);
-    std::wstring GetChapterName(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId);
+    void SaveChapter(const std::wstring& siteId, const std::wstring& storyId,
+                     const std::wstring& chapterId, const std::wstring& subVolumnsName,
+                     const std::wstring& chapterName, const std::wstring& chapterContent,
+                     int position, bool* haveRead = nullptr);
+    bool ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
+                       const std::wstring& chapterId, bool* haveRead = nullptr);
+    void GetChapters(const std::wstring& siteId, const std::wstring& storyId,
+                     std::vector<MCChapterRecord>& chapters);
+    std::wstring GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
+                                const std::wstring& chapterId);
 
     // ---- Categories
     bool SaveCategoryName(const std::wstring& id, const std::wstring& categoryName);
@@ -124,15 +137,16 @@ public:
     void SetColorType(const std::wstring& value);
 
     // ---- User and sync queue
-    bool SaveUser(const std::wstring& userName, const std::wstring& loginKey, const std::wstring& userId,
-                  int registeredTime, int onlineTime, int userType);
+    bool SaveUser(const std::wstring& userName, const std::wstring& loginKey,
+                  const std::wstring& userId, int registeredTime, int onlineTime, int userType);
     bool LoadUser(MCUserRecord& user);
     // Empties one of the program's own tables; any other name is refused.
     bool ClearTable(const std::wstring& table);
-    bool AddSyncBook(const std::wstring& syncType, const std::wstring& userId, const std::wstring& recordId,
-                     const MCBookRecord& book);
-    bool AddSyncCategory(const std::wstring& syncType, const std::wstring& userId, const std::wstring& recordId,
-                         const std::wstring& categoryName, int categoryIndex);
+    bool AddSyncBook(const std::wstring& syncType, const std::wstring& userId,
+                     const std::wstring& recordId, const MCBookRecord& book);
+    bool AddSyncCategory(const std::wstring& syncType, const std::wstring& userId,
+                         const std::wstring& recordId, const std::wstring& categoryName,
+                         int categoryIndex);
     bool DeleteSyncBook(int id);
     bool DeleteSyncCategory(int id);
     bool GetSyncBooks(std::vector<MCSyncBookRecord>& records);
@@ -147,8 +161,8 @@ private:
     bool RunBookUpdate(const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId,
                        const std::wstring& valueName, const std::wstring* text, const int* intValue,
                        const std::int64_t* int64Value);
-    std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column, const std::wstring& siteId,
-                                const std::wstring& storyId);
+    std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column,
+                                const std::wstring& siteId, const std::wstring& storyId);
 
     MCSqlite m_db;
     MCDataBaseSemaphore m_semaphore;

@@ -13,10 +13,12 @@ using dbstmt::PrepareForBook;
 
 namespace {
 const wchar_t* const kSelectChapter =
-    L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID and ChapterID=:ChapterID;";
+    L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID and "
+    L"ChapterID=:ChapterID;";
 const wchar_t* const kUpdateChapter =
     L"UPDATE Chapter SET ID=:ID,SubVolumnsName=:SubVolumnsName,ChapterName=:ChapterName,"
-    L"ChapterContent=:ChapterContent where SiteID=:SiteID and ArticleID=:ArticleID and ChapterID=:ChapterID;";
+    L"ChapterContent=:ChapterContent where SiteID=:SiteID and ArticleID=:ArticleID and "
+    L"ChapterID=:ChapterID;";
 const wchar_t* const kInsertChapter =
     L"INSERT INTO Chapter(ID,SiteID,ArticleID,ChapterID,SubVolumnsName,ChapterName,ChapterContent) "
     L"VALUES(:ID,:SiteID,:ArticleID,:ChapterID,:SubVolumnsName,:ChapterName,:ChapterContent);";
@@ -24,15 +26,13 @@ const wchar_t* const kInsertChapter =
 
 // ---------------------------------------------------------------- chapter transaction
 
-bool MCBookDataBase::BeginAddChapter()
-{
+bool MCBookDataBase::BeginAddChapter() {
     auto hold = std::make_unique<MCSemaphoreHold>(&m_semaphore);
     m_chapterHold = std::move(hold);
     return m_db.ExecSQL(L"BEGIN TRANSACTION AddChapter") != -1;
 }
 
-bool MCBookDataBase::EndAddChapter()
-{
+bool MCBookDataBase::EndAddChapter() {
     bool ok = m_db.ExecSQL(L"COMMIT TRANSACTION AddChapter") != -1;
     if (!ok && m_db.InTransaction()) {
         // A refused commit (another connection still reading, for example)
@@ -43,10 +43,10 @@ bool MCBookDataBase::EndAddChapter()
     return ok;
 }
 
-void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& chapterId,
-                                 const std::wstring& subVolumnsName, const std::wstring& chapterName,
-                                 const std::wstring& chapterContent, int position, bool* haveRead)
-{
+void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring& storyId,
+                                 const std::wstring& chapterId, const std::wstring& subVolumnsName,
+                                 const std::wstring& chapterName,
+                                 const std::wstring& chapterContent, int position, bool* haveRead) {
     if (siteId.empty() || storyId.empty() || chapterId.empty()) return;
     const bool exists = ChapterExists(siteId, storyId, chapterId, haveRead);
     MCSqliteStmt stmt;
@@ -62,8 +62,7 @@ void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring&
 }
 
 bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
-                                   const std::wstring& chapterId, bool* haveRead)
-{
+                                   const std::wstring& chapterId, bool* haveRead) {
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
         !stmt.bind_text(L":ChapterID", chapterId))
@@ -79,29 +78,30 @@ bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstrin
 }
 
 void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring& storyId,
-                                 std::vector<MCChapterRecord>& chapters)
-{
+                                 std::vector<MCChapterRecord>& chapters) {
     chapters.clear();
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID order by id;",
-                        siteId, storyId, L":ArticleID"))
+    if (!PrepareForBook(
+            stmt, m_db,
+            L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID order by id;",
+            siteId, storyId, L":ArticleID"))
         return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    dbrow::AppendRows(query, chapters, [](const MCSqlite3Query& query, std::size_t row, MCChapterRecord& chapter) {
-        dbrow::Text(query, row, L"SiteID", chapter.SiteID);
-        dbrow::Text(query, row, L"ArticleID", chapter.ArticleID);
-        dbrow::Text(query, row, L"SubVolumnsName", chapter.SubVolumnsName);
-        dbrow::Text(query, row, L"ChapterID", chapter.ChapterID);
-        dbrow::Text(query, row, L"ChapterName", chapter.ChapterName);
-        dbrow::Text(query, row, L"ChapterContent", chapter.ChapterContent);
-        dbrow::Flag(query, row, L"HaveRead", chapter.HaveRead);
-    });
+    dbrow::AppendRows(query, chapters,
+                      [](const MCSqlite3Query& query, std::size_t row, MCChapterRecord& chapter) {
+                          dbrow::Text(query, row, L"SiteID", chapter.SiteID);
+                          dbrow::Text(query, row, L"ArticleID", chapter.ArticleID);
+                          dbrow::Text(query, row, L"SubVolumnsName", chapter.SubVolumnsName);
+                          dbrow::Text(query, row, L"ChapterID", chapter.ChapterID);
+                          dbrow::Text(query, row, L"ChapterName", chapter.ChapterName);
+                          dbrow::Text(query, row, L"ChapterContent", chapter.ChapterContent);
+                          dbrow::Flag(query, row, L"HaveRead", chapter.HaveRead);
+                      });
 }
 
 std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
-                                            const std::wstring& chapterId)
-{
+                                            const std::wstring& chapterId) {
     MCSemaphoreHold hold(&m_semaphore);
     std::wstring name;
     MCSqliteStmt stmt;
@@ -115,11 +115,11 @@ std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const st
 
 // ---------------------------------------------------------------- categories
 
-bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring& categoryName)
-{
+bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring& categoryName) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"REPLACE INTO Category(ID,CategoryName)VALUES(:ID,:CategoryName);"))
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"REPLACE INTO Category(ID,CategoryName)VALUES(:ID,:CategoryName);"))
         return false;
     if (!stmt.bind_text(L":ID", id.empty() ? NewGuidString() : id) ||
         !stmt.bind_text(L":CategoryName", categoryName))
@@ -127,24 +127,25 @@ bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring
     return stmt.step();
 }
 
-bool MCBookDataBase::SaveCategory(const MCCategoryRecord& category)
-{
+bool MCBookDataBase::SaveCategory(const MCCategoryRecord& category) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"REPLACE INTO Category(ID,CategoryName,CategoryIndex)VALUES(:ID,"
-                                       L":CategoryName,:CategoryIndex);"))
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"REPLACE INTO Category(ID,CategoryName,CategoryIndex)VALUES(:ID,"
+                      L":CategoryName,:CategoryIndex);"))
         return false;
-    if (!stmt.bind_text(L":ID", category.ID) || !stmt.bind_text(L":CategoryName", category.CategoryName) ||
+    if (!stmt.bind_text(L":ID", category.ID) ||
+        !stmt.bind_text(L":CategoryName", category.CategoryName) ||
         !stmt.bind_int(L":CategoryIndex", category.CategoryIndex))
         return false;
     return stmt.step();
 }
 
-bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRecord& category)
-{
+bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRecord& category) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Category WHERE CategoryName=:CategoryName;") ||
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"select * from Category WHERE CategoryName=:CategoryName;") ||
         !stmt.bind_text(L":CategoryName", categoryName))
         return false;
     MCSqlite3Query query;
@@ -155,8 +156,7 @@ bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRec
     return true;
 }
 
-bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName)
-{
+bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"DELETE FROM Category WHERE CategoryName=:CategoryName;") ||
@@ -165,29 +165,29 @@ bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName)
     return stmt.step();
 }
 
-bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories)
-{
+bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories) {
     MCSemaphoreHold hold(&m_semaphore);
     categories.clear();
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM Category;")) return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    dbrow::AppendRows(query, categories, [](const MCSqlite3Query& query, std::size_t row, MCCategoryRecord& category) {
-        dbrow::Text(query, row, L"ID", category.ID);
-        dbrow::Text(query, row, L"CategoryName", category.CategoryName);
-        dbrow::Int32(query, row, L"CategoryIndex", category.CategoryIndex);
-    });
-    std::stable_sort(categories.begin(), categories.end(), [](const MCCategoryRecord& a, const MCCategoryRecord& b) {
-        return a.CategoryIndex > b.CategoryIndex;
-    });
+    dbrow::AppendRows(query, categories,
+                      [](const MCSqlite3Query& query, std::size_t row, MCCategoryRecord& category) {
+                          dbrow::Text(query, row, L"ID", category.ID);
+                          dbrow::Text(query, row, L"CategoryName", category.CategoryName);
+                          dbrow::Int32(query, row, L"CategoryIndex", category.CategoryIndex);
+                      });
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const MCCategoryRecord& a, const MCCategoryRecord& b) {
+                         return a.CategoryIndex > b.CategoryIndex;
+                     });
     return true;
 }
 
 // ---------------------------------------------------------------- settings
 
-std::wstring MCBookDataBase::GetHTMLParam(const std::wstring& key)
-{
+std::wstring MCBookDataBase::GetHTMLParam(const std::wstring& key) {
     std::wstring value;
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"select * from HTMLParam where ParamName=:ParamName;") ||
@@ -198,35 +198,56 @@ std::wstring MCBookDataBase::GetHTMLParam(const std::wstring& key)
     return value;
 }
 
-void MCBookDataBase::SetHTMLParam(const std::wstring& key, const std::wstring& value)
-{
+void MCBookDataBase::SetHTMLParam(const std::wstring& key, const std::wstring& value) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
-                      L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
+    if (!stmt.prepare(
+            m_db.DataBase(),
+            L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
         return;
     if (!stmt.bind_text(L":ParamName", key) || !stmt.bind_text(L":ParamValue", value)) return;
     stmt.step();
 }
 
-std::wstring MCBookDataBase::GetDataBaseVersion() { return GetHTMLParam(L"Version"); }
-void MCBookDataBase::SetDataBaseVersion(const std::wstring& value) { SetHTMLParam(L"Version", value); }
-void MCBookDataBase::SetSpeed(const std::wstring& value) { SetHTMLParam(L"Speed", value); }
-void MCBookDataBase::SetScrollPageWaitTime(const std::wstring& value) { SetHTMLParam(L"ScrollPageWaitTime", value); }
-std::wstring MCBookDataBase::GetExportFolder() { return GetHTMLParam(L"ExportFolder"); }
-void MCBookDataBase::SetExportFolder(const std::wstring& value) { SetHTMLParam(L"ExportFolder", value); }
-void MCBookDataBase::SetFontName(const std::wstring& value) { SetHTMLParam(L"FontName", value); }
-void MCBookDataBase::SetFontSize(const std::wstring& value) { SetHTMLParam(L"FontSize", value); }
-void MCBookDataBase::SetColorType(const std::wstring& value) { SetHTMLParam(L"ColorType", value); }
+std::wstring MCBookDataBase::GetDataBaseVersion() {
+    return GetHTMLParam(L"Version");
+}
+void MCBookDataBase::SetDataBaseVersion(const std::wstring& value) {
+    SetHTMLParam(L"Version", value);
+}
+void MCBookDataBase::SetSpeed(const std::wstring& value) {
+    SetHTMLParam(L"Speed", value);
+}
+void MCBookDataBase::SetScrollPageWaitTime(const std::wstring& value) {
+    SetHTMLParam(L"ScrollPageWaitTime", value);
+}
+std::wstring MCBookDataBase::GetExportFolder() {
+    return GetHTMLParam(L"ExportFolder");
+}
+void MCBookDataBase::SetExportFolder(const std::wstring& value) {
+    SetHTMLParam(L"ExportFolder", value);
+}
+void MCBookDataBase::SetFontName(const std::wstring& value) {
+    SetHTMLParam(L"FontName", value);
+}
+void MCBookDataBase::SetFontSize(const std::wstring& value) {
+    SetHTMLParam(L"FontSize", value);
+}
+void MCBookDataBase::SetColorType(const std::wstring& value) {
+    SetHTMLParam(L"ColorType", value);
+}
 
 // ---------------------------------------------------------------- guard
 
-MCAddChapterTransaction::MCAddChapterTransaction(MCBookDataBase& db) : m_db(db) { m_begun = m_db.BeginAddChapter(); }
+MCAddChapterTransaction::MCAddChapterTransaction(MCBookDataBase& db) : m_db(db) {
+    m_begun = m_db.BeginAddChapter();
+}
 
-MCAddChapterTransaction::~MCAddChapterTransaction() { End(); }
+MCAddChapterTransaction::~MCAddChapterTransaction() {
+    End();
+}
 
-bool MCAddChapterTransaction::End()
-{
+bool MCAddChapterTransaction::End() {
     if (m_ended) return false;
     m_ended = true;
     return m_db.EndAddChapter();

@@ -10,28 +10,27 @@ using dbstmt::Fetch;
 
 namespace {
 
-void FillRule(const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule)
-{
-    for (const auto& column : schema::SiteColumns()) query.FieldValueByName(column, row, *rule.Field(column));
+void FillRule(const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
+    for (const auto& column : schema::SiteColumns())
+        query.FieldValueByName(column, row, *rule.Field(column));
 }
 
 }  // namespace
 
-void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules)
-{
+void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules) {
     MCSemaphoreHold hold(&m_semaphore);
     rules.clear();
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"select * from Site;")) return;
     MCSqlite3Query query;
     Fetch(m_db, stmt, query);
-    dbrow::AppendRows(query, rules, [](const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
-        FillRule(query, row, rule);
-    });
+    dbrow::AppendRows(query, rules,
+                      [](const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
+                          FillRule(query, row, rule);
+                      });
 }
 
-MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId)
-{
+MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId) {
     MCSiteRule rule;
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
@@ -42,8 +41,7 @@ MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId)
     return rule;
 }
 
-std::wstring MCBookDataBase::GetSiteName(const std::wstring& siteId)
-{
+std::wstring MCBookDataBase::GetSiteName(const std::wstring& siteId) {
     std::wstring name;
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
@@ -54,13 +52,11 @@ std::wstring MCBookDataBase::GetSiteName(const std::wstring& siteId)
     return name;
 }
 
-std::wstring* MCSiteRule::Field(const std::wstring& column)
-{
+std::wstring* MCSiteRule::Field(const std::wstring& column) {
     return const_cast<std::wstring*>(static_cast<const MCSiteRule*>(this)->Field(column));
 }
 
-const std::wstring* MCSiteRule::Field(const std::wstring& column) const
-{
+const std::wstring* MCSiteRule::Field(const std::wstring& column) const {
     const std::wstring* fields[] = {&SiteID,
                                     &SiteName,
                                     &SiteURL,
@@ -97,8 +93,7 @@ const std::wstring* MCSiteRule::Field(const std::wstring& column) const
     return nullptr;
 }
 
-void FreeSiteRules(std::vector<MCSiteRule>& rules)
-{
+void FreeSiteRules(std::vector<MCSiteRule>& rules) {
     rules.clear();
     rules.shrink_to_fit();
 }
@@ -109,11 +104,13 @@ namespace {
 
 // Creates a table when the probe finds it missing. Probing through
 // sqlite_master reads no rows of an existing table.
-bool CreateTableIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText, bool* existed)
-{
+bool CreateTableIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText,
+                          bool* existed) {
     MCSqliteStmt stmt;
     bool found = false;
-    if (stmt.prepare(db.DataBase(), L"select name from sqlite_master where type='table' and name=:Name COLLATE NOCASE;") &&
+    if (stmt.prepare(
+            db.DataBase(),
+            L"select name from sqlite_master where type='table' and name=:Name COLLATE NOCASE;") &&
         stmt.bind_text(L":Name", table)) {
         MCSqlite3Query query;
         found = Fetch(db, stmt, query) && !query.Empty();
@@ -126,11 +123,11 @@ bool CreateTableIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t
 
 }  // namespace
 
-void EnsureOwnTables(MCSqlite& db)
-{
+void EnsureOwnTables(MCSqlite& db) {
     CreateTableIfMissing(db, L"Category", schema::kCreateCategory, nullptr);
     bool chapterExisted = false;
-    if (CreateTableIfMissing(db, L"Chapter", schema::kCreateChapter, &chapterExisted) && chapterExisted)
+    if (CreateTableIfMissing(db, L"Chapter", schema::kCreateChapter, &chapterExisted) &&
+        chapterExisted)
         db.AddColumn(L"Chapter", L"HaveRead", schema::kChapterHaveReadDefinition);
     CreateTableIfMissing(db, L"HTMLParam", schema::kCreateHTMLParam, nullptr);
     CreateTableIfMissing(db, L"Book", schema::kCreateBook, nullptr);
@@ -139,8 +136,7 @@ void EnsureOwnTables(MCSqlite& db)
     CreateTableIfMissing(db, L"SyncCategory", schema::kCreateSyncCategory, nullptr);
 }
 
-void MCBookDataBase::EnsureTables()
-{
+void MCBookDataBase::EnsureTables() {
     MCSemaphoreHold hold(&m_semaphore);
     EnsureOwnTables(m_db);
 }

@@ -10,25 +10,28 @@ namespace Korvane {
 
 using dbstmt::Fetch;
 
-bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& loginKey, const std::wstring& userId,
-                              int registeredTime, int onlineTime, int userType)
-{
+bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& loginKey,
+                              const std::wstring& userId, int registeredTime, int onlineTime,
+                              int userType) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(),
-                      L"REPLACE INTO User(UserID,UserName,LoginKey,UserImage,RegisteredTime,OnlineTime,UserType)"
-                      L"VALUES(:UserID,:UserName,:LoginKey,:UserImage,:RegisteredTime,:OnlineTime,:UserType);"))
+                      L"REPLACE INTO "
+                      L"User(UserID,UserName,LoginKey,UserImage,RegisteredTime,OnlineTime,UserType)"
+                      L"VALUES(:UserID,:UserName,:LoginKey,:UserImage,:RegisteredTime,:OnlineTime,:"
+                      L"UserType);"))
         return false;
-    const bool bound = stmt.bind_text(L":UserID", userId) && stmt.bind_text(L":UserName", userName) &&
-                       stmt.bind_text(L":LoginKey", loginKey) && stmt.bind_int(L":RegisteredTime", registeredTime) &&
-                       stmt.bind_int(L":OnlineTime", onlineTime) && stmt.bind_int(L":UserImage", 1) &&
-                       stmt.bind_int(L":UserType", userType);
+    const bool bound = stmt.bind_text(L":UserID", userId) &&
+                       stmt.bind_text(L":UserName", userName) &&
+                       stmt.bind_text(L":LoginKey", loginKey) &&
+                       stmt.bind_int(L":RegisteredTime", registeredTime) &&
+                       stmt.bind_int(L":OnlineTime", onlineTime) &&
+                       stmt.bind_int(L":UserImage", 1) && stmt.bind_int(L":UserType", userType);
     if (!bound) return false;
     return stmt.step();
 }
 
-bool MCBookDataBase::LoadUser(MCUserRecord& user)
-{
+bool MCBookDataBase::LoadUser(MCUserRecord& user) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"select * from User;")) return false;
@@ -43,8 +46,7 @@ bool MCBookDataBase::LoadUser(MCUserRecord& user)
     return true;
 }
 
-bool MCBookDataBase::ClearTable(const std::wstring& table)
-{
+bool MCBookDataBase::ClearTable(const std::wstring& table) {
     // The name goes into the SQL text, so only the program's own tables are
     // accepted, by their exact names.
     const auto& own = schema::OwnTableNames();
@@ -56,48 +58,53 @@ bool MCBookDataBase::ClearTable(const std::wstring& table)
 }
 
 bool MCBookDataBase::AddSyncBook(const std::wstring& syncType, const std::wstring& userId,
-                                 const std::wstring& recordId, const MCBookRecord& book)
-{
+                                 const std::wstring& recordId, const MCBookRecord& book) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!stmt.prepare(
             m_db.DataBase(),
             L"Insert INTO SyncBook(SyncType, UserID, RecordID, Guid, SiteID, StoryID, SiteName, "
-            L"StoryVolumnURLFromHome,StoryName,StoryAuthor,StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,"
-            L"HaveUpdate,DownState,InShelf,InHistory,UpdateTime,ReadTime,AddShelfTime,StoryCategory,ReadChapterID,"
-            L"ReadChapterName,VScrollBarPos)VALUES(:SyncType, :UserID, :RecordID, :Guid,:SiteID, :StoryID,:SiteName, "
-            L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,:StoryLastInfo,:StoryClass,"
-            L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:AddShelfTime,"
+            L"StoryVolumnURLFromHome,StoryName,StoryAuthor,StoryIntro,StoryPic,StoryLastInfo,"
+            L"StoryClass,StoryState,"
+            L"HaveUpdate,DownState,InShelf,InHistory,UpdateTime,ReadTime,AddShelfTime,"
+            L"StoryCategory,ReadChapterID,"
+            L"ReadChapterName,VScrollBarPos)VALUES(:SyncType, :UserID, :RecordID, :Guid,:SiteID, "
+            L":StoryID,:SiteName, "
+            L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,:StoryLastInfo,"
+            L":StoryClass,"
+            L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:"
+            L"AddShelfTime,"
             L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);"))
         return false;
-    const bool bound = stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
-                       stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":Guid", book.ID) &&
-                       stmt.bind_int(L":DownState", book.DownState) && dbstmt::BindBookColumns(stmt, book);
+    const bool bound =
+        stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
+        stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":Guid", book.ID) &&
+        stmt.bind_int(L":DownState", book.DownState) && dbstmt::BindBookColumns(stmt, book);
     if (!bound) return false;
     return stmt.step();
 }
 
 bool MCBookDataBase::AddSyncCategory(const std::wstring& syncType, const std::wstring& userId,
                                      const std::wstring& recordId, const std::wstring& categoryName,
-                                     int categoryIndex)
-{
+                                     int categoryIndex) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"Insert INTO SyncCategory(SyncType, UserID, RecordID, CategoryName, "
-                                       L"CategoryIndex)VALUES(:SyncType, :UserID, :RecordID, :CategoryName, "
-                                       L":CategoryIndex);"))
+    if (!stmt.prepare(m_db.DataBase(),
+                      L"Insert INTO SyncCategory(SyncType, UserID, RecordID, CategoryName, "
+                      L"CategoryIndex)VALUES(:SyncType, :UserID, :RecordID, :CategoryName, "
+                      L":CategoryIndex);"))
         return false;
-    const bool bound = stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
-                       stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":CategoryName", categoryName) &&
-                       stmt.bind_int(L":CategoryIndex", categoryIndex);
+    const bool bound =
+        stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
+        stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":CategoryName", categoryName) &&
+        stmt.bind_int(L":CategoryIndex", categoryIndex);
     if (!bound) return false;
     return stmt.step();
 }
 
 namespace {
 
-bool DeleteQueueEntry(MCSqlite& db, const wchar_t* sql, int id)
-{
+bool DeleteQueueEntry(MCSqlite& db, const wchar_t* sql, int id) {
     MCSqliteStmt stmt;
     if (!stmt.prepare(db.DataBase(), sql) || !stmt.bind_int(L":ID", id)) return false;
     return stmt.step();
@@ -105,53 +112,52 @@ bool DeleteQueueEntry(MCSqlite& db, const wchar_t* sql, int id)
 
 }  // namespace
 
-bool MCBookDataBase::DeleteSyncBook(int id)
-{
+bool MCBookDataBase::DeleteSyncBook(int id) {
     MCSemaphoreHold hold(&m_semaphore);
     return DeleteQueueEntry(m_db, L"DELETE FROM SyncBook WHERE ID=:ID;", id);
 }
 
-bool MCBookDataBase::DeleteSyncCategory(int id)
-{
+bool MCBookDataBase::DeleteSyncCategory(int id) {
     MCSemaphoreHold hold(&m_semaphore);
     return DeleteQueueEntry(m_db, L"DELETE FROM SyncCategory WHERE ID=:ID;", id);
 }
 
-bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records)
-{
+bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
     MCSemaphoreHold hold(&m_semaphore);
     records.clear();
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncBook;")) return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    dbrow::AppendRows(query, records, [](const MCSqlite3Query& query, std::size_t row, MCSyncBookRecord& record) {
-        dbrow::Int32(query, row, L"ID", record.ID);
-        dbrow::Text(query, row, L"SyncType", record.SyncType);
-        dbrow::Text(query, row, L"RecordID", record.RecordID);
-        dbrow::BookRecord(query, row, record.Book);
-        record.Book.ID.clear();
-        dbrow::Text(query, row, L"Guid", record.Book.ID);
-    });
+    dbrow::AppendRows(query, records,
+                      [](const MCSqlite3Query& query, std::size_t row, MCSyncBookRecord& record) {
+                          dbrow::Int32(query, row, L"ID", record.ID);
+                          dbrow::Text(query, row, L"SyncType", record.SyncType);
+                          dbrow::Text(query, row, L"RecordID", record.RecordID);
+                          dbrow::BookRecord(query, row, record.Book);
+                          record.Book.ID.clear();
+                          dbrow::Text(query, row, L"Guid", record.Book.ID);
+                      });
     return true;
 }
 
-bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& records)
-{
+bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& records) {
     MCSemaphoreHold hold(&m_semaphore);
     records.clear();
     MCSqliteStmt stmt;
     if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncCategory;")) return false;
     MCSqlite3Query query;
     if (!Fetch(m_db, stmt, query)) return false;
-    dbrow::AppendRows(query, records, [](const MCSqlite3Query& query, std::size_t row, MCSyncCategoryRecord& record) {
-        dbrow::Int32(query, row, L"ID", record.ID);
-        dbrow::Text(query, row, L"SyncType", record.SyncType);
-        dbrow::Text(query, row, L"UserID", record.UserID);
-        dbrow::Text(query, row, L"RecordID", record.RecordID);
-        dbrow::Text(query, row, L"CategoryName", record.CategoryName);
-        dbrow::Int32(query, row, L"CategoryIndex", record.CategoryIndex);
-    });
+    dbrow::AppendRows(
+        query, records,
+        [](const MCSqlite3Query& query, std::size_t row, MCSyncCategoryRecord& record) {
+            dbrow::Int32(query, row, L"ID", record.ID);
+            dbrow::Text(query, row, L"SyncType", record.SyncType);
+            dbrow::Text(query, row, L"UserID", record.UserID);
+            dbrow::Text(query, row, L"RecordID", record.RecordID);
+            dbrow::Text(query, row, L"CategoryName", record.CategoryName);
+            dbrow::Int32(query, row, L"CategoryIndex", record.CategoryIndex);
+        });
     return true;
 }
 

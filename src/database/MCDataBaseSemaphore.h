@@ -46,12 +46,10 @@ private:
 // Scoped holder: waits on construction, releases on destruction.
 class MCSemaphoreHold {
 public:
-    explicit MCSemaphoreHold(MCDataBaseSemaphore* semaphore) : m_semaphore(semaphore)
-    {
+    explicit MCSemaphoreHold(MCDataBaseSemaphore* semaphore) : m_semaphore(semaphore) {
         m_held = m_semaphore && m_semaphore->Wait();
     }
-    ~MCSemaphoreHold()
-    {
+    ~MCSemaphoreHold() {
         if (m_held) m_semaphore->Release();
     }
     MCSemaphoreHold(const MCSemaphoreHold&) = delete;

@@ -20,36 +20,35 @@ using dbstmt::Fetch;
 
 namespace {
 
-void Report(const char* text) { std::printf("%s\n", text); }
+void Report(const char* text) {
+    std::printf("%s\n", text);
+}
 
 // Private to the user and writable by its owner.
-void MakePrivate(const std::wstring& path)
-{
+void MakePrivate(const std::wstring& path) {
     std::error_code ec;
-    std::filesystem::permissions(std::filesystem::path(path),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(
+        std::filesystem::path(path),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
 }
 
 // Copies the template into place without ever showing a half-written file.
-bool CopyTemplate(const std::wstring& from, const std::wstring& to)
-{
+bool CopyTemplate(const std::wstring& from, const std::wstring& to) {
     std::string bytes;
     if (!platform::ReadWholeFile(from, bytes)) return false;
     if (platform::PathExists(to)) return false;
     return platform::WriteFileAtomic(to, bytes, 0600, true);
 }
 
-bool CreateIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText)
-{
+bool CreateIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText) {
     if (TableExists(db, table)) return true;
     return db.ExecSQL(createText) != -1;
 }
 
 // Looks up one text value with a statement bound by `bind`.
 template <class Bind>
-std::wstring LookUp(MCSqlite& db, const wchar_t* sql, const wchar_t* column, Bind bind)
-{
+std::wstring LookUp(MCSqlite& db, const wchar_t* sql, const wchar_t* column, Bind bind) {
     std::wstring value;
     MCSqliteStmt stmt;
     if (!stmt.prepare(db.DataBase(), sql) || !bind(stmt)) return value;
@@ -58,8 +57,8 @@ std::wstring LookUp(MCSqlite& db, const wchar_t* sql, const wchar_t* column, Bin
     return value;
 }
 
-bool RowExists(MCSqlite& db, const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId)
-{
+bool RowExists(MCSqlite& db, const wchar_t* sql, const std::wstring& siteId,
+               const std::wstring& storyId) {
     MCSqliteStmt stmt;
     if (!dbstmt::PrepareForBook(stmt, db, sql, siteId, storyId)) return false;
     MCSqlite3Query query;
@@ -68,35 +67,33 @@ bool RowExists(MCSqlite& db, const wchar_t* sql, const std::wstring& siteId, con
 
 // An insert of a converted row: true when stored, or when the row's key is
 // already taken by a current row (which is newer and is kept).
-bool StepInsert(MCSqliteStmt& insert, MCSqlite& db)
-{
+bool StepInsert(MCSqliteStmt& insert, MCSqlite& db) {
     if (insert.step()) return true;
     return sqlite3_errcode(db.DataBase()) == SQLITE_CONSTRAINT;
 }
 
 }  // namespace
 
-MCDataBaseUpgrade& GetDataBaseUpgrade()
-{
+MCDataBaseUpgrade& GetDataBaseUpgrade() {
     static MCDataBaseUpgrade upgrade;
     return upgrade;
 }
 
-bool TableExists(MCSqlite& db, const std::wstring& table)
-{
+bool TableExists(MCSqlite& db, const std::wstring& table) {
     MCSqliteStmt stmt;
-    if (!stmt.prepare(db.DataBase(), L"select name from sqlite_master where type='table' and name=:Name COLLATE "
-                                     L"NOCASE;") ||
+    if (!stmt.prepare(db.DataBase(),
+                      L"select name from sqlite_master where type='table' and name=:Name COLLATE "
+                      L"NOCASE;") ||
         !stmt.bind_text(L":Name", table))
         return false;
     MCSqlite3Query query;
     return Fetch(db, stmt, query) && !query.Empty();
 }
 
-void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade)
-{
+void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade) {
     if (upgrade.userDataBasePath.empty()) upgrade.userDataBasePath = GetUserDatabasePath();
-    if (upgrade.templateDataBasePath.empty()) upgrade.templateDataBasePath = GetTemplateDatabasePath();
+    if (upgrade.templateDataBasePath.empty())
+        upgrade.templateDataBasePath = GetTemplateDatabasePath();
     upgrade.userVersion = 0;
     upgrade.templateVersion = 0;
     if (upgrade.userDataBasePath.empty()) return;
@@ -119,8 +116,7 @@ void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade)
     }
 }
 
-bool UpgradeDatabase(MCDataBaseUpgrade& upgrade)
-{
+bool UpgradeDatabase(MCDataBaseUpgrade& upgrade) {
     ReadDatabaseVersions(upgrade);
     if (upgrade.userVersion >= upgrade.templateVersion) return true;
 
@@ -139,8 +135,7 @@ bool UpgradeDatabase(MCDataBaseUpgrade& upgrade)
     return ok;
 }
 
-bool RefreshSiteTable(MCSqlite& templateDb, MCSqlite& userDb)
-{
+bool RefreshSiteTable(MCSqlite& templateDb, MCSqlite& userDb) {
     MCSqliteStmt select;
     if (!select.prepare(templateDb.DataBase(), L"select * from Site")) {
         Report("Error: DB prepare failed!");
@@ -175,18 +170,15 @@ bool RefreshSiteTable(MCSqlite& templateDb, MCSqlite& userDb)
     return userDb.ExecSQL(L"Alter Table " + work + L" Rename To Site;") != -1;
 }
 
-bool CreateBookTableIfMissing(MCSqlite& db)
-{
+bool CreateBookTableIfMissing(MCSqlite& db) {
     return CreateIfMissing(db, L"Book", schema::kCreateBookFromOldSchema);
 }
 
-bool CreateCategoryTableIfMissing(MCSqlite& db)
-{
+bool CreateCategoryTableIfMissing(MCSqlite& db) {
     return CreateIfMissing(db, L"Category", schema::kCreateCategory);
 }
 
-bool ConvertOldBookTables(MCSqlite& userDb)
-{
+bool ConvertOldBookTables(MCSqlite& userDb) {
     // A database without any table of the old schema has nothing to convert.
     if (!TableExists(userDb, L"LastReadHistory") && !TableExists(userDb, L"Article") &&
         !TableExists(userDb, L"BookCategory"))
@@ -213,11 +205,15 @@ bool ConvertOldBookTables(MCSqlite& userDb)
         MCSqliteStmt select;
         if (!select.prepare(
                 userDb.DataBase(),
-                L"select a.SiteID,a.ArticleID,a.ArticleVolumnURLFromHome,a.ArticleTitle,a.ArticleAuthor,"
-                L"a.ArticleIntro,a.ArticlePic,a.LastArticleInfo,a.ArticleClass,a.ArticleClassID,a.ArticleState,"
+                L"select "
+                L"a.SiteID,a.ArticleID,a.ArticleVolumnURLFromHome,a.ArticleTitle,a.ArticleAuthor,"
+                L"a.ArticleIntro,a.ArticlePic,a.LastArticleInfo,a.ArticleClass,a.ArticleClassID,a."
+                L"ArticleState,"
                 L"a.UpdateTime,a.HaveUpdate,a.InLocalShelf,a.InOnlineShelf,a.LocalCategoryId,"
-                L"a.AddToOnlineShelfTime,a.ReadTime,b.ReadChapter,b.VScrollBarPos  from (select * from Article) as "
-                L"a left join LastReadHistory as b on (a.SiteID=b.SiteID and a.ArticleID=b.StoryID);")) {
+                L"a.AddToOnlineShelfTime,a.ReadTime,b.ReadChapter,b.VScrollBarPos  from (select * "
+                L"from Article) as "
+                L"a left join LastReadHistory as b on (a.SiteID=b.SiteID and "
+                L"a.ArticleID=b.StoryID);")) {
             Report("Error: DB prepare Failed!");
             return false;
         }
@@ -232,12 +228,18 @@ bool ConvertOldBookTables(MCSqlite& userDb)
         MCSqliteStmt insert;
         if (!insert.prepare(
                 userDb.DataBase(),
-                L"Insert Into Book(ID,SiteID,SiteName,StoryID,StoryVolumnURLFromHome,StoryName,StoryAuthor,"
-                L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,DownState,InShelf,InHistory,"
-                L"UpdateTime,ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,VScrollBarPos) "
-                L"Values(:ID,:SiteID,:SiteName,:StoryID,:StoryVolumnURLFromHome,:StoryName,:StoryAuthor,"
-                L":StoryIntro,:StoryPic,:StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:DownState,:InShelf,"
-                L":InHistory,:UpdateTime,:ReadTime,:AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,"
+                L"Insert Into "
+                L"Book(ID,SiteID,SiteName,StoryID,StoryVolumnURLFromHome,StoryName,StoryAuthor,"
+                L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,DownState,"
+                L"InShelf,InHistory,"
+                L"UpdateTime,ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,"
+                L"VScrollBarPos) "
+                L"Values(:ID,:SiteID,:SiteName,:StoryID,:StoryVolumnURLFromHome,:StoryName,:"
+                L"StoryAuthor,"
+                L":StoryIntro,:StoryPic,:StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:"
+                L"DownState,:InShelf,"
+                L":InHistory,:UpdateTime,:ReadTime,:AddShelfTime,:StoryCategory,:ReadChapterID,:"
+                L"ReadChapterName,"
                 L":VScrollBarPos);")) {
             Report("Error: DB prepare Failed!");
             return false;
@@ -256,15 +258,18 @@ bool ConvertOldBookTables(MCSqlite& userDb)
             const std::wstring siteName =
                 LookUp(userDb, L"select SiteName from Site where SiteID=:SiteID;", L"SiteName",
                        [&](MCSqliteStmt& s) { return s.bind_text(L":SiteID", siteId); });
-            const bool inHistory =
-                RowExists(userDb, L"select * from LastReadHistory where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                          storyId);
+            const bool inHistory = RowExists(
+                userDb, L"select * from LastReadHistory where SiteID=:SiteID and StoryID=:StoryID;",
+                siteId, storyId);
             const std::wstring category =
-                LookUp(userDb, L"select CategoryName from BookCategory where ID=:ID;", L"CategoryName",
-                       [&](MCSqliteStmt& s) { return s.bind_int(L":ID", dbrow::ParseInt32(cell(L"LocalCategoryId"))); });
+                LookUp(userDb, L"select CategoryName from BookCategory where ID=:ID;",
+                       L"CategoryName", [&](MCSqliteStmt& s) {
+                           return s.bind_int(L":ID", dbrow::ParseInt32(cell(L"LocalCategoryId")));
+                       });
             const std::wstring chapterName = LookUp(
                 userDb,
-                L"select ChapterName from Chapter where SiteID=:SiteID and ArticleID=:ArticleID and "
+                L"select ChapterName from Chapter where SiteID=:SiteID and ArticleID=:ArticleID "
+                L"and "
                 L"ChapterID=:ChapterID;",
                 L"ChapterName", [&](MCSqliteStmt& s) {
                     return s.bind_text(L":SiteID", siteId) && s.bind_text(L":ArticleID", storyId) &&
@@ -274,7 +279,8 @@ bool ConvertOldBookTables(MCSqlite& userDb)
 
             const bool bound =
                 insert.bind_text(L":ID", NewGuidString()) && insert.bind_text(L":SiteID", siteId) &&
-                insert.bind_text(L":SiteName", siteName) && insert.bind_text(L":StoryID", storyId) &&
+                insert.bind_text(L":SiteName", siteName) &&
+                insert.bind_text(L":StoryID", storyId) &&
                 insert.bind_text(L":StoryVolumnURLFromHome", cell(L"ArticleVolumnURLFromHome")) &&
                 insert.bind_text(L":StoryName", cell(L"ArticleTitle")) &&
                 insert.bind_text(L":StoryAuthor", cell(L"ArticleAuthor")) &&
@@ -284,23 +290,26 @@ bool ConvertOldBookTables(MCSqlite& userDb)
                 insert.bind_text(L":StoryClass", cell(L"ArticleClass")) &&
                 insert.bind_int(L":StoryState", dbrow::ParseInt32(cell(L"ArticleState"))) &&
                 insert.bind_int(L":HaveUpdate", dbrow::ParseInt32(cell(L"HaveUpdate"))) &&
-                insert.bind_int(L":DownState", 0) && insert.bind_int(L":InShelf", inShelf ? 1 : 0) &&
+                insert.bind_int(L":DownState", 0) &&
+                insert.bind_int(L":InShelf", inShelf ? 1 : 0) &&
                 insert.bind_int(L":InHistory", inHistory ? 1 : 0) &&
                 insert.bind_int64(L":UpdateTime", dbrow::ParseInt64(cell(L"UpdateTime"))) &&
                 insert.bind_int64(L":ReadTime", dbrow::ParseInt64(cell(L"ReadTime"))) &&
-                insert.bind_int64(L":AddShelfTime", dbrow::ParseInt64(cell(L"AddToOnlineShelfTime"))) &&
-                insert.bind_text(L":StoryCategory", category) && insert.bind_text(L":ReadChapterID", readChapter) &&
+                insert.bind_int64(L":AddShelfTime",
+                                  dbrow::ParseInt64(cell(L"AddToOnlineShelfTime"))) &&
+                insert.bind_text(L":StoryCategory", category) &&
+                insert.bind_text(L":ReadChapterID", readChapter) &&
                 insert.bind_text(L":ReadChapterName", chapterName) &&
                 insert.bind_int(L":VScrollBarPos", dbrow::ParseInt32(cell(L"VScrollBarPos")));
             if (!bound || !StepInsert(insert, userDb)) return false;
             insert.reset();
         }
     }
-    return userDb.ExecSQL(L"Drop Table LastReadHistory;") != -1 && userDb.ExecSQL(L"Drop Table Article;") != -1;
+    return userDb.ExecSQL(L"Drop Table LastReadHistory;") != -1 &&
+           userDb.ExecSQL(L"Drop Table Article;") != -1;
 }
 
-bool ConvertOldCategoryTable(MCSqlite& userDb)
-{
+bool ConvertOldCategoryTable(MCSqlite& userDb) {
     // Without the old category table there is nothing to convert (the book
     // conversion has already refused a database that lacks only this one).
     if (!TableExists(userDb, L"BookCategory")) return true;
@@ -311,7 +320,8 @@ bool ConvertOldCategoryTable(MCSqlite& userDb)
     MCSqlite3Query categories;
     {
         MCSqliteStmt select;
-        if (!select.prepare(userDb.DataBase(), L"select CategoryName,OrderIndex from BookCategory;")) {
+        if (!select.prepare(userDb.DataBase(),
+                            L"select CategoryName,OrderIndex from BookCategory;")) {
             Report("Error: DB prepare failed!");
             return false;
         }
@@ -322,8 +332,9 @@ bool ConvertOldCategoryTable(MCSqlite& userDb)
     }
     {
         MCSqliteStmt insert;
-        if (!insert.prepare(userDb.DataBase(), L"Insert Into Category(ID,CategoryName,CategoryIndex) "
-                                               L"Values(:ID,:CategoryName,:CategoryIndex);")) {
+        if (!insert.prepare(userDb.DataBase(),
+                            L"Insert Into Category(ID,CategoryName,CategoryIndex) "
+                            L"Values(:ID,:CategoryName,:CategoryIndex);")) {
             Report("Error: DB prepare failed!");
             return false;
         }
@@ -331,8 +342,10 @@ bool ConvertOldCategoryTable(MCSqlite& userDb)
             std::wstring name, index;
             categories.FieldValueByName(L"CategoryName", row, name);
             categories.FieldValueByName(L"OrderIndex", row, index);
-            if (!insert.bind_text(L":ID", NewGuidString()) || !insert.bind_text(L":CategoryName", name) ||
-                !insert.bind_int(L":CategoryIndex", dbrow::ParseInt32(index)) || !StepInsert(insert, userDb))
+            if (!insert.bind_text(L":ID", NewGuidString()) ||
+                !insert.bind_text(L":CategoryName", name) ||
+                !insert.bind_int(L":CategoryIndex", dbrow::ParseInt32(index)) ||
+                !StepInsert(insert, userDb))
                 return false;
             insert.reset();
         }
@@ -340,15 +353,16 @@ bool ConvertOldCategoryTable(MCSqlite& userDb)
     return userDb.ExecSQL(L"Drop Table BookCategory;") != -1;
 }
 
-bool WriteDatabaseVersion(MCSqlite& userDb, int version)
-{
+bool WriteDatabaseVersion(MCSqlite& userDb, int version) {
     // A database of the oldest schema may lack the settings table.
     if (!CreateIfMissing(userDb, L"HTMLParam", schema::kCreateHTMLParam)) return false;
     MCSqliteStmt stmt;
-    if (!stmt.prepare(userDb.DataBase(),
-                      L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
+    if (!stmt.prepare(
+            userDb.DataBase(),
+            L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
         return false;
-    if (!stmt.bind_text(L":ParamName", L"Version") || !stmt.bind_text(L":ParamValue", IntToWString(version)))
+    if (!stmt.bind_text(L":ParamName", L"Version") ||
+        !stmt.bind_text(L":ParamValue", IntToWString(version)))
         return false;
     return stmt.step();
 }

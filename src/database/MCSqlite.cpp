@@ -13,16 +13,17 @@ namespace Korvane {
 
 namespace {
 
-std::string ToUtf8(const std::wstring& text) { return platform::WideToUtf8(text); }
+std::string ToUtf8(const std::wstring& text) {
+    return platform::WideToUtf8(text);
+}
 
-std::wstring ColumnText(sqlite3_stmt* stmt, int column)
-{
+std::wstring ColumnText(sqlite3_stmt* stmt, int column) {
     const unsigned char* text = sqlite3_column_text(stmt, column);
     if (!text) return std::wstring();
     const int size = sqlite3_column_bytes(stmt, column);
-    return platform::Utf8ToWide(std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)));
+    return platform::Utf8ToWide(
+        std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size)));
 }
-
 
 // Prepared statements not in use, by connection and SQL text. Every query
 // of the program runs one of a few fixed texts, and compiling the SQL is a
@@ -32,8 +33,7 @@ public:
     static constexpr std::size_t kMaxIdle = 128;
     static constexpr std::size_t kMaxIdlePerText = 8;
 
-    sqlite3_stmt* Take(sqlite3* db, const std::wstring& sql)
-    {
+    sqlite3_stmt* Take(sqlite3* db, const std::wstring& sql) {
         std::lock_guard<std::mutex> guard(m_mutex);
         auto it = m_idle.find(Key{db, sql});
         if (it == m_idle.end() || it->second.empty()) return nullptr;
@@ -44,8 +44,7 @@ public:
     }
 
     // Keeps a finished statement (reset, without bindings); full: finalised.
-    void Give(sqlite3* db, const std::wstring& sql, sqlite3_stmt* stmt)
-    {
+    void Give(sqlite3* db, const std::wstring& sql, sqlite3_stmt* stmt) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         {
@@ -61,8 +60,7 @@ public:
     }
 
     // Before a connection closes: its idle statements are finalised.
-    void Forget(sqlite3* db)
-    {
+    void Forget(sqlite3* db) {
         std::vector<sqlite3_stmt*> gone;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
@@ -86,8 +84,7 @@ private:
         bool operator==(const Key& other) const = default;
     };
     struct KeyHash {
-        std::size_t operator()(const Key& key) const
-        {
+        std::size_t operator()(const Key& key) const {
             return std::hash<std::wstring>()(key.sql) ^ std::hash<sqlite3*>()(key.db);
         }
     };
@@ -96,14 +93,12 @@ private:
     std::size_t m_count = 0;
 };
 
-StatementCache& Statements()
-{
+StatementCache& Statements() {
     static StatementCache* cache = new StatementCache;  // connections may close during exit
     return *cache;
 }
 
-void CloseConnection(sqlite3* db)
-{
+void CloseConnection(sqlite3* db) {
     if (!db) return;
     Statements().Forget(db);
     // close_v2 defers the close until statements still prepared on the
@@ -118,21 +113,19 @@ void CloseConnection(sqlite3* db)
 MCSqlite3Query::MCSqlite3Query() = default;
 
 MCSqlite3Query::MCSqlite3Query(sqlite3* db, sqlite3_stmt* stmt, bool ownsStatement)
-    : m_stmt(stmt), m_db(db), m_owns(ownsStatement)
-{
+    : m_stmt(stmt), m_db(db), m_owns(ownsStatement) {}
+
+MCSqlite3Query::~MCSqlite3Query() {
+    FinalizeOwned();
 }
 
-MCSqlite3Query::~MCSqlite3Query() { FinalizeOwned(); }
-
-void MCSqlite3Query::FinalizeOwned()
-{
+void MCSqlite3Query::FinalizeOwned() {
     if (m_owns && m_stmt) sqlite3_finalize(m_stmt);
     m_stmt = nullptr;
     m_owns = false;
 }
 
-void MCSqlite3Query::TakeStatement(MCSqlite3Query& other)
-{
+void MCSqlite3Query::TakeStatement(MCSqlite3Query& other) {
     if (&other == this) return;
     FinalizeOwned();
     m_stmt = other.m_stmt;
@@ -142,8 +135,7 @@ void MCSqlite3Query::TakeStatement(MCSqlite3Query& other)
     other.m_owns = false;
 }
 
-bool MCSqlite3Query::FetchAll()
-{
+bool MCSqlite3Query::FetchAll() {
     if (!m_stmt) return false;
     m_columns.clear();
     m_rows.clear();
@@ -168,16 +160,14 @@ bool MCSqlite3Query::FetchAll()
     return true;
 }
 
-int MCSqlite3Query::FieldIndex(const std::wstring& name) const
-{
+int MCSqlite3Query::FieldIndex(const std::wstring& name) const {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         if (platform::EqualsNoCase(m_columns[i], name)) return static_cast<int>(i);
     }
     return -1;
 }
 
-bool MCSqlite3Query::FieldValue(std::size_t row, int column, std::wstring& out) const
-{
+bool MCSqlite3Query::FieldValue(std::size_t row, int column, std::wstring& out) const {
     if (row >= m_rows.size() || column < 0) return false;
     const auto& cells = m_rows[row];
     if (static_cast<std::size_t>(column) >= cells.size()) return false;
@@ -185,8 +175,8 @@ bool MCSqlite3Query::FieldValue(std::size_t row, int column, std::wstring& out) 
     return true;
 }
 
-bool MCSqlite3Query::FieldValueByName(const std::wstring& name, std::size_t row, std::wstring& out) const
-{
+bool MCSqlite3Query::FieldValueByName(const std::wstring& name, std::size_t row,
+                                      std::wstring& out) const {
     const int column = FieldIndex(name);
     if (column < 0) return false;
     return FieldValue(row, column, out);
@@ -196,28 +186,31 @@ bool MCSqlite3Query::FieldValueByName(const std::wstring& name, std::size_t row,
 
 MCSqlite::MCSqlite() = default;
 
-MCSqlite::MCSqlite(const std::wstring& name) { Open(name); }
+MCSqlite::MCSqlite(const std::wstring& name) {
+    Open(name);
+}
 
 MCSqlite::MCSqlite(const MCSqlite& other) = default;
 
 MCSqlite& MCSqlite::operator=(const MCSqlite& other) = default;
 
-MCSqlite::~MCSqlite() { Close(); }
+MCSqlite::~MCSqlite() {
+    Close();
+}
 
-const char* MCSqlite::Version() const { return "3.7.6.3"; }
+const char* MCSqlite::Version() const {
+    return "3.7.6.3";
+}
 
-bool MCSqlite::Open(const std::wstring& name)
-{
+bool MCSqlite::Open(const std::wstring& name) {
     return OpenWithFlags(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
-bool MCSqlite::OpenReadOnly(const std::wstring& name)
-{
+bool MCSqlite::OpenReadOnly(const std::wstring& name) {
     return OpenWithFlags(name, SQLITE_OPEN_READONLY);
 }
 
-bool MCSqlite::OpenWithFlags(const std::wstring& name, int flags)
-{
+bool MCSqlite::OpenWithFlags(const std::wstring& name, int flags) {
     Close();
     if (name.empty()) return false;
     sqlite3* db = nullptr;
@@ -232,14 +225,12 @@ bool MCSqlite::OpenWithFlags(const std::wstring& name, int flags)
     return true;
 }
 
-void MCSqlite::Close()
-{
+void MCSqlite::Close() {
     m_db.reset();
     m_name.clear();
 }
 
-int MCSqlite::ExecSQL(const std::wstring& sql)
-{
+int MCSqlite::ExecSQL(const std::wstring& sql) {
     if (!m_db || sql.empty()) return -1;
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db.get(), ToUtf8(sql).c_str(), nullptr, nullptr, &error);
@@ -247,11 +238,11 @@ int MCSqlite::ExecSQL(const std::wstring& sql)
     return rc == SQLITE_OK ? 0 : -1;
 }
 
-bool MCSqlite::ExecQuerySQL(const std::wstring& sql, MCSqlite3Query& query)
-{
+bool MCSqlite::ExecQuerySQL(const std::wstring& sql, MCSqlite3Query& query) {
     if (!m_db) return false;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db.get(), ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+    if (sqlite3_prepare_v2(m_db.get(), ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
+        !stmt) {
         if (stmt) sqlite3_finalize(stmt);
         return false;
     }
@@ -260,8 +251,7 @@ bool MCSqlite::ExecQuerySQL(const std::wstring& sql, MCSqlite3Query& query)
     return query.FetchAll();
 }
 
-bool MCSqlite::RunTransactionCommand(const char* sql, const char* failureFormat)
-{
+bool MCSqlite::RunTransactionCommand(const char* sql, const char* failureFormat) {
     if (!m_db) {
         std::printf(failureFormat, SQLITE_MISUSE, "not connected");
         return false;
@@ -274,28 +264,30 @@ bool MCSqlite::RunTransactionCommand(const char* sql, const char* failureFormat)
     return false;
 }
 
-bool MCSqlite::BeginTransAction()
-{
-    return RunTransactionCommand("begin transaction;", "开始事务记录失败，错误码:%d ，错误原因:%s\n");
+bool MCSqlite::BeginTransAction() {
+    return RunTransactionCommand("begin transaction;",
+                                 "开始事务记录失败，错误码:%d ，错误原因:%s\n");
 }
 
-bool MCSqlite::EndTransaction()
-{
-    if (RunTransactionCommand("commit transaction;", "提交事务记录失败，错误码:%d ，错误原因:%s\n")) return true;
+bool MCSqlite::EndTransaction() {
+    if (RunTransactionCommand("commit transaction;", "提交事务记录失败，错误码:%d ，错误原因:%s\n"))
+        return true;
     // A commit refused with SQLITE_BUSY leaves the transaction open; end it.
     if (InTransaction()) RollbackTransaction();
     return false;
 }
 
-bool MCSqlite::RollbackTransaction()
-{
-    return RunTransactionCommand("rollback transaction;", "回滚事务记录失败，错误码:%d ，错误原因:%s\n");
+bool MCSqlite::RollbackTransaction() {
+    return RunTransactionCommand("rollback transaction;",
+                                 "回滚事务记录失败，错误码:%d ，错误原因:%s\n");
 }
 
-bool MCSqlite::InTransaction() const { return m_db && sqlite3_get_autocommit(m_db.get()) == 0; }
+bool MCSqlite::InTransaction() const {
+    return m_db && sqlite3_get_autocommit(m_db.get()) == 0;
+}
 
-bool MCSqlite::AddColumn(const std::wstring& table, const std::wstring& column, const std::wstring& definition)
-{
+bool MCSqlite::AddColumn(const std::wstring& table, const std::wstring& column,
+                         const std::wstring& definition) {
     MCSqliteStmt stmt;
     if (!stmt.prepare(DataBase(), L"select * from " + table + L" limit 1")) return false;
     MCSqlite3Query query(DataBase(), stmt.Stmt(), false);
@@ -305,8 +297,7 @@ bool MCSqlite::AddColumn(const std::wstring& table, const std::wstring& column, 
     return ExecSQL(L"ALTER TABLE " + table + L" ADD COLUMN " + definition) != -1;
 }
 
-std::vector<std::wstring> MCSqlite::GetAllTables()
-{
+std::vector<std::wstring> MCSqlite::GetAllTables() {
     std::vector<std::wstring> tables;
     MCSqlite3Query query;
     if (!ExecQuerySQL(L"select * from sqlite_master where type = 'table';", query)) return tables;
@@ -326,8 +317,8 @@ std::vector<std::wstring> MCSqlite::GetAllTables()
     return tables;
 }
 
-bool MCSqlite::WriteRows(const std::wstring& table, const std::vector<std::vector<std::wstring>>& rows)
-{
+bool MCSqlite::WriteRows(const std::wstring& table,
+                         const std::vector<std::vector<std::wstring>>& rows) {
     if (ExecSQL(L"delete from " + table) == -1) return false;
     if (rows.empty()) return true;
     const std::size_t width = rows.front().size();
@@ -336,7 +327,8 @@ bool MCSqlite::WriteRows(const std::wstring& table, const std::vector<std::vecto
     for (std::size_t i = 0; i < width; ++i) sql += i == 0 ? L"?" : L", ?";
     sql += L");";
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(DataBase(), ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
+    if (sqlite3_prepare_v2(DataBase(), ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
+        !stmt) {
         if (stmt) sqlite3_finalize(stmt);
         return false;
     }
@@ -348,8 +340,8 @@ bool MCSqlite::WriteRows(const std::wstring& table, const std::vector<std::vecto
         }
         for (std::size_t i = 0; i < width && ok; ++i) {
             const std::string value = ToUtf8(row[i]);
-            ok = sqlite3_bind_text(stmt, static_cast<int>(i + 1), value.c_str(), static_cast<int>(value.size()),
-                                   SQLITE_TRANSIENT) == SQLITE_OK;
+            ok = sqlite3_bind_text(stmt, static_cast<int>(i + 1), value.c_str(),
+                                   static_cast<int>(value.size()), SQLITE_TRANSIENT) == SQLITE_OK;
         }
         if (!ok || sqlite3_step(stmt) != SQLITE_DONE) {
             ok = false;
@@ -362,8 +354,8 @@ bool MCSqlite::WriteRows(const std::wstring& table, const std::vector<std::vecto
     return ok;
 }
 
-bool MCSqlite::AddData(const std::wstring& table, const std::vector<std::vector<std::wstring>>& rows)
-{
+bool MCSqlite::AddData(const std::wstring& table,
+                       const std::vector<std::vector<std::wstring>>& rows) {
     if (!BeginTransAction()) return false;
     if (!WriteRows(table, rows)) {
         RollbackTransaction();
@@ -372,8 +364,8 @@ bool MCSqlite::AddData(const std::wstring& table, const std::vector<std::vector<
     return EndTransaction();
 }
 
-bool MCSqlite::AddRowData(const std::wstring& table, int index, const std::vector<std::wstring>& row)
-{
+bool MCSqlite::AddRowData(const std::wstring& table, int index,
+                          const std::vector<std::wstring>& row) {
     MCSqliteStmt stmt;
     if (!stmt.prepare(DataBase(), L"select * from " + table)) return false;
     MCSqlite3Query query(DataBase(), stmt.Stmt(), false);
@@ -393,8 +385,7 @@ bool MCSqlite::AddRowData(const std::wstring& table, int index, const std::vecto
     return AddData(table, rows);
 }
 
-bool MCSqlite::MoveRowData(const std::wstring& table, int first, int second)
-{
+bool MCSqlite::MoveRowData(const std::wstring& table, int first, int second) {
     MCSqlite3Query query;
     if (!ExecQuerySQL(L"select * from " + table, query)) return false;
     const int count = static_cast<int>(query.RowCount());
@@ -420,14 +411,12 @@ MCSqliteStmt::MCSqliteStmt() = default;
 MCSqliteStmt::MCSqliteStmt(sqlite3* db, sqlite3_stmt* stmt) : m_stmt(stmt), m_db(db) {}
 
 MCSqliteStmt::MCSqliteStmt(const MCSqliteStmt& other)
-    : m_stmt(other.m_stmt), m_db(other.m_db), m_sql(std::move(other.m_sql))
-{
+    : m_stmt(other.m_stmt), m_db(other.m_db), m_sql(std::move(other.m_sql)) {
     other.m_stmt = nullptr;
     other.m_sql.clear();
 }
 
-MCSqliteStmt& MCSqliteStmt::operator=(const MCSqliteStmt& other)
-{
+MCSqliteStmt& MCSqliteStmt::operator=(const MCSqliteStmt& other) {
     if (&other == this) return *this;
     finalize();
     m_stmt = other.m_stmt;
@@ -438,24 +427,28 @@ MCSqliteStmt& MCSqliteStmt::operator=(const MCSqliteStmt& other)
     return *this;
 }
 
-MCSqliteStmt::~MCSqliteStmt() { finalize(); }
+MCSqliteStmt::~MCSqliteStmt() {
+    finalize();
+}
 
-bool MCSqliteStmt::prepare(sqlite3* db, const std::wstring& sql)
-{
+bool MCSqliteStmt::prepare(sqlite3* db, const std::wstring& sql) {
     if (m_stmt || !db) return false;
     m_db = db;
     sqlite3_stmt* stmt = Statements().Take(db, sql);
     if (!stmt) {
         const std::string text = ToUtf8(sql);
         const char* rest = nullptr;
-        if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, &rest) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, &rest) !=
+            SQLITE_OK) {
             if (stmt) sqlite3_finalize(stmt);
             return false;
         }
         if (!stmt) return false;
         // Only a text of one statement is kept for later: compiling runs the
         // first statement of a text alone, and the rest is compiled anew each time.
-        while (rest && (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';')) ++rest;
+        while (rest &&
+               (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';'))
+            ++rest;
         if (rest && *rest) {
             m_stmt = stmt;
             return true;
@@ -466,73 +459,63 @@ bool MCSqliteStmt::prepare(sqlite3* db, const std::wstring& sql)
     return true;
 }
 
-int MCSqliteStmt::ParameterIndex(const std::wstring& name) const
-{
+int MCSqliteStmt::ParameterIndex(const std::wstring& name) const {
     if (!m_stmt) return 0;
     return sqlite3_bind_parameter_index(m_stmt, ToUtf8(name).c_str());
 }
 
-bool MCSqliteStmt::bind_text(const std::wstring& name, const std::wstring& value)
-{
+bool MCSqliteStmt::bind_text(const std::wstring& name, const std::wstring& value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     const std::string text = ToUtf8(value);
-    return sqlite3_bind_text(m_stmt, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+    return sqlite3_bind_text(m_stmt, index, text.c_str(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-bool MCSqliteStmt::bind_int(const std::wstring& name, int value)
-{
+bool MCSqliteStmt::bind_int(const std::wstring& name, int value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     return sqlite3_bind_int(m_stmt, index, value) == SQLITE_OK;
 }
 
-bool MCSqliteStmt::bind_int64(const std::wstring& name, std::int64_t value)
-{
+bool MCSqliteStmt::bind_int64(const std::wstring& name, std::int64_t value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     return sqlite3_bind_int64(m_stmt, index, static_cast<sqlite3_int64>(value)) == SQLITE_OK;
 }
 
-bool MCSqliteStmt::bind_double(const std::wstring& name, double value)
-{
+bool MCSqliteStmt::bind_double(const std::wstring& name, double value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     return sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
 }
 
-bool MCSqliteStmt::bind_blob(const std::wstring& name, const unsigned char* data, int size)
-{
+bool MCSqliteStmt::bind_blob(const std::wstring& name, const unsigned char* data, int size) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     if (!data) return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
     return sqlite3_bind_blob(m_stmt, index, data, size, SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-bool MCSqliteStmt::bind_null(const std::wstring& name)
-{
+bool MCSqliteStmt::bind_null(const std::wstring& name) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
 }
 
-bool MCSqliteStmt::step()
-{
+bool MCSqliteStmt::step() {
     if (!m_stmt) return false;
     const int rc = sqlite3_step(m_stmt);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-bool MCSqliteStmt::reset()
-{
+bool MCSqliteStmt::reset() {
     if (!m_stmt) return true;
     sqlite3_clear_bindings(m_stmt);
     return sqlite3_reset(m_stmt) == SQLITE_OK;
 }
 
-void MCSqliteStmt::finalize()
-{
+void MCSqliteStmt::finalize() {
     if (m_stmt) {
         if (!m_sql.empty() && m_db) {
             Statements().Give(m_db, m_sql, m_stmt);

@@ -93,7 +93,8 @@ public:
     // Whether a transaction is open on this connection.
     bool InTransaction() const;
 
-    bool AddColumn(const std::wstring& table, const std::wstring& column, const std::wstring& definition);
+    bool AddColumn(const std::wstring& table, const std::wstring& column,
+                   const std::wstring& definition);
     std::vector<std::wstring> GetAllTables();
 
     // Table rewrites for modules that link the exports. The values are bound,

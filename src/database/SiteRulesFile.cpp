@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-
 #include <memory>
 #include <set>
 
@@ -15,8 +14,8 @@
 
 namespace Korvane {
 
-bool ReadSiteRulesFile(const std::wstring& path, std::vector<MCSiteRule>& rules, std::string& error)
-{
+bool ReadSiteRulesFile(const std::wstring& path, std::vector<MCSiteRule>& rules,
+                       std::string& error) {
     rules.clear();
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes)) {
@@ -68,8 +67,7 @@ bool ReadSiteRulesFile(const std::wstring& path, std::vector<MCSiteRule>& rules,
     return true;
 }
 
-bool WriteSiteTable(MCSqlite& db, const std::vector<MCSiteRule>& rules)
-{
+bool WriteSiteTable(MCSqlite& db, const std::vector<MCSiteRule>& rules) {
     if (db.ExecSQL(schema::CreateSiteTableText(L"Site")) == -1) return false;
     const auto& columns = schema::SiteColumns();
     MCSqliteStmt insert;
@@ -84,8 +82,8 @@ bool WriteSiteTable(MCSqlite& db, const std::vector<MCSiteRule>& rules)
     return true;
 }
 
-bool CreateTemplateDatabase(const std::wstring& path, const std::vector<MCSiteRule>& rules, int version)
-{
+bool CreateTemplateDatabase(const std::wstring& path, const std::vector<MCSiteRule>& rules,
+                            int version) {
     const std::wstring work = path + L".part";
     platform::RemoveFile(work);
     bool ok = false;
@@ -100,9 +98,10 @@ bool CreateTemplateDatabase(const std::wstring& path, const std::vector<MCSiteRu
         if (ok) {
             MCSqliteStmt stmt;
             ok = stmt.prepare(db.DataBase(),
-                              L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);") &&
-                 stmt.bind_text(L":ParamName", L"Version") && stmt.bind_text(L":ParamValue", IntToWString(version)) &&
-                 stmt.step();
+                              L"REPLACE INTO HTMLParam (ParamName,ParamValue) "
+                              L"Values(:ParamName,:ParamValue);") &&
+                 stmt.bind_text(L":ParamName", L"Version") &&
+                 stmt.bind_text(L":ParamValue", IntToWString(version)) && stmt.step();
         }
         if (ok) {
             ok = db.EndTransaction();

@@ -18,13 +18,15 @@ namespace Korvane {
 // Reads the rules of a rules file. False, with a reason in `error`, when the
 // file cannot be read or parsed, a member is not a known column or not a
 // string, or a row has no SiteID or SiteName or repeats a SiteID.
-bool ReadSiteRulesFile(const std::wstring& path, std::vector<MCSiteRule>& rules, std::string& error);
+bool ReadSiteRulesFile(const std::wstring& path, std::vector<MCSiteRule>& rules,
+                       std::string& error);
 
 // Creates table Site on `db` and stores the rules in it.
 bool WriteSiteTable(MCSqlite& db, const std::vector<MCSiteRule>& rules);
 
 // Writes a complete template database to `path` (replacing any file there):
 // the program's own tables, table Site with `rules` and HTMLParam "Version".
-bool CreateTemplateDatabase(const std::wstring& path, const std::vector<MCSiteRule>& rules, int version);
+bool CreateTemplateDatabase(const std::wstring& path, const std::vector<MCSiteRule>& rules,
+                            int version);
 
 }  // namespace Korvane

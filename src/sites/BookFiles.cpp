@@ -19,31 +19,28 @@
 
 namespace Korvane {
 
-bool WriteBookFile(const std::wstring& path, const std::string& bytes)
-{
+bool WriteBookFile(const std::wstring& path, const std::string& bytes) {
     // Without a download folder the path is relative: nothing is written.
-    if (path.empty() || path[0] != L'/')
-        return false;
+    if (path.empty() || path[0] != L'/') return false;
     return platform::WriteFileAtomic(path, bytes);
 }
 
-bool WritePageFile(const std::wstring& path, const std::wstring& page)
-{
+bool WritePageFile(const std::wstring& path, const std::wstring& page) {
     return WriteBookFile(path, WideToAnsi(page));
 }
 
-bool BookFileExists(const std::wstring& path) { return platform::IsRegularFile(path); }
+bool BookFileExists(const std::wstring& path) {
+    return platform::IsRegularFile(path);
+}
 
-bool IsDecodableImageFile(const std::wstring& path)
-{
+bool IsDecodableImageFile(const std::wstring& path) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes, 64u << 20) || bytes.empty())
-        return false;
+    if (!platform::ReadWholeFile(path, bytes, 64u << 20) || bytes.empty()) return false;
     int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                  static_cast<int>(bytes.size()), &w, &h, &n, 0);
-    if (!pixels)
-        return false;
+    unsigned char* pixels =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &n, 0);
+    if (!pixels) return false;
     stbi_image_free(pixels);
     return w > 0 && h > 0;
 }

@@ -6,9 +6,8 @@
 
 namespace Korvane {
 
-MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteId, const std::wstring& storyId,
-                                       const std::wstring& page)
-{
+MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteId,
+                                       const std::wstring& storyId, const std::wstring& page) {
     MCBookInformation info{story.ParseTitle(page), story.ParseAuthor(page)};
     const std::wstring intro = story.ParseIntro(page);
     const std::wstring last = story.ParseLastInfo(page);
@@ -19,8 +18,7 @@ MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteI
     db.SaveBookInfo(siteId, storyId, id, L"", info.Title, info.Author, intro, last, L"");
     db.SetStoryState(siteId, storyId, story.ParseState(page));
     const std::wstring folder = story.ParseVolumnUrlFromHome(page);
-    if (!folder.empty())
-        db.SetStoryVolumnURLFromHome(siteId, storyId, folder);
+    if (!folder.empty()) db.SetStoryVolumnURLFromHome(siteId, storyId, folder);
     return info;
 }
 

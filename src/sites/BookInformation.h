@@ -16,7 +16,7 @@ struct MCBookInformation {
 // Parses the page with `story`'s rules and stores name, author, introduction
 // and newest chapter (under the book's id, or a new one for a new book), the
 // state, and the chapter-list folder when the page names one.
-MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteId, const std::wstring& storyId,
-                                       const std::wstring& page);
+MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteId,
+                                       const std::wstring& storyId, const std::wstring& page);
 
 }  // namespace Korvane

@@ -12,129 +12,112 @@ namespace {
 
 constexpr unsigned kPageTemplateId = 602;
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f';
+}
 
-wchar_t Lower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t Lower(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
-bool StartsWithNoCase(const std::wstring& text, size_t pos, const wchar_t* word)
-{
+bool StartsWithNoCase(const std::wstring& text, size_t pos, const wchar_t* word) {
     for (size_t i = 0; word[i]; ++i) {
-        if (pos + i >= text.size() || Lower(text[pos + i]) != word[i])
-            return false;
+        if (pos + i >= text.size() || Lower(text[pos + i]) != word[i]) return false;
     }
     return true;
 }
 
-bool IsNameChar(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-' ||
-           c == L'_' || c == L':';
+bool IsNameChar(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'-' || c == L'_' || c == L':';
 }
 
 // Decodes numeric character references and drops blanks and control
 // characters, as a browser does before it reads the scheme of an address.
-std::wstring NormaliseAddress(const std::wstring& value)
-{
+std::wstring NormaliseAddress(const std::wstring& value) {
     std::wstring out;
     for (size_t i = 0; i < value.size(); ++i) {
         wchar_t c = value[i];
         if (c == L'&' && i + 2 < value.size() && value[i + 1] == L'#') {
             size_t j = i + 2;
             bool hex = j < value.size() && (value[j] == L'x' || value[j] == L'X');
-            if (hex)
-                ++j;
+            if (hex) ++j;
             unsigned long code = 0;
             size_t digits = 0;
             while (j < value.size() && digits < 8 && std::iswxdigit(value[j]) &&
                    (hex || std::iswdigit(value[j]))) {
-                code = code * (hex ? 16 : 10) + (std::iswdigit(value[j]) ? value[j] - L'0' : (Lower(value[j]) - L'a' + 10));
+                code = code * (hex ? 16 : 10) +
+                       (std::iswdigit(value[j]) ? value[j] - L'0' : (Lower(value[j]) - L'a' + 10));
                 ++j;
                 ++digits;
             }
             if (digits) {
-                if (j < value.size() && value[j] == L';')
-                    ++j;
+                if (j < value.size() && value[j] == L';') ++j;
                 c = static_cast<wchar_t>(code);
                 i = j - 1;
             }
         }
-        if (c <= 0x20 || c == 0x7f)
-            continue;
+        if (c <= 0x20 || c == 0x7f) continue;
         out += Lower(c);
     }
     return out;
 }
 
-bool IsScriptAddress(const std::wstring& value)
-{
+bool IsScriptAddress(const std::wstring& value) {
     std::wstring v = NormaliseAddress(value);
     return v.rfind(L"javascript:", 0) == 0 || v.rfind(L"vbscript:", 0) == 0;
 }
 
 // Rebuilds one start or end tag (text between '<' and '>') without event
 // attributes and script addresses.
-std::wstring CleanTag(const std::wstring& tag)
-{
+std::wstring CleanTag(const std::wstring& tag) {
     size_t i = 0;
-    if (i < tag.size() && tag[i] == L'/')
-        ++i;
-    while (i < tag.size() && IsNameChar(tag[i]))
-        ++i;
+    if (i < tag.size() && tag[i] == L'/') ++i;
+    while (i < tag.size() && IsNameChar(tag[i])) ++i;
     std::wstring out = tag.substr(0, i);
     bool selfClosing = false;
     while (i < tag.size()) {
         while (i < tag.size() && (IsBlank(tag[i]) || tag[i] == L'/')) {
-            if (tag[i] == L'/')
-                selfClosing = true;
+            if (tag[i] == L'/') selfClosing = true;
             ++i;
         }
-        if (i >= tag.size())
-            break;
+        if (i >= tag.size()) break;
         selfClosing = false;
         size_t nameStart = i;
-        while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != L'=' && tag[i] != L'/')
-            ++i;
+        while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != L'=' && tag[i] != L'/') ++i;
         if (i == nameStart) {  // a stray '='
             ++i;
             continue;
         }
         std::wstring name = tag.substr(nameStart, i - nameStart);
         size_t afterName = i;
-        while (i < tag.size() && IsBlank(tag[i]))
-            ++i;
+        while (i < tag.size() && IsBlank(tag[i])) ++i;
         std::wstring value;
         bool hasValue = false;
         if (i < tag.size() && tag[i] == L'=') {
             hasValue = true;
             ++i;
-            while (i < tag.size() && IsBlank(tag[i]))
-                ++i;
+            while (i < tag.size() && IsBlank(tag[i])) ++i;
             if (i < tag.size() && (tag[i] == L'"' || tag[i] == L'\'')) {
                 wchar_t q = tag[i++];
                 size_t end = tag.find(q, i);
-                if (end == std::wstring::npos)
-                    end = tag.size();
+                if (end == std::wstring::npos) end = tag.size();
                 value = tag.substr(i, end - i);
                 i = end < tag.size() ? end + 1 : end;
             } else {
                 size_t start = i;
-                while (i < tag.size() && !IsBlank(tag[i]))
-                    ++i;
+                while (i < tag.size() && !IsBlank(tag[i])) ++i;
                 value = tag.substr(start, i - start);
             }
         } else {
             i = afterName;
         }
         std::wstring lower;
-        for (wchar_t c : name)
-            lower += Lower(c);
-        if (lower.size() > 2 && lower.compare(0, 2, L"on") == 0)
-            continue;
+        for (wchar_t c : name) lower += Lower(c);
+        if (lower.size() > 2 && lower.compare(0, 2, L"on") == 0) continue;
         // A whole document, scripts included, in the page's own origin.
-        if (lower == L"srcdoc")
-            continue;
-        if (hasValue && IsScriptAddress(value))
-            continue;
+        if (lower == L"srcdoc") continue;
+        if (hasValue && IsScriptAddress(value)) continue;
         out += L' ';
         out += name;
         if (hasValue) {
@@ -153,27 +136,22 @@ std::wstring CleanTag(const std::wstring& tag)
             out += L'"';
         }
     }
-    if (selfClosing)
-        out += L" /";
+    if (selfClosing) out += L" /";
     return out;
 }
 
 // End of a tag that starts at `lt` ('<'), quotes respected; npos when open.
-size_t TagEnd(const std::wstring& html, size_t lt)
-{
+size_t TagEnd(const std::wstring& html, size_t lt) {
     wchar_t quote = 0;
     for (size_t i = lt + 1; i < html.size(); ++i) {
         wchar_t c = html[i];
         if (quote) {
-            if (c == quote)
-                quote = 0;
+            if (c == quote) quote = 0;
         } else if (c == L'"' || c == L'\'') {
             // Quotes only open inside an attribute value (after '=').
             size_t k = i;
-            while (k > lt && IsBlank(html[k - 1]))
-                --k;
-            if (k > lt && html[k - 1] == L'=')
-                quote = c;
+            while (k > lt && IsBlank(html[k - 1])) --k;
+            if (k > lt && html[k - 1] == L'=') quote = c;
         } else if (c == L'>') {
             return i;
         }
@@ -183,37 +161,30 @@ size_t TagEnd(const std::wstring& html, size_t lt)
 
 }  // namespace
 
-std::wstring LoadChapterPageTemplate()
-{
+std::wstring LoadChapterPageTemplate() {
     // Every chapter page is made from it: decoded once the resource is there.
     static std::mutex mutex;
     static std::wstring decoded;
     std::lock_guard<std::mutex> guard(mutex);
-    if (!decoded.empty())
-        return decoded;
+    if (!decoded.empty()) return decoded;
     auto data = FindResourceData("HTML", kPageTemplateId);
-    if (!data)
-        return {};
+    if (!data) return {};
     std::string bytes(*data);
     size_t nul = bytes.find('\0');
-    if (nul != std::string::npos)
-        bytes.resize(nul);
+    if (nul != std::string::npos) bytes.resize(nul);
     decoded = Utf8StringToWide(bytes);
     return decoded;
 }
 
 std::wstring FillTemplateFields(const std::wstring& templ,
-                                const std::vector<std::pair<std::wstring, std::wstring>>& fields)
-{
+                                const std::vector<std::pair<std::wstring, std::wstring>>& fields) {
     std::wstring out;
     size_t pos = 0;
     while (pos < templ.size()) {
         size_t open = templ.find(L"{#", pos);
-        if (open == std::wstring::npos)
-            break;
+        if (open == std::wstring::npos) break;
         size_t close = templ.find(L"#}", open + 2);
-        if (close == std::wstring::npos)
-            break;
+        if (close == std::wstring::npos) break;
         std::wstring name = templ.substr(open + 2, close - open - 2);
         TrimLeft(name, L" \t\r\n");
         TrimRight(name, L" \t\r\n");
@@ -237,35 +208,43 @@ std::wstring FillTemplateFields(const std::wstring& templ,
     return out;
 }
 
-std::wstring HtmlEscape(const std::wstring& text)
-{
+std::wstring HtmlEscape(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());
     for (wchar_t c : text) {
         switch (c) {
-        case L'&': out += L"&amp;"; break;
-        case L'<': out += L"&lt;"; break;
-        case L'>': out += L"&gt;"; break;
-        case L'"': out += L"&quot;"; break;
-        case L'\'': out += L"&#39;"; break;
-        default: out += c;
+            case L'&':
+                out += L"&amp;";
+                break;
+            case L'<':
+                out += L"&lt;";
+                break;
+            case L'>':
+                out += L"&gt;";
+                break;
+            case L'"':
+                out += L"&quot;";
+                break;
+            case L'\'':
+                out += L"&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
-std::wstring JsStringEscape(const std::wstring& text)
-{
+std::wstring JsStringEscape(const std::wstring& text) {
     static const wchar_t kHex[] = L"0123456789abcdef";
     std::wstring out;
     auto unit = [&](unsigned u) {
         out += L"\\u";
-        for (int shift = 12; shift >= 0; shift -= 4)
-            out += kHex[(u >> shift) & 0xF];
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
     };
     for (wchar_t c : text) {
-        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L' ' ||
-            c == L'_' || c == L'.' || c == L'-') {
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+            c == L' ' || c == L'_' || c == L'.' || c == L'-') {
             out += c;
         } else if (static_cast<unsigned long>(c) > 0xFFFF) {
             unsigned long v = static_cast<unsigned long>(c) - 0x10000;
@@ -278,8 +257,7 @@ std::wstring JsStringEscape(const std::wstring& text)
     return out;
 }
 
-std::wstring SanitizeChapterHtml(const std::wstring& html)
-{
+std::wstring SanitizeChapterHtml(const std::wstring& html) {
     std::wstring out;
     out.reserve(html.size());
     size_t pos = 0;
@@ -346,8 +324,7 @@ std::wstring SanitizeChapterHtml(const std::wstring& html)
 
 std::wstring BuildChapterPage(const std::wstring& templ, const std::wstring& chapterName,
                               const std::wstring& author, const std::wstring& siteName,
-                              const std::wstring& content, const std::wstring& now)
-{
+                              const std::wstring& content, const std::wstring& now) {
     return FillTemplateFields(templ, {{L"LastDateTime", now},
                                       {L"Title", HtmlEscape(chapterName)},
                                       {L"Author", HtmlEscape(author)},
@@ -356,26 +333,24 @@ std::wstring BuildChapterPage(const std::wstring& templ, const std::wstring& cha
                                       {L"Content", SanitizeChapterHtml(content)}});
 }
 
-std::wstring VolumeTitle(const std::wstring& name)
-{
+std::wstring VolumeTitle(const std::wstring& name) {
     return L"<div class=\"lanmu_title\">" + HtmlEscape(name) + L"</div>";
 }
 
-std::wstring ChapterCell(const MCChapterItem& chapter)
-{
+std::wstring ChapterCell(const MCChapterItem& chapter) {
     std::wstring url = L"javascript:Browser('" + JsStringEscape(chapter.ChapterID) + L"')";
-    return L"<td><p><a id=\"" + HtmlEscape(chapter.ChapterID) + L"\" href=\"" + HtmlEscape(url) + L"\" class=\"" +
-           (chapter.HaveRead ? L"yidu" : L"") + L"\">" + HtmlEscape(chapter.ChapterName) + L"</a></p></td>";
+    return L"<td><p><a id=\"" + HtmlEscape(chapter.ChapterID) + L"\" href=\"" + HtmlEscape(url) +
+           L"\" class=\"" + (chapter.HaveRead ? L"yidu" : L"") + L"\">" +
+           HtmlEscape(chapter.ChapterName) + L"</a></p></td>";
 }
 
-std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters)
-{
+std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters) {
     return BuildChapterTable(chapters, [](const std::wstring&) {});
 }
 
-std::wstring BuildChapterListPage(const std::wstring& templ, const std::wstring& title, const std::wstring& author,
-                                  const std::wstring& siteName, const std::wstring& table)
-{
+std::wstring BuildChapterListPage(const std::wstring& templ, const std::wstring& title,
+                                  const std::wstring& author, const std::wstring& siteName,
+                                  const std::wstring& table) {
     return FillTemplateFields(templ, {{L"Title", HtmlEscape(title)},
                                       {L"Author", HtmlEscape(author)},
                                       {L"SiteName", HtmlEscape(siteName)},

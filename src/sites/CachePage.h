@@ -45,8 +45,9 @@ std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters, F&& o
 std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters);
 
 // The chapter-list page; "LastDateTime" and "date" stay unfilled.
-std::wstring BuildChapterListPage(const std::wstring& templ, const std::wstring& title, const std::wstring& author,
-                                  const std::wstring& siteName, const std::wstring& table);
+std::wstring BuildChapterListPage(const std::wstring& templ, const std::wstring& title,
+                                  const std::wstring& author, const std::wstring& siteName,
+                                  const std::wstring& table);
 
 // One chapter cell of the table.
 std::wstring ChapterCell(const MCChapterItem& chapter);
@@ -55,8 +56,7 @@ inline constexpr const wchar_t* kChapterTableHead =
 std::wstring VolumeTitle(const std::wstring& name);
 
 template <class F>
-std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters, F&& onChapter)
-{
+std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters, F&& onChapter) {
     std::wstring table;
     std::wstring volume;
     bool volumeTable = false;
@@ -64,8 +64,7 @@ std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters, F&& o
     for (size_t i = 0; i < chapters.size(); ++i) {
         const MCChapterItem& ch = chapters[i];
         if (ch.SubVolumnsName != volume) {
-            if (volumeTable)
-                table += L"</table>";
+            if (volumeTable) table += L"</table>";
             table += VolumeTitle(ch.SubVolumnsName);
             table += kChapterTableHead;
             volumeTable = true;
@@ -73,8 +72,7 @@ std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters, F&& o
             table += kChapterTableHead;
         }
         if (i % 4 == 0) {
-            if (rowOpen)
-                table += L"</tr>";
+            if (rowOpen) table += L"</tr>";
             table += L"<tr>";
             rowOpen = true;
         }

@@ -23,12 +23,17 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() { return ZRSingleton<MCWinHttpManager>::Instance(); }
-MCBookDataBase& Db() { return MCBookDataBase::Instance(); }
-MCSiteManager& Sites() { return MCSiteManager::Instance(); }
+MCWinHttpManager& Http() {
+    return ZRSingleton<MCWinHttpManager>::Instance();
+}
+MCBookDataBase& Db() {
+    return MCBookDataBase::Instance();
+}
+MCSiteManager& Sites() {
+    return MCSiteManager::Instance();
+}
 
-std::wstring FinalAddress(MCWinHttp* request)
-{
+std::wstring FinalAddress(MCWinHttp* request) {
     const std::wstring url = request->GetUrl();
     return request->RequestPath.empty() ? url : CombineUrl(request->RequestPath, url);
 }
@@ -37,8 +42,7 @@ std::wstring FinalAddress(MCWinHttp* request)
 
 MCBook::MCBook() = default;
 
-MCBook::~MCBook()
-{
+MCBook::~MCBook() {
     // A reply in progress may start a request of another kind; closing stops
     // that, and the loop detaches whatever was started meanwhile.
     for (;;) {
@@ -51,28 +55,24 @@ MCBook::~MCBook()
             requests[2] = std::exchange(m_listRequest, nullptr);
             requests[3] = std::exchange(m_chapterRequest, nullptr);
         }
-        if (!requests[0] && !requests[1] && !requests[2] && !requests[3])
-            break;
+        if (!requests[0] && !requests[1] && !requests[2] && !requests[3]) break;
         // Outside the book's lock: Finish waits for a reply in progress,
         // which may take that lock.
         for (MCWinHttp* request : requests) {
-            if (request)
-                Http().Finish(request);
+            if (request) Http().Finish(request);
         }
     }
     m_sink = nullptr;
 }
 
-#define BOOK_TEXT_ACCESSORS(Name, member)            \
-    void MCBook::Set##Name(const std::wstring& v)    \
-    {                                                \
-        ZRAutoLock lock(m_lock);                     \
-        member = v;                                  \
-    }                                                \
-    std::wstring MCBook::Get##Name()                 \
-    {                                                \
-        ZRAutoLock lock(m_lock);                     \
-        return member;                               \
+#define BOOK_TEXT_ACCESSORS(Name, member)           \
+    void MCBook::Set##Name(const std::wstring& v) { \
+        ZRAutoLock lock(m_lock);                    \
+        member = v;                                 \
+    }                                               \
+    std::wstring MCBook::Get##Name() {              \
+        ZRAutoLock lock(m_lock);                    \
+        return member;                              \
     }
 BOOK_TEXT_ACCESSORS(Author, m_author)
 BOOK_TEXT_ACCESSORS(LastInfo, m_lastInfo)
@@ -82,57 +82,54 @@ BOOK_TEXT_ACCESSORS(Class, m_class)
 BOOK_TEXT_ACCESSORS(VolumnUrl, m_volumnUrl)
 #undef BOOK_TEXT_ACCESSORS
 
-bool MCBook::IsFinished()
-{
+bool MCBook::IsFinished() {
     ZRAutoLock lock(m_lock);
     return m_finished;
 }
 
-bool MCBook::IsStarted()
-{
+bool MCBook::IsStarted() {
     ZRAutoLock lock(m_lock);
     return m_started;
 }
 
-bool MCBook::IsChaptersPending()
-{
+bool MCBook::IsChaptersPending() {
     ZRAutoLock lock(m_lock);
     return m_chaptersPending;
 }
 
-void MCBook::ClearChaptersPending()
-{
+void MCBook::ClearChaptersPending() {
     ZRAutoLock lock(m_lock);
     m_chaptersPending = false;
 }
 
-std::wstring MCBook::GetChapterPagePath(const std::wstring& chapterId) const
-{
+std::wstring MCBook::GetChapterPagePath(const std::wstring& chapterId) const {
     return ChapterTextPath(SiteID, StoryID, chapterId);
 }
 
-std::wstring MCBook::GetImagePath(const std::wstring& address) const
-{
+std::wstring MCBook::GetImagePath(const std::wstring& address) const {
     const std::wstring folder = BookFolderOf(MakeBookKey(SiteID, StoryID));
     return folder.empty() ? std::wstring() : folder + ImageFileName(address);
 }
 
-MCWinHttp*& MCBook::Slot(int32_t kind)
-{
+MCWinHttp*& MCBook::Slot(int32_t kind) {
     switch (kind) {
-    case kBookInfo: return m_infoRequest;
-    case kBookCover: return m_coverRequest;
-    case kBookList: return m_listRequest;
-    default: return m_chapterRequest;
+        case kBookInfo:
+            return m_infoRequest;
+        case kBookCover:
+            return m_coverRequest;
+        case kBookList:
+            return m_listRequest;
+        default:
+            return m_chapterRequest;
     }
 }
 
-bool MCBook::IsBusy(int32_t kind) { return Slot(kind) != nullptr; }
+bool MCBook::IsBusy(int32_t kind) {
+    return Slot(kind) != nullptr;
+}
 
-void MCBook::StartKind(int32_t kind, const std::wstring& url)
-{
-    if (IsBusy(kind) || m_closing)
-        return;
+void MCBook::StartKind(int32_t kind, const std::wstring& url) {
+    if (IsBusy(kind) || m_closing) return;
     auto* request = new MCWinHttp(this);
     request->RequestType = kind;
     request->HostTag = kind == kBookCover ? GetHostTag() : HostTagForSite(SiteID);
@@ -140,32 +137,26 @@ void MCBook::StartKind(int32_t kind, const std::wstring& url)
     Http().Start(request, url);
 }
 
-bool MCBook::RequestInfo()
-{
+bool MCBook::RequestInfo() {
     ZRAutoLock lock(m_lock);
     const std::wstring url = Sites().GetBookUrl(SiteID, StoryID);
-    if (url.empty())
-        return false;
+    if (url.empty()) return false;
     StartKind(kBookInfo, url);
     return true;
 }
 
-void MCBook::RequestCover()
-{
+void MCBook::RequestCover() {
     {
         ZRAutoLock lock(m_lock);
-        if (IsBusy(kBookCover))
-            return;
+        if (IsBusy(kBookCover)) return;
         if (!m_pic.empty()) {
             const std::wstring coverPath = GetBookCoverPath(SiteID, StoryID);
-            if (coverPath.empty() || platform::IsRegularFile(coverPath))
-                return;
+            if (coverPath.empty() || platform::IsRegularFile(coverPath)) return;
             const std::wstring base = GetServiceApiBase();
-            if (base.empty())
-                return;
-            std::wstring url = base + L"/pc/book/cover?book_name=" + UrlEncodeText(StoryName, true) +
-                               L"&author=" + UrlEncodeText(m_author, true) +
-                               L"&remote_url=" + UrlEncodeText(m_pic, true);
+            if (base.empty()) return;
+            std::wstring url =
+                base + L"/pc/book/cover?book_name=" + UrlEncodeText(StoryName, true) + L"&author=" +
+                UrlEncodeText(m_author, true) + L"&remote_url=" + UrlEncodeText(m_pic, true);
             StartKind(kBookCover, url);
             m_coverPending = false;
             return;
@@ -175,8 +166,7 @@ void MCBook::RequestCover()
     RequestInfo();
 }
 
-bool MCBook::RequestChapterList()
-{
+bool MCBook::RequestChapterList() {
     {
         ZRAutoLock lock(m_lock);
         const std::wstring url = Sites().GetVolumnUrl(SiteID, StoryID, m_volumnUrl);
@@ -190,23 +180,19 @@ bool MCBook::RequestChapterList()
     return RequestInfo();
 }
 
-bool MCBook::IsCached(size_t index) const
-{
+bool MCBook::IsCached(size_t index) const {
     return IsCachedPageComplete(GetChapterPagePath(m_chapters[index].ChapterID));
 }
 
-std::wstring MCBook::ChapterUrl(size_t index)
-{
+std::wstring MCBook::ChapterUrl(size_t index) {
     return Sites().GetChapterUrl(SiteID, StoryID, m_volumnUrl, m_chapters[index].ChapterID);
 }
 
-bool MCBook::DownloadChapters()
-{
+bool MCBook::DownloadChapters() {
     bool needList = false;
     {
         ZRAutoLock lock(m_lock);
-        if (IsBusy(kBookChapter))
-            return true;
+        if (IsBusy(kBookChapter)) return true;
         m_started = true;
         m_chapters.clear();
         Db().GetChapters(SiteID, StoryID, m_chapters);
@@ -218,8 +204,7 @@ bool MCBook::DownloadChapters()
             // first reply is that chapter's page. With every chapter cached the
             // first chapter is asked for once and the run ends on its reply.
             size_t first = 0;
-            while (first < m_chapters.size() && IsCached(first))
-                ++first;
+            while (first < m_chapters.size() && IsCached(first)) ++first;
             m_hasChapterPage = m_hasChapterPage || first > 0;
             m_runStart = first == m_chapters.size();
             m_currentChapter = static_cast<int32_t>(m_runStart ? 0 : first);
@@ -237,8 +222,7 @@ bool MCBook::DownloadChapters()
     return needList ? RequestChapterList() : RequestInfo();
 }
 
-std::wstring MCBook::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*)
-{
+std::wstring MCBook::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     const int32_t kind = request->RequestType;
     std::wstring next;
     try {
@@ -250,30 +234,33 @@ std::wstring MCBook::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*)
         // The request's last reply: the kind is free again.
         ZRAutoLock lock(m_lock);
         if (kind == kBookInfo || kind == kBookCover || kind == kBookList || kind == kBookChapter) {
-            if (Slot(kind) == request)
-                Slot(kind) = nullptr;
+            if (Slot(kind) == request) Slot(kind) = nullptr;
         }
     }
     return next;
 }
 
-std::wstring MCBook::Dispatch(MCWinHttp* request, bool failed, int32_t kind)
-{
+std::wstring MCBook::Dispatch(MCWinHttp* request, bool failed, int32_t kind) {
     switch (kind) {
-    case kBookInfo: return OnInfoReply(request, failed);
-    case kBookCover: return OnCoverReply(request, failed);
-    case kBookList: return OnChapterListReply(request, failed);
-    case kBookChapter: return OnChapterReply(request, failed);
-    default: return {};
+        case kBookInfo:
+            return OnInfoReply(request, failed);
+        case kBookCover:
+            return OnCoverReply(request, failed);
+        case kBookList:
+            return OnChapterListReply(request, failed);
+        case kBookChapter:
+            return OnChapterReply(request, failed);
+        default:
+            return {};
     }
 }
 
-std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed)
-{
+std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed) {
     bool runCover = false;
     bool chaptersPending, listPending;
     if (!failed) {
-        const std::wstring page = DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
+        const std::wstring page =
+            DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
         const std::wstring author = Sites().ParseAuthor(SiteID, page);
         const std::wstring intro = Sites().ParseIntro(SiteID, page);
         const std::wstring last = Sites().ParseLastInfo(SiteID, page);
@@ -283,19 +270,13 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed)
         std::wstring pic;
         {
             ZRAutoLock lock(m_lock);
-            if (m_author.empty())
-                m_author = author;
-            if (m_intro.empty())
-                m_intro = intro;
-            if (!last.empty())
-                m_lastInfo = last;
-            if (m_class.empty())
-                m_class = cls;
+            if (m_author.empty()) m_author = author;
+            if (m_intro.empty()) m_intro = intro;
+            if (!last.empty()) m_lastInfo = last;
+            if (m_class.empty()) m_class = cls;
             m_finished = FindNoCase(state, L"完结") != kNotFound;
-            if (m_pic.empty())
-                pic = Sites().ParsePic(SiteID, page);
-            if (m_volumnUrl.empty())
-                m_volumnUrl = folder;
+            if (m_pic.empty()) pic = Sites().ParsePic(SiteID, page);
+            if (m_volumnUrl.empty()) m_volumnUrl = folder;
         }
         if (!pic.empty()) {
             pic = ResolveUrl(pic, FinalAddress(request));
@@ -306,34 +287,26 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed)
         }
         const MCSiteRule* rule = Sites().FindSite(SiteID);
         ZRAutoLock lock(m_lock);
-        if (rule && !rule->ArticleVolumnURLFromHome.empty() && m_volumnUrl.empty())
-            failed = true;
+        if (rule && !rule->ArticleVolumnURLFromHome.empty() && m_volumnUrl.empty()) failed = true;
     }
-    if (runCover)
-        RequestCover();
+    if (runCover) RequestCover();
     {
         ZRAutoLock lock(m_lock);
         chaptersPending = m_chaptersPending;
-        if (failed)
-            m_chaptersPending = false;
+        if (failed) m_chaptersPending = false;
     }
-    if (chaptersPending && !failed)
-        DownloadChapters();
+    if (chaptersPending && !failed) DownloadChapters();
     {
         ZRAutoLock lock(m_lock);
         listPending = m_listPending;
-        if (failed)
-            m_listPending = false;
+        if (failed) m_listPending = false;
     }
-    if (listPending && !failed)
-        RequestChapterList();
-    if (IBook* sink = m_sink)
-        sink->OnInfo(this, failed);
+    if (listPending && !failed) RequestChapterList();
+    if (IBook* sink = m_sink) sink->OnInfo(this, failed);
     return {};
 }
 
-std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed)
-{
+std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed) {
     if (failed) {
         if (request->StatusCode == 302 && !request->GetLocation().empty()) {
             request->HostTag.clear();
@@ -342,20 +315,16 @@ std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed)
         return {};
     }
     auto& body = request->GetBody();
-    if (body.Size() == 0)
-        return {};
+    if (body.Size() == 0) return {};
     const std::wstring path = GetBookCoverPath(SiteID, StoryID);
-    if (path.empty())
-        return {};
+    if (path.empty()) return {};
     if (WriteBookFile(path, std::string(reinterpret_cast<const char*>(body.Data()), body.Size()))) {
-        if (IBook* sink = m_sink)
-            sink->OnCover(this, true);
+        if (IBook* sink = m_sink) sink->OnCover(this, true);
     }
     return {};
 }
 
-std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed)
-{
+std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
     std::vector<MCChapterItem> kept;
     const MCSiteRule* rule = Sites().FindSite(SiteID);
     if (!failed && rule && !rule->ArticleChapterNameID.empty()) {
@@ -364,15 +333,14 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed)
         MCAddChapterTransaction transaction(Db());
         try {
             const boost::regex pattern("(?i)" + WideToAnsi(rule->ArticleChapterNameID));
-            for (boost::sregex_iterator it(ansi.begin(), ansi.end(), pattern), end; it != end; ++it) {
-                if (request->IsStopped())
-                    break;
+            for (boost::sregex_iterator it(ansi.begin(), ansi.end(), pattern), end; it != end;
+                 ++it) {
+                if (request->IsStopped()) break;
                 const std::wstring item = AnsiToWide((*it)[0].str());
                 MCChapterItem entry;
                 entry.ChapterName = CleanOneLine(ExtractByRules(item, rule->ArticleChapterName));
                 entry.ChapterID = ExtractByRules(item, rule->ArticleChapterID);
-                if (entry.ChapterName.empty() || entry.ChapterID.empty())
-                    continue;
+                if (entry.ChapterName.empty() || entry.ChapterID.empty()) continue;
                 Db().SaveChapter(SiteID, StoryID, entry.ChapterID, L"", entry.ChapterName, L"",
                                  static_cast<int>(kept.size()));
                 kept.push_back(std::move(entry));
@@ -387,8 +355,8 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed)
             const std::wstring folder = BookFolderOf(key);
             if (!folder.empty()) {
                 WritePageFile(folder + key + L".list",
-                              BuildChapterListPage(LoadChapterPageTemplate(), StoryName, m_author, SiteName,
-                                                   BuildChapterTable(kept)));
+                              BuildChapterListPage(LoadChapterPageTemplate(), StoryName, m_author,
+                                                   SiteName, BuildChapterTable(kept)));
             }
         }
     }
@@ -396,34 +364,27 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed)
     {
         ZRAutoLock lock(m_lock);
         chaptersPending = m_chaptersPending;
-        if (chaptersPending && kept.empty())
-            m_chaptersPending = false;
+        if (chaptersPending && kept.empty()) m_chaptersPending = false;
     }
-    if (chaptersPending && !kept.empty())
-        DownloadChapters();
-    if (IBook* sink = m_sink)
-        sink->OnChapterList(this, kept.empty());
+    if (chaptersPending && !kept.empty()) DownloadChapters();
+    if (IBook* sink = m_sink) sink->OnChapterList(this, kept.empty());
     return {};
 }
 
-void MCBook::WriteChapterPage()
-{
+void MCBook::WriteChapterPage() {
     const MCChapterRecord& chapter = m_chapters[m_currentChapter];
     const std::wstring author = GetAuthor();
-    const std::wstring page =
-        BuildChapterPage(LoadChapterPageTemplate(), chapter.ChapterName, author, SiteName, m_chapterText, GetNowText());
-    if (WritePageFile(GetChapterPagePath(chapter.ChapterID), page))
-        m_hasChapterPage = true;
+    const std::wstring page = BuildChapterPage(LoadChapterPageTemplate(), chapter.ChapterName,
+                                               author, SiteName, m_chapterText, GetNowText());
+    if (WritePageFile(GetChapterPagePath(chapter.ChapterID), page)) m_hasChapterPage = true;
 }
 
-std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed)
-{
+std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
     if (m_runStart) {
         // Every chapter was cached when the run started.
         m_runStart = false;
         m_hasChapterPage = true;
-        if (IBook* sink = m_sink)
-            sink->OnChaptersDone(this, false);
+        if (IBook* sink = m_sink) sink->OnChaptersDone(this, false);
         return {};
     }
     if (m_currentChapter < 0 || static_cast<size_t>(m_currentChapter) >= m_chapters.size())
@@ -436,7 +397,8 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed)
         if (!failed && body.Size() > 0) {
             const std::wstring path = GetImagePath(image.second);
             if (!path.empty() &&
-                WriteBookFile(path, std::string(reinterpret_cast<const char*>(body.Data()), body.Size())))
+                WriteBookFile(path,
+                              std::string(reinterpret_cast<const char*>(body.Data()), body.Size())))
                 replacement = path;
         }
         ReplaceAllNoCase(m_chapterText, image.first, replacement);
@@ -448,7 +410,8 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed)
         return NextChapter();
     }
     if (!failed) {
-        const std::wstring page = DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
+        const std::wstring page =
+            DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
         m_chapterText = TrimAndIndent(Sites().ParseChapterContent(SiteID, page));
         m_imageIndex = 0;
         m_images = CollectImages(FinalAddress(request), m_chapterText);
@@ -464,8 +427,7 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed)
     return NextChapter();
 }
 
-std::wstring MCBook::NextChapter()
-{
+std::wstring MCBook::NextChapter() {
     while (static_cast<size_t>(++m_currentChapter) < m_chapters.size()) {
         if (IsCached(m_currentChapter)) {
             m_hasChapterPage = true;
@@ -476,14 +438,13 @@ std::wstring MCBook::NextChapter()
             ZRAutoLock lock(m_lock);
             url = ChapterUrl(m_currentChapter);
         }
-        if (url.empty())
-            continue;
+        if (url.empty()) continue;
         if (IBook* sink = m_sink)
-            sink->OnChapterProgress(this, m_currentChapter, static_cast<int32_t>(m_chapters.size()));
+            sink->OnChapterProgress(this, m_currentChapter,
+                                    static_cast<int32_t>(m_chapters.size()));
         return url;
     }
-    if (IBook* sink = m_sink)
-        sink->OnChaptersDone(this, !m_hasChapterPage);
+    if (IBook* sink = m_sink) sink->OnChaptersDone(this, !m_hasChapterPage);
     return {};
 }
 

@@ -8,42 +8,38 @@ namespace Korvane {
 
 namespace {
 
-MCBookDataBase& Db() { return MCBookDataBase::Instance(); }
+MCBookDataBase& Db() {
+    return MCBookDataBase::Instance();
+}
 
 }  // namespace
 
 MCBookDLMgr::MCBookDLMgr(IBookDLMgr* listener) : m_listener(listener) {}
 
-MCBookDLMgr::~MCBookDLMgr()
-{
+MCBookDLMgr::~MCBookDLMgr() {
     std::vector<MCBook*> books;
     {
         ZRAutoLock lock(m_lock);
-        for (MCBook* book : m_books)
-            book->SetSink(nullptr);
+        for (MCBook* book : m_books) book->SetSink(nullptr);
         books.swap(m_books);
         m_listener = nullptr;
     }
     // Deleting a book waits for its replies in progress, which may wait for
     // this lock: delete after leaving it.
-    for (MCBook* book : books)
-        delete book;
+    for (MCBook* book : books) delete book;
 }
 
-size_t MCBookDLMgr::BookCount()
-{
+size_t MCBookDLMgr::BookCount() {
     ZRAutoLock lock(m_lock);
     return m_books.size();
 }
 
-int32_t MCBookDLMgr::RunningCount()
-{
+int32_t MCBookDLMgr::RunningCount() {
     ZRAutoLock lock(m_lock);
     return m_running;
 }
 
-bool MCBookDLMgr::StartBook(MCBook* book)
-{
+bool MCBookDLMgr::StartBook(MCBook* book) {
     if (book->DownloadChapters()) {
         ++m_running;
         book->DownState = kDownRunning;
@@ -52,24 +48,19 @@ bool MCBookDLMgr::StartBook(MCBook* book)
         return true;
     }
     book->DownState = kDownFailed;
-    if (IBookDLMgr* listener = m_listener)
-        listener->OnDownloadFailed(book->SiteID, book->StoryID);
+    if (IBookDLMgr* listener = m_listener) listener->OnDownloadFailed(book->SiteID, book->StoryID);
     return false;
 }
 
-void MCBookDLMgr::Refill()
-{
+void MCBookDLMgr::Refill() {
     for (size_t i = 0; i < m_books.size() && m_running < kMaxRunning; ++i) {
         MCBook* book = m_books[i];
-        if (book->IsStarted())
-            continue;
-        if (StartBook(book))
-            return;
+        if (book->IsStarted()) continue;
+        if (StartBook(book)) return;
     }
 }
 
-void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf)
-{
+void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
     std::vector<MCBook*> removed;
     {
         ZRAutoLock lock(m_lock);
@@ -85,40 +76,40 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf)
             if (onShelf) {
                 if (IBookDLMgr* listener = m_listener) {
                     switch (book->DownState.load()) {
-                    case kDownFailed: listener->OnDownloadFailed(book->SiteID, book->StoryID); break;
-                    case kDownRunning: listener->OnDownloadStarted(book->SiteID, book->StoryID); break;
-                    case kDownWaiting: listener->OnDownloadQueued(book->SiteID, book->StoryID); break;
-                    default: break;
+                        case kDownFailed:
+                            listener->OnDownloadFailed(book->SiteID, book->StoryID);
+                            break;
+                        case kDownRunning:
+                            listener->OnDownloadStarted(book->SiteID, book->StoryID);
+                            break;
+                        case kDownWaiting:
+                            listener->OnDownloadQueued(book->SiteID, book->StoryID);
+                            break;
+                        default:
+                            break;
                     }
                 }
                 continue;
             }
-            if (book->IsStarted() && book->DownState == kDownRunning)
-                --m_running;
+            if (book->IsStarted() && book->DownState == kDownRunning) --m_running;
             // Its replies must not reach the scheduler any more.
             book->SetSink(nullptr);
             m_books.erase(m_books.begin() + static_cast<std::ptrdiff_t>(i));
             removed.push_back(book);
-            if (m_running < kMaxRunning)
-                Refill();
+            if (m_running < kMaxRunning) Refill();
         }
-        for (const MCShelfBookRecord& record : shelf)
-            AddBook(record);
+        for (const MCShelfBookRecord& record : shelf) AddBook(record);
     }
     // Deleted after leaving the lock: deleting stops the book's requests and
     // waits for a reply in progress, which may be waiting for this lock.
-    for (MCBook* book : removed)
-        delete book;
+    for (MCBook* book : removed) delete book;
 }
 
-void MCBookDLMgr::AddBook(const MCShelfBookRecord& record)
-{
+void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
     for (MCBook* book : m_books) {
-        if (book->SiteID == record.SiteID && book->StoryID == record.StoryID)
-            return;
+        if (book->SiteID == record.SiteID && book->StoryID == record.StoryID) return;
     }
-    if (Db().GetDownState(record.SiteID, record.StoryID) == kDownDone)
-        return;
+    if (Db().GetDownState(record.SiteID, record.StoryID) == kDownDone) return;
     auto* book = new MCBook;
     book->SetSink(this);
     book->SiteID = record.SiteID;
@@ -139,18 +130,15 @@ void MCBookDLMgr::AddBook(const MCShelfBookRecord& record)
     StartBook(book);
 }
 
-bool MCBookDLMgr::IsDownloading()
-{
+bool MCBookDLMgr::IsDownloading() {
     ZRAutoLock lock(m_lock);
     for (MCBook* book : m_books) {
-        if (book->DownState == kDownRunning)
-            return true;
+        if (book->DownState == kDownRunning) return true;
     }
     return false;
 }
 
-void MCBookDLMgr::EndBook(MCBook* book, int32_t state)
-{
+void MCBookDLMgr::EndBook(MCBook* book, int32_t state) {
     bool freed = false;
     {
         // The state changes under the lock, as UpdateBooks reads it there:
@@ -159,9 +147,9 @@ void MCBookDLMgr::EndBook(MCBook* book, int32_t state)
         // (a second failure report), holds no slot.
         ZRAutoLock lock(m_lock);
         const int32_t before = book->DownState.exchange(state);
-        freed = before == kDownRunning && std::find(m_books.begin(), m_books.end(), book) != m_books.end();
-        if (freed)
-            --m_running;
+        freed = before == kDownRunning &&
+                std::find(m_books.begin(), m_books.end(), book) != m_books.end();
+        if (freed) --m_running;
     }
     Db().SetDownState(book->SiteID, book->StoryID, state);
     if (IBookDLMgr* listener = m_listener) {
@@ -176,25 +164,19 @@ void MCBookDLMgr::EndBook(MCBook* book, int32_t state)
     }
 }
 
-void MCBookDLMgr::OnInfo(MCBook* book, bool failed)
-{
-    if (failed)
-        EndBook(book, kDownFailed);
+void MCBookDLMgr::OnInfo(MCBook* book, bool failed) {
+    if (failed) EndBook(book, kDownFailed);
 }
 
-void MCBookDLMgr::OnChapterList(MCBook* book, bool failed)
-{
-    if (failed)
-        EndBook(book, kDownFailed);
+void MCBookDLMgr::OnChapterList(MCBook* book, bool failed) {
+    if (failed) EndBook(book, kDownFailed);
 }
 
-void MCBookDLMgr::OnChaptersDone(MCBook* book, bool failed)
-{
+void MCBookDLMgr::OnChaptersDone(MCBook* book, bool failed) {
     EndBook(book, failed ? kDownFailed : kDownDone);
 }
 
-void MCBookDLMgr::OnChapterProgress(MCBook* book, int32_t index, int32_t count)
-{
+void MCBookDLMgr::OnChapterProgress(MCBook* book, int32_t index, int32_t count) {
     IBookDLMgr* listener = m_listener;
     if (listener && count > 0 && book->GetSink() == this)
         listener->OnDownloadProgress(book->SiteID, book->StoryID,

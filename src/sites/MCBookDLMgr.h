@@ -27,9 +27,11 @@ class IBookDLMgr {
 public:
     virtual void OnDownloadStarted(const std::wstring& siteId, const std::wstring& storyId) = 0;
     virtual void OnDownloadQueued(const std::wstring& siteId, const std::wstring& storyId) = 0;
-    virtual void OnDownloadFinished(MCBook* book, const std::wstring& siteId, const std::wstring& storyId) = 0;
+    virtual void OnDownloadFinished(MCBook* book, const std::wstring& siteId,
+                                    const std::wstring& storyId) = 0;
     virtual void OnDownloadFailed(const std::wstring& siteId, const std::wstring& storyId) = 0;
-    virtual void OnDownloadProgress(const std::wstring& siteId, const std::wstring& storyId, float percent) = 0;
+    virtual void OnDownloadProgress(const std::wstring& siteId, const std::wstring& storyId,
+                                    float percent) = 0;
 
 protected:
     ~IBookDLMgr() = default;

@@ -18,20 +18,26 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() { return ZRSingleton<MCWinHttpManager>::Instance(); }
+MCWinHttpManager& Http() {
+    return ZRSingleton<MCWinHttpManager>::Instance();
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- searcher
 
-ZRSearchStory::ZRSearchStory(ISearchStory* manager, const MCSiteRule& rule) : m_rule(rule), m_manager(manager) {}
+ZRSearchStory::ZRSearchStory(ISearchStory* manager, const MCSiteRule& rule)
+    : m_rule(rule), m_manager(manager) {}
 
-ZRSearchStory::~ZRSearchStory() { FinishPending(); }
+ZRSearchStory::~ZRSearchStory() {
+    FinishPending();
+}
 
-void ZRSearchStory::FinishPending() { DetachPendingRequest(m_lock, m_pending); }
+void ZRSearchStory::FinishPending() {
+    DetachPendingRequest(m_lock, m_pending);
+}
 
-std::wstring ZRSearchStory::BuildSearchUrl(const std::wstring& keyword, int32_t searchType) const
-{
+std::wstring ZRSearchStory::BuildSearchUrl(const std::wstring& keyword, int32_t searchType) const {
     std::wstring url = m_rule.SiteSearchURL;
     const bool utf8 = CompareNoCase(m_rule.CodePage, L"utf-8") == 0;
     const std::wstring encoded = UrlEncodeText(keyword, utf8);
@@ -46,14 +52,12 @@ std::wstring ZRSearchStory::BuildSearchUrl(const std::wstring& keyword, int32_t 
     return url;
 }
 
-void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType)
-{
+void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType) {
     FinishPending();
     const std::wstring url = BuildSearchUrl(keyword, searchType);
     if (url.empty()) {
         // Nothing to ask: the site counts as answered, so the search can end.
-        if (m_manager)
-            m_manager->OnSiteSearchDone(m_rule.SiteName);
+        if (m_manager) m_manager->OnSiteSearchDone(m_rule.SiteName);
         return;
     }
     auto* request = new MCWinHttp(this);
@@ -66,8 +70,7 @@ void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType)
     Http().Start(request, url);
 }
 
-std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*)
-{
+std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     Reply(request, failed);
     // The request's last reply is over: it finishes by itself afterwards.
     // Until here an owner that detaches it waits for this reply.
@@ -75,8 +78,7 @@ std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
     return {};
 }
 
-void ZRSearchStory::Reply(MCWinHttp* request, bool failed)
-{
+void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
     if (!failed) {
         const std::wstring page = DecodeByCharset(m_rule.CodePage, request->GetBodyText());
         const std::wstring url = request->GetUrl();
@@ -85,46 +87,42 @@ void ZRSearchStory::Reply(MCWinHttp* request, bool failed)
             ParseSingleBook(request, page);
         } else if (!m_rule.ArticleItemSection.empty()) {
             ParseItems(request, page);
-            if (request->IsStopped())
-                return;
+            if (request->IsStopped()) return;
         }
     }
-    if (m_manager)
-        m_manager->OnSiteSearchDone(m_rule.SiteName);
+    if (m_manager) m_manager->OnSiteSearchDone(m_rule.SiteName);
 }
 
-void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const std::wstring& page)
-{
+void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const std::wstring& page) {
     const std::wstring absolute = CombineUrl(request->RequestPath, m_rule.ArticleURL);
     std::wstring pattern = m_rule.ArticleURL;
     ReplaceAllNoCase(pattern, L"{articleid}", L"(.*)");
-    std::wstring bookId = Trimmed(DecodeHtmlEntities(RegexSearchGroup1(absolute, L"(?i)" + pattern)));
-    if (bookId.empty())
-        return;
+    std::wstring bookId =
+        Trimmed(DecodeHtmlEntities(RegexSearchGroup1(absolute, L"(?i)" + pattern)));
+    if (bookId.empty()) return;
     const std::wstring name = CleanKeepLines(ExtractByRules(page, m_rule.ArticleTitle));
     const std::wstring author = CleanKeepLines(ExtractByRules(page, m_rule.ArticleAuthor));
-    const std::wstring last =
-        Trimmed(StripBrTagsAndComments(DecodeHtmlEntities(StripFormatTags(ExtractByRules(page, m_rule.ArticleLastInfo2)))));
+    const std::wstring last = Trimmed(StripBrTagsAndComments(
+        DecodeHtmlEntities(StripFormatTags(ExtractByRules(page, m_rule.ArticleLastInfo2)))));
     if (!name.empty() && m_manager)
         m_manager->OnSearchResult(m_rule.SiteID, bookId, m_rule.SiteName, name, author, last);
 }
 
-void ZRSearchStory::ParseItems(MCWinHttp* request, const std::wstring& page)
-{
+void ZRSearchStory::ParseItems(MCWinHttp* request, const std::wstring& page) {
     const std::string ansi = WideToAnsi(page);
     try {
         const boost::regex section("(?i)" + WideToAnsi(m_rule.ArticleItemSection));
         for (boost::sregex_iterator it(ansi.begin(), ansi.end(), section), end; it != end; ++it) {
-            if (request->IsStopped())
-                return;
+            if (request->IsStopped()) return;
             const std::wstring item = AnsiToWide((*it)[0].str());
             const std::wstring name = CleanKeepLines(ExtractByRules(item, m_rule.ArticleName));
             const std::wstring bookId = CleanKeepLines(ExtractByRules(item, m_rule.ArticleID));
             const std::wstring author = CleanKeepLines(ExtractByRules(item, m_rule.AuthorName));
-            const std::wstring last = Trimmed(
-                DecodeHtmlEntities(StripBrTagsAndComments(StripFormatTags(ExtractByRules(item, m_rule.LastArticleInfo)))));
+            const std::wstring last = Trimmed(DecodeHtmlEntities(StripBrTagsAndComments(
+                StripFormatTags(ExtractByRules(item, m_rule.LastArticleInfo)))));
             if (!bookId.empty() && !name.empty() && m_manager)
-                m_manager->OnSearchResult(m_rule.SiteID, bookId, m_rule.SiteName, name, author, last);
+                m_manager->OnSearchResult(m_rule.SiteID, bookId, m_rule.SiteName, name, author,
+                                          last);
         }
     } catch (const std::exception&) {
         // A broken section pattern or a page too complex for it: the items
@@ -134,32 +132,28 @@ void ZRSearchStory::ParseItems(MCWinHttp* request, const std::wstring& page)
 
 // ---------------------------------------------------------------- manager
 
-MCSearchStoryManager::MCSearchStoryManager(ISearchStoryManager* listener) : m_listener(listener) { LoadSites(); }
+MCSearchStoryManager::MCSearchStoryManager(ISearchStoryManager* listener) : m_listener(listener) {
+    LoadSites();
+}
 
-MCSearchStoryManager::~MCSearchStoryManager()
-{
+MCSearchStoryManager::~MCSearchStoryManager() {
     Cancel();
     ClearSites();
 }
 
-void MCSearchStoryManager::LoadSites()
-{
+void MCSearchStoryManager::LoadSites() {
     ClearSites();
     std::vector<MCSiteRule> rules;
     MCBookDataBase::Instance().LoadSiteRules(rules);
-    for (const MCSiteRule& rule : rules)
-        m_searchers.push_back(new ZRSearchStory(this, rule));
+    for (const MCSiteRule& rule : rules) m_searchers.push_back(new ZRSearchStory(this, rule));
 }
 
-void MCSearchStoryManager::ClearSites()
-{
-    for (ZRSearchStory* searcher : m_searchers)
-        delete searcher;
+void MCSearchStoryManager::ClearSites() {
+    for (ZRSearchStory* searcher : m_searchers) delete searcher;
     m_searchers.clear();
 }
 
-void MCSearchStoryManager::Search(const std::wstring& keyword, int32_t searchType, bool exact)
-{
+void MCSearchStoryManager::Search(const std::wstring& keyword, int32_t searchType, bool exact) {
     Cancel();
     {
         ZRAutoLock lock(m_lock);
@@ -168,22 +162,18 @@ void MCSearchStoryManager::Search(const std::wstring& keyword, int32_t searchTyp
         m_keyword = keyword;
         m_pendingSites = static_cast<int32_t>(m_searchers.size());
     }
-    if (m_searchers.empty())
-        return;
-    for (ZRSearchStory* searcher : m_searchers)
-        searcher->Search(keyword, searchType);
+    if (m_searchers.empty()) return;
+    for (ZRSearchStory* searcher : m_searchers) searcher->Search(keyword, searchType);
 }
 
-void MCSearchStoryManager::Cancel()
-{
-    for (ZRSearchStory* searcher : m_searchers)
-        searcher->FinishPending();
+void MCSearchStoryManager::Cancel() {
+    for (ZRSearchStory* searcher : m_searchers) searcher->FinishPending();
 }
 
 void MCSearchStoryManager::OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
-                                          const std::wstring& siteName, const std::wstring& bookName,
-                                          const std::wstring& author, const std::wstring& lastChapter)
-{
+                                          const std::wstring& siteName,
+                                          const std::wstring& bookName, const std::wstring& author,
+                                          const std::wstring& lastChapter) {
     ZRAutoLock lock(m_lock);
     if (m_exact && m_searchType == kSearchByTitle && CompareNoCase(bookName, m_keyword) != 0)
         return;
@@ -191,13 +181,10 @@ void MCSearchStoryManager::OnSearchResult(const std::wstring& siteId, const std:
         m_listener->OnSearchResult(siteId, bookId, siteName, bookName, author, lastChapter);
 }
 
-void MCSearchStoryManager::OnSiteSearchDone(const std::wstring& siteName)
-{
+void MCSearchStoryManager::OnSiteSearchDone(const std::wstring& siteName) {
     ZRAutoLock lock(m_lock);
-    if (m_listener)
-        m_listener->OnSiteSearchDone(siteName);
-    if (m_pendingSites-- == 1 && m_listener)
-        m_listener->OnSearchFinished();
+    if (m_listener) m_listener->OnSiteSearchDone(siteName);
+    if (m_pendingSites-- == 1 && m_listener) m_listener->OnSearchFinished();
 }
 
 }  // namespace Korvane

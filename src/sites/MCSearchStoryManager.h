@@ -18,9 +18,9 @@ class MCWinHttp;
 // Listener of one searcher (the manager).
 class ISearchStory {
 public:
-    virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
-                                const std::wstring& bookName, const std::wstring& author,
-                                const std::wstring& lastChapter) = 0;
+    virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
+                                const std::wstring& siteName, const std::wstring& bookName,
+                                const std::wstring& author, const std::wstring& lastChapter) = 0;
     virtual void OnSiteSearchDone(const std::wstring& siteName) = 0;
 
 protected:
@@ -31,9 +31,9 @@ protected:
 // the manager's lock held: it may only post messages or set fields.
 class ISearchStoryManager {
 public:
-    virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
-                                const std::wstring& bookName, const std::wstring& author,
-                                const std::wstring& lastChapter) = 0;
+    virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
+                                const std::wstring& siteName, const std::wstring& bookName,
+                                const std::wstring& author, const std::wstring& lastChapter) = 0;
     virtual void OnSiteSearchDone(const std::wstring& siteName) = 0;
     virtual void OnSearchFinished() = 0;
 
@@ -89,9 +89,9 @@ public:
     // Detaches every pending request; no callback of the old search follows.
     void Cancel();
 
-    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
-                        const std::wstring& bookName, const std::wstring& author,
-                        const std::wstring& lastChapter) override;
+    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
+                        const std::wstring& siteName, const std::wstring& bookName,
+                        const std::wstring& author, const std::wstring& lastChapter) override;
     void OnSiteSearchDone(const std::wstring& siteName) override;
 
     size_t SiteCount() const { return m_searchers.size(); }

@@ -10,35 +10,36 @@
 
 namespace Korvane {
 
-MCSiteManager::~MCSiteManager() { FreeSiteRules(m_rules); }
+MCSiteManager::~MCSiteManager() {
+    FreeSiteRules(m_rules);
+}
 
-MCSiteManager& MCSiteManager::Instance() { return ZRSingleton<MCSiteManager>::Instance(); }
+MCSiteManager& MCSiteManager::Instance() {
+    return ZRSingleton<MCSiteManager>::Instance();
+}
 
-void MCSiteManager::LoadRules() { MCBookDataBase::Instance().LoadSiteRules(m_rules); }
+void MCSiteManager::LoadRules() {
+    MCBookDataBase::Instance().LoadSiteRules(m_rules);
+}
 
-const MCSiteRule* MCSiteManager::FindSite(const std::wstring& siteId) const
-{
-    if (siteId.empty())
-        return nullptr;
+const MCSiteRule* MCSiteManager::FindSite(const std::wstring& siteId) const {
+    if (siteId.empty()) return nullptr;
     for (const MCSiteRule& rule : m_rules) {
         const size_t n = std::max(rule.SiteID.size(), siteId.size());
-        if (CompareNoCaseN(rule.SiteID.c_str(), siteId.c_str(), n) == 0)
-            return &rule;
+        if (CompareNoCaseN(rule.SiteID.c_str(), siteId.c_str(), n) == 0) return &rule;
     }
     return nullptr;
 }
 
-std::wstring MCSiteManager::GetCodePage(const std::wstring& siteId) const
-{
+std::wstring MCSiteManager::GetCodePage(const std::wstring& siteId) const {
     const MCSiteRule* rule = FindSite(siteId);
     return rule ? rule->CodePage : std::wstring();
 }
 
-std::wstring MCSiteManager::GetBookUrl(const std::wstring& siteId, const std::wstring& bookId) const
-{
+std::wstring MCSiteManager::GetBookUrl(const std::wstring& siteId,
+                                       const std::wstring& bookId) const {
     const MCSiteRule* rule = FindSite(siteId);
-    if (!rule || bookId.empty())
-        return {};
+    if (!rule || bookId.empty()) return {};
     std::wstring url = rule->ArticleURL;
     ReplaceAllNoCase(url, L"{articleid}", bookId);
     return url;
@@ -48,72 +49,81 @@ namespace {
 
 // The template with each needed placeholder filled; empty when a placeholder
 // that the template holds has no value.
-std::wstring FillRefusing(std::wstring url, const std::vector<std::pair<const wchar_t*, std::wstring>>& values)
-{
+std::wstring FillRefusing(std::wstring url,
+                          const std::vector<std::pair<const wchar_t*, std::wstring>>& values) {
     for (const auto& [tag, value] : values) {
-        if (value.empty() && FindNoCase(url, tag) != kNotFound)
-            return {};
+        if (value.empty() && FindNoCase(url, tag) != kNotFound) return {};
     }
-    for (const auto& [tag, value] : values)
-        ReplaceAllNoCase(url, tag, value);
+    for (const auto& [tag, value] : values) ReplaceAllNoCase(url, tag, value);
     return url;
 }
 
 }  // namespace
 
 std::wstring MCSiteManager::GetVolumnUrl(const std::wstring& siteId, const std::wstring& bookId,
-                                         const std::wstring& folderId) const
-{
+                                         const std::wstring& folderId) const {
     const MCSiteRule* rule = FindSite(siteId);
-    if (!rule)
-        return {};
-    return FillRefusing(rule->ArticleVolumnURL, {{L"{articleid}", bookId}, {L"{folderid}", folderId}});
+    if (!rule) return {};
+    return FillRefusing(rule->ArticleVolumnURL,
+                        {{L"{articleid}", bookId}, {L"{folderid}", folderId}});
 }
 
 std::wstring MCSiteManager::GetChapterUrl(const std::wstring& siteId, const std::wstring& bookId,
-                                          const std::wstring& folderId, const std::wstring& chapterId) const
-{
+                                          const std::wstring& folderId,
+                                          const std::wstring& chapterId) const {
     const MCSiteRule* rule = FindSite(siteId);
-    if (!rule || chapterId.empty())
-        return {};
-    return FillRefusing(rule->ArticleChapterURL,
-                        {{L"{articleid}", bookId}, {L"{folderid}", folderId}, {L"{chapterid}", chapterId}});
+    if (!rule || chapterId.empty()) return {};
+    return FillRefusing(
+        rule->ArticleChapterURL,
+        {{L"{articleid}", bookId}, {L"{folderid}", folderId}, {L"{chapterid}", chapterId}});
 }
 
 std::wstring MCSiteManager::ParseField(const std::wstring& siteId, const std::wstring& page,
-                                       std::wstring MCSiteRule::*field, bool oneLine) const
-{
+                                       std::wstring MCSiteRule::*field, bool oneLine) const {
     const MCSiteRule* rule = FindSite(siteId);
-    if (!rule)
-        return {};
+    if (!rule) return {};
     std::wstring value = ExtractByRules(page, rule->*field);
     return oneLine ? CleanOneLine(value) : CleanKeepLines(value);
 }
 
-std::wstring MCSiteManager::ParseIntro(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticleIntro, false); }
-std::wstring MCSiteManager::ParseClass(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticleClass, true); }
-std::wstring MCSiteManager::ParseState(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticleState, true); }
-std::wstring MCSiteManager::ParseAuthor(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticleAuthor, true); }
-std::wstring MCSiteManager::ParsePic(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticlePic, true); }
-std::wstring MCSiteManager::ParseLastInfo(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticleLastInfo2, true); }
-std::wstring MCSiteManager::ParseVolumnUrlFromHome(const std::wstring& s, const std::wstring& p) const { return ParseField(s, p, &MCSiteRule::ArticleVolumnURLFromHome, true); }
+std::wstring MCSiteManager::ParseIntro(const std::wstring& s, const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticleIntro, false);
+}
+std::wstring MCSiteManager::ParseClass(const std::wstring& s, const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticleClass, true);
+}
+std::wstring MCSiteManager::ParseState(const std::wstring& s, const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticleState, true);
+}
+std::wstring MCSiteManager::ParseAuthor(const std::wstring& s, const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticleAuthor, true);
+}
+std::wstring MCSiteManager::ParsePic(const std::wstring& s, const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticlePic, true);
+}
+std::wstring MCSiteManager::ParseLastInfo(const std::wstring& s, const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticleLastInfo2, true);
+}
+std::wstring MCSiteManager::ParseVolumnUrlFromHome(const std::wstring& s,
+                                                   const std::wstring& p) const {
+    return ParseField(s, p, &MCSiteRule::ArticleVolumnURLFromHome, true);
+}
 
-std::wstring MCSiteManager::ParseChapterContent(const std::wstring& siteId, const std::wstring& page) const
-{
+std::wstring MCSiteManager::ParseChapterContent(const std::wstring& siteId,
+                                                const std::wstring& page) const {
     const MCSiteRule* rule = FindSite(siteId);
-    if (!rule)
-        return {};
-    std::wstring text = rule->ArticleChapterContent.empty() ? page : ExtractByRules(page, rule->ArticleChapterContent);
+    if (!rule) return {};
+    std::wstring text = rule->ArticleChapterContent.empty()
+                            ? page
+                            : ExtractByRules(page, rule->ArticleChapterContent);
     // Lines end at each line feed; a carriage return before it stays part of the line.
     const std::wstring& filter = rule->ArticleChapterContentFilter;
     size_t pos = 0;
     std::vector<std::wstring> lines;
     for (size_t lf; (lf = filter.find(L'\n', pos)) != std::wstring::npos; pos = lf + 1)
         lines.push_back(filter.substr(pos, lf - pos));
-    if (pos < filter.size())
-        lines.push_back(filter.substr(pos));
-    for (const std::wstring& line : lines)
-        text = RegexReplaceNoCase(text, line, L"");
+    if (pos < filter.size()) lines.push_back(filter.substr(pos));
+    for (const std::wstring& line : lines) text = RegexReplaceNoCase(text, line, L"");
     return text;
 }
 

@@ -29,9 +29,10 @@ public:
     const MCSiteRule* FindSite(const std::wstring& siteId) const;
     std::wstring GetCodePage(const std::wstring& siteId) const;
     std::wstring GetBookUrl(const std::wstring& siteId, const std::wstring& bookId) const;
-    std::wstring GetVolumnUrl(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& folderId) const;
-    std::wstring GetChapterUrl(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& folderId,
-                               const std::wstring& chapterId) const;
+    std::wstring GetVolumnUrl(const std::wstring& siteId, const std::wstring& bookId,
+                              const std::wstring& folderId) const;
+    std::wstring GetChapterUrl(const std::wstring& siteId, const std::wstring& bookId,
+                               const std::wstring& folderId, const std::wstring& chapterId) const;
 
     std::wstring ParseIntro(const std::wstring& siteId, const std::wstring& page) const;
     std::wstring ParseClass(const std::wstring& siteId, const std::wstring& page) const;

@@ -7,22 +7,18 @@
 
 namespace Korvane {
 
-void DetachPendingRequest(ZRLock& lock, MCWinHttp*& pending)
-{
+void DetachPendingRequest(ZRLock& lock, MCWinHttp*& pending) {
     MCWinHttp* request = nullptr;
     {
         ZRAutoLock guard(lock);
         std::swap(request, pending);
     }
-    if (request)
-        ZRSingleton<MCWinHttpManager>::Instance().Finish(request);
+    if (request) ZRSingleton<MCWinHttpManager>::Instance().Finish(request);
 }
 
-void ReleasePendingRequest(ZRLock& lock, MCWinHttp*& pending, MCWinHttp* request)
-{
+void ReleasePendingRequest(ZRLock& lock, MCWinHttp*& pending, MCWinHttp* request) {
     ZRAutoLock guard(lock);
-    if (pending == request)
-        pending = nullptr;
+    if (pending == request) pending = nullptr;
 }
 
 }  // namespace Korvane

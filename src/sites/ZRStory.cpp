@@ -2,89 +2,74 @@
 
 #include <boost/regex.hpp>
 
-#include "base/Strings.h"
 #include "base/RegexHelpers.h"
+#include "base/Strings.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 
 namespace Korvane {
 
-std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule)
-{
+std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule) {
     bool failed = false;
     std::wstring value = ExtractByRules(text, rule, &failed);
-    if (failed)
-        throw SiteRuleError("site rule expression failed");
+    if (failed) throw SiteRuleError("site rule expression failed");
     return value;
 }
 
-std::wstring CleanOneLine(const std::wstring& value)
-{
+std::wstring CleanOneLine(const std::wstring& value) {
     return Trimmed(RemoveLineBreaks(DecodeHtmlEntities(StripFormatTags(value))));
 }
 
-std::wstring CleanKeepLines(const std::wstring& value)
-{
+std::wstring CleanKeepLines(const std::wstring& value) {
     return Trimmed(DecodeHtmlEntities(StripFormatTags(value)));
 }
 
-std::vector<std::wstring> SplitAtCrLf(const std::wstring& text)
-{
+std::vector<std::wstring> SplitAtCrLf(const std::wstring& text) {
     std::vector<std::wstring> lines;
     size_t pos = 0;
     for (;;) {
         size_t br = text.find(L"\r\n", pos);
-        if (br == std::wstring::npos)
-            break;
+        if (br == std::wstring::npos) break;
         lines.push_back(text.substr(pos, br - pos));
         pos = br + 2;
     }
-    if (pos < text.size())
-        lines.push_back(text.substr(pos));
+    if (pos < text.size()) lines.push_back(text.substr(pos));
     return lines;
 }
 
-std::wstring RemoveRegexMatches(const std::wstring& pattern, const std::wstring& text)
-{
+std::wstring RemoveRegexMatches(const std::wstring& pattern, const std::wstring& text) {
     std::wstring full = pattern.compare(0, 4, L"(?i)") == 0 ? pattern : L"(?i)" + pattern;
     bool failed = false;
     std::wstring out = RegexReplace(text, full, L"", &failed);
-    if (failed)
-        throw SiteRuleError("site rule filter failed");
+    if (failed) throw SiteRuleError("site rule filter failed");
     return out;
 }
 
-std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId)
-{
+std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId) {
     return MakeBookKey(siteId, bookId);
 }
 
 ZRStory::ZRStory() = default;
 
-void ZRStory::LoadSite(const std::wstring& siteId)
-{
+void ZRStory::LoadSite(const std::wstring& siteId) {
     MCSiteRule rule = MCBookDataBase::Instance().GetSiteRule(siteId);
-    if (!rule.SiteID.empty())
-        SetRule(rule);
+    if (!rule.SiteID.empty()) SetRule(rule);
 }
 
-void ZRStory::SetRule(const MCSiteRule& rule)
-{
+void ZRStory::SetRule(const MCSiteRule& rule) {
     m_rule = rule;
     m_siteId = rule.SiteID;
     m_siteName = rule.SiteName;
     m_siteUrl = rule.SiteURL;
 }
 
-const std::wstring& ZRStory::GetRuleField(const wchar_t* column) const
-{
+const std::wstring& ZRStory::GetRuleField(const wchar_t* column) const {
     static const std::wstring empty;
     const std::wstring* field = m_rule.Field(column);
     return field ? *field : empty;
 }
 
-std::wstring ZRStory::FillAddress(const std::wstring& templ, const std::wstring& chapterId) const
-{
+std::wstring ZRStory::FillAddress(const std::wstring& templ, const std::wstring& chapterId) const {
     std::wstring url = templ;
     ReplaceAllNoCase(url, m_articleTag, m_articleId);
     ReplaceAllNoCase(url, m_chapterTag, chapterId);
@@ -92,39 +77,55 @@ std::wstring ZRStory::FillAddress(const std::wstring& templ, const std::wstring&
     return url;
 }
 
-std::wstring ZRStory::GetArticleUrl() const { return FillAddress(m_rule.ArticleURL, L""); }
-std::wstring ZRStory::GetVolumnUrl() const { return FillAddress(m_rule.ArticleVolumnURL, L""); }
-std::wstring ZRStory::GetChapterUrl(const std::wstring& chapterId) const
-{
+std::wstring ZRStory::GetArticleUrl() const {
+    return FillAddress(m_rule.ArticleURL, L"");
+}
+std::wstring ZRStory::GetVolumnUrl() const {
+    return FillAddress(m_rule.ArticleVolumnURL, L"");
+}
+std::wstring ZRStory::GetChapterUrl(const std::wstring& chapterId) const {
     return FillAddress(m_rule.ArticleChapterURL, chapterId);
 }
 
-std::wstring ZRStory::ParseTitle(const std::wstring& page) const { return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleTitle)); }
-std::wstring ZRStory::ParseAuthor(const std::wstring& page) const { return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleAuthor)); }
-std::wstring ZRStory::ParseClass(const std::wstring& page) const { return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleClass)); }
-std::wstring ZRStory::ParseIntro(const std::wstring& page) const { return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleIntro)); }
-std::wstring ZRStory::ParsePic(const std::wstring& page) const { return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticlePic)); }
-std::wstring ZRStory::ParseState(const std::wstring& page) const { return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleState)); }
-std::wstring ZRStory::ParseLastInfo(const std::wstring& page) const { return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleLastInfo2)); }
+std::wstring ZRStory::ParseTitle(const std::wstring& page) const {
+    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleTitle));
+}
+std::wstring ZRStory::ParseAuthor(const std::wstring& page) const {
+    return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleAuthor));
+}
+std::wstring ZRStory::ParseClass(const std::wstring& page) const {
+    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleClass));
+}
+std::wstring ZRStory::ParseIntro(const std::wstring& page) const {
+    return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleIntro));
+}
+std::wstring ZRStory::ParsePic(const std::wstring& page) const {
+    return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticlePic));
+}
+std::wstring ZRStory::ParseState(const std::wstring& page) const {
+    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleState));
+}
+std::wstring ZRStory::ParseLastInfo(const std::wstring& page) const {
+    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleLastInfo2));
+}
 
-std::wstring ZRStory::ParseVolumnUrlFromHome(const std::wstring& page)
-{
+std::wstring ZRStory::ParseVolumnUrlFromHome(const std::wstring& page) {
     m_folderId = CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleVolumnURLFromHome));
     return m_folderId;
 }
 
-std::wstring ZRStory::ParseChapterContent(const std::wstring& page) const
-{
-    std::wstring text = m_rule.ArticleChapterContent.empty() ? page : ExtractOrThrow(page, m_rule.ArticleChapterContent);
+std::wstring ZRStory::ParseChapterContent(const std::wstring& page) const {
+    std::wstring text = m_rule.ArticleChapterContent.empty()
+                            ? page
+                            : ExtractOrThrow(page, m_rule.ArticleChapterContent);
     for (const std::wstring& line : SplitAtCrLf(m_rule.ArticleChapterContentFilter))
         text = RemoveRegexMatches(line, text);
     return text;
 }
 
-void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName, std::vector<MCChapterItem>& list) const
-{
-    if (m_rule.ArticleChapterNameID.empty())
-        return;
+void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
+                               std::vector<MCChapterItem>& list) const {
+    if (m_rule.ArticleChapterNameID.empty()) return;
     const std::string ansi = WideToAnsi(page);
     const boost::regex pattern("(?i)" + WideToAnsi(m_rule.ArticleChapterNameID));
     // The iterator moves on past an empty match, so the walk always ends.
@@ -132,8 +133,7 @@ void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
         const std::wstring item = AnsiToWide((*it)[0].str());
         std::wstring name = CleanOneLine(ExtractOrThrow(item, m_rule.ArticleChapterName));
         std::wstring id = ExtractOrThrow(item, m_rule.ArticleChapterID);
-        if (name.empty() || id.empty())
-            continue;
+        if (name.empty() || id.empty()) continue;
         MCChapterItem entry;
         entry.ChapterName = name;
         entry.ChapterID = id;
@@ -142,8 +142,7 @@ void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
     }
 }
 
-std::wstring ZRStory::GetLastChapterName(const std::wstring& page) const
-{
+std::wstring ZRStory::GetLastChapterName(const std::wstring& page) const {
     std::vector<MCChapterItem> scratch;
     std::wstring last;
     ParseChapterList(page, last, scratch);

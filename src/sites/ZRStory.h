@@ -49,7 +49,8 @@ public:
 
     std::wstring ParseChapterContent(const std::wstring& page) const;
     // Appends one entry per chapter found; lastName becomes the last name appended.
-    void ParseChapterList(const std::wstring& page, std::wstring& lastName, std::vector<MCChapterItem>& list) const;
+    void ParseChapterList(const std::wstring& page, std::wstring& lastName,
+                          std::vector<MCChapterItem>& list) const;
     std::wstring GetLastChapterName(const std::wstring& page) const;
 
     const std::wstring& GetSiteID() const { return m_siteId; }
@@ -88,7 +89,7 @@ std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId);
 std::vector<std::wstring> SplitAtCrLf(const std::wstring& text);
 
 // Cleaning steps of extracted values.
-std::wstring CleanOneLine(const std::wstring& value);   // tags, entities, line breaks, trim
-std::wstring CleanKeepLines(const std::wstring& value); // tags, entities, trim
+std::wstring CleanOneLine(const std::wstring& value);    // tags, entities, line breaks, trim
+std::wstring CleanKeepLines(const std::wstring& value);  // tags, entities, trim
 
 }  // namespace Korvane

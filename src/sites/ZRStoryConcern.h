@@ -19,7 +19,8 @@ class ZRStoryConcern;
 // Listener (the main window); called on the request thread.
 class IStoryConcern {
 public:
-    virtual void OnBookUpdated(ZRStoryConcern* checker, const std::wstring& siteId, const std::wstring& bookId) = 0;
+    virtual void OnBookUpdated(ZRStoryConcern* checker, const std::wstring& siteId,
+                               const std::wstring& bookId) = 0;
     virtual void OnCheckFinished(ZRStoryConcern* checker) = 0;
 
 protected:

@@ -16,23 +16,25 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() { return ZRSingleton<MCWinHttpManager>::Instance(); }
-MCBookDataBase& Db() { return MCBookDataBase::Instance(); }
+MCWinHttpManager& Http() {
+    return ZRSingleton<MCWinHttpManager>::Instance();
+}
+MCBookDataBase& Db() {
+    return MCBookDataBase::Instance();
+}
 
 enum : int32_t { kListInformation = 0, kListChapters = 1 };
 
 }  // namespace
 
-ZRStoryDownLoad::ZRStoryDownLoad()
-{
+ZRStoryDownLoad::ZRStoryDownLoad() {
     for (auto& reader : m_readers) {
         reader = std::make_unique<ZRStoryReader>();
         reader->SetOwner(this);
     }
 }
 
-ZRStoryDownLoad::~ZRStoryDownLoad()
-{
+ZRStoryDownLoad::~ZRStoryDownLoad() {
     {
         ZRAutoLock lock(m_lock);
         m_listener = nullptr;
@@ -43,44 +45,38 @@ ZRStoryDownLoad::~ZRStoryDownLoad()
     // Every reader detaches its request (a reply in progress finishes first)
     // before any reader goes: a reply of one reader looks through the whole
     // reader list.
-    for (auto& reader : m_readers)
-        reader->FinishPending();
-    for (auto& reader : m_readers)
-        reader.reset();
+    for (auto& reader : m_readers) reader->FinishPending();
+    for (auto& reader : m_readers) reader.reset();
 }
 
-void ZRStoryDownLoad::SetListener(IStoryDownLoad* listener)
-{
+void ZRStoryDownLoad::SetListener(IStoryDownLoad* listener) {
     ZRAutoLock lock(m_lock);
     m_listener = listener;
 }
 
-int32_t ZRStoryDownLoad::GetDone()
-{
+int32_t ZRStoryDownLoad::GetDone() {
     ZRAutoLock lock(m_lock);
     return m_done;
 }
 
-int32_t ZRStoryDownLoad::GetTotal()
-{
+int32_t ZRStoryDownLoad::GetTotal() {
     ZRAutoLock lock(m_lock);
     return m_total;
 }
 
-void ZRStoryDownLoad::FinishPending() { DetachPendingRequest(m_lock, m_pending); }
+void ZRStoryDownLoad::FinishPending() {
+    DetachPendingRequest(m_lock, m_pending);
+}
 
-void ZRStoryDownLoad::EndWorker()
-{
-    if (!m_worker)
-        return;
+void ZRStoryDownLoad::EndWorker() {
+    if (!m_worker) return;
     m_stop.Set();
     m_worker->Wait(kZRInfinite);
     ZRThread::Destroy(m_worker);
     m_worker = nullptr;
 }
 
-void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& siteId)
-{
+void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& siteId) {
     // The reply of an earlier list request reads the book's ids and the rule.
     FinishPending();
     {
@@ -120,8 +116,7 @@ void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& site
     Http().Start(request, url);
 }
 
-std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*)
-{
+std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     std::wstring next;
     if (failed) {
         // A run on whatever the database holds (with nothing it ends at once).
@@ -140,17 +135,14 @@ std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZR
                 ZRAutoLock lock(m_lock);
                 listener = m_listener;
             }
-            if (listener)
-                listener->OnSaveProgress(100, 100);
+            if (listener) listener->OnSaveProgress(100, 100);
         }
     }
-    if (next.empty())
-        ReleasePendingRequest(m_lock, m_pending, request);
+    if (next.empty()) ReleasePendingRequest(m_lock, m_pending, request);
     return next;
 }
 
-std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request)
-{
+std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request) {
     const std::wstring page =
         DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
     std::vector<MCChapterItem> list;
@@ -165,19 +157,19 @@ std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request)
         MCAddChapterTransaction transaction(Db());
         for (size_t i = 0; i < list.size() && !request->IsStopped(); ++i) {
             MCChapterItem& item = list[i];
-            Db().SaveChapter(m_siteId, m_storyId, item.ChapterID, item.SubVolumnsName, item.ChapterName,
-                             item.ChapterContent, static_cast<int>(i), &item.HaveRead);
+            Db().SaveChapter(m_siteId, m_storyId, item.ChapterID, item.SubVolumnsName,
+                             item.ChapterName, item.ChapterContent, static_cast<int>(i),
+                             &item.HaveRead);
             if (listener)
-                listener->OnSaveProgress(static_cast<int32_t>(i), static_cast<int32_t>(list.size()));
+                listener->OnSaveProgress(static_cast<int32_t>(i),
+                                         static_cast<int32_t>(list.size()));
         }
     }
-    if (listener)
-        listener->OnSaveProgress(100, 100);
+    if (listener) listener->OnSaveProgress(100, 100);
     return {};
 }
 
-std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request)
-{
+std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request) {
     const std::wstring page =
         DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
     StoreBookInformation(m_story, m_siteId, m_storyId, page);
@@ -185,14 +177,12 @@ std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request)
     return m_story.GetVolumnUrl();
 }
 
-void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring& bookId, int32_t mode,
-                                  int32_t firstChapter)
-{
+void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring& bookId,
+                                  int32_t mode, int32_t firstChapter) {
     {
         ZRAutoLock lock(m_lock);
         // A failed list reply during the destructor starts no new worker.
-        if (m_closing)
-            return;
+        if (m_closing) return;
         m_mode = mode;
         m_siteId = siteId;
         m_storyId = bookId;
@@ -210,12 +200,12 @@ void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring
     }
 }
 
-void ZRStoryDownLoad::WorkerProc(void* data) { static_cast<ZRStoryDownLoad*>(data)->Work(); }
+void ZRStoryDownLoad::WorkerProc(void* data) {
+    static_cast<ZRStoryDownLoad*>(data)->Work();
+}
 
-void ZRStoryDownLoad::Work()
-{
-    if (m_stop.Wait(0) == kZRWaitObject0)
-        return;
+void ZRStoryDownLoad::Work() {
+    if (m_stop.Wait(0) == kZRWaitObject0) return;
     std::wstring siteId, bookId;
     int32_t first, mode, run;
     {
@@ -240,8 +230,7 @@ void ZRStoryDownLoad::Work()
             // Once a newer run has begun (its StartThread waits for this
             // worker, and has already emptied the counters) this worker hands
             // out nothing more: it would start the old list over again.
-            if (m_run != run || !TakeNext(chapter))
-                break;
+            if (m_run != run || !TakeNext(chapter)) break;
         }
         // Without the lock: detaching waits for the reader's reply in
         // progress, which may be waiting for the lock in GetNextChapterUrl.
@@ -256,12 +245,12 @@ void ZRStoryDownLoad::Work()
         reader->DownloadChapter(chapter.ChapterID, siteId, bookId, mode);
         ZRAutoLock lock(m_lock);
         if (m_listener)
-            m_listener->OnDownloadProgress(this, siteId, bookId, m_done, m_total, chapter.ChapterName);
+            m_listener->OnDownloadProgress(this, siteId, bookId, m_done, m_total,
+                                           chapter.ChapterName);
     }
 }
 
-bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter)
-{
+bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter) {
     std::wstring siteId, bookId;
     {
         ZRAutoLock lock(m_lock);
@@ -276,10 +265,8 @@ bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter)
             m_stop.Set();  // the worker ends; keep the signal for its checks
             return false;
         }
-        if (static_cast<int32_t>(i) < firstChapter)
-            continue;
-        if (IsCachedPageComplete(ChapterTextPath(siteId, bookId, chapters[i].ChapterID)))
-            continue;
+        if (static_cast<int32_t>(i) < firstChapter) continue;
+        if (IsCachedPageComplete(ChapterTextPath(siteId, bookId, chapters[i].ChapterID))) continue;
         left.push_back(chapters[i]);
     }
     ZRAutoLock lock(m_lock);
@@ -289,33 +276,27 @@ bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter)
     return m_total > 0;
 }
 
-bool ZRStoryDownLoad::TakeNext(MCChapterRecord& chapter)
-{
+bool ZRStoryDownLoad::TakeNext(MCChapterRecord& chapter) {
     ZRAutoLock lock(m_lock);
-    if (m_next >= static_cast<int32_t>(m_chapters.size()))
-        return false;
+    if (m_next >= static_cast<int32_t>(m_chapters.size())) return false;
     chapter = m_chapters[m_next++];
     return true;
 }
 
-int ZRStoryDownLoad::IndexOf(const ZRStoryReader* reader) const
-{
+int ZRStoryDownLoad::IndexOf(const ZRStoryReader* reader) const {
     for (int i = 0; i < kReaderCount; ++i) {
-        if (m_readers[i].get() == reader)
-            return i;
+        if (m_readers[i].get() == reader) return i;
     }
     return -1;
 }
 
-std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&)
-{
+std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&) {
     MCChapterRecord chapter;
     std::wstring siteId, storyId;
     int32_t mode = 0;
     {
         ZRAutoLock lock(m_lock);
-        if (m_closing)
-            return {};
+        if (m_closing) return {};
         const int index = IndexOf(reader);
         if (index < 0 || m_readerRun[index] != m_run)
             return {};  // a chapter of an older run: the new run does not count it
@@ -323,14 +304,13 @@ std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std
         if (m_listener)
             m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, L"");
         if (m_done >= m_total) {
-            if (m_listener)
-                m_listener->OnDownloadFinished(this, L"");
+            if (m_listener) m_listener->OnDownloadFinished(this, L"");
             return {};
         }
-        if (!TakeNext(chapter))
-            return {};
+        if (!TakeNext(chapter)) return {};
         if (m_listener)
-            m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, chapter.ChapterName);
+            m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total,
+                                           chapter.ChapterName);
         siteId = m_siteId;
         storyId = m_storyId;
         mode = m_mode;

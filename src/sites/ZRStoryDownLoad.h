@@ -50,7 +50,8 @@ public:
     // OnSaveProgress); the owner starts the run afterwards.
     void Start(const std::wstring& bookId, const std::wstring& siteId);
     // Starts a run (replacing a running worker).
-    void StartThread(const std::wstring& siteId, const std::wstring& bookId, int32_t mode, int32_t firstChapter);
+    void StartThread(const std::wstring& siteId, const std::wstring& bookId, int32_t mode,
+                     int32_t firstChapter);
 
     void OnStoryFailed(const std::wstring&, const std::wstring&, bool) override {}
     std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override;

@@ -1,31 +1,31 @@
 #include "sites/ZRStoryExportHTML.h"
 
-#include "base/TemplateFill.h"
 #include "base/Strings.h"
+#include "base/TemplateFill.h"
 #include "sites/BookFiles.h"
 #include "sites/CachePage.h"
 
 namespace Korvane {
 
 ZRStoryExportHTML::ZRStoryExportHTML(IStoryExportHTML* listener)
-    : m_template(LoadChapterPageTemplate()), m_listener(listener)
-{
-}
+    : m_template(LoadChapterPageTemplate()), m_listener(listener) {}
 
 void ZRStoryExportHTML::SetBookInfo(const std::wstring& title, const std::wstring& author,
-                                    const std::wstring& siteName)
-{
+                                    const std::wstring& siteName) {
     m_title = title;
     m_author = author;
     m_siteName = siteName;
 }
 
-std::wstring ZRStoryExportHTML::BookFolder() const { return BookFolderOf(m_bookKey); }
+std::wstring ZRStoryExportHTML::BookFolder() const {
+    return BookFolderOf(m_bookKey);
+}
 
-std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId, const std::wstring& author,
-                                                 const std::wstring& chapterName, const std::wstring& text,
-                                                 const std::wstring& siteName)
-{
+std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId,
+                                                 const std::wstring& author,
+                                                 const std::wstring& chapterName,
+                                                 const std::wstring& text,
+                                                 const std::wstring& siteName) {
     const std::wstring folder = BookFolder();
     const std::wstring path = folder + ChapterFileName(chapterId);
     const std::wstring now = GetNowText();
@@ -33,28 +33,22 @@ std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId, 
     return path;
 }
 
-void ZRStoryExportHTML::WriteChapterList()
-{
+void ZRStoryExportHTML::WriteChapterList() {
     std::wstring table = BuildChapterTable(m_chapters, [this](const std::wstring& name) {
-        if (m_listener)
-            m_listener->OnExportProgress(name);
+        if (m_listener) m_listener->OnExportProgress(name);
     });
     WritePageFile(BookFolder() + m_bookKey + L".list",
                   BuildChapterListPage(m_template, m_title, m_author, m_siteName, table));
 }
 
-std::wstring ZRStoryExportHTML::WriteImage(const std::string& bytes, const std::wstring& address)
-{
-    if (bytes.empty())
-        return address;
+std::wstring ZRStoryExportHTML::WriteImage(const std::string& bytes, const std::wstring& address) {
+    if (bytes.empty()) return address;
     const std::wstring path = BookFolder() + ImageFileName(address);
     return WriteBookFile(path, bytes) ? path : address;
 }
 
-void ZRStoryExportHTML::WriteCover()
-{
-    if (!m_cover.empty())
-        WriteBookFile(BookFolder() + L"cover.jpg", m_cover);
+void ZRStoryExportHTML::WriteCover() {
+    if (!m_cover.empty()) WriteBookFile(BookFolder() + L"cover.jpg", m_cover);
 }
 
 }  // namespace Korvane

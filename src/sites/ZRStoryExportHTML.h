@@ -34,7 +34,8 @@ public:
     void SetChapters(const std::vector<MCChapterItem>& chapters) { m_chapters = chapters; }
     const std::vector<MCChapterItem>& GetChapters() const { return m_chapters; }
     void SetCover(std::string bytes) { m_cover = std::move(bytes); }
-    void SetBookInfo(const std::wstring& title, const std::wstring& author, const std::wstring& siteName);
+    void SetBookInfo(const std::wstring& title, const std::wstring& author,
+                     const std::wstring& siteName);
     void SetBookKey(const std::wstring& key) { m_bookKey = key; }
     const std::wstring& GetBookKey() const { return m_bookKey; }
     // The book folder, ending with '/'; empty without a download folder.

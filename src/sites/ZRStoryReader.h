@@ -24,7 +24,8 @@ class ZRStoryReader;
 class IStoryReader {
 public:
     // The information or chapter-list request failed, or the list is empty.
-    virtual void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId, bool reserved) = 0;
+    virtual void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId,
+                               bool reserved) = 0;
     // After a chapter (or the chapter-list page) was stored: the address of
     // the next chapter, prepared with ZRStoryReader::PrepareChapter, or empty
     // to end the chain. Called on the reader's request thread.
@@ -44,7 +45,12 @@ enum MCReaderRequestType : int32_t {
 // Modes: 0 and 1 fetch images, write the page and ask the owner with its
 // path; 2 fetches no images, writes text-only pages and asks with an empty
 // path; 3 is as 1 but ends the chain after the chapter.
-enum MCReaderMode : int32_t { kReaderMode0 = 0, kReaderNormal = 1, kReaderTextOnly = 2, kReaderSingle = 3 };
+enum MCReaderMode : int32_t {
+    kReaderMode0 = 0,
+    kReaderNormal = 1,
+    kReaderTextOnly = 2,
+    kReaderSingle = 3
+};
 
 class ZRStoryReader : public IWinHttp, public IStoryExportHTML {
 public:
@@ -58,8 +64,8 @@ public:
 
     // Prepares the next chapter inside the owner's GetNextChapterUrl and
     // returns its address, which the current request fetches.
-    std::wstring PrepareChapter(const std::wstring& bookId, const std::wstring& siteId, const std::wstring& chapterId,
-                                int32_t mode);
+    std::wstring PrepareChapter(const std::wstring& bookId, const std::wstring& siteId,
+                                const std::wstring& chapterId, int32_t mode);
     // Starts a chapter on a new request (finishing the pending one first).
     std::wstring DownloadChapter(const std::wstring& chapterId, const std::wstring& siteId,
                                  const std::wstring& bookId, int32_t mode);
@@ -95,8 +101,8 @@ private:
     std::wstring AfterChapter(const std::wstring& pagePath);
     std::wstring Abort();
     void SetStatus(const std::wstring& status);
-    void PrepareFields(const std::wstring& bookId, const std::wstring& siteId, const std::wstring& chapterId,
-                       int32_t mode);
+    void PrepareFields(const std::wstring& bookId, const std::wstring& siteId,
+                       const std::wstring& chapterId, int32_t mode);
 
     std::wstring m_currentUrl;
     std::wstring m_coverUrl;

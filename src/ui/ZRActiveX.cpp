@@ -34,8 +34,10 @@ public:
                 EndPaint(window_, &ps);
                 return 1;
             }
-            case WM_ERASEBKGND: return 1;
-            default: break;
+            case WM_ERASEBKGND:
+                return 1;
+            default:
+                break;
         }
         return ZRWindowWnd::HandleMessage(message, wParam, lParam);
     }
@@ -47,13 +49,14 @@ namespace {
 
 constexpr int kVkF5 = VK_F1 + 4;
 
-bool IsTrueText(const std::wstring& v) { return v == L"true"; }
+bool IsTrueText(const std::wstring& v) {
+    return v == L"true";
+}
 
 std::wstring Upper(std::wstring s) {
     for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
     return s;
 }
-
 
 // The program ids the host knows, with their classes.
 std::wstring ClsidOfProgId(const std::wstring& progId) {
@@ -92,9 +95,13 @@ std::wstring ZRActiveX::ParseClsid(const std::wstring& text) {
 
 ZRActiveX::ZRActiveX() = default;
 
-ZRActiveX::~ZRActiveX() { ZRActiveX::ReleaseControl(); }
+ZRActiveX::~ZRActiveX() {
+    ZRActiveX::ReleaseControl();
+}
 
-int ZRActiveX::GetClass() const { return UICLASS_ACTIVEX; }
+int ZRActiveX::GetClass() const {
+    return UICLASS_ACTIVEX;
+}
 
 void* ZRActiveX::GetInterface(int id) {
     if (id == UICLASS_ACTIVEX) return this;
@@ -103,7 +110,8 @@ void* ZRActiveX::GetInterface(int id) {
 
 bool ZRActiveX::CreateControl(const std::wstring& text) {
     const std::wstring cut = text.substr(0, 99);
-    const std::wstring clsid = !cut.empty() && cut[0] == L'{' ? ParseClsid(cut) : ClsidOfProgId(cut);
+    const std::wstring clsid =
+        !cut.empty() && cut[0] == L'{' ? ParseClsid(cut) : ClsidOfProgId(cut);
     if (clsid.empty()) return false;
     clsid_ = clsid;
     created_ = false;
@@ -158,7 +166,8 @@ bool ZRActiveX::DoCreateControl() {
     }
     auto* site = new ZRActiveXWnd(this);
     const ZRRect r = GetObjectRect();
-    const std::uint32_t style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (IsVisible() ? WS_VISIBLE : 0);
+    const std::uint32_t style =
+        WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (IsVisible() ? WS_VISIBLE : 0);
     HWindow wnd = site->Create(manager_->GetPaintWindow(), L"UIActiveX", style, 0, r.left, r.top,
                                r.right - r.left, r.bottom - r.top);
     if (!wnd) {

@@ -47,7 +47,8 @@ public:
     // Runs `id` with the page's arguments (in the page's order); a value put
     // into *result goes back to the page (left undefined, the page gets
     // undefined). A failure code (negative) gives the page an exception.
-    virtual std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ZRScriptValue>& arguments,
+    virtual std::int32_t Invoke(int id, std::uint16_t flags,
+                                const std::vector<ZRScriptValue>& arguments,
                                 ZRScriptValue* result) = 0;
 
 protected:

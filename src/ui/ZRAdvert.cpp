@@ -19,7 +19,9 @@ ZRAdvert::~ZRAdvert() {
     }
 }
 
-int ZRAdvert::GetClass() const { return UICLASS_ADVERT; }
+int ZRAdvert::GetClass() const {
+    return UICLASS_ADVERT;
+}
 
 void* ZRAdvert::GetInterface(int id) {
     if (id == UICLASS_ADVERT || id == UICLASS_CONTROL) return this;

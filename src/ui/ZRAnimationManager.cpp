@@ -11,7 +11,9 @@ namespace Korvane {
 
 ZRAnimationManager::ZRAnimationManager(ZRPaintManager* owner) : owner_(owner) {}
 
-ZRAnimationManager::~ZRAnimationManager() { StopAll(); }
+ZRAnimationManager::~ZRAnimationManager() {
+    StopAll();
+}
 
 ZRAnimationRecord* ZRAnimationManager::Find(const ZRControl* control, int kind) const {
     for (const auto& group : groups_) {
@@ -22,7 +24,9 @@ ZRAnimationRecord* ZRAnimationManager::Find(const ZRControl* control, int kind) 
     return nullptr;
 }
 
-bool ZRAnimationManager::IsRunning(const ZRControl* control, int kind) const { return Find(control, kind) != nullptr; }
+bool ZRAnimationManager::IsRunning(const ZRControl* control, int kind) const {
+    return Find(control, kind) != nullptr;
+}
 
 std::size_t ZRAnimationManager::Count() const {
     std::size_t n = 0;
@@ -74,7 +78,8 @@ void ZRAnimationManager::OnTimer(std::uintptr_t timerId) {
     std::vector<std::pair<ZRControl*, int>> due;
     for (auto& group : groups_) {
         for (auto& r : group) {
-            if (static_cast<std::uintptr_t>(r->timerId) == timerId) due.emplace_back(r->control, r->kind);
+            if (static_cast<std::uintptr_t>(r->timerId) == timerId)
+                due.emplace_back(r->control, r->kind);
         }
     }
     std::vector<std::pair<ZRControl*, int>> ended;
@@ -92,9 +97,10 @@ bool ZRAnimationManager::Stop(ZRControl* control, int kind) {
     if (!manager) return false;
     std::unique_ptr<ZRAnimationRecord> record;
     for (auto g = groups_.begin(); g != groups_.end(); ++g) {
-        auto it = std::find_if(g->begin(), g->end(), [&](const std::unique_ptr<ZRAnimationRecord>& r) {
-            return r->control == control && r->kind == kind;
-        });
+        auto it =
+            std::find_if(g->begin(), g->end(), [&](const std::unique_ptr<ZRAnimationRecord>& r) {
+                return r->control == control && r->kind == kind;
+            });
         if (it == g->end()) continue;
         record = std::move(*it);
         g->erase(it);

@@ -9,7 +9,9 @@ ZRButton::ZRButton() {
     SetFlag(UIFLAG_TABSTOP, true);
 }
 
-int ZRButton::GetClass() const { return UICLASS_BUTTON; }
+int ZRButton::GetClass() const {
+    return UICLASS_BUTTON;
+}
 
 void* ZRButton::GetInterface(int id) {
     if (id == UICLASS_BUTTON) return this;
@@ -21,6 +23,8 @@ void ZRButton::OnSetCursor(ZREventMsg& e) {
     PassUp(e, UIEVENT_SETCURSOR, &ZRControl::OnSetCursor);
 }
 
-void ZRButton::OnLButtonDblClk(ZREventMsg& e) { OnLButtonDown(e); }
+void ZRButton::OnLButtonDblClk(ZREventMsg& e) {
+    OnLButtonDown(e);
+}
 
 }  // namespace Korvane

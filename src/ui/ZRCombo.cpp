@@ -18,7 +18,9 @@ ZRComboElement* AsElement(ZRControl* c) {
 
 constexpr int VK_F4 = VK_F1 + 3;
 
-ZROption* AsOption(ZRControl* c) { return c ? static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)) : nullptr; }
+ZROption* AsOption(ZRControl* c) {
+    return c ? static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)) : nullptr;
+}
 
 }  // namespace
 
@@ -26,9 +28,13 @@ ZROption* AsOption(ZRControl* c) { return c ? static_cast<ZROption*>(c->GetInter
 // ZRComboElement
 // ---------------------------------------------------------------------------
 
-ZRComboElement::ZRComboElement() { SetFlag(UIFLAG_TABSTOP, true); }
+ZRComboElement::ZRComboElement() {
+    SetFlag(UIFLAG_TABSTOP, true);
+}
 
-int ZRComboElement::GetClass() const { return UICLASS_COMBOELEMENT; }
+int ZRComboElement::GetClass() const {
+    return UICLASS_COMBOELEMENT;
+}
 
 void* ZRComboElement::GetInterface(int id) {
     if (id == UICLASS_COMBOELEMENT) return this;
@@ -36,7 +42,8 @@ void* ZRComboElement::GetInterface(int id) {
 }
 
 bool ZRComboElement::Activate(ZREventMsg& event) {
-    auto* layout = parent_ ? static_cast<ZRContainer*>(parent_->GetInterface(UICLASS_CONTAINER)) : nullptr;
+    auto* layout =
+        parent_ ? static_cast<ZRContainer*>(parent_->GetInterface(UICLASS_CONTAINER)) : nullptr;
     const int index = layout ? layout->GetItemIndex(this) : -1;
     if (owner_) owner_->SelectItem(index);
     OnMouseLeave(event);
@@ -56,8 +63,12 @@ ZRComboWnd::ZRComboWnd() = default;
 
 ZRComboWnd::~ZRComboWnd() = default;
 
-std::wstring ZRComboWnd::GetWindowClassName() const { return L"ZRComboWnd"; }
-std::uint32_t ZRComboWnd::GetClassStyle() const { return 0; }
+std::wstring ZRComboWnd::GetWindowClassName() const {
+    return L"ZRComboWnd";
+}
+std::uint32_t ZRComboWnd::GetClassStyle() const {
+    return 0;
+}
 
 ZRRect ZRComboWnd::PlaceInWorkArea(ZRPoint anchor, ZRSize content, const ZRRect& workArea) {
     const int height = std::min(content.cy, std::max(0, workArea.Height()));
@@ -85,7 +96,8 @@ bool ZRComboWnd::Init(ZRCombo* owner) {
         int height = inset.top + inset.bottom;
         for (ZRControl* item : owner->comboItems_) height += item->GetFixedHeight();
         if (owner->comboItems_.size() > 1)
-            height += (static_cast<int>(owner->comboItems_.size()) - 1) * layout_->GetChildPadding();
+            height +=
+                (static_cast<int>(owner->comboItems_.size()) - 1) * layout_->GetChildPadding();
         size.cy = height;
     }
     const HWindow ownerWindow = ownerManager->GetPaintWindow();
@@ -94,8 +106,8 @@ bool ZRComboWnd::Init(ZRCombo* owner) {
     // A long list (a book's chapters) never grows past the work area; its
     // layout scrolls instead.
     const ZRRect rc = PlaceInWorkArea(anchor, size, GetWorkArea(ownerWindow));
-    if (!Create(ownerWindow, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, rc.left, rc.top, rc.Width(),
-                rc.Height())) {
+    if (!Create(ownerWindow, L"", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, rc.left, rc.top,
+                rc.Width(), rc.Height())) {
         delete layout_;
         layout_ = nullptr;
         return false;
@@ -103,7 +115,8 @@ bool ZRComboWnd::Init(ZRCombo* owner) {
     const HWindow self = window_;
     ShowWindow();
     if (!IsWindow(self)) return true;
-    if (HWindow top = GetAncestorTopLevel(ownerWindow)) platform::SendMessage(top, WM_NCACTIVATE, 1, 0);
+    if (HWindow top = GetAncestorTopLevel(ownerWindow))
+        platform::SendMessage(top, WM_NCACTIVATE, 1, 0);
     if (IsWindow(self)) GrabPopupInput(self);
     return true;
 }
@@ -112,7 +125,8 @@ void ZRComboWnd::OnCreate() {
     paintManager_.Init(window_);
     ZRPaintManager* ownerManager = owner_ ? owner_->GetManager() : nullptr;
     if (owner_) {
-        paintManager_.SetRoundCorner(owner_->dropBoxRoundCorner_.cx, owner_->dropBoxRoundCorner_.cy);
+        paintManager_.SetRoundCorner(owner_->dropBoxRoundCorner_.cx,
+                                     owner_->dropBoxRoundCorner_.cy);
         paintManager_.SetLayered(owner_->dropBoxLayered_);
     }
     layout_->SetAutoDestroy(false);
@@ -132,16 +146,20 @@ void ZRComboWnd::OnCreate() {
     if (owner_ && !owner_->comboItems_.empty()) {
         bool anySelected = false;
         for (ZRControl* item : owner_->comboItems_) {
-            if (ZROption* option = AsOption(item); option && option->IsSelected()) anySelected = true;
+            if (ZROption* option = AsOption(item); option && option->IsSelected())
+                anySelected = true;
         }
         if (!anySelected) {
             const int count = static_cast<int>(owner_->comboItems_.size());
             const int at = oldSel_ >= 0 && oldSel_ < count ? oldSel_ : 0;
-            if (ZROption* option = AsOption(owner_->comboItems_[static_cast<std::size_t>(at)])) option->Selected(true);
+            if (ZROption* option = AsOption(owner_->comboItems_[static_cast<std::size_t>(at)]))
+                option->Selected(true);
         }
     }
-    if (paintManager_.IsLayered()) paintManager_.PaintLayeredWindow(paintManager_.GetLayeredAlpha());
-    else paintManager_.Invalidate();
+    if (paintManager_.IsLayered())
+        paintManager_.PaintLayeredWindow(paintManager_.GetLayeredAlpha());
+    else
+        paintManager_.Invalidate();
 }
 
 void ZRComboWnd::ReturnItems() {
@@ -190,9 +208,12 @@ void ZRComboWnd::ScrollIntoView(ZRControl* item) {
     const ZRRect ip = item->GetPos();
     ZRSize pos = layout_->GetScrollPos();
     const int top = lp.top + inset.top, bottom = lp.bottom - inset.bottom;
-    if (ip.top < top) pos.cy -= top - ip.top;
-    else if (ip.bottom > bottom) pos.cy += ip.bottom - bottom;
-    else return;
+    if (ip.top < top)
+        pos.cy -= top - ip.top;
+    else if (ip.bottom > bottom)
+        pos.cy += ip.bottom - bottom;
+    else
+        return;
     layout_->SetScrollPos(pos);
 }
 
@@ -209,11 +230,19 @@ void ZRComboWnd::MoveHighlight(int vk) {
     int next = current;
     switch (vk) {
         case VK_PRIOR:
-        case VK_UP: next = current - 1; break;
+        case VK_UP:
+            next = current - 1;
+            break;
         case VK_NEXT:
-        case VK_DOWN: next = current + 1; break;
-        case VK_HOME: next = 0; break;
-        case VK_END: next = count - 1; break;
+        case VK_DOWN:
+            next = current + 1;
+            break;
+        case VK_HOME:
+            next = 0;
+            break;
+        case VK_END:
+            next = count - 1;
+            break;
         case VK_F4:
             if (current >= 0) {
                 ZREventMsg e;
@@ -222,14 +251,14 @@ void ZRComboWnd::MoveHighlight(int vk) {
                 layout_->GetItemAt(current)->Activate(e);
             }
             return;
-        default: return;
+        default:
+            return;
     }
     if (next < 0 || next >= count || next == current) return;
     ZRControl* item = layout_->GetItemAt(next);
     if (ZROption* option = AsOption(item)) option->Selected(true);
     ScrollIntoView(item);
 }
-
 
 LResult ZRComboWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
     switch (message) {
@@ -249,10 +278,13 @@ LResult ZRComboWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             ReleasePopupInput(window_);
             ReturnItems();
             break;
-        default: break;
+        default:
+            break;
     }
     LResult result = 0;
-    if (paintManager_.GetPaintWindow() && paintManager_.MessageHandler(message, wParam, lParam, result)) return result;
+    if (paintManager_.GetPaintWindow() &&
+        paintManager_.MessageHandler(message, wParam, lParam, result))
+        return result;
     return ZRWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
@@ -286,7 +318,9 @@ ZRCombo::~ZRCombo() {
     }
 }
 
-int ZRCombo::GetClass() const { return UICLASS_COMBO; }
+int ZRCombo::GetClass() const {
+    return UICLASS_COMBO;
+}
 
 void* ZRCombo::GetInterface(int id) {
     if (id == UICLASS_COMBO) return this;
@@ -337,7 +371,9 @@ void ZRCombo::RemoveAll() {
     ZRContainer::RemoveAll();
 }
 
-void ZRCombo::Init() { SelectItem(0); }
+void ZRCombo::Init() {
+    SelectItem(0);
+}
 
 bool ZRCombo::SelectItem(int index) {
     if (dropWnd_) dropWnd_->Close();
@@ -351,7 +387,8 @@ bool ZRCombo::SelectItem(int index) {
     curSel_ = index;
     if (dropWnd_) item->SetFocus();
     Invalidate();
-    if (manager_) manager_->SendNotifyEvent(this, UINOTIFY_ITEMSELECT, static_cast<WParam>(index), previous);
+    if (manager_)
+        manager_->SendNotifyEvent(this, UINOTIFY_ITEMSELECT, static_cast<WParam>(index), previous);
     return true;
 }
 
@@ -373,18 +410,31 @@ bool ZRCombo::Activate(ZREventMsg& event) {
 void ZRCombo::OnKeyDown(ZREventMsg& event) {
     switch (event.character) {
         case VK_PRIOR:
-        case VK_UP: SelectItem(curSel_ - 1); return;
+        case VK_UP:
+            SelectItem(curSel_ - 1);
+            return;
         case VK_NEXT:
-        case VK_DOWN: SelectItem(curSel_ + 1); return;
-        case VK_END: SelectItem(static_cast<int>(comboItems_.size()) - 1); return;
-        case VK_HOME: SelectItem(0); return;
-        case VK_F4: Activate(event); return;
-        default: break;
+        case VK_DOWN:
+            SelectItem(curSel_ + 1);
+            return;
+        case VK_END:
+            SelectItem(static_cast<int>(comboItems_.size()) - 1);
+            return;
+        case VK_HOME:
+            SelectItem(0);
+            return;
+        case VK_F4:
+            Activate(event);
+            return;
+        default:
+            break;
     }
     ZRContainer::OnKeyDown(event);
 }
 
-void ZRCombo::OnSetCursor(ZREventMsg&) { platform::SetCursor(LoadStandardCursor(IDC_HAND)); }
+void ZRCombo::OnSetCursor(ZREventMsg&) {
+    platform::SetCursor(LoadStandardCursor(IDC_HAND));
+}
 
 void ZRCombo::OnLButtonDown(ZREventMsg& event) {
     if (pos_.Contains({event.x, event.y}) && IsEnabled()) {

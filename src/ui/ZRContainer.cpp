@@ -37,7 +37,9 @@ ZRContainer::~ZRContainer() {
     horizontalScrollBar_ = nullptr;
 }
 
-int ZRContainer::GetClass() const { return UICLASS_CONTAINER; }
+int ZRContainer::GetClass() const {
+    return UICLASS_CONTAINER;
+}
 
 void* ZRContainer::GetInterface(int id) {
     if (id == UICLASS_CONTAINER || id == UICLASS_CONTROL) return this;
@@ -79,9 +81,13 @@ bool ZRContainer::SetItemAt(int index, ZRControl* control) {
     return true;
 }
 
-int ZRContainer::GetCount() const { return static_cast<int>(items_.size()); }
+int ZRContainer::GetCount() const {
+    return static_cast<int>(items_.size());
+}
 
-bool ZRContainer::Add(ZRControl* control) { return AddAt(control, static_cast<int>(items_.size())); }
+bool ZRContainer::Add(ZRControl* control) {
+    return AddAt(control, static_cast<int>(items_.size()));
+}
 
 bool ZRContainer::AddAt(ZRControl* control, int index) {
     if (!control) return false;
@@ -116,15 +122,31 @@ void ZRContainer::RemoveAll() {
     }
 }
 
-bool ZRContainer::IsAutoDestroy() const { return autoDestroy_; }
-void ZRContainer::SetAutoDestroy(bool autoDestroy) { autoDestroy_ = autoDestroy; }
+bool ZRContainer::IsAutoDestroy() const {
+    return autoDestroy_;
+}
+void ZRContainer::SetAutoDestroy(bool autoDestroy) {
+    autoDestroy_ = autoDestroy;
+}
 
-ZRRect ZRContainer::GetInset() const { return inset_; }
-void ZRContainer::SetInset(const ZRRect& inset) { inset_ = inset; }
-int ZRContainer::GetChildPadding() const { return childPadding_; }
-void ZRContainer::SetChildPadding(int padding) { childPadding_ = padding; }
-void ZRContainer::SetLayoutType(int type) { layoutType_ = type; }
-int ZRContainer::GetLayoutType() const { return layoutType_; }
+ZRRect ZRContainer::GetInset() const {
+    return inset_;
+}
+void ZRContainer::SetInset(const ZRRect& inset) {
+    inset_ = inset;
+}
+int ZRContainer::GetChildPadding() const {
+    return childPadding_;
+}
+void ZRContainer::SetChildPadding(int padding) {
+    childPadding_ = padding;
+}
+void ZRContainer::SetLayoutType(int type) {
+    layoutType_ = type;
+}
+int ZRContainer::GetLayoutType() const {
+    return layoutType_;
+}
 
 // --- scroll bars -------------------------------------------------------------
 
@@ -155,10 +177,16 @@ void ZRContainer::EnableScrollBar(bool vertical, bool horizontal) {
     }
 }
 
-ZRScrollbar* ZRContainer::GetVerticalScrollBar() const { return verticalScrollBar_; }
-ZRScrollbar* ZRContainer::GetHorizontalScrollBar() const { return horizontalScrollBar_; }
+ZRScrollbar* ZRContainer::GetVerticalScrollBar() const {
+    return verticalScrollBar_;
+}
+ZRScrollbar* ZRContainer::GetHorizontalScrollBar() const {
+    return horizontalScrollBar_;
+}
 
-bool ZRContainer::IsBarShown(const ZRScrollbar* bar) const { return bar && bar->IsVisible(); }
+bool ZRContainer::IsBarShown(const ZRScrollbar* bar) const {
+    return bar && bar->IsVisible();
+}
 
 ZRSize ZRContainer::GetScrollPos() const {
     ZRSize s;
@@ -220,10 +248,12 @@ int HorizontalPage(const ZRRect& pos, const ZRRect& inset, const ZRScrollbar* vb
 }  // namespace
 
 void ZRContainer::LineUp() {
-    ScrollWith(*this, verticalScrollBar_, [&](ZRSize& s) { s.cy -= verticalScrollBar_->GetLineSize(); });
+    ScrollWith(*this, verticalScrollBar_,
+               [&](ZRSize& s) { s.cy -= verticalScrollBar_->GetLineSize(); });
 }
 void ZRContainer::LineDown() {
-    ScrollWith(*this, verticalScrollBar_, [&](ZRSize& s) { s.cy += verticalScrollBar_->GetLineSize(); });
+    ScrollWith(*this, verticalScrollBar_,
+               [&](ZRSize& s) { s.cy += verticalScrollBar_->GetLineSize(); });
 }
 void ZRContainer::PageUp() {
     ScrollWith(*this, verticalScrollBar_,
@@ -266,23 +296,49 @@ void ZRContainer::OnKeyDown(ZREventMsg& e) {
     auto usable = [](const ZRScrollbar* b) { return b && b->IsVisible() && b->IsEnabled(); };
     if (usable(verticalScrollBar_)) {
         switch (static_cast<int>(e.character)) {
-            case platform::VK_PRIOR: PageUp(); return;
-            case platform::VK_NEXT: PageDown(); return;
-            case platform::VK_END: EndDown(); return;
-            case platform::VK_HOME: HomeUp(); return;
-            case platform::VK_UP: LineUp(); return;
-            case platform::VK_DOWN: LineDown(); return;
-            default: break;
+            case platform::VK_PRIOR:
+                PageUp();
+                return;
+            case platform::VK_NEXT:
+                PageDown();
+                return;
+            case platform::VK_END:
+                EndDown();
+                return;
+            case platform::VK_HOME:
+                HomeUp();
+                return;
+            case platform::VK_UP:
+                LineUp();
+                return;
+            case platform::VK_DOWN:
+                LineDown();
+                return;
+            default:
+                break;
         }
     } else if (usable(horizontalScrollBar_)) {
         switch (static_cast<int>(e.character)) {
-            case platform::VK_PRIOR: PageLeft(); return;
-            case platform::VK_NEXT: PageRight(); return;
-            case platform::VK_END: EndRight(); return;
-            case platform::VK_HOME: HomeLeft(); return;
-            case platform::VK_UP: LineLeft(); return;
-            case platform::VK_DOWN: LineRight(); return;
-            default: break;
+            case platform::VK_PRIOR:
+                PageLeft();
+                return;
+            case platform::VK_NEXT:
+                PageRight();
+                return;
+            case platform::VK_END:
+                EndRight();
+                return;
+            case platform::VK_HOME:
+                HomeLeft();
+                return;
+            case platform::VK_UP:
+                LineLeft();
+                return;
+            case platform::VK_DOWN:
+                LineRight();
+                return;
+            default:
+                break;
         }
     }
     ZRControl::OnKeyDown(e);
@@ -293,13 +349,17 @@ void ZRContainer::OnMouseWheel(ZREventMsg& e) {
     if (e.wParam == 0 || e.wParam == 1) {
         const bool down = e.wParam == 1;
         if (usable(verticalScrollBar_)) {
-            if (down) LineDown();
-            else LineUp();
+            if (down)
+                LineDown();
+            else
+                LineUp();
             return;
         }
         if (usable(horizontalScrollBar_)) {
-            if (down) LineRight();
-            else LineLeft();
+            if (down)
+                LineRight();
+            else
+                LineLeft();
             return;
         }
     }
@@ -351,15 +411,19 @@ void ZRContainer::SetAttribute(const std::wstring& name, const std::wstring& val
         ParseNumberList(value, n, 4);
         SetInset({n[0], n[1], n[2], n[3]});
     } else if (name == L"layouttype") {
-        if (value.find(L"horizontal") != std::wstring::npos) SetLayoutType(UILAYOUT_HORIZONTAL);
-        else if (value.find(L"vertical") != std::wstring::npos) SetLayoutType(UILAYOUT_VERTICAL);
+        if (value.find(L"horizontal") != std::wstring::npos)
+            SetLayoutType(UILAYOUT_HORIZONTAL);
+        else if (value.find(L"vertical") != std::wstring::npos)
+            SetLayoutType(UILAYOUT_VERTICAL);
     } else if (name == L"vscrollbar") {
         vScrollBarStyle_ = value;
-        const std::wstring list = manager_ ? manager_->GetDefaultAttributeList(value) : std::wstring();
+        const std::wstring list =
+            manager_ ? manager_->GetDefaultAttributeList(value) : std::wstring();
         EnableScrollBar(!list.empty(), horizontalScrollBar_ != nullptr);
     } else if (name == L"hscrollbar") {
         hScrollBarStyle_ = value;
-        const std::wstring list = manager_ ? manager_->GetDefaultAttributeList(value) : std::wstring();
+        const std::wstring list =
+            manager_ ? manager_->GetDefaultAttributeList(value) : std::wstring();
         EnableScrollBar(verticalScrollBar_ != nullptr, !list.empty());
     } else if (name == L"vscrollbarstyle") {
         EnableScrollBar(true, horizontalScrollBar_ != nullptr);
@@ -404,9 +468,15 @@ void ZRContainer::SetPos(const ZRRect& pos) {
         return;
     }
     switch (layoutType_) {
-        case UILAYOUT_HORIZONTAL: LayoutHorizontal(inner); break;
-        case UILAYOUT_VERTICAL: LayoutVertical(inner); break;
-        default: LayoutOverlay(inner); break;
+        case UILAYOUT_HORIZONTAL:
+            LayoutHorizontal(inner);
+            break;
+        case UILAYOUT_VERTICAL:
+            LayoutVertical(inner);
+            break;
+        default:
+            LayoutOverlay(inner);
+            break;
     }
 }
 
@@ -453,8 +523,10 @@ void ZRContainer::LayoutHorizontal(const ZRRect& inner) {
         ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
-        if (sz.cx == 0) ++adjustable;
-        else ClampWidth(c, sz.cx);
+        if (sz.cx == 0)
+            ++adjustable;
+        else
+            ClampWidth(c, sz.cx);
         neededHeight = std::max(neededHeight, sz.cy);
         const ZRRect p = c->GetPadding();
         fixed += sz.cx + p.left + p.right;
@@ -511,8 +583,10 @@ void ZRContainer::LayoutVertical(const ZRRect& inner) {
         ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
-        if (sz.cy == 0) ++adjustable;
-        else ClampHeight(c, sz.cy);
+        if (sz.cy == 0)
+            ++adjustable;
+        else
+            ClampHeight(c, sz.cy);
         neededWidth = std::max(neededWidth, sz.cx);
         const ZRRect p = c->GetPadding();
         fixed += sz.cy + p.top + p.bottom;
@@ -630,7 +704,8 @@ void ZRContainer::ProcessScrollBar(const ZRRect& inner, int requiredWidth, int r
                 bar->SetScrollPos(0);
                 changed = true;
             }
-            bar->SetPos({inner.left, inner.bottom, inner.right, inner.bottom + bar->GetFixedHeight()});
+            bar->SetPos(
+                {inner.left, inner.bottom, inner.right, inner.bottom + bar->GetFixedHeight()});
         } else if (bar->IsVisible()) {
             bar->SetVisible(false);
             bar->SetScrollPos(0);
@@ -736,8 +811,8 @@ ZRControl* ZRContainer::FindControl(FINDCONTROLPROC proc, void* data, std::uint3
     if (flags & UIFIND_ME_FIRST) {
         if (ZRControl* r = ZRControl::FindControl(proc, data, flags)) return r;
     }
-    const ZRRect insetRect{pos_.left + inset_.left, pos_.top + inset_.top, pos_.right - inset_.right,
-                           pos_.bottom - inset_.bottom};
+    const ZRRect insetRect{pos_.left + inset_.left, pos_.top + inset_.top,
+                           pos_.right - inset_.right, pos_.bottom - inset_.bottom};
     if (!pt || insetRect.Contains(*pt)) {
         if (flags & UIFIND_TOP_FIRST) {
             for (std::size_t i = items_.size(); i-- > 0;) {

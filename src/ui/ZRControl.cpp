@@ -26,11 +26,17 @@ private:
     platform::FontPtr font_;
 };
 
-bool Inside(const ZRRect& r, int x, int y) { return r.Contains({x, y}); }
+bool Inside(const ZRRect& r, int x, int y) {
+    return r.Contains({x, y});
+}
 
-bool IsZero(const ZRRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+bool IsZero(const ZRRect& r) {
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
 
-bool Has(const std::wstring& value, const wchar_t* keyword) { return value.find(keyword) != std::wstring::npos; }
+bool Has(const std::wstring& value, const wchar_t* keyword) {
+    return value.find(keyword) != std::wstring::npos;
+}
 
 ZRRect ReadRect(const std::wstring& v) {
     int n[4];
@@ -44,7 +50,9 @@ ZRSize ReadPair(const std::wstring& v) {
     return {n[0], n[1]};
 }
 
-std::uint32_t ReadColor(const std::wstring& v) { return ParseHexColor(v); }
+std::uint32_t ReadColor(const std::wstring& v) {
+    return ParseHexColor(v);
+}
 
 // Background colours also skip leading control characters and blanks.
 std::uint32_t ReadBkColor(const std::wstring& v) {
@@ -53,7 +61,9 @@ std::uint32_t ReadBkColor(const std::wstring& v) {
     return ParseHexColor(v, i);
 }
 
-int ReadInt(const std::wstring& v) { return static_cast<int>(ParseDecimalPrefix(v)); }
+int ReadInt(const std::wstring& v) {
+    return static_cast<int>(ParseDecimalPrefix(v));
+}
 
 }  // namespace
 
@@ -63,34 +73,61 @@ platform::IFontSource& FontsOf(ZRPaintManager* manager) {
     return fallback;
 }
 
-ZRControl::ZRControl() { flags_.set(UIFLAG_FOCUSABLE); }
+ZRControl::ZRControl() {
+    flags_.set(UIFLAG_FOCUSABLE);
+}
 
 ZRControl::~ZRControl() {
     if (manager_) manager_->ReapControl(this);
 }
 
-int ZRControl::GetX() const { return pos_.left; }
-int ZRControl::GetY() const { return pos_.top; }
-int ZRControl::GetWidth() const { return pos_.right - pos_.left; }
-int ZRControl::GetHeight() const { return pos_.bottom - pos_.top; }
+int ZRControl::GetX() const {
+    return pos_.left;
+}
+int ZRControl::GetY() const {
+    return pos_.top;
+}
+int ZRControl::GetWidth() const {
+    return pos_.right - pos_.left;
+}
+int ZRControl::GetHeight() const {
+    return pos_.bottom - pos_.top;
+}
 
-bool ZRControl::HasFlag(int bit) const { return flags_.test(static_cast<std::size_t>(bit)); }
-void ZRControl::SetFlag(int bit, bool value) { flags_.set(static_cast<std::size_t>(bit), value); }
-bool ZRControl::HasNotify(int bit) const { return notify_.test(static_cast<std::size_t>(bit)); }
-void ZRControl::SetNotify(int bit, bool value) { notify_.set(static_cast<std::size_t>(bit), value); }
-bool ZRControl::HasDispatch(int bit) const { return dispatch_.test(static_cast<std::size_t>(bit)); }
-void ZRControl::SetDispatch(int bit, bool value) { dispatch_.set(static_cast<std::size_t>(bit), value); }
+bool ZRControl::HasFlag(int bit) const {
+    return flags_.test(static_cast<std::size_t>(bit));
+}
+void ZRControl::SetFlag(int bit, bool value) {
+    flags_.set(static_cast<std::size_t>(bit), value);
+}
+bool ZRControl::HasNotify(int bit) const {
+    return notify_.test(static_cast<std::size_t>(bit));
+}
+void ZRControl::SetNotify(int bit, bool value) {
+    notify_.set(static_cast<std::size_t>(bit), value);
+}
+bool ZRControl::HasDispatch(int bit) const {
+    return dispatch_.test(static_cast<std::size_t>(bit));
+}
+void ZRControl::SetDispatch(int bit, bool value) {
+    dispatch_.set(static_cast<std::size_t>(bit), value);
+}
 
-int ZRControl::GetClass() const { return UICLASS_CONTROL; }
+int ZRControl::GetClass() const {
+    return UICLASS_CONTROL;
+}
 
-void* ZRControl::GetInterface(int id) { return id == UICLASS_CONTROL ? this : nullptr; }
+void* ZRControl::GetInterface(int id) {
+    return id == UICLASS_CONTROL ? this : nullptr;
+}
 
 ZRControl* ZRControl::FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
     if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
     if (flags & UIFIND_HITTEST) {
         const ZRPoint* pt = static_cast<const ZRPoint*>(data);
-        const ZRRect r{pos_.left + cut_.left, pos_.top + cut_.top, pos_.right - cut_.right, pos_.bottom - cut_.bottom};
+        const ZRRect r{pos_.left + cut_.left, pos_.top + cut_.top, pos_.right - cut_.right,
+                       pos_.bottom - cut_.bottom};
         if (!pt || !r.Contains(*pt)) return nullptr;
     }
     return proc(this, data);
@@ -98,25 +135,62 @@ ZRControl* ZRControl::FindControl(FINDCONTROLPROC proc, void* data, std::uint32_
 
 void ZRControl::HandleEvent(ZREventMsg& e) {
     switch (e.code) {
-        case UIEVENT_KEYDOWN: OnKeyDown(e); break;
-        case UIEVENT_KEYUP: OnKeyUp(e); break;
-        case UIEVENT_CHAR: OnChar(e); break;
-        case UIEVENT_SYSKEY: OnSysKeyDown(e); break;
-        case UIEVENT_MOUSEMOVE: OnMouseMove(e); break;
-        case UIEVENT_MOUSELEAVE: OnMouseLeave(e); break;
-        case UIEVENT_MOUSEENTER: OnMouseEnter(e); break;
-        case UIEVENT_MOUSEHOVER: OnMouseHover(e); break;
-        case UIEVENT_SCROLLWHEEL: OnMouseWheel(e); break;
-        case UIEVENT_BUTTONDOWN: OnLButtonDown(e); break;
-        case UIEVENT_BUTTONUP: OnLButtonUp(e); break;
-        case UIEVENT_RBUTTONDOWN: OnRButtonDown(e); break;
-        case UIEVENT_DBLCLICK: OnLButtonDblClk(e); break;
-        case UIEVENT_CONTEXTMENU: OnContextMenu(e); break;
-        case UIEVENT_KILLFOCUS: OnKillFocus(e); break;
-        case UIEVENT_SETFOCUS: OnSetFocus(e); break;
-        case UIEVENT_SETCURSOR: OnSetCursor(e); break;
-        case UIEVENT_TIMER: OnTimer(e); break;
-        default: break;
+        case UIEVENT_KEYDOWN:
+            OnKeyDown(e);
+            break;
+        case UIEVENT_KEYUP:
+            OnKeyUp(e);
+            break;
+        case UIEVENT_CHAR:
+            OnChar(e);
+            break;
+        case UIEVENT_SYSKEY:
+            OnSysKeyDown(e);
+            break;
+        case UIEVENT_MOUSEMOVE:
+            OnMouseMove(e);
+            break;
+        case UIEVENT_MOUSELEAVE:
+            OnMouseLeave(e);
+            break;
+        case UIEVENT_MOUSEENTER:
+            OnMouseEnter(e);
+            break;
+        case UIEVENT_MOUSEHOVER:
+            OnMouseHover(e);
+            break;
+        case UIEVENT_SCROLLWHEEL:
+            OnMouseWheel(e);
+            break;
+        case UIEVENT_BUTTONDOWN:
+            OnLButtonDown(e);
+            break;
+        case UIEVENT_BUTTONUP:
+            OnLButtonUp(e);
+            break;
+        case UIEVENT_RBUTTONDOWN:
+            OnRButtonDown(e);
+            break;
+        case UIEVENT_DBLCLICK:
+            OnLButtonDblClk(e);
+            break;
+        case UIEVENT_CONTEXTMENU:
+            OnContextMenu(e);
+            break;
+        case UIEVENT_KILLFOCUS:
+            OnKillFocus(e);
+            break;
+        case UIEVENT_SETFOCUS:
+            OnSetFocus(e);
+            break;
+        case UIEVENT_SETCURSOR:
+            OnSetCursor(e);
+            break;
+        case UIEVENT_TIMER:
+            OnTimer(e);
+            break;
+        default:
+            break;
     }
 }
 
@@ -130,7 +204,9 @@ void ZRControl::SendNotifyIf(int type, const ZREventMsg& e) {
     if (manager_ && HasNotify(type)) manager_->SendNotifyEvent(this, type, e.wParam, e.lParam);
 }
 
-bool ZRControl::IsLayered() const { return manager_ && manager_->IsLayered(); }
+bool ZRControl::IsLayered() const {
+    return manager_ && manager_->IsLayered();
+}
 
 void ZRControl::OnMouseEnter(ZREventMsg& e) {
     if (!IsEnabled()) return;
@@ -138,7 +214,8 @@ void ZRControl::OnMouseEnter(ZREventMsg& e) {
         state_ |= UISTATE_HOT;
         Invalidate();
     }
-    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_) manager_->GetAnimationManager().StartRollText(this);
+    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_)
+        manager_->GetAnimationManager().StartRollText(this);
     SendNotifyIf(UINOTIFY_MOUSEENTER, e);
     PassUp(e, UIEVENT_MOUSEENTER, &ZRControl::OnMouseEnter);
 }
@@ -153,7 +230,8 @@ void ZRControl::OnMouseLeave(ZREventMsg& e) {
         state_ &= ~UISTATE_HOT;
         Invalidate();
     }
-    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_) manager_->GetAnimationManager().Stop(this, UIANIM_ROLLTEXT);
+    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_)
+        manager_->GetAnimationManager().Stop(this, UIANIM_ROLLTEXT);
     SendNotifyIf(UINOTIFY_MOUSELEAVE, e);
     PassUp(e, UIEVENT_MOUSELEAVE, &ZRControl::OnMouseLeave);
 }
@@ -195,7 +273,9 @@ void ZRControl::OnSetCursor(ZREventMsg& e) {
     PassUp(e, UIEVENT_SETCURSOR, &ZRControl::OnSetCursor);
 }
 
-void ZRControl::OnTimer(ZREventMsg& e) { PassUp(e, UIEVENT_TIMER, &ZRControl::OnTimer); }
+void ZRControl::OnTimer(ZREventMsg& e) {
+    PassUp(e, UIEVENT_TIMER, &ZRControl::OnTimer);
+}
 
 void ZRControl::OnContextMenu(ZREventMsg& e) {
     if (Inside(pos_, e.x, e.y) && IsEnabled() && manager_ && HasNotify(UINOTIFY_CONTEXTMENU)) {
@@ -237,7 +317,8 @@ void ZRControl::OnLButtonDblClk(ZREventMsg& e) {
 
 void ZRControl::OnKeyDown(ZREventMsg& e) {
     if (!IsEnabled()) return;
-    if ((e.character == platform::VK_SPACE || e.character == platform::VK_RETURN) && spaceReturn_) Activate(e);
+    if ((e.character == platform::VK_SPACE || e.character == platform::VK_RETURN) && spaceReturn_)
+        Activate(e);
     PassUp(e, UIEVENT_KEYDOWN, &ZRControl::OnKeyDown);
 }
 
@@ -262,27 +343,39 @@ bool ZRControl::Activate(ZREventMsg& e) {
         if (!e.child) e.child = this;
         parent_->Activate(e);
     }
-    if (manager_ && HasNotify(UINOTIFY_CLICK)) manager_->SendNotifyEvent(this, UINOTIFY_CLICK, 0, 0);
+    if (manager_ && HasNotify(UINOTIFY_CLICK))
+        manager_->SendNotifyEvent(this, UINOTIFY_CLICK, 0, 0);
     return true;
 }
 
-bool ZRControl::DrawImage(DeviceContext& dc, const std::wstring& image, const std::wstring& modify) {
+bool ZRControl::DrawImage(DeviceContext& dc, const std::wstring& image,
+                          const std::wstring& modify) {
     return DrawImageString(&dc, pos_, paintRect_, image, modify);
 }
 
-ZRRect ZRControl::GetPadding() const { return padding_; }
-void ZRControl::SetPadding(const ZRRect& padding) { padding_ = padding; }
+ZRRect ZRControl::GetPadding() const {
+    return padding_;
+}
+void ZRControl::SetPadding(const ZRRect& padding) {
+    padding_ = padding;
+}
 
-ZRSize ZRControl::EstimateSize(ZRSize) { return {fixedWidth_, fixedHeight_}; }
+ZRSize ZRControl::EstimateSize(ZRSize) {
+    return {fixedWidth_, fixedHeight_};
+}
 
 void ZRControl::DoPaint(DeviceContext& dc, const ZRRect& update) {
     if (!IsVisible()) return;
     paintRect_ = platform::IntersectRects(update, pos_);
     if (paintRect_.IsEmpty()) return;
-    if (IsFocused()) state_ |= UISTATE_FOCUSED;
-    else state_ &= ~UISTATE_FOCUSED;
-    if (!IsEnabled()) state_ |= UISTATE_DISABLED;
-    else state_ &= ~UISTATE_DISABLED;
+    if (IsFocused())
+        state_ |= UISTATE_FOCUSED;
+    else
+        state_ &= ~UISTATE_FOCUSED;
+    if (!IsEnabled())
+        state_ |= UISTATE_DISABLED;
+    else
+        state_ &= ~UISTATE_DISABLED;
     ZRClipGuard clip(dc, pos_, roundCorner_.cx, roundCorner_.cy);
     PaintBkColor(dc);
     PaintBkImage(dc);
@@ -293,12 +386,18 @@ void ZRControl::DoPaint(DeviceContext& dc, const ZRRect& update) {
 
 void ZRControl::PaintBkColor(DeviceContext& dc) {
     std::uint32_t color = 0;
-    if ((state_ & UISTATE_DISABLED) && stateBkColors_[5]) color = stateBkColors_[5];
-    else if ((state_ & UISTATE_SELECTED) && stateBkColors_[3]) color = stateBkColors_[3];
-    else if ((state_ & UISTATE_PUSHED) && stateBkColors_[2]) color = stateBkColors_[2];
-    else if ((state_ & UISTATE_HOT) && stateBkColors_[1]) color = stateBkColors_[1];
-    else if ((state_ & UISTATE_FOCUSED) && stateBkColors_[4]) color = stateBkColors_[4];
-    else color = bkColor_;
+    if ((state_ & UISTATE_DISABLED) && stateBkColors_[5])
+        color = stateBkColors_[5];
+    else if ((state_ & UISTATE_SELECTED) && stateBkColors_[3])
+        color = stateBkColors_[3];
+    else if ((state_ & UISTATE_PUSHED) && stateBkColors_[2])
+        color = stateBkColors_[2];
+    else if ((state_ & UISTATE_HOT) && stateBkColors_[1])
+        color = stateBkColors_[1];
+    else if ((state_ & UISTATE_FOCUSED) && stateBkColors_[4])
+        color = stateBkColors_[4];
+    else
+        color = bkColor_;
     if (color) DrawColor(dc, pos_, color, IsLayered());
 }
 
@@ -308,8 +407,8 @@ void ZRControl::PaintBkImage(DeviceContext& dc) {
         int index;
     };
     // disabled, pushed, hot, focused, then normal (state 0 = always).
-    const Candidate order[] = {{UISTATE_DISABLED, 5}, {UISTATE_PUSHED, 2}, {UISTATE_HOT, 1}, {UISTATE_FOCUSED, 4},
-                               {0, 0}};
+    const Candidate order[] = {
+        {UISTATE_DISABLED, 5}, {UISTATE_PUSHED, 2}, {UISTATE_HOT, 1}, {UISTATE_FOCUSED, 4}, {0, 0}};
     for (const Candidate& c : order) {
         if (c.state && !(state_ & c.state)) continue;
         std::wstring& image = bkImages_[c.index];
@@ -324,7 +423,10 @@ void ZRControl::PaintStatusImage(DeviceContext& dc) {
         std::uint32_t state;
         int index;
     };
-    const Candidate order[] = {{UISTATE_DISABLED, 5}, {UISTATE_SELECTED, 3}, {UISTATE_PUSHED, 2}, {UISTATE_HOT, 1},
+    const Candidate order[] = {{UISTATE_DISABLED, 5},
+                               {UISTATE_SELECTED, 3},
+                               {UISTATE_PUSHED, 2},
+                               {UISTATE_HOT, 1},
                                {UISTATE_FOCUSED, 4}};
     for (const Candidate& c : order) {
         if (!(state_ & c.state)) continue;
@@ -348,22 +450,34 @@ void ZRControl::PaintText(DeviceContext& dc) {
     const bool disabled = state_ & UISTATE_DISABLED, selected = state_ & UISTATE_SELECTED,
                pushed = state_ & UISTATE_PUSHED, hot = state_ & UISTATE_HOT;
     ZRRect padding = textPadding_[0];
-    if (disabled && !IsZero(textPadding_[4])) padding = textPadding_[4];
-    else if (selected && !IsZero(textPadding_[3])) padding = textPadding_[3];
-    else if (pushed && !IsZero(textPadding_[2])) padding = textPadding_[2];
-    else if (hot && !IsZero(textPadding_[1])) padding = textPadding_[1];
+    if (disabled && !IsZero(textPadding_[4]))
+        padding = textPadding_[4];
+    else if (selected && !IsZero(textPadding_[3]))
+        padding = textPadding_[3];
+    else if (pushed && !IsZero(textPadding_[2]))
+        padding = textPadding_[2];
+    else if (hot && !IsZero(textPadding_[1]))
+        padding = textPadding_[1];
 
     std::uint32_t color = textColor_;
-    if (disabled && disabledTextColor_) color = disabledTextColor_;
-    else if (selected && selectedTextColor_) color = selectedTextColor_;
-    else if (pushed && pushedTextColor_) color = pushedTextColor_;
-    else if (hot && hotTextColor_) color = hotTextColor_;
+    if (disabled && disabledTextColor_)
+        color = disabledTextColor_;
+    else if (selected && selectedTextColor_)
+        color = selectedTextColor_;
+    else if (pushed && pushedTextColor_)
+        color = pushedTextColor_;
+    else if (hot && hotTextColor_)
+        color = hotTextColor_;
 
     const std::wstring* font = &fonts_[0];
-    if (disabled && !fonts_[4].empty()) font = &fonts_[4];
-    else if (selected && !fonts_[3].empty()) font = &fonts_[3];
-    else if (pushed && !fonts_[2].empty()) font = &fonts_[2];
-    else if (hot && !fonts_[1].empty()) font = &fonts_[1];
+    if (disabled && !fonts_[4].empty())
+        font = &fonts_[4];
+    else if (selected && !fonts_[3].empty())
+        font = &fonts_[3];
+    else if (pushed && !fonts_[2].empty())
+        font = &fonts_[2];
+    else if (hot && !fonts_[1].empty())
+        font = &fonts_[1];
 
     ZRRect rc{pos_.left + padding.left, pos_.top + padding.top, pos_.right - padding.right,
               pos_.bottom - padding.bottom};
@@ -379,7 +493,8 @@ void ZRControl::PaintText(DeviceContext& dc) {
             for (int x = rc.left - offset; x < rc.right; x += width + 10) {
                 if (x + width <= rc.left) continue;
                 ZRRect piece{x, rc.top, rc.right, rc.bottom};
-                platform::DrawUIText(dc, fonts, piece, text_, color, *font, textStyle_, rowHeight_, IsLayered());
+                platform::DrawUIText(dc, fonts, piece, text_, color, *font, textStyle_, rowHeight_,
+                                     IsLayered());
             }
             platform::RestoreClip(clip);
             return;
@@ -389,30 +504,40 @@ void ZRControl::PaintText(DeviceContext& dc) {
     if (htmlText_) {
         platform::DrawHtmlText(dc, manager_, rc, text_, color, *font, textStyle_);
     } else {
-        platform::DrawUIText(dc, fonts, rc, text_, color, *font, textStyle_, rowHeight_, IsLayered());
+        platform::DrawUIText(dc, fonts, rc, text_, color, *font, textStyle_, rowHeight_,
+                             IsLayered());
     }
 }
 
 void ZRControl::PaintBorder(DeviceContext& dc) {
     if (borderColor_ == 0 || borderSize_ <= 0) return;
     if (roundCorner_.cx != 0) {
-        platform::DrawRoundBorder(dc, pos_, borderSize_, roundCorner_.cx, roundCorner_.cy, borderColor_);
+        platform::DrawRoundBorder(dc, pos_, borderSize_, roundCorner_.cx, roundCorner_.cy,
+                                  borderColor_);
     } else {
         platform::DrawBorder(dc, pos_, borderSize_, borderColor_);
     }
 }
 
-ZRRect ZRControl::GetPos() const { return pos_; }
+ZRRect ZRControl::GetPos() const {
+    return pos_;
+}
 
 void ZRControl::SetPos(const ZRRect& r) {
     pos_ = {r.left, r.top, std::max(r.right, r.left), std::max(r.bottom, r.top)};
     needsUpdate_ = false;
 }
 
-ZRRect ZRControl::GetCut() const { return cut_; }
-void ZRControl::SetCut(const ZRRect& cut) { cut_ = cut; }
+ZRRect ZRControl::GetCut() const {
+    return cut_;
+}
+void ZRControl::SetCut(const ZRRect& cut) {
+    cut_ = cut;
+}
 
-bool ZRControl::IsVisible() const { return visible_ && internVisible_; }
+bool ZRControl::IsVisible() const {
+    return visible_ && internVisible_;
+}
 
 void ZRControl::SetVisible(bool visible) {
     if (visible_ == visible) return;
@@ -421,40 +546,66 @@ void ZRControl::SetVisible(bool visible) {
     NeedParentUpdate();
 }
 
-bool ZRControl::IsInternVisible() const { return internVisible_; }
-void ZRControl::SetInternVisible(bool visible) { internVisible_ = visible; }
-void ZRControl::SetParent(ZRControl* parent) { parent_ = parent; }
-ZRControl* ZRControl::GetParent() const { return parent_; }
+bool ZRControl::IsInternVisible() const {
+    return internVisible_;
+}
+void ZRControl::SetInternVisible(bool visible) {
+    internVisible_ = visible;
+}
+void ZRControl::SetParent(ZRControl* parent) {
+    parent_ = parent;
+}
+ZRControl* ZRControl::GetParent() const {
+    return parent_;
+}
 
-int ZRControl::GetFixedWidth() const { return fixedWidth_; }
+int ZRControl::GetFixedWidth() const {
+    return fixedWidth_;
+}
 void ZRControl::SetFixedWidth(int width) {
     if (width >= 0) fixedWidth_ = width;
 }
-int ZRControl::GetFixedHeight() const { return fixedHeight_; }
+int ZRControl::GetFixedHeight() const {
+    return fixedHeight_;
+}
 void ZRControl::SetFixedHeight(int height) {
     if (height >= 0) fixedHeight_ = height;
 }
-ZRSize ZRControl::GetFixedXY() const { return fixedXY_; }
-void ZRControl::SetFixedXY(ZRSize xy) { fixedXY_ = xy; }
+ZRSize ZRControl::GetFixedXY() const {
+    return fixedXY_;
+}
+void ZRControl::SetFixedXY(ZRSize xy) {
+    fixedXY_ = xy;
+}
 
-int ZRControl::GetMinWidth() const { return minWidth_; }
+int ZRControl::GetMinWidth() const {
+    return minWidth_;
+}
 void ZRControl::SetMinWidth(int v) {
     if (v >= 0 && v != minWidth_) minWidth_ = v;
 }
-int ZRControl::GetMaxWidth() const { return maxWidth_; }
+int ZRControl::GetMaxWidth() const {
+    return maxWidth_;
+}
 void ZRControl::SetMaxWidth(int v) {
     if (v >= 0 && v != maxWidth_) maxWidth_ = v;
 }
-int ZRControl::GetMinHeight() const { return minHeight_; }
+int ZRControl::GetMinHeight() const {
+    return minHeight_;
+}
 void ZRControl::SetMinHeight(int v) {
     if (v >= 0 && v != minHeight_) minHeight_ = v;
 }
-int ZRControl::GetMaxHeight() const { return maxHeight_; }
+int ZRControl::GetMaxHeight() const {
+    return maxHeight_;
+}
 void ZRControl::SetMaxHeight(int v) {
     if (v >= 0 && v != maxHeight_) maxHeight_ = v;
 }
 
-bool ZRControl::IsEnabled() const { return enabled_; }
+bool ZRControl::IsEnabled() const {
+    return enabled_;
+}
 
 void ZRControl::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -463,20 +614,42 @@ void ZRControl::SetEnabled(bool enabled) {
     Invalidate();
 }
 
-ZRPaintManager* ZRControl::GetManager() const { return manager_; }
-void ZRControl::SetManager(ZRPaintManager* manager) { manager_ = manager; }
+ZRPaintManager* ZRControl::GetManager() const {
+    return manager_;
+}
+void ZRControl::SetManager(ZRPaintManager* manager) {
+    manager_ = manager;
+}
 void ZRControl::Init() {}
 
-bool ZRControl::IsFloat() const { return isFloat_; }
-void ZRControl::SetFloat(bool v) { isFloat_ = v; }
-bool ZRControl::IsAbsFloat() const { return isAbsFloat_; }
-void ZRControl::SetAbsFloat(bool v) { isAbsFloat_ = v; }
-bool ZRControl::IsRelFloat() const { return isRelFloat_; }
-void ZRControl::SetRelFloat(bool v) { isRelFloat_ = v; }
+bool ZRControl::IsFloat() const {
+    return isFloat_;
+}
+void ZRControl::SetFloat(bool v) {
+    isFloat_ = v;
+}
+bool ZRControl::IsAbsFloat() const {
+    return isAbsFloat_;
+}
+void ZRControl::SetAbsFloat(bool v) {
+    isAbsFloat_ = v;
+}
+bool ZRControl::IsRelFloat() const {
+    return isRelFloat_;
+}
+void ZRControl::SetRelFloat(bool v) {
+    isRelFloat_ = v;
+}
 
-std::wstring ZRControl::GetToolTip() const { return toolTip_; }
-void ZRControl::SetToolTip(const std::wstring& text) { toolTip_ = text; }
-std::wstring ZRControl::GetText() const { return text_; }
+std::wstring ZRControl::GetToolTip() const {
+    return toolTip_;
+}
+void ZRControl::SetToolTip(const std::wstring& text) {
+    toolTip_ = text;
+}
+std::wstring ZRControl::GetText() const {
+    return text_;
+}
 
 void ZRControl::SetText(const std::wstring& text) {
     if (text_ == text) return;
@@ -484,48 +657,98 @@ void ZRControl::SetText(const std::wstring& text) {
     Invalidate();
 }
 
-std::wstring ZRControl::GetName() const { return name_; }
+std::wstring ZRControl::GetName() const {
+    return name_;
+}
 void ZRControl::SetName(const std::wstring& name) {
     if (name_ != name) name_ = name;
 }
-int ZRControl::GetId() const { return id_; }
-void ZRControl::SetId(int id) { id_ = id; }
+int ZRControl::GetId() const {
+    return id_;
+}
+void ZRControl::SetId(int id) {
+    id_ = id;
+}
 
-bool ZRControl::IsFocused() const { return focused_; }
+bool ZRControl::IsFocused() const {
+    return focused_;
+}
 
 void ZRControl::SetFocus() {
     if (manager_) manager_->SetFocus(this, true);
 }
 
-std::wstring ZRControl::GetUserData() const { return userData_; }
-void ZRControl::SetUserData(const std::wstring& text) { userData_ = text; }
-int ZRControl::GetTag() const { return tag_; }
-void ZRControl::SetTag(int tag) { tag_ = tag; }
-wchar_t ZRControl::GetShortcut() const { return shortcut_; }
-void ZRControl::SetShortcut(wchar_t c) { shortcut_ = c; }
+std::wstring ZRControl::GetUserData() const {
+    return userData_;
+}
+void ZRControl::SetUserData(const std::wstring& text) {
+    userData_ = text;
+}
+int ZRControl::GetTag() const {
+    return tag_;
+}
+void ZRControl::SetTag(int tag) {
+    tag_ = tag;
+}
+wchar_t ZRControl::GetShortcut() const {
+    return shortcut_;
+}
+void ZRControl::SetShortcut(wchar_t c) {
+    shortcut_ = c;
+}
 
-void ZRControl::SetTextColor(std::uint32_t c) { textColor_ = c; }
-std::uint32_t ZRControl::GetTextColor() const { return textColor_; }
-void ZRControl::SetHotTextColor(std::uint32_t c) { hotTextColor_ = c; }
-std::uint32_t ZRControl::GetHotTextColor() const { return hotTextColor_; }
-void ZRControl::SetPushedTextColor(std::uint32_t c) { pushedTextColor_ = c; }
-std::uint32_t ZRControl::GetPushedTextColor() const { return pushedTextColor_; }
-void ZRControl::SetSelectedTextColor(std::uint32_t c) { selectedTextColor_ = c; }
-std::uint32_t ZRControl::GetSelectedTextColor() const { return selectedTextColor_; }
-void ZRControl::SetDisabledTextColor(std::uint32_t c) { disabledTextColor_ = c; }
-std::uint32_t ZRControl::GetDisabledTextColor() const { return disabledTextColor_; }
-void ZRControl::SetNativeWindow(platform::HWindow window) { nativeWindow_ = window; }
+void ZRControl::SetTextColor(std::uint32_t c) {
+    textColor_ = c;
+}
+std::uint32_t ZRControl::GetTextColor() const {
+    return textColor_;
+}
+void ZRControl::SetHotTextColor(std::uint32_t c) {
+    hotTextColor_ = c;
+}
+std::uint32_t ZRControl::GetHotTextColor() const {
+    return hotTextColor_;
+}
+void ZRControl::SetPushedTextColor(std::uint32_t c) {
+    pushedTextColor_ = c;
+}
+std::uint32_t ZRControl::GetPushedTextColor() const {
+    return pushedTextColor_;
+}
+void ZRControl::SetSelectedTextColor(std::uint32_t c) {
+    selectedTextColor_ = c;
+}
+std::uint32_t ZRControl::GetSelectedTextColor() const {
+    return selectedTextColor_;
+}
+void ZRControl::SetDisabledTextColor(std::uint32_t c) {
+    disabledTextColor_ = c;
+}
+std::uint32_t ZRControl::GetDisabledTextColor() const {
+    return disabledTextColor_;
+}
+void ZRControl::SetNativeWindow(platform::HWindow window) {
+    nativeWindow_ = window;
+}
 
-const std::wstring& ZRControl::GetFontKey(int which) const { return fonts_[std::clamp(which, 0, 4)]; }
+const std::wstring& ZRControl::GetFontKey(int which) const {
+    return fonts_[std::clamp(which, 0, 4)];
+}
 
 std::uint32_t ZRControl::GetStateBkColor(int which) const {
     which = std::clamp(which, 0, 5);
     return which == 0 ? bkColor_ : stateBkColors_[which];
 }
 
-const std::wstring& ZRControl::GetBkImage(int which) const { return bkImages_[std::clamp(which, 0, 5)]; }
-const std::wstring& ZRControl::GetStatusImage(int which) const { return statusImages_[std::clamp(which, 0, 5)]; }
-ZRRect ZRControl::GetTextPadding(int which) const { return textPadding_[std::clamp(which, 0, 4)]; }
+const std::wstring& ZRControl::GetBkImage(int which) const {
+    return bkImages_[std::clamp(which, 0, 5)];
+}
+const std::wstring& ZRControl::GetStatusImage(int which) const {
+    return statusImages_[std::clamp(which, 0, 5)];
+}
+ZRRect ZRControl::GetTextPadding(int which) const {
+    return textPadding_[std::clamp(which, 0, 4)];
+}
 
 void ZRControl::Invalidate() {
     ZRControl* c = this;
@@ -550,8 +773,10 @@ void ZRControl::NeedUpdate() {
 }
 
 void ZRControl::NeedParentUpdate() {
-    if (parent_) parent_->NeedUpdate();
-    else NeedUpdate();
+    if (parent_)
+        parent_->NeedUpdate();
+    else
+        NeedUpdate();
 }
 
 void ZRControl::SetBkColor(std::uint32_t color) {
@@ -570,17 +795,37 @@ void ZRControl::SetAttribute(const std::wstring& name, const std::wstring& value
         std::uint32_t& s = textStyle_;
         using namespace platform;
         if (Has(value, L"left")) s &= ~(DT_CENTER | DT_RIGHT);
-        if (Has(value, L"vcen")) { s &= ~DT_BOTTOM; s |= DT_VCENTER; }
-        if (Has(value, L"center")) { s &= ~DT_RIGHT; s |= DT_CENTER; }
-        if (Has(value, L"right")) { s &= ~DT_CENTER; s |= DT_RIGHT; }
+        if (Has(value, L"vcen")) {
+            s &= ~DT_BOTTOM;
+            s |= DT_VCENTER;
+        }
+        if (Has(value, L"center")) {
+            s &= ~DT_RIGHT;
+            s |= DT_CENTER;
+        }
+        if (Has(value, L"right")) {
+            s &= ~DT_CENTER;
+            s |= DT_RIGHT;
+        }
         if (Has(value, L"top")) s &= ~(DT_VCENTER | DT_BOTTOM);
-        if (Has(value, L"bottom")) { s &= ~DT_VCENTER; s |= DT_BOTTOM; }
-        if (Has(value, L"singleline")) { s &= ~DT_WORDBREAK; s |= DT_SINGLELINE; }
-        if (Has(value, L"wordbreak")) { s &= ~DT_SINGLELINE; s |= DT_WORDBREAK; }
+        if (Has(value, L"bottom")) {
+            s &= ~DT_VCENTER;
+            s |= DT_BOTTOM;
+        }
+        if (Has(value, L"singleline")) {
+            s &= ~DT_WORDBREAK;
+            s |= DT_SINGLELINE;
+        }
+        if (Has(value, L"wordbreak")) {
+            s &= ~DT_SINGLELINE;
+            s |= DT_WORDBREAK;
+        }
     } else if (name == L"endellipsis") {
-        textStyle_ = isTrue ? (textStyle_ | platform::DT_END_ELLIPSIS) : (textStyle_ & ~platform::DT_END_ELLIPSIS);
+        textStyle_ = isTrue ? (textStyle_ | platform::DT_END_ELLIPSIS)
+                            : (textStyle_ & ~platform::DT_END_ELLIPSIS);
     } else if (name == L"pathellipsis") {
-        textStyle_ = isTrue ? (textStyle_ | platform::DT_PATH_ELLIPSIS) : (textStyle_ & ~platform::DT_PATH_ELLIPSIS);
+        textStyle_ = isTrue ? (textStyle_ | platform::DT_PATH_ELLIPSIS)
+                            : (textStyle_ & ~platform::DT_PATH_ELLIPSIS);
     } else if (name == L"normaltextcolor") {
         SetTextColor(ReadColor(value));
     } else if (name == L"hottextcolor") {
@@ -650,19 +895,19 @@ void ZRControl::SetAttribute(const std::wstring& name, const std::wstring& value
         if (Has(value, L"notfocus")) SetFlag(UIFLAG_FOCUSABLE, false);
     } else if (name == L"notify") {
         static const std::pair<const wchar_t*, int> kNotify[] = {
-            {L"click", 2},       {L"mouseenter", 3},  {L"mousehover", 4},  {L"mouseleave", 5},
-            {L"setfocus", 7},    {L"killfocus", 8},   {L"lbuttondown", 9}, {L"lbuttonup", 10},
+            {L"click", 2},        {L"mouseenter", 3},  {L"mousehover", 4},  {L"mouseleave", 5},
+            {L"setfocus", 7},     {L"killfocus", 8},   {L"lbuttondown", 9}, {L"lbuttonup", 10},
             {L"rbuttondown", 11}, {L"contextmenu", 12}};
         for (const auto& [word, bit] : kNotify) {
             if (Has(value, word)) SetNotify(bit, true);
         }
     } else if (name == L"dispatch") {
         static const std::pair<const wchar_t*, int> kDispatch[] = {
-            {L"keydown", 1},      {L"keyup", 2},        {L"char", 3},         {L"syskeydown", 4},
-            {L"mousemove", 5},    {L"mouseleave", 6},   {L"mouseenter", 7},   {L"mousehover", 8},
-            {L"mousewheel", 9},   {L"lbuttondown", 10}, {L"lbuttonup", 11},   {L"rbuttondown", 12},
+            {L"keydown", 1},        {L"keyup", 2},        {L"char", 3},       {L"syskeydown", 4},
+            {L"mousemove", 5},      {L"mouseleave", 6},   {L"mouseenter", 7}, {L"mousehover", 8},
+            {L"mousewheel", 9},     {L"lbuttondown", 10}, {L"lbuttonup", 11}, {L"rbuttondown", 12},
             {L"lbuttondblclk", 13}, {L"contextmenu", 14}, {L"killfocus", 15}, {L"setfocus", 16},
-            {L"setcursor", 17},   {L"timer", 18},       {L"activate", 19}};
+            {L"setcursor", 17},     {L"timer", 18},       {L"activate", 19}};
         for (const auto& [word, bit] : kDispatch) {
             if (Has(value, word)) SetDispatch(bit, true);
         }

@@ -50,7 +50,8 @@ inline constexpr std::uint32_t UISTATE_SELECTED = 0x2;
 inline constexpr std::uint32_t UISTATE_DISABLED = 0x4;
 inline constexpr std::uint32_t UISTATE_HOT = 0x8;
 inline constexpr std::uint32_t UISTATE_PUSHED = 0x10;
-inline constexpr std::uint32_t UISTATE_CAPTURED = 0x40;  // pressed: the left button went down inside
+inline constexpr std::uint32_t UISTATE_CAPTURED =
+    0x40;  // pressed: the left button went down inside
 
 // Flag bits.
 inline constexpr int UIFLAG_SETCURSOR = 1;
@@ -123,7 +124,8 @@ public:
     virtual void OnSysKeyDown(ZREventMsg& event);
     virtual bool Activate(ZREventMsg& event);
 
-    virtual bool DrawImage(platform::DeviceContext& dc, const std::wstring& image, const std::wstring& modify = L"");
+    virtual bool DrawImage(platform::DeviceContext& dc, const std::wstring& image,
+                           const std::wstring& modify = L"");
     virtual ZRRect GetPadding() const;
     virtual void SetPadding(const ZRRect& padding);
     virtual ZRSize EstimateSize(ZRSize available);
@@ -230,8 +232,10 @@ public:
     ZRSize GetRoundCorner() const { return roundCorner_; }
     int GetRowHeight() const { return rowHeight_; }
     ZRRect GetPaintRect() const { return paintRect_; }
-    const std::wstring& GetFontKey(int which) const;  // 0 normal, 1 hot, 2 pushed, 3 selected, 4 disabled
-    std::uint32_t GetStateBkColor(int which) const;    // 0 normal, 1 hot, 2 pushed, 3 selected, 4 focused, 5 disabled
+    const std::wstring& GetFontKey(
+        int which) const;  // 0 normal, 1 hot, 2 pushed, 3 selected, 4 disabled
+    std::uint32_t GetStateBkColor(
+        int which) const;  // 0 normal, 1 hot, 2 pushed, 3 selected, 4 focused, 5 disabled
     const std::wstring& GetBkImage(int which) const;  // same order as the colours
     const std::wstring& GetStatusImage(int which) const;
     ZRRect GetTextPadding(int which) const;  // 0 normal, 1 hot, 2 pushed, 3 selected, 4 disabled
@@ -247,14 +251,16 @@ protected:
     bool spaceReturn_ = false;
     bool capture_ = false;
     bool caption_ = false;
-    std::wstring fonts_[5];              // normal, hot, pushed, selected, disabled
+    std::wstring fonts_[5];  // normal, hot, pushed, selected, disabled
     std::uint32_t textColor_ = 0xFF000000u;
-    std::uint32_t hotTextColor_ = 0, pushedTextColor_ = 0, selectedTextColor_ = 0, disabledTextColor_ = 0;
-    ZRRect textPadding_[5];              // normal, hot, pushed, selected, disabled
-    std::wstring bkImages_[6];           // normal, hot, pushed, selected, focused, disabled
-    std::wstring statusImages_[6];       // normal, hot, pushed, selected, focused, disabled
+    std::uint32_t hotTextColor_ = 0, pushedTextColor_ = 0, selectedTextColor_ = 0,
+                  disabledTextColor_ = 0;
+    ZRRect textPadding_[5];         // normal, hot, pushed, selected, disabled
+    std::wstring bkImages_[6];      // normal, hot, pushed, selected, focused, disabled
+    std::wstring statusImages_[6];  // normal, hot, pushed, selected, focused, disabled
     std::uint32_t bkColor_ = 0;
-    std::uint32_t stateBkColors_[6] = {};  // [0] unused (bkColor_), hot, pushed, selected, focused, disabled
+    std::uint32_t stateBkColors_[6] =
+        {};  // [0] unused (bkColor_), hot, pushed, selected, focused, disabled
     std::uint32_t textStyle_ = 0;
     int rowHeight_ = 0;
     std::uint32_t floatFormat_ = 0;

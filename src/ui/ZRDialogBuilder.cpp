@@ -36,14 +36,22 @@ namespace {
 using tinyxml2::XMLAttribute;
 using tinyxml2::XMLElement;
 
-std::wstring FromAnsi(const char* text) { return text ? platform::GbkToWide(text) : std::wstring(); }
+std::wstring FromAnsi(const char* text) {
+    return text ? platform::GbkToWide(text) : std::wstring();
+}
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
 
-bool IsTrue(const char* value) { return Is(value, "true"); }
+bool IsTrue(const char* value) {
+    return Is(value, "true");
+}
 
 // Numbers of a list, each read from the character after the previous one.
-void ReadNumbers(const char* value, int* out, int count) { ParseNumberList(FromAnsi(value), out, count); }
+void ReadNumbers(const char* value, int* out, int count) {
+    ParseNumberList(FromAnsi(value), out, count);
+}
 
 template <typename T>
 ZRControl* Make() {
@@ -82,7 +90,9 @@ constexpr BuiltinTag kBuiltinTags[] = {
     {"Advert", &Make<ZRAdvert>},
 };
 
-bool IsSettingElement(const char* tag) { return Is(tag, "Image") || Is(tag, "Font") || Is(tag, "Default"); }
+bool IsSettingElement(const char* tag) {
+    return Is(tag, "Image") || Is(tag, "Font") || Is(tag, "Default");
+}
 
 }  // namespace
 
@@ -97,8 +107,8 @@ ZRLayoutBuilder::ZRLayoutBuilder() : document_(std::make_unique<tinyxml2::XMLDoc
 ZRLayoutBuilder::~ZRLayoutBuilder() = default;
 
 ZRControl* ZRLayoutBuilder::Create(IDialogBuilderCallback* callback, const std::wstring& source,
-                                   const char* windowName, int kind, const std::wstring& resourceType,
-                                   ZRPaintManager* manager) {
+                                   const char* windowName, int kind,
+                                   const std::wstring& resourceType, ZRPaintManager* manager) {
     callback_ = callback;
     tinyxml2::XMLError parsed = tinyxml2::XML_ERROR_FILE_NOT_FOUND;
     switch (kind) {
@@ -115,19 +125,22 @@ ZRControl* ZRLayoutBuilder::Create(IDialogBuilderCallback* callback, const std::
             break;
         }
         case UIBUILD_RESOURCE: {
-            const auto data = FindResourceData(platform::WideToUtf8(resourceType), platform::WideToUtf8(source));
+            const auto data =
+                FindResourceData(platform::WideToUtf8(resourceType), platform::WideToUtf8(source));
             if (!data) return nullptr;
             parsed = document_->Parse(data->data(), data->size());
             break;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
     if (parsed != tinyxml2::XML_SUCCESS) return nullptr;
     return Build(windowName, manager);
 }
 
-ZRControl* ZRLayoutBuilder::Create(IDialogBuilderCallback* callback, unsigned resourceId, const char* windowName,
-                                   int kind, const std::wstring& resourceType, ZRPaintManager* manager) {
+ZRControl* ZRLayoutBuilder::Create(IDialogBuilderCallback* callback, unsigned resourceId,
+                                   const char* windowName, int kind,
+                                   const std::wstring& resourceType, ZRPaintManager* manager) {
     callback_ = callback;
     if (kind != UIBUILD_RESOURCE) return nullptr;
     const auto data = FindResourceData(platform::WideToUtf8(resourceType), resourceId);
@@ -163,17 +176,19 @@ void ZRLayoutBuilder::ApplyWindowSettings(const XMLElement* window, ZRPaintManag
             // A font without a key is found by its face name.
             const char* key = e->Attribute("font");
             int size = 12;
-            if (const char* s = e->Attribute("size")) size = static_cast<int>(ParseDecimalPrefix(FromAnsi(s)));
-            ZRFontInfo* font = manager->AddFont(FromAnsi(face), FromAnsi(key ? key : face), size,
-                                                IsTrue(e->Attribute("bold")), IsTrue(e->Attribute("underline")),
-                                                IsTrue(e->Attribute("italic")));
+            if (const char* s = e->Attribute("size"))
+                size = static_cast<int>(ParseDecimalPrefix(FromAnsi(s)));
+            ZRFontInfo* font = manager->AddFont(
+                FromAnsi(face), FromAnsi(key ? key : face), size, IsTrue(e->Attribute("bold")),
+                IsTrue(e->Attribute("underline")), IsTrue(e->Attribute("italic")));
             if (!font) continue;
             if (IsTrue(e->Attribute("default"))) manager->SetDefaultFont(font);
             if (IsTrue(e->Attribute("defaultbold"))) manager->SetDefaultBoldFont(font);
             if (IsTrue(e->Attribute("defaultlink"))) manager->SetDefaultLinkFont(font);
         } else if (Is(tag, "Default")) {
             const char* name = e->Attribute("name");
-            if (name) manager->AddDefaultAttributeList(FromAnsi(name), FromAnsi(e->Attribute("value")));
+            if (name)
+                manager->AddDefaultAttributeList(FromAnsi(name), FromAnsi(e->Attribute("value")));
         }
         // "Image" elements name images that are loaded on first use instead.
     }
@@ -215,7 +230,8 @@ void ZRLayoutBuilder::ApplyWindowSettings(const XMLElement* window, ZRPaintManag
     }
 }
 
-ZRControl* ZRLayoutBuilder::CreateControls(const XMLElement* element, ZRControl* parent, ZRPaintManager* manager) {
+ZRControl* ZRLayoutBuilder::CreateControls(const XMLElement* element, ZRControl* parent,
+                                           ZRPaintManager* manager) {
     if (!element) return nullptr;
     ZRControl* first = nullptr;
     ZRContainer* container = nullptr;

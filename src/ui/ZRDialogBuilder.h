@@ -48,15 +48,17 @@ public:
     // text, missing file or resource, unknown kind, no such window. Without a
     // paint manager no window settings are applied and no control gets one.
     // Kind 3 takes a resource name here.
-    ZRControl* Create(IDialogBuilderCallback* callback, const std::wstring& source, const char* windowName, int kind,
-                      const std::wstring& resourceType, ZRPaintManager* manager);
+    ZRControl* Create(IDialogBuilderCallback* callback, const std::wstring& source,
+                      const char* windowName, int kind, const std::wstring& resourceType,
+                      ZRPaintManager* manager);
     // Kind 3 with a numeric resource id (other kinds give null).
-    ZRControl* Create(IDialogBuilderCallback* callback, unsigned resourceId, const char* windowName, int kind,
-                      const std::wstring& resourceType, ZRPaintManager* manager);
+    ZRControl* Create(IDialogBuilderCallback* callback, unsigned resourceId, const char* windowName,
+                      int kind, const std::wstring& resourceType, ZRPaintManager* manager);
 
     // The control factory: builds the child elements of `element` into
     // `parent` (null: no parent) and returns the first control created.
-    ZRControl* CreateControls(const tinyxml2::XMLElement* element, ZRControl* parent, ZRPaintManager* manager);
+    ZRControl* CreateControls(const tinyxml2::XMLElement* element, ZRControl* parent,
+                              ZRPaintManager* manager);
 
 private:
     ZRControl* Build(const char* windowName, ZRPaintManager* manager);

@@ -27,8 +27,10 @@ std::wstring GetBoxText(HWindow box) {
     const auto length = platform::SendMessage(box, WM_GETTEXTLENGTH, 0, 0);
     if (length <= 0) return {};
     std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    const auto copied = platform::SendMessage(box, WM_GETTEXT, buffer.size(), reinterpret_cast<LParam>(buffer.data()));
-    buffer.resize(static_cast<std::size_t>(std::max<LResult>(0, std::min<LResult>(copied, length))));
+    const auto copied = platform::SendMessage(box, WM_GETTEXT, buffer.size(),
+                                              reinterpret_cast<LParam>(buffer.data()));
+    buffer.resize(
+        static_cast<std::size_t>(std::max<LResult>(0, std::min<LResult>(copied, length))));
     return buffer;
 }
 
@@ -41,8 +43,12 @@ std::wstring GetBoxText(HWindow box) {
 ZREditWnd::ZREditWnd() = default;
 ZREditWnd::~ZREditWnd() = default;
 
-std::wstring ZREditWnd::GetWindowClassName() const { return L"ZREditWnd"; }
-std::wstring ZREditWnd::GetSuperClassName() const { return kEditClassName; }
+std::wstring ZREditWnd::GetWindowClassName() const {
+    return L"ZREditWnd";
+}
+std::wstring ZREditWnd::GetSuperClassName() const {
+    return kEditClassName;
+}
 
 bool ZREditWnd::Init(ZREdit* owner) {
     owner_ = owner;
@@ -53,12 +59,14 @@ bool ZREditWnd::Init(ZREdit* owner) {
     if (owner->multiline_) style |= ES_MULTILINE;
     if (owner->password_) style |= ES_PASSWORD;
     if (owner->numberOnly_) style |= ES_NUMBER;
-    if (!Create(manager->GetPaintWindow(), L"", style, 0, rc.left, rc.top, rc.Width(), rc.Height())) return false;
+    if (!Create(manager->GetPaintWindow(), L"", style, 0, rc.left, rc.top, rc.Width(), rc.Height()))
+        return false;
     const HWindow self = window_;
     ZRFontInfo* font = manager->GetDefaultFont();
     SendMessage(WM_SETFONT, reinterpret_cast<WParam>(font ? font->font.get() : nullptr), 1);
     SendMessage(EM_LIMITTEXT, static_cast<WParam>(owner->maxChar_ > 0 ? owner->maxChar_ : 0), 0);
-    if (owner->password_) SendMessage(EM_SETPASSWORDCHAR, static_cast<WParam>(owner->passwordChar_), 0);
+    if (owner->password_)
+        SendMessage(EM_SETPASSWORDCHAR, static_cast<WParam>(owner->passwordChar_), 0);
     SetBoxText(self, owner->GetText());
     if (!IsWindow(self) || owner_ != owner) return true;
     SendMessage(EM_SETMODIFY, 0, 0);
@@ -91,7 +99,9 @@ LResult ZREditWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lP
                 return 0;
             }
             if (wParam == VK_UP || wParam == VK_DOWN) {
-                if (manager) manager->SendNotifyEvent(owner_, wParam == VK_UP ? UINOTIFY_UP : UINOTIFY_DOWN, 0, 0);
+                if (manager)
+                    manager->SendNotifyEvent(owner_, wParam == VK_UP ? UINOTIFY_UP : UINOTIFY_DOWN,
+                                             0, 0);
                 if (!window_) return 0;
             }
             break;
@@ -127,7 +137,8 @@ LResult ZREditWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lP
             colors->backColor = brushColor_ | 0xFF000000u;
             return 1;
         }
-        default: break;
+        default:
+            break;
     }
     return ZRWindowWnd::HandleMessage(message, wParam, lParam);
 }
@@ -162,7 +173,9 @@ ZREdit::~ZREdit() {
     }
 }
 
-int ZREdit::GetClass() const { return UICLASS_EDIT; }
+int ZREdit::GetClass() const {
+    return UICLASS_EDIT;
+}
 
 void* ZREdit::GetInterface(int id) {
     if (id == UICLASS_EDIT) return this;
@@ -189,12 +202,15 @@ void ZREdit::SetAttribute(const std::wstring& name, const std::wstring& value) {
         Invalidate();
     } else if (name == L"maxchar") {
         maxChar_ = static_cast<int>(ParseDecimalPrefix(value));
-        if (box) platform::SendMessage(box, EM_LIMITTEXT, static_cast<WParam>(maxChar_ > 0 ? maxChar_ : 0), 0);
+        if (box)
+            platform::SendMessage(box, EM_LIMITTEXT,
+                                  static_cast<WParam>(maxChar_ > 0 ? maxChar_ : 0), 0);
     } else if (name == L"passwordchar") {
         const std::int32_t c = value.empty() ? 0 : static_cast<std::int32_t>(value[0]);
         if (passwordChar_ == c) return;
         passwordChar_ = c;
-        if (box) platform::SendMessage(box, EM_SETPASSWORDCHAR, static_cast<WParam>(passwordChar_), 0);
+        if (box)
+            platform::SendMessage(box, EM_SETPASSWORDCHAR, static_cast<WParam>(passwordChar_), 0);
         Invalidate();
     } else if (name == L"nativebkcolor") {
         nativeBkColor_ = ParseHexColor(value);
@@ -241,8 +257,10 @@ void ZREdit::OnLButtonDown(ZREventMsg& event) {
         editWnd_ = wnd;
         if (!wnd->Init(this)) {
             editWnd_ = nullptr;
-            if (wnd->GetHWND()) DestroyWindow(wnd->GetHWND());  // its final message deletes it
-            else delete wnd;
+            if (wnd->GetHWND())
+                DestroyWindow(wnd->GetHWND());  // its final message deletes it
+            else
+                delete wnd;
             return;
         }
     }
@@ -256,8 +274,12 @@ void ZREdit::OnLButtonDown(ZREventMsg& event) {
     }
 }
 
-void ZREdit::OnRButtonDown(ZREventMsg& event) { OnLButtonDown(event); }
-void ZREdit::OnLButtonDblClk(ZREventMsg& event) { OnLButtonDown(event); }
+void ZREdit::OnRButtonDown(ZREventMsg& event) {
+    OnLButtonDown(event);
+}
+void ZREdit::OnLButtonDblClk(ZREventMsg& event) {
+    OnLButtonDown(event);
+}
 
 void ZREdit::PaintText(platform::DeviceContext& dc) {
     if (!password_ || text_.empty()) {

@@ -39,8 +39,8 @@ public:
 
 private:
     ZREdit* owner_ = nullptr;
-    bool hasBrush_ = false;          // the background colour was handed out once
-    std::uint32_t brushColor_ = 0;   // and this was its colour
+    bool hasBrush_ = false;         // the background colour was handed out once
+    std::uint32_t brushColor_ = 0;  // and this was its colour
 };
 
 class ZREdit : public ZRContainer {

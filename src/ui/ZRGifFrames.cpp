@@ -34,8 +34,9 @@ std::vector<ZRPictureFrame> DecodeGifFrames(const std::uint8_t* data, std::size_
 }
 
 platform::Rect ZRGifComposer::FrameRect(const ZRPictureFrame& frame) const {
-    return platform::IntersectRects({frame.left, frame.top, frame.left + frame.width, frame.top + frame.height},
-                                    {0, 0, surface_.Width(), surface_.Height()});
+    return platform::IntersectRects(
+        {frame.left, frame.top, frame.left + frame.width, frame.top + frame.height},
+        {0, 0, surface_.Width(), surface_.Height()});
 }
 
 void ZRGifComposer::Draw(const ZRPictureFrame& frame) {
@@ -48,12 +49,13 @@ void ZRGifComposer::Draw(const ZRPictureFrame& frame) {
             saved_ = platform::Bitmap::Create(savedRect_.Width(), savedRect_.Height());
             if (saved_) {
                 platform::DeviceContext save(*saved_);
-                save.BitBlt(0, 0, savedRect_.Width(), savedRect_.Height(), surface_, savedRect_.left, savedRect_.top);
+                save.BitBlt(0, 0, savedRect_.Width(), savedRect_.Height(), surface_,
+                            savedRect_.left, savedRect_.top);
             }
         }
     }
-    dc.AlphaBlend({frame.left, frame.top, frame.left + frame.width, frame.top + frame.height}, *frame.picture,
-                  {0, 0, frame.width, frame.height}, 255, true);
+    dc.AlphaBlend({frame.left, frame.top, frame.left + frame.width, frame.top + frame.height},
+                  *frame.picture, {0, 0, frame.width, frame.height}, 255, true);
     surface_.MarkDirty();
 }
 
@@ -63,7 +65,8 @@ void ZRGifComposer::Dispose(const ZRPictureFrame& frame) {
         const platform::Rect r = FrameRect(frame);
         if (!r.IsEmpty()) dc.ClearRect(r, background_);
     } else if (frame.disposal == kGifDisposePrevious && saved_) {
-        dc.BitBlt(savedRect_.left, savedRect_.top, savedRect_.Width(), savedRect_.Height(), *saved_, 0, 0);
+        dc.BitBlt(savedRect_.left, savedRect_.top, savedRect_.Width(), savedRect_.Height(), *saved_,
+                  0, 0);
         saved_.reset();
     }
     surface_.MarkDirty();

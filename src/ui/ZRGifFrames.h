@@ -22,7 +22,8 @@ inline constexpr int kGifDisposePrevious = 3;
 inline constexpr std::uint32_t kGifDefaultFrameWaitMs = 100;
 
 struct ZRPictureFrame {
-    std::unique_ptr<platform::Bitmap> picture;  // the frame's own pixels (width x height), premultiplied
+    std::unique_ptr<platform::Bitmap>
+        picture;  // the frame's own pixels (width x height), premultiplied
     int width = 0, height = 0, left = 0, top = 0;
     int delay = -1;  // hundredths of a second; -1 without a graphic control extension
     int disposal = 0;

@@ -28,7 +28,8 @@ bool ZRGifWalker::Open(const std::uint8_t* data, std::size_t size) {
     colourTableSize_ = 0;
     backgroundColour_ = 0xFFFFFFFFu;
     position_ = 0;
-    if (!data || size < kHeaderSize || data[0] != 'G' || data[1] != 'I' || data[2] != 'F') return false;
+    if (!data || size < kHeaderSize || data[0] != 'G' || data[1] != 'I' || data[2] != 'F')
+        return false;
     const std::size_t table = ColourTableBytes(data[10]);
     if (size < kHeaderSize + table) return false;
     data_ = data;
@@ -39,7 +40,8 @@ bool ZRGifWalker::Open(const std::uint8_t* data, std::size_t size) {
     const std::size_t index = data[11];
     if (table && index * 3 + 3 <= table) {
         const std::uint8_t* rgb = data + kHeaderSize + index * 3;
-        backgroundColour_ = 0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+        backgroundColour_ =
+            0xFF000000u | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
     }
     position_ = FirstBlock();
     return true;
@@ -48,18 +50,26 @@ bool ZRGifWalker::Open(const std::uint8_t* data, std::size_t size) {
 ZRGifBlock ZRGifWalker::BlockKind(std::size_t pos) const {
     if (!data_ || pos >= size_) return ZRGifBlock::Unknown;
     switch (data_[pos]) {
-        case kImageSeparator: return ZRGifBlock::Image;
-        case kTrailer: return ZRGifBlock::Trailer;
+        case kImageSeparator:
+            return ZRGifBlock::Image;
+        case kTrailer:
+            return ZRGifBlock::Trailer;
         case kExtensionIntroducer:
             if (pos + 1 >= size_) return ZRGifBlock::Unknown;
             switch (data_[pos + 1]) {
-                case 0xFF: return ZRGifBlock::Application;
-                case 0xFE: return ZRGifBlock::Comment;
-                case 0xF9: return ZRGifBlock::GraphicControl;
-                case 0x01: return ZRGifBlock::PlainText;
-                default: return ZRGifBlock::Unknown;
+                case 0xFF:
+                    return ZRGifBlock::Application;
+                case 0xFE:
+                    return ZRGifBlock::Comment;
+                case 0xF9:
+                    return ZRGifBlock::GraphicControl;
+                case 0x01:
+                    return ZRGifBlock::PlainText;
+                default:
+                    return ZRGifBlock::Unknown;
             }
-        default: return ZRGifBlock::Unknown;
+        default:
+            return ZRGifBlock::Unknown;
     }
 }
 
@@ -94,8 +104,11 @@ std::size_t ZRGifWalker::BlockLength(std::size_t pos) const {
             end = data > size_ ? 0 : SubBlocksEnd(data);
             break;
         }
-        case ZRGifBlock::Trailer: end = pos + 1; break;
-        case ZRGifBlock::Unknown: return 0;
+        case ZRGifBlock::Trailer:
+            end = pos + 1;
+            break;
+        case ZRGifBlock::Unknown:
+            return 0;
     }
     return end ? end - pos : 0;
 }
@@ -146,7 +159,8 @@ std::vector<ZRGifFrameSpan> ZRGifWalker::Frames() {
 
 std::vector<std::uint8_t> ZRGifWalker::ExtractFrame(const ZRGifFrameSpan& frame) const {
     std::vector<std::uint8_t> out;
-    if (!data_ || frame.begin < FirstBlock() || frame.end > size_ || frame.end <= frame.begin) return out;
+    if (!data_ || frame.begin < FirstBlock() || frame.end > size_ || frame.end <= frame.begin)
+        return out;
     out.reserve(FirstBlock() + (frame.end - frame.begin) + 1);
     out.insert(out.end(), data_, data_ + FirstBlock());
     out.insert(out.end(), data_ + frame.begin, data_ + frame.end);

@@ -33,7 +33,8 @@ struct ZRGifFrameSpan {
 
 class ZRGifWalker {
 public:
-    static constexpr std::size_t kHeaderSize = 13;  // signature, version and logical screen descriptor
+    static constexpr std::size_t kHeaderSize =
+        13;  // signature, version and logical screen descriptor
 
     // Reads the header, the logical screen descriptor and the global colour
     // table. False when the data does not begin with "GIF" or is too short to

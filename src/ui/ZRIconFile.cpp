@@ -16,7 +16,9 @@ using platform::Bitmap;
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t U32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -34,7 +36,8 @@ std::unique_ptr<Bitmap> DecodeDib(const std::uint8_t* p, std::size_t n) {
     const int w = static_cast<std::int32_t>(U32(p + 4));
     const int h2 = static_cast<std::int32_t>(U32(p + 8));
     const int bpp = U16(p + 14);
-    if (headerSize < 40 || headerSize > n || w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1)) return nullptr;
+    if (headerSize < 40 || headerSize > n || w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1))
+        return nullptr;
     if (bpp != 32 && bpp != 24) return nullptr;
     const int h = h2 / 2;
     const std::size_t colorStride = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;

@@ -15,7 +15,8 @@ namespace Korvane {
 // Decodes the entry nearest to size (size 0: the largest). Null when the
 // bytes are no icon or the entry is of a kind not supported (PNG entries and
 // 24- and 32-bit bitmap entries are). Never reads outside the bytes.
-std::unique_ptr<platform::Bitmap> DecodeIconFile(const std::uint8_t* data, std::size_t length, int size);
+std::unique_ptr<platform::Bitmap> DecodeIconFile(const std::uint8_t* data, std::size_t length,
+                                                 int size);
 
 // The icon named by an image string's slot as a record of size x size
 // (size 0: the entry's own size), registered in the image caches: a file by

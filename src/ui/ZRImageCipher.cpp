@@ -10,7 +10,6 @@
 namespace Korvane {
 namespace {
 
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -39,13 +38,15 @@ struct ExpandedBoxes {
 void Expand(const std::uint8_t (&sbox)[8][16], ExpandedBoxes& e) {
     for (int k = 0; k < 4; ++k) {
         for (int b = 0; b < 256; ++b) {
-            e.t[k][b] = static_cast<std::uint8_t>((sbox[2 * k + 1][b >> 4] << 4) | sbox[2 * k][b & 15]);
+            e.t[k][b] =
+                static_cast<std::uint8_t>((sbox[2 * k + 1][b >> 4] << 4) | sbox[2 * k][b & 15]);
         }
     }
 }
 
 inline std::uint32_t Round(const ExpandedBoxes& e, std::uint32_t x) {
-    x = static_cast<std::uint32_t>(e.t[0][x & 0xFF]) | (static_cast<std::uint32_t>(e.t[1][(x >> 8) & 0xFF]) << 8) |
+    x = static_cast<std::uint32_t>(e.t[0][x & 0xFF]) |
+        (static_cast<std::uint32_t>(e.t[1][(x >> 8) & 0xFF]) << 8) |
         (static_cast<std::uint32_t>(e.t[2][(x >> 16) & 0xFF]) << 16) |
         (static_cast<std::uint32_t>(e.t[3][x >> 24]) << 24);
     return (x << 11) | (x >> 21);
@@ -63,8 +64,8 @@ inline void StoreLE(std::uint8_t* p, std::uint32_t v) {
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-void TransformBlock(const ExpandedBoxes& e, const std::uint32_t* key, const std::uint8_t* in, std::uint8_t* out,
-                    bool encipher) {
+void TransformBlock(const ExpandedBoxes& e, const std::uint32_t* key, const std::uint8_t* in,
+                    std::uint8_t* out, bool encipher) {
     std::uint32_t n1 = LoadLE(in);
     std::uint32_t n2 = LoadLE(in + 4);
     for (int i = 0; i < 32; ++i) {
@@ -120,7 +121,8 @@ bool ParseImageCipherSettings(const std::string& iniText, ZRImageCipherSettings&
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            section = platform::TrimAscii(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+            section = platform::TrimAscii(
+                line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             continue;
         }
         const auto eq = line.find('=');
@@ -154,8 +156,9 @@ void ImageCipherSetKey(ImageCipherKey key) {
     for (int i = 0; i < 8; ++i) key[i] = s.ok ? s.settings.key[i] : 0;
 }
 
-bool ImageCipherTransformWith(const std::uint8_t (&sbox)[8][16], std::uint32_t length, const ImageCipherKey key,
-                              const std::uint8_t* input, std::uint8_t* output, bool encipher) {
+bool ImageCipherTransformWith(const std::uint8_t (&sbox)[8][16], std::uint32_t length,
+                              const ImageCipherKey key, const std::uint8_t* input,
+                              std::uint8_t* output, bool encipher) {
     if (!input || !output || length < 4) return false;
     ExpandedBoxes e;
     Expand(sbox, e);
@@ -190,7 +193,8 @@ bool ReadEncryptedImageFile(const std::wstring& fileName, std::vector<std::uint8
     std::vector<std::uint8_t> result(raw.size());
     ImageCipherKey key;
     ImageCipherSetKey(key);
-    if (!ImageCipherTransform(static_cast<std::uint32_t>(raw.size()), key, raw.data(), result.data(), false)) {
+    if (!ImageCipherTransform(static_cast<std::uint32_t>(raw.size()), key, raw.data(),
+                              result.data(), false)) {
         return false;
     }
     out.swap(result);

@@ -17,11 +17,16 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-bool Intersects(const Rect& a, const Rect& b) { return !platform::IntersectRects(a, b).IsEmpty(); }
+bool Intersects(const Rect& a, const Rect& b) {
+    return !platform::IntersectRects(a, b).IsEmpty();
+}
 
-bool IsZero(const Rect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+bool IsZero(const Rect& r) {
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
 
-ZRImagePtr ObtainImage(const std::wstring& name, const std::wstring& resType, std::uint32_t mask, bool encrypt) {
+ZRImagePtr ObtainImage(const std::wstring& name, const std::wstring& resType, std::uint32_t mask,
+                       bool encrypt) {
     if (resType.empty()) return GetCachedImage(name, mask, encrypt);
     return GetCachedResourceImage(static_cast<int>(ParseDecimalPrefix(name)), mask, resType);
 }
@@ -32,15 +37,21 @@ template <class Pixel>
 class PixelView {
 public:
     PixelView(Pixel* bits, int pitch) : bits_(bits), pitch_(static_cast<std::size_t>(pitch)) {}
-    Pixel& operator()(int x, int y) const { return bits_[static_cast<std::size_t>(y) * pitch_ + x]; }
+    Pixel& operator()(int x, int y) const {
+        return bits_[static_cast<std::size_t>(y) * pitch_ + x];
+    }
 
 private:
     Pixel* bits_;
     std::size_t pitch_;
 };
 
-PixelView<const std::uint32_t> PixelsOf(const Bitmap& b) { return {b.Bits(), b.Pitch()}; }
-PixelView<std::uint32_t> PixelsOf(Bitmap& b) { return {b.Bits(), b.Pitch()}; }
+PixelView<const std::uint32_t> PixelsOf(const Bitmap& b) {
+    return {b.Bits(), b.Pitch()};
+}
+PixelView<std::uint32_t> PixelsOf(Bitmap& b) {
+    return {b.Bits(), b.Pitch()};
+}
 
 }  // namespace
 
@@ -62,15 +73,15 @@ ZRClipGuard::~ZRClipGuard() {
     if (clip_.dc) platform::RestoreClip(clip_);
 }
 
-void DrawImageNineGrid(DeviceContext& dc, const Bitmap* bitmap, const Rect& R, const Rect& paint, const Rect& S,
-                       const Rect& C, bool alpha, std::uint8_t fade, bool hole) {
+void DrawImageNineGrid(DeviceContext& dc, const Bitmap* bitmap, const Rect& R, const Rect& paint,
+                       const Rect& S, const Rect& C, bool alpha, std::uint8_t fade, bool hole) {
     if (!bitmap) return;
     const bool blend = alpha || fade != 255;
     if (!blend && R.Width() == S.Width() && R.Height() == S.Height() && IsZero(C)) {
         const Rect part = platform::IntersectRects(R, paint);
         if (part.IsEmpty()) return;
-        dc.BitBlt(part.left, part.top, part.Width(), part.Height(), *bitmap, S.left + (part.left - R.left),
-                  S.top + (part.top - R.top));
+        dc.BitBlt(part.left, part.top, part.Width(), part.Height(), *bitmap,
+                  S.left + (part.left - R.left), S.top + (part.top - R.top));
         return;
     }
     auto draw = [&](const Rect& d, const Rect& s) {
@@ -87,14 +98,16 @@ void DrawImageNineGrid(DeviceContext& dc, const Bitmap* bitmap, const Rect& R, c
              {S.left + C.left, S.top + C.top, S.right - C.right, S.bottom - C.bottom});
     }
     if (C.left > 0 && C.top > 0) {
-        draw({R.left, R.top, R.left + C.left, R.top + C.top}, {S.left, S.top, S.left + C.left, S.top + C.top});
+        draw({R.left, R.top, R.left + C.left, R.top + C.top},
+             {S.left, S.top, S.left + C.left, S.top + C.top});
     }
     if (C.top > 0) {
         draw({R.left + C.left, R.top, R.right - C.right, R.top + C.top},
              {S.left + C.left, S.top, S.right - C.right, S.top + C.top});
     }
     if (C.right > 0 && C.top > 0) {
-        draw({R.right - C.right, R.top, R.right, R.top + C.top}, {S.right - C.right, S.top, S.right, S.top + C.top});
+        draw({R.right - C.right, R.top, R.right, R.top + C.top},
+             {S.right - C.right, S.top, S.right, S.top + C.top});
     }
     if (C.left > 0) {
         draw({R.left, R.top + C.top, R.left + C.left, R.bottom - C.bottom},
@@ -152,7 +165,8 @@ std::unique_ptr<Bitmap> RotateImage(Rect& dest, const ZRImageRecord& image, doub
             if (sx < -1.0 || sy < -1.0 || sx > w || sy > h) continue;
             const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
             const double fx = sx - x0, fy = sy - y0;
-            const std::uint32_t p[4] = {sample(x0, y0), sample(x0 + 1, y0), sample(x0, y0 + 1), sample(x0 + 1, y0 + 1)};
+            const std::uint32_t p[4] = {sample(x0, y0), sample(x0 + 1, y0), sample(x0, y0 + 1),
+                                        sample(x0 + 1, y0 + 1)};
             const double wt[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
             std::uint32_t result = 0;
             for (int ch = 0; ch < 32; ch += 8) {
@@ -190,8 +204,8 @@ std::unique_ptr<Bitmap> ReflectImage(const Rect& dest, const ZRImageRecord& imag
     return out;
 }
 
-std::unique_ptr<Bitmap> ApplyRegionImage(const Rect& dest, const ZRImageRecord& image, const ZRImageRecord& rgn,
-                                         std::uint32_t regionColor) {
+std::unique_ptr<Bitmap> ApplyRegionImage(const Rect& dest, const ZRImageRecord& image,
+                                         const ZRImageRecord& rgn, std::uint32_t regionColor) {
     if (!image.bitmap || !rgn.bitmap) return nullptr;
     if (rgn.width != dest.Width() || rgn.height != dest.Height()) return nullptr;
     if (image.width < dest.right || image.height < dest.bottom || dest.IsEmpty()) return nullptr;
@@ -230,14 +244,16 @@ ZRImagePtr IconToImage(int size, const Bitmap& icon) {
     return rec;
 }
 
-std::optional<Region> CreateRegionFromImage(const std::wstring& imageString, int width, int height) {
+std::optional<Region> CreateRegionFromImage(const std::wstring& imageString, int width,
+                                            int height) {
     const Rect corner = ImageStringGetCorner(imageString);
     if (IsZero(corner)) return std::nullopt;
     ZRImagePtr img;
     const std::wstring resType = ImageStringGetResType(imageString);
     const std::uint32_t mask = ImageStringGetMask(imageString);
     if (resType.empty()) {
-        img = GetCachedImage(ImageStringGetFile(imageString), mask, ImageStringGetEncrypt(imageString));
+        img = GetCachedImage(ImageStringGetFile(imageString), mask,
+                             ImageStringGetEncrypt(imageString));
     } else {
         img = GetCachedResourceImage(ImageStringGetRes(imageString), mask, resType);
     }
@@ -303,12 +319,15 @@ bool DrawImageString(DeviceContext* dc, const Rect& P, const Rect& paint, const 
         ZRImagePtr rgn = ObtainImage(s.rgnImage, s.rgnResType, 0, false);
         if (rgn) {
             auto cut = ApplyRegionImage(dest, *img, *rgn, s.rgnMask);
-            if (cut) DrawImageNineGrid(*dc, cut.get(), dest, paint, source, s.corner, true, fade, s.hole);
+            if (cut)
+                DrawImageNineGrid(*dc, cut.get(), dest, paint, source, s.corner, true, fade,
+                                  s.hole);
         }
     } else if (s.reverse) {
         auto refl = ReflectImage(dest, *img);
         if (refl) {
-            const Rect src = platform::IntersectRects(source, Rect{0, 0, refl->Width(), refl->Height()});
+            const Rect src =
+                platform::IntersectRects(source, Rect{0, 0, refl->Width(), refl->Height()});
             DrawImageNineGrid(*dc, refl.get(), dest, paint, src, s.corner, hasAlpha, fade, s.hole);
         }
     } else if (s.rotate != 0.0) {
@@ -316,11 +335,12 @@ bool DrawImageString(DeviceContext* dc, const Rect& P, const Rect& paint, const 
         auto rot = RotateImage(rdest, *img, s.rotate);
         if (rot) {
             // The corners of the bounding box are empty: always blend.
-            DrawImageNineGrid(*dc, rot.get(), rdest, paint, Rect{0, 0, rot->Width(), rot->Height()}, s.corner, true,
-                              fade, s.hole);
+            DrawImageNineGrid(*dc, rot.get(), rdest, paint, Rect{0, 0, rot->Width(), rot->Height()},
+                              s.corner, true, fade, s.hole);
         }
     } else {
-        DrawImageNineGrid(*dc, img->bitmap.get(), dest, paint, source, s.corner, hasAlpha, fade, s.hole);
+        DrawImageNineGrid(*dc, img->bitmap.get(), dest, paint, source, s.corner, hasAlpha, fade,
+                          s.hole);
     }
     return true;
 }

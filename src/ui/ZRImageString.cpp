@@ -8,9 +8,9 @@ namespace Korvane {
 namespace {
 
 const wchar_t* const kKeyNames[kImageKeyCount] = {
-    L"res",    L"restype", L"mask",  L"encrypt", L"file",  L"icon",     L"iconsize",
-    L"dest",   L"source",  L"corner", L"fade",   L"alphaClose", L"reverse", L"round",
-    L"right",  L"rotate",  L"hole",  L"rgnimage", L"rgnrestype", L"rgnmask", L"rolltext"};
+    L"res",   L"restype", L"mask",   L"encrypt",  L"file",       L"icon",    L"iconsize",
+    L"dest",  L"source",  L"corner", L"fade",     L"alphaClose", L"reverse", L"round",
+    L"right", L"rotate",  L"hole",   L"rgnimage", L"rgnrestype", L"rgnmask", L"rolltext"};
 
 int KeyIndex(const std::wstring& key) {
     for (int i = 0; i < kImageKeyCount; ++i) {
@@ -25,7 +25,9 @@ platform::Rect ReadRect(const std::wstring& v) {
     return {n[0], n[1], n[2], n[3]};
 }
 
-bool IsBlank(wchar_t c) { return c == L' ' || (c >= 9 && c <= 13); }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || (c >= 9 && c <= 13);
+}
 
 // Replaces the pair starting with prefix ("key='"), or appends it.
 void SetPair(std::wstring& text, const std::wstring& prefix, const std::wstring& value) {
@@ -41,7 +43,9 @@ void SetPair(std::wstring& text, const std::wstring& prefix, const std::wstring&
     text.replace(at, end - at, pair);
 }
 
-std::wstring Narrow(const char* s) { return std::wstring(s, s + std::char_traits<char>::length(s)); }
+std::wstring Narrow(const char* s) {
+    return std::wstring(s, s + std::char_traits<char>::length(s));
+}
 
 }  // namespace
 
@@ -81,10 +85,14 @@ std::uint32_t ParseHexColor(const std::wstring& text, std::size_t start) {
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
         int d;
-        if (c >= L'0' && c <= L'9') d = c - L'0';
-        else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
-        else break;
+        if (c >= L'0' && c <= L'9')
+            d = c - L'0';
+        else if (c >= L'a' && c <= L'f')
+            d = c - L'a' + 10;
+        else if (c >= L'A' && c <= L'F')
+            d = c - L'A' + 10;
+        else
+            break;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return v;
@@ -128,29 +136,69 @@ void ApplyImageString(const std::wstring& text, ZRImageSettings& s) {
         if (!value.empty()) {
             switch (KeyIndex(key)) {
                 case kImageKeyFile:
-                case kImageKeyRes: s.name = value; break;
-                case kImageKeyResType: s.resType = value; break;
-                case kImageKeyMask: s.mask = ParseHexColor(value); break;
-                case kImageKeyEncrypt: s.encrypt = value == L"true"; break;
-                case kImageKeyIcon: s.icon = value == L"true"; break;
-                case kImageKeyIconSize: s.iconSize = static_cast<int>(ParseDecimalPrefix(value)); break;
-                case kImageKeyDest: s.dest = ReadRect(value); break;
-                case kImageKeySource: s.source = ReadRect(value); break;
-                case kImageKeyCorner: s.corner = ReadRect(value); break;
-                case kImageKeyFade:
-                    s.fade = static_cast<std::uint8_t>(static_cast<unsigned long>(ParseDecimalPrefix(value)) & 0xFF);
+                case kImageKeyRes:
+                    s.name = value;
                     break;
-                case kImageKeyAlphaClose: s.alphaClose = value == L"true"; break;
-                case kImageKeyHole: s.hole = value == L"true"; break;
-                case kImageKeyReverse: s.reverse = value == L"true"; break;
-                case kImageKeyRound: s.round = static_cast<int>(ParseDecimalPrefix(value)); break;
-                case kImageKeyRight: s.right = value == L"true"; break;
-                case kImageKeyRotate: s.rotate = ParseReal(value); break;
-                case kImageKeyRgnImage: s.rgnImage = value; break;
-                case kImageKeyRgnResType: s.rgnResType = value; break;
-                case kImageKeyRgnMask: s.rgnMask = ParseHexColor(value); break;
-                case kImageKeyRollText: s.rollText = static_cast<int>(ParseDecimalPrefix(value)); break;
-                default: break;
+                case kImageKeyResType:
+                    s.resType = value;
+                    break;
+                case kImageKeyMask:
+                    s.mask = ParseHexColor(value);
+                    break;
+                case kImageKeyEncrypt:
+                    s.encrypt = value == L"true";
+                    break;
+                case kImageKeyIcon:
+                    s.icon = value == L"true";
+                    break;
+                case kImageKeyIconSize:
+                    s.iconSize = static_cast<int>(ParseDecimalPrefix(value));
+                    break;
+                case kImageKeyDest:
+                    s.dest = ReadRect(value);
+                    break;
+                case kImageKeySource:
+                    s.source = ReadRect(value);
+                    break;
+                case kImageKeyCorner:
+                    s.corner = ReadRect(value);
+                    break;
+                case kImageKeyFade:
+                    s.fade = static_cast<std::uint8_t>(
+                        static_cast<unsigned long>(ParseDecimalPrefix(value)) & 0xFF);
+                    break;
+                case kImageKeyAlphaClose:
+                    s.alphaClose = value == L"true";
+                    break;
+                case kImageKeyHole:
+                    s.hole = value == L"true";
+                    break;
+                case kImageKeyReverse:
+                    s.reverse = value == L"true";
+                    break;
+                case kImageKeyRound:
+                    s.round = static_cast<int>(ParseDecimalPrefix(value));
+                    break;
+                case kImageKeyRight:
+                    s.right = value == L"true";
+                    break;
+                case kImageKeyRotate:
+                    s.rotate = ParseReal(value);
+                    break;
+                case kImageKeyRgnImage:
+                    s.rgnImage = value;
+                    break;
+                case kImageKeyRgnResType:
+                    s.rgnResType = value;
+                    break;
+                case kImageKeyRgnMask:
+                    s.rgnMask = ParseHexColor(value);
+                    break;
+                case kImageKeyRollText:
+                    s.rollText = static_cast<int>(ParseDecimalPrefix(value));
+                    break;
+                default:
+                    break;
             }
         }
         // One blank followed by another character continues.
@@ -177,25 +225,40 @@ void ParseImageModifier(const std::wstring& text, int keyIndex, ZRImageModifier&
     if (at == std::wstring::npos) return;
     const std::size_t start = at + prefix.size();
     const auto close = text.find(L'\'', start);
-    const std::wstring value = text.substr(start, close == std::wstring::npos ? std::wstring::npos : close - start);
+    const std::wstring value =
+        text.substr(start, close == std::wstring::npos ? std::wstring::npos : close - start);
     if (value.empty()) return;
     switch (keyIndex) {
         case kImageKeyRes:
         case kImageKeyIconSize:
         case kImageKeyFade:
-        case kImageKeyRollText: out.number = static_cast<int>(ParseDecimalPrefix(value)); break;
+        case kImageKeyRollText:
+            out.number = static_cast<int>(ParseDecimalPrefix(value));
+            break;
         case kImageKeyResType:
         case kImageKeyFile:
         case kImageKeyRgnImage:
-        case kImageKeyRgnResType: out.text = value; break;
+        case kImageKeyRgnResType:
+            out.text = value;
+            break;
         case kImageKeyMask:
-        case kImageKeyRgnMask: out.color = ParseHexColor(value); break;
+        case kImageKeyRgnMask:
+            out.color = ParseHexColor(value);
+            break;
         case kImageKeyDest:
         case kImageKeySource:
-        case kImageKeyCorner: out.rect = ReadRect(value); break;
-        case kImageKeyRound: ParseNumberList(value, out.round, 2); break;
-        case kImageKeyRotate: out.real = ParseReal(value); break;
-        default: out.flag = value == L"true"; break;
+        case kImageKeyCorner:
+            out.rect = ReadRect(value);
+            break;
+        case kImageKeyRound:
+            ParseNumberList(value, out.round, 2);
+            break;
+        case kImageKeyRotate:
+            out.real = ParseReal(value);
+            break;
+        default:
+            out.flag = value == L"true";
+            break;
     }
 }
 
@@ -208,23 +271,41 @@ ZRImageModifier ModifierOf(const std::wstring& text, int key) {
 }
 }  // namespace
 
-int ImageStringGetRes(const std::wstring& text) { return ModifierOf(text, kImageKeyRes).number; }
+int ImageStringGetRes(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyRes).number;
+}
 
-int ImageStringGetRollText(const std::wstring& text) { return ModifierOf(text, kImageKeyRollText).number; }
+int ImageStringGetRollText(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyRollText).number;
+}
 
-std::wstring ImageStringGetResType(const std::wstring& text) { return ModifierOf(text, kImageKeyResType).text; }
+std::wstring ImageStringGetResType(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyResType).text;
+}
 
-std::wstring ImageStringGetFile(const std::wstring& text) { return ModifierOf(text, kImageKeyFile).text; }
+std::wstring ImageStringGetFile(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyFile).text;
+}
 
-bool ImageStringGetEncrypt(const std::wstring& text) { return ModifierOf(text, kImageKeyEncrypt).flag; }
+bool ImageStringGetEncrypt(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyEncrypt).flag;
+}
 
-std::uint32_t ImageStringGetMask(const std::wstring& text) { return ModifierOf(text, kImageKeyMask).color; }
+std::uint32_t ImageStringGetMask(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyMask).color;
+}
 
-platform::Rect ImageStringGetSource(const std::wstring& text) { return ModifierOf(text, kImageKeySource).rect; }
+platform::Rect ImageStringGetSource(const std::wstring& text) {
+    return ModifierOf(text, kImageKeySource).rect;
+}
 
-platform::Rect ImageStringGetCorner(const std::wstring& text) { return ModifierOf(text, kImageKeyCorner).rect; }
+platform::Rect ImageStringGetCorner(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyCorner).rect;
+}
 
-double ImageStringGetRotate(const std::wstring& text) { return ModifierOf(text, kImageKeyRotate).real; }
+double ImageStringGetRotate(const std::wstring& text) {
+    return ModifierOf(text, kImageKeyRotate).real;
+}
 
 void ImageStringSetRollText(std::wstring& text, int offset) {
     SetPair(text, L"rolltext='", std::to_wstring(offset));

@@ -107,7 +107,8 @@ void ImageStringSetRotate(std::wstring& text, double angle);
 // the end of the text.
 // Decimal: leading blanks and a sign allowed, stops at the first non-digit;
 // no digits gives 0. end receives the index after the number.
-long ParseDecimalPrefix(const std::wstring& text, std::size_t start = 0, std::size_t* end = nullptr);
+long ParseDecimalPrefix(const std::wstring& text, std::size_t start = 0,
+                        std::size_t* end = nullptr);
 // Hexadecimal digits up to the first other character after one optional '#'.
 std::uint32_t ParseHexColor(const std::wstring& text, std::size_t start = 0);
 // Up to count decimals, each next one read from the character after the end

@@ -7,11 +7,15 @@ namespace Korvane {
 
 namespace {
 
-bool IsZero(const ZRRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+bool IsZero(const ZRRect& r) {
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
 
 }  // namespace
 
-int ZRLabel::GetClass() const { return UICLASS_LABEL; }
+int ZRLabel::GetClass() const {
+    return UICLASS_LABEL;
+}
 
 void* ZRLabel::GetInterface(int id) {
     if (id == UICLASS_LABEL) return this;
@@ -27,16 +31,20 @@ void ZRLabel::SetAttribute(const std::wstring& name, const std::wstring& value) 
 }
 
 void ZRLabel::PaintText(platform::DeviceContext& dc) {
-    if (textAntialias_) PaintAntialiasedText(dc);
-    else ZRControl::PaintText(dc);
+    if (textAntialias_)
+        PaintAntialiasedText(dc);
+    else
+        ZRControl::PaintText(dc);
 }
 
 void ZRLabel::PaintAntialiasedText(platform::DeviceContext& dc) {
     if (text_.empty()) return;
     // disabled, selected, pushed, hot; the normal settings last.
-    const std::uint32_t states[] = {UISTATE_DISABLED, UISTATE_SELECTED, UISTATE_PUSHED, UISTATE_HOT};
+    const std::uint32_t states[] = {UISTATE_DISABLED, UISTATE_SELECTED, UISTATE_PUSHED,
+                                    UISTATE_HOT};
     const int slots[] = {4, 3, 2, 1};
-    const std::uint32_t colours[] = {disabledTextColor_, selectedTextColor_, pushedTextColor_, hotTextColor_};
+    const std::uint32_t colours[] = {disabledTextColor_, selectedTextColor_, pushedTextColor_,
+                                     hotTextColor_};
     ZRRect padding = textPadding_[0];
     std::uint32_t colour = textColor_;
     const std::wstring* font = &fonts_[0];
@@ -70,8 +78,8 @@ void ZRLabel::PaintAntialiasedText(platform::DeviceContext& dc) {
     dib.dc->SetBkTransparent(true);
     ZRRect rc{0, 0, width, height};
     dib.dc->DrawText(text_, rc, textStyle_);
-    dc.AlphaBlend({pos_.left + padding.left, pos_.top + padding.top, pos_.left + padding.left + width,
-                   pos_.top + padding.top + height},
+    dc.AlphaBlend({pos_.left + padding.left, pos_.top + padding.top,
+                   pos_.left + padding.left + width, pos_.top + padding.top + height},
                   *dib.bitmap, {0, 0, width, height}, 255, true);
     platform::FreeMemoryDIB(dib);
 }

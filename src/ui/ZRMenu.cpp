@@ -57,7 +57,8 @@ ZRRect PlaceMenu(ZRPoint at, ZRSize size, const ZRRect& workArea) {
     return r;
 }
 
-ZRRect PlaceSubMenu(const ZRRect& item, const ZRRect& parentWindow, ZRSize size, const ZRRect& workArea) {
+ZRRect PlaceSubMenu(const ZRRect& item, const ZRRect& parentWindow, ZRSize size,
+                    const ZRRect& workArea) {
     ZRRect r;
     r.top = item.top;
     r.bottom = r.top + size.cy;
@@ -88,7 +89,9 @@ ZRMenuElement::~ZRMenuElement() {
     }
 }
 
-int ZRMenuElement::GetClass() const { return UICLASS_MENUELEMENT; }
+int ZRMenuElement::GetClass() const {
+    return UICLASS_MENUELEMENT;
+}
 
 void* ZRMenuElement::GetInterface(int id) {
     if (id == UICLASS_MENUELEMENT) return this;
@@ -111,11 +114,14 @@ void ZRMenuElement::DoPaint(DeviceContext& dc, const ZRRect& update) {
 ZRControl* ZRMenuElement::FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
     if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
-    if ((flags & UIFIND_HITTEST) && !(data && pos_.Contains(*static_cast<const ZRPoint*>(data)))) return nullptr;
+    if ((flags & UIFIND_HITTEST) && !(data && pos_.Contains(*static_cast<const ZRPoint*>(data))))
+        return nullptr;
     if (flags & UIFIND_ME_FIRST) {
         if (ZRControl* r = ZRControl::FindControl(proc, data, flags)) return r;
     }
-    auto visit = [&](ZRControl* c) -> ZRControl* { return AsElement(c) ? nullptr : c->FindControl(proc, data, flags); };
+    auto visit = [&](ZRControl* c) -> ZRControl* {
+        return AsElement(c) ? nullptr : c->FindControl(proc, data, flags);
+    };
     if (flags & UIFIND_TOP_FIRST) {
         for (auto it = items_.rbegin(); it != items_.rend(); ++it)
             if (ZRControl* r = visit(*it)) return r;
@@ -139,9 +145,12 @@ void ZRMenuElement::OnMouseEnter(ZREventMsg& event) {
 void ZRMenuElement::OnLButtonUp(ZREventMsg& event) {
     state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
     if (!IsEnabled() || subMenuWnd_ || !pos_.Contains({event.x, event.y})) return;
-    if (HasSubItems()) ShowSubMenu();
-    else ZRMenuWnd::CloseMenus(nullptr, 1);
-    if (commandWnd_) platform::PostMessage(commandWnd_, WM_COMMAND, static_cast<WParam>(GetId()), 0);
+    if (HasSubItems())
+        ShowSubMenu();
+    else
+        ZRMenuWnd::CloseMenus(nullptr, 1);
+    if (commandWnd_)
+        platform::PostMessage(commandWnd_, WM_COMMAND, static_cast<WParam>(GetId()), 0);
 }
 
 void ZRMenuElement::ShowSubMenu() {
@@ -162,7 +171,9 @@ void ZRMenuElement::Init() {}
 ZRMenu::ZRMenu() = default;
 ZRMenu::~ZRMenu() = default;
 
-int ZRMenu::GetClass() const { return UICLASS_MENU; }
+int ZRMenu::GetClass() const {
+    return UICLASS_MENU;
+}
 
 void* ZRMenu::GetInterface(int id) {
     if (id == UICLASS_MENU) return this;
@@ -179,7 +190,9 @@ bool ZRMenu::AddAt(ZRControl* control, int index) {
     return ZRVerticalLayout::AddAt(control, index);
 }
 
-bool ZRMenu::AddAt(ZRMenuElement* element, int index) { return AddAt(static_cast<ZRControl*>(element), index); }
+bool ZRMenu::AddAt(ZRMenuElement* element, int index) {
+    return AddAt(static_cast<ZRControl*>(element), index);
+}
 
 bool ZRMenu::SetItemIndex(ZRControl* control, int index) {
     if (!AsElement(control)) return false;
@@ -234,9 +247,13 @@ ZRMenuWnd::~ZRMenuWnd() {
     }
 }
 
-std::wstring ZRMenuWnd::GetWindowClassName() const { return L"ZRMenuWnd"; }
+std::wstring ZRMenuWnd::GetWindowClassName() const {
+    return L"ZRMenuWnd";
+}
 
-const std::vector<ZRMenuWnd*>& ZRMenuWnd::GetOpenMenus() { return OpenMenus(); }
+const std::vector<ZRMenuWnd*>& ZRMenuWnd::GetOpenMenus() {
+    return OpenMenus();
+}
 
 void ZRMenuWnd::AddOpenMenu(ZRMenuWnd* menu) {
     auto& menus = OpenMenus();
@@ -257,7 +274,8 @@ void ZRMenuWnd::CloseMenus(HWindow window, int mode) {
         if (mode == 1) {
             m->Close();
         } else if (mode == 2) {
-            for (HWindow p = m->GetHWND() ? GetParent(m->GetHWND()) : nullptr; p; p = GetParent(p)) {
+            for (HWindow p = m->GetHWND() ? GetParent(m->GetHWND()) : nullptr; p;
+                 p = GetParent(p)) {
                 if (p == window) {
                     m->Close();
                     break;
@@ -267,8 +285,9 @@ void ZRMenuWnd::CloseMenus(HWindow window, int mode) {
     }
 }
 
-void ZRMenuWnd::Init(const std::wstring& resourceType, ZRMenuElement* ownerElement, const std::wstring& xmlSource,
-                     const std::string& windowName, int sourceKind, const std::wstring& menuStyle, int x, int y) {
+void ZRMenuWnd::Init(const std::wstring& resourceType, ZRMenuElement* ownerElement,
+                     const std::wstring& xmlSource, const std::string& windowName, int sourceKind,
+                     const std::wstring& menuStyle, int x, int y) {
     closedFlag_ = nullptr;
     AddOpenMenu(this);
     resourceType_ = resourceType;
@@ -280,20 +299,25 @@ void ZRMenuWnd::Init(const std::wstring& resourceType, ZRMenuElement* ownerEleme
     x_ = x;
     y_ = y;
     HWindow parent = ownerWindow_;
-    if (ownerElement && ownerElement->GetManager()) parent = ownerElement->GetManager()->GetPaintWindow();
+    if (ownerElement && ownerElement->GetManager())
+        parent = ownerElement->GetManager()->GetPaintWindow();
     // A tool window: a pop-up of its own that no task bar lists.
-    Create(parent, L"", WS_POPUP, WS_EX_TOOLWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    Create(parent, L"", WS_POPUP, WS_EX_TOOLWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+           CW_USEDEFAULT);
     if (!GetHWND() && !DeletionPending()) {
         // Creation failed: no final message will come.
         RemoveOpenMenu(this);
-        if (ownerElement_ && ownerElement_->subMenuWnd_ == this) ownerElement_->subMenuWnd_ = nullptr;
+        if (ownerElement_ && ownerElement_->subMenuWnd_ == this)
+            ownerElement_->subMenuWnd_ = nullptr;
         ownerElement_ = nullptr;
     }
 }
 
 LResult ZRMenuWnd::OnCreate(std::uint32_t, WParam, LParam, bool&) {
-    if (ownerElement_) CreateSubMenu();
-    else CreateTopLevel();
+    if (ownerElement_)
+        CreateSubMenu();
+    else
+        CreateTopLevel();
     return 0;
 }
 
@@ -302,11 +326,12 @@ void ZRMenuWnd::CreateTopLevel() {
     ZRLayoutBuilder builder;
     ZRControl* root = nullptr;
     const bool numericId = sourceKind_ == UIBUILD_RESOURCE && !xmlSource_.empty() &&
-                           std::all_of(xmlSource_.begin(), xmlSource_.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+                           std::all_of(xmlSource_.begin(), xmlSource_.end(),
+                                       [](wchar_t c) { return c >= L'0' && c <= L'9'; });
     const char* name = windowName_.empty() ? nullptr : windowName_.c_str();
     if (numericId) {
-        root = builder.Create(nullptr, static_cast<unsigned>(std::stoul(xmlSource_)), name, sourceKind_, resourceType_,
-                              &paintManager);
+        root = builder.Create(nullptr, static_cast<unsigned>(std::stoul(xmlSource_)), name,
+                              sourceKind_, resourceType_, &paintManager);
     } else {
         root = builder.Create(nullptr, xmlSource_, name, sourceKind_, resourceType_, &paintManager);
     }
@@ -316,14 +341,16 @@ void ZRMenuWnd::CreateTopLevel() {
     if (!menuStyle_.empty()) paintManager.AddDefaultAttributeList(L"Menu", menuStyle_);
     const std::wstring style = paintManager.GetDefaultAttributeList(L"Menu");
     if (root && !style.empty()) root->ApplyAttributeList(style);
-    if (auto* body = root ? static_cast<ZRContainer*>(root->GetInterface(UICLASS_CONTAINER)) : nullptr) {
+    if (auto* body =
+            root ? static_cast<ZRContainer*>(root->GetInterface(UICLASS_CONTAINER)) : nullptr) {
         for (int i = 0; i < body->GetCount(); ++i)
             if (ZRMenuElement* e = AsElement(body->GetItemAt(i))) e->SetCommandWnd(ownerWindow_);
     }
     const ZRRect work = GetWorkArea(window_);
     const ZRSize size = root ? root->EstimateSize({work.Width(), work.Height()}) : ZRSize{};
     const ZRRect r = PlaceMenu({x_, y_}, size, work);
-    SetWindowPos(window_, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, r.left, r.top, r.Width(), r.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ZRMenuWnd::CreateSubMenu() {
@@ -337,7 +364,8 @@ void ZRMenuWnd::CreateSubMenu() {
     auto* menu = new ZRMenu;
     menu->SetAutoDestroy(false);
     menu->SetManager(&paintManager);
-    const std::wstring style = ownerManager ? ownerManager->GetDefaultAttributeList(L"Menu") : std::wstring();
+    const std::wstring style =
+        ownerManager ? ownerManager->GetDefaultAttributeList(L"Menu") : std::wstring();
     if (!style.empty()) {
         paintManager.AddDefaultAttributeList(L"Menu", style);
         menu->ApplyAttributeList(style);
@@ -374,15 +402,18 @@ void ZRMenuWnd::CreateSubMenu() {
     Rect parentRect;
     GetWindowRect(ownerWindow, &parentRect);
     const ZRRect r = PlaceSubMenu(item, parentRect, {width, height}, work);
-    SetWindowPos(window_, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, r.left, r.top, r.Width(), r.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(true, true);
 }
 
 LResult ZRMenuWnd::OnCommand(std::uint32_t msg, WParam wParam, LParam lParam, bool&) {
     const HWindow parent = window_ ? GetParent(window_) : nullptr;
     if (!parent) return 0;
-    if (ownerElement_) platform::SendMessage(parent, msg, wParam, lParam);
-    else platform::PostMessage(parent, msg, wParam, lParam);
+    if (ownerElement_)
+        platform::SendMessage(parent, msg, wParam, lParam);
+    else
+        platform::PostMessage(parent, msg, wParam, lParam);
     return 0;
 }
 
@@ -421,10 +452,12 @@ LResult ZRMenuWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lP
 void ZRMenuWnd::ReturnSubItems() {
     ZRMenuElement* e = ownerElement_;
     if (!e) return;
-    if (auto* body = root_ ? static_cast<ZRContainer*>(root_->GetInterface(UICLASS_CONTAINER)) : nullptr) {
+    if (auto* body =
+            root_ ? static_cast<ZRContainer*>(root_->GetInterface(UICLASS_CONTAINER)) : nullptr) {
         body->RemoveAll();  // auto-destroy is off: the items stay the element's
     }
-    auto* displayMenu = e->GetParent() ? static_cast<ZRMenu*>(e->GetParent()->GetInterface(UICLASS_MENU)) : nullptr;
+    auto* displayMenu =
+        e->GetParent() ? static_cast<ZRMenu*>(e->GetParent()->GetInterface(UICLASS_MENU)) : nullptr;
     for (ZRMenuElement* sub : SubItemsOf(e)) {
         paintManager.ReapControl(sub);
         sub->SetMenu(displayMenu);

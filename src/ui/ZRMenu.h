@@ -80,7 +80,8 @@ ZRRect PlaceMenu(ZRPoint at, ZRSize size, const ZRRect& workArea);
 // menu window by 6 pixels on its right (or, when that passes the work area,
 // on its left); moved up to end at the item's bottom when it would pass the
 // work area's bottom. Rectangles in screen coordinates.
-ZRRect PlaceSubMenu(const ZRRect& item, const ZRRect& parentWindow, ZRSize size, const ZRRect& workArea);
+ZRRect PlaceSubMenu(const ZRRect& item, const ZRRect& parentWindow, ZRSize size,
+                    const ZRRect& workArea);
 
 class ZRMenuWnd : public ZRWindowImplBase {
 public:
@@ -91,8 +92,9 @@ public:
     // element) is placed at (x, y) but not shown: the caller shows it with
     // ShowWindow(true, true). A sub-menu shows itself. sourceKind as for the
     // layout builder (1 text, 2 file, 3 resource name or decimal id).
-    void Init(const std::wstring& resourceType, ZRMenuElement* ownerElement, const std::wstring& xmlSource,
-              const std::string& windowName, int sourceKind, const std::wstring& menuStyle, int x, int y);
+    void Init(const std::wstring& resourceType, ZRMenuElement* ownerElement,
+              const std::wstring& xmlSource, const std::string& windowName, int sourceKind,
+              const std::wstring& menuStyle, int x, int y);
 
     // Mode 1 closes every open menu window; mode 2 those whose chain of
     // parent windows contains `window`.

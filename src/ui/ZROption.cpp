@@ -11,7 +11,9 @@ ZROption::~ZROption() {
     if (group_ != 0 && manager_) manager_->RemoveOptionGroup(group_, this);
 }
 
-int ZROption::GetClass() const { return UICLASS_OPTION; }
+int ZROption::GetClass() const {
+    return UICLASS_OPTION;
+}
 
 void* ZROption::GetInterface(int id) {
     if (id == UICLASS_OPTION) return this;
@@ -48,8 +50,10 @@ void ZROption::SetGroup(int group) {
 void ZROption::Selected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
-    if (selected_) state_ |= UISTATE_SELECTED;
-    else state_ &= ~UISTATE_SELECTED;
+    if (selected_)
+        state_ |= UISTATE_SELECTED;
+    else
+        state_ &= ~UISTATE_SELECTED;
     if (!manager_) {
         Invalidate();
         return;
@@ -61,7 +65,8 @@ void ZROption::Selected(bool selected) {
         const std::vector<ZRControl*> others = *members;
         for (ZRControl* c : others) {
             if (c == this) continue;
-            if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION))) option->Selected(false);
+            if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)))
+                option->Selected(false);
         }
     }
     manager_->SendNotifyEvent(this, UINOTIFY_SELECTCHANGED, selected_ ? 1 : 0, 0);
@@ -70,8 +75,10 @@ void ZROption::Selected(bool selected) {
 
 bool ZROption::Activate(ZREventMsg& e) {
     if (!ZRButton::Activate(e)) return false;
-    if (group_ != 0) Selected(true);
-    else Selected(!selected_);
+    if (group_ != 0)
+        Selected(true);
+    else
+        Selected(!selected_);
     return true;
 }
 

@@ -45,7 +45,9 @@ ZRControl* CollectProc(ZRControl* c, void* data) {
     return nullptr;  // keep searching
 }
 
-bool IsTabStop(ZRControl* c) { return c->HasFlag(UIFLAG_TABSTOP); }
+bool IsTabStop(ZRControl* c) {
+    return c->HasFlag(UIFLAG_TABSTOP);
+}
 
 }  // namespace
 
@@ -98,10 +100,12 @@ void ZRPaintManager::AddPaintManager(ZRPaintManager* manager) {
     if (std::find(all.begin(), all.end(), manager) == all.end()) all.push_back(manager);
 }
 
-int ZRPaintManager::GetPaintManagerCount() { return static_cast<int>(Managers().size()); }
+int ZRPaintManager::GetPaintManagerCount() {
+    return static_cast<int>(Managers().size());
+}
 
-ZREventMsg ZRPaintManager::MakeEvent(int code, ZRControl* other, ZRPoint pt, std::uint16_t keyState, WParam wParam,
-                                     LParam lParam) const {
+ZREventMsg ZRPaintManager::MakeEvent(int code, ZRControl* other, ZRPoint pt, std::uint16_t keyState,
+                                     WParam wParam, LParam lParam) const {
     ZREventMsg e;
     e.code = code;
     e.other = other;
@@ -183,7 +187,8 @@ ZRControl* ZRPaintManager::FindControlByName(const std::wstring& name) const {
 ZRControl* ZRPaintManager::FindControlAt(int x, int y) const {
     if (!root_) return nullptr;
     ZRPoint pt{x, y};
-    return root_->FindControl(FindPointProc, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
+    return root_->FindControl(FindPointProc, &pt,
+                              UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
 }
 
 ZRControl* ZRPaintManager::FindControlByWindow(HWindow window) const {
@@ -238,7 +243,8 @@ void ZRPaintManager::PaintNormal() {
         if (root_) SendNotifyEvent(root_, UINOTIFY_WINDOWINIT, 0, 0);
     }
     LayoutPending();
-    if (!offscreen_ || offscreen_->Width() != client.Width() || offscreen_->Height() != client.Height()) {
+    if (!offscreen_ || offscreen_->Width() != client.Width() ||
+        offscreen_->Height() != client.Height()) {
         offscreen_ = Bitmap::Create(client.Width(), client.Height());
     }
     PaintStruct ps;
@@ -249,8 +255,8 @@ void ZRPaintManager::PaintNormal() {
         // Controls blend onto what lies below them; start from transparent.
         dc.ClearRect(ps.paint, 0);
         root_->DoPaint(dc, ps.paint);
-        ps.dc->BitBlt(ps.paint.left, ps.paint.top, ps.paint.Width(), ps.paint.Height(), *offscreen_, ps.paint.left,
-                      ps.paint.top);
+        ps.dc->BitBlt(ps.paint.left, ps.paint.top, ps.paint.Width(), ps.paint.Height(), *offscreen_,
+                      ps.paint.left, ps.paint.top);
         if (showUpdateRects_) ps.dc->FrameRect(ps.paint, 1, 0xFFDC0000u);
     }
     EndPaint(window_, &ps);
@@ -287,7 +293,9 @@ bool ZRPaintManager::PaintLayeredOnce(int alpha) {
         focusNeeded_ = false;
         Collector col;
         col.accept = IsTabStop;
-        if (root_) root_->FindControl(CollectProc, &col, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+        if (root_)
+            root_->FindControl(CollectProc, &col,
+                               UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
         if (!col.found.empty()) SetFocus(col.found.front(), false);
     }
     if (firstPaint_) {
@@ -300,7 +308,8 @@ bool ZRPaintManager::PaintLayeredOnce(int alpha) {
     if (!bitmap) return false;
     if (alpha < 0 || alpha > 100) alpha = 100;
     const auto constant = static_cast<std::uint8_t>(alpha * 255 / 100);
-    if (!(GetWindowExStyle(window_) & WS_EX_LAYERED)) SetWindowExStyle(window_, GetWindowExStyle(window_) | WS_EX_LAYERED);
+    if (!(GetWindowExStyle(window_) & WS_EX_LAYERED))
+        SetWindowExStyle(window_, GetWindowExStyle(window_) | WS_EX_LAYERED);
     {
         DeviceContext dc(*bitmap);
         if (root_) root_->DoPaint(dc, client);
@@ -312,7 +321,8 @@ bool ZRPaintManager::PaintLayeredOnce(int alpha) {
 }
 
 void ZRPaintManager::SetFocus(ZRControl* control, bool focusWindow) {
-    if (window_ && platform::GetFocus() != window_ && control != focusControl_ && focusWindow && allowFocus_) {
+    if (window_ && platform::GetFocus() != window_ && control != focusControl_ && focusWindow &&
+        allowFocus_) {
         platform::SetFocus(window_);
     }
     if (control == focusControl_) return;
@@ -412,21 +422,27 @@ bool ZRPaintManager::HitTest(LParam lParam, LResult& result) {
         const int k = sizeBoxCorner_;
         int code = 0;
         if (y < c.top + sb.top) {
-            code = x < c.left + sb.left + k ? HTTOPLEFT : (x > c.right - sb.right - k ? HTTOPRIGHT : HTTOP);
+            code = x < c.left + sb.left + k ? HTTOPLEFT
+                                            : (x > c.right - sb.right - k ? HTTOPRIGHT : HTTOP);
         } else if (y > c.bottom - sb.bottom) {
-            code = x < c.left + sb.left + k ? HTBOTTOMLEFT : (x > c.right - sb.right - k ? HTBOTTOMRIGHT : HTBOTTOM);
+            code = x < c.left + sb.left + k
+                       ? HTBOTTOMLEFT
+                       : (x > c.right - sb.right - k ? HTBOTTOMRIGHT : HTBOTTOM);
         } else if (x < c.left + sb.left) {
-            code = y < c.top + sb.top + k ? HTTOPLEFT : (y > c.bottom - sb.bottom - k ? HTBOTTOMLEFT : HTLEFT);
+            code = y < c.top + sb.top + k ? HTTOPLEFT
+                                          : (y > c.bottom - sb.bottom - k ? HTBOTTOMLEFT : HTLEFT);
         } else if (x > c.right - sb.right) {
-            code = y < c.top + sb.top + k ? HTTOPRIGHT : (y > c.bottom - sb.bottom - k ? HTBOTTOMRIGHT : HTRIGHT);
+            code = y < c.top + sb.top + k
+                       ? HTTOPRIGHT
+                       : (y > c.bottom - sb.bottom - k ? HTBOTTOMRIGHT : HTRIGHT);
         }
         if (code) {
             result = code;
             return true;
         }
     }
-    if (x >= c.left + captionRect_.left && x < c.right - captionRect_.right && y >= captionRect_.top &&
-        y < captionRect_.bottom) {
+    if (x >= c.left + captionRect_.left && x < c.right - captionRect_.right &&
+        y >= captionRect_.top && y < captionRect_.bottom) {
         ZRControl* control = FindControlAt(x, y);
         if (control && control->IsCaption()) {
             result = HTCAPTION;
@@ -502,9 +518,9 @@ bool ZRPaintManager::OnMouseHover(ZRPoint pt) {
         toolInfo_.text = control->GetToolTip();
         toolInfo_.rect = control->GetPos();
         if (!toolTipWindow_) {
-            toolTipWindow_ = CreateWindowEx(0, kTooltipClassName, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
-                                            nullptr);
+            toolTipWindow_ = CreateWindowEx(
+                0, kTooltipClassName, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr);
             if (toolTipWindow_) {
                 SendMessage(toolTipWindow_, TTM_ADDTOOLW, 0, reinterpret_cast<LParam>(&toolInfo_));
                 SendMessage(toolTipWindow_, TTM_SETMAXTIPWIDTH, 0, 300);
@@ -519,7 +535,8 @@ bool ZRPaintManager::OnMouseHover(ZRPoint pt) {
     return true;
 }
 
-bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam lParam, LResult& result) {
+bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam lParam,
+                                    LResult& result) {
     if (!window_) return false;
     for (std::size_t i = 0; i < messageFilters_.size(); ++i) {
         bool handled = false;
@@ -585,7 +602,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             ScreenToClient(window_, &pt);
             ZRControl* c = FindControlAt(pt.x, pt.y);
             if (!c || !c->HasFlag(UIFLAG_SETCURSOR)) return false;
-            ZREventMsg e = MakeEvent(UIEVENT_SETCURSOR, nullptr, pt, GetModifierKeyState(), wParam, lParam);
+            ZREventMsg e =
+                MakeEvent(UIEVENT_SETCURSOR, nullptr, pt, GetModifierKeyState(), wParam, lParam);
             c->HandleEvent(e);
             result = 1;
             return true;
@@ -599,7 +617,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             if (maxInfo_.cy > 0) {
                 info->maxTrackSize.y = maxInfo_.cy;
             } else {
-                info->maxTrackSize.y = std::abs(info->maxPosition.y) + GetWorkArea(window_).Height();
+                info->maxTrackSize.y =
+                    std::abs(info->maxPosition.y) + GetWorkArea(window_).Height();
             }
             return false;
         }
@@ -630,8 +649,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             return false;
         case WM_KEYDOWN:
             if (focusControl_) {
-                ZREventMsg e = MakeEvent(UIEVENT_KEYDOWN, nullptr, lastMousePoint_, GetModifierKeyState(), wParam,
-                                         lParam);
+                ZREventMsg e = MakeEvent(UIEVENT_KEYDOWN, nullptr, lastMousePoint_,
+                                         GetModifierKeyState(), wParam, lParam);
                 e.character = static_cast<wchar_t>(keyWord);
                 keyControl_ = focusControl_;
                 focusControl_->HandleEvent(e);
@@ -639,8 +658,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             return false;
         case WM_KEYUP:
             if (keyControl_) {
-                ZREventMsg e = MakeEvent(UIEVENT_KEYUP, nullptr, lastMousePoint_, GetModifierKeyState(), wParam,
-                                         lParam);
+                ZREventMsg e = MakeEvent(UIEVENT_KEYUP, nullptr, lastMousePoint_,
+                                         GetModifierKeyState(), wParam, lParam);
                 e.character = static_cast<wchar_t>(keyWord);
                 ZRControl* target = keyControl_;
                 keyControl_ = nullptr;
@@ -649,8 +668,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             return false;
         case WM_CHAR:
             if (focusControl_) {
-                ZREventMsg e = MakeEvent(UIEVENT_CHAR, nullptr, lastMousePoint_, GetModifierKeyState(), wParam,
-                                         lParam);
+                ZREventMsg e = MakeEvent(UIEVENT_CHAR, nullptr, lastMousePoint_,
+                                         GetModifierKeyState(), wParam, lParam);
                 e.character = static_cast<wchar_t>(wParam);
                 focusControl_->HandleEvent(e);
             }
@@ -668,11 +687,14 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             const std::vector<TimerInfo> copy = timers_;
             for (const TimerInfo& t : copy) {
                 if (t.window != window_ || static_cast<WParam>(t.nativeId) != wParam) continue;
-                const bool stillThere = std::any_of(timers_.begin(), timers_.end(), [&](const TimerInfo& x) {
-                    return x.control == t.control && x.userId == t.userId && x.nativeId == t.nativeId;
-                });
+                const bool stillThere =
+                    std::any_of(timers_.begin(), timers_.end(), [&](const TimerInfo& x) {
+                        return x.control == t.control && x.userId == t.userId &&
+                               x.nativeId == t.nativeId;
+                    });
                 if (!stillThere) continue;
-                ZREventMsg e = MakeEvent(UIEVENT_TIMER, nullptr, lastMousePoint_, 0, static_cast<WParam>(t.userId), 0);
+                ZREventMsg e = MakeEvent(UIEVENT_TIMER, nullptr, lastMousePoint_, 0,
+                                         static_cast<WParam>(t.userId), 0);
                 t.control->HandleEvent(e);
             }
             return false;
@@ -731,8 +753,10 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             lastMousePoint_ = pt;
             ZRControl* c = FindControlAt(pt.x, pt.y);
             if (c && c->GetManager() == this) {
-                const bool towardsUser = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)) < 0;
-                ZREventMsg e = MakeEvent(UIEVENT_SCROLLWHEEL, c, pt, GetModifierKeyState(), towardsUser ? 1 : 0, lParam);
+                const bool towardsUser =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam)) < 0;
+                ZREventMsg e = MakeEvent(UIEVENT_SCROLLWHEEL, c, pt, GetModifierKeyState(),
+                                         towardsUser ? 1 : 0, lParam);
                 c->HandleEvent(e);
             }
             SendMessage(window_, WM_MOUSEMOVE, 0, LParamFromPoint(lastMousePoint_));
@@ -751,7 +775,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             return false;
         case WM_MOUSELEAVE:
             if (shownToolTip_) {
-                SendMessage(shownToolTip_, TTM_TRACKACTIVATE, 0, reinterpret_cast<LParam>(&toolInfo_));
+                SendMessage(shownToolTip_, TTM_TRACKACTIVATE, 0,
+                            reinterpret_cast<LParam>(&toolInfo_));
                 shownToolTip_ = nullptr;
             }
             if (mouseTracking_) SendMessage(window_, WM_MOUSEMOVE, 0, -1);
@@ -788,15 +813,16 @@ bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {
         return true;
     }
     if (message == WM_SYSKEYDOWN && focusControl_) {
-        ZREventMsg e = MakeEvent(UIEVENT_SYSKEY, nullptr, lastMousePoint_, GetModifierKeyState(), wParam, 0);
+        ZREventMsg e =
+            MakeEvent(UIEVENT_SYSKEY, nullptr, lastMousePoint_, GetModifierKeyState(), wParam, 0);
         e.character = static_cast<wchar_t>(LoWord(wParam));
         focusControl_->HandleEvent(e);
     }
     return false;
 }
 
-ZRFontInfo* ZRPaintManager::AddFont(const std::wstring& face, const std::wstring& key, int size, bool bold,
-                                    bool underline, bool italic) {
+ZRFontInfo* ZRPaintManager::AddFont(const std::wstring& face, const std::wstring& key, int size,
+                                    bool bold, bool underline, bool italic) {
     FontDesc desc = GetDefaultGuiFontDesc();
     desc.face = face;
     desc.height = size;
@@ -843,7 +869,8 @@ ZRFontInfo* ZRPaintManager::GetDefaultFont() {
         return defaultFont_;
     }
     const FontDesc d = GetDefaultGuiFontDesc();
-    defaultFont_ = AddFont(d.face, L"default", d.height, d.bold || d.weight >= 700, d.underline, d.italic);
+    defaultFont_ =
+        AddFont(d.face, L"default", d.height, d.bold || d.weight >= 700, d.underline, d.italic);
     return defaultFont_;
 }
 
@@ -862,7 +889,9 @@ std::wstring ZRPaintManager::GetDefaultAttributeList(const std::wstring& name) c
     return it == defaultAttributes_.end() ? std::wstring() : it->second;
 }
 
-void ZRPaintManager::RemoveDefaultAttributeList(const std::wstring& name) { defaultAttributes_.erase(name); }
+void ZRPaintManager::RemoveDefaultAttributeList(const std::wstring& name) {
+    defaultAttributes_.erase(name);
+}
 
 bool ZRPaintManager::AddOptionGroup(int group, ZRControl* control) {
     auto& members = optionGroups_[group];
@@ -918,7 +947,8 @@ bool ZRPaintManager::AddNotifier(INotify* listener) {
 }
 
 bool ZRPaintManager::AddMessageFilter(IMessageFilterUI* filter) {
-    if (std::find(messageFilters_.begin(), messageFilters_.end(), filter) != messageFilters_.end()) return false;
+    if (std::find(messageFilters_.begin(), messageFilters_.end(), filter) != messageFilters_.end())
+        return false;
     messageFilters_.push_back(filter);
     return true;
 }
@@ -934,7 +964,8 @@ bool ZRPaintManager::TimerIdInUse(int id) const {
     for (const TimerInfo& t : timers_) {
         if (t.nativeId == id) return true;
     }
-    return std::find(allocatedTimers_.begin(), allocatedTimers_.end(), id) != allocatedTimers_.end();
+    return std::find(allocatedTimers_.begin(), allocatedTimers_.end(), id) !=
+           allocatedTimers_.end();
 }
 
 int ZRPaintManager::NextTimerId() {
@@ -964,8 +995,10 @@ bool ZRPaintManager::SetTimer(ZRControl* control, int userId, std::uint32_t elap
 bool ZRPaintManager::KillTimer(ZRControl* control, int userId) {
     bool removed = false;
     for (auto it = timers_.begin(); it != timers_.end();) {
-        if (it->control == control && it->window == window_ && (userId == UITIMER_ALL || it->userId == userId)) {
-            if (it->window && IsWindow(it->window)) platform::KillTimer(it->window, static_cast<std::uintptr_t>(it->nativeId));
+        if (it->control == control && it->window == window_ &&
+            (userId == UITIMER_ALL || it->userId == userId)) {
+            if (it->window && IsWindow(it->window))
+                platform::KillTimer(it->window, static_cast<std::uintptr_t>(it->nativeId));
             it = timers_.erase(it);
             removed = true;
         } else {
@@ -977,7 +1010,8 @@ bool ZRPaintManager::KillTimer(ZRControl* control, int userId) {
 
 void ZRPaintManager::KillAllTimers() {
     for (const TimerInfo& t : timers_) {
-        if (t.window && IsWindow(t.window)) platform::KillTimer(t.window, static_cast<std::uintptr_t>(t.nativeId));
+        if (t.window && IsWindow(t.window))
+            platform::KillTimer(t.window, static_cast<std::uintptr_t>(t.nativeId));
     }
     timers_.clear();
 }
@@ -995,7 +1029,8 @@ void ZRPaintManager::FreeTimer(int nativeId) {
     auto it = std::find(allocatedTimers_.begin(), allocatedTimers_.end(), nativeId);
     if (it == allocatedTimers_.end()) return;
     allocatedTimers_.erase(it);
-    if (window_ && IsWindow(window_)) platform::KillTimer(window_, static_cast<std::uintptr_t>(nativeId));
+    if (window_ && IsWindow(window_))
+        platform::KillTimer(window_, static_cast<std::uintptr_t>(nativeId));
 }
 
 void ZRPaintManager::AddDelayedCleanup(ZRControl* control) {
@@ -1024,7 +1059,8 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
             if (host == focus) {
                 const bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
                 const auto vk = static_cast<int>(LoWord(msg.wParam));
-                const bool leftAlone = key && (vk == VK_BACK || vk == VK_RETURN || vk == VK_PRIOR || vk == VK_NEXT);
+                const bool leftAlone =
+                    key && (vk == VK_BACK || vk == VK_RETURN || vk == VK_PRIOR || vk == VK_NEXT);
                 if (!leftAlone) {
                     if (auto* translator = dynamic_cast<IAcceleratorTranslator*>(host)) {
                         translator->TranslateAccelerator(msg);
@@ -1032,8 +1068,9 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
                 }
             }
         }
-        const bool own = msg.window == w ||
-                         (msg.window && (GetWindowStyle(msg.window) & WS_CHILD) && GetParent(msg.window) == w);
+        const bool own =
+            msg.window == w ||
+            (msg.window && (GetWindowStyle(msg.window) & WS_CHILD) && GetParent(msg.window) == w);
         if (own && m->PreMessageHandler(msg.message, msg.wParam)) return true;
     }
     return false;

@@ -103,8 +103,8 @@ public:
     void SetAllowFocus(bool allow) { allowFocus_ = allow; }
 
     // --- fonts ------------------------------------------------------------------
-    ZRFontInfo* AddFont(const std::wstring& face, const std::wstring& key, int size, bool bold, bool underline,
-                        bool italic);
+    ZRFontInfo* AddFont(const std::wstring& face, const std::wstring& key, int size, bool bold,
+                        bool underline, bool italic);
     ZRFontInfo* GetFont(const std::wstring& key);
     ZRFontInfo* GetDefaultFont();
     void SetDefaultFont(ZRFontInfo* font) { defaultFont_ = font; }
@@ -125,7 +125,8 @@ public:
 
     // --- notifications, filters, timers ----------------------------------------
     void SendNotify(ZRNotifyMsg& msg);
-    void SendNotifyEvent(ZRControl* sender, int type, platform::WParam wParam = 0, platform::LParam lParam = 0);
+    void SendNotifyEvent(ZRControl* sender, int type, platform::WParam wParam = 0,
+                         platform::LParam lParam = 0);
     bool AddNotifier(INotify* listener);
     bool AddMessageFilter(IMessageFilterUI* filter);
     bool RemoveMessageFilter(IMessageFilterUI* filter);

@@ -14,9 +14,13 @@ namespace Korvane {
 
 ZRPicture::ZRPicture() = default;
 
-ZRPicture::~ZRPicture() { Unload(); }
+ZRPicture::~ZRPicture() {
+    Unload();
+}
 
-int ZRPicture::GetClass() const { return UICLASS_PICTURE; }
+int ZRPicture::GetClass() const {
+    return UICLASS_PICTURE;
+}
 
 void* ZRPicture::GetInterface(int id) {
     if (id == UICLASS_PICTURE || id == UICLASS_CONTROL) return this;
@@ -26,7 +30,8 @@ void* ZRPicture::GetInterface(int id) {
 bool ZRPicture::LoadFromFile(const std::wstring& fileName) {
     std::string bytes;
     if (fileName.empty() ||
-        !platform::ReadWholeFile(fileName, bytes, static_cast<std::uint64_t>(kMaxImageFileBytes)) || bytes.empty())
+        !platform::ReadWholeFile(fileName, bytes, static_cast<std::uint64_t>(kMaxImageFileBytes)) ||
+        bytes.empty())
         return false;
     return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
@@ -40,7 +45,8 @@ bool ZRPicture::LoadFromResource(unsigned id, const std::wstring& type) {
 }
 
 bool ZRPicture::LoadFromResource(const std::wstring& name, const std::wstring& type) {
-    auto data = FindResourceData(platform::WideToUtf8(type), std::string_view(platform::WideToUtf8(name)));
+    auto data =
+        FindResourceData(platform::WideToUtf8(type), std::string_view(platform::WideToUtf8(name)));
     if (!data || data->empty()) return false;
     const std::string bytes(*data);
     return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -110,8 +116,8 @@ bool ZRPicture::PrepareSurface() {
         return true;
     }
     if (still_) {
-        dc.AlphaBlend({0, 0, imageWidth_, imageHeight_}, *still_, {0, 0, still_->Width(), still_->Height()}, 255,
-                      true);
+        dc.AlphaBlend({0, 0, imageWidth_, imageHeight_}, *still_,
+                      {0, 0, still_->Width(), still_->Height()}, 255, true);
     } else if (!frames_.empty() && frames_[0].picture) {
         // Only one of several frames could be decoded: shown as a still.
         ZRGifComposer(*surface, backgroundColour_).Draw(frames_[0]);

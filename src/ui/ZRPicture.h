@@ -5,8 +5,8 @@
 // that thread only composes frames into the surface (under the surface lock)
 // and posts a repaint to the UI thread, which invalidates the control there -
 // so a layered window, which paints itself at once, gets the frame as well -
-// and copies the surface when it paints. A frame without a usable delay (none, or 4 hundredths or less)
-// stays 100 ms.
+// and copies the surface when it paints. A frame without a usable delay (none, or 4 hundredths or
+// less) stays 100 ms.
 #pragma once
 
 #include <atomic>

@@ -7,7 +7,9 @@
 
 namespace Korvane {
 
-int ZRProgress::GetClass() const { return UICLASS_PROGRESS; }
+int ZRProgress::GetClass() const {
+    return UICLASS_PROGRESS;
+}
 
 void* ZRProgress::GetInterface(int id) {
     if (id == UICLASS_PROGRESS) return this;
@@ -65,8 +67,9 @@ void ZRProgress::PaintStatusImage(platform::DeviceContext& dc) {
     if (right <= foreInset_.left) return;
     // Pairs are joined by single blanks; the image parser takes no leading one.
     if (!modify.empty()) modify += L' ';
-    modify += L"dest='" + std::to_wstring(foreInset_.left) + L"," + std::to_wstring(foreInset_.top) + L"," +
-              std::to_wstring(right) + L"," + std::to_wstring(height - foreInset_.bottom) + L"'";
+    modify += L"dest='" + std::to_wstring(foreInset_.left) + L"," +
+              std::to_wstring(foreInset_.top) + L"," + std::to_wstring(right) + L"," +
+              std::to_wstring(height - foreInset_.bottom) + L"'";
     if (!DrawImage(dc, image, modify)) image.clear();
 }
 

@@ -83,7 +83,9 @@ ZRImagePtr MakeRecord(const StbPixels& px, int w, int h, std::uint32_t mask, boo
     return rec;
 }
 
-std::string Narrow(const std::wstring& s) { return platform::WideToUtf8(s); }
+std::string Narrow(const std::wstring& s) {
+    return platform::WideToUtf8(s);
+}
 
 }  // namespace
 
@@ -135,8 +137,9 @@ std::wstring ZRResourceManager::GetBaseFolder() const {
     return baseFolder_;
 }
 
-ZRImagePtr ZRResourceManager::LoadImageFile(const std::wstring& fileName, const std::wstring& baseFolder,
-                                            std::uint32_t mask, bool encrypt) {
+ZRImagePtr ZRResourceManager::LoadImageFile(const std::wstring& fileName,
+                                            const std::wstring& baseFolder, std::uint32_t mask,
+                                            bool encrypt) {
     std::wstring name = fileName;
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::path(Narrow(name)), ec)) name = baseFolder + name;
@@ -149,7 +152,8 @@ ZRImagePtr ZRResourceManager::LoadImageFile(const std::wstring& fileName, const 
     return DecodeImage(bytes.data(), bytes.size(), mask);
 }
 
-ZRImagePtr ZRResourceManager::LoadImageResource(int id, const std::wstring& type, std::uint32_t mask) {
+ZRImagePtr ZRResourceManager::LoadImageResource(int id, const std::wstring& type,
+                                                std::uint32_t mask) {
     if (id < 0) return nullptr;
     const std::string narrowType = Narrow(type);
     auto data = FindResourceData(narrowType, static_cast<unsigned>(id));
@@ -166,7 +170,8 @@ void ZRResourceManager::EraseRecent(const std::wstring& name) {
     recentPlace_.erase(it);
 }
 
-ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32_t mask, bool encrypt) {
+ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32_t mask,
+                                       bool encrypt) {
     std::wstring base;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
@@ -174,7 +179,8 @@ ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32
         if (it != namedImages_.end()) {
             // Names registered by code are not in the recency list and stay.
             auto r = recentPlace_.find(fileName);
-            if (r != recentPlace_.end()) recentImages_.splice(recentImages_.end(), recentImages_, r->second);
+            if (r != recentPlace_.end())
+                recentImages_.splice(recentImages_.end(), recentImages_, r->second);
             return it->second;
         }
         base = baseFolder_;
@@ -192,7 +198,8 @@ ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32
     return rec;
 }
 
-ZRImagePtr ZRResourceManager::GetResourceImage(int id, const std::wstring& type, std::uint32_t mask) {
+ZRImagePtr ZRResourceManager::GetResourceImage(int id, const std::wstring& type,
+                                               std::uint32_t mask) {
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         auto it = resourceImages_.find(id);

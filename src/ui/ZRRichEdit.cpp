@@ -16,13 +16,18 @@ using namespace platform;
 namespace {
 
 // The edit style bits the text services read as scroll-bar settings.
-constexpr std::uint32_t kScrollBarStyles = WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
+constexpr std::uint32_t kScrollBarStyles =
+    WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_DISABLENOSCROLL;
 
 // Help requests (F1) are passed on but left to the window.
 constexpr std::uint32_t kWmHelp = 0x0053;
 
-bool IsKeyMessage(std::uint32_t m) { return m >= WM_KEYDOWN && m <= 0x0108; }
-bool IsMouseMessage(std::uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL + 3; }
+bool IsKeyMessage(std::uint32_t m) {
+    return m >= WM_KEYDOWN && m <= 0x0108;
+}
+bool IsMouseMessage(std::uint32_t m) {
+    return m >= WM_MOUSEMOVE && m <= WM_MOUSEWHEEL + 3;
+}
 
 }  // namespace
 
@@ -77,8 +82,10 @@ bool ZRTxtWinHost::Init(const ZRTxtHostCreate* create) {
     if (create) {
         style_ = create->style;
         wordWrap_ = !(style_ & (ES_AUTOHSCROLL | WS_HSCROLL));
-        if (style_ & ES_CENTER) paraFormat_.alignment = PFA_CENTER;
-        else if (style_ & ES_RIGHT) paraFormat_.alignment = PFA_RIGHT;
+        if (style_ & ES_CENTER)
+            paraFormat_.alignment = PFA_CENTER;
+        else if (style_ & ES_RIGHT)
+            paraFormat_.alignment = PFA_RIGHT;
     }
     inplaceActive_ = true;
     textServices_ = TextServices::Create(this);
@@ -89,7 +96,8 @@ bool ZRTxtWinHost::Init(const ZRTxtHostCreate* create) {
 
 void ZRTxtWinHost::SetClientRect(const ZRRect& rect) {
     clientRect_ = rect;
-    if (textServices_) textServices_->OnTxPropertyBitsChange(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
+    if (textServices_)
+        textServices_->OnTxPropertyBitsChange(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
 }
 
 void ZRTxtWinHost::TxShowScrollBar(int bar, bool show) {
@@ -139,7 +147,8 @@ void ZRTxtWinHost::TxSetScrollRange(int bar, int minPos, int maxPos, bool) {
 }
 
 void ZRTxtWinHost::TxSetScrollPos(int bar, int pos, bool) {
-    ZRScrollbar* b = bar == SB_VERT ? owner_->GetVerticalScrollBar() : owner_->GetHorizontalScrollBar();
+    ZRScrollbar* b =
+        bar == SB_VERT ? owner_->GetVerticalScrollBar() : owner_->GetHorizontalScrollBar();
     if (b) b->SetScrollPos(pos);
 }
 
@@ -179,22 +188,31 @@ bool ZRTxtWinHost::TxSetTimer(unsigned id, unsigned ms) {
 }
 
 void ZRTxtWinHost::TxKillTimer(unsigned id) {
-    if (ZRPaintManager* manager = owner_->GetManager()) manager->KillTimer(owner_, static_cast<int>(id));
+    if (ZRPaintManager* manager = owner_->GetManager())
+        manager->KillTimer(owner_, static_cast<int>(id));
 }
 
 void ZRTxtWinHost::TxSetCapture(bool capture) {
     if (ZRPaintManager* manager = owner_->GetManager()) {
-        if (capture) manager->SetCapture();
-        else manager->ReleaseCapture();
+        if (capture)
+            manager->SetCapture();
+        else
+            manager->ReleaseCapture();
     }
     captured_ = capture;
 }
 
-void ZRTxtWinHost::TxSetFocus() { owner_->SetFocus(); }
+void ZRTxtWinHost::TxSetFocus() {
+    owner_->SetFocus();
+}
 
-void ZRTxtWinHost::TxSetCursor(HCursor cursor) { SetCursor(cursor); }
+void ZRTxtWinHost::TxSetCursor(HCursor cursor) {
+    SetCursor(cursor);
+}
 
-std::uint32_t ZRTxtWinHost::TxGetScrollBars() { return style_ & kScrollBarStyles; }
+std::uint32_t ZRTxtWinHost::TxGetScrollBars() {
+    return style_ & kScrollBarStyles;
+}
 
 std::uint32_t ZRTxtWinHost::TxGetPropertyBits(std::uint32_t mask) {
     std::uint32_t bits = 0;
@@ -207,7 +225,9 @@ std::uint32_t ZRTxtWinHost::TxGetPropertyBits(std::uint32_t mask) {
     return bits & mask;
 }
 
-void ZRTxtWinHost::TxNotify(std::uint32_t code, void* data) { owner_->OnTxNotify(code, data); }
+void ZRTxtWinHost::TxNotify(std::uint32_t code, void* data) {
+    owner_->OnTxNotify(code, data);
+}
 
 // ---------------------------------------------------------------------------
 // ZRRichEdit
@@ -229,7 +249,9 @@ ZRRichEdit::~ZRRichEdit() {
     if (manager_ && filterAdded_) manager_->RemoveMessageFilter(this);
 }
 
-int ZRRichEdit::GetClass() const { return UICLASS_RICHEDIT; }
+int ZRRichEdit::GetClass() const {
+    return UICLASS_RICHEDIT;
+}
 
 void* ZRRichEdit::GetInterface(int id) {
     if (id == UICLASS_RICHEDIT || id == UICLASS_CONTAINER || id == UICLASS_CONTROL) return this;
@@ -240,7 +262,8 @@ ZRControl* ZRRichEdit::FindControl(FINDCONTROLPROC proc, void* data, std::uint32
     if ((flags & UIFIND_ENABLED) && !IsEnabled()) {
         // A disabled rich edit is still found itself.
         if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) return nullptr;
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data)))
+            return nullptr;
         return proc(this, data);
     }
     return ZRContainer::FindControl(proc, data, flags);
@@ -274,7 +297,8 @@ void ZRRichEdit::ApplyEventMask() {
     LResult mask = 0;
     ts->TxSendMessage(EM_GETEVENTMASK, 0, 0, &mask);
     LResult ignored = 0;
-    const LResult next = eventChange_ ? (mask | ENM_CHANGE) : (mask & ~static_cast<LResult>(ENM_CHANGE));
+    const LResult next =
+        eventChange_ ? (mask | ENM_CHANGE) : (mask & ~static_cast<LResult>(ENM_CHANGE));
     ts->TxSendMessage(EM_SETEVENTMASK, 0, next, &ignored);
 }
 
@@ -296,29 +320,36 @@ void ZRRichEdit::SetRich(bool rich) {
     rich_ = rich;
     if (host_) {
         host_->SetRich(rich);
-        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_RICHTEXT, rich ? TXTBIT_RICHTEXT : 0);
+        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_RICHTEXT,
+                                                         rich ? TXTBIT_RICHTEXT : 0);
     }
 }
 
 void ZRRichEdit::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
-    if (readOnly) textHostStyle_ |= ES_READONLY;
-    else textHostStyle_ &= ~ES_READONLY;
+    if (readOnly)
+        textHostStyle_ |= ES_READONLY;
+    else
+        textHostStyle_ &= ~ES_READONLY;
     if (host_) {
         std::uint32_t style = host_->GetStyle();
         host_->SetStyle(readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY));
-        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_READONLY, readOnly ? TXTBIT_READONLY : 0);
+        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_READONLY,
+                                                         readOnly ? TXTBIT_READONLY : 0);
     }
 }
 
 void ZRRichEdit::SetPasswordMode(bool password) {
     password_ = password;
-    if (password) textHostStyle_ |= ES_PASSWORD;
-    else textHostStyle_ &= ~ES_PASSWORD;
+    if (password)
+        textHostStyle_ |= ES_PASSWORD;
+    else
+        textHostStyle_ &= ~ES_PASSWORD;
     if (host_) {
         std::uint32_t style = host_->GetStyle();
         host_->SetStyle(password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
-        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_USEPASSWORD, password ? TXTBIT_USEPASSWORD : 0);
+        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_USEPASSWORD,
+                                                         password ? TXTBIT_USEPASSWORD : 0);
     }
 }
 
@@ -326,7 +357,8 @@ void ZRRichEdit::SetLimitText(int limit) {
     limitText_ = limit;
     if (host_) {
         host_->SetMaxLength(limit <= 0 ? 0x7FFF : limit);
-        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_MAXLENGTHCHANGE, TXTBIT_MAXLENGTHCHANGE);
+        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_MAXLENGTHCHANGE,
+                                                         TXTBIT_MAXLENGTHCHANGE);
     }
 }
 
@@ -339,7 +371,8 @@ void ZRRichEdit::SetTextColor(std::uint32_t color) {
     ZRContainer::SetTextColor(color);
     if (host_) {
         host_->SetTextColor(color);
-        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+        host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE,
+                                                         TXTBIT_CHARFORMATCHANGE);
     }
 }
 
@@ -389,7 +422,8 @@ void ZRRichEdit::SetAttribute(const std::wstring& name, const std::wstring& valu
     }
 }
 
-long ZRRichEdit::TxSendMessage(std::uint32_t message, WParam wParam, LParam lParam, LResult* result) {
+long ZRRichEdit::TxSendMessage(std::uint32_t message, WParam wParam, LParam lParam,
+                               LResult* result) {
     if (!host_) return kTxFalse;
     if (message == WM_KEYDOWN && wParam == static_cast<WParam>(VK_RETURN)) {
         const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
@@ -402,10 +436,13 @@ long ZRRichEdit::TxSendMessage(std::uint32_t message, WParam wParam, LParam lPar
             return kTxOk;
         }
     }
-    return host_->GetTextServices()->TxSendMessage(message, wParam, lParam, result) ? kTxOk : kTxFalse;
+    return host_->GetTextServices()->TxSendMessage(message, wParam, lParam, result) ? kTxOk
+                                                                                    : kTxFalse;
 }
 
-bool ZRRichEdit::OnTxViewChanged() { return true; }
+bool ZRRichEdit::OnTxViewChanged() {
+    return true;
+}
 
 void ZRRichEdit::OnTxNotify(std::uint32_t code, void*) {
     if (code == EN_CHANGE) {
@@ -423,7 +460,8 @@ void ZRRichEdit::SendEditNotify(int type) {
     if (manager_) manager_->SendNotifyEvent(this, type, 0, 0);
 }
 
-LResult ZRRichEdit::MessageHandler(std::uint32_t message, WParam wParam, LParam lParam, bool& handled) {
+LResult ZRRichEdit::MessageHandler(std::uint32_t message, WParam wParam, LParam lParam,
+                                   bool& handled) {
     handled = false;
     if (!IsVisible() || !IsEnabled() || !manager_) return 0;
     if (message == WM_MOUSEWHEEL && !(LoWord(wParam) & MK_CONTROL)) return 0;
@@ -448,14 +486,16 @@ LResult ZRRichEdit::MessageHandler(std::uint32_t message, WParam wParam, LParam 
                 case WM_RBUTTONUP:
                     if (manager_->FindControlAt(pt.x, pt.y) != this) return 0;
                     break;
-                default: break;
+                default:
+                    break;
             }
             const ZRRect client = host_ ? host_->GetClientRect() : ZRRect{};
             if (!client.Contains(pt) || manager_->IsCaptured()) return 0;
         }
         if (message == WM_SETCURSOR || message == WM_MOUSEMOVE) {
             wasHandled = false;
-        } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN) {
+        } else if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+                   message == WM_RBUTTONDOWN) {
             ZREventMsg empty;
             OnLButtonDown(empty);
             SetFocus();
@@ -474,7 +514,8 @@ LResult ZRRichEdit::MessageHandler(std::uint32_t message, WParam wParam, LParam 
 
     LResult result = 0;
     const long hr = TxSendMessage(message, wParam, lParam, &result);
-    if (hr == kTxOk || IsKeyMessage(message) || (IsMouseMessage(message) && host_ && host_->IsCaptured())) {
+    if (hr == kTxOk || IsKeyMessage(message) ||
+        (IsMouseMessage(message) && host_ && host_->IsCaptured())) {
         handled = wasHandled;
     }
     return result;
@@ -487,10 +528,11 @@ void ZRRichEdit::SetPos(const ZRRect& pos) {
     ZRRect inner = BeginLayout(pos);
     if (host_) {
         const ZRRect padding = GetTextPadding(0);
-        host_->SetClientRect({inner.left + padding.left, inner.top + padding.top, inner.right - padding.right,
-                              inner.bottom - padding.bottom});
+        host_->SetClientRect({inner.left + padding.left, inner.top + padding.top,
+                              inner.right - padding.right, inner.bottom - padding.bottom});
         if (vbar && ((vbarWasVisible && !vbar->IsVisible()) || vScrollBarFixing_)) {
-            const int height = host_->GetTextServices()->TxGetNaturalHeight(inner.Width() + vbar->GetFixedWidth());
+            const int height =
+                host_->GetTextServices()->TxGetNaturalHeight(inner.Width() + vbar->GetFixedWidth());
             if (height > inner.Height()) {
                 vbar->SetVisible(true);
                 vbar->SetScrollPos(0);
@@ -515,8 +557,10 @@ void ZRRichEdit::SetPos(const ZRRect& pos) {
     }
     for (ZRControl* c : items_) {
         if (!c->IsVisible()) continue;
-        if (IsFloating(c)) SetFloatPos(c, pos_);
-        else c->SetPos(inner);
+        if (IsFloating(c))
+            SetFloatPos(c, pos_);
+        else
+            c->SetPos(inner);
     }
 }
 
@@ -551,7 +595,8 @@ void ZRRichEdit::DoPaint(DeviceContext& dc, const ZRRect& update) {
         }
     }
     for (ZRScrollbar* bar : {verticalScrollBar_, horizontalScrollBar_}) {
-        if (IsBarShown(bar) && !IntersectRects(update, bar->GetPos()).IsEmpty()) bar->DoPaint(dc, update);
+        if (IsBarShown(bar) && !IntersectRects(update, bar->GetPos()).IsEmpty())
+            bar->DoPaint(dc, update);
     }
     RestoreClip(outerClip);
 }
@@ -567,7 +612,8 @@ void ZRRichEdit::PaintText(DeviceContext&) {
     if (!color) color = textColor_;
     if (host_->GetTextColor() == color) return;
     host_->SetTextColor(color);
-    host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE, TXTBIT_CHARFORMATCHANGE);
+    host_->GetTextServices()->OnTxPropertyBitsChange(TXTBIT_CHARFORMATCHANGE,
+                                                     TXTBIT_CHARFORMATCHANGE);
 }
 
 void ZRRichEdit::PaintStatusImage(DeviceContext& dc) {
@@ -667,24 +713,50 @@ void ZRRichEdit::SetScrollPos(ZRSize pos) {
     const ZRSize after = GetScrollPos();
     LResult ignored = 0;
     if (after.cy != before.cy) {
-        TxSendMessage(WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, after.cy & 0xFFFF), after.cy, &ignored);
+        TxSendMessage(WM_VSCROLL, MakeWParam(SB_THUMBPOSITION, after.cy & 0xFFFF), after.cy,
+                      &ignored);
     }
     if (after.cx != before.cx) {
-        TxSendMessage(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, after.cx & 0xFFFF), after.cx, &ignored);
+        TxSendMessage(WM_HSCROLL, MakeWParam(SB_THUMBPOSITION, after.cx & 0xFFFF), after.cx,
+                      &ignored);
     }
 }
 
-void ZRRichEdit::LineUp() { SendScroll(WM_VSCROLL, SB_LINEUP); }
-void ZRRichEdit::LineDown() { SendScroll(WM_VSCROLL, SB_LINEDOWN); }
-void ZRRichEdit::PageUp() { SendScroll(WM_VSCROLL, SB_PAGEUP); }
-void ZRRichEdit::PageDown() { SendScroll(WM_VSCROLL, SB_PAGEDOWN); }
-void ZRRichEdit::HomeUp() { SendScroll(WM_VSCROLL, SB_TOP); }
-void ZRRichEdit::EndDown() { SendScroll(WM_VSCROLL, SB_BOTTOM); }
-void ZRRichEdit::LineLeft() { SendScroll(WM_HSCROLL, SB_LINELEFT); }
-void ZRRichEdit::LineRight() { SendScroll(WM_HSCROLL, SB_LINERIGHT); }
-void ZRRichEdit::PageLeft() { SendScroll(WM_HSCROLL, SB_PAGELEFT); }
-void ZRRichEdit::PageRight() { SendScroll(WM_HSCROLL, SB_PAGERIGHT); }
-void ZRRichEdit::HomeLeft() { SendScroll(WM_HSCROLL, SB_LEFT); }
-void ZRRichEdit::EndRight() { SendScroll(WM_HSCROLL, SB_RIGHT); }
+void ZRRichEdit::LineUp() {
+    SendScroll(WM_VSCROLL, SB_LINEUP);
+}
+void ZRRichEdit::LineDown() {
+    SendScroll(WM_VSCROLL, SB_LINEDOWN);
+}
+void ZRRichEdit::PageUp() {
+    SendScroll(WM_VSCROLL, SB_PAGEUP);
+}
+void ZRRichEdit::PageDown() {
+    SendScroll(WM_VSCROLL, SB_PAGEDOWN);
+}
+void ZRRichEdit::HomeUp() {
+    SendScroll(WM_VSCROLL, SB_TOP);
+}
+void ZRRichEdit::EndDown() {
+    SendScroll(WM_VSCROLL, SB_BOTTOM);
+}
+void ZRRichEdit::LineLeft() {
+    SendScroll(WM_HSCROLL, SB_LINELEFT);
+}
+void ZRRichEdit::LineRight() {
+    SendScroll(WM_HSCROLL, SB_LINERIGHT);
+}
+void ZRRichEdit::PageLeft() {
+    SendScroll(WM_HSCROLL, SB_PAGELEFT);
+}
+void ZRRichEdit::PageRight() {
+    SendScroll(WM_HSCROLL, SB_PAGERIGHT);
+}
+void ZRRichEdit::HomeLeft() {
+    SendScroll(WM_HSCROLL, SB_LEFT);
+}
+void ZRRichEdit::EndRight() {
+    SendScroll(WM_HSCROLL, SB_RIGHT);
+}
 
 }  // namespace Korvane

@@ -157,14 +157,14 @@ public:
 
     // Every message given to the text services passes here: Return and
     // Ctrl+Return become notifications 14 and 17 when they are not wanted.
-    virtual long TxSendMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,
-                               platform::LResult* result);
+    virtual long TxSendMessage(std::uint32_t message, platform::WParam wParam,
+                               platform::LParam lParam, platform::LResult* result);
     virtual bool OnTxViewChanged();
     virtual void OnTxNotify(std::uint32_t code, void* data);
 
     // IMessageFilterUI
-    platform::LResult MessageHandler(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,
-                                     bool& handled) override;
+    platform::LResult MessageHandler(std::uint32_t message, platform::WParam wParam,
+                                     platform::LParam lParam, bool& handled) override;
     // ITabKeyTarget
     bool WantsTab() const override { return wantTab_; }
 

@@ -14,10 +14,14 @@ namespace Korvane {
 
 namespace {
 
-bool IsZero(const ZRRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+bool IsZero(const ZRRect& r) {
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
 
 // a * b / c in 64 bits, rounded toward zero, as an int.
-int MulDiv(long long a, long long b, long long c) { return c == 0 ? 0 : static_cast<int>(a * b / c); }
+int MulDiv(long long a, long long b, long long c) {
+    return c == 0 ? 0 : static_cast<int>(a * b / c);
+}
 
 ZRRect ReadInset(const std::wstring& v) {
     int n[4];
@@ -27,11 +31,15 @@ ZRRect ReadInset(const std::wstring& v) {
 
 }  // namespace
 
-ZRScrollbar::ZRScrollbar() { fixedWidth_ = UISCROLLBAR_DEFAULT_SIZE; }
+ZRScrollbar::ZRScrollbar() {
+    fixedWidth_ = UISCROLLBAR_DEFAULT_SIZE;
+}
 
 ZRScrollbar::~ZRScrollbar() = default;
 
-int ZRScrollbar::GetClass() const { return UICLASS_SCROLLBAR; }
+int ZRScrollbar::GetClass() const {
+    return UICLASS_SCROLLBAR;
+}
 
 void* ZRScrollbar::GetInterface(int id) {
     if (id == UICLASS_SCROLLBAR || id == UICLASS_CONTROL) return this;
@@ -52,8 +60,10 @@ void ZRScrollbar::SetHorizontal(bool horizontal) {
         fixedWidth_ = UISCROLLBAR_DEFAULT_SIZE;
         fixedHeight_ = 0;
     }
-    if (owner_) owner_->NeedUpdate();
-    else NeedParentUpdate();
+    if (owner_)
+        owner_->NeedUpdate();
+    else
+        NeedParentUpdate();
 }
 
 void ZRScrollbar::SetScrollRange(int range) {
@@ -91,22 +101,25 @@ void ZRScrollbar::SetEnabled(bool enabled) {
 }
 
 void ZRScrollbar::SetFocus() {
-    if (owner_) owner_->SetFocus();
-    else if (manager_) manager_->SetFocus(this, false);
+    if (owner_)
+        owner_->SetFocus();
+    else if (manager_)
+        manager_->SetFocus(this, false);
 }
 
 // --- geometry -------------------------------------------------------------------
 
 void ZRScrollbar::SetPos(const ZRRect& pos) {
     ZRControl::SetPos(pos);
-    const ZRRect r{pos_.left + barInset_.left, pos_.top + barInset_.top, pos_.right - barInset_.right,
-                   pos_.bottom - barInset_.bottom};
+    const ZRRect r{pos_.left + barInset_.left, pos_.top + barInset_.top,
+                   pos_.right - barInset_.right, pos_.bottom - barInset_.bottom};
     thumbRect_ = {};
     // Along the bar: from a0 to a1; across it from c0, buttons `s` thick.
     const bool h = horizontal_;
     const int a0 = h ? r.left : r.top, a1 = h ? r.right : r.bottom, c0 = h ? r.top : r.left;
     const auto make = [h](int along0, int along1, int across0, int across1) {
-        return h ? ZRRect{along0, across0, along1, across1} : ZRRect{across0, along0, across1, along1};
+        return h ? ZRRect{along0, across0, along1, across1}
+                 : ZRRect{across0, along0, across1, along1};
     };
     const int length = a1 - a0;
     const int s = h ? fixedHeight_ : fixedWidth_;
@@ -117,7 +130,8 @@ void ZRScrollbar::SetPos(const ZRRect& pos) {
     button2Rect_ = showButton2_ ? make(a1 - b, a1, c0, c0 + s) : make(a1, a1, c0, c0);
     if (s < track && range_ > 0) {
         const int minThumb = h ? fixedWidth_ : fixedHeight_;
-        const int thumb = std::max(MulDiv(length, track, static_cast<long long>(length) + range_), minThumb);
+        const int thumb =
+            std::max(MulDiv(length, track, static_cast<long long>(length) + range_), minThumb);
         const int end1 = h ? button1Rect_.right : button1Rect_.bottom;
         const int start2 = h ? button2Rect_.left : button2Rect_.top;
         int t0 = end1 + MulDiv(track - thumb, scrollPos_, range_);
@@ -140,8 +154,10 @@ void ZRScrollbar::MoveTo(int pos) {
 
 void ZRScrollbar::StepBack() {
     if (owner_) {
-        if (horizontal_) owner_->LineLeft();
-        else owner_->LineUp();
+        if (horizontal_)
+            owner_->LineLeft();
+        else
+            owner_->LineUp();
     } else {
         MoveTo(scrollPos_ - lineSize_);
     }
@@ -149,8 +165,10 @@ void ZRScrollbar::StepBack() {
 
 void ZRScrollbar::StepForward() {
     if (owner_) {
-        if (horizontal_) owner_->LineRight();
-        else owner_->LineDown();
+        if (horizontal_)
+            owner_->LineRight();
+        else
+            owner_->LineDown();
     } else {
         MoveTo(scrollPos_ + lineSize_);
     }
@@ -158,8 +176,10 @@ void ZRScrollbar::StepForward() {
 
 void ZRScrollbar::PageBack() {
     if (owner_) {
-        if (horizontal_) owner_->PageLeft();
-        else owner_->PageUp();
+        if (horizontal_)
+            owner_->PageLeft();
+        else
+            owner_->PageUp();
     } else {
         MoveTo(scrollPos_ - (horizontal_ ? GetWidth() : GetHeight()));
     }
@@ -167,8 +187,10 @@ void ZRScrollbar::PageBack() {
 
 void ZRScrollbar::PageForward() {
     if (owner_) {
-        if (horizontal_) owner_->PageRight();
-        else owner_->PageDown();
+        if (horizontal_)
+            owner_->PageRight();
+        else
+            owner_->PageDown();
     } else {
         MoveTo(scrollPos_ + (horizontal_ ? GetWidth() : GetHeight()));
     }
@@ -213,16 +235,22 @@ void ZRScrollbar::OnLButtonDown(ZREventMsg& e) {
         dragStart_ = pt;
         dragStartPos_ = scrollPos_;
     } else if (horizontal_) {
-        if (pt.x < thumbRect_.left) PageBack();
-        else PageForward();
+        if (pt.x < thumbRect_.left)
+            PageBack();
+        else
+            PageForward();
     } else {
-        if (pt.y < thumbRect_.top) PageBack();
-        else PageForward();
+        if (pt.y < thumbRect_.top)
+            PageBack();
+        else
+            PageForward();
     }
     ZRControl::OnLButtonDown(e);
 }
 
-void ZRScrollbar::OnLButtonDblClk(ZREventMsg& e) { OnLButtonDown(e); }
+void ZRScrollbar::OnLButtonDblClk(ZREventMsg& e) {
+    OnLButtonDown(e);
+}
 
 void ZRScrollbar::OnLButtonUp(ZREventMsg& e) {
     repeatTicks_ = 0;
@@ -272,8 +300,10 @@ void ZRScrollbar::OnTimer(ZREventMsg& e) {
         const int target = dragStartPos_ + dragOffset_;
         if (owner_) {
             ZRSize s = owner_->GetScrollPos();
-            if (horizontal_) s.cx = target;
-            else s.cy = target;
+            if (horizontal_)
+                s.cx = target;
+            else
+                s.cy = target;
             owner_->SetScrollPos(s);
         } else {
             SetScrollPos(target);
@@ -291,11 +321,15 @@ void ZRScrollbar::OnTimer(ZREventMsg& e) {
         if (!platform::GetCursorPos(&pt)) return;
         platform::ScreenToClient(manager_->GetPaintWindow(), &pt);
         if (horizontal_) {
-            if (pt.x < thumbRect_.left) PageBack();
-            else if (pt.x >= thumbRect_.right) PageForward();
+            if (pt.x < thumbRect_.left)
+                PageBack();
+            else if (pt.x >= thumbRect_.right)
+                PageForward();
         } else {
-            if (pt.y < thumbRect_.top) PageBack();
-            else if (pt.y >= thumbRect_.bottom) PageForward();
+            if (pt.y < thumbRect_.top)
+                PageBack();
+            else if (pt.y >= thumbRect_.bottom)
+                PageForward();
         }
     }
 }
@@ -303,13 +337,16 @@ void ZRScrollbar::OnTimer(ZREventMsg& e) {
 // --- attributes -------------------------------------------------------------------
 
 void ZRScrollbar::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    static const wchar_t* const kStates[4] = {L"normalimage", L"hotimage", L"pushedimage", L"disabledimage"};
+    static const wchar_t* const kStates[4] = {L"normalimage", L"hotimage", L"pushedimage",
+                                              L"disabledimage"};
     struct Family {
         const wchar_t* prefix;
         std::wstring* images;
     };
-    const Family families[] = {{L"button1", button1Images_}, {L"button2", button2Images_},
-                               {L"thumb", thumbImages_},     {L"rail", railImages_},
+    const Family families[] = {{L"button1", button1Images_},
+                               {L"button2", button2Images_},
+                               {L"thumb", thumbImages_},
+                               {L"rail", railImages_},
                                {L"bk", barBkImages_}};
     for (const Family& f : families) {
         const std::wstring prefix = f.prefix;
@@ -324,14 +361,22 @@ void ZRScrollbar::SetAttribute(const std::wstring& name, const std::wstring& val
         }
     }
     const bool isTrue = value == L"true";
-    if (name == L"hor") SetHorizontal(isTrue);
-    else if (name == L"linesize") lineSize_ = static_cast<int>(ParseDecimalPrefix(value));
-    else if (name == L"range") SetScrollRange(static_cast<int>(ParseDecimalPrefix(value)));
-    else if (name == L"value") SetScrollPos(static_cast<int>(ParseDecimalPrefix(value)));
-    else if (name == L"showbutton1") SetShowButton1(isTrue);
-    else if (name == L"showbutton2") SetShowButton2(isTrue);
-    else if (name == L"inset") barInset_ = ReadInset(value);
-    else ZRControl::SetAttribute(name, value);
+    if (name == L"hor")
+        SetHorizontal(isTrue);
+    else if (name == L"linesize")
+        lineSize_ = static_cast<int>(ParseDecimalPrefix(value));
+    else if (name == L"range")
+        SetScrollRange(static_cast<int>(ParseDecimalPrefix(value)));
+    else if (name == L"value")
+        SetScrollPos(static_cast<int>(ParseDecimalPrefix(value)));
+    else if (name == L"showbutton1")
+        SetShowButton1(isTrue);
+    else if (name == L"showbutton2")
+        SetShowButton2(isTrue);
+    else if (name == L"inset")
+        barInset_ = ReadInset(value);
+    else
+        ZRControl::SetAttribute(name, value);
 }
 
 // --- painting ---------------------------------------------------------------------
@@ -347,7 +392,8 @@ void ZRScrollbar::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
     PaintRail(dc);
 }
 
-bool ZRScrollbar::TryImage(platform::DeviceContext& dc, std::wstring& image, const std::wstring& modify) {
+bool ZRScrollbar::TryImage(platform::DeviceContext& dc, std::wstring& image,
+                           const std::wstring& modify) {
     if (image.empty()) return false;
     if (DrawImage(dc, image, modify)) return true;
     // A bad image costs one attempt.
@@ -357,30 +403,39 @@ bool ZRScrollbar::TryImage(platform::DeviceContext& dc, std::wstring& image, con
 
 bool ZRScrollbar::DrawPart(platform::DeviceContext& dc, std::uint32_t state, std::wstring* images,
                            const ZRRect& dest) {
-    imageModify_ = L"dest='" + std::to_wstring(dest.left - pos_.left) + L"," + std::to_wstring(dest.top - pos_.top) +
-                   L"," + std::to_wstring(dest.right - pos_.left) + L"," + std::to_wstring(dest.bottom - pos_.top) +
-                   L"'";
+    imageModify_ = L"dest='" + std::to_wstring(dest.left - pos_.left) + L"," +
+                   std::to_wstring(dest.top - pos_.top) + L"," +
+                   std::to_wstring(dest.right - pos_.left) + L"," +
+                   std::to_wstring(dest.bottom - pos_.top) + L"'";
     std::wstring* stateImage = nullptr;
-    if (state & UISTATE_DISABLED) stateImage = &images[3];
-    else if (state & UISTATE_PUSHED) stateImage = &images[2];
-    else if (state & UISTATE_HOT) stateImage = &images[1];
+    if (state & UISTATE_DISABLED)
+        stateImage = &images[3];
+    else if (state & UISTATE_PUSHED)
+        stateImage = &images[2];
+    else if (state & UISTATE_HOT)
+        stateImage = &images[1];
     if (stateImage && TryImage(dc, *stateImage, imageModify_)) return true;
     return TryImage(dc, images[0], imageModify_);
 }
 
 namespace {
 void MarkDisabled(std::uint32_t& state, bool enabled) {
-    if (enabled) state &= ~UISTATE_DISABLED;
-    else state |= UISTATE_DISABLED;
+    if (enabled)
+        state &= ~UISTATE_DISABLED;
+    else
+        state |= UISTATE_DISABLED;
 }
 }  // namespace
 
 void ZRScrollbar::PaintBk(platform::DeviceContext& dc) {
     MarkDisabled(thumbState_, IsEnabled());
     std::wstring* image = nullptr;
-    if (thumbState_ & UISTATE_DISABLED) image = &barBkImages_[3];
-    else if (thumbState_ & UISTATE_PUSHED) image = &barBkImages_[2];
-    else if (thumbState_ & UISTATE_HOT) image = &barBkImages_[1];
+    if (thumbState_ & UISTATE_DISABLED)
+        image = &barBkImages_[3];
+    else if (thumbState_ & UISTATE_PUSHED)
+        image = &barBkImages_[2];
+    else if (thumbState_ & UISTATE_HOT)
+        image = &barBkImages_[1];
     if (image && TryImage(dc, *image, L"")) return;
     TryImage(dc, barBkImages_[0], L"");
 }
@@ -414,7 +469,8 @@ void ZRScrollbar::PaintRail(platform::DeviceContext& dc) {
     ZRRect dest;
     if (horizontal_) {
         const int mid = (thumbRect_.left + thumbRect_.right) / 2;
-        dest = {mid - fixedHeight_ / 2, thumbRect_.top, mid - fixedHeight_ / 2 + fixedHeight_, thumbRect_.bottom};
+        dest = {mid - fixedHeight_ / 2, thumbRect_.top, mid - fixedHeight_ / 2 + fixedHeight_,
+                thumbRect_.bottom};
     } else {
         const int mid = (thumbRect_.top + thumbRect_.bottom) / 2;
         const int start = mid - (fixedWidth_ - barInset_.left) / 2;

@@ -85,7 +85,8 @@ private:
     void MoveTo(int pos);
     // Draws the image of a part's state, else its normal image, at `dest`
     // (window coordinates); false when neither draws.
-    bool DrawPart(platform::DeviceContext& dc, std::uint32_t state, std::wstring* images, const ZRRect& dest);
+    bool DrawPart(platform::DeviceContext& dc, std::uint32_t state, std::wstring* images,
+                  const ZRRect& dest);
     bool TryImage(platform::DeviceContext& dc, std::wstring& image, const std::wstring& modify);
 
     bool horizontal_ = false;

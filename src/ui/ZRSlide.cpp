@@ -14,11 +14,15 @@ namespace {
 
 constexpr std::uint32_t kThumbOutline = 0xFF85E4FF;
 
-bool IsZero(const ZRRect& r) { return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0; }
+bool IsZero(const ZRRect& r) {
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
 
 }  // namespace
 
-int ZRSlide::GetClass() const { return UICLASS_SLIDE; }
+int ZRSlide::GetClass() const {
+    return UICLASS_SLIDE;
+}
 
 void* ZRSlide::GetInterface(int id) {
     if (id == UICLASS_SLIDE) return this;
@@ -44,30 +48,36 @@ void ZRSlide::SetValue(int value) {
     if (value == value_) return;
     value_ = value;
     PlaceThumb();
-    if (manager_) manager_->SendNotifyEvent(this, UINOTIFY_VALUECHANGED, static_cast<platform::WParam>(GetPercent()), 0);
+    if (manager_)
+        manager_->SendNotifyEvent(this, UINOTIFY_VALUECHANGED,
+                                  static_cast<platform::WParam>(GetPercent()), 0);
 }
 
-void ZRSlide::SetThumbSize(int size) { thumbSize_ = size; }
+void ZRSlide::SetThumbSize(int size) {
+    thumbSize_ = size;
+}
 
 void ZRSlide::SetPos(const ZRRect& pos) {
     ZRControl::SetPos(pos);
-    const ZRRect track{pos_.left + slideInset_.left, pos_.top + slideInset_.top, pos_.right - slideInset_.right,
-                       pos_.bottom - slideInset_.bottom};
+    const ZRRect track{pos_.left + slideInset_.left, pos_.top + slideInset_.top,
+                       pos_.right - slideInset_.right, pos_.bottom - slideInset_.bottom};
     SetRange(horizontal_ ? track.Width() - thumbSize_ : track.Height() - thumbSize_);
     PlaceThumb();
 }
 
 void ZRSlide::PlaceThumb() {
-    const ZRRect track{pos_.left + slideInset_.left, pos_.top + slideInset_.top, pos_.right - slideInset_.right,
-                       pos_.bottom - slideInset_.bottom};
+    const ZRRect track{pos_.left + slideInset_.left, pos_.top + slideInset_.top,
+                       pos_.right - slideInset_.right, pos_.bottom - slideInset_.bottom};
     if (horizontal_) {
-        thumbRect_ = {track.left + value_, track.top, track.left + value_ + thumbSize_, track.bottom};
+        thumbRect_ = {track.left + value_, track.top, track.left + value_ + thumbSize_,
+                      track.bottom};
         if (thumbRect_.right > track.right) {
             thumbRect_.left = track.right - thumbSize_;
             thumbRect_.right = track.right;
         }
     } else {
-        thumbRect_ = {track.left, track.bottom - value_ - thumbSize_, track.right, track.bottom - value_};
+        thumbRect_ = {track.left, track.bottom - value_ - thumbSize_, track.right,
+                      track.bottom - value_};
         if (thumbRect_.top < track.top) {
             thumbRect_.top = track.top;
             thumbRect_.bottom = track.top + thumbSize_;
@@ -75,7 +85,9 @@ void ZRSlide::PlaceThumb() {
     }
 }
 
-bool ZRSlide::OnThumb(int x, int y) const { return thumbRect_.Contains({x, y}); }
+bool ZRSlide::OnThumb(int x, int y) const {
+    return thumbRect_.Contains({x, y});
+}
 
 void ZRSlide::SetEnabled(bool enabled) {
     ZRControl::SetEnabled(enabled);
@@ -84,14 +96,22 @@ void ZRSlide::SetEnabled(bool enabled) {
 
 void ZRSlide::SetAttribute(const std::wstring& name, const std::wstring& value) {
     std::wstring* image = nullptr;
-    if (name == L"thumbnormalimage") image = &thumbNormalImage_;
-    else if (name == L"thumbhotimage") image = &thumbHotImage_;
-    else if (name == L"thumbpushedimage") image = &thumbPushedImage_;
-    else if (name == L"thumbdisabledimage") image = &thumbDisabledImage_;
-    else if (name == L"bknormalimage") image = &bkNormalImage_;
-    else if (name == L"bkhotimage") image = &bkHotImage_;
-    else if (name == L"bkpushedimage") image = &bkPushedImage_;
-    else if (name == L"bkdisabledimage") image = &bkDisabledImage_;
+    if (name == L"thumbnormalimage")
+        image = &thumbNormalImage_;
+    else if (name == L"thumbhotimage")
+        image = &thumbHotImage_;
+    else if (name == L"thumbpushedimage")
+        image = &thumbPushedImage_;
+    else if (name == L"thumbdisabledimage")
+        image = &thumbDisabledImage_;
+    else if (name == L"bknormalimage")
+        image = &bkNormalImage_;
+    else if (name == L"bkhotimage")
+        image = &bkHotImage_;
+    else if (name == L"bkpushedimage")
+        image = &bkPushedImage_;
+    else if (name == L"bkdisabledimage")
+        image = &bkDisabledImage_;
     if (image) {
         *image = value;
         Invalidate();
@@ -112,8 +132,10 @@ void ZRSlide::SetAttribute(const std::wstring& name, const std::wstring& value) 
 
 void ZRSlide::OnMouseEnter(ZREventMsg& e) {
     if (IsEnabled()) {
-        if (OnThumb(e.x, e.y)) thumbState_ |= UISTATE_HOT;
-        else thumbState_ &= ~UISTATE_HOT;
+        if (OnThumb(e.x, e.y))
+            thumbState_ |= UISTATE_HOT;
+        else
+            thumbState_ &= ~UISTATE_HOT;
         Invalidate();
     }
     ZRControl::OnMouseEnter(e);
@@ -121,8 +143,10 @@ void ZRSlide::OnMouseEnter(ZREventMsg& e) {
 
 void ZRSlide::OnMouseLeave(ZREventMsg& e) {
     if (IsEnabled()) {
-        if (OnThumb(e.x, e.y)) thumbState_ |= UISTATE_HOT;
-        else thumbState_ &= ~UISTATE_HOT;
+        if (OnThumb(e.x, e.y))
+            thumbState_ |= UISTATE_HOT;
+        else
+            thumbState_ &= ~UISTATE_HOT;
         Invalidate();
     }
     ZRControl::OnMouseLeave(e);
@@ -145,8 +169,10 @@ void ZRSlide::OnMouseMove(ZREventMsg& e) {
         Invalidate();
     } else {
         const std::uint32_t old = thumbState_;
-        if (OnThumb(e.x, e.y)) thumbState_ |= UISTATE_HOT;
-        else thumbState_ &= ~UISTATE_HOT;
+        if (OnThumb(e.x, e.y))
+            thumbState_ |= UISTATE_HOT;
+        else
+            thumbState_ &= ~UISTATE_HOT;
         if (old != thumbState_) Invalidate();
     }
     ZRControl::OnMouseMove(e);
@@ -157,8 +183,10 @@ void ZRSlide::OnLButtonDown(ZREventMsg& e) {
         thumbState_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
         dragPoint_ = {e.x, e.y};
         // The thumb centres on the point.
-        if (horizontal_) SetValue(value_ + e.x - thumbSize_ / 2 - thumbRect_.left);
-        else SetValue(value_ + thumbRect_.bottom - thumbSize_ / 2 - e.y);
+        if (horizontal_)
+            SetValue(value_ + e.x - thumbSize_ / 2 - thumbRect_.left);
+        else
+            SetValue(value_ + thumbRect_.bottom - thumbSize_ / 2 - e.y);
     }
     ZRControl::OnLButtonDown(e);
 }
@@ -171,9 +199,12 @@ void ZRSlide::OnLButtonUp(ZREventMsg& e) {
     ZRControl::OnLButtonUp(e);
 }
 
-void ZRSlide::OnLButtonDblClk(ZREventMsg& e) { OnLButtonDown(e); }
+void ZRSlide::OnLButtonDblClk(ZREventMsg& e) {
+    OnLButtonDown(e);
+}
 
-bool ZRSlide::DrawSlideImage(platform::DeviceContext& dc, std::wstring& image, const std::wstring& modify) {
+bool ZRSlide::DrawSlideImage(platform::DeviceContext& dc, std::wstring& image,
+                             const std::wstring& modify) {
     if (image.empty()) return false;
     if (DrawImage(dc, image, modify)) return true;
     image.clear();
@@ -184,25 +215,34 @@ void ZRSlide::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
     if (!IsVisible()) return;
     paintRect_ = platform::IntersectRects(update, pos_);
     if (paintRect_.IsEmpty()) return;
-    if (IsEnabled()) thumbState_ &= ~UISTATE_DISABLED;
-    else thumbState_ |= UISTATE_DISABLED;
+    if (IsEnabled())
+        thumbState_ &= ~UISTATE_DISABLED;
+    else
+        thumbState_ |= UISTATE_DISABLED;
     ZRClipGuard clip(dc, pos_, 0, 0);
 
     std::wstring* bk = nullptr;
-    if (thumbState_ & UISTATE_DISABLED) bk = &bkDisabledImage_;
-    else if (thumbState_ & UISTATE_PUSHED) bk = &bkPushedImage_;
-    else if (thumbState_ & UISTATE_HOT) bk = &bkHotImage_;
+    if (thumbState_ & UISTATE_DISABLED)
+        bk = &bkDisabledImage_;
+    else if (thumbState_ & UISTATE_PUSHED)
+        bk = &bkPushedImage_;
+    else if (thumbState_ & UISTATE_HOT)
+        bk = &bkHotImage_;
     if (!bk || !DrawSlideImage(dc, *bk)) DrawSlideImage(dc, bkNormalImage_);
 
     if (IsZero(thumbRect_)) return;
-    const ZRRect rel{thumbRect_.left - pos_.left, thumbRect_.top - pos_.top, thumbRect_.right - pos_.left,
-                     thumbRect_.bottom - pos_.top};
-    const std::wstring dest = L"dest='" + std::to_wstring(rel.left) + L"," + std::to_wstring(rel.top) + L"," +
-                              std::to_wstring(rel.right) + L"," + std::to_wstring(rel.bottom) + L"'";
+    const ZRRect rel{thumbRect_.left - pos_.left, thumbRect_.top - pos_.top,
+                     thumbRect_.right - pos_.left, thumbRect_.bottom - pos_.top};
+    const std::wstring dest = L"dest='" + std::to_wstring(rel.left) + L"," +
+                              std::to_wstring(rel.top) + L"," + std::to_wstring(rel.right) + L"," +
+                              std::to_wstring(rel.bottom) + L"'";
     std::wstring* thumb = nullptr;
-    if (thumbState_ & UISTATE_DISABLED) thumb = &thumbDisabledImage_;
-    else if (thumbState_ & UISTATE_PUSHED) thumb = &thumbPushedImage_;
-    else if (thumbState_ & UISTATE_HOT) thumb = &thumbHotImage_;
+    if (thumbState_ & UISTATE_DISABLED)
+        thumb = &thumbDisabledImage_;
+    else if (thumbState_ & UISTATE_PUSHED)
+        thumb = &thumbPushedImage_;
+    else if (thumbState_ & UISTATE_HOT)
+        thumb = &thumbHotImage_;
     if (thumb && DrawSlideImage(dc, *thumb, dest)) return;
     if (DrawSlideImage(dc, thumbNormalImage_, dest)) return;
     platform::DrawBorder(dc, thumbRect_, 2, kThumbOutline);

@@ -44,7 +44,8 @@ private:
     void SetRange(int range);
     bool OnThumb(int x, int y) const;
     void PlaceThumb();
-    bool DrawSlideImage(platform::DeviceContext& dc, std::wstring& image, const std::wstring& modify = L"");
+    bool DrawSlideImage(platform::DeviceContext& dc, std::wstring& image,
+                        const std::wstring& modify = L"");
 
     bool horizontal_ = false;
     int range_ = 100;

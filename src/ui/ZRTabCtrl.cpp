@@ -22,14 +22,18 @@ ZRTabCtrl::~ZRTabCtrl() {
     curItem_ = lastItem_ = nullptr;
 }
 
-int ZRTabCtrl::GetClass() const { return UICLASS_TABCTRL; }
+int ZRTabCtrl::GetClass() const {
+    return UICLASS_TABCTRL;
+}
 
 void* ZRTabCtrl::GetInterface(int id) {
     if (id == UICLASS_TABCTRL) return this;
     return ZRContainer::GetInterface(id);
 }
 
-bool ZRTabCtrl::Add(ZRControl* control) { return AddAt(control, GetCount()); }
+bool ZRTabCtrl::Add(ZRControl* control) {
+    return AddAt(control, GetCount());
+}
 
 bool ZRTabCtrl::AddAt(ZRControl* control, int index) {
     ZRTabItem* item = AsItem(control);
@@ -59,7 +63,9 @@ bool ZRTabCtrl::Remove(ZRControl* control) {
     return ZRContainer::Remove(control);
 }
 
-bool ZRTabCtrl::RemoveAt(int index) { return Remove(GetItemAt(index)); }
+bool ZRTabCtrl::RemoveAt(int index) {
+    return Remove(GetItemAt(index));
+}
 
 void ZRTabCtrl::RemoveAll() {
     curItem_ = lastItem_ = nullptr;
@@ -69,7 +75,9 @@ void ZRTabCtrl::RemoveAll() {
     ZRContainer::RemoveAll();
 }
 
-bool ZRTabCtrl::IsVisible() const { return GetCount() > 0 && ZRContainer::IsVisible(); }
+bool ZRTabCtrl::IsVisible() const {
+    return GetCount() > 0 && ZRContainer::IsVisible();
+}
 
 void ZRTabCtrl::SetPos(const ZRRect& pos) {
     const ZRRect inner = BeginLayout(pos);
@@ -77,8 +85,10 @@ void ZRTabCtrl::SetPos(const ZRRect& pos) {
         ProcessScrollBar(inner, 0, 0);
         return;
     }
-    if (vertical_) LayoutVertical(inner);
-    else LayoutHorizontal(inner);
+    if (vertical_)
+        LayoutVertical(inner);
+    else
+        LayoutHorizontal(inner);
 }
 
 void ZRTabCtrl::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -107,12 +117,15 @@ void ZRTabCtrl::SetItemAttr(const std::wstring& list) {
 
 void ZRTabCtrl::InvalidateCurPage() {
     if (curItem_ && manager_) {
-        if (ZRControl* page = manager_->FindControlById(curItem_->GetControlId())) page->Invalidate();
+        if (ZRControl* page = manager_->FindControlById(curItem_->GetControlId()))
+            page->Invalidate();
     }
     Invalidate();
 }
 
-platform::LResult ZRTabCtrl::Reserved(platform::WParam, platform::LParam) { return 0; }
+platform::LResult ZRTabCtrl::Reserved(platform::WParam, platform::LParam) {
+    return 0;
+}
 
 void ZRTabCtrl::SetCurItem(ZRTabItem* item) {
     lastItem_ = curItem_;

@@ -12,7 +12,9 @@ ZRTabItem::~ZRTabItem() {
     if (tabCtrl_) tabCtrl_->Forget(this);
 }
 
-int ZRTabItem::GetClass() const { return UICLASS_TABITEM; }
+int ZRTabItem::GetClass() const {
+    return UICLASS_TABITEM;
+}
 
 void* ZRTabItem::GetInterface(int id) {
     if (id == UICLASS_TABITEM) return this;
@@ -24,7 +26,8 @@ ZRControl* ZRTabItem::MakePart(bool visible) {
     ZRContainer::Add(part);
     part->SetVisible(visible);
     // Pointer and key events of a part reach the item.
-    for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_MOUSELEAVE, UIEVENT_ACTIVATE, UIEVENT_SCROLLWHEEL, UIEVENT_KEYUP})
+    for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_MOUSELEAVE, UIEVENT_ACTIVATE, UIEVENT_SCROLLWHEEL,
+                    UIEVENT_KEYUP})
         part->SetDispatch(bit, true);
     return part;
 }
@@ -43,7 +46,8 @@ void ZRTabItem::Init() {
         textCtrl_->SetState(state_);
         if (enterShowExpand_) expandCtrl_->SetVisible(selected_);
         // The item passes these on to the tab control.
-        for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_SCROLLWHEEL, UIEVENT_KEYUP}) SetDispatch(bit, true);
+        for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_SCROLLWHEEL, UIEVENT_KEYUP})
+            SetDispatch(bit, true);
     }
     ZROption::Init();
 }
@@ -65,8 +69,10 @@ void ZRTabItem::SetText(const std::wstring& text) {
 void ZRTabItem::PaintText(platform::DeviceContext&) {}
 
 void ZRTabItem::SetTopmost(bool topmost) {
-    if (topmost) floatFormat_ |= UIFLOAT_TOPMOST;
-    else floatFormat_ &= ~UIFLOAT_TOPMOST;
+    if (topmost)
+        floatFormat_ |= UIFLOAT_TOPMOST;
+    else
+        floatFormat_ &= ~UIFLOAT_TOPMOST;
 }
 
 void ZRTabItem::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -110,15 +116,18 @@ void ZRTabItem::Selected(bool selected) {
     if (group_ == 0 || selected == selected_) return;
     selected_ = selected;
     if (enterShowExpand_ && expandCtrl_) expandCtrl_->SetVisible(selected_);
-    if (selected_) state_ |= UISTATE_SELECTED;
-    else state_ &= ~UISTATE_SELECTED;
+    if (selected_)
+        state_ |= UISTATE_SELECTED;
+    else
+        state_ &= ~UISTATE_SELECTED;
     if (textCtrl_) textCtrl_->SetState(state_);
     if (manager_ && selected_) {
         if (const std::vector<ZRControl*>* members = manager_->GetOptionGroup(group_)) {
             const std::vector<ZRControl*> others = *members;
             for (ZRControl* c : others) {
                 if (c == this) continue;
-                if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION))) option->Selected(false);
+                if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)))
+                    option->Selected(false);
             }
         }
         if (tabCtrl_) tabCtrl_->SetCurItem(this);

@@ -98,8 +98,8 @@ protected:
 
 class IMessageFilterUI {
 public:
-    virtual platform::LResult MessageHandler(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,
-                                             bool& handled) = 0;
+    virtual platform::LResult MessageHandler(std::uint32_t message, platform::WParam wParam,
+                                             platform::LParam lParam, bool& handled) = 0;
 
 protected:
     ~IMessageFilterUI() = default;

@@ -21,7 +21,8 @@ bool ZRLookupExternalName(const ZRExternalName* table, std::size_t count, ZRName
         } else {
             if (rule == ZRNameMatch::NoCase && entry.size() != name.size()) continue;
             match = true;
-            for (std::size_t k = 0; k < n && match; ++k) match = FoldCase(entry[k]) == FoldCase(name[k]);
+            for (std::size_t k = 0; k < n && match; ++k)
+                match = FoldCase(entry[k]) == FoldCase(name[k]);
         }
         if (match) {
             if (id) *id = table[i].id;
@@ -37,9 +38,11 @@ class ZRWebBrowser::Sink final : public IWebViewEvents {
 public:
     explicit Sink(ZRWebBrowser* owner) : owner_(owner) {}
 
-    bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName, bool mainFrame) override {
+    bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
+                          bool mainFrame) override {
         bool cancel = false;
-        owner_->OnBeforeNavigate2(mainFrame ? owner_->GetBrowserFrame() : nullptr, uri, 0, frameName, cancel);
+        owner_->OnBeforeNavigate2(mainFrame ? owner_->GetBrowserFrame() : nullptr, uri, 0,
+                                  frameName, cancel);
         return cancel;
     }
     void OnNavigateComplete(const std::wstring& uri) override {
@@ -55,22 +58,27 @@ public:
     }
     void OnLocationChange(const std::wstring& uri) override { owner_->SetLocationCache(uri); }
     void OnTitleChange(const std::wstring& title) override { owner_->OnTitleChange(title); }
-    void OnProgressChange(int progress, int progressMax) override { owner_->OnProgressChange(progress, progressMax); }
+    void OnProgressChange(int progress, int progressMax) override {
+        owner_->OnProgressChange(progress, progressMax);
+    }
     void OnStatusTextChange(const std::wstring& text) override { owner_->OnStatusTextChange(text); }
-    void OnCommandStateChange(int command, bool enabled) override { owner_->OnCommandStateChange(command, enabled); }
+    void OnCommandStateChange(int command, bool enabled) override {
+        owner_->OnCommandStateChange(command, enabled);
+    }
     bool OnNewWindow(const std::wstring& uri, const std::wstring& referrer) override {
         bool cancel = false;
         owner_->OnNewWindow2(cancel);
         if (!cancel) owner_->OnNewWindow3(cancel, 0, referrer, uri);
         return cancel;
     }
-    BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet, const std::vector<ScriptValue>& arguments,
+    BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
+                              const std::vector<ScriptValue>& arguments,
                               ScriptValue* result) override {
         IZRExternal* external = owner_->GetExternal();
         int id = 0;
         if (!external || !external->GetIdOfName(name, &id)) return BridgeResult::Unknown;
-        const std::int32_t hr =
-            external->Invoke(id, propertyGet ? UI_DISPATCH_PROPERTYGET : UI_DISPATCH_METHOD, arguments, result);
+        const std::int32_t hr = external->Invoke(
+            id, propertyGet ? UI_DISPATCH_PROPERTYGET : UI_DISPATCH_METHOD, arguments, result);
         return hr >= 0 ? BridgeResult::Handled : BridgeResult::Unknown;
     }
 
@@ -85,7 +93,9 @@ ZRWebBrowser::~ZRWebBrowser() {
     ReleaseControl();
 }
 
-int ZRWebBrowser::GetClass() const { return UICLASS_WEBBROWSER; }
+int ZRWebBrowser::GetClass() const {
+    return UICLASS_WEBBROWSER;
+}
 
 void* ZRWebBrowser::GetInterface(int id) {
     if (id == UICLASS_WEBBROWSER) return this;
@@ -113,10 +123,12 @@ void ZRWebBrowser::OnProgressChange(long, long) {}
 void ZRWebBrowser::OnCommandStateChange(long, bool) {}
 void ZRWebBrowser::OnTitleChange(const std::wstring&) {}
 void ZRWebBrowser::OnNavigateComplete2(ZRBrowserFrame, const std::wstring&) {}
-void ZRWebBrowser::OnNavigateError(ZRBrowserFrame, const std::wstring&, const std::wstring&, long, bool&) {
+void ZRWebBrowser::OnNavigateError(ZRBrowserFrame, const std::wstring&, const std::wstring&, long,
+                                   bool&) {
     navigateError_ = 1;
 }
-void ZRWebBrowser::OnBeforeNavigate2(ZRBrowserFrame, const std::wstring&, long, const std::wstring&, bool&) {}
+void ZRWebBrowser::OnBeforeNavigate2(ZRBrowserFrame, const std::wstring&, long, const std::wstring&,
+                                     bool&) {}
 void ZRWebBrowser::OnDocumentComplete(ZRBrowserFrame, const std::wstring&) {}
 void ZRWebBrowser::OnNewWindow2(bool&) {}
 void ZRWebBrowser::OnNewWindow3(bool&, long, const std::wstring&, const std::wstring&) {}
@@ -136,9 +148,12 @@ void ZRWebBrowser::SetLocationCache(const std::wstring& url) {
     location_ = url;
 }
 
-bool ZRWebBrowser::HasDocument() const { return webView_ && webView_->HasDocument(); }
+bool ZRWebBrowser::HasDocument() const {
+    return webView_ && webView_->HasDocument();
+}
 
-std::int32_t ZRWebBrowser::CallScriptFunction(const std::wstring& name, const std::vector<std::wstring>& texts,
+std::int32_t ZRWebBrowser::CallScriptFunction(const std::wstring& name,
+                                              const std::vector<std::wstring>& texts,
                                               ScriptDone done) {
     if (!HasDocument()) return UI_E_NOTIMPL;
     // The texts are given last parameter first: this is the one place where

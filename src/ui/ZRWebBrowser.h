@@ -63,8 +63,8 @@ public:
     virtual void OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& url);
     // statusCode: the HTTP status (404...) or a platform::kNavigateError code.
     // Sets the navigate-error flag.
-    virtual void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url, const std::wstring& targetFrame,
-                                 long statusCode, bool& cancel);
+    virtual void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
+                                 const std::wstring& targetFrame, long statusCode, bool& cancel);
     // cancel = true stops the navigation.
     virtual void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
                                    const std::wstring& targetFrame, bool& cancel);
@@ -73,7 +73,8 @@ public:
     // A page asks for a new window; cancel = true drops it, otherwise the
     // address opens in the desktop's browser.
     virtual void OnNewWindow2(bool& cancel);
-    virtual void OnNewWindow3(bool& cancel, long flags, const std::wstring& contextUrl, const std::wstring& url);
+    virtual void OnNewWindow3(bool& cancel, long flags, const std::wstring& contextUrl,
+                              const std::wstring& url);
 
     // --- operations ------------------------------------------------------------
     // Loads an address; an absolute file path is shown as that file.
@@ -98,8 +99,8 @@ public:
     // document (scroll position, sizes): through a page function that
     // returns the value.
     using ScriptDone = std::function<void(std::int32_t result, const ZRScriptValue& value)>;
-    std::int32_t CallScriptFunction(const std::wstring& name, const std::vector<std::wstring>& texts,
-                                    ScriptDone done = {});
+    std::int32_t CallScriptFunction(const std::wstring& name,
+                                    const std::vector<std::wstring>& texts, ScriptDone done = {});
 
 private:
     class Sink;

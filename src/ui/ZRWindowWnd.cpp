@@ -33,7 +33,8 @@ HIcon LoadProgramIcon(int size) {
     }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) pixels[static_cast<std::size_t>(y) * size + x] = scaled->GetPixel(x, y);
+        for (int x = 0; x < size; ++x)
+            pixels[static_cast<std::size_t>(y) * size + x] = scaled->GetPixel(x, y);
     }
     return CreateIconFromPixels(size, size, pixels.data());
 }
@@ -48,7 +49,8 @@ ZRWindowWnd::~ZRWindowWnd() {
     // messages get the default processing.
     if (window_ && IsWindowSystemRunning() && IsWindow(window_)) {
         if (GetProp(window_, kObjectProp) == this) RemoveProp(window_, kObjectProp);
-        if (GetWindowUserData(window_) == reinterpret_cast<std::intptr_t>(this)) SetWindowUserData(window_, 0);
+        if (GetWindowUserData(window_) == reinterpret_cast<std::intptr_t>(this))
+            SetWindowUserData(window_, 0);
     }
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
@@ -64,9 +66,13 @@ void ZRWindowWnd::Close() {
     platform::PostMessage(window_, WM_CLOSE, 0, 0);
 }
 
-std::wstring ZRWindowWnd::GetSuperClassName() const { return {}; }
+std::wstring ZRWindowWnd::GetSuperClassName() const {
+    return {};
+}
 
-std::uint32_t ZRWindowWnd::GetClassStyle() const { return 0; }
+std::uint32_t ZRWindowWnd::GetClassStyle() const {
+    return 0;
+}
 
 LResult ZRWindowWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
     return CallWindowProc(oldWndProc_, window_, message, wParam, lParam);
@@ -74,11 +80,13 @@ LResult ZRWindowWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam 
 
 void ZRWindowWnd::OnFinalMessage(HWindow) {}
 
-HWindow ZRWindowWnd::Create(HWindow parent, const std::wstring& title, std::uint32_t style, std::uint32_t exStyle,
-                            int x, int y, int width, int height) {
-    const bool registered = GetSuperClassName().empty() ? RegisterWindowClass() : RegisterSuperclass();
+HWindow ZRWindowWnd::Create(HWindow parent, const std::wstring& title, std::uint32_t style,
+                            std::uint32_t exStyle, int x, int y, int width, int height) {
+    const bool registered =
+        GetSuperClassName().empty() ? RegisterWindowClass() : RegisterSuperclass();
     if (!registered) return nullptr;
-    window_ = CreateWindowEx(exStyle, GetWindowClassName(), title, style, x, y, width, height, parent, this);
+    window_ = CreateWindowEx(exStyle, GetWindowClassName(), title, style, x, y, width, height,
+                             parent, this);
     return window_;
 }
 
@@ -128,10 +136,14 @@ void ZRWindowWnd::CenterWindow(HWindow centreOn) {
     if (ref && IsWindow(ref) && !IsIconic(ref)) GetWindowRect(ref, &area);
     int x = (area.left + area.right) / 2 - w / 2;
     int y = (area.top + area.bottom) / 2 - h / 2;
-    if (x < work.left) x = work.left;
-    else if (x + w > work.right) x = work.right - w;
-    if (y < work.top) y = work.top;
-    else if (y + h > work.bottom) y = work.bottom - h;
+    if (x < work.left)
+        x = work.left;
+    else if (x + w > work.right)
+        x = work.right - w;
+    if (y < work.top)
+        y = work.top;
+    else if (y + h > work.bottom)
+        y = work.bottom - h;
     SetWindowPos(window_, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -202,13 +214,15 @@ void StoreObject(HWindow window, ObjectSlot slot, ZRWindowWnd* self) {
 }
 
 ZRWindowWnd* LoadObject(HWindow window, ObjectSlot slot) {
-    if (slot == ObjectSlot::UserData) return reinterpret_cast<ZRWindowWnd*>(GetWindowUserData(window));
+    if (slot == ObjectSlot::UserData)
+        return reinterpret_cast<ZRWindowWnd*>(GetWindowUserData(window));
     return static_cast<ZRWindowWnd*>(GetProp(window, kObjectProp));
 }
 
 }  // namespace
 
-LResult ZRWindowWnd::Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam, bool inProp) {
+LResult ZRWindowWnd::Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam,
+                              bool inProp) {
     const ObjectSlot slot = inProp ? ObjectSlot::Prop : ObjectSlot::UserData;
     ZRWindowWnd* self = nullptr;
     if (message == WM_NCCREATE) {
@@ -221,7 +235,8 @@ LResult ZRWindowWnd::Dispatch(HWindow window, std::uint32_t message, WParam wPar
     } else {
         self = LoadObject(window, slot);
         if (message == WM_NCDESTROY && self) {
-            const LResult result = CallWindowProc(self->oldWndProc_, window, message, wParam, lParam);
+            const LResult result =
+                CallWindowProc(self->oldWndProc_, window, message, wParam, lParam);
             StoreObject(window, slot, nullptr);
             if (self->subclassed_) self->Unsubclass();
             self->window_ = nullptr;
@@ -258,11 +273,13 @@ void ZRWindowWnd::DestroyWhenIdle() {
     DestroyWindow(window_);
 }
 
-LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+LResult ZRWindowWnd::__WndProc(HWindow window, std::uint32_t message, WParam wParam,
+                               LParam lParam) {
     return Dispatch(window, message, wParam, lParam, false);
 }
 
-LResult ZRWindowWnd::__ControlProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+LResult ZRWindowWnd::__ControlProc(HWindow window, std::uint32_t message, WParam wParam,
+                                   LParam lParam) {
     return Dispatch(window, message, wParam, lParam, true);
 }
 
@@ -273,10 +290,10 @@ ZRWindowImplBase::~ZRWindowImplBase() = default;
 
 void ZRWindowImplBase::Notify(ZRNotifyMsg&) {}
 
-#define ZR_DEFAULT_HANDLER(Name)                                                                    \
-    LResult ZRWindowImplBase::Name(std::uint32_t, WParam, LParam, bool& handled) {                 \
-        handled = false;                                                                            \
-        return 0;                                                                                   \
+#define ZR_DEFAULT_HANDLER(Name)                                                   \
+    LResult ZRWindowImplBase::Name(std::uint32_t, WParam, LParam, bool& handled) { \
+        handled = false;                                                           \
+        return 0;                                                                  \
     }
 ZR_DEFAULT_HANDLER(OnDestroy)
 ZR_DEFAULT_HANDLER(OnCreate)
@@ -310,33 +327,86 @@ LResult ZRWindowImplBase::HandleMessage(std::uint32_t message, WParam wParam, LP
     using Handler = LResult (ZRWindowImplBase::*)(std::uint32_t, WParam, LParam, bool&);
     Handler handler = nullptr;
     switch (message) {
-        case WM_DESTROY: handler = &ZRWindowImplBase::OnDestroy; break;
-        case WM_CREATE: handler = &ZRWindowImplBase::OnCreate; break;
-        case WM_COMMAND: handler = &ZRWindowImplBase::OnCommand; break;
-        case WM_NCACTIVATE: handler = &ZRWindowImplBase::OnNcActivate; break;
-        case WM_NCCALCSIZE: handler = &ZRWindowImplBase::OnNcCalcSize; break;
-        case WM_NCPAINT: handler = &ZRWindowImplBase::OnNcPaint; break;
-        case WM_NCHITTEST: handler = &ZRWindowImplBase::OnNcHitTest; break;
-        case WM_SYSCOMMAND: handler = &ZRWindowImplBase::OnSysCommand; break;
-        case WM_SIZE: handler = &ZRWindowImplBase::OnSize; break;
-        case WM_MOVE: handler = &ZRWindowImplBase::OnMove; break;
-        case WM_CLOSE: handler = &ZRWindowImplBase::OnClose; break;
-        case WM_GETMINMAXINFO: handler = &ZRWindowImplBase::OnGetMinMaxInfo; break;
-        case WM_MOUSEWHEEL: handler = &ZRWindowImplBase::OnMouseWheel; break;
-        case WM_KILLFOCUS: handler = &ZRWindowImplBase::OnKillFocus; break;
-        case WM_SETFOCUS: handler = &ZRWindowImplBase::OnSetFocus; break;
-        case WM_LBUTTONUP: handler = &ZRWindowImplBase::OnLButtonUp; break;
-        case WM_LBUTTONDOWN: handler = &ZRWindowImplBase::OnLButtonDown; break;
-        case WM_MOUSEMOVE: handler = &ZRWindowImplBase::OnMouseMove; break;
-        case WM_MOUSELEAVE: handler = &ZRWindowImplBase::OnMouseLeave; break;
-        case WM_NCMOUSEMOVE: handler = &ZRWindowImplBase::OnNcMouseMove; break;
-        case WM_NCMOUSELEAVE: handler = &ZRWindowImplBase::OnNcMouseLeave; break;
-        case WM_TIMER: handler = &ZRWindowImplBase::OnTimer; break;
-        case WM_CHAR: handler = &ZRWindowImplBase::OnChar; break;
-        case WM_KEYUP: handler = &ZRWindowImplBase::OnKeyUp; break;
-        case WM_KEYDOWN: handler = &ZRWindowImplBase::OnKeyDown; break;
-        case WM_WINDOWPOSCHANGED: handler = &ZRWindowImplBase::OnWindowPosChanged; break;
-        default: break;
+        case WM_DESTROY:
+            handler = &ZRWindowImplBase::OnDestroy;
+            break;
+        case WM_CREATE:
+            handler = &ZRWindowImplBase::OnCreate;
+            break;
+        case WM_COMMAND:
+            handler = &ZRWindowImplBase::OnCommand;
+            break;
+        case WM_NCACTIVATE:
+            handler = &ZRWindowImplBase::OnNcActivate;
+            break;
+        case WM_NCCALCSIZE:
+            handler = &ZRWindowImplBase::OnNcCalcSize;
+            break;
+        case WM_NCPAINT:
+            handler = &ZRWindowImplBase::OnNcPaint;
+            break;
+        case WM_NCHITTEST:
+            handler = &ZRWindowImplBase::OnNcHitTest;
+            break;
+        case WM_SYSCOMMAND:
+            handler = &ZRWindowImplBase::OnSysCommand;
+            break;
+        case WM_SIZE:
+            handler = &ZRWindowImplBase::OnSize;
+            break;
+        case WM_MOVE:
+            handler = &ZRWindowImplBase::OnMove;
+            break;
+        case WM_CLOSE:
+            handler = &ZRWindowImplBase::OnClose;
+            break;
+        case WM_GETMINMAXINFO:
+            handler = &ZRWindowImplBase::OnGetMinMaxInfo;
+            break;
+        case WM_MOUSEWHEEL:
+            handler = &ZRWindowImplBase::OnMouseWheel;
+            break;
+        case WM_KILLFOCUS:
+            handler = &ZRWindowImplBase::OnKillFocus;
+            break;
+        case WM_SETFOCUS:
+            handler = &ZRWindowImplBase::OnSetFocus;
+            break;
+        case WM_LBUTTONUP:
+            handler = &ZRWindowImplBase::OnLButtonUp;
+            break;
+        case WM_LBUTTONDOWN:
+            handler = &ZRWindowImplBase::OnLButtonDown;
+            break;
+        case WM_MOUSEMOVE:
+            handler = &ZRWindowImplBase::OnMouseMove;
+            break;
+        case WM_MOUSELEAVE:
+            handler = &ZRWindowImplBase::OnMouseLeave;
+            break;
+        case WM_NCMOUSEMOVE:
+            handler = &ZRWindowImplBase::OnNcMouseMove;
+            break;
+        case WM_NCMOUSELEAVE:
+            handler = &ZRWindowImplBase::OnNcMouseLeave;
+            break;
+        case WM_TIMER:
+            handler = &ZRWindowImplBase::OnTimer;
+            break;
+        case WM_CHAR:
+            handler = &ZRWindowImplBase::OnChar;
+            break;
+        case WM_KEYUP:
+            handler = &ZRWindowImplBase::OnKeyUp;
+            break;
+        case WM_KEYDOWN:
+            handler = &ZRWindowImplBase::OnKeyDown;
+            break;
+        case WM_WINDOWPOSCHANGED:
+            handler = &ZRWindowImplBase::OnWindowPosChanged;
+            break;
+        default:
+            break;
     }
     if (handler) {
         bool handled = true;

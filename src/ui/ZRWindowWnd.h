@@ -42,8 +42,8 @@ public:
     HWindow GetHWND() const { return window_; }
     operator HWindow() const { return window_; }
 
-    HWindow Create(HWindow parent, const std::wstring& title, std::uint32_t style, std::uint32_t exStyle, int x = 0,
-                   int y = 0, int width = 0, int height = 0);
+    HWindow Create(HWindow parent, const std::wstring& title, std::uint32_t style,
+                   std::uint32_t exStyle, int x = 0, int y = 0, int width = 0, int height = 0);
     bool RegisterWindowClass();
     bool RegisterSuperclass();
     bool PostMessage(std::uint32_t message, WParam wParam = 0, LParam lParam = 0);
@@ -62,7 +62,8 @@ public:
 
 protected:
     static LResult __WndProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam);
-    static LResult __ControlProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam);
+    static LResult __ControlProc(HWindow window, std::uint32_t message, WParam wParam,
+                                 LParam lParam);
 
     HWindow window_ = nullptr;
     platform::WindowProc oldWndProc_;
@@ -90,7 +91,8 @@ private:
 
     // Both procedures: the object is kept in the window's user data, or in a
     // property when `inProp` (a subclassed control's user data is its own).
-    static LResult Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam, bool inProp);
+    static LResult Dispatch(HWindow window, std::uint32_t message, WParam wParam, LParam lParam,
+                            bool inProp);
 };
 
 class ZRWindowImplBase : public ZRWindowWnd, public INotify {
@@ -126,7 +128,8 @@ public:
     virtual LResult OnChar(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled);
     virtual LResult OnKeyUp(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled);
     virtual LResult OnKeyDown(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled);
-    virtual LResult OnWindowPosChanged(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled);
+    virtual LResult OnWindowPosChanged(std::uint32_t msg, WParam wParam, LParam lParam,
+                                       bool& handled);
 
     ZRPaintManager paintManager;
 };

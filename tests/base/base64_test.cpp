@@ -1,26 +1,36 @@
+#include "base/Base64.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "base/Base64.h"
 
 namespace Korvane {
 namespace {
 
 std::string Decoded(const std::string& text, std::size_t length = 0, std::size_t outSize = 64) {
     std::string out(outSize + 8, '\x7f');  // guard bytes after the output
-    const std::size_t n = ZRBase64::Decode(text.c_str(), length, reinterpret_cast<unsigned char*>(out.data()), outSize);
+    const std::size_t n = ZRBase64::Decode(text.c_str(), length,
+                                           reinterpret_cast<unsigned char*>(out.data()), outSize);
     EXPECT_LT(n, outSize);
     EXPECT_EQ(out[n], '\0');
-    for (std::size_t i = outSize; i < out.size(); ++i) EXPECT_EQ(out[i], '\x7f') << "written past the output";
+    for (std::size_t i = outSize; i < out.size(); ++i)
+        EXPECT_EQ(out[i], '\x7f') << "written past the output";
     return out.substr(0, n);
 }
 
 TEST(Base64, Rfc4648Vectors) {
-    struct Case { const char* text; const char* bytes; };
-    const Case cases[] = {{"", ""},           {"Zg==", "f"},         {"Zm8=", "fo"},         {"Zm9v", "foo"},
-                          {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"}};
+    struct Case {
+        const char* text;
+        const char* bytes;
+    };
+    const Case cases[] = {{"", ""},
+                          {"Zg==", "f"},
+                          {"Zm8=", "fo"},
+                          {"Zm9v", "foo"},
+                          {"Zm9vYg==", "foob"},
+                          {"Zm9vYmE=", "fooba"},
+                          {"Zm9vYmFy", "foobar"}};
     for (const auto& c : cases) EXPECT_EQ(Decoded(c.text), c.bytes) << c.text;
 }
 

@@ -1,16 +1,15 @@
-#include "base/ZRBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "base/ZRBuffer.h"
+
 namespace Korvane {
 namespace {
 
-TEST(ZRBufferTest, ResizeKeepsTheLeadingBytesAndZeroFreesTheBlock)
-{
+TEST(ZRBufferTest, ResizeKeepsTheLeadingBytesAndZeroFreesTheBlock) {
     ZRBuffer<unsigned char> buffer;
     EXPECT_EQ(buffer.Size(), 0u);
     EXPECT_EQ(buffer.Data(), nullptr);
@@ -28,12 +27,12 @@ TEST(ZRBufferTest, ResizeKeepsTheLeadingBytesAndZeroFreesTheBlock)
     EXPECT_TRUE(buffer.Empty());
 }
 
-TEST(ZRBufferTest, SizesThatWouldWrapAreRefusedAndLeaveTheBufferAlone)
-{
+TEST(ZRBufferTest, SizesThatWouldWrapAreRefusedAndLeaveTheBufferAlone) {
     ZRBuffer<unsigned char> bytes;
     ASSERT_TRUE(bytes.Assign(reinterpret_cast<const unsigned char*>("xyz"), 3));
     EXPECT_FALSE(bytes.Resize(std::numeric_limits<std::size_t>::max()));
-    EXPECT_FALSE(bytes.Append(reinterpret_cast<const unsigned char*>("q"), std::numeric_limits<std::size_t>::max()));
+    EXPECT_FALSE(bytes.Append(reinterpret_cast<const unsigned char*>("q"),
+                              std::numeric_limits<std::size_t>::max()));
     EXPECT_EQ(bytes.Size(), 3u);
     EXPECT_EQ(std::memcmp(bytes.Data(), "xyz", 3), 0);
 
@@ -44,8 +43,7 @@ TEST(ZRBufferTest, SizesThatWouldWrapAreRefusedAndLeaveTheBufferAlone)
     EXPECT_FALSE(bytes.Append(nullptr, 2));
 }
 
-TEST(ZRBufferTest, AppendAssignAndCopiesIncludingFromItself)
-{
+TEST(ZRBufferTest, AppendAssignAndCopiesIncludingFromItself) {
     ZRBuffer<unsigned char> buffer;
     ASSERT_TRUE(buffer.Append(reinterpret_cast<const unsigned char*>("ab"), 2));
     ASSERT_TRUE(buffer.Append(buffer.Data(), 2));

@@ -15,14 +15,22 @@ TEST(CommandLine, OptionsAndValues) {
     };
     const Case cases[] = {
         {"flags", {L"-restart", L"-sethome"}, {{L"restart", L""}, {L"sethome", L""}}},
-        {"colon and equals", {L"-siteid:12", L"-bookid=34"}, {{L"bookid", L"34"}, {L"siteid", L"12"}}},
+        {"colon and equals",
+         {L"-siteid:12", L"-bookid=34"},
+         {{L"bookid", L"34"}, {L"siteid", L"12"}}},
         {"value with blanks stays whole", {L"-search=two words"}, {{L"search", L"two words"}}},
-        {"quoted value", {L"-search=\"two words\"", L"-x"}, {{L"search", L"two words"}, {L"x", L""}}},
+        {"quoted value",
+         {L"-search=\"two words\"", L"-x"},
+         {{L"search", L"two words"}, {L"x", L""}}},
         {"open quote runs to the end", {L"-search=\"abc"}, {{L"search", L"abc"}}},
-        {"marker characters inside a value", {L"-url=http://a/b-c?d=e"}, {{L"url", L"http://a/b-c?d=e"}}},
+        {"marker characters inside a value",
+         {L"-url=http://a/b-c?d=e"},
+         {{L"url", L"http://a/b-c?d=e"}}},
         {"name lower-cased, value kept", {L"-SEARCH=MiXeD"}, {{L"search", L"MiXeD"}}},
         {"empty value", {L"-categoryid="}, {{L"categoryid", L""}}},
-        {"free text keeps case", {L"  Some Book ", L"-read"}, {{L"Some Book", L""}, {L"read", L""}}},
+        {"free text keeps case",
+         {L"  Some Book ", L"-read"},
+         {{L"Some Book", L""}, {L"read", L""}}},
         {"first one wins", {L"-siteid=1", L"-SiteID=2"}, {{L"siteid", L"1"}}},
         {"lone marker and empty names ignored", {L"-", L"-=x", L""}, {}},
         {"an absolute path is free text", {L"/home/u/book.txt"}, {{L"/home/u/book.txt", L""}}},
@@ -38,7 +46,8 @@ TEST(CommandLine, OptionsAndValues) {
 
 TEST(CommandLine, Lookups) {
     ZRCommandLine line(Args{L"-search=\u4e2d \u6587", L"-READ", L"-siteid:7"});
-    for (const wchar_t* name : {L"search", L"-search", L"/search", L"-Search=", L"SEARCH:", L"search "})
+    for (const wchar_t* name :
+         {L"search", L"-search", L"/search", L"-Search=", L"SEARCH:", L"search "})
         EXPECT_EQ(line.GetValue(name), L"\u4e2d \u6587") << name;
     ASSERT_NE(line.FindOption(L"/read"), nullptr);
     EXPECT_EQ(line.FindOption(L"-read")->kind, ZROptionValue::kMarker);

@@ -1,10 +1,9 @@
-#include "base/ZRDataShare.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
+#include "base/ZRDataShare.h"
 #include "platform/TestTempDir.h"
 
 namespace Korvane {
@@ -12,8 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunPython(const std::string& script, const std::string& argument)
-{
+std::string RunPython(const std::string& script, const std::string& argument) {
     const std::string file = argument + ".py";
     std::ofstream(file) << script;
     std::string output;
@@ -43,14 +41,18 @@ with open(sys.argv[1], 'r+b') as f:
     print('flag', m[3570], 'filled', m[3571])
 )";
 
-TEST(ZRDataShareTest, ByteLayoutAsReadByAnotherProgram)
-{
+TEST(ZRDataShareTest, ByteLayoutAsReadByAnotherProgram) {
     testing::TestTempDir dir;
     ZRDataShare share;
     ASSERT_TRUE(share.Open());
     EXPECT_FALSE(share.IsFilled());
-    ZRDataShare::Texts texts{L"3", L"12345", L"", std::wstring(300, L'\u4E66'), L"Author \U0001F4D6",
-                             std::wstring(253, L'a') + L"\U0001F4D6", L"x"};
+    ZRDataShare::Texts texts{L"3",
+                             L"12345",
+                             L"",
+                             std::wstring(300, L'\u4E66'),
+                             L"Author \U0001F4D6",
+                             std::wstring(253, L'a') + L"\U0001F4D6",
+                             L"x"};
     ASSERT_TRUE(share.Set(texts, 0x5A));
 
     const std::string block = dir.N("runtime/qelvo/X_TomelReader");
@@ -60,20 +62,23 @@ TEST(ZRDataShareTest, ByteLayoutAsReadByAnotherProgram)
         "0 1 True 3\n"
         "1 5 True 12345\n"
         "2 0 True \n"
-        "3 254 True " + [] {
+        "3 254 True " +
+        [] {
             std::string s;
             for (int i = 0; i < 254; ++i) s += "\\u4e66";
             return s;
-        }() + "\n"
+        }() +
+        "\n"
         "4 9 True Author \\U0001f4d6\n"
-        "5 253 True " + std::string(253, 'a') + "\n"
+        "5 253 True " +
+        std::string(253, 'a') +
+        "\n"
         "6 1 True x\n"
         "flag 90 filled 1\n";
     EXPECT_EQ(RunPython(kReadBlock, block), expected);
 }
 
-TEST(ZRDataShareTest, ReaderGetsTheBookAndAnEmptyBlockGivesNothing)
-{
+TEST(ZRDataShareTest, ReaderGetsTheBookAndAnEmptyBlockGivesNothing) {
     testing::TestTempDir dir;
     ZRDataShare reader;
     ASSERT_TRUE(reader.Open());
@@ -86,7 +91,8 @@ TEST(ZRDataShareTest, ReaderGetsTheBookAndAnEmptyBlockGivesNothing)
     {
         ZRDataShare main;
         ASSERT_TRUE(main.Open());
-        ASSERT_TRUE(main.Set({L"site", L"story", L"", std::wstring(300, L'n'), L"author", L"", L""}, 1));
+        ASSERT_TRUE(
+            main.Set({L"site", L"story", L"", std::wstring(300, L'n'), L"author", L"", L""}, 1));
     }  // the main program's object goes; the block stays
     ASSERT_TRUE(reader.Get(texts, flag));
     EXPECT_EQ(texts[ZRDataShare::kSiteId], L"site");
@@ -105,8 +111,7 @@ TEST(ZRDataShareTest, ReaderGetsTheBookAndAnEmptyBlockGivesNothing)
     EXPECT_EQ(texts[ZRDataShare::kChapterId], L"c2");
 }
 
-TEST(ZRDataShareTest, SlotsWithoutTerminatorAreReadToTheirEnd)
-{
+TEST(ZRDataShareTest, SlotsWithoutTerminatorAreReadToTheirEnd) {
     testing::TestTempDir dir;
     ZRDataShare share;
     ASSERT_TRUE(share.Open());

@@ -14,13 +14,11 @@ namespace {
 using testing::TestTempDir;
 namespace fs = std::filesystem;
 
-std::string N(const std::wstring& w)
-{
+std::string N(const std::wstring& w) {
     return fs::path(w).string();
 }
 
-TEST(FilesExistTest, QuotesAndTrailingSeparatorsAreIgnored)
-{
+TEST(FilesExistTest, QuotesAndTrailingSeparatorsAreIgnored) {
     TestTempDir dir;
     dir.Write("book/cover.jpg", "jpg");
     const std::wstring file = dir.W("book/cover.jpg");
@@ -49,8 +47,7 @@ TEST(FilesExistTest, QuotesAndTrailingSeparatorsAreIgnored)
     EXPECT_EQ(GetFileSizeByPath(dir.W("missing")), 0u);
 }
 
-TEST(FilesNamesTest, CombineAndSplitPaths)
-{
+TEST(FilesNamesTest, CombineAndSplitPaths) {
     struct Combine {
         const wchar_t* folder;
         const wchar_t* relative;
@@ -67,7 +64,8 @@ TEST(FilesNamesTest, CombineAndSplitPaths)
         {L"/a", L"", L"/a/"},
     };
     for (const Combine& c : combines) {
-        EXPECT_EQ(CombinePath(c.folder, c.relative), c.expected) << N(c.folder) << " + " << N(c.relative);
+        EXPECT_EQ(CombinePath(c.folder, c.relative), c.expected)
+            << N(c.folder) << " + " << N(c.relative);
     }
     struct Split {
         const wchar_t* path;
@@ -106,8 +104,7 @@ TEST(FilesNamesTest, CombineAndSplitPaths)
     EXPECT_THROW(WStringAt(text, 2), std::out_of_range);
 }
 
-TEST(FilesTreeTest, CreateFolderTreeMakesEveryMissingParentOnce)
-{
+TEST(FilesTreeTest, CreateFolderTreeMakesEveryMissingParentOnce) {
     TestTempDir dir;
     const std::wstring deep = dir.W("x/y/z");
     EXPECT_TRUE(CreateFolderTree(deep));
@@ -118,8 +115,7 @@ TEST(FilesTreeTest, CreateFolderTreeMakesEveryMissingParentOnce)
     EXPECT_FALSE(CreateFolderTree(L""));
 }
 
-TEST(FilesTreeTest, DeleteFolderCountsEveryEntryIncludingReadOnlyOnes)
-{
+TEST(FilesTreeTest, DeleteFolderCountsEveryEntryIncludingReadOnlyOnes) {
     TestTempDir dir;
     dir.Write("Book/KEY/cover.jpg", "c");
     dir.Write("Book/KEY/1.txt", "1");
@@ -132,8 +128,7 @@ TEST(FilesTreeTest, DeleteFolderCountsEveryEntryIncludingReadOnlyOnes)
     EXPECT_EQ(DeleteFolder(L""), 0u);
 }
 
-TEST(FilesTreeTest, DeleteFolderOfTheCurrentFolderMovesToItsParent)
-{
+TEST(FilesTreeTest, DeleteFolderOfTheCurrentFolderMovesToItsParent) {
     TestTempDir dir;
     dir.Write("work/f", "f");
     const fs::path before = fs::current_path();
@@ -145,8 +140,7 @@ TEST(FilesTreeTest, DeleteFolderOfTheCurrentFolderMovesToItsParent)
     fs::current_path(before);
 }
 
-TEST(FilesFindTest, SearchWalksEntriesWithTheirInformation)
-{
+TEST(FilesFindTest, SearchWalksEntriesWithTheirInformation) {
     TestTempDir dir;
     dir.Write("d/README", "12345");
     dir.Write("d/a.txt", "");
@@ -180,8 +174,7 @@ TEST(FilesFindTest, SearchWalksEntriesWithTheirInformation)
     EXPECT_FALSE(GetFileInfo(dir.W("d/none"), single));
 }
 
-TEST(FilesHandleTest, ReadWriteAndSize)
-{
+TEST(FilesHandleTest, ReadWriteAndSize) {
     TestTempDir dir;
     ZRFileHandle handle;
     uint64_t size = 0;
@@ -190,7 +183,8 @@ TEST(FilesHandleTest, ReadWriteAndSize)
     EXPECT_FALSE(handle.GetSize(size));
     EXPECT_FALSE(handle.Read(buffer, done, sizeof buffer));
     EXPECT_TRUE(handle.Close());
-    ASSERT_TRUE(handle.Open(dir.W("h.bin"), ZRFileHandle::Access::ReadWrite, ZRFileHandle::Creation::CreateAlways));
+    ASSERT_TRUE(handle.Open(dir.W("h.bin"), ZRFileHandle::Access::ReadWrite,
+                            ZRFileHandle::Creation::CreateAlways));
     ASSERT_TRUE(handle.Write("abc", done, 3));
     EXPECT_EQ(done, 3u);
     ASSERT_TRUE(handle.GetSize(size));
@@ -201,13 +195,13 @@ TEST(FilesHandleTest, ReadWriteAndSize)
     EXPECT_TRUE(handle.Close());
 
     ZRFileHandle reader;
-    ASSERT_TRUE(reader.Open(dir.W("h.bin"), ZRFileHandle::Access::Read, ZRFileHandle::Creation::OpenExisting));
+    ASSERT_TRUE(reader.Open(dir.W("h.bin"), ZRFileHandle::Access::Read,
+                            ZRFileHandle::Creation::OpenExisting));
     ASSERT_TRUE(reader.Read(buffer, done, sizeof buffer));
     EXPECT_EQ(std::string(buffer, done), "abc");
 }
 
-TEST(FilesTempTest, TemporaryFilesAreOwnedAndDeleted)
-{
+TEST(FilesTempTest, TemporaryFilesAreOwnedAndDeleted) {
     TestTempDir dir;
     fs::create_directory(dir.Path() / "tmp");
     const char* saved = getenv("TMPDIR");
@@ -243,8 +237,7 @@ TEST(FilesTempTest, TemporaryFilesAreOwnedAndDeleted)
     EXPECT_FALSE(DeleteTempFile(made));
 }
 
-TEST(FilesWriteTest, WholeFileWrites)
-{
+TEST(FilesWriteTest, WholeFileWrites) {
     TestTempDir dir;
     ASSERT_TRUE(WriteFileBytes(dir.W("a.txt"), "first"));
     ASSERT_TRUE(WriteFileBytes(dir.W("a.txt"), "2"));
@@ -276,8 +269,7 @@ TEST(FilesWriteTest, WholeFileWrites)
     EXPECT_EQ(dir.Read("d.txt"), "2");
 }
 
-TEST(FilesDriveTest, DriveInformationOfAFolder)
-{
+TEST(FilesDriveTest, DriveInformationOfAFolder) {
     TestTempDir dir;
     ZRDriveInfo info;
     ASSERT_TRUE(GetDriveInfo(dir.W(), info));

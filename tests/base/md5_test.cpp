@@ -1,14 +1,15 @@
+#include "base/Md5.h"
+
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <stdlib.h>
 
-#include "base/Md5.h"
+#include "TempFiles.h"
 #include "base/Strings.h"
 #include "strings_oracle.h"
-#include "TempFiles.h"
 
 namespace Korvane {
 namespace {
@@ -19,13 +20,17 @@ std::wstring HexOfBytes(const std::string& bytes) {
 }
 
 TEST(Md5, Rfc1321Vectors) {
-    struct Case { std::string input; const wchar_t* digest; };
+    struct Case {
+        std::string input;
+        const wchar_t* digest;
+    };
     const Case cases[] = {
         {"a", L"0CC175B9C0F1B6A831C399E269772661"},
         {"abc", L"900150983CD24FB0D6963F7D28E17F72"},
         {"message digest", L"F96B697D7CB7938D525A2F31AAF161D0"},
         {"abcdefghijklmnopqrstuvwxyz", L"C3FCD3D76192E4007DFB496CCA67E13B"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", L"D174AB98D277D9F5A5611C2C9F419D9F"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         L"D174AB98D277D9F5A5611C2C9F419D9F"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          L"57EDF4A22BE3C955AC49DA2E2107B67A"},
     };
@@ -43,10 +48,11 @@ TEST(Md5, BlockBoundariesAndPiecewiseUpdates) {
         inputs.push_back(s);
     }
     bool ok = false;
-    const auto lines = testing::RunPython(std::string(testing::kPythonPrologue) +
-                                              "import hashlib\n"
-                                              "for i in range(1, len(sys.argv)): print(hashlib.md5(A(i)).hexdigest().upper())\n",
-                                          inputs, ok);
+    const auto lines = testing::RunPython(
+        std::string(testing::kPythonPrologue) +
+            "import hashlib\n"
+            "for i in range(1, len(sys.argv)): print(hashlib.md5(A(i)).hexdigest().upper())\n",
+        inputs, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -34,8 +34,7 @@ const Named kDataNames[] = {
     {"rank", GetRankPagePath, L"model/rank.html"},
 };
 
-TEST(PathsTest, DataNamesHangOffTheDataFolder)
-{
+TEST(PathsTest, DataNamesHangOffTheDataFolder) {
     testing::TestTempDir dir;
     setenv("TOMEL_DATA_DIR", "/home/u/.local/share/qelvo/", 1);
     for (const Named& n : kDataNames) {
@@ -48,8 +47,7 @@ TEST(PathsTest, DataNamesHangOffTheDataFolder)
     EXPECT_FALSE(fs::exists("/home/u/.local/share/qelvo"));
 }
 
-TEST(PathsTest, NoDataFolderMeansEveryDataNameIsEmpty)
-{
+TEST(PathsTest, NoDataFolderMeansEveryDataNameIsEmpty) {
     testing::TestTempDir dir;
     const std::string home = getenv("HOME") ? getenv("HOME") : "";
     unsetenv("TOMEL_DATA_DIR");
@@ -61,8 +59,7 @@ TEST(PathsTest, NoDataFolderMeansEveryDataNameIsEmpty)
     setenv("HOME", home.c_str(), 1);
 }
 
-TEST(PathsTest, ProgramNamesHangOffTheProgramFolder)
-{
+TEST(PathsTest, ProgramNamesHangOffTheProgramFolder) {
     const std::wstring folder = fs::canonical("/proc/self/exe").parent_path().wstring() + L"/";
     EXPECT_EQ(GetProgramFolder(), folder);
     EXPECT_EQ(GetMainProgramPath(), folder + L"tomel");

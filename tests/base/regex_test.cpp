@@ -10,8 +10,8 @@ namespace {
 using testing::BytesOfHex;
 
 const std::string kGbkChapter = "\xb5\xda\xd2\xbb\xd5\xc2";  // 第一章
-const std::string kGbkBackslashTrail = "\x81\x5c";            // 乗: second byte is '\'
-const std::string kGbkBarTrail = "\x81\x7c";                  // 亅: second byte is '|'
+const std::string kGbkBackslashTrail = "\x81\x5c";           // 乗: second byte is '\'
+const std::string kGbkBarTrail = "\x81\x7c";                 // 亅: second byte is '|'
 
 // Text and pattern in ANSI bytes; the perl oracle matches with /ms, as the
 // library's default flags do.
@@ -44,23 +44,26 @@ std::vector<std::string> PerlLines(const char* body, bool& ok) {
         args.push_back(c.pattern);
         args.push_back(c.format);
     }
-    return testing::RunPerl(std::string("sub H { return pack('H*', substr($_[0], 1)); }\n"
-                                        "for (my $i = 0; $i < @ARGV; $i += 3) {\n"
-                                        "  my ($t, $p, $f) = (H($ARGV[$i]), H($ARGV[$i + 1]), H($ARGV[$i + 2]));\n") +
-                                body + "}\n",
-                            args, ok);
+    return testing::RunPerl(
+        std::string("sub H { return pack('H*', substr($_[0], 1)); }\n"
+                    "for (my $i = 0; $i < @ARGV; $i += 3) {\n"
+                    "  my ($t, $p, $f) = (H($ARGV[$i]), H($ARGV[$i + 1]), H($ARGV[$i + 2]));\n") +
+            body + "}\n",
+        args, ok);
 }
 
 TEST(RegexHelpers, SearchGroup1AgreesWithPerl) {
     bool ok = false;
-    const auto lines = PerlLines("  my $g = ($t =~ /$p/ms && defined $1) ? $1 : '';\n"
-                                 "  print unpack('H*', $g), \"\\n\";\n",
-                                 ok);
+    const auto lines = PerlLines(
+        "  my $g = ($t =~ /$p/ms && defined $1) ? $1 : '';\n"
+        "  print unpack('H*', $g), \"\\n\";\n",
+        ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kCases.size());
     for (std::size_t i = 0; i < kCases.size(); ++i) {
         bool failed = true;
-        const std::wstring got = RegexSearchGroup1(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern), &failed);
+        const std::wstring got =
+            RegexSearchGroup1(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern), &failed);
         EXPECT_FALSE(failed);
         EXPECT_EQ(WideToAnsi(got), BytesOfHex(lines[i])) << kCases[i].pattern;
     }
@@ -68,15 +71,17 @@ TEST(RegexHelpers, SearchGroup1AgreesWithPerl) {
 
 TEST(RegexHelpers, ReplaceAgreesWithPerl) {
     bool ok = false;
-    const auto lines = PerlLines("  $f = '\"' . $f . '\"';\n"
-                                 "  $t =~ s/$p/$f/gmsee;\n"
-                                 "  print unpack('H*', $t), \"\\n\";\n",
-                                 ok);
+    const auto lines = PerlLines(
+        "  $f = '\"' . $f . '\"';\n"
+        "  $t =~ s/$p/$f/gmsee;\n"
+        "  print unpack('H*', $t), \"\\n\";\n",
+        ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kCases.size());
     for (std::size_t i = 0; i < kCases.size(); ++i) {
-        const std::wstring got = RegexReplace(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern),
-                                              AnsiToWide(kCases[i].format));
+        const std::wstring got =
+            RegexReplace(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern),
+                         AnsiToWide(kCases[i].format));
         EXPECT_EQ(WideToAnsi(got), BytesOfHex(lines[i])) << kCases[i].pattern;
     }
 }
@@ -111,13 +116,16 @@ TEST(RegexHelpers, CharactersOutsideAnsiBecomeUnderscore) {
 
 TEST(RegexHelpers, ExtractByRules) {
     const std::wstring page = L"<title>Book</title><div id=\"author\">\u4f5c\u8005</div>";
-    struct Case { const wchar_t* rule; const wchar_t* expected; };
+    struct Case {
+        const wchar_t* rule;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
-        {L"<h1>(.*?)</h1>\r\n<title>(.*?)</title>", L"Book"},          // first pattern misses
+        {L"<h1>(.*?)</h1>\r\n<title>(.*?)</title>", L"Book"},              // first pattern misses
         {L"<title>.*?</title>\r\nid=\"author\">(.*?)<", L"\u4f5c\u8005"},  // first has no group
-        {L"<title>(.*?)</title>\r\n", L"Book"},                        // trailing separator
-        {L"\r\n\r\n<title>(.*?)</title>", L"Book"},                    // empty lines skipped
-        {L"(\r\n<title>(.*?)</title>", L"Book"},                       // a broken line is skipped
+        {L"<title>(.*?)</title>\r\n", L"Book"},                            // trailing separator
+        {L"\r\n\r\n<title>(.*?)</title>", L"Book"},                        // empty lines skipped
+        {L"(\r\n<title>(.*?)</title>", L"Book"},  // a broken line is skipped
         {L"<h2>(.*)</h2>", L""},
         {L"", L""},
     };
@@ -129,7 +137,10 @@ TEST(RegexHelpers, ExtractByRules) {
 }
 
 TEST(RegexHelpers, GetAttributeValue) {
-    struct Case { const wchar_t* tag; const wchar_t* expected; };
+    struct Case {
+        const wchar_t* tag;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {L"<img src=\"a/x.jpg\" alt='y'>", L"a/x.jpg"},
         {L"<IMG SRC = 'x.jpg'>", L"x.jpg"},
@@ -150,20 +161,27 @@ TEST(RegexHelpers, IsImageChapter) {
 }
 
 TEST(HtmlCleanUp, StripFormatTags) {
-    EXPECT_EQ(StripFormatTags(L"<DIV class=\"c\"><font color=red>A</font><a href='x'>B</a><b>C</b></div>"), L"ABC");
+    EXPECT_EQ(StripFormatTags(
+                  L"<DIV class=\"c\"><font color=red>A</font><a href='x'>B</a><b>C</b></div>"),
+              L"ABC");
     EXPECT_EQ(StripFormatTags(L"<p>keep</p><br/><bR><blockquote>q</blockquote>"),
               L"<p>keep</p><br/><bR><blockquote>q</blockquote>");
-    EXPECT_EQ(StripFormatTags(L"x<!-- comment -->y<!--a\nb-->z<script src=s></script><em>e</em><strong>s</strong>"),
-              L"xyzes");
-    EXPECT_EQ(StripFormatTags(L"<li>1</li><span>2</span><img src=x><p>3</p><body>"), L"12<p>3</p><body>");
+    EXPECT_EQ(
+        StripFormatTags(
+            L"x<!-- comment -->y<!--a\nb-->z<script src=s></script><em>e</em><strong>s</strong>"),
+        L"xyzes");
+    EXPECT_EQ(StripFormatTags(L"<li>1</li><span>2</span><img src=x><p>3</p><body>"),
+              L"12<p>3</p><body>");
 }
 
 TEST(HtmlCleanUp, StripBrTagsAndComments) {
-    EXPECT_EQ(StripBrTagsAndComments(L"a<br>b<BR />c</br>d<br class=x>e<!-- x -->f<b>g</b>"), L"abcdef<b>g</b>");
+    EXPECT_EQ(StripBrTagsAndComments(L"a<br>b<BR />c</br>d<br class=x>e<!-- x -->f<b>g</b>"),
+              L"abcdef<b>g</b>");
 }
 
 TEST(HtmlCleanUp, DecodeHtmlEntities) {
-    EXPECT_EQ(DecodeHtmlEntities(L"&NBSP;&quot;&lt;a&GT;&amp;&ldquo;x&rdquo;"), L" \"<a>&\u201cx\u201d");
+    EXPECT_EQ(DecodeHtmlEntities(L"&NBSP;&quot;&lt;a&GT;&amp;&ldquo;x&rdquo;"),
+              L" \"<a>&\u201cx\u201d");
     EXPECT_EQ(DecodeHtmlEntities(L"&amp;lt;"), L"&lt;");
     EXPECT_EQ(DecodeHtmlEntities(L"&amp;amp;"), L"&amp;");
     EXPECT_EQ(DecodeHtmlEntities(L"\U0001F600 &copy;"), L"\U0001F600 &copy;");
@@ -174,10 +192,14 @@ TEST(HtmlCleanUp, RemoveLineBreaks) {
 }
 
 TEST(HtmlCleanUp, TrimAndIndent) {
-    struct Case { const wchar_t* text; const wchar_t* expected; };
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {L"  first  \r\n\r\n   \r\n\tsecond\t\r\n", L"  first\r\nsecond"},
-        {L"\u3000\u3000\u7b2c\u4e00\u6bb5\u3000\n\u3000\u3000\u7b2c\u4e8c\u6bb5", L"  \u7b2c\u4e00\u6bb5\n\u7b2c\u4e8c\u6bb5"},
+        {L"\u3000\u3000\u7b2c\u4e00\u6bb5\u3000\n\u3000\u3000\u7b2c\u4e8c\u6bb5",
+         L"  \u7b2c\u4e00\u6bb5\n\u7b2c\u4e8c\u6bb5"},
         {L"a\n\n\nb", L"  a\nb"},
         {L"   \r\n\t ", L""},
         {L"", L""},

@@ -12,7 +12,9 @@
 namespace Korvane {
 namespace {
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 // Integer and floating conversions agree with the C library's printf for
 // every combination of flags, width and precision.
@@ -31,11 +33,13 @@ TEST(StringsFormat, NumbersAgreeWithCPrintf) {
                     for (int v : ints) {
                         char expected[128];
                         std::snprintf(expected, sizeof expected, fmt.c_str(), v);
-                        EXPECT_EQ(FormatString(Widen(fmt).c_str(), v), Widen(expected)) << fmt << " " << v;
+                        EXPECT_EQ(FormatString(Widen(fmt).c_str(), v), Widen(expected))
+                            << fmt << " " << v;
                         const std::string fmt64 = std::string("%") + f + w + p + "ll" + conv;
                         const long long big = static_cast<long long>(v) * 3000000011LL;
                         std::snprintf(expected, sizeof expected, fmt64.c_str(), big);
-                        EXPECT_EQ(FormatString(Widen(fmt64).c_str(), big), Widen(expected)) << fmt64 << " " << big;
+                        EXPECT_EQ(FormatString(Widen(fmt64).c_str(), big), Widen(expected))
+                            << fmt64 << " " << big;
                         ++checked;
                     }
                 }
@@ -44,7 +48,8 @@ TEST(StringsFormat, NumbersAgreeWithCPrintf) {
                     for (double v : doubles) {
                         char expected[128];
                         std::snprintf(expected, sizeof expected, fmt.c_str(), v);
-                        EXPECT_EQ(FormatString(Widen(fmt).c_str(), v), Widen(expected)) << fmt << " " << v;
+                        EXPECT_EQ(FormatString(Widen(fmt).c_str(), v), Widen(expected))
+                            << fmt << " " << v;
                     }
                 }
             }
@@ -53,19 +58,24 @@ TEST(StringsFormat, NumbersAgreeWithCPrintf) {
 
 TEST(StringsFormat, WindowsStringAndCharacterRules) {
     const std::string gbk = "\xd6\xd0\xce\xc4";  // 中文 in code page 936
-    struct Case { std::wstring got; const wchar_t* expected; };
+    struct Case {
+        std::wstring got;
+        const wchar_t* expected;
+    };
     const Case cases[] = {
         {FormatString(L"[%s]", L"wide \u4e2d"), L"[wide \u4e2d]"},
         {FormatString(L"[%ls|%ws]", std::wstring(L"a"), std::wstring_view(L"b")), L"[a|b]"},
         {FormatString(L"[%S|%hs]", gbk, "x"), L"[\u4e2d\u6587|x]"},
         {FormatString(L"[%c%C%lc%hc]", L'\u4e2d', 'A', L'b', 'c'), L"[\u4e2dAbc]"},
-        {FormatString(L"[%5s|%-5s|%.2s|%5.1s]", L"ab", L"ab", L"abc", L"xyz"), L"[   ab|ab   |ab|    x]"},
-        {FormatString(L"[%s|%S]", static_cast<const wchar_t*>(nullptr), static_cast<const char*>(nullptr)),
+        {FormatString(L"[%5s|%-5s|%.2s|%5.1s]", L"ab", L"ab", L"abc", L"xyz"),
+         L"[   ab|ab   |ab|    x]"},
+        {FormatString(L"[%s|%S]", static_cast<const wchar_t*>(nullptr),
+                      static_cast<const char*>(nullptr)),
          L"[(null)|(null)]"},
         {FormatString(L"%s", nullptr), L"(null)"},
         {FormatString(L"100%%"), L"100%"},
         {FormatString(L"%*d|%-*d|%.*d", 4, 7, -4, 7, 3, 7), L"   7|7   |007"},
-        {FormatString(L"%d", 5000000000LL), L"705032704"},           // a Windows int takes the low 32 bits
+        {FormatString(L"%d", 5000000000LL), L"705032704"},  // a Windows int takes the low 32 bits
         {FormatString(L"%I64d|%lld", 5000000000LL, -5000000000LL), L"5000000000|-5000000000"},
         {FormatString(L"%u|%ld|%hd|%hhu", -1, 4294967295u, 65537, 257), L"4294967295|-1|1|1"},
         {FormatString(L"%Iu|%zu|%d", std::size_t{123}, std::size_t{4}, true), L"123|4|1"},
@@ -79,7 +89,10 @@ TEST(StringsFormat, WindowsStringAndCharacterRules) {
 }
 
 TEST(StringsFormat, InvalidFormatsClearTheTarget) {
-    struct Case { const char* name; std::wstring got; };
+    struct Case {
+        const char* name;
+        std::wstring got;
+    };
     auto run = [](auto... args) {
         std::wstring target = L"old";
         FormatString(target, args...);
@@ -137,17 +150,24 @@ TEST(StringsFormat, LongTextsAndTheSizeBound) {
 // where the text is within bounds.
 TEST(StringsFormat, LargeFloatingWidthsAndPrecisions) {
     const double kInf = std::numeric_limits<double>::infinity();
-    struct Case { const char* format; int width; int precision; double value; };
+    struct Case {
+        const char* format;
+        int width;
+        int precision;
+        double value;
+    };
     const Case cases[] = {
         {"%0*.*f", 5000, 1, -1.5},  {"%-*.*e", 5000, 3, 12345.678}, {"%*.*f", 5000, 2, kInf},
-        {"%0*.*f", 5000, 2, -kInf}, {"%+0*.*g", 6000, 4, 2.5}, {"%*.*g", 10, 1000, 0.1},
+        {"%0*.*f", 5000, 2, -kInf}, {"%+0*.*g", 6000, 4, 2.5},      {"%*.*g", 10, 1000, 0.1},
         {"%#*.*g", 10, 900, 0.1},   {"%*.*f", 1, 3000, 1.0 / 3},
     };
     for (const auto& c : cases) {
         std::vector<char> expected(20000);
         std::snprintf(expected.data(), expected.size(), c.format, c.width, c.precision, c.value);
         const std::wstring format(c.format, c.format + std::strlen(c.format));
-        EXPECT_EQ(FormatString(format.c_str(), c.width, c.precision, c.value), Widen(expected.data())) << c.format;
+        EXPECT_EQ(FormatString(format.c_str(), c.width, c.precision, c.value),
+                  Widen(expected.data()))
+            << c.format;
     }
     const int tooLong = static_cast<int>(kMaxFormattedLength) + 1;
     EXPECT_EQ(FormatString(L"%*f", tooLong, 1.5), L"");

@@ -19,7 +19,8 @@ inline std::string HexOf(const std::string& bytes) {
 
 inline std::string BytesOfHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -30,8 +31,10 @@ inline std::vector<std::string> RunScript(const std::string& interpreter, const 
                                           const std::vector<std::string>& args, bool& ok) {
     std::string command = interpreter + " '";
     for (char c : script) {
-        if (c == '\'') command += "'\\''";
-        else command.push_back(c);
+        if (c == '\'')
+            command += "'\\''";
+        else
+            command.push_back(c);
     }
     command += "'";
     for (const auto& a : args) command += " x" + HexOf(a);  // 'x' keeps empty arguments
@@ -47,20 +50,23 @@ inline std::vector<std::string> RunScript(const std::string& interpreter, const 
     std::size_t start = 0;
     while (start < all.size()) {
         const auto end = all.find('\n', start);
-        lines.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            all.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 1;
     }
     return lines;
 }
 
-inline std::vector<std::string> RunPython(const std::string& script, const std::vector<std::string>& args, bool& ok) {
+inline std::vector<std::string> RunPython(const std::string& script,
+                                          const std::vector<std::string>& args, bool& ok) {
     return RunScript("python3 -c", script, args, ok);
 }
 
 // Runs `script` with perl; arguments as for RunPython (ARGV, each "x" and
 // hexadecimal text).
-inline std::vector<std::string> RunPerl(const std::string& script, const std::vector<std::string>& args, bool& ok) {
+inline std::vector<std::string> RunPerl(const std::string& script,
+                                        const std::vector<std::string>& args, bool& ok) {
     return RunScript("perl -e", script, args, ok);
 }
 

@@ -1,3 +1,5 @@
+#include "base/Strings.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "base/Strings.h"
 #include "strings_oracle.h"
 
 namespace Korvane {
@@ -20,27 +21,29 @@ using testing::RunPython;
 const std::vector<std::wstring> kSamples = {
     L"",
     L"plain ASCII 123 ~!@#",
-    L"\u7b2c\u4e00\u7ae0 \u5929\u4e0b",         // 第一章 天下
-    L"\uac00\ud55c A",                          // Hangul
-    L"smile \U0001F600 end",                    // outside the BMP
-    L"\u00e9\u00fc\u00df\u00b7",                // é ü ß ·
-    L"\u3000\u3000\u201c\u201d\u2026",          // ideographic space, quotes, ellipsis
-    L"\u9fa5\u4e02\ue000",                      // end of CJK block, GBK extension, private use
+    L"\u7b2c\u4e00\u7ae0 \u5929\u4e0b",  // 第一章 天下
+    L"\uac00\ud55c A",                   // Hangul
+    L"smile \U0001F600 end",             // outside the BMP
+    L"\u00e9\u00fc\u00df\u00b7",         // é ü ß ·
+    L"\u3000\u3000\u201c\u201d\u2026",   // ideographic space, quotes, ellipsis
+    L"\u9fa5\u4e02\ue000",               // end of CJK block, GBK extension, private use
 };
 
 TEST(StringsConversion, WideToAnsiMatchesPythonCp936WithUnderscore) {
     std::vector<std::string> utf8;
     for (const auto& s : kSamples) utf8.push_back(WideToUtf8(s));
     bool ok = false;
-    const auto lines = RunPython(std::string(testing::kPythonPrologue) +
-                                     "import codecs\n"
-                                     "codecs.register_error('under', lambda e: ('_' * (e.end - e.start), e.end))\n"
-                                     "for i in range(1, len(sys.argv)):\n"
-                                     "    print(A(i).decode('utf-8').encode('cp936', 'under').hex())\n",
-                                 utf8, ok);
+    const auto lines =
+        RunPython(std::string(testing::kPythonPrologue) +
+                      "import codecs\n"
+                      "codecs.register_error('under', lambda e: ('_' * (e.end - e.start), e.end))\n"
+                      "for i in range(1, len(sys.argv)):\n"
+                      "    print(A(i).decode('utf-8').encode('cp936', 'under').hex())\n",
+                  utf8, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kSamples.size());
-    for (std::size_t i = 0; i < kSamples.size(); ++i) EXPECT_EQ(HexOf(WideToAnsi(kSamples[i])), lines[i]) << i;
+    for (std::size_t i = 0; i < kSamples.size(); ++i)
+        EXPECT_EQ(HexOf(WideToAnsi(kSamples[i])), lines[i]) << i;
     // Windows code page 936 holds the euro sign at 0x80; python's codec lacks it.
     EXPECT_EQ(WideToAnsi(L"\u20ac"), "\x80");
     EXPECT_EQ(AnsiToWide("\x80"), L"\u20ac");
@@ -48,8 +51,8 @@ TEST(StringsConversion, WideToAnsiMatchesPythonCp936WithUnderscore) {
 
 TEST(StringsConversion, AnsiToWideMatchesPythonCp936) {
     // Valid GBK, ASCII, and GBK text ending in a lone lead byte.
-    const std::vector<std::string> inputs = {"", "abc", BytesOfHex("b5dad2bbd5c2"), BytesOfHex("41b5da42"),
-                                             BytesOfHex("d6d0cec4")};
+    const std::vector<std::string> inputs = {"", "abc", BytesOfHex("b5dad2bbd5c2"),
+                                             BytesOfHex("41b5da42"), BytesOfHex("d6d0cec4")};
     bool ok = false;
     const auto lines = RunPython(std::string(testing::kPythonPrologue) +
                                      "for i in range(1, len(sys.argv)):\n"
@@ -57,7 +60,8 @@ TEST(StringsConversion, AnsiToWideMatchesPythonCp936) {
                                  inputs, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(HexOf(WideToUtf8(AnsiToWide(inputs[i]))), lines[i]) << i;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(HexOf(WideToUtf8(AnsiToWide(inputs[i]))), lines[i]) << i;
 }
 
 TEST(StringsConversion, BadAnsiBytesAreReplacedNotTruncated) {
@@ -84,7 +88,9 @@ TEST(StringsConversion, AbsentInputsAndNulHandling) {
 TEST(StringsConversion, WideToMultiByteReplacementRules) {
     const std::wstring text = L"a\uac00\U0001F600b";
     EXPECT_EQ(WideToMultiByte(kCodePageAnsi, text), "a__b");
-    EXPECT_EQ(WideToMultiByte(kCodePageUtf8, text), "a\xea\xb0\x80\xf0\x9f\x98\x80" "b");
+    EXPECT_EQ(WideToMultiByte(kCodePageUtf8, text),
+              "a\xea\xb0\x80\xf0\x9f\x98\x80"
+              "b");
 
     bool used = false, ok = false;
     EXPECT_EQ(ConvertWideToMultiByte(text, kCodePageAnsi, '#', &used, &ok), "a##b");
@@ -103,7 +109,9 @@ TEST(StringsConversion, Utf8RoundTripOutsideTheBmp) {
     EXPECT_EQ(Utf8StringToWide(WideToUtf8(text)), text);
     EXPECT_EQ(WideToUtf8(text.data(), 1), "\xe4\xb8\xad");
     // Bad bytes inside a UTF-8 body are replaced, the rest is kept.
-    EXPECT_EQ(Utf8StringToWide("a\xff" "b"), L"a\uFFFDb");
+    EXPECT_EQ(Utf8StringToWide("a\xff"
+                               "b"),
+              L"a\uFFFDb");
 }
 
 TEST(StringsConversion, DecodeByCharset) {
@@ -111,7 +119,8 @@ TEST(StringsConversion, DecodeByCharset) {
     const std::string gbk = "\xd6\xd0\xce\xc4";
     EXPECT_EQ(DecodeByCharset(L"UTF-8", utf8), L"\u4e2d\u6587");
     EXPECT_EQ(DecodeByCharset(L"utf-8", utf8 + "\x80zz"), L"\u4e2d\u6587");  // partial text kept
-    for (const wchar_t* name : {L"gbk", L"gb2312", L"", L"utf8"}) EXPECT_EQ(DecodeByCharset(name, gbk), L"\u4e2d\u6587") << name;
+    for (const wchar_t* name : {L"gbk", L"gb2312", L"", L"utf8"})
+        EXPECT_EQ(DecodeByCharset(name, gbk), L"\u4e2d\u6587") << name;
     EXPECT_EQ(DecodeByCharset(L"gbk", std::string("ab\0cd", 5)), L"ab");
     EXPECT_EQ(DecodeByCharset(L"utf-8", std::string("ab\0cd", 5)), std::wstring(L"ab\0cd", 5));
 }
@@ -144,17 +153,29 @@ TEST(StringsNumbers, DecimalTexts) {
     EXPECT_EQ(std::wstring(buffer), L"18446744073709551615");
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 TEST(StringsCompare, CompareNoCase) {
-    struct Case { const wchar_t* a; const wchar_t* b; int sign; };
-    const Case cases[] = {
-        {L"", L"", 0},           {L"Search", L"sEARCH", 0}, {L"abc", L"abcd", -1}, {L"abcd", L"abc", 1},
-        {L"abd", L"ABC", 1},     {L"\u00c4RGER", L"\u00e4rger", 0},                // Latin-1 letters fold
-        {L"\u0416", L"\u0436", 0},                                                   // Cyrillic
-        {L"\u4e2d", L"\u4e2d", 0}, {L"a", L"B", -1},
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        int sign;
     };
-    for (const auto& c : cases) EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.sign) << c.a << L" / " << c.b;
+    const Case cases[] = {
+        {L"", L"", 0},
+        {L"Search", L"sEARCH", 0},
+        {L"abc", L"abcd", -1},
+        {L"abcd", L"abc", 1},
+        {L"abd", L"ABC", 1},
+        {L"\u00c4RGER", L"\u00e4rger", 0},  // Latin-1 letters fold
+        {L"\u0416", L"\u0436", 0},          // Cyrillic
+        {L"\u4e2d", L"\u4e2d", 0},
+        {L"a", L"B", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.sign) << c.a << L" / " << c.b;
     EXPECT_EQ(CompareNoCase(L"Ab", L"aC"), L'b' - L'c');
     // Both stop at a shared NUL.
     EXPECT_EQ(CompareNoCase(std::wstring(L"ab\0x", 4), std::wstring(L"AB\0y", 4)), 0);
@@ -166,20 +187,31 @@ TEST(StringsCompare, CompareNoCase) {
 TEST(StringsCompare, CompareNoCaseN) {
     EXPECT_EQ(CompareNoCaseN(L"HomePage", L"homepageX", 8), 0);
     EXPECT_NE(CompareNoCaseN(L"HomePage", L"homepageX", 9), 0);
-    EXPECT_EQ(CompareNoCaseN(L"ab", L"AB", 100), 0);   // both end before n
+    EXPECT_EQ(CompareNoCaseN(L"ab", L"AB", 100), 0);  // both end before n
     EXPECT_LT(CompareNoCaseN(L"ab", L"ABc", 100), 0);
     EXPECT_EQ(CompareNoCaseN(L"x", L"y", 0), 0);
     EXPECT_EQ(CompareNoCaseN(nullptr, L"", 5), 0);
 }
 
 TEST(StringsSearch, FindNoCase) {
-    struct Case { const wchar_t* text; const wchar_t* part; std::size_t start; std::size_t expected; };
-    const Case cases[] = {
-        {L"Hello World", L"WORLD", 0, 6},  {L"aXbXc", L"x", 2, 3},     {L"aXbXc", L"x", 4, kNotFound},
-        {L"abc", L"", 1, 1},               {L"abc", L"", 3, 3},        {L"abc", L"a", 9, kNotFound},
-        {L"\u00c4\u00e4", L"\u00e4\u00c4", 0, 0}, {L"abc", L"abcd", 0, kNotFound},
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* part;
+        std::size_t start;
+        std::size_t expected;
     };
-    for (const auto& c : cases) EXPECT_EQ(FindNoCase(c.text, c.part, c.start), c.expected) << c.text << L" " << c.part;
+    const Case cases[] = {
+        {L"Hello World", L"WORLD", 0, 6},
+        {L"aXbXc", L"x", 2, 3},
+        {L"aXbXc", L"x", 4, kNotFound},
+        {L"abc", L"", 1, 1},
+        {L"abc", L"", 3, 3},
+        {L"abc", L"a", 9, kNotFound},
+        {L"\u00c4\u00e4", L"\u00e4\u00c4", 0, 0},
+        {L"abc", L"abcd", 0, kNotFound},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindNoCase(c.text, c.part, c.start), c.expected) << c.text << L" " << c.part;
 }
 
 TEST(StringsSearch, ReplaceAll) {
@@ -215,7 +247,12 @@ TEST(StringsEdit, MakeLowerAndTrim) {
     MakeLower(s);
     EXPECT_EQ(s, L"abc\u00e4\u4e2d");
 
-    struct Case { const wchar_t* text; const wchar_t* set; const wchar_t* left; const wchar_t* right; };
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* set;
+        const wchar_t* left;
+        const wchar_t* right;
+    };
     const Case cases[] = {
         {L" \t a b \r\n", kTrimBlanks, L"a b \r\n", L" \t a b"},
         {L"\r\n\t ", kTrimBlanks, L"", L""},
@@ -261,17 +298,19 @@ TEST(StringsGuid, VersionFourAsPythonReadsIt) {
     for (int i = 0; i < 5; ++i) {
         const std::wstring id = NewGuidString();
         ASSERT_EQ(id.size(), 36u);
-        for (wchar_t c : id) EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || c == L'-') << id;
+        for (wchar_t c : id)
+            EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || c == L'-') << id;
         ids.push_back(WideToUtf8(id));
     }
     bool ok = false;
-    const auto lines = RunPython(std::string(testing::kPythonPrologue) +
-                                     "import uuid\n"
-                                     "for i in range(1, len(sys.argv)):\n"
-                                     "    s = A(i).decode()\n"
-                                     "    u = uuid.UUID(s)\n"
-                                     "    print(u.version == 4 and u.variant == uuid.RFC_4122 and str(u) == s)\n",
-                                 ids, ok);
+    const auto lines =
+        RunPython(std::string(testing::kPythonPrologue) +
+                      "import uuid\n"
+                      "for i in range(1, len(sys.argv)):\n"
+                      "    s = A(i).decode()\n"
+                      "    u = uuid.UUID(s)\n"
+                      "    print(u.version == 4 and u.variant == uuid.RFC_4122 and str(u) == s)\n",
+                  ids, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), ids.size());
     for (const auto& l : lines) EXPECT_EQ(l, "True");

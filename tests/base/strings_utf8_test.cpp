@@ -26,7 +26,9 @@ TEST(Utf8Encode, SurrogatesAndBadValues) {
     EXPECT_EQ(out, "\xf0\x9f\x98\x80");
     const wchar_t lone[] = {L'a', 0xDC00, L'b', 0xD800};
     ASSERT_TRUE(EncodeUtf8(out, lone, 4));
-    EXPECT_EQ(out, "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(out,
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
     const wchar_t tooBig[] = {static_cast<wchar_t>(0x110000)};
     ASSERT_TRUE(EncodeUtf8(out, tooBig, 1));
     EXPECT_EQ(out, "\xef\xbf\xbd");
@@ -62,8 +64,18 @@ TEST(Utf8Decode, Table) {
         {"bad continuation mid text", "x\xe4\x41\x41", false, L"x"},
         {"F5 lead", "a\xf5\x80\x80\x80", false, L"a"},
         {"FF byte", "\xff", false, L""},
-        {"U+FFFE decodes", "\xef\xbf\xbe" "a", true, L"\uFFFE" L"a"},
-        {"U+FFFF decodes", "\xef\xbf\xbf" "a", true, L"\uFFFF" L"a"},
+        {"U+FFFE decodes",
+         "\xef\xbf\xbe"
+         "a",
+         true,
+         L"\uFFFE"
+         L"a"},
+        {"U+FFFF decodes",
+         "\xef\xbf\xbf"
+         "a",
+         true,
+         L"\uFFFF"
+         L"a"},
         {"U+10FFFF", "\xf4\x8f\xbf\xbf", true, L"\U0010FFFF"},
         {"above U+10FFFF", "z\xf4\x90\x80\x80", false, L"z"},
         {"overlong slash", "a\xc0\xaf", false, L"a"},
@@ -93,7 +105,8 @@ TEST(Utf8Decode, AgreesWithPythonOnValidText) {
         "r = random.Random(7)\n"
         "for _ in range(200):\n"
         "    s = ''.join(chr(r.choice([r.randrange(0x20, 0x7f), r.randrange(0xa0, 0xd800),\n"
-        "                              r.randrange(0xe000, 0x10000), r.randrange(0x10000, 0x110000)]))\n"
+        "                              r.randrange(0xe000, 0x10000), r.randrange(0x10000, "
+        "0x110000)]))\n"
         "                for _ in range(r.randrange(0, 12)))\n"
         "    print(s.encode('utf-8').hex(), ''.join('%08x' % ord(c) for c in s))\n",
         {}, ok);

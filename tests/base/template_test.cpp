@@ -1,26 +1,29 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <stdlib.h>
 
+#include "TempFiles.h"
 #include "base/Md5.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
-#include "TempFiles.h"
 
 namespace Korvane {
 namespace {
 
 TEST(TemplateFill, FillsEveryPlaceholderLiterally) {
-    const std::wstring page = L"<title>{#Title#}</title><h1>{# title #}</h1><p>{#TITLE  #}{#Author#}</p>";
+    const std::wstring page =
+        L"<title>{#Title#}</title><h1>{# title #}</h1><p>{#TITLE  #}{#Author#}</p>";
     EXPECT_EQ(FillTemplateField(L"Title", page, L"C:\\books\\$1 \\1 $& \u4e66"),
               L"<title>C:\\books\\$1 \\1 $& \u4e66</title><h1>C:\\books\\$1 \\1 $& \u4e66</h1>"
               L"<p>C:\\books\\$1 \\1 $& \u4e66{#Author#}</p>");
-    EXPECT_EQ(FillTemplateField(L"author", page, L""), L"<title>{#Title#}</title><h1>{# title #}</h1><p>{#TITLE  #}</p>");
-    EXPECT_EQ(FillTemplateField(L"Title", L"{#Titles#}{Title}{#Title}", L"x"), L"{#Titles#}{Title}{#Title}");
+    EXPECT_EQ(FillTemplateField(L"author", page, L""),
+              L"<title>{#Title#}</title><h1>{# title #}</h1><p>{#TITLE  #}</p>");
+    EXPECT_EQ(FillTemplateField(L"Title", L"{#Titles#}{Title}{#Title}", L"x"),
+              L"{#Titles#}{Title}{#Title}");
     // Text outside the ANSI code page does not survive the fill.
     EXPECT_EQ(FillTemplateField(L"T", L"{#T#}", L"\uac00"), L"_");
 }
@@ -36,11 +39,13 @@ TEST(TextHelpers, SmallTexts) {
 
 TEST(TextHelpers, DateAndTimeTexts) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
     const long long stamp = std::stoll(WideToUtf8(GetUnixTimeText()));
     EXPECT_LE(std::llabs(stamp - static_cast<std::int32_t>(now)), 5);
     EXPECT_TRUE(std::regex_match(WideToUtf8(GetTodayText()), std::regex("\\d{4}-\\d{2}-\\d{2}")));
-    EXPECT_TRUE(std::regex_match(WideToUtf8(GetNowText()), std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}")));
+    EXPECT_TRUE(std::regex_match(WideToUtf8(GetNowText()),
+                                 std::regex("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}")));
     EXPECT_EQ(GetNowText().substr(0, 10), GetTodayText());
 }
 
@@ -48,7 +53,8 @@ using TextFiles = tomel_test::TempFiles;
 
 TEST_F(TextFiles, ThreeEncodingsGiveTheSameText) {
     const std::wstring expected = L"\u7b2c\u4e00\u7ae0 Title\r\n\u6b63\u6587";
-    const std::string utf8 = "\xe7\xac\xac\xe4\xb8\x80\xe7\xab\xa0 Title\r\n\xe6\xad\xa3\xe6\x96\x87";
+    const std::string utf8 =
+        "\xe7\xac\xac\xe4\xb8\x80\xe7\xab\xa0 Title\r\n\xe6\xad\xa3\xe6\x96\x87";
     std::string utf16 = "\xff\xfe";
     for (wchar_t c : expected) {
         utf16.push_back(static_cast<char>(c & 0xFF));
@@ -61,11 +67,21 @@ TEST_F(TextFiles, ThreeEncodingsGiveTheSameText) {
 
 TEST_F(TextFiles, EdgesOfEachEncoding) {
     // UTF-16 beyond the BMP, a NUL unit ending the text, an odd last byte.
-    EXPECT_EQ(ReadTextFile(Write("pair.txt", std::string("\xff\xfe\x3d\xd8\x00\xde" "a\0\0\0b\0", 12))), L"\U0001F600a");
-    EXPECT_EQ(ReadTextFile(Write("odd.txt", std::string("\xff\xfe" "a\0b", 5))), L"a");
+    EXPECT_EQ(ReadTextFile(Write("pair.txt", std::string("\xff\xfe\x3d\xd8\x00\xde"
+                                                         "a\0\0\0b\0",
+                                                         12))),
+              L"\U0001F600a");
+    EXPECT_EQ(ReadTextFile(Write("odd.txt", std::string("\xff\xfe"
+                                                        "a\0b",
+                                                        5))),
+              L"a");
     EXPECT_EQ(ReadTextFile(Write("nul.txt", std::string("ab\0cd", 5))), L"ab");
     EXPECT_EQ(ReadTextFile(Write("bom.txt", "\xef\xbb\xbf")), L"");
-    EXPECT_EQ(ReadTextFile(Write("badu8.txt", "\xef\xbb\xbf" "ab\xff" "cd")), L"ab");
+    EXPECT_EQ(ReadTextFile(Write("badu8.txt",
+                                 "\xef\xbb\xbf"
+                                 "ab\xff"
+                                 "cd")),
+              L"ab");
     // EF BB without BF is GBK text, not a byte-order mark.
     EXPECT_EQ(ReadTextFile(Write("gbk.txt", "\xef\xbb\xb0\xa1")), AnsiToWide("\xef\xbb\xb0\xa1"));
     EXPECT_EQ(ReadTextFile(Write("empty.txt", "")), L"");
@@ -75,7 +91,11 @@ TEST_F(TextFiles, EdgesOfEachEncoding) {
 
 TEST_F(TextFiles, CachedPageCompleteness) {
     const std::string header = "<!--\r\nSiteID=1\r\nStoryID=2\r\nSiteName=site-->";
-    struct Case { const char* name; std::string content; bool complete; };
+    struct Case {
+        const char* name;
+        std::string content;
+        bool complete;
+    };
     const Case cases[] = {
         {"with text", header + "\r\n<p>\xd5\xfd\xce\xc4</p>\r\n", true},
         {"blank body", header + " \r\n\t\r\n", false},
@@ -84,7 +104,8 @@ TEST_F(TextFiles, CachedPageCompleteness) {
         {"arrow before the field does not count", "<!-- x -->\r\nSiteName=x-->", false},
         {"empty file", "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsCachedPageComplete(Write("page.html", c.content)), c.complete) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsCachedPageComplete(Write("page.html", c.content)), c.complete) << c.name;
     EXPECT_FALSE(IsCachedPageComplete(Utf8StringToWide((dir_ / "none.html").string())));
 }
 

@@ -1,8 +1,3 @@
-#include "base/ZREvent.h"
-#include "base/ZRLock.h"
-#include "base/ZRSingleton.h"
-#include "base/ZRThread.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,13 +6,17 @@
 #include <thread>
 #include <vector>
 
+#include "base/ZREvent.h"
+#include "base/ZRLock.h"
+#include "base/ZRSingleton.h"
+#include "base/ZRThread.h"
+
 namespace Korvane {
 namespace {
 
 using std::chrono::milliseconds;
 
-TEST(ZRThreadTest, StartRunsTheProcedureWithItsDataAndEndsWithCodeZero)
-{
+TEST(ZRThreadTest, StartRunsTheProcedureWithItsDataAndEndsWithCodeZero) {
     std::atomic<int> seen{0};
     int value = 42;
     ZRThread thread([&](void* data) { seen = *static_cast<int*>(data); }, &value);
@@ -39,8 +38,7 @@ TEST(ZRThreadTest, StartRunsTheProcedureWithItsDataAndEndsWithCodeZero)
     EXPECT_FALSE(thread.GetExitCode(code));
 }
 
-TEST(ZRThreadTest, StartRefusesWithoutProcedureOrWhileAThreadIsHeld)
-{
+TEST(ZRThreadTest, StartRefusesWithoutProcedureOrWhileAThreadIsHeld) {
     ZRThread empty(nullptr, nullptr);
     EXPECT_FALSE(empty.Start());
     EXPECT_EQ(empty.Handle(), nullptr);
@@ -63,8 +61,7 @@ TEST(ZRThreadTest, StartRefusesWithoutProcedureOrWhileAThreadIsHeld)
     EXPECT_EQ(runs.load(), 1);
 }
 
-TEST(ZRThreadTest, ThrowingProcedureEndsWithCodeOneAndRunningCleared)
-{
+TEST(ZRThreadTest, ThrowingProcedureEndsWithCodeOneAndRunningCleared) {
     struct Case {
         const char* name;
         ZRThreadProc procedure;
@@ -85,8 +82,7 @@ TEST(ZRThreadTest, ThrowingProcedureEndsWithCodeOneAndRunningCleared)
     }
 }
 
-TEST(ZRThreadTest, RunningReadsOneWhileTheProcedureRuns)
-{
+TEST(ZRThreadTest, RunningReadsOneWhileTheProcedureRuns) {
     ZREvent inside(true, false);
     ZREvent leave(true, false);
     ZRThread thread(
@@ -106,8 +102,7 @@ TEST(ZRThreadTest, RunningReadsOneWhileTheProcedureRuns)
     EXPECT_FALSE(thread.IsRunning());
 }
 
-TEST(ZRThreadTest, DestroyWhileTheThreadRunsDoesNotWaitAndIsSafe)
-{
+TEST(ZRThreadTest, DestroyWhileTheThreadRunsDoesNotWaitAndIsSafe) {
     ZREvent leave(true, false);
     ZREvent finished(true, false);
     auto* thread = new ZRThread(
@@ -127,8 +122,7 @@ TEST(ZRThreadTest, DestroyWhileTheThreadRunsDoesNotWaitAndIsSafe)
     EXPECT_EQ(finished.Wait(0), kZRWaitObject0);
 }
 
-TEST(ZRHandleTest, CloseEmptiesTheCellAndIgnoresAnEmptyOne)
-{
+TEST(ZRHandleTest, CloseEmptiesTheCellAndIgnoresAnEmptyOne) {
     ZRHandle empty;
     EXPECT_EQ(empty.Close(), 0u);
     EXPECT_TRUE(empty.IsEmpty());
@@ -143,8 +137,7 @@ TEST(ZRHandleTest, CloseEmptiesTheCellAndIgnoresAnEmptyOne)
     EXPECT_EQ(WaitForObject(event, 0), kZRWaitObject0);
 }
 
-TEST(ZREventTest, HandleFunctionsRejectWrongKindsAndNull)
-{
+TEST(ZREventTest, HandleFunctionsRejectWrongKindsAndNull) {
     ZRWaitHandle event = CreateEventHandle(false, false);
     ZRWaitHandle semaphore = CreateSemaphoreHandle(0, 1);
     ASSERT_NE(semaphore, nullptr);
@@ -164,8 +157,7 @@ TEST(ZREventTest, HandleFunctionsRejectWrongKindsAndNull)
     EXPECT_EQ(WaitForAnyObject({semaphore, event}, 0), kZRWaitTimeout);
 }
 
-TEST(ZREventTest, WorkerLoopStopsOnItsStopEventAfterTheQueuedWork)
-{
+TEST(ZREventTest, WorkerLoopStopsOnItsStopEventAfterTheQueuedWork) {
     // The task-list pattern: a stop event and a counting semaphore.
     ZREvent stop(true, false);
     ZRSemaphore work(0, 100);
@@ -193,17 +185,14 @@ TEST(ZREventTest, WorkerLoopStopsOnItsStopEventAfterTheQueuedWork)
     EXPECT_EQ(done.load(), 10);
 }
 
-TEST(ZRLockTest, AbsentLocksDoNothingAndDestroyTwiceIsHarmless)
-{
+TEST(ZRLockTest, AbsentLocksDoNothingAndDestroyTwiceIsHarmless) {
     ZRLock absent(nullptr);
     EXPECT_FALSE(absent.IsValid());
     absent.Destroy();
     absent.Enter();
     absent.Leave();
     EXPECT_FALSE(absent.TryEnter());
-    {
-        ZRAutoLock guard(absent);
-    }
+    { ZRAutoLock guard(absent); }
     ZRAutoLock nullCell(static_cast<ZRLock*>(nullptr));
 
     ZRLock lock;
@@ -214,8 +203,7 @@ TEST(ZRLockTest, AbsentLocksDoNothingAndDestroyTwiceIsHarmless)
     EXPECT_TRUE(lock.Create());
 }
 
-TEST(ZRLockTest, GuardsNestInOneThreadAndExcludeOthers)
-{
+TEST(ZRLockTest, GuardsNestInOneThreadAndExcludeOthers) {
     ZRLock lock;
     long counter = 0;
     std::vector<std::thread> threads;
@@ -244,8 +232,7 @@ TEST(ZRLockTest, GuardsNestInOneThreadAndExcludeOthers)
     free.join();
 }
 
-TEST(ZRLockTest, GuardLeavesTheSectionItEnteredWhenTheOwnerRecreatesIt)
-{
+TEST(ZRLockTest, GuardLeavesTheSectionItEnteredWhenTheOwnerRecreatesIt) {
     ZRLock lock(nullptr);
     {
         ZRAutoLock guard(lock);  // nothing entered
@@ -260,16 +247,14 @@ TEST(ZRLockTest, GuardLeavesTheSectionItEnteredWhenTheOwnerRecreatesIt)
 
 struct Counted {
     static inline std::atomic<int> constructions{0};
-    Counted()
-    {
+    Counted() {
         ++constructions;
         std::this_thread::sleep_for(milliseconds(10));
     }
     int value = 5;
 };
 
-TEST(ZRSingletonTest, BuildsOneObjectOnceAcrossThreads)
-{
+TEST(ZRSingletonTest, BuildsOneObjectOnceAcrossThreads) {
     std::vector<std::thread> threads;
     std::vector<Counted*> seen(8, nullptr);
     for (int i = 0; i < 8; ++i) {

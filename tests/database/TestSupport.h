@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 class TempFolder {
 public:
-    TempFolder()
-    {
+    TempFolder() {
         std::random_device rd;
         std::mt19937_64 gen(rd());
         for (;;) {
@@ -29,8 +28,7 @@ public:
             if (fs::create_directory(m_path, ec)) break;
         }
     }
-    ~TempFolder()
-    {
+    ~TempFolder() {
         std::error_code ec;
         fs::remove_all(m_path, ec);
     }
@@ -41,12 +39,15 @@ private:
     fs::path m_path;
 };
 
-inline std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
-inline std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text); }
+inline std::string Narrow(const std::wstring& text) {
+    return platform::WideToUtf8(text);
+}
+inline std::wstring Wide(const std::string& text) {
+    return platform::Utf8ToWide(text);
+}
 
 // Runs a shell command and returns what it wrote on its standard output.
-inline std::string RunCommand(const std::string& command, int* status = nullptr)
-{
+inline std::string RunCommand(const std::string& command, int* status = nullptr) {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -58,55 +59,53 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
     return out;
 }
 
-inline std::string ShellQuote(const std::string& text)
-{
+inline std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
 
 // Runs a query with python's sqlite3 module on `database`; each row is one
 // line, cells separated by '|', NULL printed as <null>.
-inline std::string PyQuery(const std::wstring& database, const std::string& sql)
-{
+inline std::string PyQuery(const std::wstring& database, const std::string& sql) {
     const std::string script =
         "import sqlite3,sys\n"
         "c=sqlite3.connect(sys.argv[1])\n"
         "for r in c.execute(sys.argv[2]):\n"
         "  print('|'.join('<null>' if v is None else str(v) for v in r))\n";
-    return RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(Narrow(database)) + " " +
-                      ShellQuote(sql));
+    return RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(Narrow(database)) +
+                      " " + ShellQuote(sql));
 }
 
 // Runs statements with python's sqlite3 module (for building fixtures in
 // another process).
-inline int PyExec(const std::wstring& database, const std::string& sql)
-{
+inline int PyExec(const std::wstring& database, const std::string& sql) {
     const std::string script =
         "import sqlite3,sys\n"
         "c=sqlite3.connect(sys.argv[1])\n"
         "c.executescript(sys.argv[2])\n"
         "c.commit()\n";
     int status = 0;
-    RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(Narrow(database)) + " " + ShellQuote(sql),
+    RunCommand("python3 -c " + ShellQuote(script) + " " + ShellQuote(Narrow(database)) + " " +
+                   ShellQuote(sql),
                &status);
     return status;
 }
 
 // The sqlite3 shell on `database`.
-inline std::string ShellQuery(const std::wstring& database, const std::string& sql)
-{
+inline std::string ShellQuery(const std::wstring& database, const std::string& sql) {
     return RunCommand("sqlite3 " + ShellQuote(Narrow(database)) + " " + ShellQuote(sql));
 }
 
 // A database object opened on a fresh file with every table created.
 class DatabaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_path = m_folder.File("idata.dll");
         m_db.Open(m_path);
         ASSERT_TRUE(m_db.Connection().Connected());

@@ -11,8 +11,7 @@ namespace {
 
 class BookTest : public DatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DatabaseTest::SetUp();
         MCSiteRule site;
         site.SiteID = L"s1";
@@ -21,8 +20,7 @@ protected:
     }
 
     // A stored book with every field set.
-    MCBookRecord Sample(const std::wstring& storyId)
-    {
+    MCBookRecord Sample(const std::wstring& storyId) {
         MCBookRecord b;
         b.ID = L"id-" + storyId;
         b.SiteID = L"s1";
@@ -49,14 +47,12 @@ protected:
         return b;
     }
 
-    std::string Row(const std::string& columns, const std::string& storyId)
-    {
+    std::string Row(const std::string& columns, const std::string& storyId) {
         return PyQuery(m_path, "select " + columns + " from Book where StoryID='" + storyId + "'");
     }
 };
 
-TEST_F(BookTest, SaveBookWritesEveryFieldAndKeepsDownState)
-{
+TEST_F(BookTest, SaveBookWritesEveryFieldAndKeepsDownState) {
     const MCBookRecord book = Sample(L"b1");
     ASSERT_TRUE(m_db.SaveBook(book));
     MCBookRecord read;
@@ -69,7 +65,8 @@ TEST_F(BookTest, SaveBookWritesEveryFieldAndKeepsDownState)
     EXPECT_EQ(read.VScrollBarPos, 77);
     EXPECT_TRUE(read.HaveUpdate && read.InShelf && read.InHistory);
     EXPECT_EQ(read.DownState, 0);
-    EXPECT_EQ(Row("UpdateTime, typeof(UpdateTime), StoryIntro", "b1"), "5000000000|integer|intro 'quoted'\n");
+    EXPECT_EQ(Row("UpdateTime, typeof(UpdateTime), StoryIntro", "b1"),
+              "5000000000|integer|intro 'quoted'\n");
 
     ASSERT_TRUE(m_db.SetDownState(L"s1", L"b1", 3));
     MCBookRecord changed = book;
@@ -85,8 +82,7 @@ TEST_F(BookTest, SaveBookWritesEveryFieldAndKeepsDownState)
     EXPECT_EQ(untouched.StoryState, 1);
 }
 
-TEST_F(BookTest, SingleColumnWriters)
-{
+TEST_F(BookTest, SingleColumnWriters) {
     ASSERT_TRUE(m_db.SaveBook(Sample(L"b1")));
     struct Case {
         const char* name;
@@ -95,14 +91,17 @@ TEST_F(BookTest, SingleColumnWriters)
         std::string expected;
     } cases[] = {
         {"pic", [&] { return m_db.SetStoryPic(L"s1", L"b1", L"new.png"); }, "StoryPic", "new.png"},
-        {"finished", [&] { return m_db.SetStoryState(L"s1", L"b1", L"已完结"); }, "StoryState", "0"},
+        {"finished", [&] { return m_db.SetStoryState(L"s1", L"b1", L"已完结"); }, "StoryState",
+         "0"},
         {"ongoing", [&] { return m_db.SetStoryState(L"s1", L"b1", L"连载中"); }, "StoryState", "1"},
         {"no state", [&] { return m_db.SetStoryState(L"s1", L"b1", L""); }, "StoryState", "1"},
-        {"volume", [&] { return m_db.SetStoryVolumnURLFromHome(L"s1", L"b1", L"v2"); }, "StoryVolumnURLFromHome",
-         "v2"},
+        {"volume", [&] { return m_db.SetStoryVolumnURLFromHome(L"s1", L"b1", L"v2"); },
+         "StoryVolumnURLFromHome", "v2"},
         {"download", [&] { return m_db.SetDownState(L"s1", L"b1", 2); }, "DownState", "2"},
-        {"last", [&] { return m_db.SetStoryLastInfo(L"s1", L"b1", L"第11章"); }, "StoryLastInfo", "第11章"},
-        {"category", [&] { return m_db.SetStoryCategory(L"s1", L"b1", L"c2"); }, "StoryCategory", "c2"},
+        {"last", [&] { return m_db.SetStoryLastInfo(L"s1", L"b1", L"第11章"); }, "StoryLastInfo",
+         "第11章"},
+        {"category", [&] { return m_db.SetStoryCategory(L"s1", L"b1", L"c2"); }, "StoryCategory",
+         "c2"},
         {"no update", [&] { return m_db.SetHaveUpdate(L"s1", L"b1", false); }, "HaveUpdate", "0"},
         {"id", [&] { return m_db.SetBookID(L"s1", L"b1", L"x-1"); }, "ID", "x-1"},
     };
@@ -125,20 +124,21 @@ TEST_F(BookTest, SingleColumnWriters)
     EXPECT_EQ(m_db.GetReadTime(L"s1", L"b1"), std::to_wstring(read.ReadTime));
 }
 
-TEST_F(BookTest, SaveBookInfoInsertsAndUpdates)
-{
+TEST_F(BookTest, SaveBookInfoInsertsAndUpdates) {
     // An unknown book of an unknown site without a site name: nothing stored.
     m_db.SaveBookInfo(L"zz", L"b0", L"id0", L"", L"名", L"作者", L"简介", L"最新", L"类");
     EXPECT_EQ(PyQuery(m_path, "select count(*) from Book"), "0\n");
 
     // The site name comes from table Site when not given.
     m_db.SaveBookInfo(L"s1", L"b1", L"id1", L"", L"名", L"作者", L"简介", L"最新", L"类");
-    EXPECT_EQ(Row("ID, SiteName, StoryName, StoryLastInfo, StoryState, InShelf", "b1"), "id1|站一|名|最新|0|0\n");
+    EXPECT_EQ(Row("ID, SiteName, StoryName, StoryLastInfo, StoryState, InShelf", "b1"),
+              "id1|站一|名|最新|0|0\n");
 
     // A known book with an empty name keeps name, site name and newest chapter.
     m_db.SaveBookInfo(L"s1", L"b1", L"id2", L"别站", L"", L"作者2", L"简介2", L"更新", L"类2");
-    EXPECT_EQ(Row("ID, SiteName, StoryName, StoryAuthor, StoryIntro, StoryClass, StoryLastInfo", "b1"),
-              "id2|站一|名|作者2|简介2|类2|最新\n");
+    EXPECT_EQ(
+        Row("ID, SiteName, StoryName, StoryAuthor, StoryIntro, StoryClass, StoryLastInfo", "b1"),
+        "id2|站一|名|作者2|简介2|类2|最新\n");
     m_db.SaveBookInfo(L"s1", L"b1", L"id3", L"", L"新名", L"a", L"i", L"l", L"c");
     EXPECT_EQ(Row("StoryName", "b1"), "新名\n");
 
@@ -155,8 +155,7 @@ TEST_F(BookTest, SaveBookInfoInsertsAndUpdates)
     EXPECT_EQ(m_db.GetStoryAuthor(L"s1", L"none"), L"");
 }
 
-TEST_F(BookTest, ShelfAndHistoryLists)
-{
+TEST_F(BookTest, ShelfAndHistoryLists) {
     for (int i = 0; i < 4; ++i) {
         MCBookRecord b = Sample(L"b" + std::to_wstring(i));
         b.UpdateTime = 100 + (i * 7) % 4;  // 100, 103, 102, 101
@@ -219,8 +218,7 @@ TEST_F(BookTest, ShelfAndHistoryLists)
     EXPECT_TRUE(shelf.empty());
 }
 
-TEST_F(BookTest, RemovingFromShelfAndHistory)
-{
+TEST_F(BookTest, RemovingFromShelfAndHistory) {
     auto addChapters = [&](const std::wstring& storyId) {
         MCAddChapterTransaction t(m_db);
         m_db.SaveChapter(L"s1", storyId, L"c1", L"", L"一", L"", 0);
@@ -253,15 +251,13 @@ TEST_F(BookTest, RemovingFromShelfAndHistory)
     EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "6\n");
 }
 
-TEST(BookKeyTest, KeyIsTheDigestOfTheJoinedIds)
-{
+TEST(BookKeyTest, KeyIsTheDigestOfTheJoinedIds) {
     EXPECT_EQ(MakeBookKey(L"1", L"23"), L"202CB962AC59075B964B07152D234B70");  // MD5 of "123"
     EXPECT_EQ(MakeBookKey(L"12", L"3"), MakeBookKey(L"1", L"23"));
     EXPECT_NE(MakeBookKey(L"1", L"24"), MakeBookKey(L"1", L"23"));
 }
 
-TEST(BookKeyTest, OperationsOnAnUnopenedDatabaseFailAndReleaseTheSemaphore)
-{
+TEST(BookKeyTest, OperationsOnAnUnopenedDatabaseFailAndReleaseTheSemaphore) {
     MCBookDataBase db;
     MCBookRecord book;
     EXPECT_FALSE(db.SaveBook(book));

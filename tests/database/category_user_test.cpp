@@ -9,8 +9,7 @@ using SettingsTest = DatabaseTest;
 using UserQueueTest = DatabaseTest;
 using SiteRuleTest = DatabaseTest;
 
-TEST_F(CategoryTest, SaveReplaceListAndDelete)
-{
+TEST_F(CategoryTest, SaveReplaceListAndDelete) {
     EXPECT_TRUE(m_db.SaveCategory({L"id0", L"零", 0}));
     EXPECT_TRUE(m_db.SaveCategory({L"id2", L"二", 2}));
     EXPECT_TRUE(m_db.SaveCategory({L"id1", L"一", 1}));
@@ -49,8 +48,7 @@ TEST_F(CategoryTest, SaveReplaceListAndDelete)
     EXPECT_EQ(PyQuery(m_path, "select count(*) from Category where CategoryName='一'"), "0\n");
 }
 
-TEST_F(SettingsTest, ParametersByKey)
-{
+TEST_F(SettingsTest, ParametersByKey) {
     EXPECT_EQ(m_db.GetHTMLParam(L"Speed"), L"");
     m_db.SetSpeed(L"5");
     m_db.SetSpeed(L"7");
@@ -64,12 +62,12 @@ TEST_F(SettingsTest, ParametersByKey)
     EXPECT_EQ(m_db.GetExportFolder(), L"/home/u/导出");
     EXPECT_EQ(m_db.GetDataBaseVersion(), L"60");
     EXPECT_EQ(PyQuery(m_path, "select ParamName, ParamValue from HTMLParam order by ParamName"),
-              "ColorType|night\nExportFolder|/home/u/导出\nFontName|宋体\nFontSize|16\nScrollPageWaitTime|3\n"
+              "ColorType|night\nExportFolder|/home/u/"
+              "导出\nFontName|宋体\nFontSize|16\nScrollPageWaitTime|3\n"
               "Speed|7\nVersion|60\n");
 }
 
-TEST_F(UserQueueTest, StoredUser)
-{
+TEST_F(UserQueueTest, StoredUser) {
     MCUserRecord user;
     user.UserName = L"untouched";
     EXPECT_FALSE(m_db.LoadUser(user));
@@ -90,7 +88,8 @@ TEST_F(UserQueueTest, StoredUser)
     EXPECT_FALSE(m_db.LoadUser(user));
     // Only the program's own tables can be emptied.
     EXPECT_TRUE(m_db.SaveCategoryName(L"", L"c"));
-    for (const wchar_t* name : {L"Site", L"sqlite_master", L"Category; drop table Book", L"category", L""}) {
+    for (const wchar_t* name :
+         {L"Site", L"sqlite_master", L"Category; drop table Book", L"category", L""}) {
         EXPECT_FALSE(m_db.ClearTable(name)) << Narrow(name);
     }
     EXPECT_EQ(PyQuery(m_path, "select count(*) from Category"), "1\n");
@@ -98,8 +97,7 @@ TEST_F(UserQueueTest, StoredUser)
     EXPECT_EQ(PyQuery(m_path, "select count(*) from Category"), "0\n");
 }
 
-TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots)
-{
+TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots) {
     for (int i = 0; i < 3; ++i) {
         MCBookRecord book;
         book.ID = L"guid" + std::to_wstring(i);
@@ -130,7 +128,8 @@ TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots)
         EXPECT_EQ(entry.Book.DownState, 4);
         EXPECT_TRUE(entry.Book.InShelf);
     }
-    EXPECT_EQ(PyQuery(m_path, "select UserID, Guid from SyncBook order by ID limit 1"), "u1|guid0\n");
+    EXPECT_EQ(PyQuery(m_path, "select UserID, Guid from SyncBook order by ID limit 1"),
+              "u1|guid0\n");
 
     const int lastId = queue.back().ID;
     EXPECT_TRUE(m_db.DeleteSyncBook(queue.front().ID));
@@ -152,8 +151,7 @@ TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots)
     EXPECT_TRUE(m_db.DeleteSyncCategory(12345));
 }
 
-TEST_F(SiteRuleTest, RulesByRowAndById)
-{
+TEST_F(SiteRuleTest, RulesByRowAndById) {
     std::vector<MCSiteRule> rules;
     m_db.LoadSiteRules(rules);  // no table Site yet
     EXPECT_TRUE(rules.empty());

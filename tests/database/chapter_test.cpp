@@ -16,28 +16,30 @@ namespace {
 using ChapterTest = DatabaseTest;
 
 void SaveList(MCBookDataBase& db, const std::wstring& storyId, const std::vector<std::wstring>& ids,
-              const std::wstring& namePrefix, std::vector<bool>* readFlags = nullptr)
-{
+              const std::wstring& namePrefix, std::vector<bool>* readFlags = nullptr) {
     MCAddChapterTransaction transaction(db);
     ASSERT_TRUE(transaction.Begun());
     for (std::size_t i = 0; i < ids.size(); ++i) {
         bool read = false;
-        db.SaveChapter(L"s", storyId, ids[i], L"卷一", namePrefix + ids[i], L"", static_cast<int>(i), &read);
+        db.SaveChapter(L"s", storyId, ids[i], L"卷一", namePrefix + ids[i], L"",
+                       static_cast<int>(i), &read);
         if (readFlags) readFlags->push_back(read);
     }
     EXPECT_TRUE(transaction.End());
 }
 
-TEST_F(ChapterTest, TenThousandChaptersInOneTransaction)
-{
+TEST_F(ChapterTest, TenThousandChaptersInOneTransaction) {
     std::vector<std::wstring> ids;
     for (int i = 0; i < 10000; ++i) ids.push_back(std::to_wstring(i * 3));
     SaveList(m_db, L"big", ids, L"第");
 
-    EXPECT_EQ(PyQuery(m_path, "select count(*), min(ID), max(ID), count(distinct ChapterID) from Chapter"),
+    EXPECT_EQ(PyQuery(m_path,
+                      "select count(*), min(ID), max(ID), count(distinct ChapterID) from Chapter"),
               "10000|0|9999|10000\n");
-    EXPECT_EQ(PyQuery(m_path, "select ChapterName, SubVolumnsName, ChapterContent from Chapter where ID=4321"),
-              "第12963|卷一|\n");
+    EXPECT_EQ(
+        PyQuery(m_path,
+                "select ChapterName, SubVolumnsName, ChapterContent from Chapter where ID=4321"),
+        "第12963|卷一|\n");
     EXPECT_EQ(ShellQuery(m_path, "pragma integrity_check;"), "ok\n");
 
     std::vector<MCChapterRecord> chapters;
@@ -49,8 +51,7 @@ TEST_F(ChapterTest, TenThousandChaptersInOneTransaction)
     EXPECT_EQ(m_db.GetChapterName(L"s", L"big", L"31"), L"");
 }
 
-TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers)
-{
+TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers) {
     SaveList(m_db, L"b", {L"c1", L"c2", L"c3"}, L"旧");
     ASSERT_EQ(m_db.Connection().ExecSQL(L"update Chapter set HaveRead=1 where ChapterID='c2'"), 0);
 
@@ -58,8 +59,11 @@ TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers)
     std::vector<bool> flags;
     SaveList(m_db, L"b", {L"c3", L"c1", L"", L"c2", L"c4"}, L"新", &flags);
     EXPECT_EQ(flags, (std::vector<bool>{false, false, false, true, false}));
-    EXPECT_EQ(PyQuery(m_path, "select ID, ChapterID, ChapterName, coalesce(HaveRead,'-') from Chapter order by ID"),
-              "0|c3|新c3|-\n1|c1|新c1|-\n3|c2|新c2|1\n4|c4|新c4|-\n");
+    EXPECT_EQ(
+        PyQuery(
+            m_path,
+            "select ID, ChapterID, ChapterName, coalesce(HaveRead,'-') from Chapter order by ID"),
+        "0|c3|新c3|-\n1|c1|新c1|-\n3|c2|新c2|1\n4|c4|新c4|-\n");
 
     std::vector<MCChapterRecord> chapters(2);
     m_db.GetChapters(L"s", L"b", chapters);
@@ -76,8 +80,7 @@ TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers)
     EXPECT_TRUE(read);  // untouched
 }
 
-TEST_F(ChapterTest, TheTransactionHoldsTheSemaphoreUntilItEnds)
-{
+TEST_F(ChapterTest, TheTransactionHoldsTheSemaphoreUntilItEnds) {
     std::atomic<bool> otherDone{false};
     std::thread other;
     {
@@ -103,12 +106,13 @@ TEST_F(ChapterTest, TheTransactionHoldsTheSemaphoreUntilItEnds)
     EXPECT_TRUE(m_db.Semaphore().Release());
 }
 
-TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly)
-{
+TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly) {
     // A second connection reads until after the busy time-out.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open(Narrow(m_path).c_str(), &reader), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     {
         MCAddChapterTransaction transaction(m_db);
         m_db.SaveChapter(L"s", L"b", L"c1", L"", L"一", L"", 0);
@@ -122,7 +126,9 @@ TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly)
     SaveList(m_db, L"b", {L"c1"}, L"");
 
     // A reader that finishes within the time-out only delays the commit.
-    ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     std::thread finish([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         sqlite3_exec(reader, "commit;", nullptr, nullptr, nullptr);
@@ -135,17 +141,17 @@ TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly)
 
 class DataFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* old = std::getenv("TOMEL_DATA_DIR");
         if (old) m_oldDataDir = old;
         m_hadDataDir = old != nullptr;
         setenv("TOMEL_DATA_DIR", m_folder.Path().c_str(), 1);
     }
-    void TearDown() override
-    {
-        if (m_hadDataDir) setenv("TOMEL_DATA_DIR", m_oldDataDir.c_str(), 1);
-        else unsetenv("TOMEL_DATA_DIR");
+    void TearDown() override {
+        if (m_hadDataDir)
+            setenv("TOMEL_DATA_DIR", m_oldDataDir.c_str(), 1);
+        else
+            unsetenv("TOMEL_DATA_DIR");
     }
     std::wstring Data() const { return m_folder.Path().wstring(); }
 
@@ -154,8 +160,7 @@ protected:
     bool m_hadDataDir = false;
 };
 
-TEST_F(DataFolderTest, DownloadFolderFromSettings)
-{
+TEST_F(DataFolderTest, DownloadFolderFromSettings) {
     const fs::path ini = m_folder.Path() / "set.ini";
     struct Case {
         const char* content;  // nullptr: no settings file
@@ -175,12 +180,12 @@ TEST_F(DataFolderTest, DownloadFolderFromSettings)
             fputs(c.content, f);
             fclose(f);
         }
-        EXPECT_EQ(MCSettings::GetDownloadDir(), c.expected) << (c.content ? c.content : "(no file)");
+        EXPECT_EQ(MCSettings::GetDownloadDir(), c.expected)
+            << (c.content ? c.content : "(no file)");
     }
 }
 
-TEST_F(DataFolderTest, ChapterAndCoverPathsCreateTheBookFolder)
-{
+TEST_F(DataFolderTest, ChapterAndCoverPathsCreateTheBookFolder) {
     const std::wstring folder = Data() + L"/Book/" + MakeBookKey(L"1", L"23") + L"/";
     EXPECT_FALSE(fs::exists(fs::path(folder)));
     EXPECT_EQ(ChapterTextPath(L"1", L"23", L"100"), folder + Md5HexOfString(L"100") + L".txt");

@@ -19,8 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
@@ -29,8 +28,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return condition();
 }
 
-TEST(SemaphoreTest, ThreadsOfOneProcessTakeTurns)
-{
+TEST(SemaphoreTest, ThreadsOfOneProcessTakeTurns) {
     MCDataBaseSemaphore semaphore;
     std::atomic<int> inside{0};
     std::atomic<int> most{0};
@@ -56,8 +54,7 @@ TEST(SemaphoreTest, ThreadsOfOneProcessTakeTurns)
     EXPECT_TRUE(semaphore.Release());
 }
 
-TEST(SemaphoreTest, TwoObjectsOnOneDatabaseExcludeEachOther)
-{
+TEST(SemaphoreTest, TwoObjectsOnOneDatabaseExcludeEachOther) {
     TempFolder folder;
     const std::wstring path = folder.File("idata.dll");
     MCBookDataBase first, second;
@@ -85,8 +82,7 @@ TEST(SemaphoreTest, TwoObjectsOnOneDatabaseExcludeEachOther)
 
 // Runs in a child process started by the test below: holds the semaphore
 // inside an unfinished chapter list and waits to be killed.
-TEST(SemaphoreChild, HoldUntilKilled)
-{
+TEST(SemaphoreChild, HoldUntilKilled) {
     const char* path = std::getenv("TOMEL_TEST_SEMAPHORE_HOLDER");
     if (!path) GTEST_SKIP() << "runs only as the child of KilledHolderReleasesAtOnce";
     MCBookDataBase db;
@@ -97,8 +93,7 @@ TEST(SemaphoreChild, HoldUntilKilled)
     std::this_thread::sleep_for(60s);
 }
 
-TEST(SemaphoreTest, KilledHolderReleasesAtOnce)
-{
+TEST(SemaphoreTest, KilledHolderReleasesAtOnce) {
     TempFolder folder;
     const std::wstring path = folder.File("idata.dll");
     MCBookDataBase db;
@@ -114,7 +109,8 @@ TEST(SemaphoreTest, KilledHolderReleasesAtOnce)
     std::vector<char*> envp;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
+                               nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
 

@@ -11,14 +11,12 @@ namespace {
 
 class SqliteWrapperTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_path = m_folder.File("w.db");
         ASSERT_TRUE(m_db.Open(m_path));
     }
 
-    std::vector<std::wstring> Column(const std::string& sql)
-    {
+    std::vector<std::wstring> Column(const std::string& sql) {
         std::vector<std::wstring> values;
         MCSqlite3Query query;
         EXPECT_TRUE(m_db.ExecQuerySQL(Wide(sql), query));
@@ -32,8 +30,7 @@ protected:
     MCSqlite m_db;
 };
 
-TEST_F(SqliteWrapperTest, OpenStatesAndFailures)
-{
+TEST_F(SqliteWrapperTest, OpenStatesAndFailures) {
     EXPECT_TRUE(m_db.Connected());
     EXPECT_EQ(m_db.DataBaseName(), m_path);
     EXPECT_STREQ(m_db.Version(), "3.7.6.3");
@@ -63,8 +60,7 @@ TEST_F(SqliteWrapperTest, OpenStatesAndFailures)
     EXPECT_FALSE(fs::exists(m_folder.Path() / "none.db"));
 }
 
-TEST_F(SqliteWrapperTest, QueryResultsAsText)
-{
+TEST_F(SqliteWrapperTest, QueryResultsAsText) {
     ASSERT_EQ(m_db.ExecSQL(L"create table Book(StoryName text, n integer, r real, x text);"
                            L"insert into Book values('甲😀', 0, 1.5, NULL);"),
               0);
@@ -103,8 +99,7 @@ TEST_F(SqliteWrapperTest, QueryResultsAsText)
     EXPECT_EQ(query.RowCount(), 1u);
 }
 
-TEST_F(SqliteWrapperTest, StatementBindingAndSteps)
-{
+TEST_F(SqliteWrapperTest, StatementBindingAndSteps) {
     ASSERT_EQ(m_db.ExecSQL(L"create table t(a text, b blob, c integer, d real);"), 0);
     MCSqliteStmt stmt;
     ASSERT_TRUE(stmt.prepare(m_db.DataBase(), L"insert into t values(:A, :B, :C, :D)"));
@@ -151,8 +146,7 @@ TEST_F(SqliteWrapperTest, StatementBindingAndSteps)
     EXPECT_FALSE(none.bind_int(L":A", 1));
 }
 
-TEST_F(SqliteWrapperTest, AddColumnOnEmptyAndFilledTables)
-{
+TEST_F(SqliteWrapperTest, AddColumnOnEmptyAndFilledTables) {
     ASSERT_EQ(m_db.ExecSQL(L"create table Chapter(ID integer);"), 0);
     EXPECT_TRUE(m_db.AddColumn(L"Chapter", L"HaveRead", L"[HaveRead] INTEGER DEFAULT 0"));
     EXPECT_TRUE(m_db.AddColumn(L"Chapter", L"haveread", L"[HaveRead] INTEGER DEFAULT 0"));
@@ -162,8 +156,7 @@ TEST_F(SqliteWrapperTest, AddColumnOnEmptyAndFilledTables)
     EXPECT_FALSE(m_db.AddColumn(L"Chapter", L"X", L"[X] NOT A TYPE ("));
 }
 
-TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean)
-{
+TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean) {
     ASSERT_EQ(m_db.ExecSQL(L"create table t(a text); insert into t values('x'),('y');"), 0);
     auto fetch = [&](const wchar_t* sql, const wchar_t* bound, MCSqlite3Query& query) {
         MCSqliteStmt stmt;
@@ -210,15 +203,15 @@ TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean)
     EXPECT_EQ(open, 0) << "the database file is still open";
 }
 
-TEST_F(SqliteWrapperTest, TableListAndRowRewrites)
-{
+TEST_F(SqliteWrapperTest, TableListAndRowRewrites) {
     ASSERT_EQ(m_db.ExecSQL(L"create table t(a text, b text); create index ti on t(a);"
                            L"insert into t values('1','x'),('2','y'),('3','z');"),
               0);
     EXPECT_EQ(m_db.GetAllTables(), std::vector<std::wstring>{L"t"});
 
     EXPECT_TRUE(m_db.MoveRowData(L"t", 0, 2));
-    EXPECT_EQ(Column("select a from t order by rowid"), (std::vector<std::wstring>{L"3", L"2", L"1"}));
+    EXPECT_EQ(Column("select a from t order by rowid"),
+              (std::vector<std::wstring>{L"3", L"2", L"1"}));
     EXPECT_FALSE(m_db.MoveRowData(L"t", 0, 3));
     EXPECT_FALSE(m_db.MoveRowData(L"t", -1, 0));
 
@@ -226,9 +219,11 @@ TEST_F(SqliteWrapperTest, TableListAndRowRewrites)
     EXPECT_TRUE(m_db.AddRowData(L"t", 3, {L"4", L"w"}));
     EXPECT_FALSE(m_db.AddRowData(L"t", 5, {L"5", L"v"}));
     EXPECT_FALSE(m_db.AddRowData(L"t", 0, {L"only one"}));
-    EXPECT_EQ(Column("select a from t order by rowid"), (std::vector<std::wstring>{L"3", L"2", L"1", L"4"}));
+    EXPECT_EQ(Column("select a from t order by rowid"),
+              (std::vector<std::wstring>{L"3", L"2", L"1", L"4"}));
     EXPECT_TRUE(m_db.AddRowData(L"t", 0, {L"O'Brien", L"'); drop table t; --"}));
-    EXPECT_EQ(PyQuery(m_path, "select a, b from t order by rowid limit 1"), "O'Brien|'); drop table t; --\n");
+    EXPECT_EQ(PyQuery(m_path, "select a, b from t order by rowid limit 1"),
+              "O'Brien|'); drop table t; --\n");
 
     // A failing rewrite leaves the table whole.
     EXPECT_FALSE(m_db.AddData(L"t", {{L"a", L"b"}, {L"short"}}));
@@ -238,8 +233,7 @@ TEST_F(SqliteWrapperTest, TableListAndRowRewrites)
     EXPECT_EQ(Column("select count(*) from t"), std::vector<std::wstring>{L"0"});
 }
 
-TEST_F(SqliteWrapperTest, CopiesShareOneConnection)
-{
+TEST_F(SqliteWrapperTest, CopiesShareOneConnection) {
     ASSERT_EQ(m_db.ExecSQL(L"create table t(a);"), 0);
     {
         MCSqlite copy(m_db);
@@ -255,8 +249,7 @@ TEST_F(SqliteWrapperTest, CopiesShareOneConnection)
     EXPECT_EQ(Column("select count(*) from t"), std::vector<std::wstring>{L"2"});
 }
 
-TEST_F(SqliteWrapperTest, TransactionsNeverStayOpen)
-{
+TEST_F(SqliteWrapperTest, TransactionsNeverStayOpen) {
     ASSERT_EQ(m_db.ExecSQL(L"create table t(a);"), 0);
     ASSERT_TRUE(m_db.BeginTransAction());
     EXPECT_FALSE(m_db.BeginTransAction());  // nested
@@ -269,7 +262,8 @@ TEST_F(SqliteWrapperTest, TransactionsNeverStayOpen)
     // the commit fails, and the transaction is rolled back rather than left open.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open(Narrow(m_path).c_str(), &reader), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(reader, "begin; select * from t;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "begin; select * from t;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     ASSERT_TRUE(m_db.BeginTransAction());
     ASSERT_EQ(m_db.ExecSQL(L"insert into t values(2)"), 0);
     EXPECT_FALSE(m_db.EndTransaction());

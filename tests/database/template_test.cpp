@@ -8,8 +8,7 @@ namespace Korvane::test {
 namespace {
 
 #ifdef TOMEL_FIXTURE_TEMPLATE_DB
-TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables)
-{
+TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables) {
     const std::wstring templ = Wide(TOMEL_FIXTURE_TEMPLATE_DB);
     ASSERT_TRUE(fs::exists(fs::path(templ)));
     TempFolder folder;
@@ -20,7 +19,8 @@ TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables)
         db.EnsureTables();
     }
     const std::string schemaQuery =
-        "select type, name, tbl_name, sql from sqlite_master where tbl_name <> 'Site' order by type, name";
+        "select type, name, tbl_name, sql from sqlite_master where tbl_name <> 'Site' order by "
+        "type, name";
     const std::string fromTemplate = PyQuery(templ, schemaQuery);
     EXPECT_FALSE(fromTemplate.empty());
     EXPECT_EQ(fromTemplate, PyQuery(made, schemaQuery));
@@ -36,7 +36,8 @@ TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables)
     // Its rules are those of the checked-in fixture rules file.
     std::vector<MCSiteRule> fromFile;
     std::string error;
-    ASSERT_TRUE(ReadSiteRulesFile(Wide(TOMEL_SOURCE_DIR "/resources/sites/fixture-rules.json"), fromFile, error))
+    ASSERT_TRUE(ReadSiteRulesFile(Wide(TOMEL_SOURCE_DIR "/resources/sites/fixture-rules.json"),
+                                  fromFile, error))
         << error;
     MCBookDataBase reader;
     ASSERT_TRUE(reader.OpenReadOnly(templ));
@@ -51,8 +52,7 @@ TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables)
 }
 #endif
 
-TEST(TemplateTest, RulesFileIsCheckedWhenRead)
-{
+TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
     TempFolder folder;
     const std::wstring path = folder.File("rules.json");
     const struct {
@@ -74,8 +74,10 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead)
         std::vector<MCSiteRule> rules;
         std::string error;
         EXPECT_EQ(ReadSiteRulesFile(path, rules, error), c.ok) << c.text;
-        if (c.ok) EXPECT_TRUE(error.empty()) << error;
-        else EXPECT_FALSE(error.empty()) << c.text;
+        if (c.ok)
+            EXPECT_TRUE(error.empty()) << error;
+        else
+            EXPECT_FALSE(error.empty()) << c.text;
     }
     std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << cases[0].text;
     std::vector<MCSiteRule> rules;
@@ -87,8 +89,7 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead)
     EXPECT_FALSE(ReadSiteRulesFile(folder.File("none.json"), rules, error));
 }
 
-TEST(TemplateTest, GeneratorReplacesAnOldFileWhole)
-{
+TEST(TemplateTest, GeneratorReplacesAnOldFileWhole) {
     TempFolder folder;
     const std::wstring out = folder.File("idata.dll");
     std::ofstream(fs::path(out)) << "not a database";

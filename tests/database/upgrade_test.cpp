@@ -6,8 +6,7 @@
 namespace Korvane::test {
 namespace {
 
-MCSiteRule Rule(const std::wstring& id, const std::wstring& name)
-{
+MCSiteRule Rule(const std::wstring& id, const std::wstring& name) {
     MCSiteRule rule;
     rule.SiteID = id;
     rule.SiteName = name;
@@ -17,8 +16,7 @@ MCSiteRule Rule(const std::wstring& id, const std::wstring& name)
 
 class UpgradeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fs::create_directory(m_folder.Path() / "program");
         fs::create_directory(m_folder.Path() / "data");
         m_upgrade.templateDataBasePath = m_folder.File("program/idata.dll");
@@ -26,43 +24,55 @@ protected:
         MakeTemplate(60);
     }
 
-    void MakeTemplate(int version)
-    {
+    void MakeTemplate(int version) {
         fs::remove(fs::path(m_upgrade.templateDataBasePath));
         ASSERT_TRUE(CreateTemplateDatabase(m_upgrade.templateDataBasePath,
                                            {Rule(L"s1", L"站一"), Rule(L"s2", L"站二")}, version));
-        fs::permissions(fs::path(m_upgrade.templateDataBasePath), fs::perms::owner_read | fs::perms::group_read);
+        fs::permissions(fs::path(m_upgrade.templateDataBasePath),
+                        fs::perms::owner_read | fs::perms::group_read);
     }
 
     std::string User(const std::string& sql) { return PyQuery(m_upgrade.userDataBasePath, sql); }
-    std::string Tables() { return User("select name from sqlite_master where type='table' order by name"); }
+    std::string Tables() {
+        return User("select name from sqlite_master where type='table' order by name");
+    }
 
     // A database of the oldest schema, as version 55 left it.
-    void MakeVersion55(bool withLastReadHistory = true)
-    {
+    void MakeVersion55(bool withLastReadHistory = true) {
         std::string sql =
-            "create table Article(SiteID text, ArticleID text, ArticleVolumnURLFromHome text, ArticleTitle text,"
-            " ArticleAuthor text, ArticleIntro text, ArticlePic text, LastArticleInfo text, ArticleClass text,"
+            "create table Article(SiteID text, ArticleID text, ArticleVolumnURLFromHome text, "
+            "ArticleTitle text,"
+            " ArticleAuthor text, ArticleIntro text, ArticlePic text, LastArticleInfo text, "
+            "ArticleClass text,"
             " ArticleClassID integer, ArticleState integer, UpdateTime integer, HaveUpdate integer,"
-            " InLocalShelf integer, InOnlineShelf integer, LocalCategoryId integer, AddToOnlineShelfTime integer,"
+            " InLocalShelf integer, InOnlineShelf integer, LocalCategoryId integer, "
+            "AddToOnlineShelfTime integer,"
             " ReadTime integer);"
-            "insert into Article values('s1','a1','v1','书一','作者一','简介','p1.jpg','第七章','玄幻',3,1,111,1,1,0,2,"
+            "insert into Article "
+            "values('s1','a1','v1','书一','作者一','简介','p1.jpg','第七章','玄幻',3,1,111,1,1,0,2,"
             "222,333);"
-            "insert into Article values('gone','a2','v2','书二','作者二','','','最后','',0,0,5000000000,0,0,1,1,0,0);"
+            "insert into Article "
+            "values('gone','a2','v2','书二','作者二','','','最后','',0,0,5000000000,0,0,1,1,0,0);"
             "insert into Article values('s2','a3','','书三','','','','','',0,0,0,0,0,0,0,0,0);"
             "create table BookCategory(ID integer, CategoryName text, OrderIndex integer);"
             "insert into BookCategory values(1,'收藏',5),(2,'在读',7);"
-            "create table Chapter([ID] integer,[SiteID] varchar(50),[ArticleID] varchar(50),[SubVolumnsName] "
-            "varchar(400),[ChapterName] varchar(400),[ChapterID] varchar(400),[ChapterContent] text,"
+            "create table Chapter([ID] integer,[SiteID] varchar(50),[ArticleID] "
+            "varchar(50),[SubVolumnsName] "
+            "varchar(400),[ChapterName] varchar(400),[ChapterID] varchar(400),[ChapterContent] "
+            "text,"
             "[ChapterContentPic] blob, Primary Key(SiteID,ArticleID,ChapterID));"
-            "insert into Chapter(ID,SiteID,ArticleID,ChapterID,ChapterName) values(6,'s1','a1','7','第七章 风起');"
-            "create table HTMLParam([ParamName] varchar(50),[ParamValue] varchar(50), Primary Key(ParamName));"
+            "insert into Chapter(ID,SiteID,ArticleID,ChapterID,ChapterName) "
+            "values(6,'s1','a1','7','第七章 风起');"
+            "create table HTMLParam([ParamName] varchar(50),[ParamValue] varchar(50), Primary "
+            "Key(ParamName));"
             "insert into HTMLParam values('Version','55'),('FontSize','18');"
             "create table Site(SiteID text primary key, SiteName text);"
             "insert into Site values('s1','旧站一'),('gone','已关闭');";
         if (withLastReadHistory) {
-            sql += "create table LastReadHistory(SiteID text, StoryID text, ReadChapter text, VScrollBarPos integer);"
-                   "insert into LastReadHistory values('s1','a1','7',480),('gone','a2','',0);";
+            sql +=
+                "create table LastReadHistory(SiteID text, StoryID text, ReadChapter text, "
+                "VScrollBarPos integer);"
+                "insert into LastReadHistory values('s1','a1','7',480),('gone','a2','',0);";
         }
         ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, sql), 0);
     }
@@ -71,8 +81,7 @@ protected:
     MCDataBaseUpgrade m_upgrade;
 };
 
-TEST_F(UpgradeTest, MissingDatabaseIsCopiedFromTheTemplate)
-{
+TEST_F(UpgradeTest, MissingDatabaseIsCopiedFromTheTemplate) {
     const std::wstring templateDigest = Md5HexOfFile(m_upgrade.templateDataBasePath);
     EXPECT_TRUE(UpgradeDatabase(m_upgrade));
     EXPECT_EQ(m_upgrade.userVersion, 60);
@@ -83,11 +92,12 @@ TEST_F(UpgradeTest, MissingDatabaseIsCopiedFromTheTemplate)
     EXPECT_EQ(User("select SiteID, SiteName from Site order by SiteID"), "s1|站一\ns2|站二\n");
     // The template was only read.
     EXPECT_EQ(Md5HexOfFile(m_upgrade.templateDataBasePath), templateDigest);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.Path() / "program"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.Path() / "program"),
+                            fs::directory_iterator()),
+              1);
 }
 
-TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly)
-{
+TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
     {
         MCBookDataBase db;
         db.Open(m_upgrade.userDataBasePath);
@@ -115,27 +125,32 @@ TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly)
     EXPECT_EQ(ShellQuery(m_upgrade.userDataBasePath, "pragma integrity_check;"), "ok\n");
 }
 
-TEST_F(UpgradeTest, Version55TablesAreConvertedOnce)
-{
+TEST_F(UpgradeTest, Version55TablesAreConvertedOnce) {
     MakeVersion55();
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(UpgradeDatabase(m_upgrade)) << run;
         EXPECT_EQ(Tables(), "Book\nCategory\nChapter\nHTMLParam\nSite\n") << run;
-        EXPECT_EQ(User("select SiteID, SiteName, StoryID, StoryVolumnURLFromHome, StoryName, StoryAuthor, "
-                       "StoryIntro, StoryPic, StoryLastInfo, StoryClass, StoryState, HaveUpdate, DownState, InShelf, "
-                       "InHistory, UpdateTime, ReadTime, AddShelfTime, StoryCategory, ReadChapterID, "
-                       "ReadChapterName, VScrollBarPos, length(ID) from Book order by StoryID"),
-                  "s1|站一|a1|v1|书一|作者一|简介|p1.jpg|第七章|玄幻|1|1|0|1|1|111|333|222|在读|7|第七章 "
-                  "风起|480|36\n"
-                  // A book of a site that no longer exists is kept, without a site name.
-                  "gone||a2|v2|书二|作者二|||最后||0|0|0|1|1|5000000000|0|0|收藏|||0|36\n"
-                  "s2|站二|a3||书三||||||0|0|0|0|0|0|0|0||||0|36\n")
+        EXPECT_EQ(
+            User(
+                "select SiteID, SiteName, StoryID, StoryVolumnURLFromHome, StoryName, StoryAuthor, "
+                "StoryIntro, StoryPic, StoryLastInfo, StoryClass, StoryState, HaveUpdate, "
+                "DownState, InShelf, "
+                "InHistory, UpdateTime, ReadTime, AddShelfTime, StoryCategory, ReadChapterID, "
+                "ReadChapterName, VScrollBarPos, length(ID) from Book order by StoryID"),
+            "s1|站一|a1|v1|书一|作者一|简介|p1.jpg|第七章|玄幻|1|1|0|1|1|111|333|222|在读|7|第七章 "
+            "风起|480|36\n"
+            // A book of a site that no longer exists is kept, without a site name.
+            "gone||a2|v2|书二|作者二|||最后||0|0|0|1|1|5000000000|0|0|收藏|||0|36\n"
+            "s2|站二|a3||书三||||||0|0|0|0|0|0|0|0||||0|36\n")
             << run;
-        EXPECT_EQ(User("select CategoryName, CategoryIndex, length(ID) from Category order by CategoryName"),
+        EXPECT_EQ(User("select CategoryName, CategoryIndex, length(ID) from Category order by "
+                       "CategoryName"),
                   "在读|7|36\n收藏|5|36\n");
-        EXPECT_EQ(User("select ParamName, ParamValue from HTMLParam order by ParamName"), "FontSize|18\nVersion|60\n");
+        EXPECT_EQ(User("select ParamName, ParamValue from HTMLParam order by ParamName"),
+                  "FontSize|18\nVersion|60\n");
     }
-    EXPECT_EQ(User("select sql like '%[SiteName] TEXT NOT NULL,[StoryID]%' from sqlite_master where name='Book'"),
+    EXPECT_EQ(User("select sql like '%[SiteName] TEXT NOT NULL,[StoryID]%' from sqlite_master "
+                   "where name='Book'"),
               "1\n");
 
     // The converted database then serves the program.
@@ -152,8 +167,7 @@ TEST_F(UpgradeTest, Version55TablesAreConvertedOnce)
     EXPECT_FALSE(chapters[0].HaveRead);
 }
 
-TEST_F(UpgradeTest, AFailedStepLeavesTheDatabaseAsItWas)
-{
+TEST_F(UpgradeTest, AFailedStepLeavesTheDatabaseAsItWas) {
     MakeVersion55(false);  // LastReadHistory is missing: the conversion refuses
     const std::string before = User("select type, name, sql from sqlite_master order by name");
     const std::string sites = User("select * from Site order by SiteID");
@@ -166,10 +180,10 @@ TEST_F(UpgradeTest, AFailedStepLeavesTheDatabaseAsItWas)
     EXPECT_FALSE(fs::exists(m_folder.Path() / "data" / "idata.dll-journal"));
 }
 
-TEST_F(UpgradeTest, OldTemplateNeverConverts)
-{
+TEST_F(UpgradeTest, OldTemplateNeverConverts) {
     MakeVersion55();
-    ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, "delete from HTMLParam where ParamName='Version';"), 0);
+    ASSERT_EQ(
+        PyExec(m_upgrade.userDataBasePath, "delete from HTMLParam where ParamName='Version';"), 0);
     MakeTemplate(55);
     EXPECT_TRUE(UpgradeDatabase(m_upgrade));
     EXPECT_EQ(m_upgrade.userVersion, 0);  // no version counts as 0
@@ -178,8 +192,7 @@ TEST_F(UpgradeTest, OldTemplateNeverConverts)
     EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "55\n");
 }
 
-TEST_F(UpgradeTest, EmptyArticleTableKeepsOldBooksAndConvertsCategories)
-{
+TEST_F(UpgradeTest, EmptyArticleTableKeepsOldBooksAndConvertsCategories) {
     MakeVersion55();
     ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, "delete from Article;"), 0);
     EXPECT_TRUE(UpgradeDatabase(m_upgrade));
@@ -188,8 +201,7 @@ TEST_F(UpgradeTest, EmptyArticleTableKeepsOldBooksAndConvertsCategories)
     EXPECT_EQ(User("select count(*) from Category"), "2\n");
 }
 
-TEST_F(UpgradeTest, DatabaseWithoutVersionOrOldTablesIsBroughtUpToDate)
-{
+TEST_F(UpgradeTest, DatabaseWithoutVersionOrOldTablesIsBroughtUpToDate) {
     {
         MCBookDataBase db;
         db.Open(m_upgrade.userDataBasePath);
@@ -202,8 +214,7 @@ TEST_F(UpgradeTest, DatabaseWithoutVersionOrOldTablesIsBroughtUpToDate)
     EXPECT_EQ(m_upgrade.userVersion, 60);
 }
 
-TEST_F(UpgradeTest, MissingTemplateChangesNothing)
-{
+TEST_F(UpgradeTest, MissingTemplateChangesNothing) {
     fs::remove(fs::path(m_upgrade.templateDataBasePath));
     EXPECT_TRUE(UpgradeDatabase(m_upgrade));
     EXPECT_FALSE(fs::exists(fs::path(m_upgrade.templateDataBasePath)));

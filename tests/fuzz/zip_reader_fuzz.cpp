@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 const fs::path& Scratch() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("tomel-fuzz-zip-" + std::to_string(std::random_device{}()));
+        fs::path d = fs::temp_directory_path() /
+                     ("tomel-fuzz-zip-" + std::to_string(std::random_device{}()));
         fs::create_directories(d);
         std::atexit([] {
             std::error_code ec;
@@ -47,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::wstring> names;
     Korvane::UnzipToFolder(names, target.wstring() + L"/", archive.wstring());
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(target, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(target, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(target, ec);
     return 0;

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "gallery/GalleryTestSupport.h"
@@ -44,25 +44,28 @@ protected:
     // Opens the gallery at (kLeft, kTop) and waits until the X server shows
     // its surface.
     void Open() {
-        window = w.Create(nullptr, kTitle, platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, 300, 200);
+        window = w.Create(nullptr, kTitle, platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft,
+                          kTop, 300, 200);
         ASSERT_TRUE(window);
         ASSERT_TRUE(w.built);
         button = w.Find(L"button");
         ASSERT_NE(nullptr, button);
         ASSERT_TRUE(PumpUntil([&] {
             const platform::Bitmap* s = platform::GetWindowSurface(window);
-            return s && s->Width() == 720 && s->Height() == 520 && SurfacePixel(ButtonSpot()) == kButton;
+            return s && s->Width() == 720 && s->Height() == 520 &&
+                   SurfacePixel(ButtonSpot()) == kButton;
         })) << Describe();
         // The window system has drawn it once the screen shows the button.
-        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(ScreenOf(ButtonSpot())) == Hex(kButton); }, 6000));
+        ASSERT_TRUE(
+            PumpUntil([&] { return ScreenPixel(ScreenOf(ButtonSpot())) == Hex(kButton); }, 6000));
     }
 
     std::string Describe() const {
         const platform::Bitmap* s = platform::GetWindowSurface(window);
         std::ostringstream out;
         const ZRPoint c = ButtonSpot();
-        out << "surface " << (s ? s->Width() : 0) << "x" << (s ? s->Height() : 0) << ", button at " << c.x << ","
-            << c.y << " is " << std::hex << SurfacePixel(c);
+        out << "surface " << (s ? s->Width() : 0) << "x" << (s ? s->Height() : 0) << ", button at "
+            << c.x << "," << c.y << " is " << std::hex << SurfacePixel(c);
         return out.str();
     }
     // A point of the button's own colour, away from its text.
@@ -100,19 +103,24 @@ protected:
         const std::filesystem::path file = folder / name;
         // Written under a name of its own and renamed into place, so that two
         // runs at once never see each other's half-written file.
-        const std::filesystem::path part = folder / (name + "." + std::to_string(std::random_device{}()) + ".png");
+        const std::filesystem::path part =
+            folder / (name + "." + std::to_string(std::random_device{}()) + ".png");
         Rect r;
         platform::GetWindowRect(window, &r);
         std::ostringstream crop;
-        crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20) << "+"
-             << (r.top - 20);
-        RunTool("import -window root -crop " + crop.str() + " +repage " + part.string() + " 2>/dev/null");
+        crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20)
+             << "+" << (r.top - 20);
+        RunTool("import -window root -crop " + crop.str() + " +repage " + part.string() +
+                " 2>/dev/null");
         EXPECT_TRUE(std::filesystem::exists(part)) << name;
-        const std::string size = RunTool("identify -format '%wx%h' " + part.string() + " 2>/dev/null");
+        const std::string size =
+            RunTool("identify -format '%wx%h' " + part.string() + " 2>/dev/null");
         std::error_code ignored;
         std::filesystem::rename(part, file, ignored);
         // ImageMagick reads it back at the size asked for.
-        EXPECT_EQ(std::to_string(r.right - r.left + 40) + "x" + std::to_string(r.bottom - r.top + 40), size);
+        EXPECT_EQ(
+            std::to_string(r.right - r.left + 40) + "x" + std::to_string(r.bottom - r.top + 40),
+            size);
         return file;
     }
 
@@ -133,11 +141,13 @@ TEST_F(GalleryTest, EveryControlComesFromTheLayoutInCodePage936) {
         const wchar_t* name;
         int classId;
     } cases[] = {
-        {L"label", UICLASS_LABEL},       {L"button", UICLASS_BUTTON},   {L"opt2", UICLASS_OPTION},
-        {L"progress", UICLASS_PROGRESS}, {L"slide", UICLASS_SLIDE},     {L"tabs", UICLASS_TABCTRL},
-        {L"tab2", UICLASS_TABITEM},      {L"edit", UICLASS_EDIT},       {L"password", UICLASS_EDIT},
-        {L"combo", UICLASS_COMBO},       {L"list", UICLASS_CONTAINER},  {L"picture", UICLASS_PICTURE},
-        {L"rich", UICLASS_RICHEDIT},     {L"page1", UICLASS_CONTAINER},
+        {L"label", UICLASS_LABEL},    {L"button", UICLASS_BUTTON},
+        {L"opt2", UICLASS_OPTION},    {L"progress", UICLASS_PROGRESS},
+        {L"slide", UICLASS_SLIDE},    {L"tabs", UICLASS_TABCTRL},
+        {L"tab2", UICLASS_TABITEM},   {L"edit", UICLASS_EDIT},
+        {L"password", UICLASS_EDIT},  {L"combo", UICLASS_COMBO},
+        {L"list", UICLASS_CONTAINER}, {L"picture", UICLASS_PICTURE},
+        {L"rich", UICLASS_RICHEDIT},  {L"page1", UICLASS_CONTAINER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::WideToUtf8(c.name));
@@ -186,9 +196,11 @@ TEST_F(GalleryTest, AnimationNamedByTheLayoutPlaysInTheWindow) {
     auto* picture = static_cast<ZRPicture*>(w.Find(L"picture"));
     const ZRRect r = picture->GetPos();
     const auto at = [&](int ix, int iy) {
-        return ZRPoint{r.left + (2 * ix + 1) * (r.right - r.left) / 40, r.top + (2 * iy + 1) * (r.bottom - r.top) / 20};
+        return ZRPoint{r.left + (2 * ix + 1) * (r.right - r.left) / 40,
+                       r.top + (2 * iy + 1) * (r.bottom - r.top) / 20};
     };
-    for (const auto& [spot, colour] : {std::pair{at(12, 4), 0xFF00FF00u}, std::pair{at(4, 4), 0xFF0000FFu}}) {
+    for (const auto& [spot, colour] :
+         {std::pair{at(12, 4), 0xFF00FF00u}, std::pair{at(4, 4), 0xFF0000FFu}}) {
         SCOPED_TRACE(std::to_string(colour));
         EXPECT_TRUE(PumpUntil([&] { return SurfacePixel(spot) == colour; }));
         std::string px;
@@ -228,7 +240,8 @@ TEST_F(GalleryTest, HoverColourAndTooltipOnTheButton) {
     // The tooltip shows the control's text, Chinese and Latin, after its delay.
     EXPECT_TRUE(PumpUntil([&] {
         const platform::HWindow tip = w.paintManager.GetToolTipWindow();
-        return tip && platform::IsWindowVisible(tip) && GetTooltipShownText(tip) == L"点击按钮 Click the button";
+        return tip && platform::IsWindowVisible(tip) &&
+               GetTooltipShownText(tip) == L"点击按钮 Click the button";
     }));
     Idle(300);
     Shoot("gallery-tooltip.png");
@@ -260,7 +273,8 @@ TEST_F(GalleryTest, CaptionDragMovesTheWindowAndAButtonDoesNot) {
     EXPECT_TRUE(PumpUntil([&] {
         platform::GetWindowRect(window, &after);
         return after.left == before.left + 60 && after.top == before.top + 40;
-    })) << after.left << "," << after.top << " from " << before.left << "," << before.top;
+    })) << after.left
+        << "," << after.top << " from " << before.left << "," << before.top;
 
     // The close button sits in the caption band but is no caption: pressing
     // it and moving away leaves the window where it is (and does not close).
@@ -302,8 +316,8 @@ TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) 
         int dx, dy;
         int width, height;  // expected window size afterwards
     } cases[] = {
-        {100, 80, 820, 600},    // larger: the tree is laid out again and the shape follows
-        {-500, -400, 480, 360}, // far smaller: held at the layout's "mininfo"
+        {100, 80, 820, 600},     // larger: the tree is laid out again and the shape follows
+        {-500, -400, 480, 360},  // far smaller: held at the layout's "mininfo"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
@@ -311,13 +325,14 @@ TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) 
         EXPECT_TRUE(PumpUntil([&] {
             platform::GetWindowRect(window, &r);
             return r.right - r.left == c.width && r.bottom - r.top == c.height;
-        })) << r.right - r.left << "x" << r.bottom - r.top;
+        })) << r.right - r.left
+            << "x" << r.bottom - r.top;
         EXPECT_TRUE(PumpUntil([&] {
             const ZRRect root = w.paintManager.GetRoot()->GetPos();
             return root.right == c.width && root.bottom == c.height;
         }));
-        const std::string expected =
-            "Window shape extents:  " + std::to_string(c.width) + "x" + std::to_string(c.height) + "+0+0";
+        const std::string expected = "Window shape extents:  " + std::to_string(c.width) + "x" +
+                                     std::to_string(c.height) + "+0+0";
         std::string shape;
         EXPECT_TRUE(PumpUntil([&] {
             shape = extents();
@@ -393,8 +408,9 @@ TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
     Xdo(MoveTo(x, y));
     Idle(100);
     Xdo(MoveTo(x, y) + " click 1");
-    EXPECT_TRUE(PumpUntil([&] { return combo->GetDropWnd() == nullptr && combo->GetText() == L"梨 Pear"; }))
-        << platform::WideToUtf8(combo->GetText());
+    EXPECT_TRUE(PumpUntil([&] {
+        return combo->GetDropWnd() == nullptr && combo->GetText() == L"梨 Pear";
+    })) << platform::WideToUtf8(combo->GetText());
     EXPECT_EQ(1, combo->GetCurSel());
 }
 
@@ -406,7 +422,8 @@ TEST_F(GalleryTest, CloseButtonClosesTheWindow) {
     EXPECT_TRUE(PumpUntil([&] { return w.destroyed && !platform::IsWindow(window); }));
     // The window is gone from the X server as well.
     EXPECT_TRUE(PumpUntil([&] {
-        return RunTool("xwininfo -name TomelGallery 2>&1").find("No window with name") != std::string::npos;
+        return RunTool("xwininfo -name TomelGallery 2>&1").find("No window with name") !=
+               std::string::npos;
     }));
 }
 
@@ -418,7 +435,8 @@ TEST_F(GalleryTest, ClosingWithTheComboListOpenTakesThePopupToo) {
     const platform::HWindow popup = combo->GetDropWnd()->GetHWND();
     // The program closes its window while the list is still down.
     w.Close();
-    EXPECT_TRUE(PumpUntil([&] { return w.destroyed && !platform::IsWindow(window) && !platform::IsWindow(popup); }));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return w.destroyed && !platform::IsWindow(window) && !platform::IsWindow(popup); }));
     Idle(200);
 }
 

@@ -16,9 +16,13 @@ using testsupport::ScreenPixel;
 using testsupport::Xdo;
 
 // Runs a command line and gives its output while the window system runs.
-inline std::string RunTool(const std::string& command) { return testsupport::RunWhilePumping(command, 30000); }
+inline std::string RunTool(const std::string& command) {
+    return testsupport::RunWhilePumping(command, 30000);
+}
 
-inline std::string MoveTo(int x, int y) { return testsupport::At(x, y); }
+inline std::string MoveTo(int x, int y) {
+    return testsupport::At(x, y);
+}
 
 // "#RRGGBB" of an opaque 0xAARRGGBB colour.
 inline std::string Hex(std::uint32_t argb) {

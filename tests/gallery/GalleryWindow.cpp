@@ -11,14 +11,16 @@ namespace Korvane::gallery {
 LResult GalleryWindow::OnCreate(std::uint32_t, WParam, LParam, bool&) {
     paintManager.Init(window_);
     ZRLayoutBuilder builder;
-    ZRControl* root = builder.Create(nullptr, kLayoutResource, kWindowName, UIBUILD_RESOURCE, L"XML", &paintManager);
+    ZRControl* root = builder.Create(nullptr, kLayoutResource, kWindowName, UIBUILD_RESOURCE,
+                                     L"XML", &paintManager);
     built = root != nullptr && paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
     // The layout's size is the window's.
     const ZRSize size = paintManager.GetInitSize();
     if (size.cx > 0 && size.cy > 0) {
-        platform::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
-                               platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
+        platform::SetWindowPos(
+            window_, nullptr, 0, 0, size.cx, size.cy,
+            platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
     }
     // Items join their tab control's group only once the control has its
     // attributes, after its children: the window selects the first page.
@@ -40,7 +42,8 @@ void GalleryWindow::Notify(ZRNotifyMsg& msg) {
     } else if (msg.type == UINOTIFY_ITEMSELECT && name == L"combo") {
         // The combo does not copy the chosen item's text; its window does.
         auto* combo = static_cast<ZRCombo*>(msg.sender);
-        if (ZRControl* item = combo->GetComboItem(combo->GetCurSel())) combo->SetText(item->GetText());
+        if (ZRControl* item = combo->GetComboItem(combo->GetCurSel()))
+            combo->SetText(item->GetText());
     }
 }
 
@@ -55,6 +58,8 @@ void GalleryWindow::ShowCurrentPage() {
     }
 }
 
-void GalleryWindow::OnFinalMessage(HWindow) { destroyed = true; }
+void GalleryWindow::OnFinalMessage(HWindow) {
+    destroyed = true;
+}
 
 }  // namespace Korvane::gallery

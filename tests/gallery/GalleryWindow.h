@@ -29,9 +29,9 @@ public:
     // Shows the page whose id the current tab header names; hides the others.
     void ShowCurrentPage();
 
-    bool built = false;       // the layout gave a root and it was attached
-    bool destroyed = false;   // the window is gone
-    std::vector<int> heard;   // notification types, in order
+    bool built = false;      // the layout gave a root and it was attached
+    bool destroyed = false;  // the window is gone
+    std::vector<int> heard;  // notification types, in order
 };
 
 }  // namespace Korvane::gallery

@@ -1,9 +1,9 @@
-#include "base/http/HttpBodyCollector.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "base/http/HttpBodyCollector.h"
 
 using namespace Korvane;
 

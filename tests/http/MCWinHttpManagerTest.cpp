@@ -1,5 +1,3 @@
-#include "base/http/MCWinHttpManager.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 
 #include "TestServer.h"
 #include "base/ZRSingleton.h"
+#include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
 
 using namespace Korvane;
@@ -52,7 +51,9 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(2
     return true;
 }
 
-std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
+std::wstring W(const std::string& s) {
+    return platform::Utf8ToWide(s);
+}
 
 class ManagerTest : public ::testing::Test {
 protected:
@@ -63,16 +64,17 @@ protected:
         });
         // Streams until the test releases it.
         server.Http().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-                if (release) {
-                    sink.done();
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                    if (release) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string chunk(1024, 's');
+                    sink.write(chunk.data(), chunk.size());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     return true;
-                }
-                std::string chunk(1024, 's');
-                sink.write(chunk.data(), chunk.size());
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                return true;
-            });
+                });
         });
         server.Start();
     }
@@ -91,13 +93,15 @@ protected:
 }  // namespace
 
 TEST(ManagerSingleton, OneInstancePerProcess) {
-    EXPECT_EQ(&ZRSingleton<MCWinHttpManager>::Instance(), &ZRSingleton<MCWinHttpManager>::Instance());
+    EXPECT_EQ(&ZRSingleton<MCWinHttpManager>::Instance(),
+              &ZRSingleton<MCWinHttpManager>::Instance());
 }
 
 TEST_F(ManagerTest, FinishedRequestsAreDeletedAndTheWorkerEnds) {
     CountingSink sink;
     constexpr int kCount = 20;
-    for (int i = 0; i < kCount; ++i) manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    for (int i = 0; i < kCount; ++i)
+        manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
     ASSERT_TRUE(WaitFor([&] { return g_deleted == kCount; }));
     EXPECT_EQ(sink.completed, kCount);
     EXPECT_EQ(sink.failed, 0);

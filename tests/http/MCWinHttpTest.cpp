@@ -1,5 +1,3 @@
-#include "base/http/MCWinHttp.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include "TestServer.h"
 #include "base/Strings.h"
 #include "base/http/HostTag.h"
+#include "base/http/MCWinHttp.h"
 #include "platform/core/Text.h"
 #include "platform/net/InflateHttpBody.h"
 
@@ -21,7 +20,9 @@ using tomel_test::TestServer;
 
 namespace {
 
-std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
+std::wstring W(const std::string& s) {
+    return platform::Utf8ToWide(s);
+}
 
 // A reply sink that records every call and can answer with restarts.
 struct RecordingSink : IWinHttp {
@@ -35,12 +36,12 @@ struct RecordingSink : IWinHttp {
     };
     std::vector<Completion> completions;
     std::vector<std::pair<int32_t, double>> progress;
-    std::deque<std::wstring> restarts;       // returned one by one from OnHttpComplete
+    std::deque<std::wstring> restarts;  // returned one by one from OnHttpComplete
     std::function<void(MCWinHttp*)> onProgress;
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
-        completions.push_back({failed, request->GetUrl(), request->StatusCode, request->GetBodyText(),
-                               request->GetLocation(), request->SetCookie});
+        completions.push_back({failed, request->GetUrl(), request->StatusCode,
+                               request->GetBodyText(), request->GetLocation(), request->SetCookie});
         if (restarts.empty()) return std::wstring();
         auto next = restarts.front();
         restarts.pop_front();
@@ -85,7 +86,8 @@ TEST(MCWinHttpUrl, CrackUrlAndPort) {
         bool secure;
         uint16_t port;
     } cases[] = {
-        {L"http://www.example.com/a/b.html?x=1#f", L"www.example.com", L"/a/b.html?x=1#f", false, 80},
+        {L"http://www.example.com/a/b.html?x=1#f", L"www.example.com", L"/a/b.html?x=1#f", false,
+         80},
         {L"HTTPS://Example.com", L"Example.com", L"/", true, 443},
         {L"http://127.0.0.1:8080/x", L"127.0.0.1", L"/x", false, 8080},
         {L"http://h.example/s?t=12:30&u=1:45", L"h.example", L"/s?t=12:30&u=1:45", false, 30},
@@ -172,7 +174,8 @@ TEST_F(MCWinHttpTest, PostFromTheUrlSplitMultipartAndAnsiBody) {
         auto r = NewRequest();
         r->MultipartBoundary = L"----tomel42";
         const std::wstring body =
-            L"------tomel42\r\nContent-Disposition: form-data; name=\"n\"\r\n\r\n\x4e2d\x6587\r\n------tomel42--\r\n";
+            L"------tomel42\r\nContent-Disposition: form-data; "
+            L"name=\"n\"\r\n\r\n\x4e2d\x6587\r\n------tomel42--\r\n";
         ASSERT_TRUE(r->Run(W(server.Url("/form")), body));
         const auto got = server.Requests().back();
         EXPECT_EQ(got.Header("Content-Type"), "multipart/form-data; boundary=----tomel42");
@@ -220,7 +223,8 @@ TEST_F(MCWinHttpTest, DecodesBodiesByContentEncoding) {
         ASSERT_TRUE(r->Run(W(server.Url(c.path)), L"")) << c.path;
         auto& body = r->GetBody();
         ASSERT_EQ(body.Size(), c.expected.size()) << c.path;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), c.expected) << c.path;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), c.expected)
+            << c.path;
         EXPECT_TRUE(r->BodyDecoded);
         EXPECT_EQ(&r->GetBody(), &body);
         EXPECT_EQ(r->GetBody().Size(), c.expected.size()) << "decoded once: " << c.path;
@@ -244,7 +248,8 @@ TEST_F(MCWinHttpTest, BodyAskedForDuringTheDownloadIsStillDecoded) {
 }
 
 TEST_F(MCWinHttpTest, DecompressionBombFailsTheAttempt) {
-    const std::string bomb = tomel_test::GzipBytes(std::string(platform::kMaxDecodedHttpBody + 4096, 'a'));
+    const std::string bomb =
+        tomel_test::GzipBytes(std::string(platform::kMaxDecodedHttpBody + 4096, 'a'));
     server.Http().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb, "application/octet-stream");
@@ -386,7 +391,8 @@ TEST_F(MCWinHttpTest, CookiesAreStoredAndSentOnlyToMatchingHosts) {
     EXPECT_EQ(other->GetBodyText(), "");
     std::ifstream file(data.File("cookies.txt"));
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\t1"), std::string::npos) << text;
+    EXPECT_NE(text.find("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\t1"), std::string::npos)
+        << text;
 
     // Without write-back nothing reaches the store.
     server.Http().Get("/quiet", [](const httplib::Request&, httplib::Response& res) {
@@ -441,14 +447,14 @@ TEST_F(MCWinHttpTest, CookieTextsAndSetCookieHeadersBecomeEntries) {
 TEST_F(MCWinHttpTest, StopDuringTheBodyDeliversNothing) {
     std::atomic<bool> release{false};
     server.Http().Get("/long", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(
-            50 * 1000 * 1000, "application/octet-stream", [&](size_t, size_t, httplib::DataSink& sink) {
-                if (release) return false;
-                std::string chunk(16 * 1024, 'z');
-                sink.write(chunk.data(), chunk.size());
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return true;
-            });
+        res.set_content_provider(50 * 1000 * 1000, "application/octet-stream",
+                                 [&](size_t, size_t, httplib::DataSink& sink) {
+                                     if (release) return false;
+                                     std::string chunk(16 * 1024, 'z');
+                                     sink.write(chunk.data(), chunk.size());
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                     return true;
+                                 });
     });
     server.Start();
     RecordingSink sink;
@@ -469,14 +475,16 @@ TEST_F(MCWinHttpTest, ProgressInPercentAndRate) {
         res.set_content(body, "application/octet-stream");
     });
     server.Http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
-            if (offset >= body.size()) {
-                sink.done();
+        res.set_chunked_content_provider(
+            "application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                sink.write(body.data() + offset,
+                           std::min<std::size_t>(64 * 1024, body.size() - offset));
                 return true;
-            }
-            sink.write(body.data() + offset, std::min<std::size_t>(64 * 1024, body.size() - offset));
-            return true;
-        });
+            });
     });
     server.Start();
     {
@@ -551,7 +559,9 @@ TEST_F(MCWinHttpTest, AbortEndsCallbacksAndConnectFailureIsReported) {
 
 TEST_F(MCWinHttpTest, CookiesOfARedirectedAnswerBelongToItsHost) {
     std::string target;  // known once the server listens
-    server.Http().Get("/jump", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 302); });
+    server.Http().Get("/jump", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(target, 302);
+    });
     server.Http().Get("/set", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "x=1");
         res.set_content("set", "application/octet-stream");

@@ -36,7 +36,9 @@ bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(2
     return true;
 }
 
-std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
+std::wstring W(const std::string& s) {
+    return platform::Utf8ToWide(s);
+}
 
 struct Reply {
     bool failed = false;
@@ -49,7 +51,8 @@ class RecordingSink : public IWinHttp {
 public:
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
         std::lock_guard<std::mutex> g(mutex_);
-        replies_.push_back(Reply{failed, request->StatusCode, failed ? std::string() : request->GetBodyText()});
+        replies_.push_back(
+            Reply{failed, request->StatusCode, failed ? std::string() : request->GetBodyText()});
         std::wstring next;
         if (!restarts_.empty()) {
             next = restarts_.front();
@@ -98,30 +101,32 @@ public:
         // A long body sent slowly; ends early when the client goes away.
         http.Get("/stream", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-                if (offset >= 8u * 1024 * 1024 || release) {
-                    sink.done();
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= 8u * 1024 * 1024 || release) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::string chunk(16 * 1024, 'x');
+                    if (!sink.write(chunk.data(), chunk.size())) return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                     return true;
-                }
-                const std::string chunk(16 * 1024, 'x');
-                if (!sink.write(chunk.data(), chunk.size())) return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                return true;
-            });
+                });
         });
         // One chunk, then silence until released.
         http.Get("/stall", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    const std::string chunk(1024, 'y');
-                    return sink.write(chunk.data(), chunk.size());
-                }
-                for (int i = 0; i < 300 && !release && sink.is_writable(); ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                sink.done();
-                return true;
-            });
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        const std::string chunk(1024, 'y');
+                        return sink.write(chunk.data(), chunk.size());
+                    }
+                    for (int i = 0; i < 300 && !release && sink.is_writable(); ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    sink.done();
+                    return true;
+                });
         });
         // An error page with a body the request never reads.
         http.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
@@ -168,7 +173,8 @@ public:
         auto* request = new MCWinHttp(&sink);
         if (setUp) setUp(*request);
         manager.Start(request, W(server.Url(path)));
-        EXPECT_TRUE(WaitFor([&] { return manager.ActiveCount() == 0 && manager.FinishedCount() == 0; }));
+        EXPECT_TRUE(
+            WaitFor([&] { return manager.ActiveCount() == 0 && manager.FinishedCount() == 0; }));
         return sink.Count() == 1 ? sink.At(0) : Reply{true, -1, "no reply"};
     }
 
@@ -193,7 +199,8 @@ TEST_P(ConnectionReuse, RequestsOneAfterAnotherAndRestartsShareOneConnection) {
     RecordingSink sink;
     for (int i = 6; i <= 9; ++i) sink.QueueRestart(W(server.Url("/page/" + std::to_string(i))));
     manager.Start(new MCWinHttp(&sink), W(server.Url("/page/5")));
-    ASSERT_TRUE(WaitFor([&] { return manager.ActiveCount() == 0 && manager.FinishedCount() == 0; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return manager.ActiveCount() == 0 && manager.FinishedCount() == 0; }));
     ASSERT_EQ(sink.Count(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_FALSE(sink.At(i).failed);
@@ -229,8 +236,8 @@ struct EarlyEnd {
     const char* name;
     const char* path;
     std::function<void(ConnectionReuse&, MCWinHttp&, RecordingSink&)> setUp;
-    bool completes;      // the owner hears of the request at all
-    bool failed;         // ... and then as failed
+    bool completes;  // the owner hears of the request at all
+    bool failed;     // ... and then as failed
 };
 
 TEST_P(ConnectionReuse, AnExchangeEndedEarlyLeavesNoConnectionBehind) {
@@ -241,10 +248,11 @@ TEST_P(ConnectionReuse, AnExchangeEndedEarlyLeavesNoConnectionBehind) {
          },
          false, false},
         {"idle time-out in mid-body", "/stall",
-         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.ReceiveTimeout = 300; }, true, true},
+         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.ReceiveTimeout = 300; }, true,
+         true},
         {"error answer whose body is not read", "/missing", nullptr, true, true},
-        {"headers only of a long body", "/big", [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.HeadersOnly = true; },
-         true, false},
+        {"headers only of a long body", "/big",
+         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.HeadersOnly = true; }, true, false},
     };
     int page = 0;
     for (const auto& c : cases) {
@@ -257,7 +265,8 @@ TEST_P(ConnectionReuse, AnExchangeEndedEarlyLeavesNoConnectionBehind) {
         auto* request = new MCWinHttp(&sink);
         if (c.setUp) c.setUp(*this, *request, sink);
         manager.Start(request, W(server.Url(c.path)));
-        ASSERT_TRUE(WaitFor([&] { return manager.ActiveCount() == 0 && manager.FinishedCount() == 0; }));
+        ASSERT_TRUE(
+            WaitFor([&] { return manager.ActiveCount() == 0 && manager.FinishedCount() == 0; }));
         ASSERT_EQ(sink.Count(), c.completes ? 1u : 0u);
         if (c.completes) {
             EXPECT_EQ(sink.At(0).failed, c.failed);
@@ -281,6 +290,8 @@ TEST_P(ConnectionReuse, AnExchangeEndedEarlyLeavesNoConnectionBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Http, ConnectionReuse, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Https" : "Http"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Https" : "Http";
+                         });
 
 }  // namespace

@@ -21,8 +21,7 @@ class ChildProcess {
 public:
     // Starts the helper with mode and argument; its stdin and stdout are
     // pipes to this process.
-    bool Start(const std::string& mode, const std::string& argument)
-    {
+    bool Start(const std::string& mode, const std::string& argument) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
             return false;
@@ -55,8 +54,7 @@ public:
         return rc == 0;
     }
     // One line from the helper's stdout, without the line break.
-    std::string ReadLine()
-    {
+    std::string ReadLine() {
         std::string line;
         char c;
         while (read(fromChild_, &c, 1) == 1 && c != '\n') {
@@ -65,8 +63,7 @@ public:
         return line;
     }
     // Closing the helper's stdin tells it to end.
-    void CloseInput()
-    {
+    void CloseInput() {
         if (toChild_ >= 0) {
             close(toChild_);
             toChild_ = -1;
@@ -74,8 +71,7 @@ public:
     }
     void Kill() { kill(pid_, SIGKILL); }
     // Exit status as waitpid reports it.
-    int Wait()
-    {
+    int Wait() {
         int status = 0;
         if (pid_ > 0) {
             waitpid(pid_, &status, 0);
@@ -83,8 +79,7 @@ public:
         }
         return status;
     }
-    ~ChildProcess()
-    {
+    ~ChildProcess() {
         CloseInput();
         if (pid_ > 0) {
             Kill();

@@ -14,8 +14,7 @@ namespace Korvane::testing {
 
 class TestTempDir {
 public:
-    TestTempDir()
-    {
+    TestTempDir() {
         std::string templ = (std::filesystem::temp_directory_path() / "tomel-test-XXXXXX").string();
         if (mkdtemp(templ.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
@@ -28,8 +27,7 @@ public:
         setenv("TOMEL_DATA_DIR", (path_ / "data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (path_ / "runtime").c_str(), 1);
     }
-    ~TestTempDir()
-    {
+    ~TestTempDir() {
         Restore("TOMEL_DATA_DIR", savedData_, hadData_);
         Restore("XDG_RUNTIME_DIR", savedRuntime_, hadRuntime_);
         std::error_code ignored;
@@ -40,36 +38,30 @@ public:
     TestTempDir& operator=(const TestTempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::wstring W(const std::string& relative = "") const
-    {
+    std::wstring W(const std::string& relative = "") const {
         return relative.empty() ? path_.wstring() : (path_ / relative).wstring();
     }
-    std::string N(const std::string& relative = "") const
-    {
+    std::string N(const std::string& relative = "") const {
         return relative.empty() ? path_.string() : (path_ / relative).string();
     }
-    void Write(const std::string& relative, const std::string& bytes) const
-    {
+    void Write(const std::string& relative, const std::string& bytes) const {
         std::filesystem::create_directories((path_ / relative).parent_path());
         std::ofstream(path_ / relative, std::ios::binary) << bytes;
     }
-    std::string Read(const std::string& relative) const
-    {
+    std::string Read(const std::string& relative) const {
         std::ifstream in(path_ / relative, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
 private:
-    static void Remember(const char* name, std::string& value, bool& had)
-    {
+    static void Remember(const char* name, std::string& value, bool& had) {
         const char* v = getenv(name);
         had = v != nullptr;
         if (had) {
             value = v;
         }
     }
-    static void Restore(const char* name, const std::string& value, bool had)
-    {
+    static void Restore(const char* name, const std::string& value, bool had) {
         if (had) {
             setenv(name, value.c_str(), 1);
         } else {

@@ -11,24 +11,21 @@
 
 namespace {
 
-void Say(const std::string& line)
-{
+void Say(const std::string& line) {
     std::string text = line + "\n";
     if (write(1, text.data(), text.size()) < 0) {
         _exit(3);
     }
 }
 
-void WaitForInputToClose()
-{
+void WaitForInputToClose() {
     char c;
     while (read(0, &c, 1) > 0) {
     }
 }
 
 struct ChildMode {
-    ChildMode()
-    {
+    ChildMode() {
         const char* mode = getenv("TOMEL_TEST_CHILD");
         if (mode == nullptr) {
             return;
@@ -38,7 +35,8 @@ struct ChildMode {
         std::string which = mode;
         if (which == "hold-process-lock") {
             Korvane::platform::ProcessLock lock;
-            if (!lock.Open(argument) || lock.Acquire(Korvane::platform::kInfinite) != Korvane::platform::kWaitObject0) {
+            if (!lock.Open(argument) ||
+                lock.Acquire(Korvane::platform::kInfinite) != Korvane::platform::kWaitObject0) {
                 Say("failed");
                 _exit(1);
             }

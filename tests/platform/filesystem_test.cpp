@@ -18,8 +18,7 @@ namespace {
 using testing::TestTempDir;
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command)
-{
+std::string Shell(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
@@ -34,19 +33,27 @@ std::string Shell(const std::string& command)
     return output;
 }
 
-TEST(WildcardTest, WindowsNameMatching)
-{
+TEST(WildcardTest, WindowsNameMatching) {
     struct Case {
         const wchar_t* pattern;
         const wchar_t* name;
         bool match;
     };
     const Case cases[] = {
-        {L"*.*", L"README", true},       {L"*.*", L"a.b.c", true},       {L"*.*", L".", true},
-        {L"*", L"anything", true},       {L"*.txt", L"Chapter.TXT", true}, {L"*.txt", L"a.txt.bak", false},
-        {L"a.*", L"a", true},            {L"a.*", L"ab", false},         {L"?.jpg", L"1.jpg", true},
-        {L"?.jpg", L"12.jpg", false},    {L"MC~*", L"mc~AbC123", true},  {L"*a*b", L"xxaxxb", true},
-        {L"*a*b", L"xxaxxbc", false},    {L"cover.jpg", L"COVER.JPG", true},
+        {L"*.*", L"README", true},
+        {L"*.*", L"a.b.c", true},
+        {L"*.*", L".", true},
+        {L"*", L"anything", true},
+        {L"*.txt", L"Chapter.TXT", true},
+        {L"*.txt", L"a.txt.bak", false},
+        {L"a.*", L"a", true},
+        {L"a.*", L"ab", false},
+        {L"?.jpg", L"1.jpg", true},
+        {L"?.jpg", L"12.jpg", false},
+        {L"MC~*", L"mc~AbC123", true},
+        {L"*a*b", L"xxaxxb", true},
+        {L"*a*b", L"xxaxxbc", false},
+        {L"cover.jpg", L"COVER.JPG", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchWildcard(c.pattern, c.name), c.match)
@@ -54,8 +61,7 @@ TEST(WildcardTest, WindowsNameMatching)
     }
 }
 
-std::set<std::wstring> SearchAll(const std::wstring& pattern)
-{
+std::set<std::wstring> SearchAll(const std::wstring& pattern) {
     std::set<std::wstring> names;
     DirectorySearch search;
     std::wstring name;
@@ -66,14 +72,14 @@ std::set<std::wstring> SearchAll(const std::wstring& pattern)
     return names;
 }
 
-TEST(DirectorySearchTest, FindsEntriesByPatternWithTheirStatus)
-{
+TEST(DirectorySearchTest, FindsEntriesByPatternWithTheirStatus) {
     TestTempDir dir;
     dir.Write("f/NoDot", "12345");
     dir.Write("f/a.txt", "x");
     dir.Write("f/B.TXT", "");
     fs::create_directory(dir.Path() / "f/sub.d");
-    EXPECT_EQ(SearchAll(dir.W("f/*.*")), (std::set<std::wstring>{L".", L"..", L"NoDot", L"a.txt", L"B.TXT", L"sub.d"}));
+    EXPECT_EQ(SearchAll(dir.W("f/*.*")),
+              (std::set<std::wstring>{L".", L"..", L"NoDot", L"a.txt", L"B.TXT", L"sub.d"}));
     EXPECT_EQ(SearchAll(dir.W("f/*.txt")), (std::set<std::wstring>{L"a.txt", L"B.TXT"}));
     EXPECT_TRUE(SearchAll(dir.W("f/*.zip")).empty());
     EXPECT_TRUE(SearchAll(dir.W("missing/*.*")).empty());
@@ -94,15 +100,14 @@ TEST(DirectorySearchTest, FindsEntriesByPatternWithTheirStatus)
 
     // File times are 100 ns units since 1601: compare with the seconds the
     // file system reports.
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(dir.N("f/NoDot").c_str(), &st), 0);
     FileStatus noDot;
     ASSERT_TRUE(GetFileStatus(dir.W("f/NoDot"), noDot));
     EXPECT_EQ(noDot.written / 10000000ull - 11644473600ull, static_cast<uint64_t>(st.st_mtime));
 }
 
-TEST(DirectorySearchTest, ReportsLinksWithoutFollowingThem)
-{
+TEST(DirectorySearchTest, ReportsLinksWithoutFollowingThem) {
     TestTempDir dir;
     fs::create_directories(dir.Path() / "outside");
     fs::create_directories(dir.Path() / "f");
@@ -115,8 +120,7 @@ TEST(DirectorySearchTest, ReportsLinksWithoutFollowingThem)
     EXPECT_TRUE(status.IsDirectory());
 }
 
-TEST(RemoveTreeTest, RemovesEverythingAndCountsIt)
-{
+TEST(RemoveTreeTest, RemovesEverythingAndCountsIt) {
     TestTempDir dir;
     dir.Write("t/a.txt", "a");
     dir.Write("t/sub/b.txt", "b");
@@ -130,8 +134,7 @@ TEST(RemoveTreeTest, RemovesEverythingAndCountsIt)
     EXPECT_EQ(RemoveTree(dir.W("t")), 0u);
 }
 
-TEST(RemoveTreeTest, NeverFollowsLinks)
-{
+TEST(RemoveTreeTest, NeverFollowsLinks) {
     TestTempDir dir;
     dir.Write("keep/precious.txt", "p");
     dir.Write("t/file.txt", "f");
@@ -146,8 +149,7 @@ TEST(RemoveTreeTest, NeverFollowsLinks)
     EXPECT_TRUE(fs::exists(dir.Path() / "keep/precious.txt"));
 }
 
-TEST(RemoveTreeTest, LeavesTheCurrentFolderFirstAndRefusesEmptyOrFilePaths)
-{
+TEST(RemoveTreeTest, LeavesTheCurrentFolderFirstAndRefusesEmptyOrFilePaths) {
     TestTempDir dir;
     dir.Write("cwd/inner/x", "x");
     const fs::path before = fs::current_path();
@@ -162,8 +164,7 @@ TEST(RemoveTreeTest, LeavesTheCurrentFolderFirstAndRefusesEmptyOrFilePaths)
     EXPECT_TRUE(fs::exists(dir.Path() / "file.txt"));
 }
 
-TEST(CopyTreeTest, CopiesFilesAndFoldersAndKeepsLinksAsLinks)
-{
+TEST(CopyTreeTest, CopiesFilesAndFoldersAndKeepsLinksAsLinks) {
     TestTempDir dir;
     dir.Write("src/a.txt", "a");
     dir.Write("src/sub/b.bin", std::string("\0b", 2));
@@ -171,7 +172,8 @@ TEST(CopyTreeTest, CopiesFilesAndFoldersAndKeepsLinksAsLinks)
     fs::create_directory_symlink(dir.Path() / "outside", dir.Path() / "src/dirlink");
     fs::create_symlink("a.txt", dir.Path() / "src/filelink");
     ASSERT_EQ(mkfifo((dir.Path() / "src/pipe").c_str(), 0600), 0);
-    fs::permissions(dir.Path() / "src/a.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(dir.Path() / "src/a.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     dir.Write("dst/deeper/a.txt", "old");
 
     ASSERT_TRUE(CopyTree(dir.W("src"), dir.W("dst/deeper/")));
@@ -183,14 +185,14 @@ TEST(CopyTreeTest, CopiesFilesAndFoldersAndKeepsLinksAsLinks)
     EXPECT_EQ(fs::read_symlink(dir.Path() / "dst/deeper/dirlink"), dir.Path() / "outside");
     EXPECT_EQ(fs::read_symlink(dir.Path() / "dst/deeper/filelink"), fs::path("a.txt"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.Path() / "dst/deeper/pipe")));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path() / "outside"), fs::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.Path() / "outside"), fs::directory_iterator()), 1);
 
     ASSERT_TRUE(CopyTree(dir.W("src"), dir.W("fresh/new")));
     EXPECT_EQ(dir.Read("fresh/new/sub/b.bin"), std::string("\0b", 2));
 }
 
-TEST(CopyTreeTest, RefusesTargetsInsideTheSourceAndSourcesThatAreNotFolders)
-{
+TEST(CopyTreeTest, RefusesTargetsInsideTheSourceAndSourcesThatAreNotFolders) {
     TestTempDir dir;
     dir.Write("src/a.txt", "a");
     EXPECT_FALSE(CopyTree(dir.W("src"), dir.W("src/inner")));
@@ -203,8 +205,7 @@ TEST(CopyTreeTest, RefusesTargetsInsideTheSourceAndSourcesThatAreNotFolders)
     EXPECT_FALSE(fs::exists(dir.Path() / "dst"));
 }
 
-TEST(AtomicWriteTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile)
-{
+TEST(AtomicWriteTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
     TestTempDir dir;
     const std::wstring path = dir.W("out.txt");
     ASSERT_TRUE(WriteFileAtomic(path, "first", 0600));
@@ -218,7 +219,8 @@ TEST(AtomicWriteTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile)
               fs::perms::owner_all | fs::perms::group_read);
     ASSERT_TRUE(WriteFileAtomic(path, ""));
     EXPECT_EQ(dir.Read("out.txt"), "");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);  // out.txt, runtime
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
+              2);  // out.txt, runtime
 
     // A name close to the 255-byte limit (83 three-byte characters).
     const std::wstring longName = std::wstring(83, L'\u4E66') + L".txt";
@@ -230,8 +232,7 @@ TEST(AtomicWriteTest, ReplacesContentKeepsModeAndLeavesNoTemporaryFile)
     EXPECT_FALSE(WriteFileAtomic(L"", "x"));
 }
 
-TEST(AtomicWriteTest, ReadersNeverSeeAPartialFile)
-{
+TEST(AtomicWriteTest, ReadersNeverSeeAPartialFile) {
     TestTempDir dir;
     const std::wstring path = dir.W("chapter.txt");
     const std::string a(1 << 20, 'a');
@@ -255,8 +256,7 @@ TEST(AtomicWriteTest, ReadersNeverSeeAPartialFile)
     EXPECT_EQ(torn.load(), 0);
 }
 
-TEST(FilesTest, ReadCopyRenameAndRemove)
-{
+TEST(FilesTest, ReadCopyRenameAndRemove) {
     TestTempDir dir;
     dir.Write("src.bin", std::string("\x00\x01\xFF", 3));
     std::string bytes;
@@ -283,8 +283,7 @@ TEST(FilesTest, ReadCopyRenameAndRemove)
     EXPECT_FALSE(RemoveFile(dir.W("moved.bin")));
 }
 
-TEST(FilesTest, FolderTreesAndWritableFlag)
-{
+TEST(FilesTest, FolderTreesAndWritableFlag) {
     TestTempDir dir;
     const std::wstring deep = dir.W("a/b/c/");
     EXPECT_TRUE(MakeDirectoryTree(deep));
@@ -303,8 +302,7 @@ TEST(FilesTest, FolderTreesAndWritableFlag)
     EXPECT_EQ(status.attributes, kAttrNormal);
 }
 
-TEST(FilesTest, UniqueTemporaryFiles)
-{
+TEST(FilesTest, UniqueTemporaryFiles) {
     TestTempDir dir;
     std::wstring first, second;
     ASSERT_TRUE(CreateUniqueFile(dir.W(), L"MC~", first));
@@ -315,7 +313,8 @@ TEST(FilesTest, UniqueTemporaryFiles)
         EXPECT_EQ(p.parent_path(), dir.Path());
         EXPECT_EQ(p.filename().string().rfind("MC~", 0), 0u);
         EXPECT_EQ(fs::file_size(p), 0u);
-        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(p).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
     }
     std::wstring path;
     EXPECT_FALSE(CreateUniqueFile(dir.W(), L"../MC~", path));
@@ -323,36 +322,38 @@ TEST(FilesTest, UniqueTemporaryFiles)
     EXPECT_EQ(TempFolder().back(), L'/');
 }
 
-TEST(FilesTest, AbsolutePaths)
-{
+TEST(FilesTest, AbsolutePaths) {
     const std::wstring current = GetCurrentFolder();
     struct Case {
         std::wstring in, out;
     };
     const Case cases[] = {
-        {L"/a/b/../c/./d", L"/a/c/d"}, {L"/a//b/", L"/a/b/"}, {L"/..", L"/"},
-        {L"x/y", current + L"/x/y"},    {L"", L""},
+        {L"/a/b/../c/./d", L"/a/c/d"},
+        {L"/a//b/", L"/a/b/"},
+        {L"/..", L"/"},
+        {L"x/y", current + L"/x/y"},
+        {L"", L""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MakeAbsolutePath(c.in), c.out) << fs::path(c.in).string();
     }
 }
 
-TEST(FilesTest, VolumeOfAPathMatchesTheSystemTools)
-{
+TEST(FilesTest, VolumeOfAPathMatchesTheSystemTools) {
     TestTempDir dir;
     VolumeInfo info;
     ASSERT_TRUE(GetVolumeInfo(dir.W(), info));
-    EXPECT_EQ(fs::path(info.fileSystem).string(), Shell("findmnt -n -o FSTYPE -T '" + dir.N() + "'"));
-    EXPECT_EQ(fs::path(info.mountPoint).string(), Shell("findmnt -n -o TARGET -T '" + dir.N() + "'"));
+    EXPECT_EQ(fs::path(info.fileSystem).string(),
+              Shell("findmnt -n -o FSTYPE -T '" + dir.N() + "'"));
+    EXPECT_EQ(fs::path(info.mountPoint).string(),
+              Shell("findmnt -n -o TARGET -T '" + dir.N() + "'"));
     const fs::space_info space = fs::space(dir.Path());
     EXPECT_EQ(info.totalBytes, space.capacity);
     EXPECT_GT(info.blockSize, 0u);
     EXPECT_FALSE(GetVolumeInfo(dir.W("missing"), info));
 }
 
-TEST(FileTest, OpenModesReadWriteAndSize)
-{
+TEST(FileTest, OpenModesReadWriteAndSize) {
     TestTempDir dir;
     const std::wstring path = dir.W("f.bin");
     File file;
@@ -378,7 +379,8 @@ TEST(FileTest, OpenModesReadWriteAndSize)
     ASSERT_TRUE(again.Open(path, File::Access::Write, File::Creation::CreateAlways));
     again.Close();
     EXPECT_EQ(fs::file_size(dir.Path() / "f.bin"), 0u);
-    EXPECT_FALSE(again.Open(dir.W(), File::Access::Read, File::Creation::OpenExisting));  // a folder
+    EXPECT_FALSE(
+        again.Open(dir.W(), File::Access::Read, File::Creation::OpenExisting));  // a folder
 }
 
 }  // namespace

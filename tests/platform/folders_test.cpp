@@ -16,8 +16,7 @@ namespace {
 using testing::TestTempDir;
 namespace fs = std::filesystem;
 
-void SetOrUnset(const char* name, const std::optional<std::string>& value)
-{
+void SetOrUnset(const char* name, const std::optional<std::string>& value) {
     if (value) {
         setenv(name, value->c_str(), 1);
     } else {
@@ -25,8 +24,7 @@ void SetOrUnset(const char* name, const std::optional<std::string>& value)
     }
 }
 
-TEST(FoldersTest, DataFolderFromTheEnvironment)
-{
+TEST(FoldersTest, DataFolderFromTheEnvironment) {
     TestTempDir dir;
     const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
     const std::string base = dir.N();
@@ -53,33 +51,32 @@ TEST(FoldersTest, DataFolderFromTheEnvironment)
     unsetenv("XDG_DATA_HOME");
 }
 
-TEST(FoldersTest, EnsureDataFolderMakesAPrivateFolder)
-{
+TEST(FoldersTest, EnsureDataFolderMakesAPrivateFolder) {
     TestTempDir dir;
     setenv("TOMEL_DATA_DIR", (dir.N() + "/deep/er/qelvo").c_str(), 1);
     ASSERT_TRUE(EnsureDataFolder());
-    EXPECT_EQ(fs::status(dir.Path() / "deep/er/qelvo").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir.Path() / "deep/er/qelvo").permissions() & fs::perms::all,
+              fs::perms::owner_all);
     EXPECT_TRUE(EnsureDataFolder());
     dir.Write("plain", "");
     setenv("TOMEL_DATA_DIR", (dir.N() + "/plain").c_str(), 1);
     EXPECT_FALSE(EnsureDataFolder());
 }
 
-TEST(FoldersTest, ProgramFolderIsTheFolderOfTheRunningFile)
-{
+TEST(FoldersTest, ProgramFolderIsTheFolderOfTheRunningFile) {
     EXPECT_EQ(fs::path(ProgramFolder()), fs::canonical("/proc/self/exe").parent_path());
 }
 
-TEST(FoldersTest, RuntimeFolderMustBeOursAlone)
-{
+TEST(FoldersTest, RuntimeFolderMustBeOursAlone) {
     TestTempDir dir;
     const fs::path runtime = dir.Path() / "runtime";
     EXPECT_EQ(fs::path(RuntimeFolder()), runtime / "qelvo");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(lstat((runtime / "qelvo").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    fs::permissions(runtime / "qelvo", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::permissions(runtime / "qelvo",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     EXPECT_EQ(RuntimeFolder(), L"");
     fs::remove(runtime / "qelvo");
     fs::create_directory(dir.Path() / "elsewhere");
@@ -88,8 +85,7 @@ TEST(FoldersTest, RuntimeFolderMustBeOursAlone)
     EXPECT_EQ(RuntimeFolder(), L"");
 }
 
-TEST(SharedMemoryTest, BlockIsSharedBetweenProcessesAndOutlivesTheMapping)
-{
+TEST(SharedMemoryTest, BlockIsSharedBetweenProcessesAndOutlivesTheMapping) {
     TestTempDir dir;
     testing::ChildProcess writer;
     ASSERT_TRUE(writer.Start("shared-write", "X_Test"));
@@ -117,8 +113,7 @@ TEST(SharedMemoryTest, BlockIsSharedBetweenProcessesAndOutlivesTheMapping)
     EXPECT_FALSE(block.Open(L"X_Test", 16, false));
 }
 
-TEST(SharedMemoryTest, RefusesBadNamesAndLinks)
-{
+TEST(SharedMemoryTest, RefusesBadNamesAndLinks) {
     TestTempDir dir;
     SharedMemory block;
     for (const wchar_t* name : {L"", L"..", L"../escape", L"a/b"}) {

@@ -1,5 +1,3 @@
-#include "platform/core/IniFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/TestTempDir.h"
+#include "platform/core/IniFile.h"
 
 namespace Korvane::platform {
 namespace {
@@ -43,8 +42,7 @@ const char kFixture[] =
     "quoted=\"42\"\n"
     "empty=\n";
 
-TEST(IniReadTest, ProfileRulesForSingleValues)
-{
+TEST(IniReadTest, ProfileRulesForSingleValues) {
     TestTempDir dir;
     dir.Write("set.ini", kFixture);
     const std::wstring path = dir.W("set.ini");
@@ -84,8 +82,7 @@ TEST(IniReadTest, ProfileRulesForSingleValues)
     EXPECT_EQ(IniGetString(dir.W("absent.ini"), L"General", L"MaxTask", L"none"), L"none");
 }
 
-TEST(IniReadTest, EveryReadSeesTheFileAsItIsNow)
-{
+TEST(IniReadTest, EveryReadSeesTheFileAsItIsNow) {
     // Another program may rewrite the settings in place at any moment, with
     // the same size and within one tick of the file clock.
     TestTempDir dir;
@@ -106,8 +103,7 @@ TEST(IniReadTest, EveryReadSeesTheFileAsItIsNow)
     EXPECT_EQ(IniGetString(path, L"General", L"DownloadDir", L"gone"), L"gone");
 }
 
-TEST(IniReadTest, IntegersTakeTheLeadingNumber)
-{
+TEST(IniReadTest, IntegersTakeTheLeadingNumber) {
     TestTempDir dir;
     dir.Write("set.ini", kFixture);
     const std::wstring path = dir.W("set.ini");
@@ -116,9 +112,8 @@ TEST(IniReadTest, IntegersTakeTheLeadingNumber)
         int expected;
     };
     const Case cases[] = {
-        {L"neg", -12},     {L"plus", 5},          {L"junk", 12},         {L"text", 0},
-        {L"big", INT_MAX}, {L"small", INT_MIN},   {L"quoted", 42},       {L"empty", 0},
-        {L"missing", 77},
+        {L"neg", -12},       {L"plus", 5},    {L"junk", 12}, {L"text", 0},     {L"big", INT_MAX},
+        {L"small", INT_MIN}, {L"quoted", 42}, {L"empty", 0}, {L"missing", 77},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IniGetInt(path, L"numbers", c.key, 77), c.expected)
@@ -127,28 +122,30 @@ TEST(IniReadTest, IntegersTakeTheLeadingNumber)
     EXPECT_EQ(IniGetInt(dir.W("absent.ini"), L"numbers", L"neg", -3), -3);
 }
 
-TEST(IniReadTest, SectionsKeysAndNamesAsLists)
-{
+TEST(IniReadTest, SectionsKeysAndNamesAsLists) {
     TestTempDir dir;
     dir.Write("set.ini", kFixture);
     const std::wstring path = dir.W("set.ini");
-    const std::vector<std::wstring> general{L"MaxTask=7", L"Quoted=\"  spaced  \"", L"Single='x'", L"Mismatch=\"abc'",
-                                            L"Empty=",    L"NoEquals",            L"a=b=c",      L"dup=first",
+    const std::vector<std::wstring> general{L"MaxTask=7",  L"Quoted=\"  spaced  \"",
+                                            L"Single='x'", L"Mismatch=\"abc'",
+                                            L"Empty=",     L"NoEquals",
+                                            L"a=b=c",      L"dup=first",
                                             L"dup=second"};
     EXPECT_EQ(IniGetSection(path, L"GENERAL"), general);
     EXPECT_EQ(IniGetSection(path, L"Nowhere"), std::vector<std::wstring>{});
-    EXPECT_EQ(IniGetSectionNames(path), (std::vector<std::wstring>{L"General", L"Spaced Section", L"Numbers"}));
+    EXPECT_EQ(IniGetSectionNames(path),
+              (std::vector<std::wstring>{L"General", L"Spaced Section", L"Numbers"}));
     EXPECT_EQ(IniGetKeyNames(path, L"spaced section"), std::vector<std::wstring>{L"k"});
 
     // "MaxTask=7\0" takes 10 units and the final terminator 1; of a buffer of
     // 16 that leaves 5 units for the cut entry with its own terminator.
-    EXPECT_EQ(IniGetSection(path, L"General", 16), (std::vector<std::wstring>{L"MaxTask=7", L"Quot"}));
+    EXPECT_EQ(IniGetSection(path, L"General", 16),
+              (std::vector<std::wstring>{L"MaxTask=7", L"Quot"}));
     EXPECT_EQ(IniGetSection(path, L"General", 11), std::vector<std::wstring>{L"MaxTask=7"});
     EXPECT_EQ(IniGetSection(path, L"General", 1), std::vector<std::wstring>{});
 }
 
-TEST(IniReadTest, EncodingsAndLineEndings)
-{
+TEST(IniReadTest, EncodingsAndLineEndings) {
     TestTempDir dir;
     // "书名" in GBK, no byte-order mark.
     dir.Write("gbk.ini", "[Book]\r\nName=\xCA\xE9\xC3\xFB\r\n");
@@ -172,13 +169,12 @@ TEST(IniReadTest, EncodingsAndLineEndings)
     EXPECT_EQ(dir.Read("utf16.ini"), expected);
 }
 
-TEST(IniWriteTest, CreatesUpdatesAndInsertsKeepingOtherLines)
-{
+TEST(IniWriteTest, CreatesUpdatesAndInsertsKeepingOtherLines) {
     TestTempDir dir;
     const std::wstring path = dir.W("set.ini");
     ASSERT_TRUE(IniWriteString(path, L"General", L"MaxTask", L"5"));
     EXPECT_EQ(dir.Read("set.ini"), "[General]\nMaxTask=5\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(dir.N("set.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -209,22 +205,22 @@ TEST(IniWriteTest, CreatesUpdatesAndInsertsKeepingOtherLines)
               "[WindowExtomel]\r\nLeft=1\r\n\r\n[WindowExReader]\r\nTop=-4\r\n");
 }
 
-TEST(IniWriteTest, DeletesKeysAndSections)
-{
+TEST(IniWriteTest, DeletesKeysAndSections) {
     TestTempDir dir;
     const std::wstring path = dir.W("scroll.ini");
-    dir.Write("scroll.ini", "[a.txt]\nHScroll=0\nVScroll=10\n[b.txt]\nVScroll=3\n[A.TXT]\nVScroll=4\n");
+    dir.Write("scroll.ini",
+              "[a.txt]\nHScroll=0\nVScroll=10\n[b.txt]\nVScroll=3\n[A.TXT]\nVScroll=4\n");
     ASSERT_TRUE(IniDeleteKey(path, L"A.txt", L"hscroll"));
     ASSERT_TRUE(IniDeleteKey(path, L"A.txt", L"missing"));
-    EXPECT_EQ(dir.Read("scroll.ini"), "[a.txt]\nVScroll=10\n[b.txt]\nVScroll=3\n[A.TXT]\nVScroll=4\n");
+    EXPECT_EQ(dir.Read("scroll.ini"),
+              "[a.txt]\nVScroll=10\n[b.txt]\nVScroll=3\n[A.TXT]\nVScroll=4\n");
     ASSERT_TRUE(IniDeleteSection(path, L"a.TXT"));
     EXPECT_EQ(dir.Read("scroll.ini"), "[b.txt]\nVScroll=3\n");
     EXPECT_TRUE(IniDeleteSection(dir.W("absent.ini"), L"x"));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "absent.ini"));
 }
 
-TEST(IniWriteTest, RefusesTextsThatWouldChangeTheFileStructure)
-{
+TEST(IniWriteTest, RefusesTextsThatWouldChangeTheFileStructure) {
     TestTempDir dir;
     const std::wstring path = dir.W("set.ini");
     dir.Write("set.ini", "[General]\nDownloadDir=/books\n");
@@ -249,19 +245,18 @@ TEST(IniWriteTest, RefusesTextsThatWouldChangeTheFileStructure)
     EXPECT_EQ(dir.Read("set.ini"), "[General]\nDownloadDir=/books\n");
 }
 
-TEST(IniWriteTest, SectionNamedAfterAFileTitleWithBrackets)
-{
+TEST(IniWriteTest, SectionNamedAfterAFileTitleWithBrackets) {
     TestTempDir dir;
     const std::wstring path = dir.W("Scroll.ini");
     for (const wchar_t* title : {L"book [1]", L"a]b", L"[x]", L";not a comment"}) {
         ASSERT_TRUE(IniWriteString(path, title, L"VScroll", L"120"));
         EXPECT_EQ(IniGetInt(path, title, L"VScroll", 0), 120);
     }
-    EXPECT_EQ(IniGetSectionNames(path), (std::vector<std::wstring>{L"book [1]", L"a]b", L"[x]", L";not a comment"}));
+    EXPECT_EQ(IniGetSectionNames(path),
+              (std::vector<std::wstring>{L"book [1]", L"a]b", L"[x]", L";not a comment"}));
 }
 
-TEST(IniWriteTest, ConcurrentWritersLoseNoKey)
-{
+TEST(IniWriteTest, ConcurrentWritersLoseNoKey) {
     TestTempDir dir;
     const std::wstring path = dir.W("set.ini");
     constexpr int kThreads = 4;
@@ -282,8 +277,7 @@ TEST(IniWriteTest, ConcurrentWritersLoseNoKey)
     EXPECT_EQ(IniGetInt(path, L"General", L"k3_24", -1), 24);
 }
 
-TEST(IniWriteTest, UnreadableFileIsLeftAlone)
-{
+TEST(IniWriteTest, UnreadableFileIsLeftAlone) {
     TestTempDir dir;
     std::filesystem::create_directory(dir.Path() / "set.ini");
     EXPECT_FALSE(IniWriteString(dir.W("set.ini"), L"General", L"k", L"v"));

@@ -1,5 +1,3 @@
-#include "platform/core/ProcessLock.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/TestTempDir.h"
+#include "platform/core/ProcessLock.h"
 
 namespace Korvane::platform {
 namespace {
@@ -16,8 +15,7 @@ namespace {
 using testing::ChildProcess;
 using testing::TestTempDir;
 
-TEST(ProcessLockTest, LockOfAKilledHolderIsFreeAtOnce)
-{
+TEST(ProcessLockTest, LockOfAKilledHolderIsFreeAtOnce) {
     TestTempDir dir;
     const std::wstring path = dir.W("qelvo@TomelSemaphore.lock");
     ChildProcess holder;
@@ -36,8 +34,7 @@ TEST(ProcessLockTest, LockOfAKilledHolderIsFreeAtOnce)
     EXPECT_TRUE(lock.Release());
 }
 
-TEST(ProcessLockTest, WaiterInAnotherProcessGetsTheLockWhenReleased)
-{
+TEST(ProcessLockTest, WaiterInAnotherProcessGetsTheLockWhenReleased) {
     TestTempDir dir;
     const std::wstring path = dir.W("db.lock");
     ProcessLock lock;
@@ -55,8 +52,7 @@ TEST(ProcessLockTest, WaiterInAnotherProcessGetsTheLockWhenReleased)
     EXPECT_EQ(lock.Acquire(1000), kWaitObject0);
 }
 
-TEST(ProcessLockTest, ExcludesThreadsOfOneProcessAndAllowsReleaseFromAnotherThread)
-{
+TEST(ProcessLockTest, ExcludesThreadsOfOneProcessAndAllowsReleaseFromAnotherThread) {
     TestTempDir dir;
     ProcessLock lock;
     ASSERT_TRUE(lock.Open(dir.W("db.lock")));
@@ -88,8 +84,7 @@ TEST(ProcessLockTest, ExcludesThreadsOfOneProcessAndAllowsReleaseFromAnotherThre
     lock.Release();
 }
 
-TEST(ProcessLockTest, WaitersThatGiveUpNeitherStrandNorStealTheLock)
-{
+TEST(ProcessLockTest, WaitersThatGiveUpNeitherStrandNorStealTheLock) {
     TestTempDir dir;
     ProcessLock lock;
     ASSERT_TRUE(lock.Open(dir.W("db.lock")));
@@ -137,8 +132,7 @@ TEST(ProcessLockTest, WaitersThatGiveUpNeitherStrandNorStealTheLock)
     EXPECT_TRUE(lock.Release());
 }
 
-TEST(ProcessLockTest, TwoObjectsOnOneFileExcludeEachOther)
-{
+TEST(ProcessLockTest, TwoObjectsOnOneFileExcludeEachOther) {
     TestTempDir dir;
     ProcessLock first, second;
     ASSERT_TRUE(first.Open(dir.W("db.lock")));
@@ -149,8 +143,7 @@ TEST(ProcessLockTest, TwoObjectsOnOneFileExcludeEachOther)
     EXPECT_EQ(second.Acquire(0), kWaitObject0);
 }
 
-TEST(ProcessLockTest, UnopenedLocksAndLinkedLockFilesFail)
-{
+TEST(ProcessLockTest, UnopenedLocksAndLinkedLockFilesFail) {
     TestTempDir dir;
     ProcessLock unopened;
     EXPECT_EQ(unopened.Acquire(0), kWaitFailed);
@@ -163,8 +156,7 @@ TEST(ProcessLockTest, UnopenedLocksAndLinkedLockFilesFail)
     EXPECT_FALSE(linked.Open(dir.W("missing-folder/db.lock")));
 }
 
-TEST(SingleInstanceTest, TwoRacingProcessesGetExactlyOneFirst)
-{
+TEST(SingleInstanceTest, TwoRacingProcessesGetExactlyOneFirst) {
     TestTempDir dir;
     for (int round = 0; round < 5; ++round) {
         std::string name = "qelvo@Tomel" + std::to_string(round);
@@ -173,7 +165,8 @@ TEST(SingleInstanceTest, TwoRacingProcessesGetExactlyOneFirst)
         ASSERT_TRUE(b.Start("single-instance", name));
         std::string ra = a.ReadLine();
         std::string rb = b.ReadLine();
-        EXPECT_TRUE((ra == "first" && rb == "second") || (ra == "second" && rb == "first")) << ra << "/" << rb;
+        EXPECT_TRUE((ra == "first" && rb == "second") || (ra == "second" && rb == "first"))
+            << ra << "/" << rb;
         a.CloseInput();
         b.CloseInput();
         a.Wait();
@@ -181,8 +174,7 @@ TEST(SingleInstanceTest, TwoRacingProcessesGetExactlyOneFirst)
     }
 }
 
-TEST(SingleInstanceTest, HeldUntilReleasedOrTheHolderEnds)
-{
+TEST(SingleInstanceTest, HeldUntilReleasedOrTheHolderEnds) {
     TestTempDir dir;
     SingleInstance mine;
     ASSERT_TRUE(mine.Acquire(L"qelvo@TomelReader"));

@@ -1,5 +1,4 @@
 #include "platform/core/Sync.h"
-#include "platform/core/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/Thread.h"
+
 namespace Korvane::platform {
 namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-TEST(EventTest, ZeroWaitTakesOnlyAnAutoResetSignal)
-{
+TEST(EventTest, ZeroWaitTakesOnlyAnAutoResetSignal) {
     struct Case {
         bool manualReset;
         uint32_t secondWait;
@@ -33,8 +33,7 @@ TEST(EventTest, ZeroWaitTakesOnlyAnAutoResetSignal)
     }
 }
 
-TEST(EventTest, AutoResetReleasesExactlyOneWaiterPerSet)
-{
+TEST(EventTest, AutoResetReleasesExactlyOneWaiterPerSet) {
     Event event(false, false);
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
@@ -56,8 +55,7 @@ TEST(EventTest, AutoResetReleasesExactlyOneWaiterPerSet)
     EXPECT_FALSE(event.IsSet());
 }
 
-TEST(WaitTest, AnyReturnsLowestSignalledIndexAndTakesOnlyThatSignal)
-{
+TEST(WaitTest, AnyReturnsLowestSignalledIndexAndTakesOnlyThatSignal) {
     Event stop(true, false);
     Event first(false, true);
     Event second(false, true);
@@ -70,8 +68,7 @@ TEST(WaitTest, AnyReturnsLowestSignalledIndexAndTakesOnlyThatSignal)
     EXPECT_EQ(WaitForAny(objects, kInfinite), kWaitObject0);
 }
 
-TEST(WaitTest, WakesWhenAnotherThreadSignalsAndTimesOutOtherwise)
-{
+TEST(WaitTest, WakesWhenAnotherThreadSignalsAndTimesOutOtherwise) {
     auto stop = std::make_shared<Event>(true, false);
     auto work = std::make_shared<Semaphore>(0, 10);
     std::vector<WaitHandle> handles{stop, work};
@@ -89,16 +86,14 @@ TEST(WaitTest, WakesWhenAnotherThreadSignalsAndTimesOutOtherwise)
     EXPECT_EQ(work->Count(), 0);
 }
 
-TEST(WaitTest, RejectsEmptyListsAndNullEntries)
-{
+TEST(WaitTest, RejectsEmptyListsAndNullEntries) {
     std::vector<WaitHandle> none;
     EXPECT_EQ(WaitForAny(none, 0), kWaitFailed);
     std::vector<WaitHandle> withNull{std::make_shared<Event>(true, true), nullptr};
     EXPECT_EQ(WaitForAny(withNull, 0), kWaitFailed);
 }
 
-TEST(SemaphoreTest, CountsAndRefusesToPassTheMaximum)
-{
+TEST(SemaphoreTest, CountsAndRefusesToPassTheMaximum) {
     Semaphore semaphore(1, 2);
     ASSERT_TRUE(semaphore.Valid());
     long previous = -1;
@@ -112,8 +107,7 @@ TEST(SemaphoreTest, CountsAndRefusesToPassTheMaximum)
     EXPECT_EQ(WaitForOne(semaphore, 0), kWaitTimeout);
 }
 
-TEST(SemaphoreTest, InvalidCountsGiveAnInvalidSemaphore)
-{
+TEST(SemaphoreTest, InvalidCountsGiveAnInvalidSemaphore) {
     struct Case {
         long initial, maximum;
     };
@@ -124,8 +118,7 @@ TEST(SemaphoreTest, InvalidCountsGiveAnInvalidSemaphore)
     }
 }
 
-TEST(SemaphoreTest, EveryReleaseIsTakenExactlyOnceByConcurrentWaiters)
-{
+TEST(SemaphoreTest, EveryReleaseIsTakenExactlyOnceByConcurrentWaiters) {
     constexpr int kItems = 2000;
     Semaphore items(0, kItems);
     Event stop(true, false);
@@ -153,8 +146,7 @@ TEST(SemaphoreTest, EveryReleaseIsTakenExactlyOnceByConcurrentWaiters)
     EXPECT_EQ(items.Count(), 0);
 }
 
-TEST(RecursiveMutexTest, ReentersInOneThreadAndExcludesOthers)
-{
+TEST(RecursiveMutexTest, ReentersInOneThreadAndExcludesOthers) {
     RecursiveMutex mutex;
     mutex.Lock();
     mutex.Lock();
@@ -169,8 +161,7 @@ TEST(RecursiveMutexTest, ReentersInOneThreadAndExcludesOthers)
     again.join();
 }
 
-TEST(ThreadTest, SuspendedThreadRunsOnlyAfterResume)
-{
+TEST(ThreadTest, SuspendedThreadRunsOnlyAfterResume) {
     std::atomic<bool> ran{false};
     uint32_t idInside = 0;
     ThreadHandle thread = CreateThread(
@@ -197,8 +188,7 @@ TEST(ThreadTest, SuspendedThreadRunsOnlyAfterResume)
     EXPECT_EQ(WaitForOne(*thread, 0), kWaitObject0);
 }
 
-TEST(ThreadTest, RunsToTheEndWhenEveryHandleIsDropped)
-{
+TEST(ThreadTest, RunsToTheEndWhenEveryHandleIsDropped) {
     auto done = std::make_shared<Event>(true, false);
     {
         ThreadHandle thread = CreateThread(
@@ -213,8 +203,7 @@ TEST(ThreadTest, RunsToTheEndWhenEveryHandleIsDropped)
     EXPECT_EQ(WaitForOne(*done, 5000), kWaitObject0);
 }
 
-TEST(ThreadTest, ThreadsOneAfterAnotherEachHaveTheirOwnIdentity)
-{
+TEST(ThreadTest, ThreadsOneAfterAnotherEachHaveTheirOwnIdentity) {
     // The system threads under them are reused; what the program sees is not.
     constexpr int kThreads = 40;
     std::vector<uint32_t> ids;
@@ -241,12 +230,12 @@ TEST(ThreadTest, ThreadsOneAfterAnotherEachHaveTheirOwnIdentity)
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "a thread id was handed out twice";
     std::sort(systemThreads.begin(), systemThreads.end());
-    const auto distinct = std::unique(systemThreads.begin(), systemThreads.end()) - systemThreads.begin();
+    const auto distinct =
+        std::unique(systemThreads.begin(), systemThreads.end()) - systemThreads.begin();
     EXPECT_LT(distinct, kThreads) << "no system thread was reused";
 }
 
-TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther)
-{
+TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther) {
     // Every thread runs at the same time as all the others (none waits for a
     // free one), and a thread can start another and wait for it.
     constexpr int kThreads = 100;
@@ -259,7 +248,12 @@ TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther)
             [&, go] {
                 ++started;
                 if (WaitForOne(*go, 10000) != kWaitObject0) return 1u;
-                ThreadHandle inner = CreateThread([&] { ++nestedDone; return 0u; }, false);
+                ThreadHandle inner = CreateThread(
+                    [&] {
+                        ++nestedDone;
+                        return 0u;
+                    },
+                    false);
                 if (!inner || WaitForOne(*inner, 10000) != kWaitObject0) return 2u;
                 return 0u;
             },
@@ -267,7 +261,8 @@ TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther)
         ASSERT_NE(threads.back(), nullptr);
     }
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (started.load() < kThreads && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+    while (started.load() < kThreads && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(1));
     ASSERT_EQ(started.load(), kThreads);
     go->Set();
     for (auto& t : threads) {
@@ -277,8 +272,7 @@ TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther)
     EXPECT_EQ(nestedDone.load(), kThreads);
 }
 
-TEST(ClockTest, TickCountMovesForward)
-{
+TEST(ClockTest, TickCountMovesForward) {
     uint64_t before = TickCount64();
     SleepMs(15);
     EXPECT_GE(TickCount64() - before, 15u);

@@ -51,12 +51,16 @@ TEST(TextUtf, IllFormedInputBecomesReplacement) {
         std::string bytes;
         std::wstring expected;
     } cases[] = {
-        {"\x80" "A", L"\uFFFDA"},
-        {"A\xE4\xBD", L"A\uFFFD"},           // cut-off sequence at the end
-        {"\xC0\xAF", L"\uFFFD\uFFFD"},       // overlong
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+        {"\x80"
+         "A",
+         L"\uFFFDA"},
+        {"A\xE4\xBD", L"A\uFFFD"},                          // cut-off sequence at the end
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-        {"\xE4\xBD" "A", L"\uFFFDA"},
+        {"\xE4\xBD"
+         "A",
+         L"\uFFFDA"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.bytes), c.expected) << Hex(c.bytes);
     EXPECT_EQ(Utf16ToWide(u"\xD800x"), L"\uFFFDx");
@@ -78,7 +82,10 @@ TEST(TextCodePage, Gbk936MatchesPythonWithUnderscoreForUnmappable) {
 TEST(TextCodePage, DecodingReplacesBadBytesAndKeepsTheRest) {
     const std::string gbk = "\xb5\xda\xd2\xbb\xd5\xc2";  // 第一章
     EXPECT_EQ(CodePageToWide(kAnsiCodePage, gbk), L"\u7b2c\u4e00\u7ae0");
-    EXPECT_EQ(CodePageToWide(kAnsiCodePage, "a\xff" "b\xb5"), L"a\uFFFDb\uFFFD");
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage,
+                             "a\xff"
+                             "b\xb5"),
+              L"a\uFFFDb\uFFFD");
     EXPECT_EQ(CodePageToWide(kUtf8CodePage, "\xe4\xb8\xad"), L"\u4e2d");
     bool ok = true;
     EXPECT_TRUE(CodePageToWide(12345, "x", &ok).empty());
@@ -99,8 +106,9 @@ TEST(TextCodePage, LongTextIsNeverTruncated) {
 TEST(TextFold, SimpleLowerCasing) {
     struct Case {
         wchar_t in, out;
-    } cases[] = {{L'A', L'a'}, {L'z', L'z'}, {L'\u00c9', L'\u00e9'}, {L'\u00d7', L'\u00d7'},
-                 {L'\u0391', L'\u03b1'}, {L'\u0416', L'\u0436'}, {L'\u0401', L'\u0451'},
-                 {L'\uff21', L'\uff41'}, {L'\u4e2d', L'\u4e2d'}, {L'\u0178', L'\u00ff'}};
+    } cases[] = {{L'A', L'a'},           {L'z', L'z'},           {L'\u00c9', L'\u00e9'},
+                 {L'\u00d7', L'\u00d7'}, {L'\u0391', L'\u03b1'}, {L'\u0416', L'\u0436'},
+                 {L'\u0401', L'\u0451'}, {L'\uff21', L'\uff41'}, {L'\u4e2d', L'\u4e2d'},
+                 {L'\u0178', L'\u00ff'}};
     for (const auto& c : cases) EXPECT_EQ(FoldCase(c.in), c.out) << static_cast<int>(c.in);
 }

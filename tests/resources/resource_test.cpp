@@ -1,6 +1,6 @@
-#include "base/ZRResource.h"
-
 #include <gtest/gtest.h>
+
+#include "base/ZRResource.h"
 
 using Korvane::FindResourceData;
 

@@ -11,7 +11,8 @@ namespace {
 
 using namespace shelltest;
 
-AdapterRecord Adapter(const std::wstring& name, const std::wstring& mac, bool up, uint64_t received) {
+AdapterRecord Adapter(const std::wstring& name, const std::wstring& mac, bool up,
+                      uint64_t received) {
     AdapterRecord a;
     a.name = name;
     a.macText = mac;
@@ -20,7 +21,9 @@ AdapterRecord Adapter(const std::wstring& name, const std::wstring& mac, bool up
     return a;
 }
 
-NetworkCardRecord Card(const std::wstring& name) { return {name, L"", name}; }
+NetworkCardRecord Card(const std::wstring& name) {
+    return {name, L"", name};
+}
 
 TEST(AdapterChoiceTest, PrefersTheBusiestOperationalNetworkCard) {
     struct Case {
@@ -34,11 +37,18 @@ TEST(AdapterChoiceTest, PrefersTheBusiestOperationalNetworkCard) {
         {"nothing", {}, {}, {}, L""},
         {"no card matches", {Adapter(L"eth0", L"aa", true, 1)}, {}, {Card(L"wlan0")}, L""},
         {"more received octets wins",
-         {Adapter(L"eth0", L"aa", true, 10), Adapter(L"eth1", L"bb", true, 20)}, {}, {Card(L"eth0"), Card(L"eth1")}, L"bb"},
+         {Adapter(L"eth0", L"aa", true, 10), Adapter(L"eth1", L"bb", true, 20)},
+         {},
+         {Card(L"eth0"), Card(L"eth1")},
+         L"bb"},
         {"the first of equal counts",
-         {Adapter(L"eth0", L"aa", true, 20), Adapter(L"eth1", L"bb", true, 20)}, {}, {Card(L"eth1"), Card(L"eth0")}, L"aa"},
+         {Adapter(L"eth0", L"aa", true, 20), Adapter(L"eth1", L"bb", true, 20)},
+         {},
+         {Card(L"eth1"), Card(L"eth0")},
+         L"aa"},
         {"the only operational adapter is not a card: the last non-operational card",
-         {Adapter(L"eth0", L"aa", false, 0), Adapter(L"virbr0", L"cc", true, 99), Adapter(L"eth1", L"bb", false, 0)},
+         {Adapter(L"eth0", L"aa", false, 0), Adapter(L"virbr0", L"cc", true, 99),
+          Adapter(L"eth1", L"bb", false, 0)},
          {},
          {Card(L"eth0"), Card(L"eth1")},
          L"bb"},
@@ -90,14 +100,15 @@ TEST(DiskIdentifyTest, SerialsComeFromTheRecordsAndEqualRecordsAreHeldOnce) {
 // A small sysfs and udev database in a folder.
 class FakeSysfsTest : public ::testing::Test {
 protected:
-    void Disk(const std::string& name, const std::string& removable, const std::string& dev, bool device = true) {
+    void Disk(const std::string& name, const std::string& removable, const std::string& dev,
+              bool device = true) {
         const fs::path d = dir_ / "sys" / "block" / name;
         WriteText(d / "removable", removable + "\n");
         WriteText(d / "dev", dev + "\n");
         if (device) fs::create_directories(d / "device");
     }
-    void Nic(const std::string& name, int index, const std::string& mac, const std::string& state, uint64_t rx,
-             bool device) {
+    void Nic(const std::string& name, int index, const std::string& mac, const std::string& state,
+             uint64_t rx, bool device) {
         const fs::path d = dir_ / "sys" / "class" / "net" / name;
         WriteText(d / "ifindex", std::to_string(index) + "\n");
         WriteText(d / "address", mac + "\n");
@@ -110,13 +121,15 @@ protected:
 
 TEST_F(FakeSysfsTest, DisksReportTheirSerialFromEachSource) {
     Disk("sda", "0", "8:0");  // SATA: from udev
-    WriteText(dir_ / "udev" / "b8:0", "S:disk/by-id/ata-X\nE:ID_SERIAL=WDC_WD10-123\nE:ID_SERIAL_SHORT=WD-123 \n");
+    WriteText(dir_ / "udev" / "b8:0",
+              "S:disk/by-id/ata-X\nE:ID_SERIAL=WDC_WD10-123\nE:ID_SERIAL_SHORT=WD-123 \n");
     Disk("nvme0n1", "0", "259:0");
     WriteText(dir_ / "sys" / "block" / "nvme0n1" / "device" / "serial", "  S4EWNX0N123456     \n");
     Disk("vda", "0", "254:0");
     WriteText(dir_ / "sys" / "block" / "vda" / "serial", "virtio-serial");
     Disk("sdb", "1", "8:16");  // removable, serial from the unit serial page
-    WriteText(dir_ / "sys" / "block" / "sdb" / "device" / "vpd_pg80", std::string("\0\x80\0\x06USB123", 10));
+    WriteText(dir_ / "sys" / "block" / "sdb" / "device" / "vpd_pg80",
+              std::string("\0\x80\0\x06USB123", 10));
     Disk("loop0", "0", "7:0", false);
     Disk("sdc", "0", "8:32");  // nothing known
 
@@ -127,8 +140,11 @@ TEST_F(FakeSysfsTest, DisksReportTheirSerialFromEachSource) {
         bool fixed;
         const char* serial;
     };
-    const Expect expected[] = {{"nvme0n1", true, "S4EWNX0N123456"}, {"sda", true, "WD-123"}, {"sdb", false, "USB123"},
-                               {"sdc", true, ""}, {"vda", true, "virtio-serial"}};
+    const Expect expected[] = {{"nvme0n1", true, "S4EWNX0N123456"},
+                               {"sda", true, "WD-123"},
+                               {"sdb", false, "USB123"},
+                               {"sdc", true, ""},
+                               {"vda", true, "virtio-serial"}};
     for (std::size_t i = 0; i < disks.size(); ++i) {
         EXPECT_EQ(disks[i].name, expected[i].name);
         EXPECT_EQ(disks[i].fixed, expected[i].fixed) << disks[i].name;

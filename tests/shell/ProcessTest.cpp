@@ -32,14 +32,17 @@ TEST(SplitCommandLineArgumentsTest, FollowsTheWindowsRules) {
         {L"\"unterminated quote", {L"unterminated quote"}},
         {L"-search=\x4e66\x540d", {L"-search=\x4e66\x540d"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitCommandLineArguments(c.text), c.args) << platform::ToNativePath(c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitCommandLineArguments(c.text), c.args) << platform::ToNativePath(c.text);
 }
 
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Writes each argument on a line of the file named by its first one.
-        WriteScript(dir_ / "record", "out=\"$1\"; shift; for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"; mv \"$out.tmp\" \"$out\"\nexit 7\n");
+        WriteScript(dir_ / "record",
+                    "out=\"$1\"; shift; for a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+                    "\"$out.tmp\"; mv \"$out.tmp\" \"$out\"\nexit 7\n");
     }
     TempDir dir_;
 };
@@ -47,15 +50,24 @@ protected:
 TEST_F(ProcessTest, ArgumentsArriveAsGivenAndNothingRunsThroughAShell) {
     const fs::path out = dir_ / "args.txt";
     const std::vector<std::wstring> args = {
-        out.wstring(), L"plain", L"two words", L"$(touch pwned)", L"; touch pwned2", L"`touch pwned3`",
-        L"\"quoted\"", L"\x7b2c\x4e00\x7ae0", L"*",
+        out.wstring(),
+        L"plain",
+        L"two words",
+        L"$(touch pwned)",
+        L"; touch pwned2",
+        L"`touch pwned3`",
+        L"\"quoted\"",
+        L"\x7b2c\x4e00\x7ae0",
+        L"*",
     };
     platform::ChildProcess child;
     ASSERT_TRUE(platform::StartProcess((dir_ / "record").wstring(), args, &child));
     int code = -1;
     ASSERT_TRUE(child.Wait(-1, &code));
     EXPECT_EQ(code, 7);
-    EXPECT_EQ(ReadText(out), "plain\ntwo words\n$(touch pwned)\n; touch pwned2\n`touch pwned3`\n\"quoted\"\n\xe7\xac\xac\xe4\xb8\x80\xe7\xab\xa0\n*\n");
+    EXPECT_EQ(ReadText(out),
+              "plain\ntwo words\n$(touch pwned)\n; touch pwned2\n`touch "
+              "pwned3`\n\"quoted\"\n\xe7\xac\xac\xe4\xb8\x80\xe7\xab\xa0\n*\n");
     for (const char* name : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(dir_ / name));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
@@ -65,8 +77,8 @@ TEST_F(ProcessTest, ShellExecuteStartsExecutablesForTheKnownVerbs) {
         std::wstring verb;
         bool started;
     };
-    for (const Case& c : {Case{L"", true}, Case{L"open", true}, Case{L"RunAs", true}, Case{L"print", false},
-                          Case{L"edit", false}}) {
+    for (const Case& c : {Case{L"", true}, Case{L"open", true}, Case{L"RunAs", true},
+                          Case{L"print", false}, Case{L"edit", false}}) {
         const fs::path out = dir_ / ("verb-" + platform::ToNativePath(c.verb) + ".txt");
         platform::ChildProcess child;
         EXPECT_EQ(ShellExecuteProgram(&child, c.verb, (dir_ / "record").wstring(),
@@ -113,8 +125,9 @@ class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A stand-in for xdg-open, found first on PATH, that records the address.
-        WriteScript(dir_ / "bin" / "xdg-open", "printf '%s' \"$1\" > \"" + (dir_ / "opened.tmp").string() +
-                                                   "\"; mv \"" + (dir_ / "opened.tmp").string() + "\" \"" +
+        WriteScript(dir_ / "bin" / "xdg-open", "printf '%s' \"$1\" > \"" +
+                                                   (dir_ / "opened.tmp").string() + "\"; mv \"" +
+                                                   (dir_ / "opened.tmp").string() + "\" \"" +
                                                    (dir_ / "opened").string() + "\"\n");
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";

@@ -84,7 +84,9 @@ TEST_F(SettingsTest, AutostartValueIsAnXdgAutostartEntry) {
 }
 
 TEST_F(SettingsTest, ReadSectionSplitsAtTheFirstEqualsSign) {
-    WriteText(dir_ / "update.ini", "[server]\r\na=b=c\r\n url = http://x/y?z=1 \r\nbare entry\r\n;comment\r\n[empty]\r\n[other]\r\nk=v\r\n");
+    WriteText(dir_ / "update.ini",
+              "[server]\r\na=b=c\r\n url = http://x/y?z=1 \r\nbare "
+              "entry\r\n;comment\r\n[empty]\r\n[other]\r\nk=v\r\n");
     ZRIniFile ini((dir_ / "update.ini").wstring());
     std::vector<std::wstring> keys = {L"old"};
     std::vector<std::wstring> values = {L"old"};
@@ -112,7 +114,8 @@ TEST_F(SettingsTest, IgnoredVersionsAreACommaList) {
     EXPECT_EQ(Ini(), before);
     EXPECT_TRUE(IsVersionIgnored(L"2.60.0.1"));
     EXPECT_TRUE(IsVersionIgnored(L"2.61.0.3"));
-    for (const wchar_t* near : {L"2.60.0", L"2.60.0.10", L" 2.60.0.1", L"2.61.0.3 ", L"2.60.0.1,2.61.0.3"})
+    for (const wchar_t* near :
+         {L"2.60.0", L"2.60.0.10", L" 2.60.0.1", L"2.61.0.3 ", L"2.60.0.1,2.61.0.3"})
         EXPECT_FALSE(IsVersionIgnored(near)) << platform::ToNativePath(near);
 
     // Case and blanks matter; the text after a last comma counts.
@@ -136,7 +139,8 @@ TEST_F(SettingsTest, ChannelAndAutomaticDownloadHaveDefaults) {
 
 TEST(VersionTest, OurProgramsCarryTheBuildVersion) {
     const std::wstring version = GetProgramVersion();
-    EXPECT_TRUE(std::regex_match(platform::ToNativePath(version), std::regex(R"(\d+\.\d+\.\d+(\.\d+)?)")))
+    EXPECT_TRUE(
+        std::regex_match(platform::ToNativePath(version), std::regex(R"(\d+\.\d+\.\d+(\.\d+)?)")))
         << platform::ToNativePath(version);
     EXPECT_NE(version, L"0.0.0");
     const std::wstring self = platform::ExecutablePath();

@@ -18,7 +18,8 @@ public:
     TempDir() {
         std::random_device rd;
         for (int i = 0; i < 100 && path_.empty(); ++i) {
-            fs::path p = fs::temp_directory_path() / ("tomel-shell-" + std::to_string(rd()) + std::to_string(rd()));
+            fs::path p = fs::temp_directory_path() /
+                         ("tomel-shell-" + std::to_string(rd()) + std::to_string(rd()));
             std::error_code ec;
             if (fs::create_directory(p, ec)) path_ = p;
         }
@@ -52,7 +53,8 @@ inline std::string ReadText(const fs::path& p) {
 // A shell script, made executable.
 inline void WriteScript(const fs::path& p, const std::string& body) {
     WriteText(p, "#!/bin/sh\n" + body);
-    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
+    fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
 }
 
 // Waits up to five seconds for a file to appear with content.

@@ -21,13 +21,17 @@ protected:
         ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
         p::WindowClassInfo info;
         info.name = L"ShellWindowsTest";
-        info.proc = [](p::HWindow w, std::uint32_t m, p::WParam wp, p::LParam lp) { return p::DefWindowProc(w, m, wp, lp); };
+        info.proc = [](p::HWindow w, std::uint32_t m, p::WParam wp, p::LParam lp) {
+            return p::DefWindowProc(w, m, wp, lp);
+        };
         p::RegisterWindowClass(info);
     }
     void TearDown() override { p::ShutdownWindowSystem(); }
 
-    p::HWindow Make(int x, int y, int w, int h, p::HWindow parent = nullptr, std::uint32_t style = p::WS_POPUP | p::WS_VISIBLE) {
-        p::HWindow hw = p::CreateWindowEx(0, L"ShellWindowsTest", L"title", style, x, y, w, h, parent, nullptr);
+    p::HWindow Make(int x, int y, int w, int h, p::HWindow parent = nullptr,
+                    std::uint32_t style = p::WS_POPUP | p::WS_VISIBLE) {
+        p::HWindow hw =
+            p::CreateWindowEx(0, L"ShellWindowsTest", L"title", style, x, y, w, h, parent, nullptr);
         p::offscreen::PumpMessages();
         return hw;
     }
@@ -60,7 +64,8 @@ TEST_F(WindowServicesTest, CentresOnOwnerOrWorkAreaAndStaysInside) {
         SCOPED_TRACE(c.what);
         p::HWindow owner = nullptr;
         if (c.owner.right != 0)
-            owner = Make(c.owner.left, c.owner.top, c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, nullptr,
+            owner = Make(c.owner.left, c.owner.top, c.owner.right - c.owner.left,
+                         c.owner.bottom - c.owner.top, nullptr,
                          c.ownerVisible ? p::WS_POPUP | p::WS_VISIBLE : p::WS_POPUP);
         p::HWindow w = Make(5, 5, c.width, c.height, owner);
         ASSERT_NE(w, nullptr);

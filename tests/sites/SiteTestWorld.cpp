@@ -17,30 +17,29 @@ namespace Korvane::testing {
 
 namespace fs = std::filesystem;
 
-std::wstring W(const std::string& utf8) { return Utf8StringToWide(utf8); }
-std::string U(const std::wstring& wide) { return WideToUtf8(wide); }
+std::wstring W(const std::string& utf8) {
+    return Utf8StringToWide(utf8);
+}
+std::string U(const std::wstring& wide) {
+    return WideToUtf8(wide);
+}
 
-MCSiteRule ToSiteRule(const fixtures::FixtureRule& rule)
-{
+MCSiteRule ToSiteRule(const fixtures::FixtureRule& rule) {
     MCSiteRule out;
     for (const auto& [name, value] : rule) {
-        if (std::wstring* field = out.Field(W(name)))
-            *field = W(value);
+        if (std::wstring* field = out.Field(W(name))) *field = W(value);
     }
     return out;
 }
 
-MCSiteRule FixtureRule(const std::string& siteId)
-{
+MCSiteRule FixtureRule(const std::string& siteId) {
     for (const auto& rule : World().sites.Rules()) {
-        if (rule.at("SiteID") == siteId)
-            return ToSiteRule(rule);
+        if (rule.at("SiteID") == siteId) return ToSiteRule(rule);
     }
     return {};
 }
 
-SiteTestWorld& World()
-{
+SiteTestWorld& World() {
     static SiteTestWorld* world = [] {
         auto* w = new SiteTestWorld;
         char tmpl[] = "/tmp/tomel-sites-XXXXXX";
@@ -68,8 +67,7 @@ SiteTestWorld& World()
     return *world;
 }
 
-void SiteTestWorld::Reset()
-{
+void SiteTestWorld::Reset() {
     MCBookDataBase::Instance().ExecSQL(L"delete from Book; delete from Chapter;");
     std::error_code ec;
     fs::remove_all(U(downloadDir), ec);
@@ -79,30 +77,25 @@ void SiteTestWorld::Reset()
     sites.ResetStats();
 }
 
-std::string ReadFileBytes(const std::wstring& path)
-{
+std::string ReadFileBytes(const std::wstring& path) {
     std::string bytes;
     platform::ReadWholeFile(path, bytes);
     return bytes;
 }
 
-std::string GbkFileAsUtf8(const std::wstring& path)
-{
+std::string GbkFileAsUtf8(const std::wstring& path) {
     std::string cmd = "iconv -f GBK -t UTF-8 '" + U(path) + "'";
     FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe)
-        return {};
+    if (!pipe) return {};
     std::string out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
     int rc = pclose(pipe);
     return rc == 0 ? out : "<iconv failed>";
 }
 
-std::string HttpGet(const std::string& url)
-{
+std::string HttpGet(const std::string& url) {
     // url = http://127.0.0.1:port/path
     auto slash = url.find('/', 7);
     httplib::Client client(url.substr(0, slash));

@@ -26,35 +26,28 @@ class BookListener : public IBook {
 public:
     void OnScore(MCBook*, bool) override {}
     void OnInfo(MCBook*, bool failed) override { Add(failed ? "info-failed" : "info"); }
-    void OnCover(MCBook*, bool) override
-    {
+    void OnCover(MCBook*, bool) override {
         Add("cover");
         cover.Set();
     }
-    void OnChapterList(MCBook*, bool failed) override
-    {
+    void OnChapterList(MCBook*, bool failed) override {
         Add(failed ? "list-failed" : "list");
-        if (failed)
-            listFailed.Set();
+        if (failed) listFailed.Set();
     }
     void OnReserved(MCBook*, bool) override {}
-    void OnChaptersDone(MCBook*, bool failed) override
-    {
+    void OnChaptersDone(MCBook*, bool failed) override {
         Add(failed ? "done-failed" : "done");
         done.Set();
     }
-    void OnChapterProgress(MCBook*, int32_t index, int32_t count) override
-    {
+    void OnChapterProgress(MCBook*, int32_t index, int32_t count) override {
         Add("progress " + std::to_string(index) + "/" + std::to_string(count));
     }
-    void Add(const std::string& e)
-    {
+    void Add(const std::string& e) {
         std::lock_guard<std::mutex> lock(mutex);
         events.push_back(e);
         any.Set();
     }
-    std::vector<std::string> Events()
-    {
+    std::vector<std::string> Events() {
         std::lock_guard<std::mutex> lock(mutex);
         return events;
     }
@@ -63,8 +56,7 @@ public:
     ZREvent done{false, false}, cover{false, false}, listFailed{false, false}, any{false, false};
 };
 
-void Identify(MCBook& book, const char* site, const char* id, BookListener* sink)
-{
+void Identify(MCBook& book, const char* site, const char* id, BookListener* sink) {
     book.SiteID = W(site);
     book.StoryID = W(id);
     book.SiteName = W(site == std::string("fxgbk") ? "书海阁" : "阅文小站");
@@ -77,8 +69,7 @@ protected:
     void SetUp() override { World().Reset(); }
 };
 
-TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters)
-{
+TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters) {
     BookListener listener;
     MCBook book;
     Identify(book, "fxgbk", "1001", &listener);
@@ -90,8 +81,8 @@ TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters)
     EXPECT_FALSE(book.IsFinished());
 
     auto events = listener.Events();
-    std::vector<std::string> expected = {"info", "list", "progress 1/5", "progress 2/5", "progress 3/5",
-                                         "progress 4/5", "done"};
+    std::vector<std::string> expected = {
+        "info", "list", "progress 1/5", "progress 2/5", "progress 3/5", "progress 4/5", "done"};
     // The list reply starts the chapters before it reports itself.
     std::vector<std::string> sorted = events;
     EXPECT_EQ(events.back(), "done");
@@ -111,24 +102,26 @@ TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters)
     EXPECT_EQ(list.rfind("<!--published:{#LastDateTime#}-->\r\n", 0), 0u);
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
     size_t cells = 0;
-    for (size_t p = 0; (p = list.find("<td>", p)) != std::string::npos; ++p)
-        ++cells;
+    for (size_t p = 0; (p = list.find("<td>", p)) != std::string::npos; ++p) ++cells;
     EXPECT_EQ(cells, 5u);
-    EXPECT_NE(list.find("</td></tr><tr><td><p><a id=\"100005\" href=\"javascript:Browser(&#39;100005&#39;)\""),
-              std::string::npos);
+    EXPECT_NE(
+        list.find(
+            "</td></tr><tr><td><p><a id=\"100005\" href=\"javascript:Browser(&#39;100005&#39;)\""),
+        std::string::npos);
 
     for (const auto& ch : World().sites.Book("fxgbk", "1001").chapters)
         EXPECT_TRUE(IsCachedPageComplete(book.GetChapterPagePath(W(ch.id)))) << ch.id;
     std::string third = GbkFileAsUtf8(book.GetChapterPagePath(L"100003"));
     const std::string base = World().sites.BaseUrl();
-    EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""), std::string::npos);
-    EXPECT_NE(third.find("src=\"" + base + "/img/missing.png\""), std::string::npos);  // the 404 keeps its address
+    EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""),
+              std::string::npos);
+    EXPECT_NE(third.find("src=\"" + base + "/img/missing.png\""),
+              std::string::npos);  // the 404 keeps its address
     EXPECT_EQ(ReadFileBytes(book.GetImagePath(W(base + "/gbk/chapter/7/1001/p2.png"))),
               fixtures::FixtureSites::ImageBytes());
 }
 
-TEST_F(Book, CachedChaptersAreSkippedAndAnAllCachedBookAsksOnce)
-{
+TEST_F(Book, CachedChaptersAreSkippedAndAnAllCachedBookAsksOnce) {
     {
         BookListener listener;
         MCBook book;
@@ -151,7 +144,8 @@ TEST_F(Book, CachedChaptersAreSkippedAndAnAllCachedBookAsksOnce)
         book.SetVolumnUrl(L"7");  // as the scheduler does from the stored value
         ASSERT_TRUE(book.DownloadChapters());
         ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
-        EXPECT_EQ(World().sites.RequestLog(), std::vector<std::string>{"/gbk/chapter/7/1001/100002.html"});
+        EXPECT_EQ(World().sites.RequestLog(),
+                  std::vector<std::string>{"/gbk/chapter/7/1001/100002.html"});
         // The missing chapter gets its own text, not the first chapter's.
         std::string second = GbkFileAsUtf8(probe.GetChapterPagePath(L"100002"));
         EXPECT_NE(second.find("第二章 夜雨，正文开始"), std::string::npos);
@@ -166,13 +160,13 @@ TEST_F(Book, CachedChaptersAreSkippedAndAnAllCachedBookAsksOnce)
     book.SetVolumnUrl(L"7");
     ASSERT_TRUE(book.DownloadChapters());
     ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
-    EXPECT_EQ(World().sites.RequestLog(), std::vector<std::string>{"/gbk/chapter/7/1001/100001.html"});
+    EXPECT_EQ(World().sites.RequestLog(),
+              std::vector<std::string>{"/gbk/chapter/7/1001/100001.html"});
     EXPECT_EQ(listener.Events(), std::vector<std::string>{"done"});
     EXPECT_EQ(ReadFileBytes(fourth), before);
 }
 
-TEST_F(Book, InformationKeepsKnownValuesAndReadsTheState)
-{
+TEST_F(Book, InformationKeepsKnownValuesAndReadsTheState) {
     BookListener listener;
     MCBook book;
     Identify(book, "fxgbk", "1002", &listener);
@@ -191,11 +185,11 @@ TEST_F(Book, InformationKeepsKnownValuesAndReadsTheState)
     // The cover address is made absolute against the page and stored.
     const std::wstring cover = W(World().sites.BaseUrl()) + L"/gbk/cover/1002.jpg";
     EXPECT_EQ(book.GetPic(), cover);
-    EXPECT_EQ(MCBookDataBase::Instance().GetStoryPic(L"fxgbk", L"1002"), L"");  // no row of the book yet
+    EXPECT_EQ(MCBookDataBase::Instance().GetStoryPic(L"fxgbk", L"1002"),
+              L"");  // no row of the book yet
 }
 
-TEST_F(Book, CoverThroughTheServiceEndpointAndNotAgain)
-{
+TEST_F(Book, CoverThroughTheServiceEndpointAndNotAgain) {
     setenv("TOMEL_SERVICE_API_BASE", World().sites.BaseUrl().c_str(), 1);
     BookListener listener;
     MCBook book;
@@ -214,8 +208,7 @@ TEST_F(Book, CoverThroughTheServiceEndpointAndNotAgain)
     unsetenv("TOMEL_SERVICE_API_BASE");
 }
 
-TEST_F(Book, TwoImagesTheSecondFailing)
-{
+TEST_F(Book, TwoImagesTheSecondFailing) {
     BookListener listener;
     MCBook book;
     Identify(book, "fxutf", "2001", &listener);
@@ -225,15 +218,15 @@ TEST_F(Book, TwoImagesTheSecondFailing)
     EXPECT_EQ(World().sites.RequestLog().front(), "/utf/b/2001.html");
     std::string third = GbkFileAsUtf8(book.GetChapterPagePath(L"3"));
     const std::string base = World().sites.BaseUrl();
-    EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""), std::string::npos);
+    EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""),
+              std::string::npos);
     EXPECT_NE(third.find("src=\"" + base + "/img/gone.png\""), std::string::npos);
     std::string fourth = GbkFileAsUtf8(book.GetChapterPagePath(L"4"));
     EXPECT_EQ(fourth.find("<script"), std::string::npos);
     EXPECT_EQ(fourth.find("onclick"), std::string::npos);
 }
 
-TEST_F(Book, MissingSiteEmptyListRuleAndFailedInformation)
-{
+TEST_F(Book, MissingSiteEmptyListRuleAndFailedInformation) {
     {
         BookListener listener;
         MCBook book;

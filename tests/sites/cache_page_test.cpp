@@ -6,8 +6,7 @@ namespace Korvane {
 namespace {
 
 MCChapterItem Chapter(const std::wstring& id, const std::wstring& name, bool read = false,
-                      const std::wstring& volume = L"")
-{
+                      const std::wstring& volume = L"") {
     MCChapterItem c;
     c.ChapterID = id;
     c.ChapterName = name;
@@ -16,55 +15,58 @@ MCChapterItem Chapter(const std::wstring& id, const std::wstring& name, bool rea
     return c;
 }
 
-std::wstring Cell(const std::wstring& id, const std::wstring& name, const std::wstring& cls = L"")
-{
-    return L"<td><p><a id=\"" + id + L"\" href=\"javascript:Browser(&#39;" + id + L"&#39;)\" class=\"" + cls +
-           L"\">" + name + L"</a></p></td>";
+std::wstring Cell(const std::wstring& id, const std::wstring& name, const std::wstring& cls = L"") {
+    return L"<td><p><a id=\"" + id + L"\" href=\"javascript:Browser(&#39;" + id +
+           L"&#39;)\" class=\"" + cls + L"\">" + name + L"</a></p></td>";
 }
 
-TEST(ChapterTable, FiveChaptersMakeTwoRowsAndReadChaptersAreMarked)
-{
-    std::vector<MCChapterItem> list = {Chapter(L"1", L"一"), Chapter(L"2", L"二", true), Chapter(L"3", L"三"),
-                                       Chapter(L"4", L"四"), Chapter(L"5", L"五")};
+TEST(ChapterTable, FiveChaptersMakeTwoRowsAndReadChaptersAreMarked) {
+    std::vector<MCChapterItem> list = {Chapter(L"1", L"一"), Chapter(L"2", L"二", true),
+                                       Chapter(L"3", L"三"), Chapter(L"4", L"四"),
+                                       Chapter(L"5", L"五")};
     std::vector<std::wstring> progress;
-    std::wstring table = BuildChapterTable(list, [&](const std::wstring& n) { progress.push_back(n); });
-    std::wstring expected = std::wstring(kChapterTableHead) + L"<tr>" + Cell(L"1", L"一") + Cell(L"2", L"二", L"yidu") +
-                            Cell(L"3", L"三") + Cell(L"4", L"四") + L"</tr><tr>" + Cell(L"5", L"五") +
-                            L"</tr></table>";
+    std::wstring table =
+        BuildChapterTable(list, [&](const std::wstring& n) { progress.push_back(n); });
+    std::wstring expected = std::wstring(kChapterTableHead) + L"<tr>" + Cell(L"1", L"一") +
+                            Cell(L"2", L"二", L"yidu") + Cell(L"3", L"三") + Cell(L"4", L"四") +
+                            L"</tr><tr>" + Cell(L"5", L"五") + L"</tr></table>";
     EXPECT_EQ(table, expected);
     EXPECT_EQ(progress, (std::vector<std::wstring>{L"一", L"二", L"三", L"四", L"五"}));
 }
 
-TEST(ChapterTable, EmptyListAndVolumesCountingRowsOverTheWholeBook)
-{
+TEST(ChapterTable, EmptyListAndVolumesCountingRowsOverTheWholeBook) {
     EXPECT_EQ(BuildChapterTable({}), L"</tr></table>");
 
     // A volume starting mid-row closes the previous table without "</tr>".
-    std::vector<MCChapterItem> list = {Chapter(L"1", L"a", false, L"V1"), Chapter(L"2", L"b", false, L"V1"),
+    std::vector<MCChapterItem> list = {Chapter(L"1", L"a", false, L"V1"),
+                                       Chapter(L"2", L"b", false, L"V1"),
                                        Chapter(L"3", L"c", false, L"V2")};
     std::wstring table = BuildChapterTable(list);
-    std::wstring expected = L"<div class=\"lanmu_title\">V1</div>" + std::wstring(kChapterTableHead) + L"<tr>" +
-                            Cell(L"1", L"a") + Cell(L"2", L"b") + L"</table><div class=\"lanmu_title\">V2</div>" +
+    std::wstring expected = L"<div class=\"lanmu_title\">V1</div>" +
+                            std::wstring(kChapterTableHead) + L"<tr>" + Cell(L"1", L"a") +
+                            Cell(L"2", L"b") + L"</table><div class=\"lanmu_title\">V2</div>" +
                             kChapterTableHead + Cell(L"3", L"c") + L"</tr></table>";
     EXPECT_EQ(table, expected);
 }
 
-TEST(ChapterTable, ValuesFromTheSiteCannotBreakOutOfTheCell)
-{
-    std::wstring table = BuildChapterTable(
-        {Chapter(L"1');window.external.Evil('\"><b>", L"<img src=x onerror=alert(1)> & {#ChapterClass#}")});
+TEST(ChapterTable, ValuesFromTheSiteCannotBreakOutOfTheCell) {
+    std::wstring table = BuildChapterTable({Chapter(
+        L"1');window.external.Evil('\"><b>", L"<img src=x onerror=alert(1)> & {#ChapterClass#}")});
     EXPECT_EQ(table.find(L"<img"), std::wstring::npos);
     EXPECT_EQ(table.find(L"<b>"), std::wstring::npos);
-    EXPECT_NE(table.find(L"&lt;img src=x onerror=alert(1)&gt; &amp; {#ChapterClass#}"), std::wstring::npos);
-    // The id reaches the script call only as escapes inside its string.
-    EXPECT_NE(table.find(L"Browser(&#39;1\\u0027\\u0029\\u003bwindow.external.Evil\\u0028\\u0027\\u0022\\u003e"
-                         L"\\u003cb\\u003e&#39;)"),
+    EXPECT_NE(table.find(L"&lt;img src=x onerror=alert(1)&gt; &amp; {#ChapterClass#}"),
               std::wstring::npos);
-    EXPECT_NE(table.find(L"id=\"1&#39;);window.external.Evil(&#39;&quot;&gt;&lt;b&gt;\""), std::wstring::npos);
+    // The id reaches the script call only as escapes inside its string.
+    EXPECT_NE(
+        table.find(
+            L"Browser(&#39;1\\u0027\\u0029\\u003bwindow.external.Evil\\u0028\\u0027\\u0022\\u003e"
+            L"\\u003cb\\u003e&#39;)"),
+        std::wstring::npos);
+    EXPECT_NE(table.find(L"id=\"1&#39;);window.external.Evil(&#39;&quot;&gt;&lt;b&gt;\""),
+              std::wstring::npos);
 }
 
-TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo)
-{
+TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo) {
     struct Case {
         const wchar_t* in;
         const wchar_t* out;
@@ -79,8 +81,10 @@ TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo)
         {L"<a href=\"javascript:evil()\">x</a>", L"<a>x</a>"},
         {L"<a href=\" JaVa\tScRiPt:evil()\">x</a>", L"<a>x</a>"},
         {L"<a href=\"&#106;avascript:evil()\">x</a>", L"<a>x</a>"},
-        {L"<a href=\"vbscript:x\" title=\"see javascript:\">x</a>", L"<a title=\"see javascript:\">x</a>"},
-        {L"<a href=\"http://a/b?c=javascript:1\">x</a>", L"<a href=\"http://a/b?c=javascript:1\">x</a>"},
+        {L"<a href=\"vbscript:x\" title=\"see javascript:\">x</a>",
+         L"<a title=\"see javascript:\">x</a>"},
+        {L"<a href=\"http://a/b?c=javascript:1\">x</a>",
+         L"<a href=\"http://a/b?c=javascript:1\">x</a>"},
         {L"<div title='a>b' onmouseover=x>t</div>", L"<div title=\"a>b\">t</div>"},
         {L"1 < 2 and <!-- note --> kept", L"1 &lt; 2 and  kept"},
         {L"<scripts>not a script</scripts>", L"<scripts>not a script</scripts>"},
@@ -97,34 +101,35 @@ TEST(Sanitize, ScriptsEventAttributesAndScriptAddressesGo)
         {L"<noscript><p title=\"</noscript><img src=a onerror=x()>\">t</p></noscript>",
          L"<noscript><p title=\"&lt;/noscript>&lt;img src=a onerror=x()>\">t</p></noscript>"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SanitizeChapterHtml(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(SanitizeChapterHtml(c.in), c.out) << c.in;
 }
 
-TEST(PageFill, OnePassNamesWithoutCaseAndBlanks)
-{
-    std::wstring filled = FillTemplateFields(L"[{# title #}] [{#TITLE#}] [{#Content#}] [{#Other#}] {#",
-                                             {{L"Title", L"{#Content#}"}, {L"content", L"C"}});
+TEST(PageFill, OnePassNamesWithoutCaseAndBlanks) {
+    std::wstring filled =
+        FillTemplateFields(L"[{# title #}] [{#TITLE#}] [{#Content#}] [{#Other#}] {#",
+                           {{L"Title", L"{#Content#}"}, {L"content", L"C"}});
     EXPECT_EQ(filled, L"[{#Content#}] [{#Content#}] [C] [{#Other#}] {#");
 }
 
-TEST(ChapterPage, HeaderFieldsAreEscapedAndCannotEndTheComment)
-{
+TEST(ChapterPage, HeaderFieldsAreEscapedAndCannotEndTheComment) {
     std::wstring templ = LoadChapterPageTemplate();
     ASSERT_EQ(templ,
-              L"<!--published:{#LastDateTime#}-->\r\n<!-- ChapterName=<[{#Title#}]>; Author=<[{#Author#}]>; "
+              L"<!--published:{#LastDateTime#}-->\r\n<!-- ChapterName=<[{#Title#}]>; "
+              L"Author=<[{#Author#}]>; "
               L"UpdateTime=<[{#date#}]>; SiteName=<[{#SiteName#}]>; -->\r\n{#Content#}");
-    std::wstring page = BuildChapterPage(templ, L"第五章 <i>回声</i> & \"彼岸\"-->", L"林深", L"阅文小站",
-                                         L"　　正文<script>x()</script>", L"2026-12-12 10:00:00");
+    std::wstring page =
+        BuildChapterPage(templ, L"第五章 <i>回声</i> & \"彼岸\"-->", L"林深", L"阅文小站",
+                         L"　　正文<script>x()</script>", L"2026-12-12 10:00:00");
     EXPECT_EQ(page,
-              L"<!--published:2026-12-12 10:00:00-->\r\n<!-- ChapterName=<[第五章 &lt;i&gt;回声&lt;/i&gt; &amp; "
+              L"<!--published:2026-12-12 10:00:00-->\r\n<!-- ChapterName=<[第五章 "
+              L"&lt;i&gt;回声&lt;/i&gt; &amp; "
               L"&quot;彼岸&quot;--&gt;]>; Author=<[林深]>; UpdateTime=<[2026-12-12 10:00:00]>; "
               L"SiteName=<[阅文小站]>; -->\r\n　　正文");
 }
 
-TEST(ChapterListPage, DatesStayUnfilled)
-{
-    std::wstring page = BuildChapterListPage(LoadChapterPageTemplate(), L"书", L"作者", L"站", L"<table></table>");
+TEST(ChapterListPage, DatesStayUnfilled) {
+    std::wstring page =
+        BuildChapterListPage(LoadChapterPageTemplate(), L"书", L"作者", L"站", L"<table></table>");
     EXPECT_EQ(page.rfind(L"<!--published:{#LastDateTime#}-->\r\n", 0), 0u);
     EXPECT_NE(page.find(L"UpdateTime=<[{#date#}]>"), std::wstring::npos);
     EXPECT_NE(page.find(L"ChapterName=<[书]>"), std::wstring::npos);

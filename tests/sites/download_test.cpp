@@ -23,19 +23,16 @@ using testing::World;
 
 class DownloadListener : public IStoryDownLoad {
 public:
-    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t done, int32_t total,
-                            const std::wstring&) override
-    {
+    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&,
+                            int32_t done, int32_t total, const std::wstring&) override {
         lastDone = done;
         lastTotal = total;
     }
-    void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override
-    {
+    void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override {
         ++finishedCount;
         finished.Set();
     }
-    void OnSaveProgress(int32_t done, int32_t total) override
-    {
+    void OnSaveProgress(int32_t done, int32_t total) override {
         if (done == 100 && total == 100)
             saved.Set();
         else
@@ -47,10 +44,12 @@ public:
     ZREvent saved{false, false};
 };
 
-bool WaitFor(ZREvent& event, uint32_t ms = 30000) { return event.Wait(ms) == kZRWaitObject0; }
+bool WaitFor(ZREvent& event, uint32_t ms = 30000) {
+    return event.Wait(ms) == kZRWaitObject0;
+}
 
-std::wstring PagePath(const std::string& site, const std::string& book, const std::string& chapter)
-{
+std::wstring PagePath(const std::string& site, const std::string& book,
+                      const std::string& chapter) {
     return ChapterTextPath(W(site), W(book), W(chapter));
 }
 
@@ -59,9 +58,9 @@ protected:
     void SetUp() override { World().Reset(); }
 
     // Fetches the chapter list through the downloader and then runs it.
-    void DownloadBook(ZRStoryDownLoad& downloader, DownloadListener& listener, const std::string& site,
-                      const std::string& book, int32_t mode = kReaderNormal)
-    {
+    void DownloadBook(ZRStoryDownLoad& downloader, DownloadListener& listener,
+                      const std::string& site, const std::string& book,
+                      int32_t mode = kReaderNormal) {
         downloader.Start(W(book), W(site));
         ASSERT_TRUE(WaitFor(listener.saved));
         downloader.StartThread(W(site), W(book), mode, 0);
@@ -69,8 +68,7 @@ protected:
     }
 };
 
-TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles)
-{
+TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles) {
     DownloadListener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
@@ -139,8 +137,7 @@ TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles)
     EXPECT_TRUE(sites.RequestLog().empty());
 }
 
-TEST_F(Download, Utf8BookListOnInformationPageEscapingAndSanitising)
-{
+TEST_F(Download, Utf8BookListOnInformationPageEscapingAndSanitising) {
     DownloadListener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
@@ -160,15 +157,16 @@ TEST_F(Download, Utf8BookListOnInformationPageEscapingAndSanitising)
     EXPECT_EQ(fourth.find("（本章完）"), std::string::npos);  // second filter line
 
     std::string fifth = GbkFileAsUtf8(PagePath("fxutf", "2001", "5"));
-    EXPECT_NE(fifth.find("ChapterName=<[第五章 &lt;i&gt;回声&lt;/i&gt; &amp; &quot;彼岸&quot;--&gt;]>; Author="),
-              std::string::npos);
+    EXPECT_NE(
+        fifth.find(
+            "ChapterName=<[第五章 &lt;i&gt;回声&lt;/i&gt; &amp; &quot;彼岸&quot;--&gt;]>; Author="),
+        std::string::npos);
     // The header comment ends where it should.
     const size_t header = fifth.find("\r\n") + 2;
     EXPECT_EQ(fifth.find("-->", header), fifth.find("]>; -->") + 4);
 }
 
-TEST_F(Download, TextOnlyModeFetchesNoImagesAndSkipsImageChapters)
-{
+TEST_F(Download, TextOnlyModeFetchesNoImagesAndSkipsImageChapters) {
     DownloadListener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
@@ -179,8 +177,7 @@ TEST_F(Download, TextOnlyModeFetchesNoImagesAndSkipsImageChapters)
     EXPECT_EQ(listener.lastDone.load(), 5);
 }
 
-TEST_F(Download, FailedChaptersAreNotCachedAndAreFetchedAgain)
-{
+TEST_F(Download, FailedChaptersAreNotCachedAndAreFetchedAgain) {
     World().sites.FailPath("/gbk/chapter/7/1001/100002.html");
     DownloadListener listener;
     ZRStoryDownLoad downloader;
@@ -196,29 +193,29 @@ TEST_F(Download, FailedChaptersAreNotCachedAndAreFetchedAgain)
     downloader.SetListener(&again);
     downloader.StartThread(L"fxgbk", L"1001", kReaderNormal, 0);
     ASSERT_TRUE(WaitFor(again.finished));
-    EXPECT_EQ(World().sites.RequestLog(), std::vector<std::string>{"/gbk/chapter/7/1001/100002.html"});
+    EXPECT_EQ(World().sites.RequestLog(),
+              std::vector<std::string>{"/gbk/chapter/7/1001/100002.html"});
     EXPECT_TRUE(IsCachedPageComplete(PagePath("fxgbk", "1001", "100002")));
 }
 
-TEST_F(Download, BrokenContentRuleFailsEachChapterCleanly)
-{
+TEST_F(Download, BrokenContentRuleFailsEachChapterCleanly) {
     MCBookDataBase::Instance().ExecSQL(
-        L"update Site set ArticleChapterContent='<div id=\"content\">((.*?</div>' where SiteID='fxgbk';");
+        L"update Site set ArticleChapterContent='<div id=\"content\">((.*?</div>' where "
+        L"SiteID='fxgbk';");
     DownloadListener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
     DownloadBook(downloader, listener, "fxgbk", "1003");
     auto rule = testing::FixtureRule("fxgbk");
-    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterContent='" + rule.ArticleChapterContent +
-                                       L"' where SiteID='fxgbk';");
+    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterContent='" +
+                                       rule.ArticleChapterContent + L"' where SiteID='fxgbk';");
     EXPECT_EQ(listener.lastDone.load(), 3);
     EXPECT_EQ(listener.finishedCount.load(), 1);
     for (const char* id : {"300001", "300002", "300003"})
         EXPECT_FALSE(IsCachedPageComplete(PagePath("fxgbk", "1003", id))) << id;
 }
 
-TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders)
-{
+TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders) {
     DownloadListener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
@@ -231,7 +228,8 @@ TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders)
     EXPECT_EQ(listener.lastTotal.load(), 3);
     auto log = World().sites.RequestLog();
     std::sort(log.begin(), log.end());
-    EXPECT_EQ(log, (std::vector<std::string>{"/gbk/chapter/9/1002/201998.html", "/gbk/chapter/9/1002/201999.html",
+    EXPECT_EQ(log, (std::vector<std::string>{"/gbk/chapter/9/1002/201998.html",
+                                             "/gbk/chapter/9/1002/201999.html",
                                              "/gbk/chapter/9/1002/202000.html"}));
     // Chapters go to the readers in order and no reader starts without one,
     // so the readers after the third stay idle. A reader that finished early
@@ -250,8 +248,7 @@ TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders)
     EXPECT_FALSE(taken.empty());
 }
 
-TEST_F(Download, SecondRunStartedAtOnceRunsFully)
-{
+TEST_F(Download, SecondRunStartedAtOnceRunsFully) {
     DownloadListener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
@@ -267,11 +264,11 @@ TEST_F(Download, SecondRunStartedAtOnceRunsFully)
     EXPECT_EQ(listener.finishedCount.load(), 1);
     EXPECT_EQ(listener.lastDone.load(), listener.lastTotal.load());
     for (int i = 1971; i <= 2000; ++i)
-        EXPECT_TRUE(IsCachedPageComplete(PagePath("fxgbk", "1002", std::to_string(200000 + i)))) << i;
+        EXPECT_TRUE(IsCachedPageComplete(PagePath("fxgbk", "1002", std::to_string(200000 + i))))
+            << i;
 }
 
-TEST_F(Download, CancelledHalfWayResumesWhereItStopped)
-{
+TEST_F(Download, CancelledHalfWayResumesWhereItStopped) {
     World().sites.SetDelayMs(5);
     {
         DownloadListener listener;
@@ -280,8 +277,7 @@ TEST_F(Download, CancelledHalfWayResumesWhereItStopped)
         downloader.Start(L"1002", L"fxgbk");
         ASSERT_TRUE(WaitFor(listener.saved));
         downloader.StartThread(L"fxgbk", L"1002", kReaderNormal, 0);
-        while (listener.lastDone.load() < 300)
-            ZRSleep(5);
+        while (listener.lastDone.load() < 300) ZRSleep(5);
     }  // destroyed mid-run: readers detached, pending replies finished
     EXPECT_LE(World().sites.MaxConcurrent(), ZRStoryDownLoad::kReaderCount + 1);
 

@@ -17,8 +17,7 @@ using testing::U;
 using testing::W;
 using testing::World;
 
-std::wstring FetchPage(const std::string& path, const std::wstring& codePage)
-{
+std::wstring FetchPage(const std::string& path, const std::wstring& codePage) {
     return DecodeByCharset(codePage, HttpGet(World().sites.BaseUrl() + path));
 }
 
@@ -27,8 +26,7 @@ protected:
     void SetUp() override { World().Reset(); }
 };
 
-TEST_F(Story, GbkInformationPageListAndChapter)
-{
+TEST_F(Story, GbkInformationPageListAndChapter) {
     ZRStory story;
     story.SetRule(FixtureRule("fxgbk"));
     story.SetArticleID(L"1001");
@@ -63,15 +61,16 @@ TEST_F(Story, GbkInformationPageListAndChapter)
     story.ParseChapterList(listPage, last, list);
     EXPECT_EQ(list.size(), 10u);
 
-    std::wstring content = story.ParseChapterContent(FetchPage("/gbk/chapter/7/1001/100003.html", L"gbk"));
+    std::wstring content =
+        story.ParseChapterContent(FetchPage("/gbk/chapter/7/1001/100003.html", L"gbk"));
     EXPECT_NE(content.find(L"第三章 画中人，正文开始。"), std::wstring::npos);
-    EXPECT_EQ(content.find(L"请记住本站域名"), std::wstring::npos);  // the filter removed the advert
+    EXPECT_EQ(content.find(L"请记住本站域名"),
+              std::wstring::npos);  // the filter removed the advert
     EXPECT_EQ(content.find(L"id=\"content\""), std::wstring::npos);
     EXPECT_NE(content.find(L"<img src=\"/img/p1.png\""), std::wstring::npos);
 }
 
-TEST_F(Story, Utf8PageWithListAndSecondAuthorPattern)
-{
+TEST_F(Story, Utf8PageWithListAndSecondAuthorPattern) {
     ZRStory story;
     story.SetRule(FixtureRule("fxutf"));
     story.SetArticleID(L"2001");
@@ -91,8 +90,7 @@ TEST_F(Story, Utf8PageWithListAndSecondAuthorPattern)
     EXPECT_EQ(last, L"第六章 彼岸");
 }
 
-MCSiteRule ListRule(const std::wstring& section, const std::wstring& name, const std::wstring& id)
-{
+MCSiteRule ListRule(const std::wstring& section, const std::wstring& name, const std::wstring& id) {
     MCSiteRule rule;
     rule.SiteID = L"t";
     rule.ArticleChapterNameID = section;
@@ -101,8 +99,7 @@ MCSiteRule ListRule(const std::wstring& section, const std::wstring& name, const
     return rule;
 }
 
-TEST_F(Story, ChapterListEntries)
-{
+TEST_F(Story, ChapterListEntries) {
     struct Case {
         const char* what;
         const wchar_t* page;
@@ -110,15 +107,31 @@ TEST_F(Story, ChapterListEntries)
         const wchar_t* id;
         std::vector<std::pair<std::wstring, std::wstring>> expected;  // id, name
     } cases[] = {
-        {"name of tags only is skipped", L"<li><a href=\"/1.html\"><b></b></a></li><li><a href=\"/2.html\">二</a></li>",
-         L"<li>.*?</li>", L"/(\\d+)\\.html", {{L"2", L"二"}}},
-        {"ids keep their blanks", L"<li><a href=\"/ 7 .html\">七</a></li>", L"<li>.*?</li>", L"/([^/]*)\\.html",
+        {"name of tags only is skipped",
+         L"<li><a href=\"/1.html\"><b></b></a></li><li><a href=\"/2.html\">二</a></li>",
+         L"<li>.*?</li>",
+         L"/(\\d+)\\.html",
+         {{L"2", L"二"}}},
+        {"ids keep their blanks",
+         L"<li><a href=\"/ 7 .html\">七</a></li>",
+         L"<li>.*?</li>",
+         L"/([^/]*)\\.html",
          {{L" 7 ", L"七"}}},
-        {"same id twice", L"<LI><a href=\"/3.html\">三</a></LI><li><a href=\"/3.html\">又三</a></li>",
-         L"<li>.*?</li>", L"/(\\d+)\\.html", {{L"3", L"三"}, {L"3", L"又三"}}},
-        {"a pattern without a group yields nothing", L"<li><a href=\"/4.html\">四</a></li>", L"<li>.*?</li>",
-         L"/\\d+\\.html", {}},
-        {"a section that matches empty text ends", L"<li><a href=\"/5.html\">五</a></li>", L"x*", L"/(\\d+)", {}},
+        {"same id twice",
+         L"<LI><a href=\"/3.html\">三</a></LI><li><a href=\"/3.html\">又三</a></li>",
+         L"<li>.*?</li>",
+         L"/(\\d+)\\.html",
+         {{L"3", L"三"}, {L"3", L"又三"}}},
+        {"a pattern without a group yields nothing",
+         L"<li><a href=\"/4.html\">四</a></li>",
+         L"<li>.*?</li>",
+         L"/\\d+\\.html",
+         {}},
+        {"a section that matches empty text ends",
+         L"<li><a href=\"/5.html\">五</a></li>",
+         L"x*",
+         L"/(\\d+)",
+         {}},
         {"empty section, no chapters", L"<li><a href=\"/6.html\">六</a></li>", L"", L"/(\\d+)", {}},
     };
     for (const auto& c : cases) {
@@ -128,8 +141,7 @@ TEST_F(Story, ChapterListEntries)
         std::wstring last = L"unchanged";
         story.ParseChapterList(c.page, last, list);
         std::vector<std::pair<std::wstring, std::wstring>> got;
-        for (const auto& item : list)
-            got.emplace_back(item.ChapterID, item.ChapterName);
+        for (const auto& item : list) got.emplace_back(item.ChapterID, item.ChapterName);
         EXPECT_EQ(got, c.expected) << c.what;
         if (c.expected.empty()) {
             EXPECT_EQ(last, L"unchanged") << c.what;
@@ -137,8 +149,7 @@ TEST_F(Story, ChapterListEntries)
     }
 }
 
-TEST_F(Story, BrokenExpressionRaisesTheLibraryError)
-{
+TEST_F(Story, BrokenExpressionRaisesTheLibraryError) {
     ZRStory story;
     story.SetRule(ListRule(L"<li>(.*?</li>", L"(.*)", L"(.*)"));
     std::vector<MCChapterItem> list;
@@ -146,8 +157,7 @@ TEST_F(Story, BrokenExpressionRaisesTheLibraryError)
     EXPECT_THROW(story.ParseChapterList(L"<li>x</li>", last, list), boost::regex_error);
 }
 
-TEST_F(Story, FiltersAndAddressTemplates)
-{
+TEST_F(Story, FiltersAndAddressTemplates) {
     MCSiteRule rule;
     rule.SiteID = L"t";
     rule.ArticleChapterContent = L"<div>(.*?)</div>";
@@ -178,8 +188,7 @@ TEST_F(Story, FiltersAndAddressTemplates)
     EXPECT_THROW(story.ParseTitle(L"<h1>x</h1>"), SiteRuleError);
 }
 
-TEST(SiteManager, FindSiteAndAddresses)
-{
+TEST(SiteManager, FindSiteAndAddresses) {
     MCSiteManager manager;
     MCSiteRule a;
     a.SiteID = L"AbcSite";
@@ -211,8 +220,7 @@ TEST(SiteManager, FindSiteAndAddresses)
     EXPECT_EQ(manager.GetChapterUrl(L"missing", L"5", L"f", L"c"), L"");
 }
 
-TEST(SiteManager, FilterLinesSplitAtLineFeedsKeepTheirCarriageReturn)
-{
+TEST(SiteManager, FilterLinesSplitAtLineFeedsKeepTheirCarriageReturn) {
     MCSiteManager manager;
     MCSiteRule rule;
     rule.SiteID = L"s";
@@ -226,18 +234,20 @@ TEST(SiteManager, FilterLinesSplitAtLineFeedsKeepTheirCarriageReturn)
     EXPECT_EQ(manager.ParseAuthor(L"s", L"<b> A\r\nB </b>"), L"AB");
 }
 
-TEST(ChapterFinishing, LineBreakRunsImagesAndCentring)
-{
+TEST(ChapterFinishing, LineBreakRunsImagesAndCentring) {
     EXPECT_EQ(CollapseBreakRuns(L"a<br />\r\n　　<BR>b"), L"a<br />b");
     EXPECT_EQ(CollapseBreakRuns(L"a<br/><br/><br/>b"), L"a<br /><br/>b");
     EXPECT_EQ(CollapseBreakRuns(L"a<br />x<br />b"), L"a<br />x<br />b");
 
-    std::wstring text = L"<div class=\"pic\"><img src=\"/img/p1.png\"></div><div><IMG alt=x src=' p2.png '>"
-                        L"<img alt=none><img src=http://o/p3.png></div><img src=\"/img/p1.png\">";
+    std::wstring text =
+        L"<div class=\"pic\"><img src=\"/img/p1.png\"></div><div><IMG alt=x src=' p2.png '>"
+        L"<img alt=none><img src=http://o/p3.png></div><img src=\"/img/p1.png\">";
     auto images = CollectImages(L"http://h/book/7/3.html", text);
     ASSERT_EQ(images.size(), 4u);
-    EXPECT_EQ(images[0], (std::pair<std::wstring, std::wstring>(L"/img/p1.png", L"http://h/img/p1.png")));
-    EXPECT_EQ(images[1], (std::pair<std::wstring, std::wstring>(L"p2.png", L"http://h/book/7/p2.png")));
+    EXPECT_EQ(images[0],
+              (std::pair<std::wstring, std::wstring>(L"/img/p1.png", L"http://h/img/p1.png")));
+    EXPECT_EQ(images[1],
+              (std::pair<std::wstring, std::wstring>(L"p2.png", L"http://h/book/7/p2.png")));
     EXPECT_EQ(images[2].second, L"http://o/p3.png");
     EXPECT_EQ(images[3], images[0]);
 
@@ -251,8 +261,7 @@ TEST(ChapterFinishing, LineBreakRunsImagesAndCentring)
 namespace Korvane {
 namespace {
 
-TEST(StoryRule, LoadSiteKeepsThePreviousRuleForAnUnknownSite)
-{
+TEST(StoryRule, LoadSiteKeepsThePreviousRuleForAnUnknownSite) {
     testing::World();
     ZRStory story;
     story.LoadSite(L"nosuchsite");  // nothing loaded yet: stays empty

@@ -24,14 +24,13 @@ using testing::World;
 // An owner that hands out a scripted list of chapters.
 class Owner : public IStoryReader {
 public:
-    void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId, bool reserved) override
-    {
+    void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId,
+                       bool reserved) override {
         std::lock_guard<std::mutex> lock(mutex);
         failures.push_back(U(siteId) + "/" + U(bookId) + (reserved ? " reserved" : ""));
         ended.Set();
     }
-    std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override
-    {
+    std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override {
         std::lock_guard<std::mutex> lock(mutex);
         paths.push_back(pagePath);
         if (next.empty()) {
@@ -58,8 +57,7 @@ protected:
     bool Wait(Owner& owner) { return owner.ended.Wait(20000) == kZRWaitObject0; }
 };
 
-TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages)
-{
+TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages) {
     Owner owner;
     owner.siteId = L"fxutf";
     owner.bookId = L"2001";
@@ -72,8 +70,8 @@ TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages)
     // One request for information and list, then the cover, then a page and
     // its two images on the same request object.
     EXPECT_EQ(World().sites.RequestLog(),
-              (std::vector<std::string>{"/utf/b/2001.html", "/utf/cover/2001.png", "/utf/c/2001/3.html",
-                                        "/img/p1.png", "/img/gone.png"}));
+              (std::vector<std::string>{"/utf/b/2001.html", "/utf/cover/2001.png",
+                                        "/utf/c/2001/3.html", "/img/p1.png", "/img/gone.png"}));
     const std::wstring key = MakeBookKey(L"fxutf", L"2001");
     const std::wstring listPath = MCSettings::GetDownloadDir() + key + L"/" + key + L".list";
     ASSERT_EQ(owner.paths.size(), 2u);
@@ -82,9 +80,11 @@ TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages)
     EXPECT_TRUE(owner.failures.empty());
 
     std::string list = GbkFileAsUtf8(listPath);
-    EXPECT_NE(list.find("ChapterName=<[星河彼岸]>; Author=<[林深]>; UpdateTime=<[{#date#}]>; SiteName=<[阅文小站]>"),
+    EXPECT_NE(list.find("ChapterName=<[星河彼岸]>; Author=<[林深]>; UpdateTime=<[{#date#}]>; "
+                        "SiteName=<[阅文小站]>"),
               std::string::npos);
-    EXPECT_EQ(ReadFileBytes(GetBookCoverPath(L"fxutf", L"2001")), fixtures::FixtureSites::ImageBytes());
+    EXPECT_EQ(ReadFileBytes(GetBookCoverPath(L"fxutf", L"2001")),
+              fixtures::FixtureSites::ImageBytes());
 
     auto& db = MCBookDataBase::Instance();
     MCBookRecord book;
@@ -99,11 +99,11 @@ TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages)
 
     std::string third = GbkFileAsUtf8(ChapterTextPath(L"fxutf", L"2001", L"3"));
     EXPECT_NE(third.find("<div align=\"center\">"), std::string::npos);
-    EXPECT_NE(third.find("<img src=\"/img/gone.png\">"), std::string::npos);  // as the page wrote it
+    EXPECT_NE(third.find("<img src=\"/img/gone.png\">"),
+              std::string::npos);  // as the page wrote it
 }
 
-TEST_F(Reader, ListElsewhereAndAReadableCoverIsNotFetchedAgain)
-{
+TEST_F(Reader, ListElsewhereAndAReadableCoverIsNotFetchedAgain) {
     // A readable cover is already there.
     const std::wstring cover = GetBookCoverPath(L"fxgbk", L"1001");
     ASSERT_TRUE(platform::WriteFileAtomic(cover, fixtures::FixtureSites::ImageBytes()));
@@ -112,7 +112,8 @@ TEST_F(Reader, ListElsewhereAndAReadableCoverIsNotFetchedAgain)
     reader.SetOwner(&owner);
     reader.DownloadBook(L"fxgbk", L"1001", kReaderNormal);
     ASSERT_TRUE(Wait(owner));
-    EXPECT_EQ(World().sites.RequestLog(), (std::vector<std::string>{"/gbk/book/1001/", "/gbk/list/7/1001.html"}));
+    EXPECT_EQ(World().sites.RequestLog(),
+              (std::vector<std::string>{"/gbk/book/1001/", "/gbk/list/7/1001.html"}));
     EXPECT_EQ(MCBookDataBase::Instance().GetStoryVolumnURLFromHome(L"fxgbk", L"1001"), L"7");
     ASSERT_EQ(owner.paths.size(), 1u);
 
@@ -126,28 +127,28 @@ TEST_F(Reader, ListElsewhereAndAReadableCoverIsNotFetchedAgain)
     reader2.DownloadBook(L"fxutf", L"2002", kReaderNormal);
     ASSERT_TRUE(Wait(second));
     EXPECT_EQ(World().sites.CountRequests("/utf/cover/2002.png"), 1);
-    EXPECT_EQ(ReadFileBytes(GetBookCoverPath(L"fxutf", L"2002")), fixtures::FixtureSites::ImageBytes());
+    EXPECT_EQ(ReadFileBytes(GetBookCoverPath(L"fxutf", L"2002")),
+              fixtures::FixtureSites::ImageBytes());
 }
 
-TEST_F(Reader, EmptyListFailsTheBookAndWritesNoListPage)
-{
-    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterNameID='<nothing>' where SiteID='fxutf';");
+TEST_F(Reader, EmptyListFailsTheBookAndWritesNoListPage) {
+    MCBookDataBase::Instance().ExecSQL(
+        L"update Site set ArticleChapterNameID='<nothing>' where SiteID='fxutf';");
     Owner owner;
     ZRStoryReader reader;
     reader.SetOwner(&owner);
     reader.DownloadBook(L"fxutf", L"2002", kReaderNormal);
     ASSERT_TRUE(Wait(owner));
     auto rule = testing::FixtureRule("fxutf");
-    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterNameID='" + rule.ArticleChapterNameID +
-                                       L"' where SiteID='fxutf';");
+    MCBookDataBase::Instance().ExecSQL(L"update Site set ArticleChapterNameID='" +
+                                       rule.ArticleChapterNameID + L"' where SiteID='fxutf';");
     EXPECT_EQ(owner.failures, std::vector<std::string>{"fxutf/2002"});
     EXPECT_TRUE(owner.paths.empty());
     const std::wstring key = MakeBookKey(L"fxutf", L"2002");
     EXPECT_FALSE(platform::PathExists(MCSettings::GetDownloadDir() + key + L"/" + key + L".list"));
 }
 
-TEST_F(Reader, TextOnlyModeAndFailedInformation)
-{
+TEST_F(Reader, TextOnlyModeAndFailedInformation) {
     // Chapters stored by a first chain.
     {
         Owner owner;
@@ -167,7 +168,8 @@ TEST_F(Reader, TextOnlyModeAndFailedInformation)
     reader.DownloadChapter(L"3", L"fxutf", L"2001", kReaderTextOnly);
     ASSERT_TRUE(Wait(owner));
     // The chapter with images is neither fetched for its images nor written.
-    EXPECT_EQ(World().sites.RequestLog(), (std::vector<std::string>{"/utf/c/2001/3.html", "/utf/c/2001/4.html"}));
+    EXPECT_EQ(World().sites.RequestLog(),
+              (std::vector<std::string>{"/utf/c/2001/3.html", "/utf/c/2001/4.html"}));
     EXPECT_EQ(owner.paths, (std::vector<std::wstring>{L"", L""}));
     EXPECT_FALSE(IsCachedPageComplete(ChapterTextPath(L"fxutf", L"2001", L"3")));
     EXPECT_TRUE(IsCachedPageComplete(ChapterTextPath(L"fxutf", L"2001", L"4")));
@@ -190,8 +192,7 @@ namespace {
 
 // Chapter ids and image addresses come from sites: whatever they hold, the
 // files they name stay in the book's folder.
-TEST(BookFolderFiles, IdsFromSitesNeverLeaveTheBookFolder)
-{
+TEST(BookFolderFiles, IdsFromSitesNeverLeaveTheBookFolder) {
     testing::World().Reset();
     ZRStoryExportHTML exporter;
     exporter.SetBookKey(MakeBookKey(L"fxutf", L"2001"));

@@ -17,40 +17,39 @@ using testing::World;
 
 class SchedulerListener : public IBookDLMgr {
 public:
-    void OnDownloadStarted(const std::wstring& s, const std::wstring& b) override { Add("started " + Key(s, b)); }
-    void OnDownloadQueued(const std::wstring& s, const std::wstring& b) override { Add("queued " + Key(s, b)); }
-    void OnDownloadFinished(MCBook*, const std::wstring& s, const std::wstring& b) override
-    {
+    void OnDownloadStarted(const std::wstring& s, const std::wstring& b) override {
+        Add("started " + Key(s, b));
+    }
+    void OnDownloadQueued(const std::wstring& s, const std::wstring& b) override {
+        Add("queued " + Key(s, b));
+    }
+    void OnDownloadFinished(MCBook*, const std::wstring& s, const std::wstring& b) override {
         Add("finished " + Key(s, b));
         ++ended;
         changed.Set();
     }
-    void OnDownloadFailed(const std::wstring& s, const std::wstring& b) override
-    {
+    void OnDownloadFailed(const std::wstring& s, const std::wstring& b) override {
         Add("failed " + Key(s, b));
         ++ended;
         changed.Set();
     }
-    void OnDownloadProgress(const std::wstring&, const std::wstring&, float percent) override
-    {
+    void OnDownloadProgress(const std::wstring&, const std::wstring&, float percent) override {
         std::lock_guard<std::mutex> lock(mutex);
         lastPercent = percent;
     }
-    static std::string Key(const std::wstring& s, const std::wstring& b) { return U(s) + "/" + U(b); }
-    void Add(const std::string& e)
-    {
+    static std::string Key(const std::wstring& s, const std::wstring& b) {
+        return U(s) + "/" + U(b);
+    }
+    void Add(const std::string& e) {
         std::lock_guard<std::mutex> lock(mutex);
         events.push_back(e);
     }
-    std::vector<std::string> Events()
-    {
+    std::vector<std::string> Events() {
         std::lock_guard<std::mutex> lock(mutex);
         return events;
     }
-    bool WaitEnded(int count)
-    {
-        for (int i = 0; i < 400 && ended.load() < count; ++i)
-            changed.Wait(50);
+    bool WaitEnded(int count) {
+        for (int i = 0; i < 400 && ended.load() < count; ++i) changed.Wait(50);
         return ended.load() >= count;
     }
 
@@ -61,8 +60,7 @@ public:
     ZREvent changed{false, false};
 };
 
-MCShelfBookRecord Shelf(const char* site, const char* book, bool store = true)
-{
+MCShelfBookRecord Shelf(const char* site, const char* book, bool store = true) {
     MCShelfBookRecord r;
     r.SiteID = W(site);
     r.StoryID = W(book);
@@ -86,25 +84,23 @@ protected:
     void SetUp() override { World().Reset(); }
 };
 
-TEST_F(Scheduler, FourBooksRunThreeAtATime)
-{
+TEST_F(Scheduler, FourBooksRunThreeAtATime) {
     World().sites.SetDelayMs(40);
     SchedulerListener listener;
-    std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
-                                            Shelf("fxutf", "2002")};
+    std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"),
+                                            Shelf("fxutf", "2001"), Shelf("fxutf", "2002")};
     {
         MCBookDLMgr scheduler(&listener);
         scheduler.UpdateBooks(shelf);
         EXPECT_EQ(listener.Events(),
-                  (std::vector<std::string>{"started fxgbk/1001", "started fxgbk/1003", "started fxutf/2001",
-                                            "queued fxutf/2002"}));
+                  (std::vector<std::string>{"started fxgbk/1001", "started fxgbk/1003",
+                                            "started fxutf/2001", "queued fxutf/2002"}));
         EXPECT_TRUE(scheduler.IsDownloading());
         EXPECT_EQ(scheduler.RunningCount(), 3);
         ASSERT_TRUE(listener.WaitEnded(4));
         EXPECT_FALSE(scheduler.IsDownloading());
         // The slot is freed just after the report.
-        for (int i = 0; i < 100 && scheduler.RunningCount() != 0; ++i)
-            ZRSleep(10);
+        for (int i = 0; i < 100 && scheduler.RunningCount() != 0; ++i) ZRSleep(10);
         EXPECT_EQ(scheduler.RunningCount(), 0);
     }
     // Never more than three at a time; the fourth starts after one ended.
@@ -116,14 +112,14 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime)
             most = std::max(most, ++running);
         else if (events[i].rfind("finished", 0) == 0 || events[i].rfind("failed", 0) == 0)
             --running;
-        if (events[i] == "started fxutf/2002")
-            fourthStart = i;
-        if (!firstEnd && events[i].rfind("finished", 0) == 0)
-            firstEnd = i;
+        if (events[i] == "started fxutf/2002") fourthStart = i;
+        if (!firstEnd && events[i].rfind("finished", 0) == 0) firstEnd = i;
     }
     EXPECT_EQ(most, 3);
     EXPECT_GT(fourthStart, firstEnd);
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.rfind("finished", 0) == 0; }), 4);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](auto& e) { return e.rfind("finished", 0) == 0; }),
+              4);
     for (const auto& r : shelf)
         EXPECT_EQ(MCBookDataBase::Instance().GetDownState(r.SiteID, r.StoryID), kDownDone);
 
@@ -137,8 +133,7 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime)
     EXPECT_TRUE(World().sites.RequestLog().empty());
 }
 
-TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain)
-{
+TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain) {
     World().sites.SetDelayMs(100);
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
@@ -146,26 +141,27 @@ TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain)
                                             Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
                                             Shelf("fxutf", "2002")};
     scheduler.UpdateBooks(shelf);
-    EXPECT_EQ(listener.Events(),
-              (std::vector<std::string>{"failed nosuchsite/1", "started fxgbk/1001", "started fxgbk/1003",
-                                        "started fxutf/2001", "queued fxutf/2002"}));
+    EXPECT_EQ(
+        listener.Events(),
+        (std::vector<std::string>{"failed nosuchsite/1", "started fxgbk/1001", "started fxgbk/1003",
+                                  "started fxutf/2001", "queued fxutf/2002"}));
     scheduler.UpdateBooks(shelf);  // same list: states again, in reverse list order, nothing added
     auto events = listener.Events();
     ASSERT_GE(events.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(events.begin() + 5, events.begin() + 10),
-              (std::vector<std::string>{"queued fxutf/2002", "started fxutf/2001", "started fxgbk/1003",
-                                        "started fxgbk/1001", "failed nosuchsite/1"}));
+    EXPECT_EQ(
+        std::vector<std::string>(events.begin() + 5, events.begin() + 10),
+        (std::vector<std::string>{"queued fxutf/2002", "started fxutf/2001", "started fxgbk/1003",
+                                  "started fxgbk/1001", "failed nosuchsite/1"}));
     EXPECT_EQ(scheduler.BookCount(), 5u);
     ASSERT_TRUE(listener.WaitEnded(5));
 }
 
-TEST_F(Scheduler, RemovedRunningBookFreesItsSlot)
-{
+TEST_F(Scheduler, RemovedRunningBookFreesItsSlot) {
     World().sites.SetDelayMs(150);
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
-    std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
-                                            Shelf("fxutf", "2002")};
+    std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"),
+                                            Shelf("fxutf", "2001"), Shelf("fxutf", "2002")};
     scheduler.UpdateBooks(shelf);
     ASSERT_EQ(scheduler.RunningCount(), 3);
     shelf.erase(shelf.begin());  // 1001 leaves the shelf while it downloads
@@ -183,12 +179,11 @@ TEST_F(Scheduler, RemovedRunningBookFreesItsSlot)
 
 // The book leaves the shelf while its end is being reported: the end and
 // the removal together free its slot exactly once.
-TEST_F(Scheduler, BookRemovedWhileItsEndIsReportedFreesItsSlotOnce)
-{
+TEST_F(Scheduler, BookRemovedWhileItsEndIsReportedFreesItsSlotOnce) {
     class BlockingListener : public SchedulerListener {
     public:
-        void OnDownloadFinished(MCBook* book, const std::wstring& s, const std::wstring& b) override
-        {
+        void OnDownloadFinished(MCBook* book, const std::wstring& s,
+                                const std::wstring& b) override {
             reporting.Set();
             removed.Wait(30000);
             SchedulerListener::OnDownloadFinished(book, s, b);
@@ -203,10 +198,10 @@ TEST_F(Scheduler, BookRemovedWhileItsEndIsReportedFreesItsSlotOnce)
     ASSERT_EQ(listener.reporting.Wait(30000), kZRWaitObject0);
     // Removing deletes the book, which waits for the reply that is reporting:
     // it runs on its own thread while this one lets the report go on.
-    ZRThread remover([](void* data) { static_cast<MCBookDLMgr*>(data)->UpdateBooks({}); }, &scheduler);
+    ZRThread remover([](void* data) { static_cast<MCBookDLMgr*>(data)->UpdateBooks({}); },
+                     &scheduler);
     ASSERT_TRUE(remover.Start());
-    for (int i = 0; i < 3000 && scheduler.BookCount() != 0; ++i)
-        ZRSleep(10);
+    for (int i = 0; i < 3000 && scheduler.BookCount() != 0; ++i) ZRSleep(10);
     EXPECT_EQ(scheduler.BookCount(), 0u);
     listener.removed.Set();
     remover.Wait(kZRInfinite);
@@ -219,8 +214,7 @@ TEST_F(Scheduler, BookRemovedWhileItsEndIsReportedFreesItsSlotOnce)
 namespace Korvane {
 namespace {
 
-TEST(SchedulerProgress, PercentOfTheChapterAboutToBeFetched)
-{
+TEST(SchedulerProgress, PercentOfTheChapterAboutToBeFetched) {
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
     MCBook book;

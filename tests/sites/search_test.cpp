@@ -19,43 +19,40 @@ using testing::World;
 
 struct Found {
     std::string site, book, siteName, name, author, last;
-    bool operator<(const Found& o) const { return std::tie(site, book, name) < std::tie(o.site, o.book, o.name); }
-    bool operator==(const Found& o) const
-    {
+    bool operator<(const Found& o) const {
+        return std::tie(site, book, name) < std::tie(o.site, o.book, o.name);
+    }
+    bool operator==(const Found& o) const {
         return std::tie(site, book, siteName, name, author, last) ==
                std::tie(o.site, o.book, o.siteName, o.name, o.author, o.last);
     }
 };
 
-std::ostream& operator<<(std::ostream& os, const Found& f)
-{
-    return os << "{" << f.site << "," << f.book << "," << f.siteName << "," << f.name << "," << f.author << ","
-              << f.last << "}";
+std::ostream& operator<<(std::ostream& os, const Found& f) {
+    return os << "{" << f.site << "," << f.book << "," << f.siteName << "," << f.name << ","
+              << f.author << "," << f.last << "}";
 }
 
 class Listener : public ISearchStoryManager {
 public:
-    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
-                        const std::wstring& bookName, const std::wstring& author,
-                        const std::wstring& lastChapter) override
-    {
+    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
+                        const std::wstring& siteName, const std::wstring& bookName,
+                        const std::wstring& author, const std::wstring& lastChapter) override {
         std::lock_guard<std::mutex> lock(mutex);
-        results.push_back({U(siteId), U(bookId), U(siteName), U(bookName), U(author), U(lastChapter)});
+        results.push_back(
+            {U(siteId), U(bookId), U(siteName), U(bookName), U(author), U(lastChapter)});
     }
-    void OnSiteSearchDone(const std::wstring& siteName) override
-    {
+    void OnSiteSearchDone(const std::wstring& siteName) override {
         std::lock_guard<std::mutex> lock(mutex);
         sitesDone.push_back(U(siteName));
     }
-    void OnSearchFinished() override
-    {
+    void OnSearchFinished() override {
         ++finishedCount;
         finished.Set();
     }
 
     bool Wait() { return finished.Wait(15000) == kZRWaitObject0; }
-    std::vector<Found> Sorted()
-    {
+    std::vector<Found> Sorted() {
         std::lock_guard<std::mutex> lock(mutex);
         auto r = results;
         std::sort(r.begin(), r.end());
@@ -74,8 +71,7 @@ protected:
     void SetUp() override { World().Reset(); }
 };
 
-TEST_F(Search, ExactTitleOnBothSitesIncludingTheOneHitRedirect)
-{
+TEST_F(Search, ExactTitleOnBothSitesIncludingTheOneHitRedirect) {
     Listener listener;
     MCSearchStoryManager manager(&listener);
     ASSERT_EQ(manager.SiteCount(), 2u);
@@ -93,8 +89,7 @@ TEST_F(Search, ExactTitleOnBothSitesIncludingTheOneHitRedirect)
     EXPECT_EQ(World().sites.CountRequests("/utf/b/2003.html"), 1);
 }
 
-TEST_F(Search, ExactFilterKeepsOnlyEqualTitlesIgnoringCase)
-{
+TEST_F(Search, ExactFilterKeepsOnlyEqualTitlesIgnoringCase) {
     Listener listener;
     MCSearchStoryManager manager(&listener);
     manager.Search(L"星河", kSearchByTitle, false);
@@ -114,8 +109,7 @@ TEST_F(Search, ExactFilterKeepsOnlyEqualTitlesIgnoringCase)
     EXPECT_EQ(kept[0].book, "2002");
 }
 
-TEST_F(Search, ByAuthorIsNeverFilteredAndEncodesPerSite)
-{
+TEST_F(Search, ByAuthorIsNeverFilteredAndEncodesPerSite) {
     Listener listener;
     MCSearchStoryManager manager(&listener);
     manager.Search(L"古风", kSearchByAuthor, true);
@@ -132,8 +126,7 @@ TEST_F(Search, ByAuthorIsNeverFilteredAndEncodesPerSite)
     EXPECT_EQ(World().sites.CountRequests("/utf/s?author=%E5%8F%A4%E9%A3%8E"), 1);
 }
 
-TEST_F(Search, KeywordWithBlankIsSentWithPlus)
-{
+TEST_F(Search, KeywordWithBlankIsSentWithPlus) {
     Listener listener;
     MCSearchStoryManager manager(&listener);
     manager.Search(L"星 河", kSearchByTitle, false);
@@ -143,8 +136,7 @@ TEST_F(Search, KeywordWithBlankIsSentWithPlus)
     EXPECT_EQ(World().sites.CountRequests("/gbk/search.php?type=articlename&q=%D0%C7+%BA%D3"), 1);
 }
 
-TEST_F(Search, FailedBrokenAndAddresslessSitesStillFinishTheSearch)
-{
+TEST_F(Search, FailedBrokenAndAddresslessSitesStillFinishTheSearch) {
     // A third site with a broken section pattern, a fourth without a search address.
     auto rules = World().sites.Rules();
     auto broken = rules[0];
@@ -169,11 +161,11 @@ TEST_F(Search, FailedBrokenAndAddresslessSitesStillFinishTheSearch)
     std::set<std::string> done(listener.sitesDone.begin(), listener.sitesDone.end());
     EXPECT_EQ(done, (std::set<std::string>{"书海阁", "阅文小站", "坏站", "静站"}));
 
-    MCBookDataBase::Instance().ExecSQL(L"delete from Site where SiteID in ('fxbroken','fxsilent');");
+    MCBookDataBase::Instance().ExecSQL(
+        L"delete from Site where SiteID in ('fxbroken','fxsilent');");
 }
 
-TEST_F(Search, NewSearchDetachesTheOldOne)
-{
+TEST_F(Search, NewSearchDetachesTheOldOne) {
     World().sites.SetDelayMs(300);
     Listener listener;
     MCSearchStoryManager manager(&listener);
@@ -187,15 +179,16 @@ TEST_F(Search, NewSearchDetachesTheOldOne)
     EXPECT_EQ(listener.finishedCount.load(), 1);
 }
 
-TEST_F(Search, NoSitesNoCalls)
-{
-    MCBookDataBase::Instance().ExecSQL(L"create table SiteSaved as select * from Site; delete from Site;");
+TEST_F(Search, NoSitesNoCalls) {
+    MCBookDataBase::Instance().ExecSQL(
+        L"create table SiteSaved as select * from Site; delete from Site;");
     Listener listener;
     {
         MCSearchStoryManager manager(&listener);
         manager.Search(L"x", kSearchByTitle, false);
     }
-    MCBookDataBase::Instance().ExecSQL(L"insert into Site select * from SiteSaved; drop table SiteSaved;");
+    MCBookDataBase::Instance().ExecSQL(
+        L"insert into Site select * from SiteSaved; drop table SiteSaved;");
     EXPECT_TRUE(listener.results.empty());
     EXPECT_TRUE(listener.sitesDone.empty());
     EXPECT_EQ(listener.finishedCount.load(), 0);
@@ -207,8 +200,7 @@ TEST_F(Search, NoSitesNoCalls)
 namespace Korvane {
 namespace {
 
-TEST(SearchAddress, TemplatesTypesAndTheDefaultSiteTimeStamp)
-{
+TEST(SearchAddress, TemplatesTypesAndTheDefaultSiteTimeStamp) {
     MCSiteRule rule;
     rule.SiteID = L"S";
     rule.CodePage = L"GBK";
@@ -219,8 +211,10 @@ TEST(SearchAddress, TemplatesTypesAndTheDefaultSiteTimeStamp)
     unsetenv("TOMEL_DEFAULT_SITE_DOMAIN");
     EXPECT_EQ(searcher.BuildSearchUrl(L"星 河", kSearchByTitle),
               L"http://s.example/find?name=name&k=%D0%C7+%BA%D3&again=%D0%C7+%BA%D3");
-    EXPECT_EQ(searcher.BuildSearchUrl(L"a", kSearchByAuthor), L"http://s.example/find?who=who&k=a&again=a");
-    EXPECT_EQ(searcher.BuildSearchUrl(L"a", 7), L"http://s.example/find?{SearchType}={searchtype}&k=a&again=a");
+    EXPECT_EQ(searcher.BuildSearchUrl(L"a", kSearchByAuthor),
+              L"http://s.example/find?who=who&k=a&again=a");
+    EXPECT_EQ(searcher.BuildSearchUrl(L"a", 7),
+              L"http://s.example/find?{SearchType}={searchtype}&k=a&again=a");
 
     rule.SiteSearchURL = L"http://s.example/top";  // no keyword: the same address for every keyword
     ZRSearchStory fixed(nullptr, rule);

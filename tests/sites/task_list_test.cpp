@@ -13,39 +13,30 @@ namespace {
 // or stopped.
 class GateTask : public MCTask {
 public:
-    explicit GateTask(std::atomic<int>* destroyed, int* stops = nullptr) : m_destroyed(destroyed), m_stops(stops) {}
-    ~GateTask() override
-    {
+    explicit GateTask(std::atomic<int>* destroyed, int* stops = nullptr)
+        : m_destroyed(destroyed), m_stops(stops) {}
+    ~GateTask() override {
         m_release.Set();
         EndWorker();
     }
 
-    bool Start() override
-    {
-        if (m_thread)
-            return true;
+    bool Start() override {
+        if (m_thread) return true;
         m_thread = new ZRThread([this](void*) { Work(); }, nullptr);
-        if (m_thread->Start())
-            return true;
+        if (m_thread->Start()) return true;
         ZRThread::Destroy(m_thread);
         m_thread = nullptr;
         return false;
     }
-    void Stop() override
-    {
-        if (m_stops)
-            ++*m_stops;
-        if (GetState() == kTaskWaiting)
-            return;
-        if (m_thread)
-            m_stop = true;
+    void Stop() override {
+        if (m_stops) ++*m_stops;
+        if (GetState() == kTaskWaiting) return;
+        if (m_thread) m_stop = true;
         SetState(kTaskStopped);
         m_release.Set();
     }
-    void Destroy() override
-    {
-        if (m_destroyed)
-            ++*m_destroyed;
+    void Destroy() override {
+        if (m_destroyed) ++*m_destroyed;
         delete this;
     }
 
@@ -54,14 +45,11 @@ public:
     void WaitEnded() { m_ended.Wait(5000); }
 
 private:
-    void Work()
-    {
-        if (!m_stop)
-            SetState(kTaskRunning);
+    void Work() {
+        if (!m_stop) SetState(kTaskRunning);
         m_begun.Set();
         m_release.Wait(kZRInfinite);
-        if (GetState() == kTaskRunning)
-            SetState(m_stop ? kTaskStopped : kTaskFinished);
+        if (GetState() == kTaskRunning) SetState(m_stop ? kTaskStopped : kTaskFinished);
         m_ended.Set();
     }
 
@@ -72,8 +60,7 @@ private:
     ZREvent m_ended{true, false};
 };
 
-TEST(TaskListManager, FourRunTheRestWaitAndStartInOrder)
-{
+TEST(TaskListManager, FourRunTheRestWaitAndStartInOrder) {
     std::atomic<int> destroyed{0};
     MCTaskListManager manager;
     std::vector<GateTask*> tasks;
@@ -84,8 +71,7 @@ TEST(TaskListManager, FourRunTheRestWaitAndStartInOrder)
         bool started = manager.StartTask(task);
         EXPECT_EQ(started, i < 4) << i;
     }
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(tasks[i]->GetState(), kTaskRunning);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(tasks[i]->GetState(), kTaskRunning);
     EXPECT_EQ(tasks[4]->GetState(), kTaskWaiting);
     EXPECT_EQ(tasks[5]->GetState(), kTaskWaiting);
 
@@ -106,8 +92,7 @@ TEST(TaskListManager, FourRunTheRestWaitAndStartInOrder)
     EXPECT_FALSE(manager.HasPendingTasks());
 }
 
-TEST(TaskListManager, TasksStartedInQuickSuccessionCountBeforeTheirWorkersRun)
-{
+TEST(TaskListManager, TasksStartedInQuickSuccessionCountBeforeTheirWorkersRun) {
     // Workers that have not marked themselves yet still take a slot.
     std::atomic<int> destroyed{0};
     MCTaskListManager manager;
@@ -122,8 +107,7 @@ TEST(TaskListManager, TasksStartedInQuickSuccessionCountBeforeTheirWorkersRun)
     EXPECT_EQ(destroyed.load(), 8);
 }
 
-TEST(TaskListManager, NothingWaitingAndNothingPending)
-{
+TEST(TaskListManager, NothingWaitingAndNothingPending) {
     MCTaskListManager manager;
     EXPECT_FALSE(manager.StartNextTask());
     EXPECT_FALSE(manager.HasPendingTasks());
@@ -143,8 +127,7 @@ TEST(TaskListManager, NothingWaitingAndNothingPending)
     manager.StopAll();
 }
 
-TEST(TaskListManager, StopAllStopsOnlyTasksNotStoppedAndDestroysAll)
-{
+TEST(TaskListManager, StopAllStopsOnlyTasksNotStoppedAndDestroysAll) {
     std::atomic<int> destroyed{0};
     int idleStops = 0, runningStops = 0;
     MCTaskListManager manager;

@@ -18,13 +18,12 @@ using testing::World;
 
 class ConcernListener : public IStoryConcern {
 public:
-    void OnBookUpdated(ZRStoryConcern*, const std::wstring& siteId, const std::wstring& bookId) override
-    {
+    void OnBookUpdated(ZRStoryConcern*, const std::wstring& siteId,
+                       const std::wstring& bookId) override {
         std::lock_guard<std::mutex> lock(mutex);
         updated.insert(U(siteId) + "/" + U(bookId));
     }
-    void OnCheckFinished(ZRStoryConcern*) override
-    {
+    void OnCheckFinished(ZRStoryConcern*) override {
         ++finishedCount;
         finished.Set();
     }
@@ -35,8 +34,7 @@ public:
 };
 
 void ShelfBook(const std::string& site, const std::string& book, const std::string& lastInfo,
-               const std::string& folder = "")
-{
+               const std::string& folder = "") {
     MCBookRecord record;
     record.ID = W(site + book);
     record.SiteID = W(site);
@@ -54,8 +52,7 @@ protected:
     void SetUp() override { World().Reset(); }
 };
 
-TEST_F(UpdateCheck, FlagsExactlyTheChangedBook)
-{
+TEST_F(UpdateCheck, FlagsExactlyTheChangedBook) {
     ShelfBook("fxgbk", "1001", "第五章 归途");
     ShelfBook("fxutf", "2002", "第二章 星");
     ShelfBook("fxgbk", "1003", "第三章 夜行");
@@ -84,11 +81,11 @@ TEST_F(UpdateCheck, FlagsExactlyTheChangedBook)
     // or the list is on that page.
     auto log = World().sites.RequestLog();
     std::multiset<std::string> got(log.begin(), log.end());
-    EXPECT_EQ(got, (std::multiset<std::string>{"/gbk/book/1001/", "/utf/b/2002.html", "/gbk/book/1003/"}));
+    EXPECT_EQ(got, (std::multiset<std::string>{"/gbk/book/1001/", "/utf/b/2002.html",
+                                               "/gbk/book/1003/"}));
 }
 
-TEST_F(UpdateCheck, ChapterListStepUsesTheBooksOwnFolder)
-{
+TEST_F(UpdateCheck, ChapterListStepUsesTheBooksOwnFolder) {
     // A site whose information page gives no newest chapter: the list is read.
     auto rule = World().sites.Rules()[0];
     rule["SiteID"] = "fxlist";
@@ -105,12 +102,11 @@ TEST_F(UpdateCheck, ChapterListStepUsesTheBooksOwnFolder)
     MCBookDataBase::Instance().ExecSQL(L"delete from Site where SiteID='fxlist';");
     EXPECT_EQ(listener.updated, std::set<std::string>{"fxlist/1002"});
     EXPECT_EQ(World().sites.RequestLog(),
-              (std::vector<std::string>{"/gbk/book/1001/", "/gbk/list/7/1001.html", "/gbk/book/1002/",
-                                        "/gbk/list/9/1002.html"}));
+              (std::vector<std::string>{"/gbk/book/1001/", "/gbk/list/7/1001.html",
+                                        "/gbk/book/1002/", "/gbk/list/9/1002.html"}));
 }
 
-TEST_F(UpdateCheck, EmptyShelfFailedBookAndUnknownSite)
-{
+TEST_F(UpdateCheck, EmptyShelfFailedBookAndUnknownSite) {
     {
         ConcernListener listener;
         ZRStoryConcern checker;
@@ -137,8 +133,7 @@ TEST_F(UpdateCheck, EmptyShelfFailedBookAndUnknownSite)
 // A check started again while a reply of the running one is being handled
 // replaces it: the old chain stops first and cannot move the new one's
 // place, so every book is read against its own page.
-TEST_F(UpdateCheck, CheckStartedAgainDuringAReplyReplacesTheRunningOne)
-{
+TEST_F(UpdateCheck, CheckStartedAgainDuringAReplyReplacesTheRunningOne) {
     ShelfBook("fxgbk", "1003", "第三章 夜行");
     ShelfBook("fxgbk", "1001", "第五章 归途");
     ShelfBook("fxutf", "2002", "第二章 星");
@@ -146,8 +141,8 @@ TEST_F(UpdateCheck, CheckStartedAgainDuringAReplyReplacesTheRunningOne)
 
     class HoldingListener : public ConcernListener {
     public:
-        void OnBookUpdated(ZRStoryConcern* checker, const std::wstring& siteId, const std::wstring& bookId) override
-        {
+        void OnBookUpdated(ZRStoryConcern* checker, const std::wstring& siteId,
+                           const std::wstring& bookId) override {
             ConcernListener::OnBookUpdated(checker, siteId, bookId);
             if (!held.exchange(true)) {
                 inReply.Set();

@@ -18,8 +18,7 @@ namespace tomel_test {
 class ListenBacklog {
 public:
     // Before the server binds: keeps the library's own socket options.
-    explicit ListenBacklog(httplib::Server& server)
-    {
+    explicit ListenBacklog(httplib::Server& server) {
         server.set_socket_options([fd = fd_](socket_t sock) {
             httplib::default_socket_options(sock);
             *fd = sock;
@@ -27,8 +26,7 @@ public:
     }
 
     // After bind_to_any_port or bind_to_port.
-    void Widen(int backlog = 128) const
-    {
+    void Widen(int backlog = 128) const {
         if (*fd_ >= 0) ::listen(*fd_, backlog);
     }
 

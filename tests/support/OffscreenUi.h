@@ -20,7 +20,8 @@ namespace Korvane::testsupport {
 template <class Root>
 class RootWindow : public ZRWindowImplBase {
 public:
-    RootWindow(Root* rootControl, std::wstring className) : root(rootControl), className_(std::move(className)) {}
+    RootWindow(Root* rootControl, std::wstring className)
+        : root(rootControl), className_(std::move(className)) {}
     std::wstring GetWindowClassName() const override { return className_; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
         paintManager.Init(window_);
@@ -86,12 +87,14 @@ protected:
         platform::offscreen::ReleaseButton(b);
         Pump();
     }
-    static void ClickScreen(int x, int y, platform::offscreen::Button b = platform::offscreen::Button::Left) {
+    static void ClickScreen(int x, int y,
+                            platform::offscreen::Button b = platform::offscreen::Button::Left) {
         MoveToScreen(x, y);
         Press(b);
         Release(b);
     }
-    static void Click(int x, int y, platform::offscreen::Button b = platform::offscreen::Button::Left) {
+    static void Click(int x, int y,
+                      platform::offscreen::Button b = platform::offscreen::Button::Left) {
         ClickScreen(kLeft + x, kTop + y, b);
     }
     static void Key(int vk) {

@@ -63,15 +63,19 @@ inline std::string RunWhilePumping(const std::string& command, int ms = 20000) {
 }
 
 // xdotool with our own arguments (numbers and key names), while pumping.
-inline void Xdo(const std::string& arguments) { RunWhilePumping("xdotool " + arguments + " 2>/dev/null"); }
+inline void Xdo(const std::string& arguments) {
+    RunWhilePumping("xdotool " + arguments + " 2>/dev/null");
+}
 
 // The xdotool words that move the pointer to a screen point.
-inline std::string At(int x, int y) { return "mousemove " + std::to_string(x) + " " + std::to_string(y); }
+inline std::string At(int x, int y) {
+    return "mousemove " + std::to_string(x) + " " + std::to_string(y);
+}
 
 // The output of ImageMagick's import for one screen pixel.
 inline std::string ImportPixel(int x, int y) {
-    return RunCommand("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                      " -depth 8 txt:- 2>/dev/null");
+    return RunCommand("import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                      std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
 }
 
 // The colour of one screen pixel as "#RRGGBB", read back from the X server.

@@ -1,11 +1,10 @@
-#include "ui/ZRControl.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
 
 #include "UiTestUtil.h"
+#include "ui/ZRControl.h"
 #include "ui/ZRResourceManager.h"
 
 namespace Korvane {
@@ -26,7 +25,8 @@ TEST(ControlAttributes, Table) {
     const AttrCase cases[] = {
         {"align keywords are substrings, applied in order", L"align=\"vcenter\"",
          [](ZRControl& c) { EXPECT_EQ(DT_VCENTER | DT_CENTER, c.GetTextStyle()); }},
-        {"vcen singleline leaves horizontal alignment", L"align=\"right\" align=\"vcen singleline\"",
+        {"vcen singleline leaves horizontal alignment",
+         L"align=\"right\" align=\"vcen singleline\"",
          [](ZRControl& c) { EXPECT_EQ(DT_RIGHT | DT_VCENTER | DT_SINGLELINE, c.GetTextStyle()); }},
         {"wordbreak after singleline", L"align=\"singleline wordbreak\"",
          [](ZRControl& c) { EXPECT_EQ(DT_WORDBREAK, c.GetTextStyle()); }},
@@ -43,14 +43,16 @@ TEST(ControlAttributes, Table) {
              EXPECT_EQ((Rect{1, 2, 0, 0}), c.GetPadding());
              EXPECT_EQ((Rect{3, 0, 0, 0}), c.GetCut());
          }},
-        {"enabled only for exact true", L"enabled=\"True\"", [](ZRControl& c) { EXPECT_FALSE(c.IsEnabled()); }},
+        {"enabled only for exact true", L"enabled=\"True\"",
+         [](ZRControl& c) { EXPECT_FALSE(c.IsEnabled()); }},
         {"flags setcursor notfocus", L"flags=\"setcursor notfocus\"",
          [](ZRControl& c) {
              EXPECT_TRUE(c.HasFlag(UIFLAG_SETCURSOR));
              EXPECT_FALSE(c.HasFlag(UIFLAG_FOCUSABLE));
              EXPECT_FALSE(c.HasFlag(UIFLAG_TABSTOP));
          }},
-        {"notify and dispatch keywords", L"notify=\"click setfocus\" dispatch=\"lbuttondblclk activate\"",
+        {"notify and dispatch keywords",
+         L"notify=\"click setfocus\" dispatch=\"lbuttondblclk activate\"",
          [](ZRControl& c) {
              EXPECT_TRUE(c.HasNotify(UINOTIFY_CLICK));
              EXPECT_TRUE(c.HasNotify(UINOTIFY_SETFOCUS));
@@ -60,8 +62,12 @@ TEST(ControlAttributes, Table) {
              EXPECT_FALSE(c.HasDispatch(UIEVENT_BUTTONDOWN));
          }},
         {"float format, topmost also sets top", L"format=\"topmost center\"",
-         [](ZRControl& c) { EXPECT_EQ(UIFLOAT_TOPMOST | UIFLOAT_TOP | UIFLOAT_CENTER, c.GetFloatFormat()); }},
-        {"colours with and without number sign; background skips blanks", L"normaltextcolor=\"FF1F6FB5\" hottextcolor=\"#FF1F6FB5\" hotbkcolor=\"  #FF010203\" bordercolor=\"#80FF0000\"",
+         [](ZRControl& c) {
+             EXPECT_EQ(UIFLOAT_TOPMOST | UIFLOAT_TOP | UIFLOAT_CENTER, c.GetFloatFormat());
+         }},
+        {"colours with and without number sign; background skips blanks",
+         L"normaltextcolor=\"FF1F6FB5\" hottextcolor=\"#FF1F6FB5\" hotbkcolor=\"  #FF010203\" "
+         L"bordercolor=\"#80FF0000\"",
          [](ZRControl& c) {
              EXPECT_EQ(0xFF1F6FB5u, c.GetTextColor());
              EXPECT_EQ(0xFF1F6FB5u, c.GetHotTextColor());
@@ -75,7 +81,10 @@ TEST(ControlAttributes, Table) {
              EXPECT_EQ(0, c.GetMinWidth());
              EXPECT_EQ(30, c.GetMaxHeight());
          }},
-        {"texts, ids and small settings", L"name=\"ok\" text=\"确定\" tooltip=\"tip\" userdata=\"u\" tag=\"-3\" id=\"1001\" shortcut=\"Xy\" tooltipdelaytime=\"500\" roundcorner=\"4,6\" bordersize=\"2\" rowheight=\"18\"",
+        {"texts, ids and small settings",
+         L"name=\"ok\" text=\"确定\" tooltip=\"tip\" userdata=\"u\" tag=\"-3\" id=\"1001\" "
+         L"shortcut=\"Xy\" tooltipdelaytime=\"500\" roundcorner=\"4,6\" bordersize=\"2\" "
+         L"rowheight=\"18\"",
          [](ZRControl& c) {
              EXPECT_EQ(L"ok", c.GetName());
              EXPECT_EQ(L"确定", c.GetText());
@@ -89,7 +98,9 @@ TEST(ControlAttributes, Table) {
              EXPECT_EQ(2, c.GetBorderSize());
              EXPECT_EQ(18, c.GetRowHeight());
          }},
-        {"booleans", L"caption=\"true\" capture=\"true\" spacereturn=\"true\" htmltext=\"true\" customtooltip=\"true\" hasbeenhover=\"true\" float=\"true\" visible=\"false\"",
+        {"booleans",
+         L"caption=\"true\" capture=\"true\" spacereturn=\"true\" htmltext=\"true\" "
+         L"customtooltip=\"true\" hasbeenhover=\"true\" float=\"true\" visible=\"false\"",
          [](ZRControl& c) {
              EXPECT_TRUE(c.IsCaption());
              EXPECT_TRUE(c.IsCapture());
@@ -100,7 +111,9 @@ TEST(ControlAttributes, Table) {
              EXPECT_TRUE(c.IsFloat());
              EXPECT_FALSE(c.IsVisible());
          }},
-        {"images and fonts by state", L"normalimage=\"n.png\" hotimage=\"h.png\" bknormalimage=\"bn.png\" bkselectedimage=\"bs.png\" hotfont=\"big\" disabledtextpadding=\"1,1,1,1\"",
+        {"images and fonts by state",
+         L"normalimage=\"n.png\" hotimage=\"h.png\" bknormalimage=\"bn.png\" "
+         L"bkselectedimage=\"bs.png\" hotfont=\"big\" disabledtextpadding=\"1,1,1,1\"",
          [](ZRControl& c) {
              EXPECT_EQ(L"n.png", c.GetStatusImage(0));
              EXPECT_EQ(L"h.png", c.GetStatusImage(1));
@@ -225,8 +238,9 @@ TEST_F(ControlPaintTest, BorderWithAlphaAndRoundCorners) {
 TEST_F(ControlPaintTest, BrokenImagesAreClearedAndTheNextOneIsTried) {
     const std::wstring good = dir.File("g.png");
     uitest::WritePng(good, 1, 1, {0xFF00FF00});
-    control.ApplyAttributeList(L"normalbkcolor=\"#FF0000FF\" normalimage=\"" + dir.File("missing.png") +
-                               L"\" hotimage=\"" + dir.File("missing2.png") + L"\" bkhotimage=\"" + good + L"\"");
+    control.ApplyAttributeList(L"normalbkcolor=\"#FF0000FF\" normalimage=\"" +
+                               dir.File("missing.png") + L"\" hotimage=\"" +
+                               dir.File("missing2.png") + L"\" bkhotimage=\"" + good + L"\"");
     control.SetState(UISTATE_HOT);
     Paint();
     EXPECT_EQ(L"", control.GetStatusImage(1));
@@ -248,13 +262,15 @@ TEST_F(ControlPaintTest, AnimationStateMovesTheNormalImageSource) {
     control.AnimationState() = L"source='1,0,2,1'";
     Paint();
     EXPECT_EQ(0xFF0000FFu, At(20, 40));
-    EXPECT_EQ(L"file='" + img + L"'", control.GetStatusImage(0)) << "the stored string is not changed";
+    EXPECT_EQ(L"file='" + img + L"'", control.GetStatusImage(0))
+        << "the stored string is not changed";
 }
 
 TEST_F(ControlPaintTest, TextUsesTheStateColourAndPadding) {
     control.ApplyAttributeList(
         L"text=\"\x2588\x2588\x2588\" normaltextcolor=\"#FF000000\" hottextcolor=\"#FFFF0000\" "
-        L"normaltextpadding=\"0,0,0,0\" hottextpadding=\"60,0,0,0\" align=\"singleline\" normalfont=\"nosuchfont\"");
+        L"normaltextpadding=\"0,0,0,0\" hottextpadding=\"60,0,0,0\" align=\"singleline\" "
+        L"normalfont=\"nosuchfont\"");
     Paint();
     // Full blocks: the top-left of the text area is covered in black.
     bool sawBlack = false;

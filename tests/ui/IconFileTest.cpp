@@ -1,8 +1,7 @@
-#include "ui/ZRIconFile.h"
-
 #include <gtest/gtest.h>
 
 #include "UiTestUtil.h"
+#include "ui/ZRIconFile.h"
 #include "ui/ZRImageDraw.h"
 
 namespace Korvane {
@@ -44,8 +43,9 @@ std::vector<unsigned char> IconFile(int bpp, const std::vector<unsigned char>& c
 
 TEST(IconFile, AlphaAndMaskEntries) {
     // 32-bit with alpha: bottom row red (opaque), transparent; top row blue, half green.
-    const auto withAlpha = IconFile(32, {0, 0, 255, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 128},
-                                    std::vector<unsigned char>(8, 0));
+    const auto withAlpha =
+        IconFile(32, {0, 0, 255, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 128},
+                 std::vector<unsigned char>(8, 0));
     auto a = DecodeIconFile(withAlpha.data(), withAlpha.size(), 0);
     ASSERT_TRUE(a);
     EXPECT_EQ(0xFF0000FFu, a->GetPixel(0, 0));
@@ -82,7 +82,8 @@ TEST(IconFile, ImageStringsFallBackToIcons) {
     auto surface = platform::Bitmap::Create(20, 20);
     platform::DeviceContext dc(*surface);
     // Without the icon key the file is simply not an image.
-    EXPECT_FALSE(DrawImageString(&dc, {0, 0, 20, 20}, {0, 0, 20, 20}, L"file='" + path + L"'", L""));
+    EXPECT_FALSE(
+        DrawImageString(&dc, {0, 0, 20, 20}, {0, 0, 20, 20}, L"file='" + path + L"'", L""));
     ASSERT_TRUE(DrawImageString(&dc, {0, 0, 20, 20}, {0, 0, 20, 20},
                                 L"file='" + path + L"' icon='true' iconsize='8'", L""));
     EXPECT_EQ(0xFFFF0000u, surface->GetPixel(10, 10));

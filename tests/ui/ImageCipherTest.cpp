@@ -1,11 +1,10 @@
-#include "ui/ZRImageCipher.h"
-
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstring>
+#include <fstream>
 
 #include "UiTestUtil.h"
+#include "ui/ZRImageCipher.h"
 
 namespace Korvane {
 namespace {
@@ -57,11 +56,13 @@ TEST(ImageCipher, RoundTripLeavesTailInClearAndHasNoChaining) {
     // Blocks 0 and 2 are equal.
     std::copy(data.begin(), data.begin() + 8, data.begin() + 16);
     std::vector<std::uint8_t> enc(data.size()), dec(data.size());
-    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(data.size()), key, data.data(), enc.data(), true));
+    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(data.size()), key, data.data(),
+                                     enc.data(), true));
     EXPECT_NE(0, std::memcmp(enc.data(), data.data(), 8));
     EXPECT_EQ(0, std::memcmp(enc.data(), enc.data() + 16, 8));
     EXPECT_EQ(0, std::memcmp(enc.data() + 32, data.data() + 32, 5));
-    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(enc.size()), key, enc.data(), dec.data(), false));
+    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(enc.size()), key, enc.data(),
+                                     dec.data(), false));
     EXPECT_EQ(data, dec);
 }
 
@@ -84,7 +85,8 @@ TEST(ImageCipher, ReaderDeciphersFilesAndRejectsMissingOrEmpty) {
     std::vector<std::uint8_t> plain(29);
     for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<std::uint8_t>(200 - i);
     std::vector<std::uint8_t> enc(plain.size());
-    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(plain.size()), key, plain.data(), enc.data(), true));
+    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(plain.size()), key, plain.data(),
+                                     enc.data(), true));
     const std::wstring good = dir.Write("a.png", enc);
     const std::wstring empty = dir.Write("empty.png", {});
     const std::wstring tiny = dir.Write("tiny.png", {1, 2, 3});

@@ -1,11 +1,10 @@
-#include "ui/ZRImageDraw.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cwchar>
 
 #include "UiTestUtil.h"
+#include "ui/ZRImageDraw.h"
 #include "ui/ZRImageString.h"
 
 namespace Korvane {
@@ -24,9 +23,11 @@ constexpr std::uint32_t kMagenta = 0xFFFF00FF;
 // Channel-wise comparison with a tolerance for rounding in blends.
 ::testing::AssertionResult Near(std::uint32_t expected, std::uint32_t actual, int tolerance = 2) {
     for (int shift = 0; shift < 32; shift += 8) {
-        const int a = static_cast<int>((expected >> shift) & 0xFF), b = static_cast<int>((actual >> shift) & 0xFF);
+        const int a = static_cast<int>((expected >> shift) & 0xFF),
+                  b = static_cast<int>((actual >> shift) & 0xFF);
         if (std::abs(a - b) > tolerance) {
-            return ::testing::AssertionFailure() << std::hex << "expected 0x" << expected << " got 0x" << actual;
+            return ::testing::AssertionFailure()
+                   << std::hex << "expected 0x" << expected << " got 0x" << actual;
         }
     }
     return ::testing::AssertionSuccess();
@@ -87,10 +88,17 @@ TEST_F(ImageDrawTest, DestinationRules) {
     };
     const Case cases[] = {
         {"whole control", L"res='131' restype='PNG'", {10, 10, 50, 50}, {10, 10, 50, 50}},
-        {"dest box", L"res='131' restype='PNG' dest='3,3,55,55'", {10, 10, 110, 110}, {13, 13, 65, 65}},
-        {"measured from the right", L"res='131' restype='PNG' dest='0,5,20,25' right='true'", {10, 10, 110, 60},
+        {"dest box",
+         L"res='131' restype='PNG' dest='3,3,55,55'",
+         {10, 10, 110, 110},
+         {13, 13, 65, 65}},
+        {"measured from the right",
+         L"res='131' restype='PNG' dest='0,5,20,25' right='true'",
+         {10, 10, 110, 60},
          {90, 15, 110, 35}},
-        {"dest right and bottom 0 reach the edges", L"res='131' restype='PNG' dest='4,6,0,0'", {10, 10, 60, 50},
+        {"dest right and bottom 0 reach the edges",
+         L"res='131' restype='PNG' dest='4,6,0,0'",
+         {10, 10, 60, 50},
          {14, 16, 60, 50}},
     };
     for (const Case& c : cases) {
@@ -195,7 +203,8 @@ TEST_F(ImageDrawTest, ReflectionFadesTowardsTheBottom) {
     ASSERT_TRUE(refl);
     EXPECT_EQ(10, refl->Height());
     const std::uint32_t top = refl->GetPixel(0, 0);
-    // r = 9, ramp = floor(229.5 * 8 / 9) = 204, factor = floor(229.5 * 204 * 255 / 65025) / 255 = 183 / 255.
+    // r = 9, ramp = floor(229.5 * 8 / 9) = 204, factor = floor(229.5 * 204 * 255 / 65025) / 255 =
+    // 183 / 255.
     EXPECT_EQ(183u, (top >> 16) & 0xFF);
     EXPECT_EQ(183u, top >> 24);
     EXPECT_EQ(0u, refl->GetPixel(0, 9));
@@ -229,14 +238,16 @@ TEST_F(ImageDrawTest, RegionImageCutsTheImage) {
     std::vector<std::uint32_t> rgn(16, kWhite);
     for (int y = 0; y < 4; ++y) rgn[y * 4] = rgn[y * 4 + 1] = kRed;
     const std::wstring rgnFile = Png("rgn.png", 4, 4, rgn);
-    ASSERT_TRUE(Draw({0, 0, 4, 4}, L"file='" + img + L"' rgnimage='" + rgnFile + L"' rgnmask='#FF0000FF'"));
+    ASSERT_TRUE(
+        Draw({0, 0, 4, 4}, L"file='" + img + L"' rgnimage='" + rgnFile + L"' rgnmask='#FF0000FF'"));
     EXPECT_EQ(kWhite, At(0, 1));
     EXPECT_EQ(kWhite, At(1, 2));
     EXPECT_EQ(kGreen, At(2, 1));
     EXPECT_EQ(kGreen, At(3, 3));
     // A region image of another size draws nothing (and is no failure).
     dc->ClearRect({0, 0, 240, 120}, kWhite);
-    EXPECT_TRUE(Draw({0, 0, 8, 8}, L"file='" + img + L"' dest='0,0,3,3' rgnimage='" + rgnFile + L"'"));
+    EXPECT_TRUE(
+        Draw({0, 0, 8, 8}, L"file='" + img + L"' dest='0,0,3,3' rgnimage='" + rgnFile + L"'"));
     EXPECT_EQ(kWhite, At(1, 1));
 }
 
@@ -262,9 +273,15 @@ TEST_F(ImageDrawTest, WindowShapeFromTransparentCorners) {
 TEST_F(ImageDrawTest, OutOfRangeNumbersStayInsideTheImage) {
     const std::wstring bands = Bands();
     const wchar_t* odd[] = {
-        L"source='-50,-50,400,400'", L"source='30,0,10,20'", L"corner='100,100,100,100'",
-        L"corner='-5,-5,-5,-5'",     L"dest='-1000,-1000,5000,5000'", L"source='35,15,45,25' corner='3,3,3,3'",
-        L"round='-4'",               L"rotate='1e300'", L"dest='0,0,1,1' reverse='true'",
+        L"source='-50,-50,400,400'",
+        L"source='30,0,10,20'",
+        L"corner='100,100,100,100'",
+        L"corner='-5,-5,-5,-5'",
+        L"dest='-1000,-1000,5000,5000'",
+        L"source='35,15,45,25' corner='3,3,3,3'",
+        L"round='-4'",
+        L"rotate='1e300'",
+        L"dest='0,0,1,1' reverse='true'",
     };
     for (const wchar_t* extra : odd) {
         SCOPED_TRACE(std::string(extra, extra + std::wcslen(extra)));

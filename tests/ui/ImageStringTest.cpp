@@ -1,8 +1,8 @@
-#include "ui/ZRImageString.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "ui/ZRImageString.h"
 
 namespace Korvane {
 namespace {
@@ -37,7 +37,8 @@ TEST(ImageString, ParseTable) {
              EXPECT_EQ(L"a.png mask='#FFFF00FF'", s.name);
              EXPECT_EQ(0u, s.mask);
          }},
-        {"pair without closing apostrophe stops, earlier pairs stay", L"file='x.png' hole='true' fade='12", L"",
+        {"pair without closing apostrophe stops, earlier pairs stay",
+         L"file='x.png' hole='true' fade='12", L"",
          [](const ZRImageSettings& s) {
              EXPECT_EQ(L"x.png", s.name);
              EXPECT_TRUE(s.hole);
@@ -45,12 +46,14 @@ TEST(ImageString, ParseTable) {
          }},
         {"fade keeps the low byte", L"file='x.png' fade='300'", L"",
          [](const ZRImageSettings& s) { EXPECT_EQ(44, s.fade); }},
-        {"colours with and without number sign", L"file='x' mask='#FFFF00FF' rgnmask='FF0000FF'", L"",
+        {"colours with and without number sign", L"file='x' mask='#FFFF00FF' rgnmask='FF0000FF'",
+         L"",
          [](const ZRImageSettings& s) {
              EXPECT_EQ(0xFFFF00FFu, s.mask);
              EXPECT_EQ(0xFF0000FFu, s.rgnMask);
          }},
-        {"booleans only for exact true", L"file='x' encrypt='True' hole='true' reverse='1' right='true'", L"",
+        {"booleans only for exact true",
+         L"file='x' encrypt='True' hole='true' reverse='1' right='true'", L"",
          [](const ZRImageSettings& s) {
              EXPECT_FALSE(s.encrypt);
              EXPECT_TRUE(s.hole);
@@ -62,12 +65,14 @@ TEST(ImageString, ParseTable) {
              EXPECT_EQ(255, s.fade);
              EXPECT_EQ((Rect{1, 2, 3, 4}), s.corner);
          }},
-        {"unknown keys skipped, case-sensitive", L"file='x' Fade='10' glow='1' source='0,0,14,12'", L"",
+        {"unknown keys skipped, case-sensitive", L"file='x' Fade='10' glow='1' source='0,0,14,12'",
+         L"",
          [](const ZRImageSettings& s) {
              EXPECT_EQ(255, s.fade);
              EXPECT_EQ((Rect{0, 0, 14, 12}), s.source);
          }},
-        {"any single separator, short lists read as zero", L"file='x' dest='1;2 3x4' corner='5,6'", L"",
+        {"any single separator, short lists read as zero", L"file='x' dest='1;2 3x4' corner='5,6'",
+         L"",
          [](const ZRImageSettings& s) {
              EXPECT_EQ((Rect{1, 2, 3, 4}), s.dest);
              EXPECT_EQ((Rect{5, 6, 0, 0}), s.corner);
@@ -77,13 +82,16 @@ TEST(ImageString, ParseTable) {
              EXPECT_EQ(L"x", s.name);
              EXPECT_EQ(255, s.fade);
          }},
-        {"modify string overrides", L"file='x' fade='10' source='0,0,1,1'", L"fade='20' rotate='12.5'",
+        {"modify string overrides", L"file='x' fade='10' source='0,0,1,1'",
+         L"fade='20' rotate='12.5'",
          [](const ZRImageSettings& s) {
              EXPECT_EQ(20, s.fade);
              EXPECT_DOUBLE_EQ(12.5, s.rotate);
              EXPECT_EQ((Rect{0, 0, 1, 1}), s.source);
          }},
-        {"remaining keys", L"file='x' icon='true' iconsize='16' alphaClose='true' round='6' rgnimage='r.png' rgnrestype='PNG' rolltext='-4'",
+        {"remaining keys",
+         L"file='x' icon='true' iconsize='16' alphaClose='true' round='6' rgnimage='r.png' "
+         L"rgnrestype='PNG' rolltext='-4'",
          L"",
          [](const ZRImageSettings& s) {
              EXPECT_TRUE(s.icon);
@@ -110,7 +118,8 @@ TEST(ImageString, SingleKeyReaders) {
     EXPECT_EQ(L"a b.png", ImageStringGetFile(L"file='a b.png'"));
     EXPECT_TRUE(ImageStringGetEncrypt(L"file='a' encrypt='true'"));
     EXPECT_EQ((Rect{1, 2, 3, 4}), ImageStringGetCorner(L"corner='1,2,3,4'"));
-    EXPECT_EQ((Rect{0, 0, 14, 12}), ImageStringGetSource(L"source='0,0,14,12"));  // value runs to the end
+    EXPECT_EQ((Rect{0, 0, 14, 12}),
+              ImageStringGetSource(L"source='0,0,14,12"));  // value runs to the end
     EXPECT_DOUBLE_EQ(-30.25, ImageStringGetRotate(L"rotate='-30.25'"));
     EXPECT_EQ(7, ImageStringGetRollText(L"rolltext='7'"));
     // Absent or empty values leave the defaults.

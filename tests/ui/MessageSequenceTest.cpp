@@ -14,10 +14,12 @@ protected:
     void Build(const std::wstring& extraA = L"", const std::wstring& extraB = L"") {
         a = new ProbeControl(L"a");
         b = new ProbeControl(L"b");
-        a->ApplyAttributeList(L"notify=\"click mouseenter mouseleave lbuttondown lbuttonup setfocus killfocus\"" +
-                              extraA);
-        b->ApplyAttributeList(L"notify=\"click mouseenter mouseleave lbuttondown lbuttonup setfocus killfocus\"" +
-                              extraB);
+        a->ApplyAttributeList(
+            L"notify=\"click mouseenter mouseleave lbuttondown lbuttonup setfocus killfocus\"" +
+            extraA);
+        b->ApplyAttributeList(
+            L"notify=\"click mouseenter mouseleave lbuttondown lbuttonup setfocus killfocus\"" +
+            extraB);
         win.Root()->Add(a, {10, 10, 60, 40});
         win.Root()->Add(b, {70, 10, 120, 40});
         Open(win);
@@ -43,13 +45,16 @@ TEST_F(MessageSequenceTest, HoverMovesBetweenControlsAndLeavesWithTheWindow) {
     MoveTo(25, 22);  // still inside: nothing new
     EXPECT_TRUE(win.TakeNotes().empty());
     MoveTo(80, 20);
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, a}, {UINOTIFY_MOUSEENTER, b}}), win.TakeNotes());
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, a}, {UINOTIFY_MOUSEENTER, b}}),
+              win.TakeNotes());
     EXPECT_FALSE(a->GetState() & UISTATE_HOT);
     // The leave event names the control being entered.
     ASSERT_FALSE(a->events.empty());
     EXPECT_EQ(UIEVENT_MOUSELEAVE, a->Codes(UIEVENT_MOUSELEAVE).back());
     for (const auto& e : a->events)
-        if (e.code == UIEVENT_MOUSELEAVE) { EXPECT_EQ(b, e.other); }
+        if (e.code == UIEVENT_MOUSELEAVE) {
+            EXPECT_EQ(b, e.other);
+        }
     MoveOutside();
     EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, b}}), win.TakeNotes());
     EXPECT_EQ(nullptr, win.paintManager.GetHoverControl());
@@ -89,7 +94,8 @@ TEST_F(MessageSequenceTest, LeavingWhileTheButtonIsHeldReleasesWithoutClick) {
     EXPECT_EQ(nullptr, win.paintManager.GetPushedControl());
     EXPECT_EQ(0u, a->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_HOT));
     EXPECT_TRUE(NotesOfType(UINOTIFY_CLICK).empty());
-    const ZREventMsg& up = a->events.back().code == UIEVENT_BUTTONUP ? a->events.back() : a->events[0];
+    const ZREventMsg& up =
+        a->events.back().code == UIEVENT_BUTTONUP ? a->events.back() : a->events[0];
     EXPECT_EQ(-1, up.x);
     EXPECT_EQ(-1, up.y);
     Release();
@@ -250,7 +256,8 @@ TEST_F(TabTest, TabAndShiftTabCycleThroughTabStops) {
     Key(platform::VK_TAB);
     EXPECT_EQ(c[0], win.paintManager.GetFocus());
     // Tab never reaches the control as a key.
-    for (const auto& e : c[0]->events) EXPECT_FALSE(e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB);
+    for (const auto& e : c[0]->events)
+        EXPECT_FALSE(e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB);
 }
 
 // A rich edit keeps Tab only when it wants it.
@@ -274,7 +281,8 @@ TEST_F(TabTest, RichEditThatWantsTabKeepsIt) {
     Key(platform::VK_TAB);
     EXPECT_EQ(edit, win.paintManager.GetFocus());
     bool typedTab = false;
-    for (const auto& e : edit->events) typedTab |= e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB;
+    for (const auto& e : edit->events)
+        typedTab |= e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB;
     EXPECT_TRUE(typedTab);
     edit->wantTab = false;
     Key(platform::VK_TAB);

@@ -114,9 +114,12 @@ TEST_F(PaintManagerTest, RightButtonAndContextMenu) {
     const auto menus = a->Codes(UIEVENT_CONTEXTMENU);
     ASSERT_EQ(1u, menus.size());
     for (const auto& e : a->events) {
-        if (e.code == UIEVENT_CONTEXTMENU) { EXPECT_EQ(reinterpret_cast<LParam>(a), e.lParam); }
+        if (e.code == UIEVENT_CONTEXTMENU) {
+            EXPECT_EQ(reinterpret_cast<LParam>(a), e.lParam);
+        }
     }
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_RBUTTONDOWN, a}, {UINOTIFY_CONTEXTMENU, a}}), win.TakeNotes());
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_RBUTTONDOWN, a}, {UINOTIFY_CONTEXTMENU, a}}),
+              win.TakeNotes());
     // A second context menu without a right press reaches nobody.
     SendMessage(h, WM_CONTEXTMENU, 0, LParamFromPoint(screen));
     EXPECT_EQ(1u, a->Codes(UIEVENT_CONTEXTMENU).size());
@@ -222,8 +225,12 @@ TEST_F(PaintManagerTest, NativeChildrenFocusAndReflection) {
 // A control hosting an in-place object.
 class FakeHost : public ProbeControl, public IAcceleratorTranslator {
 public:
-    void* GetInterface(int id) override { return id == UICLASS_ACTIVEX ? this : ProbeControl::GetInterface(id); }
-    void TranslateAccelerator(const Msg& msg) override { offered.push_back(msg.message == WM_CHAR ? -1 : static_cast<int>(msg.wParam)); }
+    void* GetInterface(int id) override {
+        return id == UICLASS_ACTIVEX ? this : ProbeControl::GetInterface(id);
+    }
+    void TranslateAccelerator(const Msg& msg) override {
+        offered.push_back(msg.message == WM_CHAR ? -1 : static_cast<int>(msg.wParam));
+    }
     std::vector<int> offered;
 };
 

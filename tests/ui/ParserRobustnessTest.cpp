@@ -13,9 +13,10 @@ namespace {
 
 std::wstring RandomText(std::mt19937& rng) {
     static const std::wstring pieces[] = {
-        L"res",  L"file", L"mask", L"dest", L"source", L"corner", L"fade", L"rotate", L"round", L"rolltext",
-        L"rgnmask", L"=", L"'", L"\"", L" ", L"  ", L",", L"#", L"-", L"9", L"123", L"true", L"FF00FF00",
-        L"1e9", L"x", L"name", L"pos", L"align", L"flags", L"notify", L"vcenter", L"\x4e66"};
+        L"res",   L"file",     L"mask",    L"dest",  L"source", L"corner", L"fade",     L"rotate",
+        L"round", L"rolltext", L"rgnmask", L"=",     L"'",      L"\"",     L" ",        L"  ",
+        L",",     L"#",        L"-",       L"9",     L"123",    L"true",   L"FF00FF00", L"1e9",
+        L"x",     L"name",     L"pos",     L"align", L"flags",  L"notify", L"vcenter",  L"\x4e66"};
     std::uniform_int_distribution<int> count(0, 14);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::wstring s;

@@ -1,5 +1,3 @@
-#include "ui/ZRResourceManager.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 
 #include "UiTestUtil.h"
 #include "ui/ZRImageCipher.h"
+#include "ui/ZRResourceManager.h"
 
 namespace Korvane {
 namespace {
@@ -50,9 +49,10 @@ TEST(ImageDecode, HasAlphaOnlyWhenSomethingIsTransparent) {
 
 TEST(ImageDecode, GifFirstFrame) {
     // 1 x 1 GIF, two-colour table (red, black), the pixel is colour 0.
-    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
-                                 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00,
-                                 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+    const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
+                                 0x00, 0x80, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
     auto rec = DecodeImage(gif, sizeof gif, 0);
     ASSERT_TRUE(rec);
     EXPECT_EQ(1, rec->width);
@@ -113,7 +113,8 @@ TEST_F(ResourceManagerTest, BaseFolderPrefixesNamesThatDoNotExist) {
 TEST_F(ResourceManagerTest, EvictsLeastRecentlyUsedBeyondAThousand) {
     std::vector<std::wstring> names;
     const auto png = uitest::EncodePng(1, 1, {kBlue});
-    for (int i = 0; i <= 1000; ++i) names.push_back(dir.Write("i" + std::to_string(i) + ".png", png));
+    for (int i = 0; i <= 1000; ++i)
+        names.push_back(dir.Write("i" + std::to_string(i) + ".png", png));
     for (int i = 0; i < 1000; ++i) ASSERT_TRUE(rm.GetImage(names[i], 0, false));
     EXPECT_EQ(1000u, rm.NamedImageCount());
     // Touch the first so that the second becomes the least recent.
@@ -163,7 +164,8 @@ TEST_F(ResourceManagerTest, EncipheredFiles) {
     ImageCipherKey key;
     ImageCipherSetKey(key);
     std::vector<unsigned char> enc(png.size());
-    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(png.size()), key, png.data(), enc.data(), true));
+    ASSERT_TRUE(ImageCipherTransform(static_cast<std::uint32_t>(png.size()), key, png.data(),
+                                     enc.data(), true));
     const std::wstring path = dir.Write("e.png", enc);
     ZRImagePtr plainAttempt = ZRResourceManager::LoadImageFile(path, L"", 0, false);
     EXPECT_FALSE(plainAttempt);
@@ -199,9 +201,9 @@ TEST_F(ResourceManagerTest, StringTable) {
     EXPECT_EQ(L"", rm.LoadString(0));
     EXPECT_EQ(L"Hello", rm.LoadString(1));
     EXPECT_EQ(L"世界", rm.LoadString(2));
-    EXPECT_EQ(L"", rm.LoadString(5));           // block 1 exists, string does not
+    EXPECT_EQ(L"", rm.LoadString(5));  // block 1 exists, string does not
     EXPECT_EQ(L"thirty-three", rm.LoadString(33));
-    EXPECT_EQ(L"56", rm.LoadString(56));        // block 4 does not exist
+    EXPECT_EQ(L"56", rm.LoadString(56));  // block 4 does not exist
 }
 
 TEST_F(ResourceManagerTest, SafeFromRequestThreads) {
@@ -216,9 +218,12 @@ TEST_F(ResourceManagerTest, SafeFromRequestThreads) {
                 for (std::size_t k = 0; k < names.size(); ++k) {
                     const std::size_t i = (k + static_cast<std::size_t>(t) * 7) % names.size();
                     ZRImagePtr r = rm.GetImage(names[i], 0, false);
-                    if (!r) ADD_FAILURE() << "null for " << i;
-                    else if (r->bitmap->GetPixel(1, 1) != kBlue) ADD_FAILURE() << std::hex << r->bitmap->GetPixel(1, 1);
-                    else ++decoded;
+                    if (!r)
+                        ADD_FAILURE() << "null for " << i;
+                    else if (r->bitmap->GetPixel(1, 1) != kBlue)
+                        ADD_FAILURE() << std::hex << r->bitmap->GetPixel(1, 1);
+                    else
+                        ++decoded;
                 }
             }
         });

@@ -40,8 +40,12 @@ TEST_F(TimerTest, NativeIdsRotateFrom17AndSkipLiveTimers) {
         const int id = pm.AllocTimer(1000);
         ASSERT_GE(id, 0);
         ++count;
-        if (count == 238) { EXPECT_EQ(254, id); }
-        if (count == 239) { EXPECT_EQ(0, id); }
+        if (count == 238) {
+            EXPECT_EQ(254, id);
+        }
+        if (count == 239) {
+            EXPECT_EQ(0, id);
+        }
         pm.FreeTimer(id);
         last = id;
         if (id == 16) break;
@@ -106,7 +110,8 @@ protected:
         OffscreenTest::SetUp();
         roll = new ProbeControl(L"roll");
         roll->ApplyAttributeList(
-            L"flags=\"enterrolltext\" text=\"a rather long text that does not fit in its box\" align=\"singleline\"");
+            L"flags=\"enterrolltext\" text=\"a rather long text that does not fit in its box\" "
+            L"align=\"singleline\"");
         other = new ProbeControl(L"other");
         win.Root()->Add(roll, {10, 10, 60, 30});
         win.Root()->Add(other, {100, 10, 150, 30});

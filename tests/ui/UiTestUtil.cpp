@@ -20,11 +20,13 @@ namespace Korvane::uitest {
 namespace {
 void Append(void* ctx, void* data, int size) {
     auto* out = static_cast<std::vector<unsigned char>*>(ctx);
-    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    out->insert(out->end(), static_cast<unsigned char*>(data),
+                static_cast<unsigned char*>(data) + size);
 }
 }  // namespace
 
-std::vector<unsigned char> EncodePng(int width, int height, const std::vector<std::uint32_t>& argb) {
+std::vector<unsigned char> EncodePng(int width, int height,
+                                     const std::vector<std::uint32_t>& argb) {
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < argb.size() && i * 4 < rgba.size(); ++i) {
         rgba[i * 4 + 0] = static_cast<unsigned char>(argb[i] >> 16);
@@ -37,10 +39,12 @@ std::vector<unsigned char> EncodePng(int width, int height, const std::vector<st
     return out;
 }
 
-void WritePng(const std::wstring& path, int width, int height, const std::vector<std::uint32_t>& argb) {
+void WritePng(const std::wstring& path, int width, int height,
+              const std::vector<std::uint32_t>& argb) {
     const auto bytes = EncodePng(width, height, argb);
     std::ofstream f(std::filesystem::path(path), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace Korvane::uitest

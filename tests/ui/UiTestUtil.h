@@ -33,7 +33,8 @@ public:
 
     std::wstring Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
         std::ofstream out(path_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return File(name);
     }
 
@@ -46,7 +47,8 @@ private:
 namespace Korvane::uitest {
 
 // Encodes straight (not premultiplied) 0xAARRGGBB pixels as a PNG file.
-void WritePng(const std::wstring& path, int width, int height, const std::vector<std::uint32_t>& argb);
+void WritePng(const std::wstring& path, int width, int height,
+              const std::vector<std::uint32_t>& argb);
 std::vector<unsigned char> EncodePng(int width, int height, const std::vector<std::uint32_t>& argb);
 
 }  // namespace Korvane::uitest

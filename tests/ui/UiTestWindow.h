@@ -37,7 +37,9 @@ public:
         c->SetParent(nullptr);
     }
     int GetClass() const override { return UICLASS_CONTAINER; }
-    void* GetInterface(int id) override { return id == UICLASS_CONTAINER ? this : ZRControl::GetInterface(id); }
+    void* GetInterface(int id) override {
+        return id == UICLASS_CONTAINER ? this : ZRControl::GetInterface(id);
+    }
     void SetManager(ZRPaintManager* m) override {
         ZRControl::SetManager(m);
         for (ZRControl* c : items) c->SetManager(m);
@@ -53,7 +55,8 @@ public:
     ZRControl* FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) override {
         if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
         if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
-        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) return nullptr;
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data)))
+            return nullptr;
         if (flags & UIFIND_ME_FIRST) {
             if (ZRControl* r = ZRControl::FindControl(proc, data, flags)) return r;
         }
@@ -117,8 +120,8 @@ class OffscreenTest : public testsupport::OffscreenUiTest<100, 100> {
 protected:
     HWindow Open(TestWindow& w, int width = 300, int height = 200, HWindow owner = nullptr,
                  std::uint32_t exStyle = 0) {
-        HWindow h = w.Create(owner, L"test", platform::WS_POPUP | platform::WS_VISIBLE, exStyle, kLeft, kTop, width,
-                             height);
+        HWindow h = w.Create(owner, L"test", platform::WS_POPUP | platform::WS_VISIBLE, exStyle,
+                             kLeft, kTop, width, height);
         Pump();
         return h;
     }

@@ -11,7 +11,9 @@ using namespace platform;
 
 class WindowTest : public OffscreenTest {};
 
-LParam ScreenPoint(int x, int y) { return MakeLParam(OffscreenTest::kLeft + x, OffscreenTest::kTop + y); }
+LParam ScreenPoint(int x, int y) {
+    return MakeLParam(OffscreenTest::kLeft + x, OffscreenTest::kTop + y);
+}
 
 TEST_F(WindowTest, HitTestSizingBordersAndCaption) {
     TestWindow win;
@@ -32,12 +34,16 @@ TEST_F(WindowTest, HitTestSizingBordersAndCaption) {
     };
     // L + sl + c - 1 = 8 is still the corner; 9 is the top edge.
     const Case cases[] = {
-        {8, 0, HTTOPLEFT},     {9, 0, HTTOP},        {295, 1, HTTOPRIGHT}, {0, 100, HTLEFT},
-        {299, 100, HTRIGHT},   {0, 198, HTBOTTOMLEFT}, {150, 199, HTBOTTOM}, {299, 199, HTBOTTOMRIGHT},
-        {0, 8, HTTOPLEFT},    {100, 15, HTCAPTION},  {260, 15, HTCLIENT}, {100, 100, HTCLIENT},
+        {8, 0, HTTOPLEFT},    {9, 0, HTTOP},
+        {295, 1, HTTOPRIGHT}, {0, 100, HTLEFT},
+        {299, 100, HTRIGHT},  {0, 198, HTBOTTOMLEFT},
+        {150, 199, HTBOTTOM}, {299, 199, HTBOTTOMRIGHT},
+        {0, 8, HTTOPLEFT},    {100, 15, HTCAPTION},
+        {260, 15, HTCLIENT},  {100, 100, HTCLIENT},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.code, SendMessage(h, WM_NCHITTEST, 0, ScreenPoint(c.x, c.y))) << c.x << "," << c.y;
+        EXPECT_EQ(c.code, SendMessage(h, WM_NCHITTEST, 0, ScreenPoint(c.x, c.y)))
+            << c.x << "," << c.y;
     }
     // Maximised: no sizing borders, the caption still drags.
     ShowWindow(h, SW_MAXIMIZE);
@@ -116,7 +122,8 @@ TEST_F(WindowTest, LayeredWindowAlphaIsClampedToPercent) {
 TEST_F(WindowTest, TooltipAppearsAfterTheControlsDelayOnly) {
     TestWindow win;
     auto* tipped = new ProbeControl(L"tipped");
-    tipped->ApplyAttributeList(L"tooltip=\"Hello tip\" tooltipdelaytime=\"500\" notify=\"mousehover\"");
+    tipped->ApplyAttributeList(
+        L"tooltip=\"Hello tip\" tooltipdelaytime=\"500\" notify=\"mousehover\"");
     auto* silent = new ProbeControl(L"silent");
     silent->ApplyAttributeList(L"tooltip=\"never\" notify=\"mousehover\"");
     win.Root()->Add(tipped, {10, 10, 60, 40});
@@ -187,7 +194,8 @@ TEST_F(WindowTest, SecondWindowOfARegisteredClassAndCentring) {
     EXPECT_EQ((Rect{kLeft + 150, kTop + 125, kLeft + 250, kTop + 175}), r);
     // Larger than the work area: pinned to its left and top edges.
     const Rect work = GetWorkArea(d);
-    SetWindowPos(d, nullptr, 0, 0, work.Width() + 50, work.Height() + 40, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(d, nullptr, 0, 0, work.Width() + 50, work.Height() + 40,
+                 SWP_NOMOVE | SWP_NOZORDER);
     dialog.CenterWindow();
     GetWindowRect(d, &r);
     EXPECT_EQ(work.left, r.left);
@@ -301,7 +309,8 @@ TEST_F(ModalTest, NestedModalDialogsDisableAndRestoreTheirOwners) {
     platform::offscreen::SetAutoAdvance(true);
     first.ShowModal();
     log.push_back("first returned");
-    EXPECT_EQ((std::vector<std::string>{"first opens second", "second closes", "second returned", "first returned"}),
+    EXPECT_EQ((std::vector<std::string>{"first opens second", "second closes", "second returned",
+                                        "first returned"}),
               log);
     EXPECT_TRUE(ownerDisabledInFirst);
     EXPECT_TRUE(firstDisabledInSecond);

@@ -1,5 +1,3 @@
-#include "ui/ZRDialogBuilder.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "ui/UiTestWindow.h"
 #include "ui/ZRButton.h"
 #include "ui/ZRContainer.h"
+#include "ui/ZRDialogBuilder.h"
 #include "ui/ZRLayouts.h"
 #include "ui/ZROption.h"
 #include "ui/ZRProgress.h"
@@ -55,11 +54,15 @@ public:
 };
 
 // Layout text as the programs store it: code page 936.
-std::string Gbk(const std::wstring& text) { return platform::WideToGbk(text); }
+std::string Gbk(const std::wstring& text) {
+    return platform::WideToGbk(text);
+}
 
-std::wstring WriteLayout(const uitest::TempDir& dir, const std::string& name, const std::wstring& layout) {
+std::wstring WriteLayout(const uitest::TempDir& dir, const std::string& name,
+                         const std::wstring& layout) {
     const std::string bytes = Gbk(layout);
-    std::ofstream(dir.path() / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir.path() / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return dir.File(name);
 }
 
@@ -75,7 +78,8 @@ ZRControl* Find(ZRControl* root, const std::wstring& name) {
 
 // Every tag of the framework, the application's tags through the callback,
 // fonts, defaults and images, from one file in code page 936.
-const wchar_t kEveryTag[] = LR"(<Root>
+const wchar_t kEveryTag[] =
+    LR"(<Root>
 <Window name="Other"><Label name="wrong"/></Window>
 <Window name="主窗口" size="800,600">
   <Font font="bold12" name="宋体" size="12" bold="true"/>
@@ -121,13 +125,15 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
     {
         // Really code page 936 on disk: 宋 is CB CE there.
         std::ifstream in(dir.path() / "every.xml", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         EXPECT_NE(std::string::npos, bytes.find("\xCB\xCE"));
     }
     ZRPaintManager pm;
     Callback callback;
     ZRLayoutBuilder builder;
-    ZRControl* root = builder.Create(&callback, file, Gbk(L"主窗口").c_str(), UIBUILD_FILE, L"", &pm);
+    ZRControl* root =
+        builder.Create(&callback, file, Gbk(L"主窗口").c_str(), UIBUILD_FILE, L"", &pm);
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(L"root", root->GetName());
     EXPECT_EQ(nullptr, Find(root, L"wrong"));
@@ -138,13 +144,27 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
         const wchar_t* name;
         int classId;
     } tags[] = {
-        {"Control", L"control", 1},       {"Container", L"container", 4}, {"HorizontalLayout", L"row", 4},
-        {"GridLayout", L"grid", 4},       {"Label", L"label", 6},         {"Button", L"button", 5},
-        {"Option", L"option1", 9},        {"Progress", L"progress", 7},   {"Slide", L"slide", 12},
-        {"TabCtrl", L"tabs", 13},         {"TabItem", L"tab1", 14},       {"Edit", L"edit", 8},
-        {"RichEdit", L"richedit", 10},    {"Combo", L"combo", 16},        {"ComboElement", L"comboelement", 17},
-        {"Menu", L"menu", 2},             {"MenuElement", L"menuelement", 3}, {"Picture", L"picture", 18},
-        {"ActiveX", L"activex", 15},      {"WebBrowser", L"webbrowser", 19}, {"Advert", L"advert", 20},
+        {"Control", L"control", 1},
+        {"Container", L"container", 4},
+        {"HorizontalLayout", L"row", 4},
+        {"GridLayout", L"grid", 4},
+        {"Label", L"label", 6},
+        {"Button", L"button", 5},
+        {"Option", L"option1", 9},
+        {"Progress", L"progress", 7},
+        {"Slide", L"slide", 12},
+        {"TabCtrl", L"tabs", 13},
+        {"TabItem", L"tab1", 14},
+        {"Edit", L"edit", 8},
+        {"RichEdit", L"richedit", 10},
+        {"Combo", L"combo", 16},
+        {"ComboElement", L"comboelement", 17},
+        {"Menu", L"menu", 2},
+        {"MenuElement", L"menuelement", 3},
+        {"Picture", L"picture", 18},
+        {"ActiveX", L"activex", 15},
+        {"WebBrowser", L"webbrowser", 19},
+        {"Advert", L"advert", 20},
         {"DrawWnd", L"drawwnd", 4},
     };
     for (const auto& t : tags) {
@@ -157,7 +177,8 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
         EXPECT_EQ(t.classId, built->GetClass());
         EXPECT_EQ(&pm, built->GetManager());
     }
-    for (const char* never : {"Image", "Font", "Default", "Window", "Root"}) EXPECT_EQ(nullptr, CreateBuiltinControl(never));
+    for (const char* never : {"Image", "Font", "Default", "Window", "Root"})
+        EXPECT_EQ(nullptr, CreateBuiltinControl(never));
     EXPECT_EQ(4, root->GetClass());
     EXPECT_EQ((ZRRect{1, 2, 3, 4}), static_cast<ZRContainer*>(root)->GetInset());
 
@@ -221,14 +242,16 @@ TEST(LayoutBuilder, ChildrenAreConfiguredBeforeTheirParent) {
     ZRPaintManager pm;
     Callback callback;
     ZRLayoutBuilder builder;
-    ZRControl* root = builder.Create(&callback,
-                                     L"<Probe name=\"outer\"><Probe name=\"a\"><Probe name=\"a1\"/></Probe>"
-                                     L"<Probe name=\"b\"/></Probe>",
-                                     nullptr, UIBUILD_TEXT, L"", &pm);
+    ZRControl* root =
+        builder.Create(&callback,
+                       L"<Probe name=\"outer\"><Probe name=\"a\"><Probe name=\"a1\"/></Probe>"
+                       L"<Probe name=\"b\"/></Probe>",
+                       nullptr, UIBUILD_TEXT, L"", &pm);
     // The first element is not a Window: its children are built.
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(L"a", root->GetName());
-    EXPECT_EQ((std::vector<std::wstring>{L"a1+manager", L"a+manager", L"b+manager"}), callback.order);
+    EXPECT_EQ((std::vector<std::wstring>{L"a1+manager", L"a+manager", L"b+manager"}),
+              callback.order);
     // Only the first top-level control is handed back; "b" was not kept.
     EXPECT_EQ(nullptr, Find(root, L"b"));
     delete root;
@@ -243,11 +266,13 @@ TEST(LayoutBuilder, ChoosingTheWindow) {
     struct Case {
         const char* window;
         const wchar_t* root;  // null: nothing built
-    } cases[] = {{"Msg", L"second"}, {"Tip", L"first"}, {"msg", nullptr}, {"", nullptr}, {"None", nullptr}};
+    } cases[] = {
+        {"Msg", L"second"}, {"Tip", L"first"}, {"msg", nullptr}, {"", nullptr}, {"None", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         ZRLayoutBuilder builder;
-        std::unique_ptr<ZRControl> root(builder.Create(nullptr, layout, c.window, UIBUILD_TEXT, L"", nullptr));
+        std::unique_ptr<ZRControl> root(
+            builder.Create(nullptr, layout, c.window, UIBUILD_TEXT, L"", nullptr));
         if (!c.root) {
             EXPECT_EQ(nullptr, root);
         } else {
@@ -289,13 +314,14 @@ TEST(LayoutBuilder, FailuresGiveNoTree) {
 
 TEST(LayoutBuilder, ChildrenOfNonContainersAndRefusedChildrenAreDropped) {
     ZRLayoutBuilder builder;
-    std::unique_ptr<ZRControl> root(builder.Create(nullptr,
-                                                   L"<Window><VerticalLayout name=\"root\">"
-                                                   L"<Control name=\"plain\"><Label name=\"lost\"/></Control>"
-                                                   L"<TabCtrl name=\"tabs\"><Button name=\"refused\"/>"
-                                                   L"<TabItem name=\"kept\"/></TabCtrl>"
-                                                   L"<Label name=\"after\"/></VerticalLayout></Window>",
-                                                   nullptr, UIBUILD_TEXT, L"", nullptr));
+    std::unique_ptr<ZRControl> root(
+        builder.Create(nullptr,
+                       L"<Window><VerticalLayout name=\"root\">"
+                       L"<Control name=\"plain\"><Label name=\"lost\"/></Control>"
+                       L"<TabCtrl name=\"tabs\"><Button name=\"refused\"/>"
+                       L"<TabItem name=\"kept\"/></TabCtrl>"
+                       L"<Label name=\"after\"/></VerticalLayout></Window>",
+                       nullptr, UIBUILD_TEXT, L"", nullptr));
     ASSERT_NE(nullptr, root);
     EXPECT_NE(nullptr, Find(root.get(), L"plain"));
     EXPECT_EQ(nullptr, Find(root.get(), L"lost"));
@@ -307,8 +333,9 @@ TEST(LayoutBuilder, ChildrenOfNonContainersAndRefusedChildrenAreDropped) {
 
 TEST(LayoutBuilder, TextWithoutAnAnsiFormGetsUnderscores) {
     ZRLayoutBuilder builder;
-    std::unique_ptr<ZRControl> root(builder.Create(
-        nullptr, L"<Window><Label name=\"l\" text=\"书\U0001F600ü\"/></Window>", nullptr, UIBUILD_TEXT, L"", nullptr));
+    std::unique_ptr<ZRControl> root(
+        builder.Create(nullptr, L"<Window><Label name=\"l\" text=\"书\U0001F600ü\"/></Window>",
+                       nullptr, UIBUILD_TEXT, L"", nullptr));
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(L"书_ü", root->GetText());
 }
@@ -319,8 +346,10 @@ TEST(LayoutBuilder, EmbeddedResourceByIdAndByName) {
         ZRPaintManager pm;
         ZRLayoutBuilder builder;
         const std::string window = Gbk(L"书架窗口");
-        ZRControl* root = byId ? builder.Create(nullptr, 129u, window.c_str(), UIBUILD_RESOURCE, L"XML", &pm)
-                               : builder.Create(nullptr, L"WINDOWS", window.c_str(), UIBUILD_RESOURCE, L"xml", &pm);
+        ZRControl* root =
+            byId ? builder.Create(nullptr, 129u, window.c_str(), UIBUILD_RESOURCE, L"XML", &pm)
+                 : builder.Create(nullptr, L"WINDOWS", window.c_str(), UIBUILD_RESOURCE, L"xml",
+                                  &pm);
         ASSERT_NE(nullptr, root);
         EXPECT_EQ(L"shelfroot", root->GetName());
         EXPECT_EQ(0xFFEEEEEEu, root->GetBkColor());
@@ -341,9 +370,11 @@ class LayoutBuilderWindowTest : public uitest::OffscreenTest {};
 TEST_F(LayoutBuilderWindowTest, WindowAttributesReachThePaintManager) {
     const std::wstring layout =
         L"<Root><Window name=\"Main\" size=\"640,480\" caption=\"0,0,0,32\" roundcorner=\"5,6\" "
-        L"roundcornerimage=\"corner.png\" sizebox=\"4,5,6,7,8\" mininfo=\"320,200\" maxinfo=\"1024,768\" "
+        L"roundcornerimage=\"corner.png\" sizebox=\"4,5,6,7,8\" mininfo=\"320,200\" "
+        L"maxinfo=\"1024,768\" "
         L"layeredwindow=\"true\" layeredwindowalpha=\"200\" focus=\"false\" unknown=\"1\">"
-        L"<VerticalLayout name=\"root\"><Button name=\"ok\" text=\"好\"/></VerticalLayout></Window></Root>";
+        L"<VerticalLayout name=\"root\"><Button name=\"ok\" "
+        L"text=\"好\"/></VerticalLayout></Window></Root>";
     uitest::TestWindow w;
     ZRControl* built = nullptr;
     w.beforeAttach = [&](uitest::TestWindow& tw) {
@@ -378,12 +409,14 @@ namespace {
 TEST_F(LayoutBuilderWindowTest, FocusFalseKeepsTheKeyboardFocusAway) {
     for (bool allow : {true, false}) {
         SCOPED_TRACE(allow ? "focus true" : "focus false");
-        const std::wstring layout = std::wstring(L"<Window focus=\"") + (allow ? L"true" : L"false") +
-                                    L"\"><VerticalLayout><Button name=\"ok\"/></VerticalLayout></Window>";
+        const std::wstring layout =
+            std::wstring(L"<Window focus=\"") + (allow ? L"true" : L"false") +
+            L"\"><VerticalLayout><Button name=\"ok\"/></VerticalLayout></Window>";
         uitest::TestWindow w;
         w.beforeAttach = [&](uitest::TestWindow& tw) {
             ZRLayoutBuilder builder;
-            ZRControl* built = builder.Create(nullptr, layout, nullptr, UIBUILD_TEXT, L"", &tw.paintManager);
+            ZRControl* built =
+                builder.Create(nullptr, layout, nullptr, UIBUILD_TEXT, L"", &tw.paintManager);
             ASSERT_NE(nullptr, built);
             delete tw.root;
             tw.root = built;

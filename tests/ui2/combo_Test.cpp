@@ -18,7 +18,8 @@ constexpr ZRRect kComboRect{20, 20, 180, 44};
 
 class ComboTest : public PopupsTest {
 protected:
-    static ZRCombo* MakeCombo(int items, int itemHeight = 22, const std::wstring& attributes = L"") {
+    static ZRCombo* MakeCombo(int items, int itemHeight = 22,
+                              const std::wstring& attributes = L"") {
         auto* combo = new ZRCombo;
         combo->SetName(L"combo");
         if (!attributes.empty()) combo->ApplyAttributeList(attributes);
@@ -30,14 +31,18 @@ protected:
         }
         return combo;
     }
-    static ZROption* Item(ZRCombo* combo, int i) { return static_cast<ZROption*>(combo->GetComboItem(i)); }
+    static ZROption* Item(ZRCombo* combo, int i) {
+        return static_cast<ZROption*>(combo->GetComboItem(i));
+    }
     static std::vector<int> Highlighted(ZRCombo* combo) {
         std::vector<int> out;
         for (int i = 0; i < combo->GetItemCount(); ++i)
             if (Item(combo, i)->IsSelected()) out.push_back(i);
         return out;
     }
-    static HWindow Popup(ZRCombo* combo) { return combo->GetDropWnd() ? combo->GetDropWnd()->GetHWND() : nullptr; }
+    static HWindow Popup(ZRCombo* combo) {
+        return combo->GetDropWnd() ? combo->GetDropWnd()->GetHWND() : nullptr;
+    }
     static Rect PopupRect(ZRCombo* combo) {
         Rect r;
         GetWindowRect(Popup(combo), &r);
@@ -58,7 +63,8 @@ TEST_F(ComboTest, InitChoosesTheFirstItemOrNothing) {
     Open(w);
     EXPECT_EQ(filled->GetCurSel(), 0);
     EXPECT_EQ(empty->GetCurSel(), -1);
-    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}), (std::vector<Heard>{{UINOTIFY_ITEMSELECT, filled, 0, -1}}));
+    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}),
+              (std::vector<Heard>{{UINOTIFY_ITEMSELECT, filled, 0, -1}}));
 }
 
 TEST_F(ComboTest, SelectItemRules) {
@@ -68,7 +74,8 @@ TEST_F(ComboTest, SelectItemRules) {
     w.Take();
     EXPECT_TRUE(combo->SelectItem(10));  // past the end: the last item
     EXPECT_EQ(combo->GetCurSel(), 3);
-    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}), (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 3, 0}}));
+    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}),
+              (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 3, 0}}));
     EXPECT_TRUE(combo->SelectItem(3));  // the current one: nothing else happens
     EXPECT_TRUE(w.Take({UINOTIFY_ITEMSELECT}).empty());
     EXPECT_FALSE(combo->SelectItem(-1));
@@ -124,7 +131,8 @@ class ComboSizeTest : public ComboTest, public ::testing::WithParamInterface<Siz
 
 TEST_P(ComboSizeTest, PopupSize) {
     HostWindow w;
-    ZRCombo* combo = w.root->Put(MakeCombo(GetParam().items, 22, GetParam().attributes), kComboRect);
+    ZRCombo* combo =
+        w.root->Put(MakeCombo(GetParam().items, 22, GetParam().attributes), kComboRect);
     combo->SetAttribute(L"dropbox", GetParam().dropbox);
     if (GetParam().minWidth) combo->GetComboItem(1)->SetMinWidth(GetParam().minWidth);
     Open(w);
@@ -193,7 +201,8 @@ TEST_F(ComboTest, PopupHighlightsKeysMoveItAndAClickChooses) {
 
     ClickItem(combo, 3);
     Pump();
-    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}), (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 3, 2}}));
+    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}),
+              (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 3, 2}}));
     EXPECT_EQ(combo->GetCurSel(), 3);
     EXPECT_FALSE(IsWindow(popup));
     EXPECT_EQ(combo->GetDropWnd(), nullptr);
@@ -226,7 +235,8 @@ TEST_F(ComboTest, MouseHighlightsWithoutChoosingAndF4Chooses) {
     EXPECT_EQ(Highlighted(combo), std::vector<int>{0});
     Key(VK_DOWN);
     Key(VK_F1 + 3);
-    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}), (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 1, 0}}));
+    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}),
+              (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 1, 0}}));
     EXPECT_EQ(Popup(combo), nullptr);
 }
 
@@ -240,7 +250,8 @@ TEST_F(ComboTest, OutsideClickOrAnotherProgramClosesWithoutChoosing) {
         Click(50, 30);
         HWindow popup = Popup(combo);
         ASSERT_NE(popup, nullptr);
-        if (how == 0) Click(300, 250);
+        if (how == 0)
+            Click(300, 250);
         else {
             offscreen::FocusOtherProgram(popup);
             Pump();

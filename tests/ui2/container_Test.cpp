@@ -29,11 +29,12 @@ TEST(ContainerItems, AddInsertAndLookUp) {
     EXPECT_FALSE(c.Add(nullptr));
     EXPECT_FALSE(c.AddAt(nullptr, 0));
     EXPECT_TRUE(c.Add(a));
-    EXPECT_TRUE(c.AddAt(b, -5));   // front
-    EXPECT_TRUE(c.AddAt(d, 99));   // end
-    EXPECT_TRUE(c.AddAt(e, 1));    // before the second
+    EXPECT_TRUE(c.AddAt(b, -5));  // front
+    EXPECT_TRUE(c.AddAt(d, 99));  // end
+    EXPECT_TRUE(c.AddAt(e, 1));   // before the second
     EXPECT_EQ(c.GetCount(), 4);
-    const std::vector<ZRControl*> order{c.GetItemAt(0), c.GetItemAt(1), c.GetItemAt(2), c.GetItemAt(3)};
+    const std::vector<ZRControl*> order{c.GetItemAt(0), c.GetItemAt(1), c.GetItemAt(2),
+                                        c.GetItemAt(3)};
     EXPECT_EQ(order, (std::vector<ZRControl*>{b, e, a, d}));
     EXPECT_EQ(a->GetParent(), &c);
     EXPECT_EQ(c.GetItemAt(-1), nullptr);
@@ -413,7 +414,10 @@ TEST(ContainerInput, KeysAndWheelPickTheUsableBar) {
         {"wheel towards the user", true, Event(UIEVENT_SCROLLWHEEL, 1), {0, 28}},
         {"wheel away", true, Event(UIEVENT_SCROLLWHEEL, 0), {0, 12}},
         {"other key", true, Event(UIEVENT_KEYDOWN, 0, platform::VK_LEFT), {0, 20}},
-        {"row: page down goes right", false, Event(UIEVENT_KEYDOWN, 0, platform::VK_NEXT), {136, 0}},
+        {"row: page down goes right",
+         false,
+         Event(UIEVENT_KEYDOWN, 0, platform::VK_NEXT),
+         {136, 0}},
         {"row: down goes right by 8", false, Event(UIEVENT_KEYDOWN, 0, platform::VK_DOWN), {28, 0}},
         {"row: wheel away goes left", false, Event(UIEVENT_SCROLLWHEEL, 0), {12, 0}},
     };
@@ -513,7 +517,9 @@ TEST(ContainerPaint, ChildrenClippedToTheInnerAreaAndBarsOnTop) {
 
 // --- searching ------------------------------------------------------------------
 
-ZRControl* Hit(ZRControl* c, void*) { return c; }
+ZRControl* Hit(ZRControl* c, void*) {
+    return c;
+}
 
 TEST(ContainerFind, BarsFirstThenChildrenThenSelf) {
     ZRContainer c;
@@ -572,15 +578,16 @@ TEST(ContainerFind, EveryControlVisitedOnceWithSelfFirst) {
                                              inner->GetItemAt(0)}));
     seen.clear();
     c.FindControl(Collect::Proc, &seen, UIFIND_ALL);
-    EXPECT_EQ(seen, (std::vector<ZRControl*>{c.GetVerticalScrollBar(), c.GetItemAt(0), inner->GetItemAt(0), inner,
-                                             &c}));
+    EXPECT_EQ(seen, (std::vector<ZRControl*>{c.GetVerticalScrollBar(), c.GetItemAt(0),
+                                             inner->GetItemAt(0), inner, &c}));
 }
 
 // --- scroll-bar attributes ------------------------------------------------------
 
 TEST(ContainerAttributes, ScrollBarStylesFromTheManager) {
     ZRPaintManager manager;
-    manager.AddDefaultAttributeList(L"ListScrollBar", L"linesize=\"30\" showbutton1=\"false\" width=\"8\"");
+    manager.AddDefaultAttributeList(L"ListScrollBar",
+                                    L"linesize=\"30\" showbutton1=\"false\" width=\"8\"");
     ZRVerticalLayout c;
     c.SetManager(&manager);
 

@@ -17,7 +17,9 @@ namespace Korvane::platform {
 inline void PrintTo(const Rect& r, std::ostream* os) {
     *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
 }
-inline void PrintTo(const Size& s, std::ostream* os) { *os << "{" << s.cx << "," << s.cy << "}"; }
+inline void PrintTo(const Size& s, std::ostream* os) {
+    *os << "{" << s.cx << "," << s.cy << "}";
+}
 
 }  // namespace Korvane::platform
 
@@ -34,7 +36,8 @@ struct BoxSpec {
 // A child that records what happens to it.
 class Box : public ZRControl {
 public:
-    explicit Box(const BoxSpec& s = {}, std::vector<ZRControl*>* paintLog = nullptr) : paintLog_(paintLog) {
+    explicit Box(const BoxSpec& s = {}, std::vector<ZRControl*>* paintLog = nullptr)
+        : paintLog_(paintLog) {
         SetFixedWidth(s.width);
         SetFixedHeight(s.height);
         SetMinWidth(s.minWidth);

@@ -14,7 +14,8 @@ namespace Korvane::containertest {
 
 class HostWindow : public testsupport::RootWindow<ZRControl> {
 public:
-    explicit HostWindow(ZRControl* rootControl) : RootWindow(rootControl, L"TomelContainerTestWindow") {}
+    explicit HostWindow(ZRControl* rootControl)
+        : RootWindow(rootControl, L"TomelContainerTestWindow") {}
 };
 
 class OffscreenWindowTest : public testsupport::OffscreenUiTest<200, 150> {
@@ -32,8 +33,8 @@ protected:
     // window's paint manager from then on) and paints it once.
     HostWindow& Open(ZRControl* root, int width, int height) {
         window_ = std::make_unique<HostWindow>(root);
-        window_->Create(nullptr, L"containers", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width,
-                        height);
+        window_->Create(nullptr, L"containers", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft,
+                        kTop, width, height);
         Pump();
         return *window_;
     }

@@ -1,10 +1,9 @@
-#include "ui/ZROption.h"
-
 #include <gtest/gtest.h>
 
 #include "controls_TestUtil.h"
 #include "platform/gui/Window.h"
 #include "ui/UiTestWindow.h"
+#include "ui/ZROption.h"
 
 namespace Korvane {
 namespace {
@@ -106,8 +105,10 @@ TEST_F(OptionTest, WithoutWindowSelectionOnlyChangesTheState) {
 }
 
 TEST_F(OptionTest, DisabledSelectedOptionKeepsItsSelectedLook) {
-    const std::wstring red = ui2test::RegisterImage(L"option-red", 4, 4, [](int, int) { return 0xFFFF0000u; });
-    const std::wstring blue = ui2test::RegisterImage(L"option-blue", 4, 4, [](int, int) { return 0xFF0000FFu; });
+    const std::wstring red =
+        ui2test::RegisterImage(L"option-red", 4, 4, [](int, int) { return 0xFFFF0000u; });
+    const std::wstring blue =
+        ui2test::RegisterImage(L"option-blue", 4, 4, [](int, int) { return 0xFF0000FFu; });
     ZROption* o = AddOption(0, {0, 0, 40, 20});
     o->SetAttribute(L"normalimage", blue);
     o->SetAttribute(L"selectedimage", red);
@@ -126,9 +127,12 @@ TEST_F(OptionTest, DisabledSelectedOptionKeepsItsSelectedLook) {
 }
 
 TEST_F(OptionTest, BackgroundNeverPushedAndSelectedImageFirst) {
-    const std::wstring red = ui2test::RegisterImage(L"option-bk-red", 4, 4, [](int, int) { return 0xFFFF0000u; });
-    const std::wstring green = ui2test::RegisterImage(L"option-bk-green", 4, 4, [](int, int) { return 0xFF00FF00u; });
-    const std::wstring blue = ui2test::RegisterImage(L"option-bk-blue", 4, 4, [](int, int) { return 0xFF0000FFu; });
+    const std::wstring red =
+        ui2test::RegisterImage(L"option-bk-red", 4, 4, [](int, int) { return 0xFFFF0000u; });
+    const std::wstring green =
+        ui2test::RegisterImage(L"option-bk-green", 4, 4, [](int, int) { return 0xFF00FF00u; });
+    const std::wstring blue =
+        ui2test::RegisterImage(L"option-bk-blue", 4, 4, [](int, int) { return 0xFF0000FFu; });
     ZROption* o = AddOption(0, {0, 0, 40, 20});
     o->SetAttribute(L"bknormalimage", blue);
     o->SetAttribute(L"bkpushedimage", green);
@@ -154,7 +158,8 @@ TEST_F(OptionTest, ButtonClicksShowsTheHandAndDoubleClickPressesAgain) {
     auto* b = new ZRButton;
     window.Root()->Add(b, {0, 0, 60, 20});
     EXPECT_TRUE(b->HasFlag(UIFLAG_TABSTOP));
-    b->SetAttribute(L"flags", L"setcursor");  // the window asks for cursors only where a layout says so
+    b->SetAttribute(L"flags",
+                    L"setcursor");  // the window asks for cursors only where a layout says so
     MoveTo(10, 10);
     EXPECT_EQ(platform::IDC_HAND, platform::GetStandardCursorId(platform::GetCursor()));
     Press();
@@ -191,8 +196,10 @@ TEST(ControlClasses, ClassAndInterfaceIds) {
     for (auto& c : cases) {
         EXPECT_EQ(c.classId, c.control->GetClass());
         for (int id = 0; id <= 21; ++id) {
-            const bool answers = std::find(c.interfaces.begin(), c.interfaces.end(), id) != c.interfaces.end();
-            EXPECT_EQ(answers, c.control->GetInterface(id) != nullptr) << "class " << c.classId << " id " << id;
+            const bool answers =
+                std::find(c.interfaces.begin(), c.interfaces.end(), id) != c.interfaces.end();
+            EXPECT_EQ(answers, c.control->GetInterface(id) != nullptr)
+                << "class " << c.classId << " id " << id;
         }
     }
 }
@@ -220,7 +227,8 @@ TEST(Label, AntialiasedTextIsBlendedByCoverage) {
 
     label.DoPaint(dc, {0, 0, 120, 30});
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 120; ++x) ASSERT_EQ(0u, surface->GetPixel(x, y)) << "empty text drew at " << x << "," << y;
+        for (int x = 0; x < 120; ++x)
+            ASSERT_EQ(0u, surface->GetPixel(x, y)) << "empty text drew at " << x << "," << y;
 
     label.SetText(L"Tomel 书");
     label.DoPaint(dc, {0, 0, 120, 30});
@@ -235,8 +243,10 @@ TEST(Label, AntialiasedTextIsBlendedByCoverage) {
             EXPECT_EQ(0u, g);
             EXPECT_LE(b, a);
             EXPECT_GE(b + 2, a);  // blue premultiplied by the coverage
-            if (a == 255) ++opaque;
-            else ++soft;
+            if (a == 255)
+                ++opaque;
+            else
+                ++soft;
         }
     }
     EXPECT_GT(opaque, 0);

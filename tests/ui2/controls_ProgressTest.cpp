@@ -1,8 +1,7 @@
-#include "ui/ZRProgress.h"
-
 #include <gtest/gtest.h>
 
 #include "controls_TestUtil.h"
+#include "ui/ZRProgress.h"
 
 namespace Korvane {
 namespace {
@@ -30,13 +29,14 @@ struct FillCase {
     const char* what;
     const wchar_t* extra;  // attributes beyond the image
     int value;
-    int filledTo;          // first column left white (-1: nothing drawn)
+    int filledTo;  // first column left white (-1: nothing drawn)
     int firstFilled;
 };
 
 // A 200 x 20 bar with a plain red image: which columns are painted.
 TEST(Progress, FilledWidthFollowsValueStepInsetAndCorners) {
-    const std::wstring red = ui2test::RegisterImage(L"progress-red", 40, 8, [](int, int) { return kRed; });
+    const std::wstring red =
+        ui2test::RegisterImage(L"progress-red", 40, 8, [](int, int) { return kRed; });
     const FillCase cases[] = {
         {"half", L"", 50, 100, 0},
         {"full", L"", 100, 200, 0},
@@ -80,8 +80,8 @@ TEST(Progress, FilledWidthFollowsValueStepInsetAndCorners) {
 
 TEST(Progress, SourceCutShowsTheImageUnstretched) {
     // Left half red, right half blue, as wide as the bar.
-    const std::wstring halves =
-        ui2test::RegisterImage(L"progress-halves", 200, 20, [](int x, int) { return x < 100 ? kRed : kBlue; });
+    const std::wstring halves = ui2test::RegisterImage(
+        L"progress-halves", 200, 20, [](int x, int) { return x < 100 ? kRed : kBlue; });
     for (bool cut : {false, true}) {
         SCOPED_TRACE(cut ? "cut" : "stretched");
         ui2test::Canvas canvas(200, 20);

@@ -1,16 +1,16 @@
-#include "ui/ZRSlide.h"
-
 #include <gtest/gtest.h>
 
 #include "controls_TestUtil.h"
 #include "ui/UiTestWindow.h"
+#include "ui/ZRSlide.h"
 
 namespace Korvane {
 namespace {
 
 using ui2test::Heard;
 
-std::unique_ptr<ZRSlide> MakeSlide(bool horizontal, int thumbSize, const std::wstring& inset = L"") {
+std::unique_ptr<ZRSlide> MakeSlide(bool horizontal, int thumbSize,
+                                   const std::wstring& inset = L"") {
     auto s = std::make_unique<ZRSlide>();
     s->SetAttribute(L"hor", horizontal ? L"true" : L"false");
     s->SetAttribute(L"thumbsize", std::to_wstring(thumbSize));
@@ -41,7 +41,15 @@ TEST(SlideGeometry, RangeAndThumbFollowTheTrack) {
         {"vertical at the top", false, {0, 0, 20, 120}, 20, L"", 100, 100, 100, {0, 0, 20, 20}},
         {"thumb fills the track", true, {0, 0, 20, 10}, 20, L"", 50, 0, 0, {0, 0, 20, 10}},
         {"thumb longer than the track", true, {0, 0, 10, 10}, 20, L"", 5, 0, 0, {-10, 0, 10, 10}},
-        {"vertical thumb longer than the track", false, {0, 0, 10, 10}, 20, L"", 5, 0, 0, {0, 0, 10, 20}},
+        {"vertical thumb longer than the track",
+         false,
+         {0, 0, 10, 10},
+         20,
+         L"",
+         5,
+         0,
+         0,
+         {0, 0, 10, 20}},
         {"inverted rectangle", true, {50, 0, 10, 20}, 0, L"", 5, 0, 0, {50, 0, 50, 20}},
     };
     for (const auto& c : cases) {
@@ -106,7 +114,8 @@ TEST(SlideNotify, EveryValueChangeReportsItsPercentage) {
     s->SetPos({0, 0, 20, 20});   // range 0: value 0, reported as 0 %
     s->SetValue(10);             // stays 0 in a zero range
     ZRSlide* p = s.get();
-    EXPECT_EQ((std::vector<Heard>{{25, p, 25}, {25, p, 100}, {25, p, 100}, {25, p, 0}}), heard.Take());
+    EXPECT_EQ((std::vector<Heard>{{25, p, 25}, {25, p, 100}, {25, p, 100}, {25, p, 0}}),
+              heard.Take());
     s->SetManager(nullptr);
 }
 
@@ -132,7 +141,7 @@ TEST_F(SlideWindowTest, HorizontalDragCentresTheThumbAndFollowsThePointer) {
     EXPECT_EQ(50, s->GetValue());
     EXPECT_EQ((ZRRect{60, 10, 80, 30}), s->GetThumbRect());
     EXPECT_EQ(UISTATE_PUSHED | UISTATE_CAPTURED, s->GetThumbState());
-    MoveTo(90, 20);   // right, right of the centre
+    MoveTo(90, 20);  // right, right of the centre
     EXPECT_EQ(70, s->GetValue());
     MoveTo(250, 20);  // far past the end: clamped
     EXPECT_EQ(100, s->GetValue());
@@ -183,10 +192,14 @@ TEST_F(SlideWindowTest, ThumbHotFollowsThePointerAndDisablingClearsIt) {
 }
 
 TEST(SlidePaint, ImagesByThumbStateWithFallbacks) {
-    const std::wstring red = ui2test::RegisterImage(L"slide-red", 4, 4, [](int, int) { return 0xFFFF0000u; });
-    const std::wstring green = ui2test::RegisterImage(L"slide-green", 4, 4, [](int, int) { return 0xFF00FF00u; });
-    const std::wstring blue = ui2test::RegisterImage(L"slide-blue", 4, 4, [](int, int) { return 0xFF0000FFu; });
-    const std::wstring grey = ui2test::RegisterImage(L"slide-grey", 4, 4, [](int, int) { return 0xFF808080u; });
+    const std::wstring red =
+        ui2test::RegisterImage(L"slide-red", 4, 4, [](int, int) { return 0xFFFF0000u; });
+    const std::wstring green =
+        ui2test::RegisterImage(L"slide-green", 4, 4, [](int, int) { return 0xFF00FF00u; });
+    const std::wstring blue =
+        ui2test::RegisterImage(L"slide-blue", 4, 4, [](int, int) { return 0xFF0000FFu; });
+    const std::wstring grey =
+        ui2test::RegisterImage(L"slide-grey", 4, 4, [](int, int) { return 0xFF808080u; });
 
     ui2test::Canvas canvas(200, 40);
     auto s = MakeSlide(true, 20);

@@ -41,7 +41,8 @@ struct Heard {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Heard& h) {
-    return os << "{type " << h.type << ", " << static_cast<const void*>(h.sender) << ", w " << h.wParam << "}";
+    return os << "{type " << h.type << ", " << static_cast<const void*>(h.sender) << ", w "
+              << h.wParam << "}";
 }
 
 // A window's listener that records notifications.

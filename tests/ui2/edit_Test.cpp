@@ -21,7 +21,8 @@ constexpr ZRRect kEditRect{20, 30, 220, 60};
 
 class EditTest : public PopupsTest {
 protected:
-    ZREdit* AddEdit(HostWindow& w, const std::wstring& attributes = L"", const ZRRect& rect = kEditRect) {
+    ZREdit* AddEdit(HostWindow& w, const std::wstring& attributes = L"",
+                    const ZRRect& rect = kEditRect) {
         auto* edit = new ZREdit;
         edit->SetName(L"edit");
         if (!attributes.empty()) edit->ApplyAttributeList(attributes);
@@ -64,7 +65,8 @@ TEST(PopupControlsTest, ClassAndInterfaceIds) {
         SCOPED_TRACE(c.classId);
         EXPECT_EQ(c.control->GetClass(), c.classId);
         for (int id = 1; id <= 21; ++id) {
-            const bool expected = std::find(c.answers.begin(), c.answers.end(), id) != c.answers.end();
+            const bool expected =
+                std::find(c.answers.begin(), c.answers.end(), id) != c.answers.end();
             EXPECT_EQ(c.control->GetInterface(id) != nullptr, expected) << "interface " << id;
         }
     }
@@ -127,8 +129,9 @@ TEST_F(EditTest, TypingNotifiesEachChangeThenReturnUpDownAndLosingTheFocus) {
     // A click elsewhere in the window: 8 with the window that takes the
     // focus, then the box is gone and the control paints its text again.
     Click(300, 200);
-    EXPECT_EQ(w.Take({UINOTIFY_KILLFOCUS}),
-              (std::vector<Heard>{{UINOTIFY_KILLFOCUS, edit, reinterpret_cast<WParam>(w.GetHWND()), 0}}));
+    EXPECT_EQ(
+        w.Take({UINOTIFY_KILLFOCUS}),
+        (std::vector<Heard>{{UINOTIFY_KILLFOCUS, edit, reinterpret_cast<WParam>(w.GetHWND()), 0}}));
     EXPECT_FALSE(IsWindow(box));
     EXPECT_EQ(edit->GetEditWnd(), nullptr);
     EXPECT_EQ(edit->GetText(), L"abc");
@@ -172,7 +175,8 @@ TEST_F(EditTest, CaretAndSelectionKeys) {
         {{VK_HOME, VK_LEFT, VK_LEFT}, {0, 0}, U"", L"abcd"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case with " << c.keys.size() << " keys, typed " << c.typed.size());
+        SCOPED_TRACE(testing::Message()
+                     << "case with " << c.keys.size() << " keys, typed " << c.typed.size());
         HostWindow w;
         Open(w);
         ZREdit* edit = AddEdit(w, L"text=\"abcd\"");
@@ -278,7 +282,8 @@ TEST_F(EditTest, SettingsFlowIntoTheOpenBoxAndTextBack) {
     w.Take();
     edit->SetText(L"set");
     EXPECT_EQ(BoxText(box), L"set");
-    EXPECT_EQ(w.Take({UINOTIFY_TEXTCHANGED}), (std::vector<Heard>{{UINOTIFY_TEXTCHANGED, edit, 0, 0}}));
+    EXPECT_EQ(w.Take({UINOTIFY_TEXTCHANGED}),
+              (std::vector<Heard>{{UINOTIFY_TEXTCHANGED, edit, 0, 0}}));
     EXPECT_EQ(edit->GetText(), L"set");
 
     // Moving the edit moves the box.
@@ -303,7 +308,8 @@ TEST_F(EditTest, BoxColoursComeFromTheEdit) {
         {L"nativebkcolor=\"102030\" normaltextcolor=\"#00405060\"", 0xFF102030u, 0xFF405060u},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.attributes, c.attributes + std::wcslen(c.attributes)));
+        SCOPED_TRACE(testing::Message()
+                     << std::string(c.attributes, c.attributes + std::wcslen(c.attributes)));
         HostWindow w;
         Open(w);
         ZREdit* edit = AddEdit(w, c.attributes);
@@ -338,12 +344,14 @@ std::vector<std::uint32_t> PaintEdit(const std::wstring& attributes) {
 }
 
 TEST_F(EditTest, ClosedPasswordEditPaintsMaskCharactersOnly) {
-    const auto masked = PaintEdit(L"password=\"true\" text=\"secret\" normaltextcolor=\"#FF000000\"");
+    const auto masked =
+        PaintEdit(L"password=\"true\" text=\"secret\" normaltextcolor=\"#FF000000\"");
     const auto stars = PaintEdit(L"text=\"******\" normaltextcolor=\"#FF000000\"");
     const auto plain = PaintEdit(L"text=\"secret\" normaltextcolor=\"#FF000000\"");
     EXPECT_EQ(masked, stars);
     EXPECT_NE(masked, plain);
-    const auto hashes = PaintEdit(L"password=\"true\" passwordchar=\"#\" text=\"abc\" normaltextcolor=\"#FF000000\"");
+    const auto hashes = PaintEdit(
+        L"password=\"true\" passwordchar=\"#\" text=\"abc\" normaltextcolor=\"#FF000000\"");
     EXPECT_EQ(hashes, PaintEdit(L"text=\"###\" normaltextcolor=\"#FF000000\""));
 }
 

@@ -30,7 +30,8 @@ public:
     }
     void SetPos(const ZRRect& pos) override {
         ZRControl::SetPos(pos);
-        for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i) items_[i]->SetPos(rects_[i]);
+        for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i)
+            items_[i]->SetPos(rects_[i]);
     }
 
 private:
@@ -58,7 +59,8 @@ class HostWindow : public testsupport::RootWindow<FixedRoot> {
 public:
     HostWindow() : RootWindow(new FixedRoot, L"TomelPopupsTestHost") {}
     void Notify(ZRNotifyMsg& msg) override {
-        heard.push_back({msg.type, msg.sender, msg.wParam, msg.lParam, msg.sender ? msg.sender->GetText() : L""});
+        heard.push_back({msg.type, msg.sender, msg.wParam, msg.lParam,
+                         msg.sender ? msg.sender->GetText() : L""});
         if (onNotify) onNotify(msg);
     }
     LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override {
@@ -85,7 +87,8 @@ public:
 class PopupsTest : public testsupport::OffscreenUiTest<100, 100> {
 protected:
     HWindow Open(HostWindow& w, int width = 400, int height = 300) {
-        HWindow h = w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width, height);
+        HWindow h = w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft,
+                             kTop, width, height);
         platform::SetFocus(h);
         Pump();
         return h;

@@ -37,30 +37,54 @@ std::vector<ZRRect> RunLine(const LineCase& c) {
 
 TEST(LayoutVertical, SharesTheFreeHeight) {
     const std::vector<LineCase> cases = {
-        {"fixed then two adjustable with gaps", {0, 0, 50, 100}, {}, 5,
+        {"fixed then two adjustable with gaps",
+         {0, 0, 50, 100},
+         {},
+         5,
          {{.height = 20}, {}, {}},
          {{0, 0, 50, 20}, {0, 25, 50, 60}, {0, 65, 50, 100}}},
-        {"remainder goes to the last adjustable child", {0, 0, 10, 100}, {}, 0,
+        {"remainder goes to the last adjustable child",
+         {0, 0, 10, 100},
+         {},
+         0,
          {{}, {}, {}},
          {{0, 0, 10, 33}, {0, 33, 10, 66}, {0, 66, 10, 100}}},
-        {"inset and child padding", {10, 20, 110, 220}, {5, 10, 5, 10}, 0,
+        {"inset and child padding",
+         {10, 20, 110, 220},
+         {5, 10, 5, 10},
+         0,
          {{.height = 30, .padding = {1, 2, 3, 4}}, {.padding = {0, 6, 0, 0}}},
          {{16, 32, 102, 62}, {15, 72, 105, 210}}},
-        {"fixed width kept, zero width fills", {0, 0, 80, 40}, {}, 0,
+        {"fixed width kept, zero width fills",
+         {0, 0, 80, 40},
+         {},
+         0,
          {{.width = 30, .height = 10}, {.height = 10}},
          {{0, 0, 30, 10}, {0, 10, 80, 20}}},
-        {"minimum raises an adjustable child, maximum caps a fixed one", {0, 0, 10, 100}, {}, 0,
+        {"minimum raises an adjustable child, maximum caps a fixed one",
+         {0, 0, 10, 100},
+         {},
+         0,
          {{.minHeight = 70}, {.height = 60, .maxHeight = 20}, {}},
          {{0, 0, 10, 70}, {0, 70, 10, 90}, {0, 90, 10, 100}}},
         // The fixed sum holds the raised height: the adjustable child gets
         // what is really left (100 - 50), not what the unclamped 10 leaves.
-        {"clamped fixed height counts as clamped", {0, 0, 10, 100}, {}, 0,
+        {"clamped fixed height counts as clamped",
+         {0, 0, 10, 100},
+         {},
+         0,
          {{.height = 10, .minHeight = 50}, {}},
          {{0, 0, 10, 50}, {0, 50, 10, 100}}},
-        {"no room left gives zero, never negative", {0, 0, 10, 30}, {}, 10,
+        {"no room left gives zero, never negative",
+         {0, 0, 10, 30},
+         {},
+         10,
          {{.height = 40}, {}, {}},
          {{0, 0, 10, 40}, {0, 50, 10, 50}, {0, 60, 10, 60}}},
-        {"too much padding gives an empty width", {0, 0, 10, 30}, {}, 0,
+        {"too much padding gives an empty width",
+         {0, 0, 10, 30},
+         {},
+         0,
          {{.height = 10, .padding = {8, 0, 8, 0}}},
          {{8, 0, 8, 10}}},
     };
@@ -71,22 +95,35 @@ TEST(LayoutVertical, SharesTheFreeHeight) {
 
 TEST(LayoutHorizontal, SharesTheFreeWidth) {
     const std::vector<LineCase> cases = {
-        {"fixed then two adjustable with gaps", {0, 0, 100, 50}, {}, 5,
+        {"fixed then two adjustable with gaps",
+         {0, 0, 100, 50},
+         {},
+         5,
          {{.width = 20}, {}, {}},
          {{0, 0, 20, 50}, {25, 0, 60, 50}, {65, 0, 100, 50}}},
-        {"remainder goes to the last adjustable child", {0, 0, 100, 10}, {}, 0,
+        {"remainder goes to the last adjustable child",
+         {0, 0, 100, 10},
+         {},
+         0,
          {{}, {}, {}},
          {{0, 0, 33, 10}, {33, 0, 66, 10}, {66, 0, 100, 10}}},
-        {"adjustable with a minimum and no maximum", {0, 0, 100, 10}, {}, 0,
+        {"adjustable with a minimum and no maximum",
+         {0, 0, 100, 10},
+         {},
+         0,
          {{.width = 80}, {.minWidth = 50}},
          {{0, 0, 80, 10}, {80, 0, 130, 10}}},
-        {"fixed height kept, zero height fills less padding", {0, 0, 60, 40}, {}, 0,
+        {"fixed height kept, zero height fills less padding",
+         {0, 0, 60, 40},
+         {},
+         0,
          {{.width = 20, .height = 15}, {.padding = {2, 3, 4, 5}}},
          {{0, 0, 20, 15}, {22, 3, 56, 35}}},
-        {"height maximum", {0, 0, 60, 40}, {}, 0,
-         {{.maxHeight = 25}},
-         {{0, 0, 60, 25}}},
-        {"inset moves the row", {100, 100, 200, 130}, {10, 5, 10, 5}, 0,
+        {"height maximum", {0, 0, 60, 40}, {}, 0, {{.maxHeight = 25}}, {{0, 0, 60, 25}}},
+        {"inset moves the row",
+         {100, 100, 200, 130},
+         {10, 5, 10, 5},
+         0,
          {{.width = 30}, {}},
          {{110, 105, 140, 125}, {140, 105, 190, 125}}},
     };
@@ -141,7 +178,10 @@ TEST(LayoutOverlay, StacksCentresAndFills) {
         {"centred across only", {.width = 40, .height = 20}, L"center", {30, 0, 70, 20}},
         {"no size fills less padding", {.padding = {1, 2, 3, 4}}, L"", {1, 2, 97, 46}},
         // Minimum and maximum do not enter the overlay layout.
-        {"no clamping", {.width = 10, .height = 10, .minWidth = 50, .maxHeight = 5}, L"", {0, 0, 10, 10}},
+        {"no clamping",
+         {.width = 10, .height = 10, .minWidth = 50, .maxHeight = 5},
+         L"",
+         {0, 0, 10, 10}},
     };
     for (const Case& c : cases) {
         ZRContainer overlay;
@@ -166,12 +206,33 @@ TEST(LayoutGrid, CellsAndRows) {
         std::vector<ZRRect> expected;
     };
     const Case cases[] = {
-        {"cells from the column count", L"0", L"20", L"3", L"0", 4,
+        {"cells from the column count",
+         L"0",
+         L"20",
+         L"3",
+         L"0",
+         4,
          {{0, 0, 30, 20}, {30, 0, 60, 20}, {60, 0, 90, 20}, {0, 20, 30, 40}}},
-        {"fixed cells override the counts", L"25", L"10", L"2", L"4", 3,
+        {"fixed cells override the counts",
+         L"25",
+         L"10",
+         L"2",
+         L"4",
+         3,
          {{0, 0, 25, 10}, {25, 0, 50, 10}, {0, 10, 25, 20}}},
-        {"cell height from the row count", L"10", L"0", L"0", L"4", 2, {{0, 0, 10, 15}, {10, 0, 20, 15}}},
-        {"no column count keeps one row", L"40", L"10", L"0", L"0", 3,
+        {"cell height from the row count",
+         L"10",
+         L"0",
+         L"0",
+         L"4",
+         2,
+         {{0, 0, 10, 15}, {10, 0, 20, 15}}},
+        {"no column count keeps one row",
+         L"40",
+         L"10",
+         L"0",
+         L"0",
+         3,
          {{0, 0, 40, 10}, {40, 0, 80, 10}, {80, 0, 120, 10}}},
     };
     for (const Case& c : cases) {
@@ -180,7 +241,8 @@ TEST(LayoutGrid, CellsAndRows) {
         grid.SetAttribute(L"gridheight", c.height);
         grid.SetAttribute(L"column", c.columns);
         grid.SetAttribute(L"row", c.rows);
-        for (int i = 0; i < c.children; ++i) grid.Add(new Box({.width = 7, .height = 7, .padding = {3, 3, 3, 3}}));
+        for (int i = 0; i < c.children; ++i)
+            grid.Add(new Box({.width = 7, .height = 7, .padding = {3, 3, 3, 3}}));
         grid.SetPos({0, 0, 90, 60});
         EXPECT_EQ(Positions(grid), c.expected) << c.name;
     }

@@ -52,7 +52,8 @@ TEST(MenuPlacementTest, SubMenuBesideItsParent) {
         {{300, 1000, 484, 1024}, {300, 950, 484, 1030}, {120, 100}, {478, 924, 598, 1024}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PlaceSubMenu(c.item, c.parent, c.size, work), c.expected) << c.item.left << "," << c.item.top;
+        EXPECT_EQ(PlaceSubMenu(c.item, c.parent, c.size, work), c.expected)
+            << c.item.left << "," << c.item.top;
     }
 }
 
@@ -92,7 +93,8 @@ TEST(MenuBodyTest, AcceptsMenuItemsOnlyAndEstimatesItsSize) {
 // The main program's book menu, in short.
 const wchar_t* const kMenuXml =
     L"<Root><Window name=\"BookMenu\">"
-    L"<Default name=\"Menu\" value=\"inset=&quot;2,3,2,3&quot; childpadding=&quot;1&quot; width=&quot;184&quot;\"/>"
+    L"<Default name=\"Menu\" value=\"inset=&quot;2,3,2,3&quot; childpadding=&quot;1&quot; "
+    L"width=&quot;184&quot;\"/>"
     L"<Menu>"
     L"<MenuElement name=\"open\" id=\"101\" text=\"打开\" height=\"24\"/>"
     L"<MenuElement name=\"sep\" id=\"150\" enabled=\"false\" height=\"1\"/>"
@@ -164,7 +166,8 @@ TEST_F(MenuTest, TopLevelMenuIsSizedPlacedAndClickPostsItsCommand) {
 TEST_F(MenuTest, OpensToTheLeftAndUpwardsNearTheWorkAreaCorner) {
     HostWindow w;
     Open(w);
-    ZRMenuWnd* menu = OpenMenu(w, 1900, 1000, L"inset=\"2,3,2,3\" childpadding=\"1\" width=\"180\"");
+    ZRMenuWnd* menu =
+        OpenMenu(w, 1900, 1000, L"inset=\"2,3,2,3\" childpadding=\"1\" width=\"180\"");
     EXPECT_EQ(WindowRect(menu->GetHWND()), (Rect{1716, 918, 1900, 1000}));
     ZRMenuWnd::CloseMenus(nullptr, 1);
     Pump();

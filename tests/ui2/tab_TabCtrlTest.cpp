@@ -1,10 +1,9 @@
-#include "ui/ZRTabCtrl.h"
-
 #include <gtest/gtest.h>
 
 #include "controls_TestUtil.h"
 #include "ui/UiTestWindow.h"
 #include "ui/ZRLabel.h"
+#include "ui/ZRTabCtrl.h"
 
 namespace Korvane {
 namespace {
@@ -20,7 +19,8 @@ protected:
     }
     // A bar at `pos` in group 101 with `count` items; `itemAttrs` go to each
     // item before it is added.
-    ZRTabCtrl* MakeBar(const ZRRect& pos, int count, const std::wstring& itemAttrs = L"", bool vertical = false) {
+    ZRTabCtrl* MakeBar(const ZRRect& pos, int count, const std::wstring& itemAttrs = L"",
+                       bool vertical = false) {
         tab = new ZRTabCtrl;
         tab->SetAttribute(L"group", L"101");
         if (vertical) tab->SetAttribute(L"vertical", L"true");

@@ -58,8 +58,9 @@ TEST_F(AdvertTest, PartsJoinTheTreeOnceAndStartHidden) {
     EXPECT_EQ(advert->GetCloseButton()->GetToolTip(), L"关闭");
     EXPECT_EQ(advert->GetCloseButton()->GetToolTipDelayTime(), 200);
     EXPECT_TRUE(picture->HasFlag(UIFLAG_SETCURSOR));
-    for (ZRControl* part : {static_cast<ZRControl*>(advert->GetFlash()), static_cast<ZRControl*>(picture),
-                            static_cast<ZRControl*>(advert->GetCloseButton())})
+    for (ZRControl* part :
+         {static_cast<ZRControl*>(advert->GetFlash()), static_cast<ZRControl*>(picture),
+          static_cast<ZRControl*>(advert->GetCloseButton())})
         EXPECT_FALSE(part->IsVisible());
     // The Flash player is asked for but cannot be made here: it stays empty.
     EXPECT_EQ(advert->GetFlash()->GetClsid(), kFlashPlayerClsid);

@@ -33,7 +33,9 @@ TEST(GifWalker, ReadsScreenTableAndFramesOfAnAnimation) {
     EXPECT_EQ(w.BackgroundColour(), kRed);
     const auto frames = w.Frames();
     ASSERT_EQ(frames.size(), 3u);
-    struct Want { int left, top, width, height, delay, disposal; };
+    struct Want {
+        int left, top, width, height, delay, disposal;
+    };
     const Want want[] = {{0, 0, 20, 10, 7, 1}, {10, 2, 5, 5, 7, 2}, {2, 2, 5, 5, 7, 1}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -145,7 +147,8 @@ std::vector<std::uint8_t> WithTextFrame() {
     std::vector<std::uint8_t> gif = ReadFixture("single-frame.gif");
     gif.pop_back();  // the trailer
     const std::uint8_t control[] = {0x21, 0xF9, 0x04, 0x08, 0x0A, 0x00, 0x00, 0x00};
-    const std::uint8_t text[] = {0x21, 0x01, 0x0C, 0, 0, 0, 0, 4, 0, 2, 0, 8, 8, 1, 0, 2, 'h', 'i', 0};
+    const std::uint8_t text[] = {0x21, 0x01, 0x0C, 0, 0, 0, 0,   4,   0, 2,
+                                 0,    8,    8,    1, 0, 2, 'h', 'i', 0};
     gif.insert(gif.end(), std::begin(control), std::end(control));
     gif.insert(gif.end(), std::begin(text), std::end(text));
     gif.push_back(0x3B);
@@ -194,13 +197,18 @@ TEST(GifFrames, DecodesEachFrameIntoItsOwnRectangle) {
         EXPECT_EQ(frames[i].picture->Width(), frames[i].width);
         EXPECT_EQ(frames[i].picture->Height(), frames[i].height);
         EXPECT_EQ(frames[i].picture->GetPixel(0, 0), colours[i]);
-        EXPECT_EQ(frames[i].picture->GetPixel(frames[i].width - 1, frames[i].height - 1), colours[i]);
+        EXPECT_EQ(frames[i].picture->GetPixel(frames[i].width - 1, frames[i].height - 1),
+                  colours[i]);
     }
 }
 
 TEST(GifFrames, WaitPerFrame) {
-    struct Case { int delay; std::uint32_t ms; };
-    const Case cases[] = {{-1, 100}, {0, 100}, {1, 100}, {4, 100}, {5, 50}, {7, 70}, {100, 1000}, {65535, 655350}};
+    struct Case {
+        int delay;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {{-1, 100}, {0, 100}, {1, 100},    {4, 100},
+                          {5, 50},   {7, 70},  {100, 1000}, {65535, 655350}};
     for (const Case& c : cases) EXPECT_EQ(GifFrameWaitMs(c.delay), c.ms) << "delay " << c.delay;
 }
 
@@ -218,7 +226,10 @@ ZRPictureFrame SolidFrame(std::uint32_t colour, int disposal) {
 
 TEST(GifComposer, DisposalMethods) {
     constexpr std::uint32_t kUnder = 0xFF123456u, kBack = 0xFFF0F0F0u;
-    struct Case { int disposal; std::uint32_t afterDispose; };
+    struct Case {
+        int disposal;
+        std::uint32_t afterDispose;
+    };
     const Case cases[] = {
         {kGifDisposeNone, kGreen},
         {kGifDisposeKeep, kGreen},

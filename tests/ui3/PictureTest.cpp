@@ -18,7 +18,9 @@ using ui3test::WaitFor;
 
 constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kYellow = 0xFFFFFF00u;
 
-std::wstring WideFixture(const std::string& name) { return platform::Utf8ToWide(FixturePath(name)); }
+std::wstring WideFixture(const std::string& name) {
+    return platform::Utf8ToWide(FixturePath(name));
+}
 
 class PictureTest : public ui3test::OffscreenTest {
 protected:
@@ -126,8 +128,8 @@ TEST_F(PictureTest, BackgroundDisposalLeavesButtonFaceBeforeTheNextFrame) {
     // once frame 2 is on the way: its area then shows the button face.
     ASSERT_TRUE(WaitFor([&] {
         auto s = picture->CopySurface();
-        return s && picture->GetFrameIndex() == 2 && s->GetPixel(12, 4) == kPictureButtonFaceColour &&
-               s->GetPixel(3, 3) == kBlue;
+        return s && picture->GetFrameIndex() == 2 &&
+               s->GetPixel(12, 4) == kPictureButtonFaceColour && s->GetPixel(3, 3) == kBlue;
     }));
 }
 
@@ -151,8 +153,9 @@ TEST_F(PictureTest, FramesThatCannotBeDecodedAreLeftOut) {
     // shown as a still.
     std::vector<std::uint8_t> gif = ReadFixture("single-frame.gif");
     gif.pop_back();
-    const std::uint8_t more[] = {0x21, 0xF9, 0x04, 0x08, 0x0A, 0x00, 0x00, 0x00, 0x21, 0x01, 0x0C, 0, 0, 0, 0, 4,
-                                 0,    2,    0,    8,    8,    1,    0,    2,    'h',  'i',  0,    0x3B};
+    const std::uint8_t more[] = {0x21, 0xF9, 0x04, 0x08, 0x0A, 0x00, 0x00, 0x00, 0x21, 0x01,
+                                 0x0C, 0,    0,    0,    0,    4,    0,    2,    0,    8,
+                                 8,    1,    0,    2,    'h',  'i',  0,    0x3B};
     gif.insert(gif.end(), std::begin(more), std::end(more));
     ASSERT_TRUE(picture->LoadFromMemory(gif.data(), gif.size()));
     EXPECT_EQ(picture->GetFrameCount(), 1u);
@@ -193,7 +196,8 @@ TEST_F(PictureTest, LoadingAgainStopsTheRunningAnimationFirst) {
 }
 
 TEST_F(PictureTest, FailedLoadsLeaveTheControlEmpty) {
-    const std::vector<std::uint8_t> noFrame = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B};
+    const std::vector<std::uint8_t> noFrame = {'G', 'I', 'F', '8', '9', 'a', 1,
+                                               0,   1,   0,   0,   0,   0,   0x3B};
     const std::vector<std::uint8_t> garbage = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_TRUE(LoadFixture("three-frames.gif"));
     EXPECT_FALSE(picture->LoadFromMemory(noFrame.data(), noFrame.size()));

@@ -8,8 +8,8 @@
 #include "Ui3TestUtil.h"
 #include "platform/core/Text.h"
 #include "ui/ZRButton.h"
-#include "ui/ZRRichEdit.h"
 #include "ui/ZRResourceManager.h"
+#include "ui/ZRRichEdit.h"
 #include "ui/ZRScrollBar.h"
 
 namespace Korvane {
@@ -38,7 +38,9 @@ protected:
         Click(where.left + 5, where.top + 5);
         return edit;
     }
-    static platform::TextServices* Services(ZRRichEdit* e) { return e->GetHost()->GetTextServices(); }
+    static platform::TextServices* Services(ZRRichEdit* e) {
+        return e->GetHost()->GetTextServices();
+    }
     static long Caret(ZRRichEdit* e) { return Services(e)->GetSelection().max; }
     std::vector<int> Notes() {
         std::vector<int> n = w.HeardTypes();
@@ -53,7 +55,8 @@ protected:
 TEST_F(RichEditTest, ClassInterfacesAndDefaults) {
     ZRRichEdit* e = Make();
     EXPECT_EQ(e->GetClass(), UICLASS_RICHEDIT);
-    for (int id : {UICLASS_RICHEDIT, UICLASS_CONTAINER, UICLASS_CONTROL}) EXPECT_EQ(e->GetInterface(id), e) << id;
+    for (int id : {UICLASS_RICHEDIT, UICLASS_CONTAINER, UICLASS_CONTROL})
+        EXPECT_EQ(e->GetInterface(id), e) << id;
     EXPECT_EQ(e->GetInterface(UICLASS_BUTTON), nullptr);
     EXPECT_TRUE(e->HasFlag(UIFLAG_TABSTOP));
     EXPECT_TRUE(e->HasFlag(UIFLAG_SETCURSOR));
@@ -96,13 +99,21 @@ TEST_F(RichEditTest, CaretMovesByCharacterWordAndLine) {
         long caret;
     };
     const Step steps[] = {
-        {0, platform::VK_RIGHT, 1},        {VK_LCONTROL, platform::VK_RIGHT, 4}, {0, platform::VK_END, 7},
-        {0, platform::VK_DOWN, 13},        {0, platform::VK_HOME, 8},            {0, platform::VK_UP, 0},
-        {VK_LCONTROL, platform::VK_END, 13}, {VK_LCONTROL, platform::VK_LEFT, 8}, {0, platform::VK_LEFT, 7},
+        {0, platform::VK_RIGHT, 1},
+        {VK_LCONTROL, platform::VK_RIGHT, 4},
+        {0, platform::VK_END, 7},
+        {0, platform::VK_DOWN, 13},
+        {0, platform::VK_HOME, 8},
+        {0, platform::VK_UP, 0},
+        {VK_LCONTROL, platform::VK_END, 13},
+        {VK_LCONTROL, platform::VK_LEFT, 8},
+        {0, platform::VK_LEFT, 7},
     };
     for (const Step& s : steps) {
-        if (s.modifier) Chord(s.modifier, s.vk);
-        else Key(s.vk);
+        if (s.modifier)
+            Chord(s.modifier, s.vk);
+        else
+            Key(s.vk);
         EXPECT_EQ(Caret(e), s.caret) << "key " << s.vk;
     }
 }
@@ -128,8 +139,10 @@ TEST_F(RichEditTest, ReturnAndCtrlReturnNotifications) {
                               {L"wantctrlreturn", c.wantCtrlReturn ? L"true" : L"false"}});
         Type(U"a");
         Notes();
-        if (c.ctrl) Chord(VK_LCONTROL, platform::VK_RETURN);
-        else Key(platform::VK_RETURN);
+        if (c.ctrl)
+            Chord(VK_LCONTROL, platform::VK_RETURN);
+        else
+            Key(platform::VK_RETURN);
         EXPECT_EQ(Notes(), c.notes);
         EXPECT_EQ(e->GetText(), c.text);
         w.root->Remove(e);
@@ -159,7 +172,10 @@ TEST_F(RichEditTest, LimitCountsUtf16UnitsAndReportsReachingIt) {
     EXPECT_EQ(e->GetText(), L"1234");
     EXPECT_EQ(Notes(), std::vector<int>{UINOTIFY_TEXT19});
 
-    struct Case { const wchar_t* value; int limit; };
+    struct Case {
+        const wchar_t* value;
+        int limit;
+    };
     const Case cases[] = {{L"0", 0x7FFF}, {L"-3", 0x7FFF}, {L"10", 10}, {L"12abc", 12}};
     for (const Case& c : cases) {
         e->SetAttribute(L"limittext", c.value);
@@ -354,7 +370,8 @@ TEST_F(RichEditTest, CaretBlinksAndPasswordTextIsMasked) {
 }
 
 TEST_F(RichEditTest, TextTakesTheColourOfTheState) {
-    ZRRichEdit* e = Make({{L"normaltextcolor", L"#FFFF0000"}, {L"disabledtextcolor", L"#FF0000FF"}});
+    ZRRichEdit* e =
+        Make({{L"normaltextcolor", L"#FFFF0000"}, {L"disabledtextcolor", L"#FF0000FF"}});
     e->SetText(L"MMMM");
     platform::InvalidateRect(window, nullptr, false);
     PixelAt(window, 0, 0);
@@ -379,7 +396,8 @@ TEST_F(RichEditTest, StatusImageFallsBackPastImagesThatDoNotDraw) {
     ZRResourceManager::Instance().AddImageByName(L"ui3-red.png", red);
     // Focused, the selected image comes first; it names no image and is
     // dropped, the normal image is drawn.
-    ZRRichEdit* e = Make({{L"selectedimage", L"ui3-no-such-image.png"}, {L"normalimage", L"ui3-red.png"}});
+    ZRRichEdit* e =
+        Make({{L"selectedimage", L"ui3-no-such-image.png"}, {L"normalimage", L"ui3-red.png"}});
     platform::InvalidateRect(window, nullptr, false);
     EXPECT_EQ(PixelAt(window, 200, 100), 0xFFFF0000u);
     EXPECT_EQ(e->GetStatusImage(3), L"");

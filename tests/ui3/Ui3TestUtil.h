@@ -26,7 +26,8 @@ inline std::string FixturePath(const std::string& name) {
 
 inline std::vector<std::uint8_t> ReadFixture(const std::string& name) {
     std::ifstream in(FixturePath(name), std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
 }
 
 // Polls until the condition holds (real time: the picture's frame thread
@@ -67,7 +68,8 @@ public:
 class OffscreenTest : public testsupport::OffscreenUiTest<100, 100> {
 protected:
     HWindow Open(Ui3Window& w, int width = 300, int height = 200) {
-        HWindow h = w.Create(nullptr, L"ui3", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width, height);
+        HWindow h = w.Create(nullptr, L"ui3", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft,
+                             kTop, width, height);
         Pump();
         return h;
     }

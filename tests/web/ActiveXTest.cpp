@@ -12,7 +12,9 @@ namespace {
 
 class OffscreenHost : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen)); }
+    void SetUp() override {
+        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
+    }
     void TearDown() override { platform::ShutdownWindowSystem(); }
 };
 
@@ -48,11 +50,12 @@ TEST_F(OffscreenHost, BooleanAttributesAreTrueOnlyForExactTrue) {
         const wchar_t* value;
         bool expected;
     };
-    const Case cases[] = {{L"true", true}, {L"True", false}, {L"TRUE", false}, {L"1", false}, {L"false", false}};
+    const Case cases[] = {
+        {L"true", true}, {L"True", false}, {L"TRUE", false}, {L"1", false}, {L"false", false}};
     for (const Case& c : cases) {
         ZRActiveX x;
-        for (const wchar_t* name : {L"enable3dborder", L"enablef5", L"enablescrollbar", L"enablecontextmenu",
-                                    L"windowless", L"enablejsmsgbox"}) {
+        for (const wchar_t* name : {L"enable3dborder", L"enablef5", L"enablescrollbar",
+                                    L"enablecontextmenu", L"windowless", L"enablejsmsgbox"}) {
             x.SetAttribute(name, c.value);
         }
         EXPECT_EQ(x.IsEnable3DBorder(), c.expected);
@@ -115,15 +118,20 @@ TEST(ExternalNames, LookupRules) {
         int id;  // -1: none
     };
     const Case cases[] = {
-        {ZRNameMatch::Exact, L"Page", 301},          {ZRNameMatch::Exact, L"page", -1},
-        {ZRNameMatch::NoCase, L"PAGE", 301},         {ZRNameMatch::NoCase, L"fontsize", 302},
-        {ZRNameMatch::NoCase, L"Font", -1},          {ZRNameMatch::NoCaseShorter, L"Font", 302},
-        {ZRNameMatch::NoCaseShorter, L"pageXYZ", 301}, {ZRNameMatch::NoCaseShorter, L"previous", 300},
+        {ZRNameMatch::Exact, L"Page", 301},
+        {ZRNameMatch::Exact, L"page", -1},
+        {ZRNameMatch::NoCase, L"PAGE", 301},
+        {ZRNameMatch::NoCase, L"fontsize", 302},
+        {ZRNameMatch::NoCase, L"Font", -1},
+        {ZRNameMatch::NoCaseShorter, L"Font", 302},
+        {ZRNameMatch::NoCaseShorter, L"pageXYZ", 301},
+        {ZRNameMatch::NoCaseShorter, L"previous", 300},
         {ZRNameMatch::NoCaseShorter, L"Zoom", -1},
     };
     for (const Case& c : cases) {
         int id = -1;
-        EXPECT_EQ(ZRLookupExternalName(table, 3, c.rule, c.name, &id), c.id != -1) << platform::WideToUtf8(c.name);
+        EXPECT_EQ(ZRLookupExternalName(table, 3, c.rule, c.name, &id), c.id != -1)
+            << platform::WideToUtf8(c.name);
         EXPECT_EQ(id, c.id) << platform::WideToUtf8(c.name);
     }
 }

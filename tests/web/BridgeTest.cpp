@@ -9,7 +9,9 @@ namespace {
 
 using platform::ScriptValue;
 
-ScriptValue Text(const std::wstring& s) { return ScriptValue::FromText(s); }
+ScriptValue Text(const std::wstring& s) {
+    return ScriptValue::FromText(s);
+}
 
 TEST_F(WebTest, BridgeIsThereBeforePageScriptsRun) {
     TestBrowser& b = Open();
@@ -123,9 +125,13 @@ TEST_F(WebTest, ArgumentsArriveInOrderWithTheirTypes) {
     b.calls.clear();
     ASSERT_EQ(Call(b, L"passTypes", {}), UI_S_OK);
     ASSERT_EQ(b.calls.size(), 1u);
-    const std::vector<ScriptValue> expected = {ScriptValue::FromInt(1), ScriptValue::FromNumber(2.5),
-                                               ScriptValue::FromBool(true), ScriptValue::MakeNull(),
-                                               ScriptValue(), Text(L"s"), ScriptValue::FromInt(-7)};
+    const std::vector<ScriptValue> expected = {ScriptValue::FromInt(1),
+                                               ScriptValue::FromNumber(2.5),
+                                               ScriptValue::FromBool(true),
+                                               ScriptValue::MakeNull(),
+                                               ScriptValue(),
+                                               Text(L"s"),
+                                               ScriptValue::FromInt(-7)};
     EXPECT_EQ(b.calls[0].args, expected);
     EXPECT_EQ(b.calls[0].args[6].AsInt(), -7);
 }
@@ -144,7 +150,8 @@ TEST_F(WebTest, ScriptFunctionsReceiveTheTextsInReverseOrder) {
 TEST_F(WebTest, TextsRoundTripUnchanged) {
     std::wstring big;
     big.reserve(1 << 20);
-    while (big.size() < (1u << 20)) big += L"第一章 \"quoted\" \\ back\r\n\u2028</script>\U0001F600 ";
+    while (big.size() < (1u << 20))
+        big += L"第一章 \"quoted\" \\ back\r\n\u2028</script>\U0001F600 ";
     const std::wstring cases[] = {
         L"",
         L"say \"hi\" and 'bye'",
@@ -228,7 +235,8 @@ TEST_F(WebTest, APageThatMovesWithinItselfKeepsTheBridge) {
     TestBrowser& b = Open();
     ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
     ASSERT_EQ(Call(b, L"moveTo", {L"chapter2"}), UI_S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return b.GetLocationUrl() == PageUrl("bridge.html") + L"#chapter2"; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return b.GetLocationUrl() == PageUrl("bridge.html") + L"#chapter2"; }));
     b.reports.clear();
     ASSERT_EQ(Call(b, L"report", {L"still"}), UI_S_OK);
     EXPECT_EQ(b.reports.size(), 1u);
@@ -244,7 +252,8 @@ TEST_F(WebTest, AFrameOfAnotherOriginCannotCallTheBridge) {
     ASSERT_EQ(b.reports[0].at(0), Text(L"frame"));
     // The frame got no answer of the program (an error, or a blocked request).
     const std::wstring answer = b.reports[0].at(1).text;
-    EXPECT_TRUE(answer == L"blocked" || answer.find(L"\"e\"") != std::wstring::npos) << TestBrowser::Narrow(answer);
+    EXPECT_TRUE(answer == L"blocked" || answer.find(L"\"e\"") != std::wstring::npos)
+        << TestBrowser::Narrow(answer);
     ASSERT_EQ(b.reports.size(), 1u);
 }
 

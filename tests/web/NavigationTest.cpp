@@ -122,7 +122,9 @@ TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {
 TEST_F(WebTest, ScrollBarsCanBeSwitchedOff) {
     for (bool bars : {true, false}) {
         SCOPED_TRACE(bars);
-        TestBrowser& b = Open([bars](TestBrowser& tb) { tb.SetAttribute(L"enablescrollbar", bars ? L"true" : L"false"); });
+        TestBrowser& b = Open([bars](TestBrowser& tb) {
+            tb.SetAttribute(L"enablescrollbar", bars ? L"true" : L"false");
+        });
         ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
         ASSERT_EQ(Call(b, L"overflow", {}), UI_S_OK);
         ASSERT_FALSE(b.reports.empty());

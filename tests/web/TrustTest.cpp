@@ -58,7 +58,8 @@ TEST(BridgeTrust, ALinkOutOfTheDataFolderIsNotOurs) {
     const std::string data = WideToUtf8(DataFolder());
     // Beside the data folder, named after it so that parallel runs never meet.
     const std::filesystem::path outside =
-        std::filesystem::path(data).parent_path() / (std::filesystem::path(data).filename().string() + "-target");
+        std::filesystem::path(data).parent_path() /
+        (std::filesystem::path(data).filename().string() + "-target");
     std::filesystem::create_directories(outside);
     std::ofstream(outside / "page.html") << "x";
     std::filesystem::remove(std::filesystem::path(data) / "link");
@@ -70,7 +71,8 @@ TEST(BridgeTrust, ALinkOutOfTheDataFolderIsNotOurs) {
 TEST(BridgeCodec, DecodesCallsAndRefusesMalformedOnes) {
     BridgeCall call;
     ASSERT_TRUE(DecodeBridgeCall(
-        R"({"k":"ab","n":"Go\u00e9","m":"get","t":"uznbs","a":[null,null,3.5,true,"x\ud83d\ude00"]})", &call));
+        R"({"k":"ab","n":"Go\u00e9","m":"get","t":"uznbs","a":[null,null,3.5,true,"x\ud83d\ude00"]})",
+        &call));
     EXPECT_EQ(call.key, "ab");
     EXPECT_EQ(call.name, L"Go\u00e9");
     EXPECT_TRUE(call.propertyGet);
@@ -83,11 +85,11 @@ TEST(BridgeCodec, DecodesCallsAndRefusesMalformedOnes) {
     const char* bad[] = {
         "",
         "[]",
-        R"({"k":"ab","n":"Go","m":"call","t":"s","a":[]})",          // fewer values than types
-        R"({"k":"ab","n":"Go","m":"call","t":"n","a":["1"]})",       // a string said to be a number
-        R"({"k":"ab","n":"Go","m":"put","t":"","a":[]})",            // unknown mode
-        R"({"k":1,"n":"Go","m":"call","t":"","a":[]})",               // key not text
-        R"({"k":"ab","n":"Go","m":"call","t":"x","a":[1]})",         // unknown type
+        R"({"k":"ab","n":"Go","m":"call","t":"s","a":[]})",     // fewer values than types
+        R"({"k":"ab","n":"Go","m":"call","t":"n","a":["1"]})",  // a string said to be a number
+        R"({"k":"ab","n":"Go","m":"put","t":"","a":[]})",       // unknown mode
+        R"({"k":1,"n":"Go","m":"call","t":"","a":[]})",         // key not text
+        R"({"k":"ab","n":"Go","m":"call","t":"x","a":[1]})",    // unknown type
         R"({"k":"ab","n":"Go","m":"call","t":"","a":[]} trailing)",
     };
     for (const char* b : bad) EXPECT_FALSE(DecodeBridgeCall(b, &call)) << b;

@@ -11,7 +11,9 @@
 namespace {
 
 std::string MakeTempFolder(const char* tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("tomel-web-") + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string("tomel-web-") + tag + "-XXXXXX"))
+            .string();
     if (!mkdtemp(pattern.data())) return "";
     return pattern;
 }

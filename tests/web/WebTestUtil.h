@@ -76,15 +76,16 @@ public:
         ++documents;
         log.push_back("document " + Narrow(url));
     }
-    void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url, const std::wstring& target, long status,
-                         bool& cancel) override {
+    void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url, const std::wstring& target,
+                         long status, bool& cancel) override {
         ZRWebBrowser::OnNavigateError(frame, url, target, status, cancel);
         errors.push_back(status);
         log.push_back("error " + std::to_string(status) + " " + Narrow(url));
     }
     void OnTitleChange(const std::wstring& t) override { title = t; }
     void OnNewWindow2(bool& cancel) override { cancel = cancelNewWindow; }
-    void OnNewWindow3(bool& cancel, long, const std::wstring& from, const std::wstring& url) override {
+    void OnNewWindow3(bool& cancel, long, const std::wstring& from,
+                      const std::wstring& url) override {
         newWindows.push_back(Narrow(url));
         newWindowFrom = Narrow(from);
         cancel = false;
@@ -98,7 +99,8 @@ public:
     static std::string Narrow(const std::wstring& s) { return platform::WideToUtf8(s); }
 
     static constexpr int kReport = 400, kLoaded = 401, kEcho = 402;
-    std::vector<ZRExternalName> table = {{L"Report", kReport}, {L"Loaded", kLoaded}, {L"Echo", kEcho}};
+    std::vector<ZRExternalName> table = {
+        {L"Report", kReport}, {L"Loaded", kLoaded}, {L"Echo", kEcho}};
     ZRNameMatch rule = ZRNameMatch::NoCase;
     std::map<int, ScriptValue> answers;
     std::set<int> failing;
@@ -156,9 +158,10 @@ public:
     PageServer() {
         for (const char* page : {"bridge.html", "child.html", "intruder.html"}) {
             const std::string body = ReadFixture(page);
-            server_.Get(std::string("/") + page, [body](const httplib::Request&, httplib::Response& res) {
-                res.set_content(body, "text/html; charset=utf-8");
-            });
+            server_.Get(std::string("/") + page,
+                        [body](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(body, "text/html; charset=utf-8");
+                        });
         }
         server_.Get("/missing.html", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
@@ -189,10 +192,12 @@ private:
 class WebTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no X display";
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk))
+            GTEST_SKIP() << "no X display";
         pages = std::filesystem::path(g_dataFolder) / "pages";
         std::filesystem::create_directories(pages);
-        for (const char* page : {"bridge.html", "frames.html", "child.html", "intruder.html", "host.html"}) {
+        for (const char* page :
+             {"bridge.html", "frames.html", "child.html", "intruder.html", "host.html"}) {
             std::ofstream(pages / page, std::ios::binary) << ReadFixture(page);
         }
     }
@@ -210,7 +215,8 @@ protected:
         auto* b = new TestBrowser;
         window = std::make_unique<BrowserWindow>(b);
         window->beforeAttach = std::move(beforeAttach);
-        window->Create(nullptr, L"web", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 640, 480);
+        window->Create(nullptr, L"web", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 640,
+                       480);
         PumpUntil([&] { return b->GetWebView() != nullptr && b->GetPos().right > 0; }, 3000);
         return *b;
     }
@@ -227,7 +233,8 @@ protected:
     }
 
     // Calls a page function and waits until it has run.
-    std::int32_t Call(TestBrowser& b, const std::wstring& name, const std::vector<std::wstring>& texts) {
+    std::int32_t Call(TestBrowser& b, const std::wstring& name,
+                      const std::vector<std::wstring>& texts) {
         std::int32_t result = 1;
         const std::int32_t started =
             b.CallScriptFunction(name, texts, [&](std::int32_t r, const ScriptValue& v) {

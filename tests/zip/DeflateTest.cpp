@@ -57,8 +57,22 @@ std::vector<uint8_t> RandomBytes(std::size_t n, uint32_t seed) {
 // Text with words drawn from a small vocabulary: compressible, with matches
 // at every distance and length.
 std::vector<uint8_t> WordText(std::size_t n, uint32_t seed) {
-    static const char* words[] = {"the ", "chapter ", "of ", "a ", "novel ", "reader ", "\xe7\xac\xac", "\xe7\xab\xa0 ",
-                                  "book\n", "<p>", "</p>\r\n", "volume ", "1", "2", "3", "qelvo "};
+    static const char* words[] = {"the ",
+                                  "chapter ",
+                                  "of ",
+                                  "a ",
+                                  "novel ",
+                                  "reader ",
+                                  "\xe7\xac\xac",
+                                  "\xe7\xab\xa0 ",
+                                  "book\n",
+                                  "<p>",
+                                  "</p>\r\n",
+                                  "volume ",
+                                  "1",
+                                  "2",
+                                  "3",
+                                  "qelvo "};
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) s += words[rng() % (sizeof words / sizeof words[0])];
@@ -99,7 +113,8 @@ std::vector<Sample> Samples() {
     std::vector<uint8_t> fib;
     uint64_t a = 1, b = 1;
     for (int sym = 0; sym < 25; ++sym) {
-        for (uint64_t k = 0; k < a && fib.size() < 400000; ++k) fib.push_back(static_cast<uint8_t>(sym * 7 + 1));
+        for (uint64_t k = 0; k < a && fib.size() < 400000; ++k)
+            fib.push_back(static_cast<uint8_t>(sym * 7 + 1));
         uint64_t c = a + b;
         a = b;
         b = c;
@@ -178,7 +193,9 @@ TEST(Crc32Test, MatchesZlibForEveryLengthAndSplit) {
         uint32_t whole = UpdateCrc32(0, data.data(), len);
         EXPECT_EQ(whole, crc32(0, data.data(), static_cast<uInt>(len))) << len;
         std::size_t half = len / 3;
-        EXPECT_EQ(UpdateCrc32(UpdateCrc32(0, data.data(), half), data.data() + half, len - half), whole) << len;
+        EXPECT_EQ(UpdateCrc32(UpdateCrc32(0, data.data(), half), data.data() + half, len - half),
+                  whole)
+            << len;
     }
     EXPECT_EQ(UpdateCrc32(0, "123456789", 9), 0xCBF43926u);
 }

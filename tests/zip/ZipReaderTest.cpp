@@ -14,7 +14,9 @@ namespace {
 
 using namespace ziptest;
 
-fs::path Native(const std::wstring& path) { return fs::path(platform::ToNativePath(path)); }
+fs::path Native(const std::wstring& path) {
+    return fs::path(platform::ToNativePath(path));
+}
 
 // Builds the fixture archives with python's zipfile in the folder argv[1].
 const char* kPythonFixtures = R"PY(
@@ -73,7 +75,8 @@ protected:
 
     static std::set<std::string> Listing(const fs::path& folder) {
         std::set<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(folder)) names.insert(fs::relative(e.path(), folder).string());
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            names.insert(fs::relative(e.path(), folder).string());
         return names;
     }
 
@@ -139,7 +142,8 @@ TEST_F(ZipReaderTest, ListsAndExtractsAnArchiveMadeByPython) {
     EXPECT_FALSE(OwnerMayWrite(target / "unix-read-only.txt"));
     // The modification time comes from the entry.
     const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(target / "three.bin"));
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(), 1588748890);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(),
+              1588748890);
 }
 
 TEST_F(ZipReaderTest, DosTimesAreLocalTimes) {
@@ -150,7 +154,8 @@ TEST_F(ZipReaderTest, DosTimesAreLocalTimes) {
     ASSERT_NE(zip, nullptr);
     ZRZipItem item;
     ASSERT_EQ(GetZipItem(zip, 7, &item), kZipOk);
-    EXPECT_EQ(item.modificationTime, 116444736000000000ull + (1588748890ull - 8 * 3600) * 10000000ull);
+    EXPECT_EQ(item.modificationTime,
+              116444736000000000ull + (1588748890ull - 8 * 3600) * 10000000ull);
     CloseZipReader(zip);
     setenv("TZ", "UTC", 1);
     tzset();
@@ -183,7 +188,8 @@ TEST_F(ZipReaderTest, GoesBackToTheFirstEntryForAnEarlierIndex) {
 }
 
 TEST_F(ZipReaderTest, EntryNamesThatLeaveTheTargetFolderAreRefused) {
-    for (const char* name : {"parent.zip", "nested-parent.zip", "backslash.zip", "absolute.zip", "drive.zip"}) {
+    for (const char* name :
+         {"parent.zip", "nested-parent.zip", "backslash.zip", "absolute.zip", "drive.zip"}) {
         SCOPED_TRACE(name);
         TempDir parent;
         const fs::path target = parent / "target";
@@ -208,9 +214,11 @@ TEST_F(ZipReaderTest, ArchivesMadeByTheZipProgram) {
     fs::create_directories(tree / "empty");
     const int64_t stamp = 1500000000;
     fs::last_write_time(tree / "a.txt",
-                        std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(std::chrono::seconds(stamp))));
+                        std::chrono::file_clock::from_sys(
+                            std::chrono::system_clock::time_point(std::chrono::seconds(stamp))));
     std::string out;
-    ASSERT_EQ(RunCommand("touch -a -d @1400000000 " + Quote((tree / "a.txt").string()), &out), 0) << out;
+    ASSERT_EQ(RunCommand("touch -a -d @1400000000 " + Quote((tree / "a.txt").string()), &out), 0)
+        << out;
     ASSERT_EQ(RunCommand("cd " + Quote(dir_.str()) + " && zip -q -r cli.zip tree", &out), 0) << out;
 
     // zip's timestamp field carries the modification and access times.
@@ -230,18 +238,24 @@ TEST_F(ZipReaderTest, ArchivesMadeByTheZipProgram) {
 
     std::vector<std::wstring> names;
     const fs::path target = dir_ / "cli";
-    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", (dir_ / "cli.zip").wstring())) << GetZipReaderLastError();
+    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", (dir_ / "cli.zip").wstring()))
+        << GetZipReaderLastError();
     EXPECT_EQ(ReadBytes(target / "tree" / "a.txt"), ReadBytes(tree / "a.txt"));
-    EXPECT_EQ(ReadBytes(target / "tree" / "sub" / "deeper" / "b.bin"), ReadBytes(tree / "sub" / "deeper" / "b.bin"));
+    EXPECT_EQ(ReadBytes(target / "tree" / "sub" / "deeper" / "b.bin"),
+              ReadBytes(tree / "sub" / "deeper" / "b.bin"));
     EXPECT_TRUE(fs::is_directory(target / "tree" / "empty"));
     EXPECT_TRUE(OwnerMayWrite(target / "tree" / "a.txt"));
     // The timestamp field gives the exact second.
-    const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(target / "tree" / "a.txt"));
-    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(), stamp);
+    const auto written =
+        std::chrono::file_clock::to_sys(fs::last_write_time(target / "tree" / "a.txt"));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(written.time_since_epoch()).count(),
+              stamp);
 
     // A split archive is refused as multi-disk.
     WriteBytes(dir_ / "big.bin", RandomOfSize(200000, 3));
-    ASSERT_EQ(RunCommand("cd " + Quote(dir_.str()) + " && zip -q -s 64k split.zip big.bin", &out), 0) << out;
+    ASSERT_EQ(RunCommand("cd " + Quote(dir_.str()) + " && zip -q -s 64k split.zip big.bin", &out),
+              0)
+        << out;
     ASSERT_TRUE(fs::exists(dir_ / "split.z01"));
     EXPECT_EQ(ZipOpenForRead((dir_ / "split.zip").wstring()), nullptr);
     EXPECT_EQ(GetZipReaderLastError(), kZipErrorBadArchive);
@@ -260,13 +274,16 @@ TEST_F(ZipReaderTest, OpeningFailures) {
         const char* name;
         int code;
     };
-    for (const Case& c : {Case{"missing.zip", kZipErrorOpen}, Case{"garbage.zip", kZipErrorNoEndRecord},
-                          Case{"tiny.zip", kZipErrorNoEndRecord}, Case{"directory-too-big.zip", kZipErrorBadArchive}}) {
+    for (const Case& c :
+         {Case{"missing.zip", kZipErrorOpen}, Case{"garbage.zip", kZipErrorNoEndRecord},
+          Case{"tiny.zip", kZipErrorNoEndRecord},
+          Case{"directory-too-big.zip", kZipErrorBadArchive}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ZipOpenForRead((dir_ / c.name).wstring()), nullptr);
         EXPECT_EQ(GetZipReaderLastError(), c.code);
         std::vector<std::wstring> names;
-        EXPECT_FALSE(UnzipToFolder(names, (dir_ / "never").wstring() + L"/", (dir_ / c.name).wstring()));
+        EXPECT_FALSE(
+            UnzipToFolder(names, (dir_ / "never").wstring() + L"/", (dir_ / c.name).wstring()));
         EXPECT_TRUE(names.empty());
     }
     EXPECT_FALSE(fs::exists(dir_ / "never"));
@@ -293,7 +310,11 @@ TEST_F(DamagedEntryTest, AFailingThirdEntryStopsAfterTheFirstTwo) {
         std::function<void(std::string&, std::size_t header, std::size_t data)> damage;
     };
     const std::vector<Case> cases = {
-        {"deflate data", kZipErrorData, [](std::string& b, std::size_t, std::size_t data) { b[data] = '\xFF'; b[data + 1] = '\xFF'; }},
+        {"deflate data", kZipErrorData,
+         [](std::string& b, std::size_t, std::size_t data) {
+             b[data] = '\xFF';
+             b[data + 1] = '\xFF';
+         }},
         {"CRC in both headers", kZipErrorData,
          [](std::string& b, std::size_t header, std::size_t) {
              b[header + 14] ^= 1;
@@ -301,8 +322,10 @@ TEST_F(DamagedEntryTest, AFailingThirdEntryStopsAfterTheFirstTwo) {
              for (int i = 0; i < 2; ++i) c = b.find("PK\x01\x02", c + 4);
              b[c + 16] ^= 1;
          }},
-        {"local signature", kZipErrorLocalHeader, [](std::string& b, std::size_t header, std::size_t) { b[header + 3] = 9; }},
-        {"local name length", kZipErrorLocalHeader, [](std::string& b, std::size_t header, std::size_t) { b[header + 26] += 1; }},
+        {"local signature", kZipErrorLocalHeader,
+         [](std::string& b, std::size_t header, std::size_t) { b[header + 3] = 9; }},
+        {"local name length", kZipErrorLocalHeader,
+         [](std::string& b, std::size_t header, std::size_t) { b[header + 26] += 1; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +355,8 @@ TEST_F(ZipReaderTest, TargetsOfSingleEntries) {
     const fs::path three = dir_ / "three-copy.bin";
     EXPECT_EQ(UnzipItem(reader, 7, three.wstring()), kZipOk);
     EXPECT_EQ(ReadBytes(three), "abc");
-    EXPECT_EQ(UnzipItem(reader, 7, (dir_ / "missing" / "deeper" / "three.bin").wstring()), kZipErrorOpen);
+    EXPECT_EQ(UnzipItem(reader, 7, (dir_ / "missing" / "deeper" / "three.bin").wstring()),
+              kZipErrorOpen);
 
     // A relative target goes below the folder that was current at opening,
     // with its folders made; a directory entry makes the folder it names.
@@ -372,7 +396,8 @@ TEST_F(ZipReaderTest, ReadsBackWhatTheWriterWrote) {
     ASSERT_EQ(CloseZipWriter(writer), kZipOk);
     std::vector<std::wstring> names;
     const fs::path target = dir_ / "round";
-    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", archive.wstring())) << GetZipReaderLastError();
+    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", archive.wstring()))
+        << GetZipReaderLastError();
     ASSERT_EQ(names.size(), sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
         EXPECT_EQ(names[i], target.wstring() + L"/" + sources[i].name);

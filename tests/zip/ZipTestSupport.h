@@ -19,7 +19,8 @@ public:
     TempDir() {
         std::random_device rd;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path p = fs::temp_directory_path() / ("tomel-zip-" + std::to_string(rd()) + std::to_string(rd()));
+            fs::path p = fs::temp_directory_path() /
+                         ("tomel-zip-" + std::to_string(rd()) + std::to_string(rd()));
             std::error_code ec;
             if (fs::create_directory(p, ec)) {
                 path_ = p;
@@ -30,8 +31,8 @@ public:
     ~TempDir() {
         std::error_code ec;
         // Extracted files may be read-only; make them removable first.
-        for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
-             it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path_, ec);
     }
@@ -88,8 +89,8 @@ inline int RunCommand(const std::string& command, std::string* output = nullptr)
 }
 
 // Runs a python3 script given as text with the arguments.
-inline int RunPython(const TempDir& dir, const std::string& script, const std::vector<std::string>& args,
-                     std::string* output = nullptr) {
+inline int RunPython(const TempDir& dir, const std::string& script,
+                     const std::vector<std::string>& args, std::string* output = nullptr) {
     fs::path file = dir.path() / ("script-" + std::to_string(std::random_device{}()) + ".py");
     WriteBytes(file, script);
     std::string cmd = "python3 " + Quote(file.string());
@@ -100,7 +101,8 @@ inline int RunPython(const TempDir& dir, const std::string& script, const std::v
 }
 
 inline std::string TextOfSize(std::size_t n, unsigned seed) {
-    static const char* words[] = {"chapter ", "the ", "reader ", "\xb5\xda\xd2\xbb\xd5\xc2 ", "novel\n", "<p>", "</p>", "volume "};
+    static const char* words[] = {"chapter ", "the ", "reader ", "\xb5\xda\xd2\xbb\xd5\xc2 ",
+                                  "novel\n",  "<p>",  "</p>",    "volume "};
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) s += words[rng() % 8];

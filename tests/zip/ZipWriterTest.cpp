@@ -85,7 +85,8 @@ TEST_F(ZipWriterTest, ArchiveOfMixedEntriesPassesExternalCheckers) {
     ASSERT_NE(zip, nullptr);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         fs::path src = Source("f" + std::to_string(i), cases[i].data);
-        ASSERT_EQ(AddFileToZip(zip, fs::path(cases[i].archiveName).wstring(), src.wstring()), kZipOk)
+        ASSERT_EQ(AddFileToZip(zip, fs::path(cases[i].archiveName).wstring(), src.wstring()),
+                  kZipOk)
             << cases[i].archiveName;
     }
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
@@ -94,8 +95,11 @@ TEST_F(ZipWriterTest, ArchiveOfMixedEntriesPassesExternalCheckers) {
     std::string out;
     EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
     EXPECT_EQ(RunCommand("zipinfo -v " + Quote(archive.string()), &out), 0) << out;
-    EXPECT_NE(out.find("A subfield with ID 0x5455 (universal time) and 5 data bytes"), std::string::npos) << out;
-    EXPECT_NE(out.find("The local extra field has UTC/GMT modification/access/creation times"), std::string::npos);
+    EXPECT_NE(out.find("A subfield with ID 0x5455 (universal time) and 5 data bytes"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The local extra field has UTC/GMT modification/access/creation times"),
+              std::string::npos);
 
     const std::string bytes = ReadBytes(archive);
     Json::Value list = PythonList(dir_, archive);
@@ -138,8 +142,9 @@ TEST_F(ZipWriterTest, ArchiveOfMixedEntriesPassesExternalCheckers) {
         EXPECT_EQ(ReadLe16(x + 2), 13);
         EXPECT_EQ(x[4], 7);
         // Same modification time in both forms.
-        const uint32_t centralTime = static_cast<uint32_t>(std::stoul(extra.substr(16, 2) + extra.substr(14, 2) +
-                                                                       extra.substr(12, 2) + extra.substr(10, 2), nullptr, 16));
+        const uint32_t centralTime = static_cast<uint32_t>(std::stoul(
+            extra.substr(16, 2) + extra.substr(14, 2) + extra.substr(12, 2) + extra.substr(10, 2),
+            nullptr, 16));
         EXPECT_EQ(ReadLe32(x + 5), centralTime);
     }
     // An empty deflated entry is one empty final block.
@@ -155,7 +160,8 @@ TEST_F(ZipWriterTest, PlainStoredEntryHasNoExtraField) {
     ASSERT_EQ(AddFileToZip(zip, L"mimetype", Source("mimetype", "application/epub+zip").wstring(),
                            ZipEntryMode::StoredPlain),
               kZipOk);
-    ASSERT_EQ(AddFileToZip(zip, L"OEBPS/text.xhtml", Source("text", TextOfSize(5000, 3)).wstring()), kZipOk);
+    ASSERT_EQ(AddFileToZip(zip, L"OEBPS/text.xhtml", Source("text", TextOfSize(5000, 3)).wstring()),
+              kZipOk);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
     const std::string bytes = ReadBytes(archive);
     EXPECT_EQ(bytes.substr(30, 8), "mimetype");
@@ -190,7 +196,8 @@ TEST_F(ZipWriterTest, PipeSourceAndFailedEntriesKeepTheArchiveSound) {
     // A source whose reads fail: the entry fails, the archive goes on.
     EXPECT_EQ(AddFileToZip(zip, L"unreadable.bin", L"/proc/self/mem"), kZipErrorData);
     EXPECT_EQ(AddFileToZip(zip, L"unreadable.zip", L"/proc/self/mem"), kZipErrorData);
-    EXPECT_EQ(AddFileToZip(zip, L"after.txt", Source("after.txt", "after the failures").wstring()), kZipOk);
+    EXPECT_EQ(AddFileToZip(zip, L"after.txt", Source("after.txt", "after the failures").wstring()),
+              kZipOk);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
     EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
     Json::Value list = PythonList(dir_, archive);
@@ -203,7 +210,8 @@ TEST_F(ZipWriterTest, PipeSourceAndFailedEntriesKeepTheArchiveSound) {
     // Writes that fail: the entry and the closing report it.
     ZRZipHandle* full = CreateZipFile(L"/dev/full");
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(AddFileToZip(full, L"a.txt", Source("a.txt", TextOfSize(40000, 1)).wstring()), kZipErrorData);
+    EXPECT_EQ(AddFileToZip(full, L"a.txt", Source("a.txt", TextOfSize(40000, 1)).wstring()),
+              kZipErrorData);
     EXPECT_EQ(CloseZipWriter(full), kZipErrorData);
     EXPECT_EQ(GetZipWriterLastError(), kZipErrorData);
 }
@@ -217,7 +225,7 @@ TEST_F(ZipWriterTest, EmptyArchiveIsOneEndRecordReadableByEveryone) {
     ASSERT_EQ(bytes.size(), 22u);
     EXPECT_EQ(bytes.substr(0, 4), "PK\x05\x06");
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-    EXPECT_EQ(ReadLe16(b + 10), 0);  // entries
+    EXPECT_EQ(ReadLe16(b + 10), 0);   // entries
     EXPECT_EQ(ReadLe32(b + 12), 0u);  // directory size
     EXPECT_EQ(ReadLe32(b + 16), 0u);  // directory offset
 
@@ -242,7 +250,8 @@ TEST_F(ZipWriterTest, TimesComeFromTheSourceAndAreClampedToTheUnixRange) {
     const int64_t recentTime = 1614834368;
     const int64_t oldTime = -141490188;
     auto setTime = [](const fs::path& p, int64_t t) {
-        fs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(std::chrono::seconds(t))));
+        fs::last_write_time(p, std::chrono::file_clock::from_sys(
+                                   std::chrono::system_clock::time_point(std::chrono::seconds(t))));
     };
     setTime(recent, recentTime);
     setTime(old, oldTime);
@@ -273,7 +282,8 @@ TEST_F(ZipWriterTest, TimesComeFromTheSourceAndAreClampedToTheUnixRange) {
         return ReadLe32(h + 30 + ReadLe16(h + 26) + 5);
     };
     EXPECT_EQ(localModTime(list["entries"][0]["offset"].asUInt()), uint32_t(recentTime));
-    EXPECT_EQ(localModTime(list["entries"][1]["offset"].asUInt()), uint32_t(9 * 3600 + 10 * 60 + 12));
+    EXPECT_EQ(localModTime(list["entries"][1]["offset"].asUInt()),
+              uint32_t(9 * 3600 + 10 * 60 + 12));
 
     ZRZipHandle* reader = ZipOpenForRead(archive.wstring());
     ASSERT_NE(reader, nullptr);
@@ -314,7 +324,10 @@ TEST_F(ZipWriterTest, AttributesTellReadOnlyAndExecutablePrograms) {
     ASSERT_NE(zip, nullptr);
     for (const auto& c : cases) {
         fs::path src = Source(c.name, c.data);
-        if (c.readOnly) fs::permissions(src, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+        if (c.readOnly)
+            fs::permissions(
+                src, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
         ASSERT_EQ(AddFileToZip(zip, fs::path(c.name).wstring(), src.wstring()), kZipOk) << c.name;
     }
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);

@@ -12,23 +12,26 @@
 
 using namespace Korvane;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string rulesPath;
     std::vector<std::string> outputs;
     long version = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--rules") rulesPath = argv[i + 1];
-        else if (option == "--out") outputs.push_back(argv[i + 1]);
-        else if (option == "--version") version = std::strtol(argv[i + 1], nullptr, 10);
+        if (option == "--rules")
+            rulesPath = argv[i + 1];
+        else if (option == "--out")
+            outputs.push_back(argv[i + 1]);
+        else if (option == "--version")
+            version = std::strtol(argv[i + 1], nullptr, 10);
         else {
             std::fprintf(stderr, "tomel_mkdb: unknown option %s\n", option.c_str());
             return 2;
         }
     }
     if (rulesPath.empty() || outputs.empty() || version < 0 || (argc - 1) % 2 != 0) {
-        std::fprintf(stderr, "usage: tomel_mkdb --rules FILE --version N --out PATH [--out PATH ...]\n");
+        std::fprintf(stderr,
+                     "usage: tomel_mkdb --rules FILE --version N --out PATH [--out PATH ...]\n");
         return 2;
     }
     std::vector<MCSiteRule> rules;

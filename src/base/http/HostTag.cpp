@@ -4,6 +4,8 @@
 
 namespace Korvane {
 
-std::wstring GetHostTag() { return GetDeploySetting("TOMEL_HOST_TAG", L"HostTag"); }
+std::wstring GetHostTag() {
+    return GetDeploySetting("TOMEL_HOST_TAG", L"HostTag");
+}
 
 }  // namespace Korvane

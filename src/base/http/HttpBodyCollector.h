@@ -19,16 +19,14 @@ public:
     static constexpr std::size_t kMaxAnnouncedBlock = 64u * 1024u * 1024u;
 
     // The answer announced `length` bytes; only before the first chunk.
-    void Expect(std::size_t length)
-    {
+    void Expect(std::size_t length) {
         if (Size() != 0 || length == 0 || length > kMaxAnnouncedBlock) return;
         if (!block_.Resize(length)) block_.Clear();  // no block: the chunks grow one instead
         filled_ = 0;
     }
 
     // False when the memory for the chunk cannot be had.
-    bool Append(const char* data, std::size_t size)
-    {
+    bool Append(const char* data, std::size_t size) {
         if (size == 0) return true;
         if (spill_.empty() && filled_ + size <= block_.Size() && block_.Size() != 0) {
             std::memcpy(block_.Data() + filled_, data, size);
@@ -54,8 +52,7 @@ public:
 
     // Moves the body into `to` and empties the collector; false when the
     // memory for it cannot be had.
-    bool Take(ZRBuffer<unsigned char>& to)
-    {
+    bool Take(ZRBuffer<unsigned char>& to) {
         bool ok = true;
         if (!spill_.empty()) {
             ok = to.Assign(reinterpret_cast<const unsigned char*>(spill_.data()), spill_.size());
@@ -70,8 +67,7 @@ public:
         return ok;
     }
 
-    void Clear()
-    {
+    void Clear() {
         block_.Clear();
         filled_ = 0;
         std::string().swap(spill_);

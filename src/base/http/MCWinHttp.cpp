@@ -26,10 +26,16 @@ const wchar_t kStatusReceive[] = L"开始数据接收 ...";
 const wchar_t kStatusReceiving[] = L"正在接收数据(%d%%) ...";
 const wchar_t kStatusStopped[] = L"已停止";
 
-std::wstring FromWire(const std::string& bytes) { return platform::Utf8ToWide(bytes); }
-std::string ToWire(const std::wstring& text) { return platform::WideToUtf8(text); }
+std::wstring FromWire(const std::string& bytes) {
+    return platform::Utf8ToWide(bytes);
+}
+std::string ToWire(const std::wstring& text) {
+    return platform::WideToUtf8(text);
+}
 
-std::string CookieFilePath() { return platform::WideToUtf8(GetCookieStorePath()); }
+std::string CookieFilePath() {
+    return platform::WideToUtf8(GetCookieStorePath());
+}
 
 bool DomainMatchesWide(const std::wstring& host, const std::wstring& domain) {
     return platform::DomainMatches(ToWire(host), ToWire(domain));
@@ -78,11 +84,15 @@ public:
         if (!body_.Append(data, size)) return false;
         const std::uint64_t received = body_.Size();
         if (r_.ContentLength > 0) {
-            percent_ = static_cast<int32_t>(received * 100u / static_cast<std::uint64_t>(r_.ContentLength));
+            percent_ = static_cast<int32_t>(received * 100u /
+                                            static_cast<std::uint64_t>(r_.ContentLength));
         }
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-        if (elapsed != 0) rate_ = static_cast<double>(received) / (static_cast<double>(elapsed) / 1000.0) / 1024.0;
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start_)
+                                 .count();
+        if (elapsed != 0)
+            rate_ =
+                static_cast<double>(received) / (static_cast<double>(elapsed) / 1000.0) / 1024.0;
         ZRAutoLock guard(r_.lock_);
         if (r_.sink_ && !r_.IsStopped()) {
             try {
@@ -108,7 +118,8 @@ public:
         }
         if (head.statusCode != 200) return;
         r_.ContentType = head.Find("Content-Type", value) ? FromWire(value) : std::wstring();
-        r_.ContentEncoding = head.Find("Content-Encoding", value) ? FromWire(value) : std::wstring();
+        r_.ContentEncoding =
+            head.Find("Content-Encoding", value) ? FromWire(value) : std::wstring();
         r_.ResponseHeaders = FromWire(head.rawHeaders);
         r_.RequestHeaders = FromWire(head.requestHeaders);
         if (head.Find("Content-Length", value)) {
@@ -121,19 +132,24 @@ public:
         r_.SetCookie = setCookies.empty() ? std::wstring() : FromWire(setCookies.front());
         // The request path: between the first and the second blank of the request head.
         const auto first = r_.RequestHeaders.find(L' ');
-        const auto second = first == std::wstring::npos ? std::wstring::npos : r_.RequestHeaders.find(L' ', first + 1);
-        r_.RequestPath = second == std::wstring::npos ? std::wstring() : r_.RequestHeaders.substr(first + 1, second - first - 1);
+        const auto second = first == std::wstring::npos ? std::wstring::npos
+                                                        : r_.RequestHeaders.find(L' ', first + 1);
+        r_.RequestPath = second == std::wstring::npos
+                             ? std::wstring()
+                             : r_.RequestHeaders.substr(first + 1, second - first - 1);
         // Cookies belong to the host that answered (after any redirect).
         std::wstring host = r_.HostName, path = path_;
         bool secure = false;
         std::wstring answerHost, answerPath;
-        if (!head.effectiveUrl.empty() && CrackUrl(FromWire(head.effectiveUrl), answerHost, answerPath, secure)) {
+        if (!head.effectiveUrl.empty() &&
+            CrackUrl(FromWire(head.effectiveUrl), answerHost, answerPath, secure)) {
             host = answerHost;
             path = answerPath;
         }
         if (r_.CookieWriteBack && !setCookies.empty()) {
             platform::CookieStore store(CookieFilePath());
-            store.SetCookieFromHeader(setCookies.front(), ToWire(host), ToWire(path), platform::CookieClockNow());
+            store.SetCookieFromHeader(setCookies.front(), ToWire(host), ToWire(path),
+                                      platform::CookieClockNow());
         }
         r_.ReadSetCookies(head, host);
     }
@@ -154,9 +170,13 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-MCWinHttp::MCWinHttp() { SetDefaults(); }
+MCWinHttp::MCWinHttp() {
+    SetDefaults();
+}
 
-MCWinHttp::MCWinHttp(IWinHttp* sink) : MCWinHttp() { SetSink(sink); }
+MCWinHttp::MCWinHttp(IWinHttp* sink) : MCWinHttp() {
+    SetSink(sink);
+}
 
 MCWinHttp::~MCWinHttp() {
     ZRThread* thread = nullptr;
@@ -313,11 +333,13 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     attempt.SetPath(path);
 
     const platform::HttpTransferOutcome outcome = platform::PerformHttpTransfer(req, attempt);
-    if (outcome.result == platform::HttpTransferResult::Stopped) return finish(AttemptResult::Stopped);
+    if (outcome.result == platform::HttpTransferResult::Stopped)
+        return finish(AttemptResult::Stopped);
     // An answer that never reached the request (a refused, endless or
     // unfollowable redirect) still tells its status and Location.
     if (outcome.haveHead && !attempt.HeadSeen()) attempt.ApplyHead(outcome.head);
-    if (outcome.result == platform::HttpTransferResult::Failed) return finish(AttemptResult::Failed);
+    if (outcome.result == platform::HttpTransferResult::Failed)
+        return finish(AttemptResult::Failed);
     if (StatusCode != 200) return finish(AttemptResult::Failed);
 
     if (!attempt.TakeBody(Body)) return finish(AttemptResult::Failed);
@@ -380,7 +402,8 @@ bool MCWinHttp::DecodeBody(bool* tooLarge) {
         return true;
     }
     std::string out;
-    if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out, platform::kMaxDecodedHttpBody, tooLarge)) {
+    if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out,
+                                   platform::kMaxDecodedHttpBody, tooLarge)) {
         return false;  // the body stays as received
     }
     return Body.Assign(reinterpret_cast<const unsigned char*>(out.data()), out.size());
@@ -404,7 +427,8 @@ void MCWinHttp::ReadCookieStore(bool secure, const std::wstring& path) {
     const std::string file = CookieFilePath();
     if (file.empty()) return;
     platform::CookieStore store(file);
-    const std::string text = store.CookiesForUrl(ToWire(HostName), ToWire(path), secure, platform::CookieClockNow());
+    const std::string text =
+        store.CookiesForUrl(ToWire(HostName), ToWire(path), secure, platform::CookieClockNow());
     if (!text.empty()) ParseCookies(FromWire(text));
 }
 
@@ -429,7 +453,8 @@ void MCWinHttp::AddCookieHeader(const std::wstring& hostIn) {
     std::wstring line;
     for (const auto& entry : Cookies) {
         const std::wstring domain = Lowered(entry.Domain);
-        const bool take = domain.empty() || (entry.HostOnly ? host == domain : DomainMatchesWide(host, domain));
+        const bool take =
+            domain.empty() || (entry.HostOnly ? host == domain : DomainMatchesWide(host, domain));
         if (!take) continue;
         line += line.empty() ? L"Cookie: " : L"; ";
         line += entry.Name + L"=" + entry.Value;
@@ -482,22 +507,24 @@ void MCWinHttp::ParseCookies(const std::wstring& text) {
 }
 
 void MCWinHttp::ParseSetCookie(const std::wstring& header, const std::wstring& host) {
-    const auto cookie = platform::ParseSetCookie(ToWire(header), ToWire(host.empty() ? HostName : host), "/",
-                                                 platform::CookieClockNow());
+    const auto cookie = platform::ParseSetCookie(
+        ToWire(header), ToWire(host.empty() ? HostName : host), "/", platform::CookieClockNow());
     if (!cookie) return;
     const std::wstring name = FromWire(cookie->name), domain = FromWire(cookie->domain);
     if (cookie->expires != 0 && cookie->expires <= platform::CookieClockNow()) {
         // An expiry in the past deletes the cookie.
         Cookies.erase(std::remove_if(Cookies.begin(), Cookies.end(),
-                                     [&](const MCCookieEntry& e) { return e.Name == name && e.Domain == domain; }),
+                                     [&](const MCCookieEntry& e) {
+                                         return e.Name == name && e.Domain == domain;
+                                     }),
                       Cookies.end());
         return;
     }
     AddCookie(name, FromWire(cookie->value), domain, cookie->hostOnly);
 }
 
-void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value, const std::wstring& domain,
-                          bool hostOnly) {
+void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value,
+                          const std::wstring& domain, bool hostOnly) {
     for (auto& entry : Cookies) {
         if (entry.Domain == domain && entry.Name == name) {
             entry.Value = value;

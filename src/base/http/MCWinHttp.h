@@ -47,7 +47,8 @@ struct MCCookieEntry {
 };
 
 inline constexpr wchar_t kDefaultUserAgent[] =
-    L"Mozilla/5.0 (Windows NT 5.1) AppleWebKit/537.31 (KHTML, like Gecko) Chrome/26.0.1410.64 Safari/537.31";
+    L"Mozilla/5.0 (Windows NT 5.1) AppleWebKit/537.31 (KHTML, like Gecko) Chrome/26.0.1410.64 "
+    L"Safari/537.31";
 
 class MCWinHttp {
 public:
@@ -101,7 +102,8 @@ public:
     void ParseSetCookie(const std::wstring& header, const std::wstring& host = std::wstring());
     void AddCookie(const std::wstring& name, const std::wstring& value, const std::wstring& domain,
                    bool hostOnly = true);
-    void ReadSetCookies(const platform::HttpResponseHead& head, const std::wstring& host = std::wstring());
+    void ReadSetCookies(const platform::HttpResponseHead& head,
+                        const std::wstring& host = std::wstring());
 
     // Fields (set by the owner before the start; read after completion).
     // Body holds the answer once an attempt has ended (not during the download).

@@ -3,9 +3,12 @@
 namespace Korvane {
 
 ZRTaskList::ZRTaskList()
-    : stopEvent_(CreateEventHandle(false, false)), taskSemaphore_(CreateSemaphoreHandle(0, kMaxPendingSignals)) {}
+    : stopEvent_(CreateEventHandle(false, false)),
+      taskSemaphore_(CreateSemaphoreHandle(0, kMaxPendingSignals)) {}
 
-ZRTaskList::~ZRTaskList() { StopWorker(); }
+ZRTaskList::~ZRTaskList() {
+    StopWorker();
+}
 
 bool ZRTaskList::EnsureWorker() {
     if (running_.load()) return true;
@@ -24,9 +27,13 @@ bool ZRTaskList::StopWorker() {
     return true;
 }
 
-void ZRTaskList::SignalTask() { ReleaseSemaphoreHandle(taskSemaphore_.Get(), 1); }
+void ZRTaskList::SignalTask() {
+    ReleaseSemaphoreHandle(taskSemaphore_.Get(), 1);
+}
 
-void ZRTaskList::SignalStop() { SetEventHandle(stopEvent_.Get()); }
+void ZRTaskList::SignalStop() {
+    SetEventHandle(stopEvent_.Get());
+}
 
 void ZRTaskList::JoinWorker() {
     if (!worker_) return;
@@ -39,7 +46,8 @@ void ZRTaskList::WorkerProc(void* data) {
     auto* list = static_cast<ZRTaskList*>(data);
     for (;;) {
         // The stop event comes first and wins when both are signalled.
-        const uint32_t which = WaitForAnyObject({list->stopEvent_.Get(), list->taskSemaphore_.Get()}, kZRInfinite);
+        const uint32_t which =
+            WaitForAnyObject({list->stopEvent_.Get(), list->taskSemaphore_.Get()}, kZRInfinite);
         if (which == kZRWaitObject0 + 1) {
             list->ProcessOneTask();
             continue;

@@ -15,7 +15,7 @@ constexpr unsigned kWindowMask = kWindowSize - 1;
 constexpr unsigned kMinMatch = 3;
 constexpr unsigned kMaxMatch = 258;
 constexpr unsigned kMinLookahead = kMaxMatch + kMinMatch + 1;  // 262
-constexpr unsigned kMaxDist = kWindowSize - kMinLookahead;    // 32506
+constexpr unsigned kMaxDist = kWindowSize - kMinLookahead;     // 32506
 constexpr unsigned kHashSize = 1u << 15;
 constexpr unsigned kHashMask = kHashSize - 1;
 constexpr unsigned kHashShift = 5;
@@ -48,12 +48,15 @@ constexpr int kStoredBlock = 0;
 constexpr int kFixedBlock = 1;
 constexpr int kDynamicBlock = 2;
 
-constexpr std::array<int, kLengthCodes> kExtraLengthBits = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<int, kDCodes> kExtraDistBits = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr std::array<int, kBlCodes> kExtraBlBits = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
-constexpr std::array<uint8_t, kBlCodes> kBlOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<int, kLengthCodes> kExtraLengthBits = {
+    0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<int, kDCodes> kExtraDistBits = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                     4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                     9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<int, kBlCodes> kExtraBlBits = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                    0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr std::array<uint8_t, kBlCodes> kBlOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 struct TreeNode {
     uint32_t freq = 0;
@@ -104,19 +107,22 @@ struct StaticTables {
         int code = 0;
         for (code = 0; code < kLengthCodes - 1; ++code) {
             baseLength[code] = length;
-            for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) lengthCode[length++] = static_cast<uint8_t>(code);
+            for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n)
+                lengthCode[length++] = static_cast<uint8_t>(code);
         }
         // Length 258 has a code of its own; it replaces the last entry.
         lengthCode[length - 1] = static_cast<uint8_t>(code);
         int dist = 0;
         for (code = 0; code < 16; ++code) {
             baseDist[code] = dist;
-            for (int n = 0; n < (1 << kExtraDistBits[code]); ++n) distCode[dist++] = static_cast<uint8_t>(code);
+            for (int n = 0; n < (1 << kExtraDistBits[code]); ++n)
+                distCode[dist++] = static_cast<uint8_t>(code);
         }
         dist >>= 7;
         for (; code < kDCodes; ++code) {
             baseDist[code] = dist << 7;
-            for (int n = 0; n < (1 << (kExtraDistBits[code] - 7)); ++n) distCode[256 + dist++] = static_cast<uint8_t>(code);
+            for (int n = 0; n < (1 << (kExtraDistBits[code] - 7)); ++n)
+                distCode[256 + dist++] = static_cast<uint8_t>(code);
         }
         uint16_t blCount[kMaxBits + 1] = {};
         int n = 0;
@@ -132,7 +138,9 @@ struct StaticTables {
     }
 
     // Distance code of a distance - 1.
-    int DistCode(unsigned dist) const { return dist < 256 ? distCode[dist] : distCode[256 + (dist >> 7)]; }
+    int DistCode(unsigned dist) const {
+        return dist < 256 ? distCode[dist] : distCode[256 + (dist >> 7)];
+    }
 };
 
 const StaticTables& Static() {
@@ -267,7 +275,8 @@ struct ZRDeflater::State {
     }
 
     bool Smaller(const TreeNode* tree, int n, int m) const {
-        return tree[n].freq < tree[m].freq || (tree[n].freq == tree[m].freq && depth[n] <= depth[m]);
+        return tree[n].freq < tree[m].freq ||
+               (tree[n].freq == tree[m].freq && depth[n] <= depth[m]);
     }
 
     void DownHeap(const TreeNode* tree, int k) {
@@ -323,7 +332,8 @@ struct ZRDeflater::State {
                 int m = heap[--h];
                 if (m > maxCode) continue;
                 if (tree[m].len != bits) {
-                    optLen += (static_cast<int64_t>(bits) - tree[m].len) * static_cast<int64_t>(tree[m].freq);
+                    optLen += (static_cast<int64_t>(bits) - tree[m].len) *
+                              static_cast<int64_t>(tree[m].freq);
                     tree[m].len = static_cast<uint16_t>(bits);
                 }
                 --n;
@@ -481,7 +491,8 @@ struct ZRDeflater::State {
         if (dist == 0) {
             dynLiteral[lc].freq++;
         } else {
-            if (dist > kMaxDist || lc > kMaxMatch - kMinMatch) Fail("match longer or farther than allowed");
+            if (dist > kMaxDist || lc > kMaxMatch - kMinMatch)
+                Fail("match longer or farther than allowed");
             --dist;
             dynLiteral[st.lengthCode[lc] + kLiterals + 1].freq++;
             dynDist[st.DistCode(dist)].freq++;
@@ -491,7 +502,8 @@ struct ZRDeflater::State {
             // Cut early when the block already compresses well.
             uint64_t outLength = uint64_t(lastLit) * 8;
             uint64_t inLength = static_cast<uint64_t>(static_cast<long>(strStart) - blockStart);
-            for (int d = 0; d < kDCodes; ++d) outLength += uint64_t(dynDist[d].freq) * (5 + kExtraDistBits[d]);
+            for (int d = 0; d < kDCodes; ++d)
+                outLength += uint64_t(dynDist[d].freq) * (5 + kExtraDistBits[d]);
             outLength >>= 3;
             if (lastDist < lastLit / 2 && outLength < inLength / 2) return true;
         }
@@ -552,8 +564,8 @@ struct ZRDeflater::State {
         do {
             const uint8_t* match = window.data() + curMatch;
             // Last two bytes of the best length and the first two first.
-            if (match[bestLen] != scanEnd || match[bestLen - 1] != scanEnd1 || match[0] != scan[0] ||
-                match[1] != scan[1])
+            if (match[bestLen] != scanEnd || match[bestLen - 1] != scanEnd1 ||
+                match[0] != scan[0] || match[1] != scan[1])
                 continue;
             unsigned len = 2;
             if constexpr (std::endian::native == std::endian::little) {
@@ -591,15 +603,19 @@ struct ZRDeflater::State {
             matchStart -= kWindowSize;
             strStart -= kWindowSize;
             blockStart -= static_cast<long>(kWindowSize);
-            for (auto& h : head) h = static_cast<uint16_t>(h >= kWindowSize ? h - kWindowSize : kNil);
-            for (auto& p : prev) p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
+            for (auto& h : head)
+                h = static_cast<uint16_t>(h >= kWindowSize ? h - kWindowSize : kNil);
+            for (auto& p : prev)
+                p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
             more += kWindowSize;
         }
         if (more == 0) return;
         long n = (*read)(window.data() + strStart + lookahead, more);
         if (n < 0 || static_cast<unsigned long>(n) > more) {
-            if (n < 0) Fail("reading the input failed");
-            else Fail("the input handed out more than asked for");
+            if (n < 0)
+                Fail("reading the input failed");
+            else
+                Fail("the input handed out more than asked for");
             endOfInput = true;
             return;
         }
@@ -628,8 +644,20 @@ struct ZRDeflater::State {
         bitsSent = 0;
         failed = false;
         error.clear();
-        literalDesc = {dynLiteral.data(), Static().literalTree.data(), kExtraLengthBits.data(), kLiterals + 1, kLCodes, kMaxBits, 0};
-        distDesc = {dynDist.data(), Static().distTree.data(), kExtraDistBits.data(), 0, kDCodes, kMaxBits, 0};
+        literalDesc = {dynLiteral.data(),
+                       Static().literalTree.data(),
+                       kExtraLengthBits.data(),
+                       kLiterals + 1,
+                       kLCodes,
+                       kMaxBits,
+                       0};
+        distDesc = {dynDist.data(),
+                    Static().distTree.data(),
+                    kExtraDistBits.data(),
+                    0,
+                    kDCodes,
+                    kMaxBits,
+                    0};
         blDesc = {blTree.data(), nullptr, kExtraBlBits.data(), 0, kBlCodes, kMaxBlBits, 0};
         InitBlock();
     }
@@ -650,7 +678,8 @@ struct ZRDeflater::State {
             if (hashHead != kNil && prevLength < kLazyLimit && strStart - hashHead <= kMaxDist) {
                 matchLength = LongestMatch(hashHead);
                 if (matchLength > lookahead) matchLength = lookahead;
-                if (matchLength == kMinMatch && strStart - matchStart > kTooFar) matchLength = kMinMatch - 1;
+                if (matchLength == kMinMatch && strStart - matchStart > kTooFar)
+                    matchLength = kMinMatch - 1;
             }
             if (prevLength >= kMinMatch && matchLength <= prevLength) {
                 // The previous match is at least as good: emit it.
@@ -704,9 +733,13 @@ bool ZRDeflater::Compress(const ReadFunction& read, const WriteFunction& write) 
     return !state_->failed;
 }
 
-uint64_t ZRDeflater::CompressedSize() const { return state_->totalOut; }
+uint64_t ZRDeflater::CompressedSize() const {
+    return state_->totalOut;
+}
 
-const std::string& ZRDeflater::Error() const { return state_->error; }
+const std::string& ZRDeflater::Error() const {
+    return state_->error;
+}
 
 bool DeflateBuffer(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out) {
     out.clear();

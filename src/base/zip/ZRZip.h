@@ -19,9 +19,12 @@ inline constexpr int32_t kZipWriterKind = 2;
 
 // Result codes (0 is success).
 inline constexpr int kZipOk = 0;
-inline constexpr int kZipErrorOpen = 0x200;         // archive, source or target file cannot be opened or made
-inline constexpr int kZipErrorData = 0x400;         // reading, writing, compressing or inflating data failed
-inline constexpr int kZipErrorLocalHeader = 0x700;  // local header does not match the central directory
+inline constexpr int kZipErrorOpen =
+    0x200;  // archive, source or target file cannot be opened or made
+inline constexpr int kZipErrorData =
+    0x400;  // reading, writing, compressing or inflating data failed
+inline constexpr int kZipErrorLocalHeader =
+    0x700;  // local header does not match the central directory
 inline constexpr int kZipErrorLocalExtra = 0x800;   // local extra field cannot be read
 inline constexpr int kZipErrorArgument = 0x10000;   // null handle, bad name, index out of range
 inline constexpr int kZipErrorWrongKind = 0x80000;  // a reader handle given to the writer or back
@@ -50,8 +53,8 @@ enum class ZipEntryMode {
 // the ANSI code page and must be convertible and at most 259 bytes there).
 // By name: names ending in ".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj",
 // ".gz" or ".tgz" (any case) are stored, all others deflated.
-int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath,
-                 ZipEntryMode mode = ZipEntryMode::ByName);
+int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName,
+                 const std::wstring& sourcePath, ZipEntryMode mode = ZipEntryMode::ByName);
 
 // Writes the central directory and the end record, closes the file and frees
 // the handle (a wrong handle is not freed).
@@ -97,7 +100,8 @@ int UnzipItem(ZRZipReader* reader, int index, const std::wstring& targetPath);
 // Extracts every entry below `folder` (which ends with '/'); stops at the
 // first failure. Names that are absolute or climb out of the folder are
 // refused. `names` receives the paths written, in order.
-bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder, const std::wstring& archivePath);
+bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
+                   const std::wstring& archivePath);
 
 // Closes the archive and frees the handle.
 int CloseZipReader(ZRZipHandle* handle);

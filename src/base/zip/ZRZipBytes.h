@@ -18,7 +18,9 @@ inline constexpr std::size_t kZipEndRecordSize = 22;
 // General-purpose flag: sizes and CRC follow the data instead of the header.
 inline constexpr uint16_t kZipFlagSizesFollow = 0x0008;
 
-inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t ReadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 inline uint32_t ReadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

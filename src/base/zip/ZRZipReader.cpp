@@ -135,12 +135,14 @@ int ZRZipReader::FindEndRecord(uint64_t fileSize, uint64_t& endPos) {
     while (back < span) {
         back = std::min(back + kSearchStep, span);
         const uint64_t readPos = fileSize - back;
-        const std::size_t readSize = static_cast<std::size_t>(std::min<uint64_t>(kSearchStep + 4, fileSize - readPos));
+        const std::size_t readSize =
+            static_cast<std::size_t>(std::min<uint64_t>(kSearchStep + 4, fileSize - readPos));
         if (!ReadAt(readPos, block.data(), readSize)) return kZipErrorNoEndRecord;
         for (std::size_t i = readSize - 3; i-- > 0;) {
             const uint64_t at = readPos + i;
             if (at < lowest) break;
-            if (ReadLe32(block.data() + i) == kZipEndSignature && at + kZipEndRecordSize <= fileSize) {
+            if (ReadLe32(block.data() + i) == kZipEndSignature &&
+                at + kZipEndRecordSize <= fileSize) {
                 endPos = at;
                 return kZipOk;
             }
@@ -150,7 +152,8 @@ int ZRZipReader::FindEndRecord(uint64_t fileSize, uint64_t& endPos) {
 }
 
 int ZRZipReader::Open(const std::wstring& path) {
-    if (!file_.Open(path, platform::File::Access::Read, platform::File::Creation::OpenExisting)) return kZipErrorOpen;
+    if (!file_.Open(path, platform::File::Access::Read, platform::File::Creation::OpenExisting))
+        return kZipErrorOpen;
     baseFolder_ = platform::GetCurrentFolder();
     if (baseFolder_.empty() || baseFolder_.back() != L'/') baseFolder_ += L'/';
     uint64_t fileSize = 0;
@@ -199,7 +202,8 @@ int ZRZipReader::ReadCentralHeader() {
     c.externalAttributes = ReadLe32(h + 38);
     c.localHeaderOffset = ReadLe32(h + 42);
     c.name.assign(c.nameLength, '\0');
-    if (c.nameLength != 0 && !ReadAt(currentPos_ + kZipCentralHeaderSize, c.name.data(), c.nameLength))
+    if (c.nameLength != 0 &&
+        !ReadAt(currentPos_ + kZipCentralHeaderSize, c.name.data(), c.nameLength))
         return kZipErrorNoEndRecord;
     return kZipOk;
 }
@@ -214,7 +218,8 @@ int ZRZipReader::GoToEntry(int index) {
         currentIndex_ = 0;
     }
     while (currentIndex_ < index) {
-        currentPos_ += kZipCentralHeaderSize + current_.nameLength + current_.extraLength + current_.commentLength;
+        currentPos_ += kZipCentralHeaderSize + current_.nameLength + current_.extraLength +
+                       current_.commentLength;
         int rc = ReadCentralHeader();
         if (rc != kZipOk) {
             currentIndex_ = -1;
@@ -235,7 +240,8 @@ bool ZRZipReader::CheckLocalHeader(uint64_t& extraPos, uint16_t& extraLength) {
     const uint16_t method = ReadLe16(h + 8);
     if (method != c.method || (method != 0 && method != 8)) return false;
     if ((flags & kZipFlagSizesFollow) == 0) {
-        if (ReadLe32(h + 14) != c.crc || ReadLe32(h + 18) != c.compressedSize || ReadLe32(h + 22) != c.uncompressedSize)
+        if (ReadLe32(h + 14) != c.crc || ReadLe32(h + 18) != c.compressedSize ||
+            ReadLe32(h + 22) != c.uncompressedSize)
             return false;
     }
     if (ReadLe16(h + 26) != c.nameLength) return false;
@@ -254,7 +260,8 @@ int ZRZipReader::Describe(int index, ZRZipItem& item) {
     uint16_t extraLength = 0;
     if (!CheckLocalHeader(extraPos, extraLength)) return kZipErrorLocalHeader;
     std::string extra(extraLength, '\0');
-    if (extraLength != 0 && !ReadAt(extraPos, extra.data(), extraLength)) return kZipErrorLocalExtra;
+    if (extraLength != 0 && !ReadAt(extraPos, extra.data(), extraLength))
+        return kZipErrorLocalExtra;
 
     const CentralHeader& c = current_;
     ZRZipItem it;
@@ -343,7 +350,8 @@ long ZRZipReader::ReadEntry(uint8_t* out, std::size_t size) {
         zs_.avail_out = static_cast<uInt>(size);
         while (zs_.avail_out > 0) {
             if (zs_.avail_in == 0 && remainingCompressed_ > 0) {
-                const std::size_t chunk = std::min<std::size_t>(kStreamBufferSize, remainingCompressed_);
+                const std::size_t chunk =
+                    std::min<std::size_t>(kStreamBufferSize, remainingCompressed_);
                 if (!ReadAt(dataPos_, input_->data(), chunk)) {
                     streamFailed_ = true;
                     return -1;
@@ -397,14 +405,18 @@ int ZRZipReader::Extract(int index, const std::wstring& targetPath) {
         platform::MakeDirectoryTree(target.substr(0, target.rfind(L'/')));
     }
     platform::File out;
-    if (!out.Open(target, platform::File::Access::Write, platform::File::Creation::CreateAlways)) return kZipErrorOpen;
+    if (!out.Open(target, platform::File::Access::Write, platform::File::Creation::CreateAlways))
+        return kZipErrorOpen;
 
     bool ok = OpenEntry() == kZipOk;
     if (ok) {
         std::vector<uint8_t> chunk(kStreamBufferSize);
         ok = CopyChunks(
-            chunk.data(), chunk.size(), [this](uint8_t* into, std::size_t size) { return ReadEntry(into, size); },
-            [&out](const uint8_t* data, std::size_t size) { return out.WriteAll(data, static_cast<uint64_t>(size)); });
+            chunk.data(), chunk.size(),
+            [this](uint8_t* into, std::size_t size) { return ReadEntry(into, size); },
+            [&out](const uint8_t* data, std::size_t size) {
+                return out.WriteAll(data, static_cast<uint64_t>(size));
+            });
         // Everything declared must have come out, with the stored CRC.
         if (ok && (remainingUncompressed_ != 0 || crc_ != current_.crc)) ok = false;
     }
@@ -414,12 +426,13 @@ int ZRZipReader::Extract(int index, const std::wstring& targetPath) {
 
     std::error_code ec;
     const std::filesystem::path native(platform::ToNativePath(target));
-    const auto written = std::chrono::file_clock::from_sys(
-        std::chrono::system_clock::time_point(std::chrono::seconds(FileTimeToUnix(item.modificationTime))));
+    const auto written = std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
+        std::chrono::seconds(FileTimeToUnix(item.modificationTime))));
     std::filesystem::last_write_time(native, written, ec);
     if (item.attributes & kZipAttrReadOnly) {
         std::filesystem::permissions(native,
-                                     std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
                                          std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::remove, ec);
     }
@@ -439,7 +452,8 @@ ZRZipHandle* ZipOpenForRead(const std::wstring& path) {
 
 int GetZipItem(ZRZipHandle* handle, int index, ZRZipItem* item) {
     if (handle == nullptr || item == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipReaderKind || handle->reader == nullptr) return SetLastError(kZipErrorWrongKind);
+    if (handle->kind != kZipReaderKind || handle->reader == nullptr)
+        return SetLastError(kZipErrorWrongKind);
     ZRZipReader& reader = *handle->reader;
     reader.CloseEntry();
     if (index == -1) {
@@ -447,7 +461,8 @@ int GetZipItem(ZRZipHandle* handle, int index, ZRZipItem* item) {
         item->index = static_cast<int32_t>(reader.EntryCount());
         return SetLastError(kZipOk);
     }
-    if (index < -1 || static_cast<uint32_t>(index) >= reader.EntryCount()) return SetLastError(kZipErrorArgument);
+    if (index < -1 || static_cast<uint32_t>(index) >= reader.EntryCount())
+        return SetLastError(kZipErrorArgument);
     return SetLastError(reader.Describe(index, *item));
 }
 
@@ -458,13 +473,16 @@ int UnzipItem(ZRZipReader* reader, int index, const std::wstring& targetPath) {
 
 int CloseZipReader(ZRZipHandle* handle) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipReaderKind || handle->reader == nullptr) return SetLastError(kZipErrorWrongKind);
+    if (handle->kind != kZipReaderKind || handle->reader == nullptr)
+        return SetLastError(kZipErrorWrongKind);
     delete handle->reader;
     delete handle;
     return SetLastError(kZipOk);
 }
 
-int GetZipReaderLastError() { return g_readerLastError; }
+int GetZipReaderLastError() {
+    return g_readerLastError;
+}
 
 namespace {
 
@@ -486,7 +504,8 @@ bool IsSafeEntryName(const std::wstring& name) {
 
 }  // namespace
 
-bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder, const std::wstring& archivePath) {
+bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
+                   const std::wstring& archivePath) {
     ZRZipHandle* handle = ZipOpenForRead(archivePath);
     if (handle == nullptr) return false;
     ZRZipItem item;
@@ -508,7 +527,8 @@ bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
                 // The entry's folders are made below the target folder.
                 if ((item.attributes & kZipAttrDirectory) == 0) {
                     const std::size_t slash = target.rfind(L'/');
-                    if (slash != std::wstring::npos && slash > 0) platform::MakeDirectoryTree(target.substr(0, slash));
+                    if (slash != std::wstring::npos && slash > 0)
+                        platform::MakeDirectoryTree(target.substr(0, slash));
                 }
                 rc = UnzipItem(handle->reader, i, target);
             }

@@ -96,7 +96,8 @@ bool IsStoredExtension(std::wstring_view name) {
     std::size_t dot = name.rfind(L'.');
     if (dot == std::wstring_view::npos) return false;
     std::wstring_view ext = name.substr(dot);
-    for (std::wstring_view known : {L".Z", L".zip", L".zoo", L".arc", L".lzh", L".arj", L".gz", L".tgz"}) {
+    for (std::wstring_view known :
+         {L".Z", L".zip", L".zoo", L".arc", L".lzh", L".arj", L".gz", L".tgz"}) {
         if (platform::EqualsNoCase(ext, known)) return true;
     }
     return false;
@@ -105,7 +106,9 @@ bool IsStoredExtension(std::wstring_view name) {
 void PutExtendedTimes(uint8_t* local, uint8_t* central, const int32_t times[3]) {
     ZipBytes l(local);
     l.Put8('U').Put8('T').Put16(13).Put8(7);
-    l.Put32(static_cast<uint32_t>(times[0])).Put32(static_cast<uint32_t>(times[1])).Put32(static_cast<uint32_t>(times[2]));
+    l.Put32(static_cast<uint32_t>(times[0]))
+        .Put32(static_cast<uint32_t>(times[1]))
+        .Put32(static_cast<uint32_t>(times[2]));
     ZipBytes c(central);
     c.Put8('U').Put8('T').Put16(5).Put8(7).Put32(static_cast<uint32_t>(times[0]));
 }
@@ -114,7 +117,8 @@ void PutExtendedTimes(uint8_t* local, uint8_t* central, const int32_t times[3]) 
 
 bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath) {
     std::error_code ec;
-    const bool diskFile = std::filesystem::is_regular_file(std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
+    const bool diskFile = std::filesystem::is_regular_file(
+        std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
     if (!diskFile) {
         // A pipe or a device: no size, no attributes, the current time.
         sourceAttributes = 0x80000000u;
@@ -137,7 +141,8 @@ bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath) {
     // The file status has no times before 1970; the modification time is
     // read in full here, and stands in for the others when they are missing.
     int64_t written = FileTimeToUnix(status.written);
-    const auto lastWrite = std::filesystem::last_write_time(std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
+    const auto lastWrite = std::filesystem::last_write_time(
+        std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
     if (!ec)
         written = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::file_clock::to_sys(lastWrite).time_since_epoch())
@@ -200,7 +205,11 @@ bool ZRZipWriter::WriteOutput(const uint8_t* data, std::size_t size) {
 bool ZRZipWriter::WriteLocalHeader(const ZRZipCentralRecord& r) {
     std::vector<uint8_t> header(kZipLocalHeaderSize + r.name.size() + r.localExtraLength);
     ZipBytes b(header.data());
-    b.Put32(kZipLocalSignature).Put16(kVersionNeeded).Put16(r.flags).Put16(r.method).Put32(r.dosDateTime);
+    b.Put32(kZipLocalSignature)
+        .Put16(kVersionNeeded)
+        .Put16(r.flags)
+        .Put16(r.method)
+        .Put32(r.dosDateTime);
     b.Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
     b.Put16(static_cast<uint16_t>(r.name.size())).Put16(r.localExtraLength);
     b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.localExtra.data(), r.localExtraLength);
@@ -215,7 +224,8 @@ void ZRZipWriter::ResyncOffset() {
         offset = static_cast<uint32_t>(uint64_t(pos) - baseOffset);
 }
 
-int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath, ZipEntryMode mode) {
+int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath,
+                     ZipEntryMode mode) {
     // The name: '/' separated, in the ANSI code page, every character kept.
     std::wstring wide = archiveName;
     std::replace(wide.begin(), wide.end(), L'\\', L'/');
@@ -227,12 +237,14 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
 
     ZRZipCentralRecord r;
     r.name = name;
-    r.method = mode == ZipEntryMode::StoredPlain || IsStoredExtension(wide) ? kMethodStored : kMethodDeflated;
+    r.method = mode == ZipEntryMode::StoredPlain || IsStoredExtension(wide) ? kMethodStored
+                                                                            : kMethodDeflated;
     if (mode == ZipEntryMode::StoredPlain) r.localExtraLength = r.centralExtraLength = 0;
 
     readFailed = false;
     tooLarge = false;
-    if (!source.Open(sourcePath, platform::File::Access::Read, platform::File::Creation::OpenExisting))
+    if (!source.Open(sourcePath, platform::File::Access::Read,
+                     platform::File::Creation::OpenExisting))
         return kZipErrorOpen;
     if (!ExamineSource(sourcePath)) {
         source.Close();
@@ -246,7 +258,8 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     if (r.method == kMethodDeflated) r.flags |= kFlagMaximumCompression;
     r.dosDateTime = dosTime;
     r.uncompressedSize = static_cast<uint32_t>(sourceSize);
-    r.compressedSize = r.method == kMethodStored ? (sourceSize < 0 ? 0 : static_cast<uint32_t>(sourceSize)) : 0;
+    r.compressedSize =
+        r.method == kMethodStored ? (sourceSize < 0 ? 0 : static_cast<uint32_t>(sourceSize)) : 0;
     r.externalAttributes = sourceAttributes;
     r.localHeaderOffset = offset;
     PutExtendedTimes(r.localExtra.data(), r.centralExtra.data(), times);
@@ -262,12 +275,14 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     bool dataOk = true;
     if (r.method == kMethodStored) {
         dataOk = CopyChunks(
-            buffer.data(), buffer.size(), [this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
+            buffer.data(), buffer.size(),
+            [this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
             [this](const uint8_t* data, std::size_t size) { return WriteOutput(data, size); });
     } else {
         // The compressor writes through the 16 KiB buffer of its own.
-        dataOk = deflater.Compress([this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
-                                   [this](const uint8_t* data, std::size_t size) { return WriteOutput(data, size); });
+        dataOk = deflater.Compress(
+            [this](uint8_t* into, std::size_t size) { return ReadSource(into, size); },
+            [this](const uint8_t* data, std::size_t size) { return WriteOutput(data, size); });
     }
     source.Close();
     if (!dataOk) {
@@ -282,7 +297,8 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     r.uncompressedSize = bytesRead;
     const int64_t headerPos = int64_t(baseOffset) + r.localHeaderOffset;
     const int64_t endPos = int64_t(baseOffset) + offset;
-    if (output.Seek(headerPos, 0) != headerPos || !WriteLocalHeader(r) || output.Seek(endPos, 0) != endPos) {
+    if (output.Seek(headerPos, 0) != headerPos || !WriteLocalHeader(r) ||
+        output.Seek(endPos, 0) != endPos) {
         output.Seek(endPos, 0);
         return kZipErrorData;
     }
@@ -297,14 +313,26 @@ int ZRZipWriter::Close() {
         bool ok = true;
         for (const ZRZipCentralRecord& r : entries) {
             if (!ok) break;
-            std::vector<uint8_t> header(kZipCentralHeaderSize + r.name.size() + r.centralExtraLength);
+            std::vector<uint8_t> header(kZipCentralHeaderSize + r.name.size() +
+                                        r.centralExtraLength);
             ZipBytes b(header.data());
-            b.Put32(kZipCentralSignature).Put16(r.versionMadeBy).Put16(r.versionNeeded).Put16(r.flags).Put16(r.method);
+            b.Put32(kZipCentralSignature)
+                .Put16(r.versionMadeBy)
+                .Put16(r.versionNeeded)
+                .Put16(r.flags)
+                .Put16(r.method);
             b.Put32(r.dosDateTime).Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
-            b.Put16(static_cast<uint16_t>(r.name.size())).Put16(r.centralExtraLength).Put16(r.commentLength);
-            b.Put16(r.diskNumber).Put16(r.internalAttributes).Put32(r.externalAttributes).Put32(r.localHeaderOffset);
-            b.PutBytes(r.name.data(), r.name.size()).PutBytes(r.centralExtra.data(), r.centralExtraLength);
-            if (uint64_t(offset) + header.size() > kMaxArchiveOffset || !output.WriteAll(header.data(), header.size())) {
+            b.Put16(static_cast<uint16_t>(r.name.size()))
+                .Put16(r.centralExtraLength)
+                .Put16(r.commentLength);
+            b.Put16(r.diskNumber)
+                .Put16(r.internalAttributes)
+                .Put32(r.externalAttributes)
+                .Put32(r.localHeaderOffset);
+            b.PutBytes(r.name.data(), r.name.size())
+                .PutBytes(r.centralExtra.data(), r.centralExtraLength);
+            if (uint64_t(offset) + header.size() > kMaxArchiveOffset ||
+                !output.WriteAll(header.data(), header.size())) {
                 ok = false;
                 break;
             }
@@ -328,8 +356,8 @@ int ZRZipWriter::Close() {
 
 ZRZipHandle* CreateZipFile(const std::wstring& path) {
     auto* writer = new ZRZipWriter;
-    if (path.empty() ||
-        !writer->output.Open(path, platform::File::Access::Write, platform::File::Creation::CreateAlways)) {
+    if (path.empty() || !writer->output.Open(path, platform::File::Access::Write,
+                                             platform::File::Creation::CreateAlways)) {
         delete writer;
         SetLastError(kZipErrorOpen);
         return nullptr;
@@ -341,22 +369,26 @@ ZRZipHandle* CreateZipFile(const std::wstring& path) {
     return handle;
 }
 
-int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName, const std::wstring& sourcePath,
-                 ZipEntryMode mode) {
+int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName,
+                 const std::wstring& sourcePath, ZipEntryMode mode) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipWriterKind || handle->writer == nullptr) return SetLastError(kZipErrorWrongKind);
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr)
+        return SetLastError(kZipErrorWrongKind);
     return SetLastError(handle->writer->Add(archiveName, sourcePath, mode));
 }
 
 int CloseZipWriter(ZRZipHandle* handle) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipWriterKind || handle->writer == nullptr) return SetLastError(kZipErrorWrongKind);
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr)
+        return SetLastError(kZipErrorWrongKind);
     int result = handle->writer->Close();
     delete handle->writer;
     delete handle;
     return SetLastError(result);
 }
 
-int GetZipWriterLastError() { return g_writerLastError; }
+int GetZipWriterLastError() {
+    return g_writerLastError;
+}
 
 }  // namespace Korvane

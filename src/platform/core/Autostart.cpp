@@ -111,7 +111,8 @@ std::wstring AutostartEntryPath(const std::wstring& id) {
     return folder + id + L".desktop";
 }
 
-bool WriteAutostartEntry(const std::wstring& id, const std::wstring& name, const std::wstring& program) {
+bool WriteAutostartEntry(const std::wstring& id, const std::wstring& name,
+                         const std::wstring& program) {
     const std::wstring path = AutostartEntryPath(id);
     if (path.empty() || program.empty()) return false;
     for (wchar_t c : program + name)
@@ -151,7 +152,8 @@ bool ReadAutostartEntry(const std::wstring& id, std::wstring& program) {
         std::string value = line.substr(eq + 1);
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         if (key == "Exec") exec = value;
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+        if ((key == "Hidden" && value == "true") ||
+            (key == "X-GNOME-Autostart-enabled" && value == "false"))
             enabled = false;
     }
     std::string arg;

@@ -15,7 +15,8 @@ std::wstring AutostartEntryPath(const std::wstring& id);
 // Writes (atomically) the entry that starts `program` under the display
 // name `name`. False for an id that is not a plain file name, a program
 // path with control characters, or when the file cannot be written.
-bool WriteAutostartEntry(const std::wstring& id, const std::wstring& name, const std::wstring& program);
+bool WriteAutostartEntry(const std::wstring& id, const std::wstring& name,
+                         const std::wstring& program);
 
 // The program of an enabled entry; false when there is none, it is hidden
 // or disabled, or its Exec line cannot be read.

@@ -37,7 +37,8 @@ std::string ReadTrimmed(const fs::path& path) {
 bool ParseMac(const std::string& text, std::array<uint8_t, 6>& mac) {
     unsigned v[6];
     char tail;
-    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &tail) != 6)
+    if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4],
+                    &v[5], &tail) != 6)
         return false;
     for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
     return true;
@@ -56,14 +57,17 @@ void AddIpv4Addresses(std::vector<NetworkInterfaceInfo>& list) {
     ifaddrs* all = nullptr;
     if (getifaddrs(&all) != 0) return;
     for (ifaddrs* a = all; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || a->ifa_name == nullptr) continue;
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || a->ifa_name == nullptr)
+            continue;
         for (auto& info : list) {
             if (info.name != a->ifa_name || !info.ipAddress.empty()) continue;
             char buf[INET_ADDRSTRLEN];
-            if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, buf, sizeof buf))
+            if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, buf,
+                          sizeof buf))
                 info.ipAddress = buf;
             if (a->ifa_netmask != nullptr &&
-                inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr, buf, sizeof buf))
+                inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr, buf,
+                          sizeof buf))
                 info.ipMask = buf;
         }
     }
@@ -80,17 +84,20 @@ std::vector<NetworkInterfaceInfo> ListNetworkInterfaces(const std::string& sysRo
         const fs::path dir = entry.path();
         NetworkInterfaceInfo info;
         info.name = dir.filename().string();
-        info.hasMac = ParseMac(ReadTrimmed(dir / "address"), info.mac) &&
-                      std::any_of(info.mac.begin(), info.mac.end(), [](uint8_t b) { return b != 0; });
+        info.hasMac =
+            ParseMac(ReadTrimmed(dir / "address"), info.mac) &&
+            std::any_of(info.mac.begin(), info.mac.end(), [](uint8_t b) { return b != 0; });
         info.physical = fs::exists(dir / "device", ec);
         info.description = UeventValue(dir / "device" / "uevent", "DRIVER");
         info.operational = ReadTrimmed(dir / "operstate") == "up";
         const std::string rx = ReadTrimmed(dir / "statistics" / "rx_bytes");
         info.receivedBytes = rx.empty() ? 0 : std::strtoull(rx.c_str(), nullptr, 10);
         const std::string index = ReadTrimmed(dir / "ifindex");
-        found.emplace_back(index.empty() ? 0 : std::strtol(index.c_str(), nullptr, 10), std::move(info));
+        found.emplace_back(index.empty() ? 0 : std::strtol(index.c_str(), nullptr, 10),
+                           std::move(info));
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NetworkInterfaceInfo> list;
     for (auto& f : found) list.push_back(std::move(f.second));
     if (sysRoot == "/sys") AddIpv4Addresses(list);
@@ -116,7 +123,8 @@ std::vector<DiskInfo> ListDisks(const std::string& sysRoot, const std::string& u
                 std::ifstream f(fs::path(udevRoot) / ("b" + dev));
                 std::string line;
                 while (std::getline(f, line))
-                    if (line.rfind("E:ID_SERIAL_SHORT=", 0) == 0) disk.serial = TrimAscii(line.substr(18));
+                    if (line.rfind("E:ID_SERIAL_SHORT=", 0) == 0)
+                        disk.serial = TrimAscii(line.substr(18));
             }
         }
         if (disk.serial.empty()) {
@@ -126,7 +134,8 @@ std::vector<DiskInfo> ListDisks(const std::string& sysRoot, const std::string& u
         }
         disks.push_back(std::move(disk));
     }
-    std::sort(disks.begin(), disks.end(), [](const DiskInfo& a, const DiskInfo& b) { return a.name < b.name; });
+    std::sort(disks.begin(), disks.end(),
+              [](const DiskInfo& a, const DiskInfo& b) { return a.name < b.name; });
     return disks;
 }
 

@@ -12,13 +12,13 @@
 namespace Korvane::platform {
 
 struct NetworkInterfaceInfo {
-    std::string name;  // "eth0"
+    std::string name;         // "eth0"
     std::string description;  // the driver's name, empty when unknown
     std::array<uint8_t, 6> mac{};
-    bool hasMac = false;  // an Ethernet-style six-byte address
+    bool hasMac = false;    // an Ethernet-style six-byte address
     std::string ipAddress;  // first IPv4 address and mask, dotted
     std::string ipMask;
-    bool physical = false;  // a device backs it (not loopback, bridge, tunnel...)
+    bool physical = false;     // a device backs it (not loopback, bridge, tunnel...)
     bool operational = false;  // operstate "up"
     uint64_t receivedBytes = 0;
 };
@@ -28,13 +28,14 @@ struct NetworkInterfaceInfo {
 std::vector<NetworkInterfaceInfo> ListNetworkInterfaces(const std::string& sysRoot = "/sys");
 
 struct DiskInfo {
-    std::string name;  // "sda", "nvme0n1", "vda"
+    std::string name;    // "sda", "nvme0n1", "vda"
     bool fixed = false;  // not removable
     std::string serial;  // as the device reports it, trimmed; empty when unknown
 };
 
 // Block devices that a hardware device backs (loop, RAM and mapper devices
 // are left out), sorted by name.
-std::vector<DiskInfo> ListDisks(const std::string& sysRoot = "/sys", const std::string& udevRoot = "/run/udev/data");
+std::vector<DiskInfo> ListDisks(const std::string& sysRoot = "/sys",
+                                const std::string& udevRoot = "/run/udev/data");
 
 }  // namespace Korvane::platform

@@ -4,16 +4,16 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,8 +27,7 @@ namespace {
 
 constexpr uint64_t kUnixEpochInFileTime = 116444736000000000ull;  // 1970-01-01 in 100 ns since 1601
 
-uint64_t ToFileTime(const timespec& t)
-{
+uint64_t ToFileTime(const timespec& t) {
     if (t.tv_sec < 0) {
         return 0;
     }
@@ -37,8 +36,7 @@ uint64_t ToFileTime(const timespec& t)
 }
 
 // Fills status from st; targetIsDir tells whether a link points to a folder.
-void FillStatus(const struct stat& st, bool targetIsDir, FileStatus& status)
-{
+void FillStatus(const struct stat& st, bool targetIsDir, FileStatus& status) {
     status = FileStatus{};
     uint32_t attributes = 0;
     if (S_ISLNK(st.st_mode)) {
@@ -63,23 +61,21 @@ void FillStatus(const struct stat& st, bool targetIsDir, FileStatus& status)
     status.written = ToFileTime(st.st_mtim);
 }
 
-bool StatAt(int dirFd, const char* name, FileStatus& status)
-{
-    struct stat st{};
+bool StatAt(int dirFd, const char* name, FileStatus& status) {
+    struct stat st {};
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return false;
     }
     bool targetIsDir = false;
     if (S_ISLNK(st.st_mode)) {
-        struct stat target{};
+        struct stat target {};
         targetIsDir = fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     FillStatus(st, targetIsDir, status);
     return true;
 }
 
-std::string StripTrailingSlashes(std::string path)
-{
+std::string StripTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
@@ -87,8 +83,7 @@ std::string StripTrailingSlashes(std::string path)
 }
 
 // Splits "a/b/c" into "a/b" and "c"; "c" gives "." and "c"; "/c" gives "/" and "c".
-void SplitFolderAndName(const std::string& path, std::string& folder, std::string& name)
-{
+void SplitFolderAndName(const std::string& path, std::string& folder, std::string& name) {
     std::string::size_type slash = path.rfind('/');
     if (slash == std::string::npos) {
         folder = ".";
@@ -99,19 +94,18 @@ void SplitFolderAndName(const std::string& path, std::string& folder, std::strin
     }
 }
 
-bool HasWildcard(std::wstring_view text)
-{
+bool HasWildcard(std::wstring_view text) {
     return text.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
-bool MatchPlain(std::wstring_view pattern, std::wstring_view name)
-{
+bool MatchPlain(std::wstring_view pattern, std::wstring_view name) {
     std::size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == L'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == L'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::wstring_view::npos) {
@@ -127,26 +121,39 @@ bool MatchPlain(std::wstring_view pattern, std::wstring_view name)
     return p == pattern.size();
 }
 
-int OpenFlags(File::Access access, File::Creation creation)
-{
+int OpenFlags(File::Access access, File::Creation creation) {
     int flags = O_CLOEXEC;
     switch (access) {
-    case File::Access::Read: flags |= O_RDONLY; break;
-    case File::Access::Write: flags |= O_WRONLY; break;
-    case File::Access::ReadWrite: flags |= O_RDWR; break;
+        case File::Access::Read:
+            flags |= O_RDONLY;
+            break;
+        case File::Access::Write:
+            flags |= O_WRONLY;
+            break;
+        case File::Access::ReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     switch (creation) {
-    case File::Creation::CreateNew: flags |= O_CREAT | O_EXCL; break;
-    case File::Creation::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    case File::Creation::OpenExisting: break;
-    case File::Creation::OpenAlways: flags |= O_CREAT; break;
-    case File::Creation::TruncateExisting: flags |= O_TRUNC; break;
+        case File::Creation::CreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case File::Creation::CreateAlways:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case File::Creation::OpenExisting:
+            break;
+        case File::Creation::OpenAlways:
+            flags |= O_CREAT;
+            break;
+        case File::Creation::TruncateExisting:
+            flags |= O_TRUNC;
+            break;
     }
     return flags;
 }
 
-bool WriteAllFd(int fd, const char* data, std::size_t size)
-{
+bool WriteAllFd(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -164,12 +171,11 @@ bool WriteAllFd(int fd, const char* data, std::size_t size)
 // Removes the folder `name` of the folder open as parentFd with everything in
 // it; counts what was removed. Never follows a link: the folder is opened
 // with O_NOFOLLOW and entries are examined without following.
-uint64_t RemoveTreeAt(int parentFd, const char* name)
-{
+uint64_t RemoveTreeAt(int parentFd, const char* name) {
     uint64_t removed = 0;
     int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU && st.st_uid == geteuid()) {
             fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
         }
@@ -185,7 +191,7 @@ uint64_t RemoveTreeAt(int parentFd, const char* name)
             }
             int dirFd = dirfd(dir);
             for (const std::string& child : names) {
-                struct stat cst{};
+                struct stat cst {};
                 if (fstatat(dirFd, child.c_str(), &cst, AT_SYMLINK_NOFOLLOW) != 0) {
                     continue;
                 }
@@ -206,8 +212,7 @@ uint64_t RemoveTreeAt(int parentFd, const char* name)
 
 // Copies the contents of one open folder into another, entry by entry,
 // without following links. True when everything was copied.
-bool CopyTreeAt(int sourceFd, int targetFd, int depth)
-{
+bool CopyTreeAt(int sourceFd, int targetFd, int depth) {
     if (depth > 256) {
         return false;
     }
@@ -230,7 +235,7 @@ bool CopyTreeAt(int sourceFd, int targetFd, int depth)
     bool ok = true;
     for (const std::string& name : names) {
         const char* n = name.c_str();
-        struct stat st{};
+        struct stat st {};
         if (fstatat(sourceFd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = false;
             continue;
@@ -250,21 +255,24 @@ bool CopyTreeAt(int sourceFd, int targetFd, int depth)
                 close(to);
             }
         } else if (S_ISLNK(st.st_mode)) {
-            std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+            std::vector<char> link(
+                static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
             ssize_t length = readlinkat(sourceFd, n, link.data(), link.size() - 1);
             if (length < 0) {
                 ok = false;
                 continue;
             }
             link[static_cast<std::size_t>(length)] = '\0';
-            struct stat existing{};
-            if (fstatat(targetFd, n, &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(existing.st_mode)) {
+            struct stat existing {};
+            if (fstatat(targetFd, n, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISDIR(existing.st_mode)) {
                 unlinkat(targetFd, n, 0);
             }
             ok = symlinkat(link.data(), targetFd, n) == 0 && ok;
         } else if (S_ISREG(st.st_mode)) {
             int from = openat(sourceFd, n, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            int to = openat(targetFd, n, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+            int to = openat(targetFd, n, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                            st.st_mode & 0777);
             bool copied = from >= 0 && to >= 0 && fchmod(to, st.st_mode & 0777) == 0;
             std::vector<char> buffer(copied ? (1 << 16) : 0);
             while (copied) {
@@ -290,8 +298,7 @@ bool CopyTreeAt(int sourceFd, int targetFd, int depth)
     return ok;
 }
 
-std::string NativeCurrentFolder()
-{
+std::string NativeCurrentFolder() {
     std::vector<char> buffer(PATH_MAX);
     for (;;) {
         if (getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -304,8 +311,7 @@ std::string NativeCurrentFolder()
     }
 }
 
-std::string NativeResolve(const std::string& path)
-{
+std::string NativeResolve(const std::string& path) {
     char* real = realpath(path.c_str(), nullptr);
     if (real == nullptr) {
         return {};
@@ -315,12 +321,12 @@ std::string NativeResolve(const std::string& path)
     return result;
 }
 
-std::string Unescape(const std::string& text)
-{
+std::string Unescape(const std::string& text) {
     // mountinfo writes blanks, tabs, newlines and backslashes as \ooo.
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+        if (text[i] == '\\' && i + 3 < text.size() &&
+            std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 3), nullptr, 8));
             i += 3;
         } else {
@@ -332,23 +338,20 @@ std::string Unescape(const std::string& text)
 
 }  // namespace
 
-std::string ToNativePath(std::wstring_view path)
-{
+std::string ToNativePath(std::wstring_view path) {
     return WideToUtf8(path);
 }
 
-std::wstring FromNativePath(std::string_view path)
-{
+std::wstring FromNativePath(std::string_view path) {
     return Utf8ToWide(path);
 }
 
-bool GetFileStatus(const std::wstring& path, FileStatus& status, bool followLink)
-{
+bool GetFileStatus(const std::wstring& path, FileStatus& status, bool followLink) {
     std::string native = ToNativePath(path);
     if (native.empty()) {
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (followLink) {
         if (stat(native.c_str(), &st) != 0) {
             return false;
@@ -359,28 +362,24 @@ bool GetFileStatus(const std::wstring& path, FileStatus& status, bool followLink
     return StatAt(AT_FDCWD, native.c_str(), status);
 }
 
-bool PathExists(const std::wstring& path)
-{
+bool PathExists(const std::wstring& path) {
     FileStatus status;
     return GetFileStatus(path, status);
 }
 
-bool IsRegularFile(const std::wstring& path)
-{
-    struct stat st{};
+bool IsRegularFile(const std::wstring& path) {
+    struct stat st {};
     std::string native = ToNativePath(path);
     return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool IsDirectory(const std::wstring& path)
-{
-    struct stat st{};
+bool IsDirectory(const std::wstring& path) {
+    struct stat st {};
     std::string native = ToNativePath(path);
     return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MatchWildcard(std::wstring_view pattern, std::wstring_view name)
-{
+bool MatchWildcard(std::wstring_view pattern, std::wstring_view name) {
     if (MatchPlain(pattern, name)) {
         return true;
     }
@@ -400,18 +399,15 @@ struct DirectorySearch::State {
 
 DirectorySearch::DirectorySearch() = default;
 
-DirectorySearch::~DirectorySearch()
-{
+DirectorySearch::~DirectorySearch() {
     Close();
 }
 
-bool DirectorySearch::IsOpen() const
-{
+bool DirectorySearch::IsOpen() const {
     return state_ != nullptr;
 }
 
-bool DirectorySearch::Close()
-{
+bool DirectorySearch::Close() {
     if (state_ == nullptr) {
         return false;
     }
@@ -422,8 +418,7 @@ bool DirectorySearch::Close()
     return true;
 }
 
-bool DirectorySearch::First(const std::wstring& pattern, std::wstring& name, FileStatus& status)
-{
+bool DirectorySearch::First(const std::wstring& pattern, std::wstring& name, FileStatus& status) {
     Close();
     std::string native = ToNativePath(pattern);
     if (native.empty() || native.back() == '/') {
@@ -455,8 +450,7 @@ bool DirectorySearch::First(const std::wstring& pattern, std::wstring& name, Fil
     return true;
 }
 
-bool DirectorySearch::Next(std::wstring& name, FileStatus& status)
-{
+bool DirectorySearch::Next(std::wstring& name, FileStatus& status) {
     if (state_ == nullptr || state_->dir == nullptr) {
         return false;
     }
@@ -474,14 +468,12 @@ bool DirectorySearch::Next(std::wstring& name, FileStatus& status)
     return false;
 }
 
-bool MakeDirectory(const std::wstring& path, uint32_t mode)
-{
+bool MakeDirectory(const std::wstring& path, uint32_t mode) {
     std::string native = StripTrailingSlashes(ToNativePath(path));
     return !native.empty() && mkdir(native.c_str(), static_cast<mode_t>(mode)) == 0;
 }
 
-bool MakeDirectoryTree(const std::wstring& path, uint32_t mode)
-{
+bool MakeDirectoryTree(const std::wstring& path, uint32_t mode) {
     std::string native = StripTrailingSlashes(ToNativePath(path));
     if (native.empty()) {
         return false;
@@ -489,39 +481,36 @@ bool MakeDirectoryTree(const std::wstring& path, uint32_t mode)
     for (std::size_t i = 1; i < native.size(); ++i) {
         if (native[i] == '/' && native[i - 1] != '/') {
             std::string part = native.substr(0, i);
-            struct stat st{};
+            struct stat st {};
             if (stat(part.c_str(), &st) != 0) {
                 mkdir(part.c_str(), static_cast<mode_t>(mode));
             }
         }
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(native.c_str(), &st) != 0 && mkdir(native.c_str(), static_cast<mode_t>(mode)) != 0) {
         return false;
     }
     return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool RemoveEmptyDirectory(const std::wstring& path)
-{
+bool RemoveEmptyDirectory(const std::wstring& path) {
     std::string native = ToNativePath(path);
     return !native.empty() && rmdir(native.c_str()) == 0;
 }
 
-bool RemoveFile(const std::wstring& path)
-{
+bool RemoveFile(const std::wstring& path) {
     std::string native = ToNativePath(path);
-    struct stat st{};
+    struct stat st {};
     if (native.empty() || lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
         return false;
     }
     return unlink(native.c_str()) == 0;
 }
 
-bool MakeWritable(const std::wstring& path)
-{
+bool MakeWritable(const std::wstring& path) {
     std::string native = ToNativePath(path);
-    struct stat st{};
+    struct stat st {};
     if (native.empty() || lstat(native.c_str(), &st) != 0) {
         return false;
     }
@@ -531,13 +520,12 @@ bool MakeWritable(const std::wstring& path)
     return chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-uint64_t RemoveTree(const std::wstring& path)
-{
+uint64_t RemoveTree(const std::wstring& path) {
     std::string native = StripTrailingSlashes(ToNativePath(path));
     if (native.empty()) {
         return 0;
     }
-    struct stat st{};
+    struct stat st {};
     if (lstat(native.c_str(), &st) != 0) {
         return 0;
     }
@@ -573,11 +561,10 @@ uint64_t RemoveTree(const std::wstring& path)
     return removed;
 }
 
-bool CopyTree(const std::wstring& source, const std::wstring& target)
-{
+bool CopyTree(const std::wstring& source, const std::wstring& target) {
     std::string from = StripTrailingSlashes(ToNativePath(source));
     std::string to = StripTrailingSlashes(ToNativePath(target));
-    struct stat st{};
+    struct stat st {};
     if (from.empty() || to.empty() || lstat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return false;
     }
@@ -609,14 +596,12 @@ bool CopyTree(const std::wstring& source, const std::wstring& target)
     return ok;
 }
 
-bool RenamePath(const std::wstring& from, const std::wstring& to)
-{
+bool RenamePath(const std::wstring& from, const std::wstring& to) {
     std::string a = ToNativePath(from), b = ToNativePath(to);
     return !a.empty() && !b.empty() && rename(a.c_str(), b.c_str()) == 0;
 }
 
-bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to)
-{
+bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to) {
     std::string a = ToNativePath(from), b = ToNativePath(to);
     if (a.empty() || b.empty()) {
         return false;
@@ -625,7 +610,7 @@ bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to)
     if (in < 0) {
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         return false;
@@ -661,14 +646,14 @@ bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to)
     return ok;
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes, uint64_t maxBytes)
-{
+bool ReadWholeFile(const std::wstring& path, std::string& bytes, uint64_t maxBytes) {
     File file;
     if (!file.Open(path, File::Access::Read, File::Creation::OpenExisting)) {
         return false;
     }
-    struct stat st{};
-    if (fstat(file.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    struct stat st {};
+    if (fstat(file.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > maxBytes) {
         return false;
     }
     std::string content;
@@ -691,8 +676,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, uint64_t maxByt
     return true;
 }
 
-bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t mode, bool durable)
-{
+bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t mode,
+                     bool durable) {
     std::string native = ToNativePath(path);
     if (native.empty() || native.back() == '/') {
         return false;
@@ -715,7 +700,7 @@ bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t 
     if (fd < 0) {
         return false;
     }
-    struct stat existing{};
+    struct stat existing {};
     mode_t finalMode = static_cast<mode_t>(mode);
     if (stat(native.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         finalMode = existing.st_mode & 07777;
@@ -744,19 +729,16 @@ bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t 
     return true;
 }
 
-std::wstring GetCurrentFolder()
-{
+std::wstring GetCurrentFolder() {
     return FromNativePath(NativeCurrentFolder());
 }
 
-bool SetCurrentFolder(const std::wstring& path)
-{
+bool SetCurrentFolder(const std::wstring& path) {
     std::string native = ToNativePath(path);
     return !native.empty() && chdir(native.c_str()) == 0;
 }
 
-std::wstring MakeAbsolutePath(const std::wstring& path)
-{
+std::wstring MakeAbsolutePath(const std::wstring& path) {
     if (path.empty()) {
         return {};
     }
@@ -795,14 +777,12 @@ std::wstring MakeAbsolutePath(const std::wstring& path)
     return result;
 }
 
-std::wstring ResolvePath(const std::wstring& path)
-{
+std::wstring ResolvePath(const std::wstring& path) {
     std::string native = ToNativePath(path);
     return native.empty() ? std::wstring() : FromNativePath(NativeResolve(native));
 }
 
-std::wstring TempFolder()
-{
+std::wstring TempFolder() {
     const char* env = getenv("TMPDIR");
     std::wstring folder;
     if (env != nullptr && env[0] == '/' && IsDirectory(FromNativePath(env))) {
@@ -816,8 +796,7 @@ std::wstring TempFolder()
     return folder;
 }
 
-bool CreateUniqueFile(const std::wstring& folder, const std::wstring& prefix, std::wstring& path)
-{
+bool CreateUniqueFile(const std::wstring& folder, const std::wstring& prefix, std::wstring& path) {
     if (prefix.find(L'/') != std::wstring::npos || folder.empty()) {
         return false;
     }
@@ -832,11 +811,10 @@ bool CreateUniqueFile(const std::wstring& folder, const std::wstring& prefix, st
     return true;
 }
 
-bool GetVolumeInfo(const std::wstring& path, VolumeInfo& info)
-{
+bool GetVolumeInfo(const std::wstring& path, VolumeInfo& info) {
     std::string native = ToNativePath(path);
-    struct statvfs vfs{};
-    struct stat st{};
+    struct statvfs vfs {};
+    struct stat st {};
     if (native.empty() || statvfs(native.c_str(), &vfs) != 0 || stat(native.c_str(), &st) != 0) {
         return false;
     }
@@ -856,11 +834,13 @@ bool GetVolumeInfo(const std::wstring& path, VolumeInfo& info)
         std::string id, parent, device, root, mountPoint;
         fields >> id >> parent >> device >> root >> mountPoint;
         unsigned major = 0, minor = 0;
-        if (std::sscanf(device.c_str(), "%u:%u", &major, &minor) != 2 || makedev(major, minor) != st.st_dev) {
+        if (std::sscanf(device.c_str(), "%u:%u", &major, &minor) != 2 ||
+            makedev(major, minor) != st.st_dev) {
             continue;
         }
         mountPoint = Unescape(mountPoint);
-        bool prefix = mountPoint == "/" || real == mountPoint || real.rfind(mountPoint + "/", 0) == 0;
+        bool prefix =
+            mountPoint == "/" || real == mountPoint || real.rfind(mountPoint + "/", 0) == 0;
         if (!prefix || mountPoint.size() < bestLength) {
             continue;
         }
@@ -876,8 +856,7 @@ bool GetVolumeInfo(const std::wstring& path, VolumeInfo& info)
     return true;
 }
 
-std::wstring ExecutablePath()
-{
+std::wstring ExecutablePath() {
     std::vector<char> buffer(PATH_MAX);
     for (;;) {
         ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -885,14 +864,14 @@ std::wstring ExecutablePath()
             return {};
         }
         if (static_cast<std::size_t>(length) < buffer.size()) {
-            return FromNativePath(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
+            return FromNativePath(
+                std::string_view(buffer.data(), static_cast<std::size_t>(length)));
         }
         buffer.resize(buffer.size() * 2);
     }
 }
 
-File& File::operator=(File&& other) noexcept
-{
+File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = other.fd_;
@@ -901,8 +880,7 @@ File& File::operator=(File&& other) noexcept
     return *this;
 }
 
-bool File::Open(const std::wstring& path, Access access, Creation creation, uint32_t mode)
-{
+bool File::Open(const std::wstring& path, Access access, Creation creation, uint32_t mode) {
     Close();
     std::string native = ToNativePath(path);
     if (native.empty()) {
@@ -915,7 +893,7 @@ bool File::Open(const std::wstring& path, Access access, Creation creation, uint
     if (fd < 0) {
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
         return false;
@@ -924,13 +902,13 @@ bool File::Open(const std::wstring& path, Access access, Creation creation, uint
     return true;
 }
 
-int64_t File::Read(void* buffer, uint64_t count)
-{
+int64_t File::Read(void* buffer, uint64_t count) {
     if (fd_ < 0 || buffer == nullptr) {
         return -1;
     }
     for (;;) {
-        ssize_t got = ::read(fd_, buffer, static_cast<std::size_t>(std::min<uint64_t>(count, SSIZE_MAX)));
+        ssize_t got =
+            ::read(fd_, buffer, static_cast<std::size_t>(std::min<uint64_t>(count, SSIZE_MAX)));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -938,17 +916,15 @@ int64_t File::Read(void* buffer, uint64_t count)
     }
 }
 
-bool File::WriteAll(const void* buffer, uint64_t count)
-{
+bool File::WriteAll(const void* buffer, uint64_t count) {
     if (fd_ < 0 || (buffer == nullptr && count > 0)) {
         return false;
     }
     return WriteAllFd(fd_, static_cast<const char*>(buffer), static_cast<std::size_t>(count));
 }
 
-bool File::GetSize(uint64_t& size) const
-{
-    struct stat st{};
+bool File::GetSize(uint64_t& size) const {
+    struct stat st {};
     if (fd_ < 0 || fstat(fd_, &st) != 0) {
         return false;
     }
@@ -956,8 +932,7 @@ bool File::GetSize(uint64_t& size) const
     return true;
 }
 
-int64_t File::Seek(int64_t offset, int whence)
-{
+int64_t File::Seek(int64_t offset, int whence) {
     if (fd_ < 0) {
         return -1;
     }
@@ -965,13 +940,11 @@ int64_t File::Seek(int64_t offset, int whence)
     return lseek(fd_, offset, how);
 }
 
-bool File::Flush()
-{
+bool File::Flush() {
     return fd_ >= 0 && fsync(fd_) == 0;
 }
 
-bool File::Close()
-{
+bool File::Close() {
     if (fd_ < 0) {
         return true;
     }

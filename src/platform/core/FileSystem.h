@@ -100,7 +100,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, uint64_t maxByt
 // Writes bytes to a temporary file in the same folder and renames it over
 // path, so readers see the old or the new content, never a part. A new file
 // gets mode; an existing one keeps its mode. durable also flushes to disk.
-bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t mode = 0644, bool durable = false);
+bool WriteFileAtomic(const std::wstring& path, std::string_view bytes, uint32_t mode = 0644,
+                     bool durable = false);
 
 std::wstring GetCurrentFolder();
 bool SetCurrentFolder(const std::wstring& path);

@@ -11,14 +11,12 @@ namespace Korvane::platform {
 
 namespace {
 
-std::wstring Env(const char* name)
-{
+std::wstring Env(const char* name) {
     const char* value = getenv(name);
     return value == nullptr ? std::wstring() : FromNativePath(value);
 }
 
-std::wstring WithoutTrailingSlashes(std::wstring path)
-{
+std::wstring WithoutTrailingSlashes(std::wstring path) {
     while (path.size() > 1 && path.back() == L'/') {
         path.pop_back();
     }
@@ -26,19 +24,17 @@ std::wstring WithoutTrailingSlashes(std::wstring path)
 }
 
 // Creates the folder when missing and checks that it is ours alone.
-bool PrivateFolder(const std::wstring& path)
-{
+bool PrivateFolder(const std::wstring& path) {
     std::string native = ToNativePath(path);
     mkdir(native.c_str(), 0700);
-    struct stat st{};
+    struct stat st {};
     return lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 }  // namespace
 
-std::wstring DataFolder()
-{
+std::wstring DataFolder() {
     std::wstring own = Env("TOMEL_DATA_DIR");
     if (!own.empty()) {
         return WithoutTrailingSlashes(MakeAbsolutePath(own));
@@ -55,8 +51,7 @@ std::wstring DataFolder()
     return {};
 }
 
-bool EnsureDataFolder()
-{
+bool EnsureDataFolder() {
     std::wstring folder = DataFolder();
     if (folder.empty()) {
         return false;
@@ -72,8 +67,7 @@ bool EnsureDataFolder()
     return IsDirectory(folder);
 }
 
-std::wstring ProgramFolder()
-{
+std::wstring ProgramFolder() {
     std::wstring exe = ExecutablePath();
     std::wstring::size_type slash = exe.rfind(L'/');
     if (slash == std::wstring::npos) {
@@ -82,8 +76,7 @@ std::wstring ProgramFolder()
     return slash == 0 ? std::wstring(L"/") : exe.substr(0, slash);
 }
 
-std::wstring RuntimeFolder()
-{
+std::wstring RuntimeFolder() {
     std::wstring runtime = Env("XDG_RUNTIME_DIR");
     std::wstring folder;
     if (!runtime.empty() && runtime[0] == L'/' && IsDirectory(runtime)) {

@@ -33,13 +33,11 @@ struct Document {
     bool crlf = false;
 };
 
-bool IsBlank(wchar_t c)
-{
+bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f';
 }
 
-std::wstring_view Trim(std::wstring_view text)
-{
+std::wstring_view Trim(std::wstring_view text) {
     while (!text.empty() && IsBlank(text.front())) {
         text.remove_prefix(1);
     }
@@ -49,8 +47,7 @@ std::wstring_view Trim(std::wstring_view text)
     return text;
 }
 
-Line ParseLine(std::wstring text)
-{
+Line ParseLine(std::wstring text) {
     Line line;
     line.text = std::move(text);
     std::wstring_view trimmed = Trim(line.text);
@@ -80,8 +77,7 @@ Line ParseLine(std::wstring text)
     return line;
 }
 
-std::wstring Decode(const std::string& bytes, Encoding& encoding)
-{
+std::wstring Decode(const std::string& bytes, Encoding& encoding) {
     if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         encoding = Encoding::Utf8Bom;
         return Utf8ToWide(std::string_view(bytes).substr(3));
@@ -99,27 +95,27 @@ std::wstring Decode(const std::string& bytes, Encoding& encoding)
     return CodePageToWide(kAnsiCodePage, bytes);
 }
 
-std::string Encode(const std::wstring& text, Encoding encoding)
-{
+std::string Encode(const std::wstring& text, Encoding encoding) {
     switch (encoding) {
-    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + WideToUtf8(text);
-    case Encoding::Utf16Le: {
-        std::string bytes = "\xFF\xFE";
-        for (char16_t unit : WideToUtf16(text)) {
-            bytes += static_cast<char>(unit & 0xFF);
-            bytes += static_cast<char>(unit >> 8);
+        case Encoding::Utf8Bom:
+            return "\xEF\xBB\xBF" + WideToUtf8(text);
+        case Encoding::Utf16Le: {
+            std::string bytes = "\xFF\xFE";
+            for (char16_t unit : WideToUtf16(text)) {
+                bytes += static_cast<char>(unit & 0xFF);
+                bytes += static_cast<char>(unit >> 8);
+            }
+            return bytes;
         }
-        return bytes;
-    }
-    case Encoding::Utf8: break;
+        case Encoding::Utf8:
+            break;
     }
     return WideToUtf8(text);
 }
 
 // Reads the document; a missing file is an empty document. Nothing when the
 // file exists but cannot be read.
-std::optional<Document> ReadDocument(const std::wstring& path)
-{
+std::optional<Document> ReadDocument(const std::wstring& path) {
     Document doc;
     std::string bytes;
     if (!ReadWholeFile(path, bytes, kMaxIniBytes)) {
@@ -152,8 +148,7 @@ std::optional<Document> ReadDocument(const std::wstring& path)
 
 // As ReadDocument, parsed again only when the file changed: settings are
 // read for every book path and every chapter, mostly from an unchanged file.
-std::optional<Document> Load(const std::wstring& path)
-{
+std::optional<Document> Load(const std::wstring& path) {
     static auto* cache = new ParsedFileCache<std::optional<Document>>(8);  // used until exit
     const std::string native = ToNativePath(path);
     if (native.empty()) {
@@ -162,8 +157,7 @@ std::optional<Document> Load(const std::wstring& path)
     return *cache->Get(native, [&] { return ReadDocument(path); });
 }
 
-std::string Serialise(const Document& doc)
-{
+std::string Serialise(const Document& doc) {
     std::wstring text;
     for (const Line& line : doc.lines) {
         text += line.text;
@@ -173,8 +167,7 @@ std::string Serialise(const Document& doc)
 }
 
 // Index of the first header of the section, or npos.
-std::size_t FindSection(const Document& doc, std::wstring_view section, std::size_t from = 0)
-{
+std::size_t FindSection(const Document& doc, std::wstring_view section, std::size_t from = 0) {
     section = Trim(section);
     for (std::size_t i = from; i < doc.lines.size(); ++i) {
         if (doc.lines[i].kind == Line::Kind::Section && EqualsNoCase(doc.lines[i].name, section)) {
@@ -185,8 +178,7 @@ std::size_t FindSection(const Document& doc, std::wstring_view section, std::siz
 }
 
 // One past the last line of the section whose header is at index header.
-std::size_t SectionEnd(const Document& doc, std::size_t header)
-{
+std::size_t SectionEnd(const Document& doc, std::size_t header) {
     std::size_t i = header + 1;
     while (i < doc.lines.size() && doc.lines[i].kind != Line::Kind::Section) {
         ++i;
@@ -194,8 +186,7 @@ std::size_t SectionEnd(const Document& doc, std::size_t header)
     return i;
 }
 
-std::size_t FindKey(const Document& doc, std::size_t header, std::wstring_view key)
-{
+std::size_t FindKey(const Document& doc, std::size_t header, std::wstring_view key) {
     key = Trim(key);
     std::size_t end = SectionEnd(doc, header);
     for (std::size_t i = header + 1; i < end; ++i) {
@@ -206,8 +197,7 @@ std::size_t FindKey(const Document& doc, std::size_t header, std::wstring_view k
     return std::wstring::npos;
 }
 
-std::wstring CutToBuffer(std::wstring_view text, std::size_t bufferChars)
-{
+std::wstring CutToBuffer(std::wstring_view text, std::size_t bufferChars) {
     if (bufferChars == 0) {
         return {};
     }
@@ -216,8 +206,7 @@ std::wstring CutToBuffer(std::wstring_view text, std::size_t bufferChars)
 
 // Applies the rule of a list buffer: every entry with its terminator plus a
 // final terminator within bufferChars; the entry that does not fit is cut.
-std::vector<std::wstring> FitList(std::vector<std::wstring> items, std::size_t bufferChars)
-{
+std::vector<std::wstring> FitList(std::vector<std::wstring> items, std::size_t bufferChars) {
     std::vector<std::wstring> fitted;
     if (bufferChars < 2) {
         return fitted;
@@ -237,13 +226,11 @@ std::vector<std::wstring> FitList(std::vector<std::wstring> items, std::size_t b
     return fitted;
 }
 
-bool HasLineBreak(std::wstring_view text)
-{
+bool HasLineBreak(std::wstring_view text) {
     return text.find_first_of(L"\r\n") != std::wstring_view::npos;
 }
 
-std::wstring LockPathFor(const std::wstring& path)
-{
+std::wstring LockPathFor(const std::wstring& path) {
     std::size_t slash = path.rfind(L'/');
     if (slash == std::wstring::npos) {
         return L"." + path + L".lock";
@@ -254,8 +241,7 @@ std::wstring LockPathFor(const std::wstring& path)
 // Loads, changes and stores the file under its lock. change returns false
 // to leave the file as it is.
 template <class Change>
-bool Rewrite(const std::wstring& path, Change change)
-{
+bool Rewrite(const std::wstring& path, Change change) {
     if (path.empty() || path.back() == L'/') {
         return false;
     }
@@ -283,8 +269,8 @@ namespace {
 
 // The stored value with one pair of matching surrounding quotes removed;
 // nothing when the file, section or key is missing.
-std::optional<std::wstring> LookUp(const std::wstring& path, std::wstring_view section, std::wstring_view key)
-{
+std::optional<std::wstring> LookUp(const std::wstring& path, std::wstring_view section,
+                                   std::wstring_view key) {
     std::optional<Document> doc = Load(path);
     if (!doc || Trim(key).empty()) {
         return std::nullopt;
@@ -298,7 +284,8 @@ std::optional<std::wstring> LookUp(const std::wstring& path, std::wstring_view s
         return std::nullopt;
     }
     std::wstring_view value = doc->lines[index].value;
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+        value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     return std::wstring(value);
@@ -306,9 +293,9 @@ std::optional<std::wstring> LookUp(const std::wstring& path, std::wstring_view s
 
 }  // namespace
 
-std::wstring IniGetString(const std::wstring& path, std::wstring_view section, std::wstring_view key,
-                          std::wstring_view defaultValue, std::size_t bufferChars)
-{
+std::wstring IniGetString(const std::wstring& path, std::wstring_view section,
+                          std::wstring_view key, std::wstring_view defaultValue,
+                          std::size_t bufferChars) {
     std::optional<std::wstring> value = LookUp(path, section, key);
     if (value) {
         return CutToBuffer(*value, bufferChars);
@@ -319,8 +306,8 @@ std::wstring IniGetString(const std::wstring& path, std::wstring_view section, s
     return CutToBuffer(defaultValue, bufferChars);
 }
 
-int IniGetInt(const std::wstring& path, std::wstring_view section, std::wstring_view key, int defaultValue)
-{
+int IniGetInt(const std::wstring& path, std::wstring_view section, std::wstring_view key,
+              int defaultValue) {
     std::optional<std::wstring> found = LookUp(path, section, key);
     if (!found) {
         return defaultValue;
@@ -341,8 +328,8 @@ int IniGetInt(const std::wstring& path, std::wstring_view section, std::wstring_
     return static_cast<int>(value);
 }
 
-std::vector<std::wstring> IniGetSection(const std::wstring& path, std::wstring_view section, std::size_t bufferChars)
-{
+std::vector<std::wstring> IniGetSection(const std::wstring& path, std::wstring_view section,
+                                        std::size_t bufferChars) {
     std::optional<Document> doc = Load(path);
     std::vector<std::wstring> entries;
     if (!doc) {
@@ -362,8 +349,7 @@ std::vector<std::wstring> IniGetSection(const std::wstring& path, std::wstring_v
     return FitList(std::move(entries), bufferChars);
 }
 
-std::vector<std::wstring> IniGetSectionNames(const std::wstring& path, std::size_t bufferChars)
-{
+std::vector<std::wstring> IniGetSectionNames(const std::wstring& path, std::size_t bufferChars) {
     std::optional<Document> doc = Load(path);
     std::vector<std::wstring> names;
     if (doc) {
@@ -376,8 +362,8 @@ std::vector<std::wstring> IniGetSectionNames(const std::wstring& path, std::size
     return FitList(std::move(names), bufferChars);
 }
 
-std::vector<std::wstring> IniGetKeyNames(const std::wstring& path, std::wstring_view section, std::size_t bufferChars)
-{
+std::vector<std::wstring> IniGetKeyNames(const std::wstring& path, std::wstring_view section,
+                                         std::size_t bufferChars) {
     std::optional<Document> doc = Load(path);
     std::vector<std::wstring> names;
     if (!doc) {
@@ -397,12 +383,11 @@ std::vector<std::wstring> IniGetKeyNames(const std::wstring& path, std::wstring_
 }
 
 bool IniWriteString(const std::wstring& path, std::wstring_view section, std::wstring_view key,
-                    std::wstring_view value)
-{
+                    std::wstring_view value) {
     std::wstring_view trimmedKey = Trim(key);
     if (Trim(section).empty() || trimmedKey.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-        HasLineBreak(value) || key.find(L'=') != std::wstring_view::npos || trimmedKey.front() == L'[' ||
-        trimmedKey.front() == L';') {
+        HasLineBreak(value) || key.find(L'=') != std::wstring_view::npos ||
+        trimmedKey.front() == L'[' || trimmedKey.front() == L';') {
         return false;
     }
     section = Trim(section);
@@ -442,8 +427,7 @@ bool IniWriteString(const std::wstring& path, std::wstring_view section, std::ws
     });
 }
 
-bool IniDeleteKey(const std::wstring& path, std::wstring_view section, std::wstring_view key)
-{
+bool IniDeleteKey(const std::wstring& path, std::wstring_view section, std::wstring_view key) {
     if (!PathExists(path)) {
         return true;
     }
@@ -461,8 +445,7 @@ bool IniDeleteKey(const std::wstring& path, std::wstring_view section, std::wstr
     });
 }
 
-bool IniDeleteSection(const std::wstring& path, std::wstring_view section)
-{
+bool IniDeleteSection(const std::wstring& path, std::wstring_view section) {
     if (!PathExists(path)) {
         return true;
     }

@@ -24,13 +24,15 @@ inline constexpr std::size_t kIniMaxChars = 32767;
 // matching surrounding quotes removed. A missing file, section or key gives
 // defaultValue without its trailing blanks. The result is cut to
 // bufferChars - 1 characters (a buffer of 0 gives an empty text).
-std::wstring IniGetString(const std::wstring& path, std::wstring_view section, std::wstring_view key,
-                          std::wstring_view defaultValue, std::size_t bufferChars = kIniMaxChars);
+std::wstring IniGetString(const std::wstring& path, std::wstring_view section,
+                          std::wstring_view key, std::wstring_view defaultValue,
+                          std::size_t bufferChars = kIniMaxChars);
 
 // The leading decimal integer of the value (optional sign, then digits; 0
 // when there are none; clamped to the int range); defaultValue when the key
 // is missing.
-int IniGetInt(const std::wstring& path, std::wstring_view section, std::wstring_view key, int defaultValue);
+int IniGetInt(const std::wstring& path, std::wstring_view section, std::wstring_view key,
+              int defaultValue);
 
 // Every entry of the section as "key=value" (key and value trimmed, quotes
 // kept; a line without '=' as its trimmed text), comments and blank lines
@@ -38,7 +40,8 @@ int IniGetInt(const std::wstring& path, std::wstring_view section, std::wstring_
 // in bufferChars: the entry that does not fit is cut and the rest dropped.
 std::vector<std::wstring> IniGetSection(const std::wstring& path, std::wstring_view section,
                                         std::size_t bufferChars = kIniMaxChars);
-std::vector<std::wstring> IniGetSectionNames(const std::wstring& path, std::size_t bufferChars = kIniMaxChars);
+std::vector<std::wstring> IniGetSectionNames(const std::wstring& path,
+                                             std::size_t bufferChars = kIniMaxChars);
 std::vector<std::wstring> IniGetKeyNames(const std::wstring& path, std::wstring_view section,
                                          std::size_t bufferChars = kIniMaxChars);
 

@@ -23,8 +23,7 @@ public:
     // runs unless the file is unchanged since a parse that was kept; it also
     // runs, and nothing is kept, when there is no such file.
     template <class Parse>
-    std::shared_ptr<const T> Get(const std::string& nativePath, Parse&& parse)
-    {
+    std::shared_ptr<const T> Get(const std::string& nativePath, Parse&& parse) {
         const std::optional<FileStamp> stamp = FileStamp::OfNative(nativePath);
         if (stamp) {
             std::lock_guard<std::mutex> guard(mutex_);

@@ -35,7 +35,9 @@ int DecodeStatus(int status) {
 
 }  // namespace
 
-ChildProcess::~ChildProcess() { Release(); }
+ChildProcess::~ChildProcess() {
+    Release();
+}
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(other.pid_), ended_(other.ended_), exitCode_(other.exitCode_) {
@@ -62,7 +64,8 @@ void ChildProcess::Release() {
 bool ChildProcess::Wait(int timeoutMs, int* exitCode) {
     if (pid_ <= 0) return false;
     if (!ended_) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
         for (;;) {
             int status = 0;
             const pid_t r = waitpid(pid_, &status, timeoutMs < 0 ? 0 : WNOHANG);
@@ -82,7 +85,8 @@ bool ChildProcess::Wait(int timeoutMs, int* exitCode) {
     return true;
 }
 
-bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments, ChildProcess* child) {
+bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                  ChildProcess* child) {
     if (program.empty()) return false;
     std::vector<std::string> args;
     args.push_back(ToNativePath(program));
@@ -109,7 +113,7 @@ bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& 
 
 bool IsExecutableFile(const std::wstring& path) {
     const std::string native = ToNativePath(path);
-    struct stat st{};
+    struct stat st {};
     return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            access(native.c_str(), X_OK) == 0;
 }

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/futex.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,9 +18,8 @@ namespace Korvane::platform {
 
 namespace {
 
-int SetLock(int fd, short type, bool wait)
-{
-    struct flock lock{};
+int SetLock(int fd, short type, bool wait) {
+    struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
@@ -34,8 +33,7 @@ int SetLock(int fd, short type, bool wait)
 
 }  // namespace
 
-bool FileLock::Open(const std::wstring& path)
-{
+bool FileLock::Open(const std::wstring& path) {
     Close();
     std::string native = ToNativePath(path);
     if (native.empty()) {
@@ -45,7 +43,7 @@ bool FileLock::Open(const std::wstring& path)
     if (fd < 0) {
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return false;
@@ -54,8 +52,7 @@ bool FileLock::Open(const std::wstring& path)
     return true;
 }
 
-bool FileLock::Lock(uint32_t timeoutMs)
-{
+bool FileLock::Lock(uint32_t timeoutMs) {
     if (fd_ < 0) {
         return false;
     }
@@ -77,36 +74,35 @@ bool FileLock::Lock(uint32_t timeoutMs)
         if (now >= deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }
 }
 
-bool FileLock::Unlock()
-{
+bool FileLock::Unlock() {
     return fd_ >= 0 && SetLock(fd_, F_UNLCK, false) == 0;
 }
 
-void FileLock::Close()
-{
+void FileLock::Close() {
     if (fd_ >= 0) {
         close(fd_);  // releases the lock with the description
         fd_ = -1;
     }
 }
 
-bool ProcessLock::Open(const std::wstring& lockFilePath)
-{
+bool ProcessLock::Open(const std::wstring& lockFilePath) {
     return file_.Open(lockFilePath);
 }
 
 namespace {
 
-static_assert(sizeof(std::atomic<int>) == sizeof(int), "the gate's word is waited on as a plain int");
+static_assert(sizeof(std::atomic<int>) == sizeof(int),
+              "the gate's word is waited on as a plain int");
 
 // Sleeps while *word holds `expected`, at most until `deadline` (none: no limit).
-void FutexWait(std::atomic<int>& word, int expected, const std::chrono::steady_clock::time_point* deadline)
-{
+void FutexWait(std::atomic<int>& word, int expected,
+               const std::chrono::steady_clock::time_point* deadline) {
     timespec rest{};
     timespec* limit = nullptr;
     if (deadline != nullptr) {
@@ -119,18 +115,17 @@ void FutexWait(std::atomic<int>& word, int expected, const std::chrono::steady_c
         rest.tv_nsec = static_cast<long>(ns % 1000000000);
         limit = &rest;
     }
-    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, limit, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, expected, limit, nullptr,
+            0);
 }
 
-void FutexWakeOne(std::atomic<int>& word)
-{
+void FutexWakeOne(std::atomic<int>& word) {
     syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 }  // namespace
 
-bool ProcessLock::Gate::Take(uint32_t timeoutMs)
-{
+bool ProcessLock::Gate::Take(uint32_t timeoutMs) {
     int seen = 0;
     if (state_.compare_exchange_strong(seen, 1)) {
         return true;
@@ -154,8 +149,7 @@ bool ProcessLock::Gate::Take(uint32_t timeoutMs)
     return true;
 }
 
-bool ProcessLock::Gate::Give()
-{
+bool ProcessLock::Gate::Give() {
     int seen = state_.load();
     do {
         if (seen == 0) {
@@ -168,8 +162,7 @@ bool ProcessLock::Gate::Give()
     return true;
 }
 
-uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
-{
+uint32_t ProcessLock::Acquire(uint32_t timeoutMs) {
     if (!file_.IsOpen()) {
         return kWaitFailed;
     }
@@ -179,7 +172,8 @@ uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
     }
     uint32_t rest = timeoutMs;
     if (timeoutMs != kInfinite) {
-        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
         rest = spent.count() >= timeoutMs ? 0 : timeoutMs - static_cast<uint32_t>(spent.count());
     }
     if (!file_.Lock(rest)) {
@@ -189,8 +183,7 @@ uint32_t ProcessLock::Acquire(uint32_t timeoutMs)
     return kWaitObject0;
 }
 
-bool ProcessLock::Release()
-{
+bool ProcessLock::Release() {
     // A Release without an Acquire changes nothing. The file is unlocked
     // before the gate opens, so the next holder finds it free.
     if (!file_.IsOpen() || !gate_.Held()) {
@@ -200,8 +193,7 @@ bool ProcessLock::Release()
     return gate_.Give();
 }
 
-bool SingleInstance::Acquire(const std::wstring& name)
-{
+bool SingleInstance::Acquire(const std::wstring& name) {
     if (held_) {
         return true;
     }
@@ -219,8 +211,7 @@ bool SingleInstance::Acquire(const std::wstring& name)
     return held_;
 }
 
-void SingleInstance::Release()
-{
+void SingleInstance::Release() {
     lock_.Close();
     held_ = false;
 }

@@ -64,6 +64,7 @@ private:
         bool Take(uint32_t timeoutMs);
         bool Give();  // false when it was not held
         bool Held() const { return state_.load() != 0; }
+
     private:
         std::atomic<int> state_{0};
     };

@@ -12,22 +12,19 @@ namespace Korvane::platform {
 
 namespace {
 
-bool ValidName(const std::wstring& name)
-{
-    return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring::npos &&
-           name.find(L'\0') == std::wstring::npos;
+bool ValidName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find(L'/') == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
 }
 
 // A regular file of ours; anything else in the runtime folder is refused.
-bool IsOwnRegularFile(int fd, struct stat& st)
-{
+bool IsOwnRegularFile(int fd, struct stat& st) {
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
 }  // namespace
 
-std::wstring SharedMemory::PathOf(const std::wstring& name)
-{
+std::wstring SharedMemory::PathOf(const std::wstring& name) {
     if (!ValidName(name)) {
         return {};
     }
@@ -35,8 +32,7 @@ std::wstring SharedMemory::PathOf(const std::wstring& name)
     return folder.empty() ? std::wstring() : folder + L"/" + name;
 }
 
-bool SharedMemory::Create(const std::wstring& name, std::size_t size, bool* created)
-{
+bool SharedMemory::Create(const std::wstring& name, std::size_t size, bool* created) {
     Close();
     std::wstring path = PathOf(name);
     if (path.empty() || size == 0) {
@@ -52,7 +48,7 @@ bool SharedMemory::Create(const std::wstring& name, std::size_t size, bool* crea
     if (fd < 0) {
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     bool ok = IsOwnRegularFile(fd, st);
     if (ok && static_cast<std::size_t>(st.st_size) < size) {
         ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
@@ -65,8 +61,7 @@ bool SharedMemory::Create(const std::wstring& name, std::size_t size, bool* crea
     return ok;
 }
 
-bool SharedMemory::Open(const std::wstring& name, std::size_t size, bool readOnly)
-{
+bool SharedMemory::Open(const std::wstring& name, std::size_t size, bool readOnly) {
     Close();
     std::wstring path = PathOf(name);
     if (path.empty() || size == 0) {
@@ -77,15 +72,16 @@ bool SharedMemory::Open(const std::wstring& name, std::size_t size, bool readOnl
     if (fd < 0) {
         return false;
     }
-    struct stat st{};
-    bool ok = IsOwnRegularFile(fd, st) && static_cast<std::size_t>(st.st_size) >= size && Map(fd, size, readOnly);
+    struct stat st {};
+    bool ok = IsOwnRegularFile(fd, st) && static_cast<std::size_t>(st.st_size) >= size &&
+              Map(fd, size, readOnly);
     close(fd);
     return ok;
 }
 
-bool SharedMemory::Map(int fd, std::size_t size, bool readOnly)
-{
-    void* view = mmap(nullptr, size, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+bool SharedMemory::Map(int fd, std::size_t size, bool readOnly) {
+    void* view =
+        mmap(nullptr, size, readOnly ? PROT_READ : PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
         return false;
     }
@@ -95,8 +91,7 @@ bool SharedMemory::Map(int fd, std::size_t size, bool readOnly)
     return true;
 }
 
-void SharedMemory::Close()
-{
+void SharedMemory::Close() {
     if (data_ != nullptr) {
         munmap(data_, size_);
         data_ = nullptr;
@@ -104,8 +99,7 @@ void SharedMemory::Close()
     }
 }
 
-bool SharedMemory::Remove(const std::wstring& name)
-{
+bool SharedMemory::Remove(const std::wstring& name) {
     std::wstring path = PathOf(name);
     return !path.empty() && unlink(ToNativePath(path).c_str()) == 0;
 }

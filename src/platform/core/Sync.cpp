@@ -12,60 +12,55 @@ struct Waiter {
 };
 }  // namespace detail
 
-std::mutex& Waitable::WaitMutex()
-{
+std::mutex& Waitable::WaitMutex() {
     // Never destroyed: worker threads may still signal objects while static
     // destructors run at process exit.
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
 
-void Waitable::WakeWaitersLocked()
-{
+void Waitable::WakeWaitersLocked() {
     for (detail::Waiter* waiter : waiters_) {
         waiter->wake.notify_one();
     }
 }
 
-Event::Event(bool manualReset, bool initialState) : manualReset_(manualReset), signalled_(initialState) {}
+Event::Event(bool manualReset, bool initialState)
+    : manualReset_(manualReset), signalled_(initialState) {}
 
-void Event::Set()
-{
+void Event::Set() {
     std::lock_guard lock(WaitMutex());
     signalled_ = true;
     WakeWaitersLocked();
 }
 
-void Event::Reset()
-{
+void Event::Reset() {
     std::lock_guard lock(WaitMutex());
     signalled_ = false;
 }
 
-bool Event::IsSet() const
-{
+bool Event::IsSet() const {
     std::lock_guard lock(WaitMutex());
     return signalled_;
 }
 
-void Event::ConsumeLocked()
-{
+void Event::ConsumeLocked() {
     if (!manualReset_) {
         signalled_ = false;
     }
 }
 
 Semaphore::Semaphore(long initial, long maximum)
-    : count_(initial), maximum_(maximum), valid_(maximum > 0 && initial >= 0 && initial <= maximum)
-{
+    : count_(initial),
+      maximum_(maximum),
+      valid_(maximum > 0 && initial >= 0 && initial <= maximum) {
     if (!valid_) {
         count_ = 0;
         maximum_ = 1;
     }
 }
 
-bool Semaphore::Release(long count, long* previous)
-{
+bool Semaphore::Release(long count, long* previous) {
     std::lock_guard lock(WaitMutex());
     if (count <= 0 || count > maximum_ - count_) {
         return false;
@@ -78,8 +73,7 @@ bool Semaphore::Release(long count, long* previous)
     return true;
 }
 
-long Semaphore::Count() const
-{
+long Semaphore::Count() const {
     std::lock_guard lock(WaitMutex());
     return count_;
 }
@@ -90,13 +84,10 @@ namespace {
 // also when the wait ends by time-out.
 class Registration {
 public:
-    Registration(std::span<Waitable* const> objects, std::vector<detail::Waiter*>* (*listOf)(Waitable*),
-                 detail::Waiter* waiter)
-        : objects_(objects), listOf_(listOf), waiter_(waiter)
-    {
-    }
-    ~Registration()
-    {
+    Registration(std::span<Waitable* const> objects,
+                 std::vector<detail::Waiter*>* (*listOf)(Waitable*), detail::Waiter* waiter)
+        : objects_(objects), listOf_(listOf), waiter_(waiter) {}
+    ~Registration() {
         if (!active_) {
             return;
         }
@@ -105,8 +96,7 @@ public:
             list.erase(std::remove(list.begin(), list.end(), waiter_), list.end());
         }
     }
-    void Activate()
-    {
+    void Activate() {
         if (active_) {
             return;
         }
@@ -125,8 +115,7 @@ private:
 
 }  // namespace
 
-uint32_t WaitForAny(std::span<Waitable* const> objects, uint32_t timeoutMs)
-{
+uint32_t WaitForAny(std::span<Waitable* const> objects, uint32_t timeoutMs) {
     if (objects.empty()) {
         return kWaitFailed;
     }
@@ -163,14 +152,12 @@ uint32_t WaitForAny(std::span<Waitable* const> objects, uint32_t timeoutMs)
     }
 }
 
-uint32_t WaitForOne(Waitable& object, uint32_t timeoutMs)
-{
+uint32_t WaitForOne(Waitable& object, uint32_t timeoutMs) {
     Waitable* objects[] = {&object};
     return WaitForAny(std::span<Waitable* const>(objects), timeoutMs);
 }
 
-uint32_t WaitForAny(const std::vector<WaitHandle>& objects, uint32_t timeoutMs)
-{
+uint32_t WaitForAny(const std::vector<WaitHandle>& objects, uint32_t timeoutMs) {
     std::vector<Waitable*> raw;
     raw.reserve(objects.size());
     for (const WaitHandle& object : objects) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c > 0x10FFFF || IsSurrogate(c)) c = kReplacement;
@@ -34,20 +36,34 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 const char* IconvName(unsigned codePage) {
     switch (codePage) {
-        case 936: return "CP936";
-        case 54936: return "GB18030";
-        case 950: return "CP950";
-        case 932: return "CP932";
-        case 949: return "CP949";
-        case 1250: return "CP1250";
-        case 1251: return "CP1251";
-        case 1252: return "CP1252";
-        case 20127: return "ASCII";
-        case 28591: return "ISO-8859-1";
-        case 20936: return "GB2312";
-        case 1200: return "UTF-16LE";
-        case 1201: return "UTF-16BE";
-        default: return nullptr;
+        case 936:
+            return "CP936";
+        case 54936:
+            return "GB18030";
+        case 950:
+            return "CP950";
+        case 932:
+            return "CP932";
+        case 949:
+            return "CP949";
+        case 1250:
+            return "CP1250";
+        case 1251:
+            return "CP1251";
+        case 1252:
+            return "CP1252";
+        case 20127:
+            return "ASCII";
+        case 28591:
+            return "ISO-8859-1";
+        case 20936:
+            return "GB2312";
+        case 1200:
+            return "UTF-16LE";
+        case 1201:
+            return "UTF-16BE";
+        default:
+            return nullptr;
     }
 }
 
@@ -193,7 +209,8 @@ std::wstring Utf16ToWide(std::u16string_view units) {
         const char16_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
             units[i + 1] <= 0xDFFF) {
-            out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
+            out.push_back(
+                static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00)));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             out.push_back(static_cast<wchar_t>(kReplacement));
@@ -206,7 +223,8 @@ std::wstring Utf16ToWide(std::u16string_view units) {
 
 std::size_t Utf16Length(std::wstring_view text) {
     std::size_t n = 0;
-    for (wchar_t c : text) n += static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF ? 2 : 1;
+    for (wchar_t c : text)
+        n += static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF ? 2 : 1;
     return n;
 }
 
@@ -316,7 +334,9 @@ char32_t FoldCase32(char32_t c) {
     return c;
 }
 
-wchar_t FoldCase(wchar_t c) { return static_cast<wchar_t>(FoldCase32(static_cast<char32_t>(c))); }
+wchar_t FoldCase(wchar_t c) {
+    return static_cast<wchar_t>(FoldCase32(static_cast<char32_t>(c)));
+}
 
 std::string TrimAscii(std::string_view text, std::string_view blanks) {
     const auto first = text.find_first_not_of(blanks);

@@ -47,8 +47,12 @@ std::wstring CodePageToWide(unsigned codePage, std::string_view bytes, bool* ok 
 bool IsCodePageAvailable(unsigned codePage);
 
 // Shorthands for code page 936.
-inline std::string WideToGbk(std::wstring_view text) { return WideToCodePage(kAnsiCodePage, text); }
-inline std::wstring GbkToWide(std::string_view bytes) { return CodePageToWide(kAnsiCodePage, bytes); }
+inline std::string WideToGbk(std::wstring_view text) {
+    return WideToCodePage(kAnsiCodePage, text);
+}
+inline std::wstring GbkToWide(std::string_view bytes) {
+    return CodePageToWide(kAnsiCodePage, bytes);
+}
 
 // Locale-independent simple lower-casing (ASCII, Latin-1, Latin Extended-A,
 // Greek, Cyrillic, full-width Latin). Used by every case-insensitive

@@ -18,7 +18,7 @@ struct ThreadObject::Private {
     std::mutex mutex;
     std::condition_variable changed;
     bool resumed = false;
-    uint32_t id = 0;  // set before the thread starts, never changed
+    uint32_t id = 0;        // set before the thread starts, never changed
     bool finished = false;  // guarded by the wait mutex
     uint32_t exitCode = kStillActive;
 };
@@ -27,33 +27,28 @@ ThreadObject::ThreadObject(std::shared_ptr<Private> shared) : shared_(std::move(
 
 ThreadObject::~ThreadObject() = default;
 
-uint32_t ThreadObject::Id() const
-{
+uint32_t ThreadObject::Id() const {
     return shared_->id;
 }
 
-bool ThreadObject::Resume()
-{
+bool ThreadObject::Resume() {
     std::lock_guard lock(shared_->mutex);
     shared_->resumed = true;
     shared_->changed.notify_all();
     return true;
 }
 
-bool ThreadObject::Finished() const
-{
+bool ThreadObject::Finished() const {
     std::lock_guard lock(WaitMutex());
     return shared_->finished;
 }
 
-uint32_t ThreadObject::ExitCode() const
-{
+uint32_t ThreadObject::ExitCode() const {
     std::lock_guard lock(WaitMutex());
     return shared_->finished ? shared_->exitCode : kStillActive;
 }
 
-bool ThreadObject::IsSignalledLocked() const
-{
+bool ThreadObject::IsSignalledLocked() const {
     return shared_->finished;
 }
 
@@ -65,8 +60,7 @@ namespace {
 std::atomic<uint32_t> g_nextThreadId{1};
 thread_local uint32_t t_threadId = 0;
 
-uint32_t NextThreadId()
-{
+uint32_t NextThreadId() {
     uint32_t id;
     do {
         id = g_nextThreadId.fetch_add(1, std::memory_order_relaxed);
@@ -90,8 +84,7 @@ constexpr std::size_t kMaxParkedThreads = 64;
 class ThreadPool {
 public:
     // Runs job on a parked thread, or on a new one; false when none can be made.
-    bool Run(std::function<void()> job)
-    {
+    bool Run(std::function<void()> job) {
         {
             std::lock_guard lock(mutex_);
             if (!parked_.empty()) {
@@ -116,8 +109,7 @@ private:
         std::function<void()> job;
     };
 
-    void Serve(std::function<void()> job)
-    {
+    void Serve(std::function<void()> job) {
         Worker self;
         for (;;) {
             job();
@@ -126,7 +118,8 @@ private:
             std::unique_lock lock(mutex_);
             if (parked_.size() >= kMaxParkedThreads) return;
             parked_.push_back(&self);
-            const bool woken = self.wake.wait_for(lock, kParkedThreadLife, [&] { return self.job != nullptr; });
+            const bool woken =
+                self.wake.wait_for(lock, kParkedThreadLife, [&] { return self.job != nullptr; });
             if (!woken) {
                 // Nobody took this thread in time: leave the pool and end.
                 parked_.erase(std::find(parked_.begin(), parked_.end(), &self));
@@ -143,16 +136,14 @@ private:
 
 // Lives until the process ends: parked threads still wait on it while
 // static objects are destroyed.
-ThreadPool& ThePool()
-{
+ThreadPool& ThePool() {
     static ThreadPool* pool = new ThreadPool;
     return *pool;
 }
 
 }  // namespace
 
-ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended)
-{
+ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended) {
     auto shared = std::make_shared<ThreadObject::Private>();
     shared->resumed = !suspended;
     shared->id = NextThreadId();
@@ -178,26 +169,23 @@ ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended)
     return handle;
 }
 
-uint32_t CurrentThreadId()
-{
+uint32_t CurrentThreadId() {
     if (t_threadId == 0) t_threadId = NextThreadId();
     return t_threadId;
 }
 
-void SleepMs(uint32_t milliseconds)
-{
+void SleepMs(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-uint64_t TickCount64()
-{
+uint64_t TickCount64() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
 
-uint32_t TickCount()
-{
+uint32_t TickCount() {
     return static_cast<uint32_t>(TickCount64());
 }
 

@@ -31,7 +31,8 @@ protected:
     bool IsSignalledLocked() const override;
 
 private:
-    friend std::shared_ptr<ThreadObject> CreateThread(std::function<uint32_t()> entry, bool suspended);
+    friend std::shared_ptr<ThreadObject> CreateThread(std::function<uint32_t()> entry,
+                                                      bool suspended);
     std::shared_ptr<Private> shared_;
 };
 

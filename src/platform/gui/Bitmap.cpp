@@ -1,6 +1,6 @@
-#include "platform/gui/DrawInternal.h"
-
 #include <cstring>
+
+#include "platform/gui/DrawInternal.h"
 
 namespace Korvane::platform {
 
@@ -28,9 +28,15 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height) {
     return b;
 }
 
-int Bitmap::Width() const { return impl_->width; }
-int Bitmap::Height() const { return impl_->height; }
-int Bitmap::Pitch() const { return cairo_image_surface_get_stride(impl_->surface) / 4; }
+int Bitmap::Width() const {
+    return impl_->width;
+}
+int Bitmap::Height() const {
+    return impl_->height;
+}
+int Bitmap::Pitch() const {
+    return cairo_image_surface_get_stride(impl_->surface) / 4;
+}
 
 std::uint32_t* Bitmap::Bits() {
     cairo_surface_flush(impl_->surface);
@@ -53,7 +59,9 @@ void Bitmap::SetPixel(int x, int y, std::uint32_t argb) {
     MarkDirty();
 }
 
-void Bitmap::MarkDirty() { cairo_surface_mark_dirty(impl_->surface); }
+void Bitmap::MarkDirty() {
+    cairo_surface_mark_dirty(impl_->surface);
+}
 
 std::unique_ptr<Bitmap> Bitmap::Clone() const {
     auto copy = Create(impl_->width, impl_->height);
@@ -64,7 +72,9 @@ std::unique_ptr<Bitmap> Bitmap::Clone() const {
 }
 
 namespace draw_detail {
-cairo_surface_t* SurfaceOf(const Bitmap& bitmap) { return bitmap.GetImpl()->surface; }
+cairo_surface_t* SurfaceOf(const Bitmap& bitmap) {
+    return bitmap.GetImpl()->surface;
+}
 }  // namespace draw_detail
 
 }  // namespace Korvane::platform

@@ -35,8 +35,8 @@ void FillPath(cairo_t* cr, cairo_operator_t op, std::uint32_t argb, AddPath addP
 namespace draw_detail {
 
 void SetSourceArgb(cairo_t* cr, std::uint32_t argb) {
-    cairo_set_source_rgba(cr, ColorRed(argb) / 255.0, ColorGreen(argb) / 255.0, ColorBlue(argb) / 255.0,
-                          ColorAlpha(argb) / 255.0);
+    cairo_set_source_rgba(cr, ColorRed(argb) / 255.0, ColorGreen(argb) / 255.0,
+                          ColorBlue(argb) / 255.0, ColorAlpha(argb) / 255.0);
 }
 
 void ApplyClip(DeviceContext::Impl& dc) {
@@ -53,7 +53,9 @@ void ApplyClip(DeviceContext::Impl& dc) {
 
 DeviceContext::DeviceContext() : impl_(std::make_unique<Impl>()) {}
 
-DeviceContext::DeviceContext(Bitmap& target) : impl_(std::make_unique<Impl>()) { SelectBitmap(&target); }
+DeviceContext::DeviceContext(Bitmap& target) : impl_(std::make_unique<Impl>()) {
+    SelectBitmap(&target);
+}
 
 DeviceContext::~DeviceContext() {
     if (impl_->cr) cairo_destroy(impl_->cr);
@@ -74,11 +76,15 @@ Bitmap* DeviceContext::SelectBitmap(Bitmap* target) {
     return old;
 }
 
-Bitmap* DeviceContext::GetBitmap() const { return impl_->target; }
+Bitmap* DeviceContext::GetBitmap() const {
+    return impl_->target;
+}
 
 void DeviceContext::SelectClip(const Region* clip) {
-    if (clip) impl_->clip = *clip;
-    else impl_->clip.reset();
+    if (clip)
+        impl_->clip = *clip;
+    else
+        impl_->clip.reset();
     ApplyClip(*impl_);
 }
 
@@ -93,7 +99,9 @@ void DeviceContext::IntersectClip(const Region& clip) {
     ApplyClip(*impl_);
 }
 
-void DeviceContext::IntersectClipRect(const Rect& rect) { IntersectClip(Region(rect)); }
+void DeviceContext::IntersectClipRect(const Rect& rect) {
+    IntersectClip(Region(rect));
+}
 
 Region DeviceContext::GetClipRegion() const {
     if (impl_->clip) return *impl_->clip;
@@ -131,25 +139,30 @@ void DeviceContext::FillRegion(const Region& region, std::uint32_t argb) {
 void DeviceContext::FrameRect(const Rect& rect, int penWidth, std::uint32_t argb) {
     if (rect.IsEmpty() || penWidth <= 0) return;
     Region frame(rect);
-    Rect inner{rect.left + penWidth, rect.top + penWidth, rect.right - penWidth, rect.bottom - penWidth};
+    Rect inner{rect.left + penWidth, rect.top + penWidth, rect.right - penWidth,
+               rect.bottom - penWidth};
     frame.Subtract(Region(inner));
     FillRegion(frame, argb);
 }
 
-void DeviceContext::FrameRoundRect(const Rect& rect, int penWidth, int ellipseWidth, int ellipseHeight,
-                                   std::uint32_t argb) {
+void DeviceContext::FrameRoundRect(const Rect& rect, int penWidth, int ellipseWidth,
+                                   int ellipseHeight, std::uint32_t argb) {
     if (rect.IsEmpty() || penWidth <= 0) return;
-    Region frame = Region::RoundRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1, ellipseWidth, ellipseHeight);
-    Region inner = Region::RoundRect(rect.left + penWidth, rect.top + penWidth, rect.right + 1 - penWidth,
-                                     rect.bottom + 1 - penWidth, std::max(0, ellipseWidth - 2 * penWidth),
-                                     std::max(0, ellipseHeight - 2 * penWidth));
+    Region frame = Region::RoundRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1,
+                                     ellipseWidth, ellipseHeight);
+    Region inner =
+        Region::RoundRect(rect.left + penWidth, rect.top + penWidth, rect.right + 1 - penWidth,
+                          rect.bottom + 1 - penWidth, std::max(0, ellipseWidth - 2 * penWidth),
+                          std::max(0, ellipseHeight - 2 * penWidth));
     frame.Subtract(inner);
     FillRegion(frame, argb);
 }
 
-void DeviceContext::FillRoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight, std::uint32_t argb) {
+void DeviceContext::FillRoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight,
+                                  std::uint32_t argb) {
     if (rect.IsEmpty()) return;
-    FillRegion(Region::RoundRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1, ellipseWidth, ellipseHeight),
+    FillRegion(Region::RoundRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1, ellipseWidth,
+                                 ellipseHeight),
                argb);
 }
 
@@ -163,8 +176,8 @@ void DeviceContext::DrawLine(Point from, Point to, int penWidth, std::uint32_t a
         return;
     }
     if (from.x == to.x) {
-        FillRect({from.x - half, std::min(from.y, to.y) + (from.y > to.y ? 1 : 0), from.x - half + penWidth,
-                  std::max(from.y, to.y) + (from.y > to.y ? 1 : 0)},
+        FillRect({from.x - half, std::min(from.y, to.y) + (from.y > to.y ? 1 : 0),
+                  from.x - half + penWidth, std::max(from.y, to.y) + (from.y > to.y ? 1 : 0)},
                  argb);
         return;
     }
@@ -183,11 +196,11 @@ namespace {
 
 // Draws srcRect of src onto dstRect, scaled with nearest-neighbour sampling
 // and the source's own edge pixels repeated outside it.
-void Blit(cairo_t* cr, const Rect& dstRect, cairo_surface_t* src, const Rect& srcRect, cairo_operator_t op,
-          double alpha) {
+void Blit(cairo_t* cr, const Rect& dstRect, cairo_surface_t* src, const Rect& srcRect,
+          cairo_operator_t op, double alpha) {
     if (!cr || dstRect.IsEmpty() || srcRect.IsEmpty()) return;
-    cairo_surface_t* sub =
-        cairo_surface_create_for_rectangle(src, srcRect.left, srcRect.top, srcRect.Width(), srcRect.Height());
+    cairo_surface_t* sub = cairo_surface_create_for_rectangle(src, srcRect.left, srcRect.top,
+                                                              srcRect.Width(), srcRect.Height());
     cairo_save(cr);
     cairo_rectangle(cr, dstRect.left, dstRect.top, dstRect.Width(), dstRect.Height());
     cairo_clip(cr);
@@ -199,20 +212,25 @@ void Blit(cairo_t* cr, const Rect& dstRect, cairo_surface_t* src, const Rect& sr
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, op);
-    if (alpha >= 1.0) cairo_paint(cr);
-    else cairo_paint_with_alpha(cr, alpha);
+    if (alpha >= 1.0)
+        cairo_paint(cr);
+    else
+        cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
     cairo_surface_destroy(sub);
 }
 
-Rect ClampToBitmap(const Rect& r, const Bitmap& b) { return IntersectRects(r, Rect{0, 0, b.Width(), b.Height()}); }
+Rect ClampToBitmap(const Rect& r, const Bitmap& b) {
+    return IntersectRects(r, Rect{0, 0, b.Width(), b.Height()});
+}
 
 }  // namespace
 
 void DeviceContext::BitBlt(int x, int y, int width, int height, const Bitmap& src, int sx, int sy) {
     Rect s = ClampToBitmap(Rect{sx, sy, sx + width, sy + height}, src);
     if (s.IsEmpty()) return;
-    Rect d{x + (s.left - sx), y + (s.top - sy), x + (s.left - sx) + s.Width(), y + (s.top - sy) + s.Height()};
+    Rect d{x + (s.left - sx), y + (s.top - sy), x + (s.left - sx) + s.Width(),
+           y + (s.top - sy) + s.Height()};
     Blit(impl_->cr, d, SurfaceOf(src), s, CAIRO_OPERATOR_SOURCE, 1.0);
 }
 
@@ -225,7 +243,8 @@ void DeviceContext::AlphaBlend(const Rect& dstRect, const Bitmap& src, const Rec
                                std::uint8_t constantAlpha, bool perPixelAlpha) {
     if (constantAlpha == 0 || ClampToBitmap(srcRect, src) != srcRect) return;
     if (perPixelAlpha) {
-        Blit(impl_->cr, dstRect, SurfaceOf(src), srcRect, CAIRO_OPERATOR_OVER, constantAlpha / 255.0);
+        Blit(impl_->cr, dstRect, SurfaceOf(src), srcRect, CAIRO_OPERATOR_OVER,
+             constantAlpha / 255.0);
         return;
     }
     // The same pixels seen without their alpha byte.
@@ -244,13 +263,27 @@ FontPtr DeviceContext::SelectFont(FontPtr font) {
     return old;
 }
 
-FontPtr DeviceContext::GetFont() const { return impl_->font ? impl_->font : DefaultFont(); }
+FontPtr DeviceContext::GetFont() const {
+    return impl_->font ? impl_->font : DefaultFont();
+}
 
-std::uint32_t DeviceContext::SetTextColor(std::uint32_t argb) { return std::exchange(impl_->textColor, argb); }
-std::uint32_t DeviceContext::GetTextColor() const { return impl_->textColor; }
-void DeviceContext::SetBkTransparent(bool transparent) { impl_->bkTransparent = transparent; }
-bool DeviceContext::IsBkTransparent() const { return impl_->bkTransparent; }
-std::uint32_t DeviceContext::SetBkColor(std::uint32_t argb) { return std::exchange(impl_->bkColor, argb); }
-TextMetrics DeviceContext::GetTextMetrics() const { return GetFont()->Metrics(); }
+std::uint32_t DeviceContext::SetTextColor(std::uint32_t argb) {
+    return std::exchange(impl_->textColor, argb);
+}
+std::uint32_t DeviceContext::GetTextColor() const {
+    return impl_->textColor;
+}
+void DeviceContext::SetBkTransparent(bool transparent) {
+    impl_->bkTransparent = transparent;
+}
+bool DeviceContext::IsBkTransparent() const {
+    return impl_->bkTransparent;
+}
+std::uint32_t DeviceContext::SetBkColor(std::uint32_t argb) {
+    return std::exchange(impl_->bkColor, argb);
+}
+TextMetrics DeviceContext::GetTextMetrics() const {
+    return GetFont()->Metrics();
+}
 
 }  // namespace Korvane::platform

@@ -25,11 +25,20 @@
 namespace Korvane::platform {
 
 // Colour helpers. ARGB 0xAARRGGBB.
-inline constexpr std::uint8_t ColorAlpha(std::uint32_t argb) { return static_cast<std::uint8_t>(argb >> 24); }
-inline constexpr std::uint8_t ColorRed(std::uint32_t argb) { return static_cast<std::uint8_t>(argb >> 16); }
-inline constexpr std::uint8_t ColorGreen(std::uint32_t argb) { return static_cast<std::uint8_t>(argb >> 8); }
-inline constexpr std::uint8_t ColorBlue(std::uint32_t argb) { return static_cast<std::uint8_t>(argb); }
-inline constexpr std::uint32_t MakeArgb(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+inline constexpr std::uint8_t ColorAlpha(std::uint32_t argb) {
+    return static_cast<std::uint8_t>(argb >> 24);
+}
+inline constexpr std::uint8_t ColorRed(std::uint32_t argb) {
+    return static_cast<std::uint8_t>(argb >> 16);
+}
+inline constexpr std::uint8_t ColorGreen(std::uint32_t argb) {
+    return static_cast<std::uint8_t>(argb >> 8);
+}
+inline constexpr std::uint8_t ColorBlue(std::uint32_t argb) {
+    return static_cast<std::uint8_t>(argb);
+}
+inline constexpr std::uint32_t MakeArgb(std::uint8_t a, std::uint8_t r, std::uint8_t g,
+                                        std::uint8_t b) {
     return (std::uint32_t{a} << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
 }
 // The classic "GDI colour" 0x00BBGGRR of an ARGB value (alpha dropped).
@@ -88,7 +97,8 @@ public:
     // with corner ellipses of ellipseWidth x ellipseHeight; the right and
     // bottom edges are exclusive by one more pixel than a plain rectangle, so
     // callers that want the rectangle (L, T, R, B) rounded pass R + 1, B + 1.
-    static Region RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+    static Region RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
+                            int ellipseHeight);
 
     void Union(const Region& other);
     void Intersect(const Region& other);
@@ -113,17 +123,19 @@ private:
 // Fonts
 // ---------------------------------------------------------------------------
 struct FontDesc {
-    std::wstring face;  // a Windows face name ("宋体", "微软雅黑", "Arial"...), mapped to installed families
-    int height = 12;    // character height (em size) in pixels; a negative value counts as its size, 0 as 12
+    std::wstring
+        face;  // a Windows face name ("宋体", "微软雅黑", "Arial"...), mapped to installed families
+    int height =
+        12;  // character height (em size) in pixels; a negative value counts as its size, 0 as 12
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    int weight = 0;     // 0: 400, or 700 with bold; otherwise taken as given (700 and more is bold)
+    int weight = 0;  // 0: 400, or 700 with bold; otherwise taken as given (700 and more is bold)
 };
 
 struct TextMetrics {
-    int height = 0;           // ascent + descent: distance between lines of DrawText
+    int height = 0;  // ascent + descent: distance between lines of DrawText
     int ascent = 0;
     int descent = 0;
     int internalLeading = 0;  // height - em size
@@ -223,7 +235,8 @@ public:
     // A frame inside `rect`, penWidth pixels wide.
     void FrameRect(const Rect& rect, int penWidth, std::uint32_t argb);
     // A rounded frame inside `rect` (ellipse ew x eh for the corners).
-    void FrameRoundRect(const Rect& rect, int penWidth, int ellipseWidth, int ellipseHeight, std::uint32_t argb);
+    void FrameRoundRect(const Rect& rect, int penWidth, int ellipseWidth, int ellipseHeight,
+                        std::uint32_t argb);
     void FillRoundRect(const Rect& rect, int ellipseWidth, int ellipseHeight, std::uint32_t argb);
     // A line from `from` to `to` (the end point excluded), penWidth pixels.
     void DrawLine(Point from, Point to, int penWidth, std::uint32_t argb);
@@ -239,8 +252,8 @@ public:
     // padded edges), source-over with constantAlpha (0..255) applied to every
     // pixel. perPixelAlpha false treats the source as opaque (its alpha byte
     // ignored).
-    void AlphaBlend(const Rect& dstRect, const Bitmap& src, const Rect& srcRect, std::uint8_t constantAlpha,
-                    bool perPixelAlpha);
+    void AlphaBlend(const Rect& dstRect, const Bitmap& src, const Rect& srcRect,
+                    std::uint8_t constantAlpha, bool perPixelAlpha);
 
     // --- text -------------------------------------------------------------------
     // Selects a font and returns the previous one. Without a selected font the

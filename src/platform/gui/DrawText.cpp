@@ -70,7 +70,8 @@ std::vector<std::wstring> WrapParagraph(const Font& font, const std::wstring& pa
     std::vector<std::wstring> out;
     for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
         auto* line = static_cast<PangoLayoutLine*>(l->data);
-        std::wstring piece = Utf8ToWide(std::string_view(utf8).substr(line->start_index, line->length));
+        std::wstring piece =
+            Utf8ToWide(std::string_view(utf8).substr(line->start_index, line->length));
         // Trailing blanks of a wrapped line are not drawn.
         while (!piece.empty() && piece.back() == L' ' && l->next) piece.pop_back();
         out.push_back(piece);
@@ -98,11 +99,13 @@ std::wstring PathEllipsis(const Font& font, const std::wstring& text, int width)
     const int rest = TextWidth(font, std::wstring(kEllipsis) + tail);
     const std::size_t n = FittingCount(PartialExtents(font, head), width - rest);
     std::wstring result = head.substr(0, n) + std::wstring(kEllipsis) + tail;
-    if (TextWidth(font, result) > width) return EndEllipsis(font, std::wstring(kEllipsis) + tail, width);
+    if (TextWidth(font, result) > width)
+        return EndEllipsis(font, std::wstring(kEllipsis) + tail, width);
     return result;
 }
 
-void ShowLine(DeviceContext::Impl& dc, const Font& font, int x, int top, const std::wstring& text, int width) {
+void ShowLine(DeviceContext::Impl& dc, const Font& font, int x, int top, const std::wstring& text,
+              int width) {
     cairo_t* cr = dc.cr;
     if (!cr) return;
     const TextMetrics& tm = font.Metrics();
@@ -157,7 +160,8 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
     } else {
         for (auto& para : SplitLines(text)) {
             if ((format & DT_WORDBREAK) && width > 0) {
-                for (auto& piece : WrapParagraph(*font, para, width)) lines.push_back(std::move(piece));
+                for (auto& piece : WrapParagraph(*font, para, width))
+                    lines.push_back(std::move(piece));
             } else {
                 lines.push_back(std::move(para));
             }
@@ -168,7 +172,8 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
     int maxWidth = 0;
     for (auto& line : lines) {
         if (ellipsis && width >= 0) {
-            line = (format & DT_PATH_ELLIPSIS) ? PathEllipsis(*font, line, width) : EndEllipsis(*font, line, width);
+            line = (format & DT_PATH_ELLIPSIS) ? PathEllipsis(*font, line, width)
+                                               : EndEllipsis(*font, line, width);
         }
         widths.push_back(TextWidth(*font, line));
         maxWidth = std::max(maxWidth, widths.back());
@@ -184,8 +189,10 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
 
     int y = rect.top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect.top + (rect.Height() - total) / 2;
-        else if (format & DT_BOTTOM) y = rect.bottom - total;
+        if (format & DT_VCENTER)
+            y = rect.top + (rect.Height() - total) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect.bottom - total;
     }
     cairo_save(impl_->cr);
     if (!(format & DT_NOCLIP)) {
@@ -195,8 +202,10 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
     for (std::size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
         if (!(format & DT_NOCLIP) && y >= rect.bottom) break;
         int x = rect.left;
-        if (format & DT_CENTER) x = rect.left + (width - widths[i]) / 2;
-        else if (format & DT_RIGHT) x = rect.right - widths[i];
+        if (format & DT_CENTER)
+            x = rect.left + (width - widths[i]) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - widths[i];
         ShowLine(*impl_, *font, x, y, lines[i], widths[i]);
     }
     cairo_restore(impl_->cr);

@@ -10,9 +10,11 @@ namespace Korvane::platform {
 
 namespace {
 
-constexpr const char* kCjkSans = "Noto Sans CJK SC,WenQuanYi Zen Hei,Droid Sans Fallback,sans-serif";
+constexpr const char* kCjkSans =
+    "Noto Sans CJK SC,WenQuanYi Zen Hei,Droid Sans Fallback,sans-serif";
 constexpr const char* kCjkSerif = "Noto Serif CJK SC,AR PL UMing CN,Noto Sans CJK SC,serif";
-constexpr const char* kCjkMono = "Noto Sans Mono CJK SC,DejaVu Sans Mono,WenQuanYi Zen Hei Mono,monospace";
+constexpr const char* kCjkMono =
+    "Noto Sans Mono CJK SC,DejaVu Sans Mono,WenQuanYi Zen Hei Mono,monospace";
 
 std::wstring Lower(std::wstring_view s) {
     std::wstring out(s);
@@ -27,16 +29,35 @@ struct FaceMap {
 
 // Faces of the classic system, by what they look like.
 const FaceMap kFaces[] = {
-    {L"宋体", kCjkSans},          {L"simsun", kCjkSans},          {L"新宋体", kCjkSans},
-    {L"nsimsun", kCjkSans},       {L"黑体", kCjkSans},            {L"simhei", kCjkSans},
-    {L"微软雅黑", kCjkSans},      {L"microsoft yahei", kCjkSans}, {L"microsoft yahei ui", kCjkSans},
-    {L"幼圆", kCjkSans},          {L"youyuan", kCjkSans},         {L"楷体", kCjkSerif},
-    {L"楷体_gb2312", kCjkSerif},  {L"kaiti", kCjkSerif},          {L"仿宋", kCjkSerif},
-    {L"仿宋_gb2312", kCjkSerif},  {L"fangsong", kCjkSerif},       {L"times new roman", kCjkSerif},
-    {L"georgia", kCjkSerif},      {L"courier new", kCjkMono},     {L"consolas", kCjkMono},
-    {L"lucida console", kCjkMono}, {L"arial", kCjkSans},          {L"tahoma", kCjkSans},
-    {L"verdana", kCjkSans},       {L"segoe ui", kCjkSans},        {L"ms shell dlg", kCjkSans},
-    {L"ms shell dlg 2", kCjkSans}, {L"microsoft sans serif", kCjkSans},
+    {L"宋体", kCjkSans},
+    {L"simsun", kCjkSans},
+    {L"新宋体", kCjkSans},
+    {L"nsimsun", kCjkSans},
+    {L"黑体", kCjkSans},
+    {L"simhei", kCjkSans},
+    {L"微软雅黑", kCjkSans},
+    {L"microsoft yahei", kCjkSans},
+    {L"microsoft yahei ui", kCjkSans},
+    {L"幼圆", kCjkSans},
+    {L"youyuan", kCjkSans},
+    {L"楷体", kCjkSerif},
+    {L"楷体_gb2312", kCjkSerif},
+    {L"kaiti", kCjkSerif},
+    {L"仿宋", kCjkSerif},
+    {L"仿宋_gb2312", kCjkSerif},
+    {L"fangsong", kCjkSerif},
+    {L"times new roman", kCjkSerif},
+    {L"georgia", kCjkSerif},
+    {L"courier new", kCjkMono},
+    {L"consolas", kCjkMono},
+    {L"lucida console", kCjkMono},
+    {L"arial", kCjkSans},
+    {L"tahoma", kCjkSans},
+    {L"verdana", kCjkSans},
+    {L"segoe ui", kCjkSans},
+    {L"ms shell dlg", kCjkSans},
+    {L"ms shell dlg 2", kCjkSans},
+    {L"microsoft sans serif", kCjkSans},
 };
 
 const std::set<std::wstring>& InstalledFamiliesLower() {
@@ -92,7 +113,8 @@ std::shared_ptr<Font> Font::Create(const FontDesc& desc) {
     std::shared_ptr<Font> font(new Font());
     Impl& f = *font->impl_;
     f.desc = desc;
-    if (f.desc.height < 0) f.desc.height = -f.desc.height;  // the classic "negative = character height"
+    if (f.desc.height < 0)
+        f.desc.height = -f.desc.height;  // the classic "negative = character height"
     if (f.desc.height == 0) f.desc.height = 12;
     f.desc.height = std::min(f.desc.height, 1000);
     int weight = desc.weight > 0 ? desc.weight : (desc.bold ? 700 : 400);
@@ -101,11 +123,14 @@ std::shared_ptr<Font> Font::Create(const FontDesc& desc) {
     f.pango = pango_font_description_new();
     pango_font_description_set_family(f.pango, f.family.c_str());
     pango_font_description_set_absolute_size(f.pango, f.desc.height * PANGO_SCALE);
-    pango_font_description_set_weight(f.pango, static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
-    pango_font_description_set_style(f.pango, desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_weight(f.pango,
+                                      static_cast<PangoWeight>(std::clamp(weight, 100, 1000)));
+    pango_font_description_set_style(f.pango,
+                                     desc.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 
     PangoContext* ctx = draw_detail::MeasureContext();
-    PangoFontMetrics* m = pango_context_get_metrics(ctx, f.pango, pango_language_from_string("zh-cn"));
+    PangoFontMetrics* m =
+        pango_context_get_metrics(ctx, f.pango, pango_language_from_string("zh-cn"));
     TextMetrics& tm = f.metrics;
     tm.ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
     tm.descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
@@ -122,9 +147,15 @@ std::shared_ptr<Font> Font::Create(const FontDesc& desc) {
     return font;
 }
 
-const FontDesc& Font::Desc() const { return impl_->desc; }
-const TextMetrics& Font::Metrics() const { return impl_->metrics; }
-const std::string& Font::Family() const { return impl_->family; }
+const FontDesc& Font::Desc() const {
+    return impl_->desc;
+}
+const TextMetrics& Font::Metrics() const {
+    return impl_->metrics;
+}
+const std::string& Font::Family() const {
+    return impl_->family;
+}
 
 namespace draw_detail {
 
@@ -149,8 +180,10 @@ PangoLayout* MakeLayout(const Font& font, const std::string& utf8) {
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     if (font.Desc().underline || font.Desc().strikeOut) {
         PangoAttrList* attrs = pango_attr_list_new();
-        if (font.Desc().underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font.Desc().strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        if (font.Desc().underline)
+            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (font.Desc().strikeOut)
+            pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
@@ -190,12 +223,14 @@ std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
         // (parts of a cluster) end where the cluster starts.
         while (ch < text.size() && starts[ch + 1] <= start) edges[ch++] = left;
         std::size_t first = ch;
-        int next = pango_layout_iter_next_cluster(iter) ? pango_layout_iter_get_index(iter) : static_cast<int>(utf8.size());
+        int next = pango_layout_iter_next_cluster(iter) ? pango_layout_iter_get_index(iter)
+                                                        : static_cast<int>(utf8.size());
         while (ch < text.size() && starts[ch] < next) ++ch;
         // Spread a cluster of several characters evenly.
         const std::size_t n = ch - first;
         for (std::size_t i = 0; i < n; ++i)
-            edges[first + i] = left + static_cast<int>((right - left) * static_cast<long>(i + 1) / static_cast<long>(n));
+            edges[first + i] = left + static_cast<int>((right - left) * static_cast<long>(i + 1) /
+                                                       static_cast<long>(n));
         if (next >= static_cast<int>(utf8.size())) break;
     } while (true);
     for (; ch < text.size(); ++ch) edges[ch] = ch ? edges[ch - 1] : 0;
@@ -205,7 +240,8 @@ std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
 }
 
 std::size_t FittingCount(const std::vector<int>& edges, int width) {
-    return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) - edges.begin());
+    return static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) -
+                                    edges.begin());
 }
 
 }  // namespace draw_detail

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "platform/core/Text.h"
@@ -39,97 +39,166 @@ HWindow HostOf(GtkWidget* widget) {
     return nullptr;
 }
 
-Native* NativeOf(WindowRec& w) { return static_cast<Native*>(w.native); }
+Native* NativeOf(WindowRec& w) {
+    return static_cast<Native*>(w.native);
+}
 
-HWindow HandleOf(gpointer data) { return static_cast<HWindow>(data); }
+HWindow HandleOf(gpointer data) {
+    return static_cast<HWindow>(data);
+}
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) {
+    return static_cast<int>(std::lround(v));
+}
 
 int VirtualKeyOf(guint keyval) {
-    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return 'A' + static_cast<int>(keyval - GDK_KEY_a);
-    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return 'A' + static_cast<int>(keyval - GDK_KEY_A);
-    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return '0' + static_cast<int>(keyval - GDK_KEY_0);
-    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
-    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+        return 'A' + static_cast<int>(keyval - GDK_KEY_a);
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z)
+        return 'A' + static_cast<int>(keyval - GDK_KEY_A);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
+        return '0' + static_cast<int>(keyval - GDK_KEY_0);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24)
+        return VK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
+        return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
     switch (keyval) {
         case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter: return VK_RETURN;
-        case GDK_KEY_BackSpace: return VK_BACK;
+        case GDK_KEY_KP_Enter:
+            return VK_RETURN;
+        case GDK_KEY_BackSpace:
+            return VK_BACK;
         case GDK_KEY_Tab:
-        case GDK_KEY_ISO_Left_Tab: return VK_TAB;
-        case GDK_KEY_Escape: return VK_ESCAPE;
-        case GDK_KEY_space: return VK_SPACE;
+        case GDK_KEY_ISO_Left_Tab:
+            return VK_TAB;
+        case GDK_KEY_Escape:
+            return VK_ESCAPE;
+        case GDK_KEY_space:
+            return VK_SPACE;
         case GDK_KEY_Page_Up:
-        case GDK_KEY_KP_Page_Up: return VK_PRIOR;
+        case GDK_KEY_KP_Page_Up:
+            return VK_PRIOR;
         case GDK_KEY_Page_Down:
-        case GDK_KEY_KP_Page_Down: return VK_NEXT;
+        case GDK_KEY_KP_Page_Down:
+            return VK_NEXT;
         case GDK_KEY_End:
-        case GDK_KEY_KP_End: return VK_END;
+        case GDK_KEY_KP_End:
+            return VK_END;
         case GDK_KEY_Home:
-        case GDK_KEY_KP_Home: return VK_HOME;
+        case GDK_KEY_KP_Home:
+            return VK_HOME;
         case GDK_KEY_Left:
-        case GDK_KEY_KP_Left: return VK_LEFT;
+        case GDK_KEY_KP_Left:
+            return VK_LEFT;
         case GDK_KEY_Up:
-        case GDK_KEY_KP_Up: return VK_UP;
+        case GDK_KEY_KP_Up:
+            return VK_UP;
         case GDK_KEY_Right:
-        case GDK_KEY_KP_Right: return VK_RIGHT;
+        case GDK_KEY_KP_Right:
+            return VK_RIGHT;
         case GDK_KEY_Down:
-        case GDK_KEY_KP_Down: return VK_DOWN;
+        case GDK_KEY_KP_Down:
+            return VK_DOWN;
         case GDK_KEY_Insert:
-        case GDK_KEY_KP_Insert: return VK_INSERT;
+        case GDK_KEY_KP_Insert:
+            return VK_INSERT;
         case GDK_KEY_Delete:
-        case GDK_KEY_KP_Delete: return VK_DELETE;
-        case GDK_KEY_Shift_L: return VK_LSHIFT;
-        case GDK_KEY_Shift_R: return VK_RSHIFT;
-        case GDK_KEY_Control_L: return VK_LCONTROL;
-        case GDK_KEY_Control_R: return VK_RCONTROL;
+        case GDK_KEY_KP_Delete:
+            return VK_DELETE;
+        case GDK_KEY_Shift_L:
+            return VK_LSHIFT;
+        case GDK_KEY_Shift_R:
+            return VK_RSHIFT;
+        case GDK_KEY_Control_L:
+            return VK_LCONTROL;
+        case GDK_KEY_Control_R:
+            return VK_RCONTROL;
         case GDK_KEY_Alt_L:
-        case GDK_KEY_Meta_L: return VK_LMENU;
+        case GDK_KEY_Meta_L:
+            return VK_LMENU;
         case GDK_KEY_Alt_R:
         case GDK_KEY_Meta_R:
-        case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
-        case GDK_KEY_Super_L: return VK_LWIN;
-        case GDK_KEY_Super_R: return VK_RWIN;
-        case GDK_KEY_Menu: return VK_APPS;
-        case GDK_KEY_Caps_Lock: return VK_CAPITAL;
-        case GDK_KEY_Num_Lock: return VK_NUMLOCK;
-        case GDK_KEY_Scroll_Lock: return VK_SCROLL;
-        case GDK_KEY_Pause: return VK_PAUSE;
-        case GDK_KEY_Print: return VK_SNAPSHOT;
-        case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
-        case GDK_KEY_KP_Add: return VK_ADD;
-        case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
-        case GDK_KEY_KP_Decimal: return VK_DECIMAL;
-        case GDK_KEY_KP_Divide: return VK_DIVIDE;
-        case GDK_KEY_semicolon: return VK_OEM_1;
-        case GDK_KEY_equal: return VK_OEM_PLUS;
-        case GDK_KEY_comma: return VK_OEM_COMMA;
-        case GDK_KEY_minus: return VK_OEM_MINUS;
-        case GDK_KEY_period: return VK_OEM_PERIOD;
-        case GDK_KEY_slash: return VK_OEM_2;
-        case GDK_KEY_grave: return VK_OEM_3;
-        case GDK_KEY_bracketleft: return VK_OEM_4;
-        case GDK_KEY_backslash: return VK_OEM_5;
-        case GDK_KEY_bracketright: return VK_OEM_6;
-        case GDK_KEY_apostrophe: return VK_OEM_7;
-        default: return 0;
+        case GDK_KEY_ISO_Level3_Shift:
+            return VK_RMENU;
+        case GDK_KEY_Super_L:
+            return VK_LWIN;
+        case GDK_KEY_Super_R:
+            return VK_RWIN;
+        case GDK_KEY_Menu:
+            return VK_APPS;
+        case GDK_KEY_Caps_Lock:
+            return VK_CAPITAL;
+        case GDK_KEY_Num_Lock:
+            return VK_NUMLOCK;
+        case GDK_KEY_Scroll_Lock:
+            return VK_SCROLL;
+        case GDK_KEY_Pause:
+            return VK_PAUSE;
+        case GDK_KEY_Print:
+            return VK_SNAPSHOT;
+        case GDK_KEY_KP_Multiply:
+            return VK_MULTIPLY;
+        case GDK_KEY_KP_Add:
+            return VK_ADD;
+        case GDK_KEY_KP_Subtract:
+            return VK_SUBTRACT;
+        case GDK_KEY_KP_Decimal:
+            return VK_DECIMAL;
+        case GDK_KEY_KP_Divide:
+            return VK_DIVIDE;
+        case GDK_KEY_semicolon:
+            return VK_OEM_1;
+        case GDK_KEY_equal:
+            return VK_OEM_PLUS;
+        case GDK_KEY_comma:
+            return VK_OEM_COMMA;
+        case GDK_KEY_minus:
+            return VK_OEM_MINUS;
+        case GDK_KEY_period:
+            return VK_OEM_PERIOD;
+        case GDK_KEY_slash:
+            return VK_OEM_2;
+        case GDK_KEY_grave:
+            return VK_OEM_3;
+        case GDK_KEY_bracketleft:
+            return VK_OEM_4;
+        case GDK_KEY_backslash:
+            return VK_OEM_5;
+        case GDK_KEY_bracketright:
+            return VK_OEM_6;
+        case GDK_KEY_apostrophe:
+            return VK_OEM_7;
+        default:
+            return 0;
     }
 }
 
 const char* CursorName(int id) {
     switch (id) {
-        case IDC_IBEAM: return "text";
-        case IDC_WAIT: return "wait";
-        case IDC_CROSS: return "crosshair";
-        case IDC_SIZENWSE: return "nwse-resize";
-        case IDC_SIZENESW: return "nesw-resize";
-        case IDC_SIZEWE: return "ew-resize";
-        case IDC_SIZENS: return "ns-resize";
-        case IDC_SIZEALL: return "move";
-        case IDC_NO: return "not-allowed";
-        case IDC_HAND: return "pointer";
-        case IDC_APPSTARTING: return "progress";
-        default: return "default";
+        case IDC_IBEAM:
+            return "text";
+        case IDC_WAIT:
+            return "wait";
+        case IDC_CROSS:
+            return "crosshair";
+        case IDC_SIZENWSE:
+            return "nwse-resize";
+        case IDC_SIZENESW:
+            return "nesw-resize";
+        case IDC_SIZEWE:
+            return "ew-resize";
+        case IDC_SIZENS:
+            return "ns-resize";
+        case IDC_SIZEALL:
+            return "move";
+        case IDC_NO:
+            return "not-allowed";
+        case IDC_HAND:
+            return "pointer";
+        case IDC_APPSTARTING:
+            return "progress";
+        default:
+            return "default";
     }
 }
 
@@ -160,7 +229,8 @@ public:
             g_main_context_iteration(nullptr, FALSE);
             return;
         }
-        if (timeoutMs > 0) source = g_timeout_add(static_cast<guint>(timeoutMs), OnTimeout, &source);
+        if (timeoutMs > 0)
+            source = g_timeout_add(static_cast<guint>(timeoutMs), OnTimeout, &source);
         g_main_context_iteration(nullptr, TRUE);
         if (source) g_source_remove(source);
     }
@@ -172,7 +242,9 @@ public:
 
     void Wake() override { g_main_context_wakeup(nullptr); }
 
-    std::uint32_t Now() override { return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000); }
+    std::uint32_t Now() override {
+        return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000);
+    }
 
     void Created(WindowRec&) override {}
 
@@ -201,9 +273,12 @@ public:
         Native* n = Ensure(w);
         if (!n) return;
         if (n->area) {
-            if (show && n->hosted) gtk_widget_show_all(n->area);
-            else if (show) gtk_widget_show(n->area);
-            else gtk_widget_hide(n->area);
+            if (show && n->hosted)
+                gtk_widget_show_all(n->area);
+            else if (show)
+                gtk_widget_show(n->area);
+            else
+                gtk_widget_hide(n->area);
             return;
         }
         if (!n->window) return;
@@ -226,7 +301,8 @@ public:
         }
         if (!n->window) return;
         gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
-        gtk_window_resize(GTK_WINDOW(n->window), std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+        gtk_window_resize(GTK_WINDOW(n->window), std::max(1, w.rect.Width()),
+                          std::max(1, w.rect.Height()));
         for (HWindow c : w.children)
             if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
     }
@@ -276,8 +352,10 @@ public:
     void StateChanged(WindowRec& w) override {
         Native* n = NativeOf(w);
         if (!n || !n->window) return;
-        if (w.state == ShowState::Minimized) gtk_window_iconify(GTK_WINDOW(n->window));
-        else gtk_window_deiconify(GTK_WINDOW(n->window));
+        if (w.state == ShowState::Minimized)
+            gtk_window_iconify(GTK_WINDOW(n->window));
+        else
+            gtk_window_deiconify(GTK_WINDOW(n->window));
     }
 
     void CursorChanged(HCursor cursor) override {
@@ -285,20 +363,23 @@ public:
         if (!w || !NativeOf(*w) || !NativeOf(*w)->window) return;
         GdkWindow* gw = gtk_widget_get_window(NativeOf(*w)->window);
         if (!gw) return;
-        GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(gw), CursorName(GetStandardCursorId(cursor)));
+        GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(gw),
+                                                CursorName(GetStandardCursorId(cursor)));
         gdk_window_set_cursor(gw, c);
         if (c) g_object_unref(c);
     }
 
     void Activate(WindowRec& w) override {
         Native* n = NativeOf(w);
-        if (n && n->window && gtk_widget_get_visible(n->window) && !gtk_window_is_active(GTK_WINDOW(n->window)))
+        if (n && n->window && gtk_widget_get_visible(n->window) &&
+            !gtk_window_is_active(GTK_WINDOW(n->window)))
             gtk_window_present_with_time(GTK_WINDOW(n->window), lastTime_);
     }
 
     void Raise(WindowRec& w) override {
         Native* n = NativeOf(w);
-        if (n && n->window && gtk_widget_get_window(n->window)) gdk_window_raise(gtk_widget_get_window(n->window));
+        if (n && n->window && gtk_widget_get_window(n->window))
+            gdk_window_raise(gtk_widget_get_window(n->window));
     }
 
     bool BeginMoveResize(WindowRec& w, int hit, Point screen) override {
@@ -321,7 +402,8 @@ public:
             gtk_window_set_geometry_hints(GTK_WINDOW(n->window), nullptr, &g, mask);
             // Also on the X window at once: the move-resize starts before GTK's
             // next size request would carry them.
-            if (GdkWindow* gw = gtk_widget_get_window(n->window)) gdk_window_set_geometry_hints(gw, &g, mask);
+            if (GdkWindow* gw = gtk_widget_get_window(n->window))
+                gdk_window_set_geometry_hints(gw, &g, mask);
         }
         if (hit == HTCAPTION) {
             gtk_window_begin_move_drag(GTK_WINDOW(n->window), 1, screen.x, screen.y, lastTime_);
@@ -329,14 +411,30 @@ public:
         }
         GdkWindowEdge edge;
         switch (hit) {
-            case HTLEFT: edge = GDK_WINDOW_EDGE_WEST; break;
-            case HTRIGHT: edge = GDK_WINDOW_EDGE_EAST; break;
-            case HTTOP: edge = GDK_WINDOW_EDGE_NORTH; break;
-            case HTBOTTOM: edge = GDK_WINDOW_EDGE_SOUTH; break;
-            case HTTOPLEFT: edge = GDK_WINDOW_EDGE_NORTH_WEST; break;
-            case HTTOPRIGHT: edge = GDK_WINDOW_EDGE_NORTH_EAST; break;
-            case HTBOTTOMLEFT: edge = GDK_WINDOW_EDGE_SOUTH_WEST; break;
-            default: edge = GDK_WINDOW_EDGE_SOUTH_EAST; break;
+            case HTLEFT:
+                edge = GDK_WINDOW_EDGE_WEST;
+                break;
+            case HTRIGHT:
+                edge = GDK_WINDOW_EDGE_EAST;
+                break;
+            case HTTOP:
+                edge = GDK_WINDOW_EDGE_NORTH;
+                break;
+            case HTBOTTOM:
+                edge = GDK_WINDOW_EDGE_SOUTH;
+                break;
+            case HTTOPLEFT:
+                edge = GDK_WINDOW_EDGE_NORTH_WEST;
+                break;
+            case HTTOPRIGHT:
+                edge = GDK_WINDOW_EDGE_NORTH_EAST;
+                break;
+            case HTBOTTOMLEFT:
+                edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+                break;
+            default:
+                edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+                break;
         }
         gtk_window_begin_resize_drag(GTK_WINDOW(n->window), edge, 1, screen.x, screen.y, lastTime_);
         return true;
@@ -364,7 +462,8 @@ public:
         WindowRec* top = Find(GetAncestorTopLevel(focus));
         Native* tn = top ? NativeOf(*top) : nullptr;
         if (!tn || !tn->window) return;
-        if (HostOf(gtk_window_get_focus(GTK_WINDOW(tn->window)))) gtk_window_set_focus(GTK_WINDOW(tn->window), nullptr);
+        if (HostOf(gtk_window_get_focus(GTK_WINDOW(tn->window))))
+            gtk_window_set_focus(GTK_WINDOW(tn->window), nullptr);
     }
 
     bool AttachWidget(WindowRec& w, void* widget) override {
@@ -394,8 +493,9 @@ public:
         // older ones of the window belong to messages that were taken out of
         // the loop instead of dispatched: they are dropped.
         const std::uint32_t tag = nativeKey & 0xF;
-        auto it = std::find_if(kept_.begin(), kept_.end(),
-                               [&](const KeptKey& k) { return k.tag == tag && k.window == w.handle; });
+        auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& k) {
+            return k.tag == tag && k.window == w.handle;
+        });
         if (it == kept_.end()) return;
         GdkEvent* e = it->event;
         const auto match = it - kept_.begin();
@@ -447,8 +547,10 @@ private:
         if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
         if (!m) return {0, 0, 1920, 1080};
         GdkRectangle r;
-        if (work) gdk_monitor_get_workarea(m, &r);
-        else gdk_monitor_get_geometry(m, &r);
+        if (work)
+            gdk_monitor_get_workarea(m, &r);
+        else
+            gdk_monitor_get_geometry(m, &r);
         return {r.x, r.y, r.x + r.width, r.y + r.height};
     }
 
@@ -470,32 +572,37 @@ private:
             PlaceChild(w);
             return n;
         }
-        const bool popup = (w.exStyle & WS_EX_TOOLWINDOW) || (w.exStyle & WS_EX_TOPMOST && w.style & WS_POPUP &&
-                                                               w.exStyle & WS_EX_NOACTIVATE);
+        const bool popup =
+            (w.exStyle & WS_EX_TOOLWINDOW) ||
+            (w.exStyle & WS_EX_TOPMOST && w.style & WS_POPUP && w.exStyle & WS_EX_NOACTIVATE);
         n->window = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         GtkWindow* win = GTK_WINDOW(n->window);
         gtk_window_set_decorated(win, FALSE);
         gtk_widget_set_app_paintable(n->window, TRUE);
         GdkScreen* screen = gtk_widget_get_screen(n->window);
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(n->window, rgba);
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(n->window, rgba);
         gtk_window_set_title(win, WideToUtf8(w.title).c_str());
         gtk_window_set_default_size(win, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
         gtk_window_move(win, w.rect.left, w.rect.top);
         if (w.exStyle & WS_EX_TOPMOST) gtk_window_set_keep_above(win, TRUE);
-        if (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) gtk_window_set_accept_focus(win, FALSE);
+        if (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW))
+            gtk_window_set_accept_focus(win, FALSE);
         if (w.exStyle & WS_EX_TOOLWINDOW) {
             gtk_window_set_skip_taskbar_hint(win, TRUE);
             gtk_window_set_skip_pager_hint(win, TRUE);
         }
         if (WindowRec* o = Find(w.owner); o && !popup) {
-            if (Native* on = Ensure(*o); on && on->window) gtk_window_set_transient_for(win, GTK_WINDOW(on->window));
+            if (Native* on = Ensure(*o); on && on->window)
+                gtk_window_set_transient_for(win, GTK_WINDOW(on->window));
         }
         n->fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(n->window), n->fixed);
-        gtk_widget_add_events(n->window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                             GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
-                                             GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                             GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
+        gtk_widget_add_events(
+            n->window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                           GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                           GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                           GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
         g_signal_connect(n->window, "draw", G_CALLBACK(OnDraw), data);
         g_signal_connect(n->window, "motion-notify-event", G_CALLBACK(OnMotion), data);
         g_signal_connect(n->window, "button-press-event", G_CALLBACK(OnButton), data);
@@ -522,8 +629,10 @@ private:
         WindowRec* top = Find(GetAncestorTopLevel(w.handle));
         if (!n || !n->area || !top || !NativeOf(*top)) return;
         Rect r = ScreenRectOf(w);
-        gtk_fixed_move(GTK_FIXED(NativeOf(*top)->fixed), n->area, r.left - top->rect.left, r.top - top->rect.top);
-        gtk_widget_set_size_request(n->area, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
+        gtk_fixed_move(GTK_FIXED(NativeOf(*top)->fixed), n->area, r.left - top->rect.left,
+                       r.top - top->rect.top);
+        gtk_widget_set_size_request(n->area, std::max(1, w.rect.Width()),
+                                    std::max(1, w.rect.Height()));
     }
 
     void ApplyShape(WindowRec& w) {
@@ -557,8 +666,8 @@ private:
         return FALSE;
     }
 
-    static void Pointer(HWindow h, RawInput::Kind kind, double xr, double yr, guint32 time, int button = 0,
-                        int delta = 0) {
+    static void Pointer(HWindow h, RawInput::Kind kind, double xr, double yr, guint32 time,
+                        int button = 0, int delta = 0) {
         GtkBackend* self = Self();
         self->lastTime_ = time;
         self->pointerTop_ = h;
@@ -576,10 +685,12 @@ private:
     }
 
     static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
-        if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;  // own double clicks
+        if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE)
+            return TRUE;  // own double clicks
         int button = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
         if (button < 0) return TRUE;
-        Pointer(HandleOf(data), e->type == GDK_BUTTON_PRESS ? RawInput::ButtonDown : RawInput::ButtonUp, e->x_root,
+        Pointer(HandleOf(data),
+                e->type == GDK_BUTTON_PRESS ? RawInput::ButtonDown : RawInput::ButtonUp, e->x_root,
                 e->y_root, e->time, button);
         return TRUE;
     }
@@ -587,14 +698,17 @@ private:
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
         GtkBackend* self = Self();
         int delta = 0;
-        if (e->direction == GDK_SCROLL_UP) delta = WHEEL_DELTA;
-        else if (e->direction == GDK_SCROLL_DOWN) delta = -WHEEL_DELTA;
+        if (e->direction == GDK_SCROLL_UP)
+            delta = WHEEL_DELTA;
+        else if (e->direction == GDK_SCROLL_DOWN)
+            delta = -WHEEL_DELTA;
         else if (e->direction == GDK_SCROLL_SMOOTH) {
             self->smooth_ -= e->delta_y * WHEEL_DELTA;
             delta = static_cast<int>(self->smooth_);
             self->smooth_ -= delta;
         }
-        if (delta) Pointer(HandleOf(data), RawInput::Wheel, e->x_root, e->y_root, e->time, 0, delta);
+        if (delta)
+            Pointer(HandleOf(data), RawInput::Wheel, e->x_root, e->y_root, e->time, 0, delta);
         return TRUE;
     }
 
@@ -604,8 +718,8 @@ private:
         // The key as printed on the key cap, without Shift.
         guint plain = e->keyval;
         gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()),
-                                            e->hardware_keycode, static_cast<GdkModifierType>(0), 0, &plain, nullptr,
-                                            nullptr, nullptr);
+                                            e->hardware_keycode, static_cast<GdkModifierType>(0), 0,
+                                            &plain, nullptr, nullptr, nullptr);
         int vk = VirtualKeyOf(plain);
         if (!vk) vk = VirtualKeyOf(e->keyval);
         const bool down = e->type == GDK_KEY_PRESS;
@@ -619,7 +733,8 @@ private:
                 gdk_event_free(self->kept_.front().event);
                 self->kept_.pop_front();
             }
-            self->kept_.push_back(KeptKey{gdk_event_copy(reinterpret_cast<GdkEvent*>(e)), host, self->nextKept_});
+            self->kept_.push_back(
+                KeptKey{gdk_event_copy(reinterpret_cast<GdkEvent*>(e)), host, self->nextKept_});
             RawInput in;
             in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
             in.vk = vk ? vk : VK_PROCESSKEY;
@@ -640,11 +755,19 @@ private:
         const bool ctrl = (e->state & GDK_CONTROL_MASK) != 0;
         switch (e->keyval) {
             case GDK_KEY_Return:
-            case GDK_KEY_KP_Enter: ch = U'\r'; break;
-            case GDK_KEY_BackSpace: ch = 8; break;
+            case GDK_KEY_KP_Enter:
+                ch = U'\r';
+                break;
+            case GDK_KEY_BackSpace:
+                ch = 8;
+                break;
             case GDK_KEY_Tab:
-            case GDK_KEY_ISO_Left_Tab: ch = ctrl ? 0 : U'\t'; break;
-            case GDK_KEY_Escape: ch = 27; break;
+            case GDK_KEY_ISO_Left_Tab:
+                ch = ctrl ? 0 : U'\t';
+                break;
+            case GDK_KEY_Escape:
+                ch = 27;
+                break;
             default:
                 if (ctrl && vk >= 'A' && vk <= 'Z') ch = static_cast<char32_t>(vk - 'A' + 1);
                 break;
@@ -693,7 +816,8 @@ private:
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
         if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
         RawInput in;
-        in.kind = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) ? RawInput::Iconified : RawInput::Deiconified;
+        in.kind = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) ? RawInput::Iconified
+                                                                     : RawInput::Deiconified;
         in.window = HandleOf(data);
         QueueInput(in);
         return FALSE;
@@ -740,7 +864,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeGtkBackend() { return std::make_unique<GtkBackend>(); }
+std::unique_ptr<Backend> MakeGtkBackend() {
+    return std::make_unique<GtkBackend>();
+}
 
 void* NativeFixedOf(HWindow window) {
     if (GetWindowBackend() != WindowBackend::Gtk || !CurrentBackend()) return nullptr;
@@ -749,6 +875,8 @@ void* NativeFixedOf(HWindow window) {
 
 }  // namespace detail
 
-void* GetNativeContainer(HWindow window) { return detail::NativeFixedOf(window); }
+void* GetNativeContainer(HWindow window) {
+    return detail::NativeFixedOf(window);
+}
 
 }  // namespace Korvane::platform

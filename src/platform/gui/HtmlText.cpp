@@ -13,8 +13,12 @@ namespace {
 // Largest move or line height a tag may ask for.
 constexpr int kMaxAdvance = 100000;
 
-bool IsOpen(wchar_t c) { return c == L'{' || c == L'<'; }
-bool IsClose(wchar_t c) { return c == L'}' || c == L'>'; }
+bool IsOpen(wchar_t c) {
+    return c == L'{' || c == L'<';
+}
+bool IsClose(wchar_t c) {
+    return c == L'}' || c == L'>';
+}
 
 // Letters and digits of words that should not be broken; ideographs and
 // punctuation allow a break after them.
@@ -48,7 +52,8 @@ std::vector<Token> Tokenize(std::wstring_view s) {
             continue;
         }
         if (raw) {
-            if (IsOpen(c) && i + 3 < s.size() && s[i + 1] == L'/' && s[i + 2] == L'r' && IsClose(s[i + 3])) {
+            if (IsOpen(c) && i + 3 < s.size() && s[i + 1] == L'/' && s[i + 2] == L'r' &&
+                IsClose(s[i + 3])) {
                 flush();
                 raw = false;
                 i += 4;
@@ -81,8 +86,9 @@ std::vector<Token> Tokenize(std::wstring_view s) {
             out.push_back(std::move(t));
             continue;
         }
-        if (i + 2 < s.size() && ((c == L'<' && (s[i + 1] == L'{' || s[i + 1] == L'}') && s[i + 2] == L'>') ||
-                                 (c == L'{' && (s[i + 1] == L'<' || s[i + 1] == L'>') && s[i + 2] == L'}'))) {
+        if (i + 2 < s.size() &&
+            ((c == L'<' && (s[i + 1] == L'{' || s[i + 1] == L'}') && s[i + 2] == L'>') ||
+             (c == L'{' && (s[i + 1] == L'<' || s[i + 1] == L'>') && s[i + 2] == L'}'))) {
             run += s[i + 1];
             i += 3;
             continue;
@@ -100,7 +106,8 @@ int ParseInt(const std::wstring& s) {
     while (i < s.size() && s[i] == L' ') ++i;
     bool neg = i < s.size() && s[i] == L'-';
     if (neg) ++i;
-    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) v = std::min(v * 10 + (s[i] - L'0'), 1000000);
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i)
+        v = std::min(v * 10 + (s[i] - L'0'), 1000000);
     return neg ? -v : v;
 }
 
@@ -108,11 +115,16 @@ std::uint32_t ParseColour(const std::wstring& s) {
     std::uint32_t v = 0;
     for (wchar_t c : s) {
         int d;
-        if (c >= L'0' && c <= L'9') d = c - L'0';
-        else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
-        else if (c == L'#' || c == L' ') continue;
-        else break;
+        if (c >= L'0' && c <= L'9')
+            d = c - L'0';
+        else if (c >= L'a' && c <= L'f')
+            d = c - L'a' + 10;
+        else if (c >= L'A' && c <= L'F')
+            d = c - L'A' + 10;
+        else if (c == L'#' || c == L' ')
+            continue;
+        else
+            break;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return 0xFF000000u | (v & 0xFFFFFFu);
@@ -127,16 +139,21 @@ struct Pos {
 struct LineResult {
     Pos next;
     bool bgOpaque = false;
-    int width = 0;   // right end of the line, relative to the rectangle's left
+    int width = 0;  // right end of the line, relative to the rectangle's left
     int height = 0;
     bool stop = false;  // nothing more to lay out
 };
 
 class HtmlLayout {
 public:
-    HtmlLayout(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::uint32_t colour, const std::wstring& fontName,
-               std::uint32_t format, std::vector<Token> tokens)
-        : dc_(dc), fonts_(fonts), rect_(rect), colour_(colour), format_(format), tokens_(std::move(tokens)) {
+    HtmlLayout(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::uint32_t colour,
+               const std::wstring& fontName, std::uint32_t format, std::vector<Token> tokens)
+        : dc_(dc),
+          fonts_(fonts),
+          rect_(rect),
+          colour_(colour),
+          format_(format),
+          tokens_(std::move(tokens)) {
         defaultFont_ = fonts_.GetFontByName(fontName);
     }
 
@@ -151,7 +168,9 @@ public:
         std::optional<int> fixedHeight;
         int x = rect_.left;
         Pos p = start;
-        auto raise = [&](const FontPtr& f) { height = std::max(height, f->Metrics().height + f->Metrics().externalLeading); };
+        auto raise = [&](const FontPtr& f) {
+            height = std::max(height, f->Metrics().height + f->Metrics().externalLeading);
+        };
         auto finish = [&](Pos next, bool stop) {
             res.next = next;
             res.stop = stop;
@@ -173,7 +192,8 @@ public:
                 switch (t.letter) {
                     case L'b':
                     case L'u': {
-                        bool already = t.letter == L'b' ? defaultFont_->Desc().bold : defaultFont_->Desc().underline;
+                        bool already = t.letter == L'b' ? defaultFont_->Desc().bold
+                                                        : defaultFont_->Desc().underline;
                         if (!already) {
                             font = fonts_.GetFontByName(t.text);
                             raise(font);
@@ -184,21 +204,30 @@ public:
                         font = fonts_.GetFontByName(t.text);
                         raise(font);
                         break;
-                    case L'c': colour = ParseColour(t.text); break;
+                    case L'c':
+                        colour = ParseColour(t.text);
+                        break;
                     case L'n':
                         if (!single) return finish(after, false);
                         break;
                     case L'p':
-                        if (!single && x > rect_.left) return finish(p, false);  // the tag starts the next line
-                        height = std::max(height, std::clamp(ParseInt(t.text), 0, kMaxAdvance) + font->Metrics().height);
+                        if (!single && x > rect_.left)
+                            return finish(p, false);  // the tag starts the next line
+                        height = std::max(height, std::clamp(ParseInt(t.text), 0, kMaxAdvance) +
+                                                      font->Metrics().height);
                         break;
                     case L'x':
                         // Pixels to the right; kept within reach of the rectangle.
                         x = std::min(x + std::max(0, ParseInt(t.text)), rect_.right + kMaxAdvance);
                         break;
-                    case L'y': fixedHeight = std::clamp(ParseInt(t.text), 0, kMaxAdvance); break;
-                    case L's': res.bgOpaque = !res.bgOpaque; break;
-                    default: break;
+                    case L'y':
+                        fixedHeight = std::clamp(ParseInt(t.text), 0, kMaxAdvance);
+                        break;
+                    case L's':
+                        res.bgOpaque = !res.bgOpaque;
+                        break;
+                    default:
+                        break;
                 }
                 p = after;
                 continue;
@@ -208,15 +237,21 @@ public:
                     case L'b':
                     case L'f':
                     case L'u':
-                        if (font->Desc().italic && !defaultFont_->Desc().italic) x += font->Metrics().overhang / 2;
+                        if (font->Desc().italic && !defaultFont_->Desc().italic)
+                            x += font->Metrics().overhang / 2;
                         font = defaultFont_;
                         break;
-                    case L'c': colour = colour_; break;
+                    case L'c':
+                        colour = colour_;
+                        break;
                     case L'p':
                         if (!single && x > rect_.left) return finish(after, false);
                         break;
-                    case L's': res.bgOpaque = !res.bgOpaque; break;
-                    default: break;
+                    case L's':
+                        res.bgOpaque = !res.bgOpaque;
+                        break;
+                    default:
+                        break;
                 }
                 p = after;
                 continue;
@@ -230,15 +265,18 @@ public:
             bool ellipsis = false;
             if (x + estimate > rect_.right && dc_.GetTextExtent(run).cx > room) {
                 const auto edges = dc_.GetPartialExtents(run);
-                take = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), room) - edges.begin());
-                if ((format_ & DT_WORDBREAK) && take > 0 && take < run.size() && IsWordChar(run[take]) &&
-                    IsWordChar(run[take - 1])) {
+                take = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), room) -
+                                                edges.begin());
+                if ((format_ & DT_WORDBREAK) && take > 0 && take < run.size() &&
+                    IsWordChar(run[take]) && IsWordChar(run[take - 1])) {
                     // The cut falls inside a word: break after the last blank or
                     // non-letter instead, or move the whole word to the next line.
                     std::size_t cut = take;
                     while (cut > 0 && IsWordChar(run[cut - 1])) --cut;
-                    if (cut > 0) take = cut;
-                    else if (x > rect_.left) take = 0;
+                    if (cut > 0)
+                        take = cut;
+                    else if (x > rect_.left)
+                        take = 0;
                 }
                 if (format_ & DT_END_ELLIPSIS) {
                     take = take >= 2 ? take - 2 : 0;
@@ -249,15 +287,22 @@ public:
             std::wstring piece(run.substr(0, take));
             int w = dc_.GetTextExtent(piece).cx;
             int drawX = x;
-            if (!single && take == run.size() && (format_ & (DT_CENTER | DT_RIGHT)) && x == rect_.left) {
-                if (format_ & DT_CENTER) drawX = rect_.left + (rect_.Width() - w) / 2;
-                else drawX = rect_.right - w;
+            if (!single && take == run.size() && (format_ & (DT_CENTER | DT_RIGHT)) &&
+                x == rect_.left) {
+                if (format_ & DT_CENTER)
+                    drawX = rect_.left + (rect_.Width() - w) / 2;
+                else
+                    drawX = rect_.right - w;
             }
-            if (draw && !piece.empty()) Paint(font, colour, res.bgOpaque, drawX, top + lineHeight - font->Metrics().height, piece);
+            if (draw && !piece.empty())
+                Paint(font, colour, res.bgOpaque, drawX, top + lineHeight - font->Metrics().height,
+                      piece);
             x = drawX + w;
             if (ellipsis) {
                 int ew = dc_.GetTextExtent(L"...").cx;
-                if (draw) Paint(font, colour, res.bgOpaque, x, top + lineHeight - font->Metrics().height, L"...");
+                if (draw)
+                    Paint(font, colour, res.bgOpaque, x, top + lineHeight - font->Metrics().height,
+                          L"...");
                 x += ew;
                 return finish(after, single);
             }
@@ -276,7 +321,8 @@ public:
     const std::vector<Token>& Tokens() const { return tokens_; }
 
 private:
-    void Paint(const FontPtr& font, std::uint32_t colour, bool bgOpaque, int x, int y, const std::wstring& text) {
+    void Paint(const FontPtr& font, std::uint32_t colour, bool bgOpaque, int x, int y,
+               const std::wstring& text) {
         dc_.SelectFont(font);
         dc_.SetTextColor(colour);
         dc_.SetBkTransparent(!bgOpaque);
@@ -294,8 +340,8 @@ private:
 
 }  // namespace
 
-void DrawHtmlText(DeviceContext& dc, IFontSource* fonts, Rect& rect, std::wstring_view text, std::uint32_t argb,
-                  const std::wstring& fontName, std::uint32_t format) {
+void DrawHtmlText(DeviceContext& dc, IFontSource* fonts, Rect& rect, std::wstring_view text,
+                  std::uint32_t argb, const std::wstring& fontName, std::uint32_t format) {
     if (!fonts || text.empty() || rect.IsEmpty()) return;
     const bool measure = (format & DT_CALCRECT) != 0;
     const std::uint32_t align = format & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
@@ -324,7 +370,8 @@ void DrawHtmlText(DeviceContext& dc, IFontSource* fonts, Rect& rect, std::wstrin
     std::uint32_t oldColour = dc.GetTextColor();
     bool oldBk = dc.IsBkTransparent();
 
-    const std::uint32_t layoutFormat = (format & DT_SINGLELINE) ? (format & ~(DT_CENTER | DT_RIGHT)) : format;
+    const std::uint32_t layoutFormat =
+        (format & DT_SINGLELINE) ? (format & ~(DT_CENTER | DT_RIGHT)) : format;
     HtmlLayout layout(dc, *fonts, rect, argb, fontName, layoutFormat, Tokenize(text));
     Pos pos;
     bool bg = false;
@@ -357,11 +404,20 @@ std::wstring EscapeHtmlText(std::wstring_view text) {
     out.reserve(text.size());
     for (wchar_t c : text) {
         switch (c) {
-            case L'{': out += L"<{>"; break;
-            case L'}': out += L"<}>"; break;
-            case L'<': out += L"{<}"; break;
-            case L'>': out += L"{>}"; break;
-            default: out += c;
+            case L'{':
+                out += L"<{>";
+                break;
+            case L'}':
+                out += L"<}>";
+                break;
+            case L'<':
+                out += L"{<}";
+                break;
+            case L'>':
+                out += L"{>}";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -2,10 +2,10 @@
 // the message sequence of a classic window, paint and timer messages, loops,
 // timers and mouse tracking.
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <cstdlib>
 #include <future>
+#include <utility>
 
 #include "platform/gui/WindowCore.h"
 
@@ -42,9 +42,9 @@ struct Drag {
 
 struct QueueState {
     std::mutex mutex;
-    std::deque<Item> items;         // guarded by mutex
-    std::vector<TimerRec> timers;   // guarded by mutex
-    std::deque<Msg> ready;          // UI thread: translated input waiting to be returned
+    std::deque<Item> items;        // guarded by mutex
+    std::vector<TimerRec> timers;  // guarded by mutex
+    std::deque<Msg> ready;         // UI thread: translated input waiting to be returned
     // Input state (UI thread).
     Point cursor{-1, -1};
     std::array<std::uint8_t, 256> keys{};  // bit 7 down, bit 0 toggled
@@ -64,7 +64,9 @@ QueueState& Q() {
     return *q;
 }
 
-bool TimeReached(std::uint32_t now, std::uint32_t due) { return static_cast<std::int32_t>(now - due) >= 0; }
+bool TimeReached(std::uint32_t now, std::uint32_t due) {
+    return static_cast<std::int32_t>(now - due) >= 0;
+}
 
 void Wake() {
     if (Backend* b = CurrentBackend()) b->Wake();
@@ -174,15 +176,26 @@ void DragMotion(Point screen) {
         mmi.minTrackSize = {1, 1};
         mmi.maxTrackSize = {GetScreenRect().Width() * 2, GetScreenRect().Height() * 2};
         SendMessage(d.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
-        auto clampW = [&](int v) { return std::clamp(v, mmi.minTrackSize.x, std::max(mmi.minTrackSize.x, mmi.maxTrackSize.x)); };
-        auto clampH = [&](int v) { return std::clamp(v, mmi.minTrackSize.y, std::max(mmi.minTrackSize.y, mmi.maxTrackSize.y)); };
+        auto clampW = [&](int v) {
+            return std::clamp(v, mmi.minTrackSize.x,
+                              std::max(mmi.minTrackSize.x, mmi.maxTrackSize.x));
+        };
+        auto clampH = [&](int v) {
+            return std::clamp(v, mmi.minTrackSize.y,
+                              std::max(mmi.minTrackSize.y, mmi.maxTrackSize.y));
+        };
         int h = d.hit;
-        if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT) r.left = r.right - clampW(r.Width() - dx);
-        if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT) r.right = r.left + clampW(r.Width() + dx);
-        if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT) r.top = r.bottom - clampH(r.Height() - dy);
-        if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT) r.bottom = r.top + clampH(r.Height() + dy);
+        if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT)
+            r.left = r.right - clampW(r.Width() - dx);
+        if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT)
+            r.right = r.left + clampW(r.Width() + dx);
+        if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT)
+            r.top = r.bottom - clampH(r.Height() - dy);
+        if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT)
+            r.bottom = r.top + clampH(r.Height() + dy);
     }
-    SetWindowPos(d.window, nullptr, r.left, r.top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(d.window, nullptr, r.left, r.top, r.Width(), r.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TranslatePointer(const RawInput& in) {
@@ -207,7 +220,8 @@ void TranslatePointer(const RawInput& in) {
     HWindow target = capture ? capture : under;
     int hit = HTNOWHERE;
     if (target && !capture && InputAllowed(target)) {
-        hit = static_cast<int>(SendMessage(target, WM_NCHITTEST, 0, MakeLParam(in.screen.x, in.screen.y)));
+        hit = static_cast<int>(
+            SendMessage(target, WM_NCHITTEST, 0, MakeLParam(in.screen.x, in.screen.y)));
     } else if (capture) {
         hit = HTCLIENT;
     }
@@ -226,7 +240,8 @@ void TranslatePointer(const RawInput& in) {
     }
     std::uint32_t message = ClientMessage(in.kind, in.button);
     if (!capture)
-        SendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target), MakeLParam(hit, static_cast<int>(message)));
+        SendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target),
+                    MakeLParam(hit, static_cast<int>(message)));
     if (!Find(target)) return;
 
     if (in.kind == RawInput::ButtonDown) {
@@ -244,8 +259,9 @@ void TranslatePointer(const RawInput& in) {
             if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT || !Find(target)) return;
         }
         const std::uint32_t now = Now();
-        bool dbl = q.lastClickWindow == target && q.lastClickButton == in.button && q.nextClickIsDouble &&
-                   now - q.lastClickTime <= 500 && std::abs(in.screen.x - q.lastClickPoint.x) <= 2 &&
+        bool dbl = q.lastClickWindow == target && q.lastClickButton == in.button &&
+                   q.nextClickIsDouble && now - q.lastClickTime <= 500 &&
+                   std::abs(in.screen.x - q.lastClickPoint.x) <= 2 &&
                    std::abs(in.screen.y - q.lastClickPoint.y) <= 2;
         if (dbl && (GetClassStyle(target) & CS_DBLCLKS)) {
             message += 2;  // WM_xBUTTONDBLCLK follows WM_xBUTTONUP
@@ -270,7 +286,8 @@ void TranslatePointer(const RawInput& in) {
         }
         Ready(target, message, MouseKeyState(), MakeLParam(p.x, p.y));
     } else if (hit != HTNOWHERE && hit != HTERROR && hit != HTTRANSPARENT) {
-        Ready(target, ToNonClient(message), static_cast<WParam>(hit), MakeLParam(in.screen.x, in.screen.y));
+        Ready(target, ToNonClient(message), static_cast<WParam>(hit),
+              MakeLParam(in.screen.x, in.screen.y));
     }
 }
 
@@ -305,13 +322,16 @@ void TranslateKey(const RawInput& in) {
         if (in.nativeKey && Find(in.keyTarget)) target = in.keyTarget;
         if (!target || !InputAllowed(target)) return;
         const bool alt = (q.keys[VK_MENU] & 0x80) && !(q.keys[VK_CONTROL] & 0x80);
-        const bool sys = alt || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !down);
-        std::uint32_t message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+        const bool sys =
+            alt || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !down);
+        std::uint32_t message =
+            down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
         int reported = vk;
         if (vk == VK_LSHIFT || vk == VK_RSHIFT) reported = VK_SHIFT;
         if (vk == VK_LCONTROL || vk == VK_RCONTROL) reported = VK_CONTROL;
         if (vk == VK_LMENU || vk == VK_RMENU) reported = VK_MENU;
-        Ready(target, message, static_cast<WParam>(reported), KeyLParam(vk, down, wasDown, in.nativeKey));
+        Ready(target, message, static_cast<WParam>(reported),
+              KeyLParam(vk, down, wasDown, in.nativeKey));
         return;
     }
     if (in.kind == RawInput::Char) {
@@ -328,20 +348,26 @@ void TranslateInput(const RawInput& in) {
         case RawInput::ButtonDown:
         case RawInput::ButtonUp:
         case RawInput::Wheel:
-        case RawInput::PointerGone: TranslatePointer(in); break;
+        case RawInput::PointerGone:
+            TranslatePointer(in);
+            break;
         case RawInput::KeyDown:
         case RawInput::KeyUp:
-        case RawInput::Char: TranslateKey(in); break;
+        case RawInput::Char:
+            TranslateKey(in);
+            break;
         case RawInput::Close:
             if (Find(in.window)) {
                 if (InputAllowed(in.window)) Ready(in.window, WM_SYSCOMMAND, SC_CLOSE, 0);
             }
             break;
         case RawInput::FocusIn:
-            if (WindowRec* w = Find(in.window); w && GetActiveWindow() != in.window && IsWindowVisible(in.window)) {
+            if (WindowRec* w = Find(in.window);
+                w && GetActiveWindow() != in.window && IsWindowVisible(in.window)) {
                 // Back to the window that had the focus when the program was left.
                 HWindow last = w->lastFocus;
-                SetFocus(last && IsChild(in.window, last) && IsWindowVisible(last) ? last : in.window);
+                SetFocus(last && IsChild(in.window, last) && IsWindowVisible(last) ? last
+                                                                                   : in.window);
             }
             break;
         case RawInput::FocusOut:
@@ -368,7 +394,8 @@ bool NextHoverDeadline(std::uint32_t* deadline) {
     bool any = false;
     VisitWindows([&](HWindow, WindowRec& w) {
         if (!w.trackHover) return false;
-        if (!any || static_cast<std::int32_t>(w.hoverDeadline - *deadline) < 0) *deadline = w.hoverDeadline;
+        if (!any || static_cast<std::int32_t>(w.hoverDeadline - *deadline) < 0)
+            *deadline = w.hoverDeadline;
         any = true;
         return false;
     });
@@ -410,7 +437,8 @@ bool FindTimer(Msg* msg, std::uint32_t* nextDue, bool* anyTimer) {
     for (auto& t : q.timers) {
         if (!*anyTimer || static_cast<std::int32_t>(t.due - *nextDue) < 0) *nextDue = t.due;
         *anyTimer = true;
-        if (TimeReached(now, t.due) && (!best || static_cast<std::int32_t>(t.due - best->due) < 0)) best = &t;
+        if (TimeReached(now, t.due) && (!best || static_cast<std::int32_t>(t.due - best->due) < 0))
+            best = &t;
     }
     if (!best) return false;
     *msg = Msg{best->window, WM_TIMER, best->id, 0, now, q.cursor};
@@ -598,9 +626,13 @@ bool GetMessage(Msg* msg) {
     return msg->message != WM_QUIT;
 }
 
-bool PeekMessage(Msg* msg, bool remove) { return NextMessage(msg, remove, false); }
+bool PeekMessage(Msg* msg, bool remove) {
+    return NextMessage(msg, remove, false);
+}
 
-bool TranslateMessage(const Msg&) { return false; }
+bool TranslateMessage(const Msg&) {
+    return false;
+}
 
 LResult DispatchMessage(const Msg& msg) {
     if (!msg.window) return 0;
@@ -642,7 +674,8 @@ bool SetTimer(HWindow window, std::uintptr_t id, std::uint32_t elapseMs) {
 bool KillTimer(HWindow window, std::uintptr_t id) {
     QueueState& q = Q();
     std::lock_guard<std::mutex> lock(q.mutex);
-    return std::erase_if(q.timers, [&](const TimerRec& t) { return t.window == window && t.id == id; }) > 0;
+    return std::erase_if(q.timers,
+                         [&](const TimerRec& t) { return t.window == window && t.id == id; }) > 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -689,7 +722,8 @@ bool TrackMouseEvent(const TrackMouseEventInfo& info) {
         if (info.flags & TME_HOVER) w->trackHover = false;
         return true;
     }
-    const bool inside = q.pointerWindow == info.window && (nc ? q.pointerHit != HTCLIENT : q.pointerHit == HTCLIENT);
+    const bool inside = q.pointerWindow == info.window &&
+                        (nc ? q.pointerHit != HTCLIENT : q.pointerHit == HTCLIENT);
     if (info.flags & TME_LEAVE) {
         if (!inside) {
             Ready(info.window, nc ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);

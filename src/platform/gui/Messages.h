@@ -114,23 +114,39 @@ inline constexpr std::uint32_t WM_MOUSELAST = 0x020E;
 // ---------------------------------------------------------------------------
 // Parameter packing
 // ---------------------------------------------------------------------------
-inline constexpr std::uint16_t LoWord(std::uintptr_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
-inline constexpr std::uint16_t HiWord(std::uintptr_t v) { return static_cast<std::uint16_t>((v >> 16) & 0xFFFF); }
+inline constexpr std::uint16_t LoWord(std::uintptr_t v) {
+    return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+inline constexpr std::uint16_t HiWord(std::uintptr_t v) {
+    return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
+}
 // Packs two 16-bit values the way message parameters carry them: the result
 // is the 32-bit value zero-extended (a point (-1, -1) packs to 0xFFFFFFFF).
 inline constexpr LParam MakeLParam(int lo, int hi) {
     return static_cast<LParam>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(lo))) |
                                (static_cast<std::uint32_t>(static_cast<std::uint16_t>(hi)) << 16));
 }
-inline constexpr WParam MakeWParam(int lo, int hi) { return static_cast<WParam>(MakeLParam(lo, hi)); }
+inline constexpr WParam MakeWParam(int lo, int hi) {
+    return static_cast<WParam>(MakeLParam(lo, hi));
+}
 // Signed coordinates of a mouse message's lParam.
-inline constexpr int GetXParam(LParam lp) { return static_cast<std::int16_t>(LoWord(static_cast<std::uintptr_t>(lp))); }
-inline constexpr int GetYParam(LParam lp) { return static_cast<std::int16_t>(HiWord(static_cast<std::uintptr_t>(lp))); }
-inline constexpr Point PointFromLParam(LParam lp) { return {GetXParam(lp), GetYParam(lp)}; }
-inline constexpr LParam LParamFromPoint(Point p) { return MakeLParam(p.x, p.y); }
+inline constexpr int GetXParam(LParam lp) {
+    return static_cast<std::int16_t>(LoWord(static_cast<std::uintptr_t>(lp)));
+}
+inline constexpr int GetYParam(LParam lp) {
+    return static_cast<std::int16_t>(HiWord(static_cast<std::uintptr_t>(lp)));
+}
+inline constexpr Point PointFromLParam(LParam lp) {
+    return {GetXParam(lp), GetYParam(lp)};
+}
+inline constexpr LParam LParamFromPoint(Point p) {
+    return MakeLParam(p.x, p.y);
+}
 // Wheel distance of WM_MOUSEWHEEL (high word of wParam, multiples of 120;
 // positive when turned away from the user).
-inline constexpr int GetWheelDelta(WParam wp) { return static_cast<std::int16_t>(HiWord(wp)); }
+inline constexpr int GetWheelDelta(WParam wp) {
+    return static_cast<std::int16_t>(HiWord(wp));
+}
 inline constexpr int WHEEL_DELTA = 120;
 
 // ---------------------------------------------------------------------------

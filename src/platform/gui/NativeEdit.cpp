@@ -37,20 +37,27 @@ struct EditState {
     FontDesc font = GetDefaultGuiFontDesc();
     bool hasFont = false;
     // GTK parts.
-    GtkWidget* top = nullptr;     // what the window hosts: the entry, or the scrolled window of the view
-    GtkWidget* entry = nullptr;   // single line
-    GtkWidget* view = nullptr;    // multi-line
+    GtkWidget* top =
+        nullptr;  // what the window hosts: the entry, or the scrolled window of the view
+    GtkWidget* entry = nullptr;  // single line
+    GtkWidget* view = nullptr;   // multi-line
     GtkCssProvider* css = nullptr;
     std::string appliedCss;
     int settingText = 0;  // WM_SETTEXT in progress
     bool forwarding = false;
 };
 
-EditState* StateOf(HWindow h) { return static_cast<EditState*>(GetProp(h, kStateProp)); }
+EditState* StateOf(HWindow h) {
+    return static_cast<EditState*>(GetProp(h, kStateProp));
+}
 
-bool Multiline(const EditState& st) { return (st.style & ES_MULTILINE) != 0; }
+bool Multiline(const EditState& st) {
+    return (st.style & ES_MULTILINE) != 0;
+}
 
-int Utf16Units(std::wstring_view s) { return static_cast<int>(Utf16Length(s)); }
+int Utf16Units(std::wstring_view s) {
+    return static_cast<int>(Utf16Length(s));
+}
 
 // UTF-16 offset of a code-point index, and back.
 int ToUnits(const std::wstring& s, int index) {
@@ -103,7 +110,9 @@ std::wstring WidgetText(const EditState& st) {
     return st.text;
 }
 
-std::wstring TextOf(const EditState& st) { return st.top ? WidgetText(st) : st.text; }
+std::wstring TextOf(const EditState& st) {
+    return st.top ? WidgetText(st) : st.text;
+}
 
 std::string ForWidget(const std::wstring& text) {
     std::wstring w;
@@ -143,29 +152,36 @@ std::wstring Admit(const EditState& st, int existingUnits, const std::wstring& a
 
 std::string Hex(std::uint32_t argb) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF,
-                  ((argb >> 24) & 0xFF) / 255.0);
+    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3f)", (argb >> 16) & 0xFF, (argb >> 8) & 0xFF,
+                  argb & 0xFF, ((argb >> 24) & 0xFF) / 255.0);
     return buf;
 }
 
 void ApplyStyle(EditState& st, const EditColors* colors) {
     if (!st.css) return;
     std::string css = "* {";
-    css += " padding-left: " + std::to_string(st.leftMargin) + "px; padding-right: " +
-           std::to_string(st.rightMargin) + "px; padding-top: 0; padding-bottom: 0;";
+    css += " padding-left: " + std::to_string(st.leftMargin) +
+           "px; padding-right: " + std::to_string(st.rightMargin) +
+           "px; padding-top: 0; padding-bottom: 0;";
     css += " border: none; box-shadow: none; border-radius: 0; min-height: 0; outline: none;";
     std::string family = MapFontFamily(st.font.face);
     for (char& c : family)
         if (c == '"' || c == ';' || c == '}' || c == '{') c = ' ';
-    css += " font-family: \"" + family + "\"; font-size: " + std::to_string(std::max(1, st.font.height)) + "px;";
-    css += std::string(" font-weight: ") + (st.font.bold || st.font.weight >= 700 ? "bold" : "normal") + ";";
+    css += " font-family: \"" + family +
+           "\"; font-size: " + std::to_string(std::max(1, st.font.height)) + "px;";
+    css += std::string(" font-weight: ") +
+           (st.font.bold || st.font.weight >= 700 ? "bold" : "normal") + ";";
     css += std::string(" font-style: ") + (st.font.italic ? "italic" : "normal") + ";";
     if (colors) {
-        css += " color: " + Hex(colors->textColor) + "; caret-color: " + Hex(colors->textColor) + ";";
+        css +=
+            " color: " + Hex(colors->textColor) + "; caret-color: " + Hex(colors->textColor) + ";";
         css += " background-color: " + Hex(colors->backColor) + "; background-image: none;";
     }
     css += " }";
-    if (st.view) css += " text { " + std::string(colors ? "background-color: " + Hex(colors->backColor) + ";" : "") + " }";
+    if (st.view)
+        css += " text { " +
+               std::string(colors ? "background-color: " + Hex(colors->backColor) + ";" : "") +
+               " }";
     if (css == st.appliedCss) return;
     st.appliedCss = css;
     gtk_css_provider_load_from_data(st.css, css.c_str(), -1, nullptr);
@@ -199,10 +215,12 @@ void OnChanged(gpointer, gpointer data) {
     NotifyChanged(h);
 }
 
-void OnEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data) {
+void OnEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* position,
+                   gpointer data) {
     EditState* st = StateOf(static_cast<HWindow>(data));
     if (!st) return;
-    std::wstring add = Utf8ToWide(std::string_view(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length)));
+    std::wstring add = Utf8ToWide(
+        std::string_view(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length)));
     bool refused = false;
     std::wstring ok = Admit(*st, Utf16Units(WidgetText(*st)), add, &refused);
     if (!refused) return;
@@ -210,16 +228,20 @@ void OnEntryInsert(GtkEditable* editable, const gchar* text, gint length, gint* 
     if (!ok.empty()) {
         std::string bytes = WideToUtf8(ok);
         g_signal_handlers_block_by_func(editable, reinterpret_cast<gpointer>(OnEntryInsert), data);
-        gtk_editable_insert_text(editable, bytes.c_str(), static_cast<gint>(bytes.size()), position);
-        g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(OnEntryInsert), data);
+        gtk_editable_insert_text(editable, bytes.c_str(), static_cast<gint>(bytes.size()),
+                                 position);
+        g_signal_handlers_unblock_by_func(editable, reinterpret_cast<gpointer>(OnEntryInsert),
+                                          data);
     }
     Notify(*st, EN_MAXTEXT);
 }
 
-void OnBufferInsert(GtkTextBuffer* buffer, GtkTextIter* where, const gchar* text, gint length, gpointer data) {
+void OnBufferInsert(GtkTextBuffer* buffer, GtkTextIter* where, const gchar* text, gint length,
+                    gpointer data) {
     EditState* st = StateOf(static_cast<HWindow>(data));
     if (!st) return;
-    std::wstring add = Utf8ToWide(std::string_view(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length)));
+    std::wstring add = Utf8ToWide(
+        std::string_view(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length)));
     std::wstring counted;
     for (wchar_t c : add) {
         if (c == L'\n') counted += L'\r';  // a line break counts as CR LF
@@ -264,7 +286,8 @@ void ApplyEditable(EditState& st) {
 void ApplyPassword(EditState& st) {
     if (!st.entry) return;
     gtk_entry_set_visibility(GTK_ENTRY(st.entry), st.passwordChar == 0);
-    if (st.passwordChar) gtk_entry_set_invisible_char(GTK_ENTRY(st.entry), static_cast<gunichar>(st.passwordChar));
+    if (st.passwordChar)
+        gtk_entry_set_invisible_char(GTK_ENTRY(st.entry), static_cast<gunichar>(st.passwordChar));
 }
 
 void CreateWidget(EditState& st) {
@@ -272,10 +295,12 @@ void CreateWidget(EditState& st) {
     HWindow h = st.window;
     if (Multiline(st)) {
         st.view = gtk_text_view_new();
-        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(st.view),
-                                    (st.style & ES_AUTOHSCROLL) ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(st.view), (st.style & ES_AUTOHSCROLL)
+                                                                ? GTK_WRAP_NONE
+                                                                : GTK_WRAP_WORD_CHAR);
         st.top = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(st.top), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(st.top), GTK_POLICY_AUTOMATIC,
+                                       GTK_POLICY_AUTOMATIC);
         gtk_container_add(GTK_CONTAINER(st.top), st.view);
         GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(st.view));
         g_signal_connect(b, "insert-text", G_CALLBACK(OnBufferInsert), h);
@@ -296,7 +321,8 @@ void CreateWidget(EditState& st) {
     GtkWidget* styled[] = {st.top, st.view};
     for (GtkWidget* w : styled)
         if (w)
-            gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(st.css),
+            gtk_style_context_add_provider(gtk_widget_get_style_context(w),
+                                           GTK_STYLE_PROVIDER(st.css),
                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
     g_signal_connect(st.top, "draw", G_CALLBACK(OnDraw), h);
     ApplyPassword(st);
@@ -315,7 +341,8 @@ void DropWidget(EditState& st) {
     // handlers that reach this state go now.
     if (st.entry) g_signal_handlers_disconnect_by_data(st.entry, st.window);
     if (st.view) {
-        g_signal_handlers_disconnect_by_data(gtk_text_view_get_buffer(GTK_TEXT_VIEW(st.view)), st.window);
+        g_signal_handlers_disconnect_by_data(gtk_text_view_get_buffer(GTK_TEXT_VIEW(st.view)),
+                                             st.window);
     }
     if (st.top) g_signal_handlers_disconnect_by_data(st.top, st.window);
     if (st.css) g_object_unref(st.css);
@@ -328,7 +355,8 @@ void DropWidget(EditState& st) {
 void GetSel(const EditState& st, int* start, int* end) {
     if (st.entry) {
         gint s = 0, e = 0;
-        if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(st.entry), &s, &e)) s = e = gtk_editable_get_position(GTK_EDITABLE(st.entry));
+        if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(st.entry), &s, &e))
+            s = e = gtk_editable_get_position(GTK_EDITABLE(st.entry));
         *start = std::min(s, e);
         *end = std::max(s, e);
         return;
@@ -338,7 +366,9 @@ void GetSel(const EditState& st, int* start, int* end) {
         GtkTextIter s, e;
         gtk_text_buffer_get_selection_bounds(b, &s, &e);
         // Offsets counted with CR LF line breaks.
-        auto offset = [&](const GtkTextIter& it) { return gtk_text_iter_get_offset(&it) + gtk_text_iter_get_line(&it); };
+        auto offset = [&](const GtkTextIter& it) {
+            return gtk_text_iter_get_offset(&it) + gtk_text_iter_get_line(&it);
+        };
         *start = offset(s);
         *end = offset(e);
         return;
@@ -386,7 +416,8 @@ void ModelReplaceSelection(HWindow h, EditState& st, const std::wstring& add) {
     int s = std::min(st.selStart, st.selEnd), e = std::max(st.selStart, st.selEnd);
     s = std::clamp(s, 0, static_cast<int>(st.text.size()));
     e = std::clamp(e, s, static_cast<int>(st.text.size()));
-    std::wstring rest = st.text.substr(0, static_cast<std::size_t>(s)) + st.text.substr(static_cast<std::size_t>(e));
+    std::wstring rest = st.text.substr(0, static_cast<std::size_t>(s)) +
+                        st.text.substr(static_cast<std::size_t>(e));
     bool refused = false;
     std::wstring ok = Admit(st, Utf16Units(rest), add, &refused);
     if (ok.empty() && s == e) {
@@ -405,12 +436,18 @@ void ModelReplaceSelection(HWindow h, EditState& st, const std::wstring& add) {
 void ModelDelete(HWindow h, EditState& st, bool forward) {
     int s = std::min(st.selStart, st.selEnd), e = std::max(st.selStart, st.selEnd);
     if (s == e) {
-        if (forward && e < static_cast<int>(st.text.size())) ++e;
-        else if (!forward && s > 0) --s;
-        else return;
+        if (forward && e < static_cast<int>(st.text.size()))
+            ++e;
+        else if (!forward && s > 0)
+            --s;
+        else
+            return;
         // A CR LF pair goes as one.
-        if (!forward && s > 0 && st.text[static_cast<std::size_t>(s)] == L'\n' && st.text[static_cast<std::size_t>(s - 1)] == L'\r') --s;
-        if (forward && e < static_cast<int>(st.text.size()) && st.text[static_cast<std::size_t>(e - 1)] == L'\r' &&
+        if (!forward && s > 0 && st.text[static_cast<std::size_t>(s)] == L'\n' &&
+            st.text[static_cast<std::size_t>(s - 1)] == L'\r')
+            --s;
+        if (forward && e < static_cast<int>(st.text.size()) &&
+            st.text[static_cast<std::size_t>(e - 1)] == L'\r' &&
             st.text[static_cast<std::size_t>(e)] == L'\n')
             ++e;
     }
@@ -428,18 +465,29 @@ void ModelKey(HWindow h, EditState& st, int vk) {
     // goes (a selection collapses to its side first).
     auto moveTo = [&](int pos) {
         pos = std::clamp(pos, 0, size);
-        if (shift) st.selEnd = pos;
-        else st.selStart = st.selEnd = pos;
+        if (shift)
+            st.selEnd = pos;
+        else
+            st.selStart = st.selEnd = pos;
     };
     switch (vk) {
-        case VK_LEFT: moveTo(shift ? st.selEnd - 1 : (low != high ? low : low - 1)); break;
-        case VK_RIGHT: moveTo(shift ? st.selEnd + 1 : (low != high ? high : high + 1)); break;
-        case VK_HOME: moveTo(0); break;
-        case VK_END: moveTo(size); break;
+        case VK_LEFT:
+            moveTo(shift ? st.selEnd - 1 : (low != high ? low : low - 1));
+            break;
+        case VK_RIGHT:
+            moveTo(shift ? st.selEnd + 1 : (low != high ? high : high + 1));
+            break;
+        case VK_HOME:
+            moveTo(0);
+            break;
+        case VK_END:
+            moveTo(size);
+            break;
         case VK_DELETE:
             if (!st.readOnly) ModelDelete(h, st, true);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -498,7 +546,8 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
             state->window = h;
             state->style = cs ? cs->style : GetWindowStyle(h);
             state->readOnly = (state->style & ES_READONLY) != 0;
-            if ((state->style & ES_PASSWORD) && !(state->style & ES_MULTILINE)) state->passwordChar = L'*';
+            if ((state->style & ES_PASSWORD) && !(state->style & ES_MULTILINE))
+                state->passwordChar = L'*';
             SetProp(h, kStateProp, state);
             return DefWindowProc(h, message, wParam, lParam);
         }
@@ -512,14 +561,16 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
                 delete st;
             }
             return DefWindowProc(h, message, wParam, lParam);
-        default: break;
+        default:
+            break;
     }
     if (!st) return DefWindowProc(h, message, wParam, lParam);
     switch (message) {
         case WM_SETTEXT:
             SetText(h, *st, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"");
             return 1;
-        case WM_GETTEXTLENGTH: return Utf16Units(TextOf(*st));
+        case WM_GETTEXTLENGTH:
+            return Utf16Units(TextOf(*st));
         case WM_GETTEXT: {
             // wParam: buffer size in UTF-16 units of the caller's buffer;
             // here the buffer holds wide characters, one per code point.
@@ -542,24 +593,30 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
             return 0;
         }
         case EM_LIMITTEXT:
-            st->limit = wParam == 0 || wParam > static_cast<WParam>(kEditLargestLimit) ? kEditLargestLimit
-                                                                                      : static_cast<int>(wParam);
+            st->limit = wParam == 0 || wParam > static_cast<WParam>(kEditLargestLimit)
+                            ? kEditLargestLimit
+                            : static_cast<int>(wParam);
             return 0;
-        case EM_GETLIMITTEXT: return st->limit;
+        case EM_GETLIMITTEXT:
+            return st->limit;
         case EM_SETPASSWORDCHAR:
             if (Multiline(*st)) return 0;
             st->passwordChar = static_cast<wchar_t>(wParam);
             ApplyPassword(*st);
             InvalidateRect(h, nullptr, false);
             return 0;
-        case EM_GETPASSWORDCHAR: return st->passwordChar;
+        case EM_GETPASSWORDCHAR:
+            return st->passwordChar;
         case EM_SETREADONLY:
             st->readOnly = wParam != 0;
             ApplyEditable(*st);
             if (st->top) RefreshColours(h);
             return 1;
-        case EM_SETMODIFY: st->modified = wParam != 0; return 0;
-        case EM_GETMODIFY: return st->modified ? 1 : 0;
+        case EM_SETMODIFY:
+            st->modified = wParam != 0;
+            return 0;
+        case EM_GETMODIFY:
+            return st->modified ? 1 : 0;
         case EM_SETMARGINS:
             if (wParam & EC_LEFTMARGIN) st->leftMargin = GetXParam(lParam);
             if (wParam & EC_RIGHTMARGIN) st->rightMargin = GetYParam(lParam);
@@ -572,7 +629,8 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
             const std::wstring text = TextOf(*st);
             const int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
             const int end = static_cast<int>(lParam);
-            SetSel(*st, start < 0 ? -1 : FromUnits(text, start), end < 0 ? -1 : FromUnits(text, end));
+            SetSel(*st, start < 0 ? -1 : FromUnits(text, start),
+                   end < 0 ? -1 : FromUnits(text, end));
             return 0;
         }
         case EM_GETSEL: {
@@ -612,7 +670,8 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
                 Rect client;
                 GetClientRect(h, &client);
                 ps.dc->FillRect(client, colors.backColor);
-                std::wstring shown = st->passwordChar ? std::wstring(st->text.size(), st->passwordChar) : st->text;
+                std::wstring shown =
+                    st->passwordChar ? std::wstring(st->text.size(), st->passwordChar) : st->text;
                 Rect r = client;
                 r.left += st->leftMargin;
                 r.right -= st->rightMargin;
@@ -623,7 +682,8 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
             EndPaint(h, &ps);
             return 0;
         }
-        default: return DefWindowProc(h, message, wParam, lParam);
+        default:
+            return DefWindowProc(h, message, wParam, lParam);
     }
 }
 

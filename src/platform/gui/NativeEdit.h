@@ -32,18 +32,21 @@ inline constexpr const wchar_t* kEditClassName = L"Edit";
 bool RegisterEditClass();
 
 // Messages of the class (and the two the class sends or takes).
-inline constexpr std::uint32_t WM_SETFONT = 0x0030;  // wParam: const Font* (copied), or null for the default
+inline constexpr std::uint32_t WM_SETFONT =
+    0x0030;  // wParam: const Font* (copied), or null for the default
 inline constexpr std::uint32_t WM_GETFONT = 0x0031;
 inline constexpr std::uint32_t WM_CTLCOLORSTATIC = 0x0138;
-inline constexpr std::uint32_t EM_GETSEL = 0x00B0;          // result: MakeLParam(start, end)
-inline constexpr std::uint32_t EM_SETSEL = 0x00B1;          // wParam start, lParam end; -1 end: to the end
+inline constexpr std::uint32_t EM_GETSEL = 0x00B0;  // result: MakeLParam(start, end)
+inline constexpr std::uint32_t EM_SETSEL = 0x00B1;  // wParam start, lParam end; -1 end: to the end
 inline constexpr std::uint32_t EM_GETMODIFY = 0x00B8;
 inline constexpr std::uint32_t EM_SETMODIFY = 0x00B9;
-inline constexpr std::uint32_t EM_LIMITTEXT = 0x00C5;       // wParam: UTF-16 units; 0: the largest limit
-inline constexpr std::uint32_t EM_SETPASSWORDCHAR = 0x00CC;  // wParam: the character; 0: show the text
+inline constexpr std::uint32_t EM_LIMITTEXT = 0x00C5;  // wParam: UTF-16 units; 0: the largest limit
+inline constexpr std::uint32_t EM_SETPASSWORDCHAR =
+    0x00CC;  // wParam: the character; 0: show the text
 inline constexpr std::uint32_t EM_SETREADONLY = 0x00CF;
 inline constexpr std::uint32_t EM_GETPASSWORDCHAR = 0x00D2;
-inline constexpr std::uint32_t EM_SETMARGINS = 0x00D3;      // wParam EC_* bits, lParam MakeLParam(left, right)
+inline constexpr std::uint32_t EM_SETMARGINS =
+    0x00D3;  // wParam EC_* bits, lParam MakeLParam(left, right)
 inline constexpr std::uint32_t EM_GETLIMITTEXT = 0x00D5;
 
 inline constexpr WParam EC_LEFTMARGIN = 0x1;

@@ -66,7 +66,9 @@ Point g_pointer{-1, -1};
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeOffscreenBackend() { return std::make_unique<OffscreenBackend>(); }
+std::unique_ptr<Backend> MakeOffscreenBackend() {
+    return std::make_unique<OffscreenBackend>();
+}
 
 }  // namespace detail
 
@@ -79,7 +81,9 @@ void Send(RawInput in) {
     in.screen = detail::g_pointer;
     detail::QueueInput(in);
 }
-int ButtonIndex(Button b) { return b == Button::Left ? 0 : b == Button::Right ? 1 : 2; }
+int ButtonIndex(Button b) {
+    return b == Button::Left ? 0 : b == Button::Right ? 1 : 2;
+}
 }  // namespace
 
 void MovePointer(Point screen) {

@@ -46,8 +46,10 @@ bool NativeGrab(GtkWidget* widget) {
     // The map request of a pop-up shown a moment ago may still be on its
     // way; try for a short while.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        status = gdk_seat_grab(seat, gw, static_cast<GdkSeatCapabilities>(GDK_SEAT_CAPABILITY_ALL_POINTING | GDK_SEAT_CAPABILITY_KEYBOARD), TRUE,
-                               nullptr, nullptr, nullptr, nullptr);
+        status = gdk_seat_grab(seat, gw,
+                               static_cast<GdkSeatCapabilities>(GDK_SEAT_CAPABILITY_ALL_POINTING |
+                                                                GDK_SEAT_CAPABILITY_KEYBOARD),
+                               TRUE, nullptr, nullptr, nullptr, nullptr);
         if (status == GDK_GRAB_SUCCESS) return true;
         g_usleep(10000);
         gdk_display_sync(gdk_window_get_display(gw));
@@ -62,7 +64,8 @@ void NativeUngrab(GtkWidget* widget) {
 void Forget(GrabEntry& e) {
     if (e.widget) {
         for (gulong id : {e.eventHandler, e.unmapHandler})
-            if (id && g_signal_handler_is_connected(e.widget, id)) g_signal_handler_disconnect(e.widget, id);
+            if (id && g_signal_handler_is_connected(e.widget, id))
+                g_signal_handler_disconnect(e.widget, id);
         g_object_unref(e.widget);
     }
     e = GrabEntry{};
@@ -74,11 +77,13 @@ void Forget(GrabEntry& e) {
 // outside the program: the pop-up loses the keyboard focus as to another
 // program, and the press goes no further.
 gboolean OnGrabEvent(GtkWidget*, GdkEvent* event, gpointer data) {
-    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS && event->type != GDK_3BUTTON_PRESS)
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS &&
+        event->type != GDK_3BUTTON_PRESS)
         return FALSE;
     auto* popup = static_cast<HWindow>(data);
     if (GetPopupGrab() != popup) return FALSE;
-    const Point screen{static_cast<int>(event->button.x_root), static_cast<int>(event->button.y_root)};
+    const Point screen{static_cast<int>(event->button.x_root),
+                       static_cast<int>(event->button.y_root)};
     if (WindowFromPoint(screen)) return FALSE;
     RunOnUiThread([popup] {
         if (!IsWindow(popup)) return;
@@ -87,7 +92,9 @@ gboolean OnGrabEvent(GtkWidget*, GdkEvent* event, gpointer data) {
     return TRUE;
 }
 
-void OnUnmap(GtkWidget*, gpointer data) { ReleasePopupInput(static_cast<HWindow>(data)); }
+void OnUnmap(GtkWidget*, gpointer data) {
+    ReleasePopupInput(static_cast<HWindow>(data));
+}
 
 }  // namespace
 
@@ -118,7 +125,8 @@ bool GrabPopupInput(HWindow popup) {
 
 void ReleasePopupInput(HWindow popup) {
     auto& stack = Stack();
-    auto it = std::find_if(stack.begin(), stack.end(), [&](const GrabEntry& e) { return e.window == popup; });
+    auto it = std::find_if(stack.begin(), stack.end(),
+                           [&](const GrabEntry& e) { return e.window == popup; });
     if (it == stack.end()) return;
     const bool wasTop = it + 1 == stack.end();
     GtkWidget* widget = it->widget ? GTK_WIDGET(g_object_ref(it->widget)) : nullptr;
@@ -135,7 +143,8 @@ void ReleasePopupInput(HWindow popup) {
     // The grab goes back to the nearest pop-up below that is still shown.
     while (!stack.empty()) {
         GrabEntry& below = stack.back();
-        if (IsWindow(below.window) && IsWindowVisible(below.window) && (!below.widget || NativeGrab(below.widget)))
+        if (IsWindow(below.window) && IsWindowVisible(below.window) &&
+            (!below.widget || NativeGrab(below.widget)))
             break;
         Forget(below);
         stack.pop_back();

@@ -1,15 +1,19 @@
-#include "platform/gui/DrawInternal.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/gui/DrawInternal.h"
 
 namespace Korvane::platform {
 
 namespace {
-cairo_rectangle_int_t ToCairo(const Rect& r) { return {r.left, r.top, r.Width(), r.Height()}; }
+cairo_rectangle_int_t ToCairo(const Rect& r) {
+    return {r.left, r.top, r.Width(), r.Height()};
+}
 }  // namespace
 
-Region::Region() : impl_(std::make_unique<Impl>()) { impl_->region = cairo_region_create(); }
+Region::Region() : impl_(std::make_unique<Impl>()) {
+    impl_->region = cairo_region_create();
+}
 
 Region::Region(const Rect& rect) : impl_(std::make_unique<Impl>()) {
     if (rect.IsEmpty()) {
@@ -47,7 +51,8 @@ Region::~Region() {
     if (impl_ && impl_->region) cairo_region_destroy(impl_->region);
 }
 
-Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
+Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
+                         int ellipseHeight) {
     // The shape covers [left, right - 1) x [top, bottom - 1).
     const int w = right - 1 - left;
     const int h = bottom - 1 - top;
@@ -62,8 +67,10 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWi
         // Distance of the row's centre from the nearest ellipse centre row.
         double yc = row + 0.5;
         double dy = 0;
-        if (yc < ry) dy = ry - yc;
-        else if (yc > h - ry) dy = yc - (h - ry);
+        if (yc < ry)
+            dy = ry - yc;
+        else if (yc > h - ry)
+            dy = yc - (h - ry);
         if (dy <= 0) return 0;
         double t = 1.0 - (dy * dy) / (ry * ry);
         double dx = t > 0 ? rx * std::sqrt(t) : 0;
@@ -75,7 +82,8 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWi
         int inset = row < h ? insetFor(row) : -1;
         if (inset != runInset) {
             if (w - 2 * runInset > 0)
-                result.Union(Region(Rect{left + runInset, top + runStart, left + w - runInset, top + row}));
+                result.Union(
+                    Region(Rect{left + runInset, top + runStart, left + w - runInset, top + row}));
             runStart = row;
             runInset = inset;
         }
@@ -83,13 +91,27 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWi
     return result;
 }
 
-void Region::Union(const Region& other) { cairo_region_union(impl_->region, other.impl_->region); }
-void Region::Intersect(const Region& other) { cairo_region_intersect(impl_->region, other.impl_->region); }
-void Region::Subtract(const Region& other) { cairo_region_subtract(impl_->region, other.impl_->region); }
-void Region::Xor(const Region& other) { cairo_region_xor(impl_->region, other.impl_->region); }
-void Region::Offset(int dx, int dy) { cairo_region_translate(impl_->region, dx, dy); }
-bool Region::IsEmpty() const { return cairo_region_is_empty(impl_->region); }
-bool Region::Contains(Point p) const { return cairo_region_contains_point(impl_->region, p.x, p.y); }
+void Region::Union(const Region& other) {
+    cairo_region_union(impl_->region, other.impl_->region);
+}
+void Region::Intersect(const Region& other) {
+    cairo_region_intersect(impl_->region, other.impl_->region);
+}
+void Region::Subtract(const Region& other) {
+    cairo_region_subtract(impl_->region, other.impl_->region);
+}
+void Region::Xor(const Region& other) {
+    cairo_region_xor(impl_->region, other.impl_->region);
+}
+void Region::Offset(int dx, int dy) {
+    cairo_region_translate(impl_->region, dx, dy);
+}
+bool Region::IsEmpty() const {
+    return cairo_region_is_empty(impl_->region);
+}
+bool Region::Contains(Point p) const {
+    return cairo_region_contains_point(impl_->region, p.x, p.y);
+}
 
 Rect Region::Bounds() const {
     if (IsEmpty()) return {};
@@ -110,10 +132,14 @@ std::vector<Rect> Region::Rects() const {
     return out;
 }
 
-bool Region::operator==(const Region& other) const { return cairo_region_equal(impl_->region, other.impl_->region); }
+bool Region::operator==(const Region& other) const {
+    return cairo_region_equal(impl_->region, other.impl_->region);
+}
 
 namespace draw_detail {
-cairo_region_t* RegionOf(const Region& region) { return region.GetImpl()->region; }
+cairo_region_t* RegionOf(const Region& region) {
+    return region.GetImpl()->region;
+}
 }  // namespace draw_detail
 
 }  // namespace Korvane::platform

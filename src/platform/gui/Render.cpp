@@ -43,7 +43,9 @@ void FixAlphaAfterGdi(std::size_t byteCount, std::uint8_t* pixels) {
 
 namespace {
 
-constexpr std::uint32_t Opaque(std::uint32_t argb) { return argb | 0xFF000000u; }
+constexpr std::uint32_t Opaque(std::uint32_t argb) {
+    return argb | 0xFF000000u;
+}
 
 // Draws `paint` (which draws at the origin with an opaque colour) into a
 // surface of the rectangle's size and blends it onto the rectangle with the
@@ -69,8 +71,8 @@ void DrawBorder(DeviceContext& dc, const Rect& rect, int penWidth, std::uint32_t
                 [&](DeviceContext& m, const Rect& r) { m.FrameRect(r, penWidth, Opaque(argb)); });
 }
 
-void DrawRoundBorder(DeviceContext& dc, const Rect& rect, int penWidth, int ellipseWidth, int ellipseHeight,
-                     std::uint32_t argb) {
+void DrawRoundBorder(DeviceContext& dc, const Rect& rect, int penWidth, int ellipseWidth,
+                     int ellipseHeight, std::uint32_t argb) {
     if (ColorAlpha(argb) == 255) {
         dc.FrameRoundRect(rect, penWidth, ellipseWidth, ellipseHeight, argb);
         return;
@@ -99,7 +101,8 @@ namespace {
 std::size_t FittingPrefix(DeviceContext& dc, std::wstring_view text, int width) {
     if (text.empty()) return 0;
     const auto edges = dc.GetPartialExtents(text);
-    const auto n = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) - edges.begin());
+    const auto n = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) -
+                                            edges.begin());
     return std::max<std::size_t>(n, 1);
 }
 
@@ -173,8 +176,8 @@ void DrawTextMultiline(DeviceContext& dc, Rect& rect, std::uint32_t format, int 
 }
 
 void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::wstring_view text,
-                std::uint32_t argb, const std::wstring& fontName, std::uint32_t format, int lineSpacing,
-                bool forceBlend) {
+                std::uint32_t argb, const std::wstring& fontName, std::uint32_t format,
+                int lineSpacing, bool forceBlend) {
     if (rect.IsEmpty() || text.empty()) return;
     FontPtr font = fonts.GetFontByName(fontName);
     auto draw = [&](DeviceContext& target, Rect r, std::uint32_t colour) {
@@ -182,8 +185,10 @@ void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::ws
         std::uint32_t oldColour = target.SetTextColor(colour);
         bool oldBk = target.IsBkTransparent();
         target.SetBkTransparent(true);
-        if (format & DT_WORDBREAK) DrawTextMultiline(target, r, format & ~DT_WORDBREAK, lineSpacing, text);
-        else target.DrawText(text, r, format);
+        if (format & DT_WORDBREAK)
+            DrawTextMultiline(target, r, format & ~DT_WORDBREAK, lineSpacing, text);
+        else
+            target.DrawText(text, r, format);
         target.SetBkTransparent(oldBk);
         target.SetTextColor(oldColour);
         target.SelectFont(oldFont);
@@ -192,7 +197,8 @@ void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::ws
         draw(dc, rect, argb);
         return;
     }
-    DrawBlended(dc, rect, ColorAlpha(argb), [&](DeviceContext& m, const Rect& r) { draw(m, r, Opaque(argb)); });
+    DrawBlended(dc, rect, ColorAlpha(argb),
+                [&](DeviceContext& m, const Rect& r) { draw(m, r, Opaque(argb)); });
 }
 
 // ---------------------------------------------------------------------------
@@ -214,8 +220,10 @@ void GenerateRoundClip(DeviceContext& dc, const Rect& rect, int ellipseWidth, in
     clip.dc = &dc;
     clip.saved = Region(dc.GetClipBox());
     Region shape = Region::RoundRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1, d, d);
-    if (ellipseWidth == 0) shape.Union(Region(Rect{rect.left, rect.top, rect.right, rect.bottom - d + 1}));
-    if (ellipseHeight == 0) shape.Union(Region(Rect{rect.left, rect.top + d, rect.right, rect.bottom}));
+    if (ellipseWidth == 0)
+        shape.Union(Region(Rect{rect.left, rect.top, rect.right, rect.bottom - d + 1}));
+    if (ellipseHeight == 0)
+        shape.Union(Region(Rect{rect.left, rect.top + d, rect.right, rect.bottom}));
     shape.Intersect(Region(rect));
     clip.applied = shape;
     dc.IntersectClip(clip.applied);

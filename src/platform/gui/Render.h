@@ -50,8 +50,8 @@ void FixAlphaAfterGdi(std::size_t byteCount, std::uint8_t* pixels);
 // A frame of penWidth pixels inside rect.
 void DrawBorder(DeviceContext& dc, const Rect& rect, int penWidth, std::uint32_t argb);
 // A rounded frame inside rect with corner ellipses ellipseWidth x ellipseHeight.
-void DrawRoundBorder(DeviceContext& dc, const Rect& rect, int penWidth, int ellipseWidth, int ellipseHeight,
-                     std::uint32_t argb);
+void DrawRoundBorder(DeviceContext& dc, const Rect& rect, int penWidth, int ellipseWidth,
+                     int ellipseHeight, std::uint32_t argb);
 
 // The rectangle DrawText computes for `text` in the named font (origin 0,0;
 // single line unless the text holds line breaks). Also stored in *out when
@@ -62,8 +62,8 @@ Rect DrawTextMeasure(IFontSource& fonts, const std::wstring& fontName, Rect* out
 // Text in `rect` with a DT_* format. With DT_WORDBREAK the text goes through
 // DrawTextMultiline with `lineSpacing` extra pixels between lines.
 void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::wstring_view text,
-                std::uint32_t argb, const std::wstring& fontName, std::uint32_t format, int lineSpacing,
-                bool forceBlend);
+                std::uint32_t argb, const std::wstring& fontName, std::uint32_t format,
+                int lineSpacing, bool forceBlend);
 
 // Multi-line text in the font and colour selected into dc: lines split at
 // CR/LF (empty lines vanish), each cut to the width of rect; with
@@ -79,8 +79,8 @@ void DrawTextMultiline(DeviceContext& dc, Rect& rect, std::uint32_t format, int 
 // forms {/b} {/c} {/f} {/u} {/p} {/s}). With DT_CALCRECT nothing is drawn and
 // rect.bottom/rect.right receive the end of the last line and the widest
 // line. Null fonts or an empty rect do nothing.
-void DrawHtmlText(DeviceContext& dc, IFontSource* fonts, Rect& rect, std::wstring_view text, std::uint32_t argb,
-                  const std::wstring& fontName, std::uint32_t format);
+void DrawHtmlText(DeviceContext& dc, IFontSource* fonts, Rect& rect, std::wstring_view text,
+                  std::uint32_t argb, const std::wstring& fontName, std::uint32_t format);
 // Makes outside text print literally in DrawHtmlText: each brace and angle
 // bracket becomes the three-character form that prints it.
 std::wstring EscapeHtmlText(std::wstring_view text);

@@ -12,7 +12,9 @@ namespace Korvane::platform {
 namespace {
 
 // UTF-16 length as the messages report it.
-int Utf16Units(std::wstring_view text) { return static_cast<int>(Utf16Length(text)); }
+int Utf16Units(std::wstring_view text) {
+    return static_cast<int>(Utf16Length(text));
+}
 
 constexpr int kDefaultMaxLength = 0x7FFF;
 constexpr std::uint32_t kSelectionColor = 0xFF3399FFu;
@@ -21,15 +23,19 @@ constexpr std::uint32_t kWindowColor = 0xFFFFFFFFu;
 
 struct Line {
     std::size_t start = 0;
-    std::size_t end = 0;     // exclusive; the paragraph's '\n' is not part of the line
-    bool wrapped = false;    // the next line continues this paragraph
+    std::size_t end = 0;   // exclusive; the paragraph's '\n' is not part of the line
+    bool wrapped = false;  // the next line continues this paragraph
     int width = 0;
-    std::vector<int> ext;    // end x of each character, from the line's start
+    std::vector<int> ext;  // end x of each character, from the line's start
 };
 
-bool KeyDown(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+bool KeyDown(int vk) {
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
 
-bool IsWordChar(wchar_t c) { return c != L' ' && c != L'\t' && c != L'\n'; }
+bool IsWordChar(wchar_t c) {
+    return c != L' ' && c != L'\t' && c != L'\n';
+}
 
 }  // namespace
 
@@ -201,9 +207,12 @@ struct TextServices::Impl {
         const int free = Client().Width() - line.width - 1;
         if (free <= 0) return 0;
         switch (host->TxGetParaFormat().alignment) {
-            case PFA_CENTER: return free / 2;
-            case PFA_RIGHT: return free;
-            default: return 0;
+            case PFA_CENTER:
+                return free / 2;
+            case PFA_RIGHT:
+                return free;
+            default:
+                return 0;
         }
     }
 
@@ -242,11 +251,15 @@ struct TextServices::Impl {
         const Rect c = Client();
         int row = (pt.y - c.top + scrollY);
         row = row < 0 ? 0 : row / lineHeight;
-        const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(row), lines.size() - 1);
+        const std::size_t i =
+            std::min<std::size_t>(static_cast<std::size_t>(row), lines.size() - 1);
         return PositionInLine(i, pt.x - c.left + scrollX);
     }
 
-    void Invalidate() { host->TxInvalidateRect(nullptr); host->TxViewChange(true); }
+    void Invalidate() {
+        host->TxInvalidateRect(nullptr);
+        host->TxViewChange(true);
+    }
 
     void UpdateCaret() {
         if (!focused || lines.empty()) {
@@ -264,13 +277,17 @@ struct TextServices::Impl {
         const std::size_t i = LineOf(caret);
         const int top = static_cast<int>(i) * lineHeight;
         if (Multiline()) {
-            if (top < scrollY) scrollY = top;
-            else if (top + lineHeight > scrollY + c.Height()) scrollY = top + lineHeight - c.Height();
+            if (top < scrollY)
+                scrollY = top;
+            else if (top + lineHeight > scrollY + c.Height())
+                scrollY = top + lineHeight - c.Height();
         }
         if (!(WordWrap() && Multiline())) {
             const int x = AlignOffset(lines[i]) + XInLine(lines[i], caret);
-            if (x < scrollX) scrollX = x;
-            else if (x >= scrollX + c.Width()) scrollX = x - c.Width() + 1;
+            if (x < scrollX)
+                scrollX = x;
+            else if (x >= scrollX + c.Width())
+                scrollX = x - c.Width() + 1;
         }
         ClampScroll();
         UpdateScrollBars();
@@ -342,7 +359,8 @@ struct TextServices::Impl {
         EnsureLayout();
         const std::size_t i = LineOf(caret);
         if (desiredX < 0) desiredX = AlignOffset(lines[i]) + XInLine(lines[i], caret);
-        const long target = std::clamp<long>(static_cast<long>(i) + rows, 0, static_cast<long>(lines.size()) - 1);
+        const long target =
+            std::clamp<long>(static_cast<long>(i) + rows, 0, static_cast<long>(lines.size()) - 1);
         if (target == static_cast<long>(i)) return rows < 0 ? 0 : text.size();
         return PositionInLine(static_cast<std::size_t>(target), desiredX);
     }
@@ -356,18 +374,36 @@ struct TextServices::Impl {
         const int page = std::max(1, Client().Height() / lineHeight);
         switch (vk) {
             case VK_LEFT:
-                if (!shift && a != b) to = a;
-                else to = ctrl ? WordLeft(caret) : (caret > 0 ? caret - 1 : 0);
+                if (!shift && a != b)
+                    to = a;
+                else
+                    to = ctrl ? WordLeft(caret) : (caret > 0 ? caret - 1 : 0);
                 break;
             case VK_RIGHT:
-                if (!shift && a != b) to = b;
-                else to = ctrl ? WordRight(caret) : std::min(caret + 1, text.size());
+                if (!shift && a != b)
+                    to = b;
+                else
+                    to = ctrl ? WordRight(caret) : std::min(caret + 1, text.size());
                 break;
-            case VK_UP: to = VerticalMove(-1); keepDesired = true; break;
-            case VK_DOWN: to = VerticalMove(1); keepDesired = true; break;
-            case VK_PRIOR: to = VerticalMove(-page); keepDesired = true; break;
-            case VK_NEXT: to = VerticalMove(page); keepDesired = true; break;
-            case VK_HOME: to = ctrl ? 0 : lines[LineOf(caret)].start; break;
+            case VK_UP:
+                to = VerticalMove(-1);
+                keepDesired = true;
+                break;
+            case VK_DOWN:
+                to = VerticalMove(1);
+                keepDesired = true;
+                break;
+            case VK_PRIOR:
+                to = VerticalMove(-page);
+                keepDesired = true;
+                break;
+            case VK_NEXT:
+                to = VerticalMove(page);
+                keepDesired = true;
+                break;
+            case VK_HOME:
+                to = ctrl ? 0 : lines[LineOf(caret)].start;
+                break;
             case VK_END: {
                 if (ctrl) {
                     to = text.size();
@@ -419,15 +455,30 @@ struct TextServices::Impl {
         const int max = vertical ? MaxScrollY() : MaxScrollX();
         const int old = pos;
         switch (code) {
-            case SB_LINEUP: pos -= line; break;
-            case SB_LINEDOWN: pos += line; break;
-            case SB_PAGEUP: pos -= page; break;
-            case SB_PAGEDOWN: pos += page; break;
+            case SB_LINEUP:
+                pos -= line;
+                break;
+            case SB_LINEDOWN:
+                pos += line;
+                break;
+            case SB_PAGEUP:
+                pos -= page;
+                break;
+            case SB_PAGEDOWN:
+                pos += page;
+                break;
             case SB_THUMBPOSITION:
-            case SB_THUMBTRACK: pos = static_cast<int>(lParam); break;
-            case SB_TOP: pos = 0; break;
-            case SB_BOTTOM: pos = max; break;
-            default: return true;
+            case SB_THUMBTRACK:
+                pos = static_cast<int>(lParam);
+                break;
+            case SB_TOP:
+                pos = 0;
+                break;
+            case SB_BOTTOM:
+                pos = max;
+                break;
+            default:
+                return true;
         }
         pos = std::clamp(pos, 0, max);
         if (pos != old) {
@@ -449,14 +500,20 @@ std::unique_ptr<TextServices> TextServices::Create(ITextHost* host) {
     return s;
 }
 
-bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lParam, LResult* result) {
+bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lParam,
+                                 LResult* result) {
     Impl& d = *impl_;
     LResult r = 0;
     bool taken = true;
     switch (message) {
-        case WM_KEYDOWN: taken = d.OnKeyDown(static_cast<int>(wParam)); break;
-        case WM_CHAR: taken = d.OnChar(static_cast<std::uint32_t>(wParam)); break;
-        case WM_KEYUP: break;
+        case WM_KEYDOWN:
+            taken = d.OnKeyDown(static_cast<int>(wParam));
+            break;
+        case WM_CHAR:
+            taken = d.OnChar(static_cast<std::uint32_t>(wParam));
+            break;
+        case WM_KEYUP:
+            break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             d.EnsureLayout();
@@ -490,7 +547,9 @@ bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lP
         case WM_RBUTTONUP:
         case WM_CONTEXTMENU:
             break;
-        case WM_SETCURSOR: taken = false; break;
+        case WM_SETCURSOR:
+            taken = false;
+            break;
         case WM_SETFOCUS:
             d.focused = true;
             d.caretOn = true;
@@ -521,8 +580,12 @@ bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lP
             d.caretOn = !d.caretOn;
             d.host->TxInvalidateRect(&d.caretRect);
             break;
-        case WM_VSCROLL: taken = d.Scroll(SB_VERT, wParam, lParam); break;
-        case WM_HSCROLL: taken = d.Scroll(SB_HORZ, wParam, lParam); break;
+        case WM_VSCROLL:
+            taken = d.Scroll(SB_VERT, wParam, lParam);
+            break;
+        case WM_HSCROLL:
+            taken = d.Scroll(SB_HORZ, wParam, lParam);
+            break;
         case EM_EXSETSEL: {
             const auto* range = reinterpret_cast<const TextRange*>(lParam);
             if (!range) break;
@@ -559,14 +622,21 @@ bool TextServices::TxSendMessage(std::uint32_t message, WParam wParam, LParam lP
             d.ReplaceSelection(insert ? std::wstring(insert) : std::wstring(), false);
             break;
         }
-        case EM_GETEVENTMASK: r = static_cast<LResult>(d.eventMask); break;
+        case EM_GETEVENTMASK:
+            r = static_cast<LResult>(d.eventMask);
+            break;
         case EM_SETEVENTMASK:
             r = static_cast<LResult>(d.eventMask);
             d.eventMask = static_cast<std::uint32_t>(lParam);
             break;
-        case EM_GETTEXTLENGTHEX: r = Utf16Units(d.text); break;
-        case EM_SETLANGOPTIONS: break;
-        default: taken = false; break;
+        case EM_GETTEXTLENGTHEX:
+            r = Utf16Units(d.text);
+            break;
+        case EM_SETLANGOPTIONS:
+            break;
+        default:
+            taken = false;
+            break;
     }
     if (result) *result = r;
     return taken;
@@ -585,14 +655,16 @@ void TextServices::TxDraw(DeviceContext& dc, const Rect& client, const Rect& upd
     const std::uint32_t color = d.host->TxGetCharFormat().color;
     const std::size_t a = std::min(d.anchor, d.caret), b = std::max(d.anchor, d.caret);
     const bool showSelection =
-        a != b && (d.focused || !(d.host->TxGetPropertyBits(TXTBIT_HIDESELECTION) & TXTBIT_HIDESELECTION));
+        a != b &&
+        (d.focused || !(d.host->TxGetPropertyBits(TXTBIT_HIDESELECTION) & TXTBIT_HIDESELECTION));
     for (std::size_t i = 0; i < d.lines.size(); ++i) {
         const Line& line = d.lines[i];
         const int y = client.top - d.scrollY + static_cast<int>(i) * d.lineHeight;
         if (y >= client.bottom) break;
         if (y + d.lineHeight <= client.top) continue;
         const int x0 = client.left - d.scrollX + d.AlignOffset(line);
-        const std::wstring_view shown = std::wstring_view(display).substr(line.start, line.end - line.start);
+        const std::wstring_view shown =
+            std::wstring_view(display).substr(line.start, line.end - line.start);
         dc.SetTextColor(color);
         if (!shown.empty()) dc.TextOut(x0, y, shown);
         if (showSelection) {
@@ -645,7 +717,9 @@ bool TextServices::OnTxInPlaceActivate() {
     return true;
 }
 
-void TextServices::OnTxInPlaceDeactivate() { impl_->active = false; }
+void TextServices::OnTxInPlaceDeactivate() {
+    impl_->active = false;
+}
 
 bool TextServices::OnTxSetCursor(int x, int y) {
     if (!impl_->Client().Contains({x, y})) return false;
@@ -671,13 +745,19 @@ bool TextServices::TxSetText(const std::wstring& text) {
     return true;
 }
 
-std::wstring TextServices::TxGetText() const { return impl_->text; }
+std::wstring TextServices::TxGetText() const {
+    return impl_->text;
+}
 
 TextRange TextServices::GetSelection() const {
     return {static_cast<long>(impl_->anchor), static_cast<long>(impl_->caret)};
 }
-int TextServices::GetScrollY() const { return impl_->scrollY; }
-int TextServices::GetScrollX() const { return impl_->scrollX; }
+int TextServices::GetScrollY() const {
+    return impl_->scrollY;
+}
+int TextServices::GetScrollX() const {
+    return impl_->scrollX;
+}
 int TextServices::GetLineCount() const {
     impl_->EnsureLayout();
     return static_cast<int>(impl_->lines.size());
@@ -686,7 +766,11 @@ int TextServices::GetLineHeight() const {
     if (!impl_->font) impl_->UpdateFont();
     return impl_->lineHeight;
 }
-Rect TextServices::GetCaretRect() const { return impl_->caretRect; }
-bool TextServices::IsFocused() const { return impl_->focused; }
+Rect TextServices::GetCaretRect() const {
+    return impl_->caretRect;
+}
+bool TextServices::IsFocused() const {
+    return impl_->focused;
+}
 
 }  // namespace Korvane::platform

@@ -49,14 +49,16 @@ inline constexpr std::uint32_t TXTBIT_CLIENTRECTCHANGE = 0x100000;
 inline constexpr std::uint32_t TXTBIT_ALL = 0xFFFFFFFFu;
 
 // Messages of the services.
-inline constexpr std::uint32_t EM_REPLACESEL = 0x00C2;  // wParam: undoable (ignored); lParam: const wchar_t*
+inline constexpr std::uint32_t EM_REPLACESEL =
+    0x00C2;  // wParam: undoable (ignored); lParam: const wchar_t*
 // WM_VSCROLL / WM_HSCROLL: the request in the low word of wParam; for
 // SB_THUMBPOSITION and SB_THUMBTRACK the new position in lParam (whole, not
 // cut to the 16 bits of wParam's high word).
-inline constexpr std::uint32_t EM_EXGETSEL = 0x0434;    // lParam: TextRange* (UTF-16 offsets)
-inline constexpr std::uint32_t EM_EXSETSEL = 0x0437;    // lParam: const TextRange*; max -1: to the end
+inline constexpr std::uint32_t EM_EXGETSEL = 0x0434;  // lParam: TextRange* (UTF-16 offsets)
+inline constexpr std::uint32_t EM_EXSETSEL =
+    0x0437;  // lParam: const TextRange*; max -1: to the end
 inline constexpr std::uint32_t EM_GETEVENTMASK = 0x043B;
-inline constexpr std::uint32_t EM_SETEVENTMASK = 0x0445;  // lParam: mask; result: the old mask
+inline constexpr std::uint32_t EM_SETEVENTMASK = 0x0445;     // lParam: mask; result: the old mask
 inline constexpr std::uint32_t EM_GETTEXTLENGTHEX = 0x045F;  // result: length in UTF-16 units
 inline constexpr std::uint32_t EM_SETLANGOPTIONS = 0x0478;
 

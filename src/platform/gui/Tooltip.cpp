@@ -26,16 +26,21 @@ struct TipState {
     FontPtr font = Font::Create(GetDefaultGuiFontDesc());
 };
 
-TipState* StateOf(HWindow h) { return reinterpret_cast<TipState*>(GetWindowUserData(h)); }
+TipState* StateOf(HWindow h) {
+    return reinterpret_cast<TipState*>(GetWindowUserData(h));
+}
 
-std::pair<HWindow, std::uintptr_t> KeyOf(const ToolInfo& t) { return {t.window, t.id}; }
+std::pair<HWindow, std::uintptr_t> KeyOf(const ToolInfo& t) {
+    return {t.window, t.id};
+}
 
 void Show(HWindow h, TipState& st, const ToolInfo& tool) {
     st.shown = tool.text;
     DeviceContext measure;
     measure.SelectFont(st.font);
     Rect r{0, 0, st.maxWidth > 0 ? st.maxWidth : 10000, 0};
-    std::uint32_t fmt = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (st.maxWidth > 0 ? DT_WORDBREAK : 0);
+    std::uint32_t fmt =
+        DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | (st.maxWidth > 0 ? DT_WORDBREAK : 0);
     measure.DrawText(st.shown, r, fmt);
     int w = r.Width() + 2 * kPadX;
     int hgt = r.Height() + 2 * kPadY;
@@ -65,14 +70,15 @@ LResult TooltipProc(HWindow h, std::uint32_t message, WParam wParam, LParam lPar
         case WM_NCCREATE:
             SetWindowUserData(h, reinterpret_cast<std::intptr_t>(new TipState()));
             // The tip never takes the pointer or the focus.
-            SetWindowExStyle(h, GetWindowExStyle(h) | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_TOOLWINDOW |
-                                    WS_EX_NOACTIVATE);
+            SetWindowExStyle(h, GetWindowExStyle(h) | WS_EX_TRANSPARENT | WS_EX_TOPMOST |
+                                    WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
             return 1;
         case WM_NCDESTROY:
             delete st;
             SetWindowUserData(h, 0);
             return 0;
-        case WM_NCHITTEST: return HTTRANSPARENT;
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
         case WM_PAINT: {
             PaintStruct ps;
             if (BeginPaint(h, &ps) && ps.dc && st) {
@@ -83,7 +89,9 @@ LResult TooltipProc(HWindow h, std::uint32_t message, WParam wParam, LParam lPar
                 ps.dc->SelectFont(st->font);
                 ps.dc->SetTextColor(kText);
                 Rect tr{rc.left + kPadX, rc.top + kPadY, rc.right - kPadX, rc.bottom - kPadY};
-                ps.dc->DrawText(st->shown, tr, DT_NOPREFIX | DT_EXPANDTABS | (st->maxWidth > 0 ? DT_WORDBREAK : 0));
+                ps.dc->DrawText(
+                    st->shown, tr,
+                    DT_NOPREFIX | DT_EXPANDTABS | (st->maxWidth > 0 ? DT_WORDBREAK : 0));
             }
             EndPaint(h, &ps);
             return 0;
@@ -99,8 +107,10 @@ LResult TooltipProc(HWindow h, std::uint32_t message, WParam wParam, LParam lPar
         case TTM_UPDATETIPTEXTW:
             if (!st || !tool) return 0;
             if (auto it = st->tools.find(KeyOf(*tool)); it != st->tools.end()) {
-                if (message == TTM_SETTOOLINFOW) it->second = *tool;
-                else it->second.text = tool->text;
+                if (message == TTM_SETTOOLINFOW)
+                    it->second = *tool;
+                else
+                    it->second.text = tool->text;
                 if (!st->shown.empty() && IsWindowVisible(h)) {
                     st->shown = it->second.text;
                     InvalidateRect(h, nullptr, false);
@@ -127,7 +137,8 @@ LResult TooltipProc(HWindow h, std::uint32_t message, WParam wParam, LParam lPar
         case TTM_POP:
             if (st) Hide(h, *st);
             return 0;
-        default: return DefWindowProc(h, message, wParam, lParam);
+        default:
+            return DefWindowProc(h, message, wParam, lParam);
     }
 }
 

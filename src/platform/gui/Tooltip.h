@@ -50,8 +50,8 @@ struct ToolInfo {
     std::uint32_t size = 44;
     std::uint32_t flags = 0;  // TTF_*
     HWindow window = nullptr;
-    std::uintptr_t id = 0;    // with TTF_IDISHWND: a window handle value
-    Rect rect;                // area of the tool in the window's client coordinates
+    std::uintptr_t id = 0;  // with TTF_IDISHWND: a window handle value
+    Rect rect;              // area of the tool in the window's client coordinates
     void* instance = nullptr;
     std::wstring text;
 };

@@ -103,9 +103,9 @@ std::uint32_t GetClassStyle(HWindow window);
 // WM_CREATE (-1 aborts) and, when WS_VISIBLE is in style, shows the window.
 // A WS_CHILD window has `parent` as parent; any other window has it as
 // owner. x/y/width/height of CW_USEDEFAULT take a default. Null on failure.
-HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className, const std::wstring& title,
-                       std::uint32_t style, int x, int y, int width, int height, HWindow parent,
-                       void* createParams);
+HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className,
+                       const std::wstring& title, std::uint32_t style, int x, int y, int width,
+                       int height, HWindow parent, void* createParams);
 // Destroys the window, its owned windows and its children: hides it,
 // WM_DESTROY (parents before children), WM_NCDESTROY (children before
 // parents), frees its timers and its slot. False for an unknown handle.
@@ -116,7 +116,8 @@ bool IsWindow(HWindow window);
 // Procedures and per-window data
 // ---------------------------------------------------------------------------
 LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam);
-LResult CallWindowProc(WindowProc proc, HWindow window, std::uint32_t message, WParam wParam, LParam lParam);
+LResult CallWindowProc(WindowProc proc, HWindow window, std::uint32_t message, WParam wParam,
+                       LParam lParam);
 // Replaces the window's procedure (subclassing); returns the old one.
 WindowProc SetWindowProc(HWindow window, WindowProc proc);
 WindowProc GetWindowProc(HWindow window);
@@ -140,7 +141,7 @@ std::wstring GetWindowText(HWindow window);
 // ---------------------------------------------------------------------------
 // Relations
 // ---------------------------------------------------------------------------
-HWindow GetParent(HWindow window);  // the parent of a child window, else the owner
+HWindow GetParent(HWindow window);                // the parent of a child window, else the owner
 HWindow GetWindow(HWindow window, int relation);  // GW_OWNER, GW_CHILD (first child)
 HWindow GetAncestorTopLevel(HWindow window);
 bool IsChild(HWindow parent, HWindow window);  // window is a descendant of parent
@@ -159,7 +160,8 @@ bool EnableWindow(HWindow window, bool enable);  // returns whether it was disab
 bool IsWindowEnabled(HWindow window);
 // Moves/resizes; sends WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE and
 // WM_SIZE as needed. x, y of a child are in its parent's client coordinates.
-bool SetWindowPos(HWindow window, HWindow insertAfter, int x, int y, int cx, int cy, std::uint32_t flags);
+bool SetWindowPos(HWindow window, HWindow insertAfter, int x, int y, int cx, int cy,
+                  std::uint32_t flags);
 bool MoveWindow(HWindow window, int x, int y, int width, int height, bool repaint);
 bool GetWindowRect(HWindow window, Rect* rect);  // screen coordinates
 bool GetClientRect(HWindow window, Rect* rect);  // (0, 0, width, height)
@@ -239,8 +241,8 @@ const Bitmap* GetWindowSurface(HWindow window);
 // sourcePoint becomes the window's content with constant opacity
 // `constantAlpha` applied; a non-null position or size moves/resizes the
 // window first. False for a window without WS_EX_LAYERED or a bad size.
-bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size, const Bitmap& source,
-                         Point sourcePoint, std::uint8_t constantAlpha);
+bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size,
+                         const Bitmap& source, Point sourcePoint, std::uint8_t constantAlpha);
 
 // The window's shape (window coordinates); null: rectangular. The window
 // keeps a copy. Points outside the shape are not part of the window (no

@@ -1,12 +1,11 @@
 // The window table, start-up, window classes, creation and destruction,
 // procedures, per-window data and relations.
-#include "platform/gui/WindowState.h"
-
 #include <algorithm>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/gui/Tooltip.h"
+#include "platform/gui/WindowState.h"
 
 namespace Korvane::platform {
 namespace detail {
@@ -18,9 +17,9 @@ void ForgetWindowInQueue(HWindow window);
 void ForgetTimers(HWindow window);
 void InputWindowGone(HWindow window);
 
-
 State& S() {
-    static State* s = new State();  // lives for the process; windows may outlive static destruction order
+    static State* s =
+        new State();  // lives for the process; windows may outlive static destruction order
     return *s;
 }
 
@@ -35,9 +34,15 @@ WindowRec* Find(HWindow window) {
     return slot.rec.get();
 }
 
-Backend* CurrentBackend() { return S().backend.get(); }
-std::uint32_t Now() { return S().backend ? S().backend->Now() : 0; }
-HCursor CurrentCursor() { return S().cursor; }
+Backend* CurrentBackend() {
+    return S().backend.get();
+}
+std::uint32_t Now() {
+    return S().backend ? S().backend->Now() : 0;
+}
+HCursor CurrentCursor() {
+    return S().cursor;
+}
 
 // Screen rectangle of any window.
 Rect ScreenRectOf(const WindowRec& w) {
@@ -50,8 +55,12 @@ Rect ScreenRectOf(const WindowRec& w) {
     return r;
 }
 
-const std::vector<HWindow>& ZOrder() { return S().zOrder; }
-HWindow& CaptureRef() { return S().capture; }
+const std::vector<HWindow>& ZOrder() {
+    return S().zOrder;
+}
+HWindow& CaptureRef() {
+    return S().capture;
+}
 
 }  // namespace detail
 
@@ -102,10 +111,18 @@ void ShutdownWindowSystem() {
     s.running = false;
 }
 
-bool IsWindowSystemRunning() { return S().running; }
-WindowBackend GetWindowBackend() { return S().kind; }
-bool IsUiThread() { return S().running && std::this_thread::get_id() == S().uiThread; }
-std::uint32_t GetTickCount() { return Now(); }
+bool IsWindowSystemRunning() {
+    return S().running;
+}
+WindowBackend GetWindowBackend() {
+    return S().kind;
+}
+bool IsUiThread() {
+    return S().running && std::this_thread::get_id() == S().uiThread;
+}
+std::uint32_t GetTickCount() {
+    return Now();
+}
 
 // ---------------------------------------------------------------------------
 // Classes
@@ -132,7 +149,9 @@ bool GetWindowClassInfo(const std::wstring& name, WindowClassInfo* info) {
     return true;
 }
 
-bool UnregisterWindowClass(const std::wstring& name) { return S().classes.erase(ClassKey(name)) > 0; }
+bool UnregisterWindowClass(const std::wstring& name) {
+    return S().classes.erase(ClassKey(name)) > 0;
+}
 
 std::wstring GetClassName(HWindow window) {
     WindowRec* w = Find(window);
@@ -147,9 +166,9 @@ std::uint32_t GetClassStyle(HWindow window) {
 // ---------------------------------------------------------------------------
 // Creation and destruction
 // ---------------------------------------------------------------------------
-HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className, const std::wstring& title,
-                       std::uint32_t style, int x, int y, int width, int height, HWindow parent,
-                       void* createParams) {
+HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className,
+                       const std::wstring& title, std::uint32_t style, int x, int y, int width,
+                       int height, HWindow parent, void* createParams) {
     State& s = S();
     if (!s.running || !IsUiThread()) return nullptr;
     auto it = s.classes.find(ClassKey(className));
@@ -162,8 +181,10 @@ HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className, con
     rec->style = style & ~WS_VISIBLE;
     rec->exStyle = exStyle;
     rec->title = title;
-    if (style & WS_CHILD) rec->parent = parent;
-    else if (WindowRec* o = Find(parent)) rec->owner = (o->style & WS_CHILD) ? GetAncestorTopLevel(parent) : parent;
+    if (style & WS_CHILD)
+        rec->parent = parent;
+    else if (WindowRec* o = Find(parent))
+        rec->owner = (o->style & WS_CHILD) ? GetAncestorTopLevel(parent) : parent;
     Rect work = s.backend->WorkArea();
     if (x == CW_USEDEFAULT) x = (style & WS_CHILD) ? 0 : work.left + 40;
     if (y == CW_USEDEFAULT) y = (style & WS_CHILD) ? 0 : work.top + 40;
@@ -190,8 +211,10 @@ HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className, con
         slot.rec = std::move(rec);
     }
     WindowRec* w = Find(h);
-    if (w->parent) Find(w->parent)->children.push_back(h);
-    else s.zOrder.push_back(h);
+    if (w->parent)
+        Find(w->parent)->children.push_back(h);
+    else
+        s.zOrder.push_back(h);
     s.backend->Created(*w);
 
     CreateStruct cs;
@@ -303,12 +326,15 @@ bool DestroyWindow(HWindow window) {
     return true;
 }
 
-bool IsWindow(HWindow window) { return Find(window) != nullptr; }
+bool IsWindow(HWindow window) {
+    return Find(window) != nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Procedures and data
 // ---------------------------------------------------------------------------
-LResult CallWindowProc(WindowProc proc, HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+LResult CallWindowProc(WindowProc proc, HWindow window, std::uint32_t message, WParam wParam,
+                       LParam lParam) {
     if (!proc) return DefWindowProc(window, message, wParam, lParam);
     return proc(window, message, wParam, lParam);
 }

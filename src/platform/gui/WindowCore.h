@@ -66,8 +66,20 @@ struct WindowRec {
 // when GetMessage takes it.
 struct RawInput {
     enum Kind {
-        Motion, ButtonDown, ButtonUp, Wheel, PointerGone, KeyDown, KeyUp, Char, Close, FocusIn, FocusOut, FocusWidget,
-        Iconified, Deiconified  // the window manager minimised or restored a top-level window
+        Motion,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        PointerGone,
+        KeyDown,
+        KeyUp,
+        Char,
+        Close,
+        FocusIn,
+        FocusOut,
+        FocusWidget,
+        Iconified,
+        Deiconified  // the window manager minimised or restored a top-level window
     };
     Kind kind = Motion;
     Point screen;
@@ -75,7 +87,8 @@ struct RawInput {
     int delta = 0;
     int vk = 0;
     char32_t ch = 0;
-    HWindow window = nullptr;  // Close, FocusIn, FocusOut: the top-level window; FocusWidget: the child
+    HWindow window =
+        nullptr;  // Close, FocusIn, FocusOut: the top-level window; FocusWidget: the child
     // KeyDown/KeyUp for a hosted widget: the toolkit event kept by the backend
     // (1..15; 0: none); it reaches the widget when the key message is
     // dispatched to the child window's default processing.

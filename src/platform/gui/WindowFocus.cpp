@@ -17,7 +17,8 @@ HWindow SetCapture(HWindow window) {
     HWindow old = s.capture;
     s.capture = window;
     if (old != window) s.backend->CaptureChanged(window);
-    if (old && old != window && Find(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LParam>(window));
+    if (old && old != window && Find(old))
+        SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LParam>(window));
     return old;
 }
 
@@ -30,7 +31,9 @@ bool ReleaseCapture() {
     return true;
 }
 
-HWindow GetCapture() { return Find(S().capture) ? S().capture : nullptr; }
+HWindow GetCapture() {
+    return Find(S().capture) ? S().capture : nullptr;
+}
 
 HWindow SetFocus(HWindow window) {
     State& s = S();
@@ -58,17 +61,23 @@ HWindow SetFocus(HWindow window) {
     s.focus = window;
     s.backend->FocusChanged(window);
     if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WParam>(window), 0);
-    if (window && Find(window) && s.focus == window) SendMessage(window, WM_SETFOCUS, reinterpret_cast<WParam>(old), 0);
+    if (window && Find(window) && s.focus == window)
+        SendMessage(window, WM_SETFOCUS, reinterpret_cast<WParam>(old), 0);
     return previous;
 }
 
-HWindow GetFocus() { return Find(S().focus) ? S().focus : nullptr; }
-HWindow GetActiveWindow() { return Find(S().active) ? S().active : nullptr; }
+HWindow GetFocus() {
+    return Find(S().focus) ? S().focus : nullptr;
+}
+HWindow GetActiveWindow() {
+    return Find(S().active) ? S().active : nullptr;
+}
 
 bool SetForegroundWindow(HWindow window) {
     if (!Find(window)) return false;
     BringWindowToTop(window);
-    if (GetAncestorTopLevel(GetFocus()) != GetAncestorTopLevel(window)) SetFocus(GetAncestorTopLevel(window));
+    if (GetAncestorTopLevel(GetFocus()) != GetAncestorTopLevel(window))
+        SetFocus(GetAncestorTopLevel(window));
     return true;
 }
 
@@ -100,9 +109,10 @@ struct IconSlot {
 };
 
 HCursor LoadStandardCursor(int id) {
-    static CursorSlot cursors[] = {{IDC_ARROW},   {IDC_IBEAM},    {IDC_WAIT},   {IDC_CROSS},  {IDC_UPARROW},
-                                   {IDC_SIZENWSE}, {IDC_SIZENESW}, {IDC_SIZEWE}, {IDC_SIZENS}, {IDC_SIZEALL},
-                                   {IDC_NO},      {IDC_HAND},     {IDC_APPSTARTING}};
+    static CursorSlot cursors[] = {{IDC_ARROW},      {IDC_IBEAM},    {IDC_WAIT},     {IDC_CROSS},
+                                   {IDC_UPARROW},    {IDC_SIZENWSE}, {IDC_SIZENESW}, {IDC_SIZEWE},
+                                   {IDC_SIZENS},     {IDC_SIZEALL},  {IDC_NO},       {IDC_HAND},
+                                   {IDC_APPSTARTING}};
     for (auto& c : cursors)
         if (c.id == id) return &c;
     return nullptr;
@@ -118,15 +128,20 @@ HCursor SetCursor(HCursor cursor) {
     return old;
 }
 
-HCursor GetCursor() { return S().cursor; }
-int GetStandardCursorId(HCursor cursor) { return cursor ? cursor->id : 0; }
+HCursor GetCursor() {
+    return S().cursor;
+}
+int GetStandardCursorId(HCursor cursor) {
+    return cursor ? cursor->id : 0;
+}
 
 HIcon CreateIconFromPixels(int width, int height, const std::uint32_t* pixels) {
     if (!pixels) return nullptr;
     auto bmp = Bitmap::Create(width, height);
     if (!bmp) return nullptr;
     for (int y = 0; y < height; ++y)
-        std::copy(pixels + static_cast<std::size_t>(y) * width, pixels + static_cast<std::size_t>(y + 1) * width,
+        std::copy(pixels + static_cast<std::size_t>(y) * width,
+                  pixels + static_cast<std::size_t>(y + 1) * width,
                   bmp->Bits() + static_cast<std::size_t>(y) * bmp->Pitch());
     bmp->MarkDirty();
     auto* icon = new IconSlot{std::move(bmp)};
@@ -139,6 +154,8 @@ bool DestroyIcon(HIcon icon) {
     return true;
 }
 
-const Bitmap* GetIconBitmap(HIcon icon) { return icon ? icon->bitmap.get() : nullptr; }
+const Bitmap* GetIconBitmap(HIcon icon) {
+    return icon ? icon->bitmap.get() : nullptr;
+}
 
 }  // namespace Korvane::platform

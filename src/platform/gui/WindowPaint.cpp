@@ -14,8 +14,10 @@ using namespace detail;
 bool ValidateRect(HWindow window, const Rect* rect) {
     WindowRec* w = Find(window);
     if (!w) return false;
-    if (!rect) w->update = Region();
-    else w->update.Subtract(Region(*rect));
+    if (!rect)
+        w->update = Region();
+    else
+        w->update.Subtract(Region(*rect));
     return true;
 }
 
@@ -68,8 +70,8 @@ const Bitmap* GetWindowSurface(HWindow window) {
     return w ? w->surface.get() : nullptr;
 }
 
-bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size, const Bitmap& source,
-                         Point sourcePoint, std::uint8_t constantAlpha) {
+bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size,
+                         const Bitmap& source, Point sourcePoint, std::uint8_t constantAlpha) {
     WindowRec* w = Find(window);
     if (!w || !(w->exStyle & WS_EX_LAYERED)) return false;
     if (position || size) {
@@ -77,8 +79,9 @@ bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size
         int x = position ? position->x : r.left, y = position ? position->y : r.top;
         int cx = size ? size->cx : r.Width(), cy = size ? size->cy : r.Height();
         if (cx <= 0 || cy <= 0) return false;
-        SetWindowPos(window, nullptr, x, y, cx, cy,
-                     SWP_NOZORDER | SWP_NOACTIVATE | (position ? 0 : SWP_NOMOVE) | (size ? 0 : SWP_NOSIZE));
+        SetWindowPos(
+            window, nullptr, x, y, cx, cy,
+            SWP_NOZORDER | SWP_NOACTIVATE | (position ? 0 : SWP_NOMOVE) | (size ? 0 : SWP_NOSIZE));
         if (!(w = Find(window))) return false;
     }
     ResizeSurface(*w);
@@ -100,8 +103,10 @@ bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size
 bool SetWindowRegion(HWindow window, const Region* region, bool) {
     WindowRec* w = Find(window);
     if (!w) return false;
-    if (region) w->shape = *region;
-    else w->shape.reset();
+    if (region)
+        w->shape = *region;
+    else
+        w->shape.reset();
     S().backend->ShapeChanged(*w);
     return true;
 }

@@ -35,9 +35,12 @@ namespace {
 
 WParam SizeKind(const WindowRec& w) {
     switch (w.state) {
-        case ShowState::Minimized: return SIZE_MINIMIZED;
-        case ShowState::Maximized: return SIZE_MAXIMIZED;
-        default: return SIZE_RESTORED;
+        case ShowState::Minimized:
+            return SIZE_MINIMIZED;
+        case ShowState::Maximized:
+            return SIZE_MAXIMIZED;
+        default:
+            return SIZE_RESTORED;
     }
 }
 
@@ -49,7 +52,8 @@ void ApplyPlacement(HWindow h, const Rect& target, std::uint32_t flags) {
     w = Find(h);
     if (!w) return;
     Rect r{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
-    if (flags & SWP_NOMOVE) r = {w->rect.left, w->rect.top, w->rect.left + r.Width(), w->rect.top + r.Height()};
+    if (flags & SWP_NOMOVE)
+        r = {w->rect.left, w->rect.top, w->rect.left + r.Width(), w->rect.top + r.Height()};
     if (flags & SWP_NOSIZE) r = {r.left, r.top, r.left + w->rect.Width(), r.top + w->rect.Height()};
     std::uint32_t changed = flags;
     if (r.left == w->rect.left && r.top == w->rect.top) changed |= SWP_NOMOVE;
@@ -74,8 +78,8 @@ bool ShowWindow(HWindow window, int command) {
     const bool wasVisible = w->visible;
     const bool show = command != SW_HIDE;
     const bool activate = IsTopLevel(*w) && !(w->exStyle & WS_EX_NOACTIVATE) &&
-                          (command == SW_SHOWNORMAL || command == SW_SHOW || command == SW_SHOWMAXIMIZED ||
-                           command == SW_RESTORE);
+                          (command == SW_SHOWNORMAL || command == SW_SHOW ||
+                           command == SW_SHOWMAXIMIZED || command == SW_RESTORE);
     if (show != wasVisible) {
         SendMessage(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
         w = Find(window);
@@ -101,10 +105,13 @@ bool ShowWindow(HWindow window, int command) {
     if (!w) return wasVisible;
     if (show) {
         ShowState target = w->state;
-        if (command == SW_SHOWMAXIMIZED) target = ShowState::Maximized;
-        else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE)
+        if (command == SW_SHOWMAXIMIZED)
+            target = ShowState::Maximized;
+        else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
+                 command == SW_SHOWMINNOACTIVE)
             target = ShowState::Minimized;
-        else if (command == SW_RESTORE || command == SW_SHOWNORMAL) target = ShowState::Normal;
+        else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
+            target = ShowState::Normal;
         if (IsTopLevel(*w) && target != w->state) {
             ShowState old = w->state;
             if (old == ShowState::Normal) w->normalRect = w->rect;
@@ -116,7 +123,8 @@ bool ShowWindow(HWindow window, int command) {
                 mmi.maxSize = {work.Width(), work.Height()};
                 mmi.maxPosition = {0, 0};
                 mmi.minTrackSize = {1, 1};
-                mmi.maxTrackSize = {s.backend->Screen().Width() * 2, s.backend->Screen().Height() * 2};
+                mmi.maxTrackSize = {s.backend->Screen().Width() * 2,
+                                    s.backend->Screen().Height() * 2};
                 SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&mmi));
                 if (!(w = Find(window))) return wasVisible;
                 int cx = std::min(mmi.maxSize.x, mmi.maxTrackSize.x);
@@ -132,7 +140,8 @@ bool ShowWindow(HWindow window, int command) {
                 Rect old = w->rect;
                 ApplyPlacement(window, r, SWP_NOZORDER | SWP_NOACTIVATE);
                 if ((w = Find(window)) && old == w->rect)
-                    SendMessage(window, WM_SIZE, SizeKind(*w), MakeLParam(w->rect.Width(), w->rect.Height()));
+                    SendMessage(window, WM_SIZE, SizeKind(*w),
+                                MakeLParam(w->rect.Width(), w->rect.Height()));
             }
         }
         if (!(w = Find(window))) return wasVisible;
@@ -173,8 +182,10 @@ bool EnableWindow(HWindow window, bool enable) {
     if (!w) return false;
     bool wasDisabled = (w->style & WS_DISABLED) != 0;
     if (enable == wasDisabled) {
-        if (enable) w->style &= ~WS_DISABLED;
-        else w->style |= WS_DISABLED;
+        if (enable)
+            w->style &= ~WS_DISABLED;
+        else
+            w->style |= WS_DISABLED;
         if (!enable) {
             State& s = S();
             if (s.capture == window) ReleaseCapture();
@@ -190,12 +201,15 @@ bool IsWindowEnabled(HWindow window) {
     return w && !(w->style & WS_DISABLED);
 }
 
-bool SetWindowPos(HWindow window, HWindow insertAfter, int x, int y, int cx, int cy, std::uint32_t flags) {
+bool SetWindowPos(HWindow window, HWindow insertAfter, int x, int y, int cx, int cy,
+                  std::uint32_t flags) {
     WindowRec* w = Find(window);
     if (!w) return false;
     if (!(flags & SWP_NOZORDER) && IsTopLevel(*w)) {
-        if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-        else if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+        if (insertAfter == HWND_TOPMOST)
+            w->exStyle |= WS_EX_TOPMOST;
+        else if (insertAfter == HWND_NOTOPMOST)
+            w->exStyle &= ~WS_EX_TOPMOST;
         if (insertAfter == HWND_BOTTOM) {
             std::erase(S().zOrder, window);
             S().zOrder.insert(S().zOrder.begin(), window);
@@ -296,19 +310,27 @@ Rect GetWorkArea(HWindow window) {
     Rect r = ScreenRectOf(*w);
     return S().backend->WorkAreaAt({r.left + r.Width() / 2, r.top + r.Height() / 2});
 }
-Rect GetScreenRect() { return S().backend ? S().backend->Screen() : Rect{0, 0, 1920, 1080}; }
+Rect GetScreenRect() {
+    return S().backend ? S().backend->Screen() : Rect{0, 0, 1920, 1080};
+}
 
 int GetSystemMetrics(int index) {
     switch (index) {
-        case SM_CXSCREEN: return GetScreenRect().Width();
-        case SM_CYSCREEN: return GetScreenRect().Height();
+        case SM_CXSCREEN:
+            return GetScreenRect().Width();
+        case SM_CYSCREEN:
+            return GetScreenRect().Height();
         case SM_CXICON:
-        case SM_CYICON: return 32;
+        case SM_CYICON:
+            return 32;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
+        case SM_CYSMICON:
+            return 16;
         case SM_CXDOUBLECLK:
-        case SM_CYDOUBLECLK: return 4;
-        default: return 0;
+        case SM_CYDOUBLECLK:
+            return 4;
+        default:
+            return 0;
     }
 }
 

@@ -23,7 +23,7 @@ struct State {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::map<std::wstring, std::shared_ptr<ClassRec>> classes;  // key: folded name
-    std::vector<HWindow> zOrder;                                 // top-level windows, last is topmost
+    std::vector<HWindow> zOrder;  // top-level windows, last is topmost
     std::unique_ptr<Backend> backend;
     WindowBackend kind = WindowBackend::Offscreen;
     std::thread::id uiThread;
@@ -55,9 +55,13 @@ inline bool DecodeHandle(HWindow h, std::uint32_t* index, std::uint32_t* generat
     return true;
 }
 
-inline bool IsTopLevel(const WindowRec& w) { return !(w.style & WS_CHILD); }
+inline bool IsTopLevel(const WindowRec& w) {
+    return !(w.style & WS_CHILD);
+}
 
-inline Size ClientSize(const WindowRec& w) { return {w.rect.Width(), w.rect.Height()}; }
+inline Size ClientSize(const WindowRec& w) {
+    return {w.rect.Width(), w.rect.Height()};
+}
 
 Rect ScreenRectOf(const WindowRec& w);
 void SendPosChanged(HWindow window, std::uint32_t flags);

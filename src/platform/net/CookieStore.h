@@ -11,14 +11,14 @@
 namespace Korvane::platform {
 
 struct StoredCookie {
-  std::string domain;        // lower case, without a leading dot
-  bool hostOnly = true;      // false: also sent to sub-domains ("include subdomains" TRUE)
-  std::string path = "/";
-  bool secure = false;
-  bool httpOnly = false;
-  std::int64_t expires = 0;  // seconds since 1970; 0 for a session cookie
-  std::string name;
-  std::string value;
+    std::string domain;    // lower case, without a leading dot
+    bool hostOnly = true;  // false: also sent to sub-domains ("include subdomains" TRUE)
+    std::string path = "/";
+    bool secure = false;
+    bool httpOnly = false;
+    std::int64_t expires = 0;  // seconds since 1970; 0 for a session cookie
+    std::string name;
+    std::string value;
 };
 
 // RFC 6265 5.1.3: the host equals the domain, or ends with "." + domain and is
@@ -41,28 +41,28 @@ std::optional<StoredCookie> ParseSetCookie(const std::string& header, const std:
                                            const std::string& requestPath, std::int64_t now);
 
 class CookieStore {
- public:
-  explicit CookieStore(std::string filePath);
+public:
+    explicit CookieStore(std::string filePath);
 
-  const std::string& FilePath() const { return path_; }
+    const std::string& FilePath() const { return path_; }
 
-  // Every unexpired cookie of the file (an absent or unreadable file gives none).
-  std::vector<StoredCookie> Load(std::int64_t now) const;
+    // Every unexpired cookie of the file (an absent or unreadable file gives none).
+    std::vector<StoredCookie> Load(std::int64_t now) const;
 
-  // "name=value; name=value" of the cookies to send to the URL made of host,
-  // path (query allowed) and scheme; longer paths first. Empty when none.
-  std::string CookiesForUrl(const std::string& host, const std::string& path, bool secure,
-                            std::int64_t now) const;
+    // "name=value; name=value" of the cookies to send to the URL made of host,
+    // path (query allowed) and scheme; longer paths first. Empty when none.
+    std::string CookiesForUrl(const std::string& host, const std::string& path, bool secure,
+                              std::int64_t now) const;
 
-  // Stores (replaces, or removes when already expired) one cookie parsed from
-  // a Set-Cookie header. The file is rewritten atomically under the lock.
-  bool SetCookieFromHeader(const std::string& header, const std::string& host,
-                           const std::string& path, std::int64_t now);
+    // Stores (replaces, or removes when already expired) one cookie parsed from
+    // a Set-Cookie header. The file is rewritten atomically under the lock.
+    bool SetCookieFromHeader(const std::string& header, const std::string& host,
+                             const std::string& path, std::int64_t now);
 
-  bool Store(const StoredCookie& cookie, std::int64_t now);
+    bool Store(const StoredCookie& cookie, std::int64_t now);
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 // Seconds since 1970, for the `now` arguments.

@@ -29,21 +29,21 @@ inline constexpr std::chrono::milliseconds kIdleTransferHandleLife{250};
 
 // A multi handle held by one transfer from construction to destruction.
 class PooledMultiHandle {
- public:
-  // `origin` ("http://host:port") picks an idle handle that last talked to it.
-  explicit PooledMultiHandle(std::string origin);
-  ~PooledMultiHandle();
-  PooledMultiHandle(const PooledMultiHandle&) = delete;
-  PooledMultiHandle& operator=(const PooledMultiHandle&) = delete;
+public:
+    // `origin` ("http://host:port") picks an idle handle that last talked to it.
+    explicit PooledMultiHandle(std::string origin);
+    ~PooledMultiHandle();
+    PooledMultiHandle(const PooledMultiHandle&) = delete;
+    PooledMultiHandle& operator=(const PooledMultiHandle&) = delete;
 
-  CURLM* Get() const { return multi_; }
-  // The handle is closed instead of going back (after an engine failure).
-  void Discard() { keep_ = false; }
+    CURLM* Get() const { return multi_; }
+    // The handle is closed instead of going back (after an engine failure).
+    void Discard() { keep_ = false; }
 
- private:
-  std::string origin_;
-  CURLM* multi_ = nullptr;
-  bool keep_ = true;
+private:
+    std::string origin_;
+    CURLM* multi_ = nullptr;
+    bool keep_ = true;
 };
 
 }  // namespace Korvane::platform

@@ -16,66 +16,67 @@
 namespace Korvane::platform {
 
 struct HttpTransferRequest {
-  bool secure = false;        // https
-  std::string host;           // as written in the URL (UTF-8)
-  std::uint16_t port = 80;
-  std::string path = "/";     // path, query and the rest of the URL (UTF-8)
-  std::string verb = "GET";
-  std::vector<std::string> headerLines;  // "Name:value" lines, sent in this order
-  std::string body;                      // sent as the whole body of a POST
-  std::string userAgent;
-  bool followRedirects = true;           // at most kMaxHttpRedirects; never from https to http
-  long connectTimeoutMs = 0;             // 0: none
-  long sendTimeoutMs = 0;                // idle time while sending; 0: none
-  long receiveTimeoutMs = 0;             // idle time while receiving; 0: none
+    bool secure = false;  // https
+    std::string host;     // as written in the URL (UTF-8)
+    std::uint16_t port = 80;
+    std::string path = "/";  // path, query and the rest of the URL (UTF-8)
+    std::string verb = "GET";
+    std::vector<std::string> headerLines;  // "Name:value" lines, sent in this order
+    std::string body;                      // sent as the whole body of a POST
+    std::string userAgent;
+    bool followRedirects = true;  // at most kMaxHttpRedirects; never from https to http
+    long connectTimeoutMs = 0;    // 0: none
+    long sendTimeoutMs = 0;       // idle time while sending; 0: none
+    long receiveTimeoutMs = 0;    // idle time while receiving; 0: none
 };
 
 inline constexpr long kMaxHttpRedirects = 10;
 
 enum class HttpTransferPhase {
-  Connecting,        // before the connection is made
-  SendingRequest,    // connected, the request is about to go out
-  ReceivingResponse, // the first bytes of the answer arrived
+    Connecting,         // before the connection is made
+    SendingRequest,     // connected, the request is about to go out
+    ReceivingResponse,  // the first bytes of the answer arrived
 };
 
 // Head of the answer that ended the exchange (after any redirects followed).
 struct HttpResponseHead {
-  int statusCode = 0;
-  std::string rawHeaders;       // status line and header lines, CRLF-separated, ending with an empty line
-  std::string requestHeaders;   // the request line and header lines as sent for this answer
-  std::string effectiveUrl;     // URL that gave this answer
+    int statusCode = 0;
+    std::string
+        rawHeaders;  // status line and header lines, CRLF-separated, ending with an empty line
+    std::string requestHeaders;  // the request line and header lines as sent for this answer
+    std::string effectiveUrl;    // URL that gave this answer
 
-  // Value of the first header `name` (case-insensitive), trimmed; false when absent.
-  bool Find(const std::string& name, std::string& value) const;
-  // Every value of header `name`, in order.
-  std::vector<std::string> FindAll(const std::string& name) const;
+    // Value of the first header `name` (case-insensitive), trimmed; false when absent.
+    bool Find(const std::string& name, std::string& value) const;
+    // Every value of header `name`, in order.
+    std::vector<std::string> FindAll(const std::string& name) const;
 };
 
 class IHttpTransferSink {
- public:
-  virtual ~IHttpTransferSink() = default;
-  // Polled before and between all steps and for every chunk; true ends the exchange.
-  virtual bool ShouldStop() = 0;
-  virtual void OnPhase(HttpTransferPhase phase) = 0;
-  // The final answer's head. Return true to receive the body, false to end
-  // the exchange here (it then counts as completed).
-  virtual bool OnResponseHead(const HttpResponseHead& head) = 0;
-  // One chunk of the body as received. Return false to fail the exchange.
-  virtual bool OnBodyData(const char* data, std::size_t size) = 0;
+public:
+    virtual ~IHttpTransferSink() = default;
+    // Polled before and between all steps and for every chunk; true ends the exchange.
+    virtual bool ShouldStop() = 0;
+    virtual void OnPhase(HttpTransferPhase phase) = 0;
+    // The final answer's head. Return true to receive the body, false to end
+    // the exchange here (it then counts as completed).
+    virtual bool OnResponseHead(const HttpResponseHead& head) = 0;
+    // One chunk of the body as received. Return false to fail the exchange.
+    virtual bool OnBodyData(const char* data, std::size_t size) = 0;
 };
 
 enum class HttpTransferResult {
-  Completed,  // a final answer arrived and its body (when wanted) was read whole
-  Stopped,    // the sink asked to stop
-  Failed,     // no connection, refused redirect, time-out, broken transfer, refused chunk
+    Completed,  // a final answer arrived and its body (when wanted) was read whole
+    Stopped,    // the sink asked to stop
+    Failed,     // no connection, refused redirect, time-out, broken transfer, refused chunk
 };
 
 struct HttpTransferOutcome {
-  HttpTransferResult result = HttpTransferResult::Failed;
-  bool haveHead = false;     // a non-informational answer arrived
-  HttpResponseHead head;     // the last such answer (a refused redirect's 3xx included)
-  bool timedOut = false;
-  std::string error;         // short diagnostic text of a failure (no headers, no cookies)
+    HttpTransferResult result = HttpTransferResult::Failed;
+    bool haveHead = false;  // a non-informational answer arrived
+    HttpResponseHead head;  // the last such answer (a refused redirect's 3xx included)
+    bool timedOut = false;
+    std::string error;  // short diagnostic text of a failure (no headers, no cookies)
 };
 
 // Runs the exchange on the calling thread. The verb, path and header lines go
@@ -85,7 +86,8 @@ struct HttpTransferOutcome {
 // environment variable TOMEL_CA_BUNDLE replaces the system's when set. The
 // proxy comes from http_proxy / https_proxy / no_proxy; hosts without a dot
 // never use one.
-HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request, IHttpTransferSink& sink);
+HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request,
+                                        IHttpTransferSink& sink);
 
 // Percent-encodes spaces, control characters and bytes of 0x80 and above;
 // everything else (including existing %XX escapes) stays as it is.

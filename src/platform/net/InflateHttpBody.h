@@ -7,8 +7,8 @@
 namespace Korvane::platform {
 
 enum class HttpBodyCoding {
-  Gzip,     // gzip or zlib header, detected from the data
-  Deflate,  // the "deflate" coding: a zlib-wrapped stream or a bare deflate stream
+    Gzip,     // gzip or zlib header, detected from the data
+    Deflate,  // the "deflate" coding: a zlib-wrapped stream or a bare deflate stream
 };
 
 // Largest decoded body accepted; a body that would grow past it is refused.

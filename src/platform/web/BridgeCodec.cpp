@@ -14,8 +14,12 @@ namespace {
 
 bool ReadValue(char type, const Json::Value& v, ScriptValue* out) {
     switch (type) {
-        case 'u': *out = ScriptValue(); return true;
-        case 'z': *out = ScriptValue::MakeNull(); return true;
+        case 'u':
+            *out = ScriptValue();
+            return true;
+        case 'z':
+            *out = ScriptValue::MakeNull();
+            return true;
         case 'b':
             if (!v.isBool()) return false;
             *out = ScriptValue::FromBool(v.asBool());
@@ -33,7 +37,8 @@ bool ReadValue(char type, const Json::Value& v, ScriptValue* out) {
             if (!v.isString()) return false;
             *out = ScriptValue::FromText(Utf8ToWide(v.asString()));
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -54,13 +59,15 @@ bool DecodeBridgeCall(std::string_view body, BridgeCall* call) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject()) return false;
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+        return false;
     const Json::Value& k = root["k"];
     const Json::Value& n = root["n"];
     const Json::Value& m = root["m"];
     const Json::Value& t = root["t"];
     const Json::Value& a = root["a"];
-    if (!k.isString() || !n.isString() || !m.isString() || !t.isString() || !a.isArray()) return false;
+    if (!k.isString() || !n.isString() || !m.isString() || !t.isString() || !a.isArray())
+        return false;
     const std::string types = t.asString();
     if (types.size() != a.size()) return false;
     BridgeCall c;
@@ -84,18 +91,29 @@ std::string JsonQuote(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     static const char hex[] = "0123456789abcdef";
                     out += "\\u00";
                     out += hex[c >> 4];
                     out += hex[c & 0xF];
-                } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                } else if (c == 0xE2 && i + 2 < s.size() &&
+                           static_cast<unsigned char>(s[i + 1]) == 0x80 &&
                            (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
                             static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
                     // U+2028 / U+2029 end lines in older script parsers.
@@ -110,16 +128,22 @@ std::string JsonQuote(std::string_view s) {
     return out;
 }
 
-std::string JsonQuote(std::wstring_view text) { return JsonQuote(std::string_view(WideToUtf8(text))); }
+std::string JsonQuote(std::wstring_view text) {
+    return JsonQuote(std::string_view(WideToUtf8(text)));
+}
 
 std::string EncodeBridgeAnswer(const ScriptValue& value) {
     switch (value.type) {
-        case ScriptValue::Type::Undefined: return "{\"t\":\"u\"}";
-        case ScriptValue::Type::Null: return "{\"t\":\"z\",\"v\":null}";
-        case ScriptValue::Type::Bool: return value.boolean ? "{\"t\":\"b\",\"v\":true}" : "{\"t\":\"b\",\"v\":false}";
+        case ScriptValue::Type::Undefined:
+            return "{\"t\":\"u\"}";
+        case ScriptValue::Type::Null:
+            return "{\"t\":\"z\",\"v\":null}";
+        case ScriptValue::Type::Bool:
+            return value.boolean ? "{\"t\":\"b\",\"v\":true}" : "{\"t\":\"b\",\"v\":false}";
         case ScriptValue::Type::Number:
             if (std::isnan(value.number)) return "{\"t\":\"N\"}";
-            if (std::isinf(value.number)) return value.number > 0 ? "{\"t\":\"I\"}" : "{\"t\":\"J\"}";
+            if (std::isinf(value.number))
+                return value.number > 0 ? "{\"t\":\"I\"}" : "{\"t\":\"J\"}";
             return "{\"t\":\"n\",\"v\":" + NumberText(value.number) + "}";
         case ScriptValue::Type::String: {
             std::string quoted = JsonQuote(std::wstring_view(value.text));
@@ -134,6 +158,8 @@ std::string EncodeBridgeAnswer(const ScriptValue& value) {
     return "{\"t\":\"u\"}";
 }
 
-std::string EncodeBridgeError(const std::string& message) { return "{\"e\":" + JsonQuote(std::string_view(message)) + "}"; }
+std::string EncodeBridgeError(const std::string& message) {
+    return "{\"e\":" + JsonQuote(std::string_view(message)) + "}";
+}
 
 }  // namespace Korvane::platform

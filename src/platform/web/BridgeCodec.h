@@ -17,7 +17,7 @@ namespace Korvane::platform {
 struct BridgeCall {
     std::string key;
     std::wstring name;
-    bool propertyGet = false;           // read as a property, not called
+    bool propertyGet = false;            // read as a property, not called
     std::vector<ScriptValue> arguments;  // in the page's order
 };
 

@@ -16,11 +16,11 @@ namespace {
 std::mutex g_mutex;
 std::vector<std::string> g_hosts;
 
-
 bool Inside(const std::filesystem::path& file, const std::wstring& folder) {
     if (folder.empty()) return false;
     std::error_code ec;
-    std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::path(WideToUtf8(folder)), ec);
+    std::filesystem::path base =
+        std::filesystem::weakly_canonical(std::filesystem::path(WideToUtf8(folder)), ec);
     if (ec || base.empty()) return false;
     auto b = base.begin(), f = file.begin();
     for (; b != base.end(); ++b, ++f) {
@@ -66,7 +66,8 @@ bool IsBridgeTrustedUri(const std::string& uri) {
         gchar* path = g_filename_from_uri(bare.c_str(), nullptr, nullptr);
         if (!path) return false;
         std::error_code ec;
-        std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+        std::filesystem::path file =
+            std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
         g_free(path);
         if (ec) return false;
         return Inside(file, DataFolder()) || Inside(file, ProgramFolder());

@@ -37,8 +37,10 @@ ScriptValue ScriptValue::FromText(std::wstring value) {
 
 std::wstring ScriptValue::AsText() const {
     switch (type) {
-        case Type::String: return text;
-        case Type::Bool: return boolean ? L"true" : L"false";
+        case Type::String:
+            return text;
+        case Type::Bool:
+            return boolean ? L"true" : L"false";
         case Type::Number: {
             if (std::isnan(number)) return L"NaN";
             if (std::isinf(number)) return number > 0 ? L"Infinity" : L"-Infinity";
@@ -49,15 +51,19 @@ std::wstring ScriptValue::AsText() const {
                          : std::to_chars(buf, buf + sizeof buf, number);
             return Utf8ToWide(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
         }
-        default: return L"";
+        default:
+            return L"";
     }
 }
 
 std::int32_t ScriptValue::AsInt() const {
     double d = 0;
     switch (type) {
-        case Type::Bool: return boolean ? 1 : 0;
-        case Type::Number: d = number; break;
+        case Type::Bool:
+            return boolean ? 1 : 0;
+        case Type::Number:
+            d = number;
+            break;
         case Type::String: {
             std::string s = WideToUtf8(text);
             std::size_t b = s.find_first_not_of(" \t\r\n");
@@ -69,22 +75,29 @@ std::int32_t ScriptValue::AsInt() const {
             if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return 0;
             break;
         }
-        default: return 0;
+        default:
+            return 0;
     }
     if (std::isnan(d)) return 0;
     d = std::trunc(d);
-    if (d >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    if (d <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    if (d >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (d <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(d);
 }
 
 bool ScriptValue::operator==(const ScriptValue& o) const {
     if (type != o.type) return false;
     switch (type) {
-        case Type::Bool: return boolean == o.boolean;
-        case Type::Number: return number == o.number || (std::isnan(number) && std::isnan(o.number));
-        case Type::String: return text == o.text;
-        default: return true;
+        case Type::Bool:
+            return boolean == o.boolean;
+        case Type::Number:
+            return number == o.number || (std::isnan(number) && std::isnan(o.number));
+        case Type::String:
+            return text == o.text;
+        default:
+            return true;
     }
 }
 

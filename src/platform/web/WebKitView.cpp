@@ -56,7 +56,9 @@ void OpenOutside(const std::string& uri) {
         return;
     }
     const std::string scheme = uri.substr(0, uri.find(':'));
-    if (g_ascii_strcasecmp(scheme.c_str(), "http") != 0 && g_ascii_strcasecmp(scheme.c_str(), "https") != 0) return;
+    if (g_ascii_strcasecmp(scheme.c_str(), "http") != 0 &&
+        g_ascii_strcasecmp(scheme.c_str(), "https") != 0)
+        return;
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 
@@ -66,8 +68,10 @@ bool SameDocumentOrigin(const std::string& a, const std::string& b) {
     GUri* ua = g_uri_parse(a.c_str(), G_URI_FLAGS_NONE, nullptr);
     GUri* ub = g_uri_parse(b.c_str(), G_URI_FLAGS_NONE, nullptr);
     bool same = ua && ub && g_strcmp0(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) == 0 &&
-                g_strcmp0(g_uri_get_host(ua), g_uri_get_host(ub)) == 0 && g_uri_get_port(ua) == g_uri_get_port(ub);
-    if (same && g_strcmp0(g_uri_get_scheme(ua), "file") == 0) same = g_strcmp0(g_uri_get_path(ua), g_uri_get_path(ub)) == 0;
+                g_strcmp0(g_uri_get_host(ua), g_uri_get_host(ub)) == 0 &&
+                g_uri_get_port(ua) == g_uri_get_port(ub);
+    if (same && g_strcmp0(g_uri_get_scheme(ua), "file") == 0)
+        same = g_strcmp0(g_uri_get_path(ua), g_uri_get_path(ub)) == 0;
     if (ua) g_uri_unref(ua);
     if (ub) g_uri_unref(ub);
     return same;
@@ -94,7 +98,8 @@ ScriptValue FromJsc(JSCValue* v) {
 
 class WebKitView final : public WebView {
 public:
-    WebKitView(WebKitWebView* view, WebKitUserContentManager* content, const WebViewOptions& options)
+    WebKitView(WebKitWebView* view, WebKitUserContentManager* content,
+               const WebViewOptions& options)
         : view_(view), content_(content), options_(options), key_(NewKey()) {
         g_object_ref(content_);
         g_object_set_data(G_OBJECT(view_), kViewKey, this);
@@ -110,8 +115,9 @@ public:
         g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
 
         const std::string script = MakeBridgeScript(key_);
-        WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        WebKitUserScript* us =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content_, us);
         webkit_user_script_unref(us);
         ApplyOptions();
@@ -160,16 +166,20 @@ public:
         GVariantBuilder args;
         g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
         for (std::size_t i = 0; i < arguments.size(); ++i) {
-            g_variant_builder_add(&args, "{sv}", std::to_string(i).c_str(),
-                                  g_variant_new_string(ValidUtf8(WideToUtf8(arguments[i])).c_str()));
+            g_variant_builder_add(
+                &args, "{sv}", std::to_string(i).c_str(),
+                g_variant_new_string(ValidUtf8(WideToUtf8(arguments[i])).c_str()));
         }
         GVariantBuilder dict;
         g_variant_builder_init(&dict, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&dict, "{sv}", "n", g_variant_new_string(ValidUtf8(WideToUtf8(name)).c_str()));
+        g_variant_builder_add(&dict, "{sv}", "n",
+                              g_variant_new_string(ValidUtf8(WideToUtf8(name)).c_str()));
         g_variant_builder_add(&dict, "{sv}", "a", g_variant_builder_end(&args));
-        g_variant_builder_add(&dict, "{sv}", "c", g_variant_new_int32(static_cast<gint32>(arguments.size())));
+        g_variant_builder_add(&dict, "{sv}", "c",
+                              g_variant_new_int32(static_cast<gint32>(arguments.size())));
         auto* state = new CallState{alive_, std::move(done)};
-        webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_builder_end(&dict), nullptr,
+        webkit_web_view_call_async_javascript_function(view_, kBody, -1,
+                                                       g_variant_builder_end(&dict), nullptr,
                                                        nullptr, nullptr, OnCallDone, state);
         return true;
     }
@@ -195,9 +205,11 @@ public:
         ScriptValue result;
         // The owner may close the view while it runs: nothing of the view is
         // touched after the call.
-        BridgeResult r = events_->OnBridgeCall(call.name, call.propertyGet, call.arguments, &result);
+        BridgeResult r =
+            events_->OnBridgeCall(call.name, call.propertyGet, call.arguments, &result);
         if (r != BridgeResult::Handled) {
-            Reply(request, EncodeBridgeError("window.external." + WideToUtf8(call.name) + " is not supported"));
+            Reply(request, EncodeBridgeError("window.external." + WideToUtf8(call.name) +
+                                             " is not supported"));
             return;
         }
         Reply(request, EncodeBridgeAnswer(result));
@@ -206,8 +218,9 @@ public:
 private:
     void ApplyOptions() {
         if (!options_.scrollBars && !noScroll_) {
-            noScroll_ = webkit_user_style_sheet_new(kNoScrollStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+            noScroll_ =
+                webkit_user_style_sheet_new(kNoScrollStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                            WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
             webkit_user_content_manager_add_style_sheet(content_, noScroll_);
         } else if (options_.scrollBars && noScroll_) {
             webkit_user_content_manager_remove_style_sheet(content_, noScroll_);
@@ -219,7 +232,8 @@ private:
     std::string CommittedUri() const { return committedUri_; }
 
     static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
-        if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) return false;
+        if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0)
+            return false;
         GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
         if (!in) return false;
         char buf[65536];
@@ -246,7 +260,8 @@ private:
         GBytes* bytes = g_bytes_new_take(g_strdup(json.c_str()), size);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         g_bytes_unref(bytes);
-        WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+        WebKitURISchemeResponse* resp =
+            webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
         webkit_uri_scheme_response_set_content_type(resp, "application/json; charset=utf-8");
         SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(h, "Access-Control-Allow-Origin", "*");
@@ -273,8 +288,11 @@ private:
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         switch (event) {
-            case WEBKIT_LOAD_STARTED: v->failed_ = false; break;
-            case WEBKIT_LOAD_REDIRECTED: break;
+            case WEBKIT_LOAD_STARTED:
+                v->failed_ = false;
+                break;
+            case WEBKIT_LOAD_REDIRECTED:
+                break;
             case WEBKIT_LOAD_COMMITTED: {
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
@@ -286,8 +304,10 @@ private:
                 const bool forward = webkit_web_view_can_go_forward(view);
                 const bool back = webkit_web_view_can_go_back(view);
                 if (v->events_) v->events_->OnNavigateComplete(address);
-                if (*alive && v->events_) v->events_->OnCommandStateChange(kCommandNavigateForward, forward);
-                if (*alive && v->events_) v->events_->OnCommandStateChange(kCommandNavigateBack, back);
+                if (*alive && v->events_)
+                    v->events_->OnCommandStateChange(kCommandNavigateForward, forward);
+                if (*alive && v->events_)
+                    v->events_->OnCommandStateChange(kCommandNavigateBack, back);
                 break;
             }
             case WEBKIT_LOAD_FINISHED: {
@@ -302,17 +322,20 @@ private:
         }
     }
 
-    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         v->failed_ = true;
         // A load stopped by a newer navigation or by a cancelled one is no
         // error of the page.
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+            g_error_matches(error, WEBKIT_POLICY_ERROR,
+                            WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
             return TRUE;
         }
         int code = kNavigateErrorCannotConnect;
-        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)) {
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR,
+                            WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)) {
             code = kNavigateErrorNotFound;
         } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
             code = kNavigateErrorOther;
@@ -321,16 +344,18 @@ private:
         return TRUE;  // keep the previous page instead of a built-in error page
     }
 
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer self) {
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+            WebKitNavigationAction* action =
+                webkit_navigation_policy_decision_get_navigation_action(nav);
             WebKitURIRequest* req = webkit_navigation_action_get_request(action);
             const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
             const char* frame = webkit_navigation_action_get_frame_name(action);
-            if (v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(uri ? uri : ""), Utf8ToWide(frame ? frame : ""),
+            if (v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(uri ? uri : ""),
+                                                           Utf8ToWide(frame ? frame : ""),
                                                            frame == nullptr || *frame == 0)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
@@ -344,7 +369,8 @@ private:
                 const guint status = resp ? webkit_uri_response_get_status_code(resp) : 0;
                 if (status >= 400 && v->events_) {
                     const char* uri = webkit_uri_response_get_uri(resp);
-                    v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""), static_cast<int>(status));
+                    v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""),
+                                                static_cast<int>(status));
                 }
             }
         }
@@ -363,7 +389,8 @@ private:
         // A move within the document (a fragment, history.pushState) keeps
         // the document: it stays the page that answers the bridge. The
         // address of a load that has not committed yet is not taken.
-        if (v->hasDocument_ && uri && v->committedUri_ != uri && SameDocumentOrigin(v->committedUri_, uri)) {
+        if (v->hasDocument_ && uri && v->committedUri_ != uri &&
+            SameDocumentOrigin(v->committedUri_, uri)) {
             v->committedUri_ = uri ? uri : "";
             if (v->events_) v->events_->OnLocationChange(Utf8ToWide(v->committedUri_));
         }
@@ -387,16 +414,19 @@ private:
         if (v->events_) v->events_->OnStatusTextChange(Utf8ToWide(text));
     }
 
-    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self) {
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer self) {
         return static_cast<WebKitView*>(self)->options_.contextMenu ? FALSE : TRUE;
     }
 
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         WebKitURIRequest* req = webkit_navigation_action_get_request(action);
-        const std::string uri = req && webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
+        const std::string uri =
+            req && webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
         const char* from = webkit_web_view_get_uri(view);
-        const bool cancel = v->events_ && v->events_->OnNewWindow(Utf8ToWide(uri), Utf8ToWide(from ? from : ""));
+        const bool cancel =
+            v->events_ && v->events_->OnNewWindow(Utf8ToWide(uri), Utf8ToWide(from ? from : ""));
         if (!cancel && !uri.empty()) OpenOutside(uri);
         return nullptr;  // no window of our own
     }
@@ -404,7 +434,8 @@ private:
     static void OnCallDone(GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<CallState> state(static_cast<CallState*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error);
         const bool ok = value != nullptr && error == nullptr;
         const ScriptValue out = ok ? FromJsc(value) : ScriptValue();
         if (value) g_object_unref(value);
@@ -427,7 +458,8 @@ private:
 
 void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    auto* v = view ? static_cast<WebKitView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
+    auto* v =
+        view ? static_cast<WebKitView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
     if (!v) {
         WebKitView::Refuse(request, "window.external is not available to this page");
         return;
@@ -438,7 +470,8 @@ void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
 }
 
 void RegisterBridgeScheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, kBridgeScheme, OnBridgeRequest, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, kBridgeScheme, OnBridgeRequest, nullptr,
+                                           nullptr);
     WebKitSecurityManager* sm = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, kBridgeScheme);
     // HTTPS pages may call it without a mixed-content block.
@@ -454,9 +487,9 @@ WebKitWebContext* ViewContext() {
     const std::string data = WideToUtf8(DataFolder());
     if (!data.empty()) {
         const std::string base = data + "/webkit";
-        WebKitWebsiteDataManager* manager =
-            webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
-                                            (base + "/cache").c_str(), nullptr);
+        WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+            "base-data-directory", base.c_str(), "base-cache-directory", (base + "/cache").c_str(),
+            nullptr);
         context = webkit_web_context_new_with_website_data_manager(manager);
         g_object_unref(manager);
     } else {

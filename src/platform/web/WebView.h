@@ -25,8 +25,8 @@ namespace Korvane::platform {
 
 // Answer of the program to a window.external access.
 enum class BridgeResult {
-    Handled,   // the value (possibly undefined) goes back to the page
-    Unknown,   // no such name: the page gets an exception
+    Handled,  // the value (possibly undefined) goes back to the page
+    Unknown,  // no such name: the page gets an exception
 };
 
 // Command ids of OnCommandStateChange.
@@ -44,7 +44,8 @@ class IWebViewEvents {
 public:
     // A navigation of the top frame (mainFrame) or of a sub-frame is about to
     // start; true cancels it.
-    virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName, bool mainFrame) = 0;
+    virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
+                                  bool mainFrame) = 0;
     // The top frame's new document has started to arrive.
     virtual void OnNavigateComplete(const std::wstring& uri) = 0;
     // The top frame's document has finished loading; once per load.
@@ -65,7 +66,8 @@ public:
     virtual bool OnNewWindow(const std::wstring& uri, const std::wstring& referrer) = 0;
     // window.external.<name> of a trusted page; arguments in the page's order.
     virtual BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
-                                      const std::vector<ScriptValue>& arguments, ScriptValue* result) = 0;
+                                      const std::vector<ScriptValue>& arguments,
+                                      ScriptValue* result) = 0;
 
 protected:
     ~IWebViewEvents() = default;

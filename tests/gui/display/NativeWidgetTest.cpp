@@ -1,7 +1,7 @@
 // A toolkit entry hosted in a child window: focus moves both ways and its
 // keys pass through the message loop before they reach it.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <array>
 #include <chrono>
@@ -43,7 +43,8 @@ void Pump(const std::function<bool(const Msg&)>& take = nullptr) {
     }
 }
 
-void RunWhilePumping(const std::string& command, const std::function<bool(const Msg&)>& take = nullptr) {
+void RunWhilePumping(const std::string& command,
+                     const std::function<bool(const Msg&)>& take = nullptr) {
     auto done = std::async(std::launch::async, [&] { return std::system(command.c_str()); });
     while (done.wait_for(5ms) != std::future_status::ready) Pump(take);
     for (int i = 0; i < 40; ++i) {
@@ -59,9 +60,10 @@ TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
     info.name = L"EntryHost";
     info.proc = HostProc;
     RegisterWindowClass(info);
-    HWindow top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100, 400, 200, nullptr,
-                                 nullptr);
-    HWindow child = CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30, top, nullptr);
+    HWindow top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100,
+                                 400, 200, nullptr, nullptr);
+    HWindow child =
+        CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30, top, nullptr);
     ASSERT_NE(child, nullptr);
     GtkWidget* entry = gtk_entry_new();
     ASSERT_TRUE(AttachNativeWidget(child, entry));
@@ -74,13 +76,15 @@ TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
     RunWhilePumping("xdotool mousemove 200 175 click 1 sleep 0.2");
     EXPECT_EQ(GetFocus(), child);
     ASSERT_FALSE(g_focusLog.empty());
-    EXPECT_EQ(g_focusLog.front(), (std::pair<std::uint32_t, WParam>{WM_KILLFOCUS, reinterpret_cast<WParam>(child)}));
+    EXPECT_EQ(g_focusLog.front(),
+              (std::pair<std::uint32_t, WParam>{WM_KILLFOCUS, reinterpret_cast<WParam>(child)}));
 
     // Keys come out of the loop for the child; the ones the loop takes never
     // reach the entry.
     int takenX = 0;
     RunWhilePumping("xdotool type --delay 40 'axb'", [&](const Msg& m) {
-        if (m.window == child && (m.message == WM_KEYDOWN || m.message == WM_KEYUP) && m.wParam == 'X') {
+        if (m.window == child && (m.message == WM_KEYDOWN || m.message == WM_KEYUP) &&
+            m.wParam == 'X') {
             ++takenX;
             return true;
         }

@@ -55,8 +55,8 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // Colour of one screen pixel as 0xRRGGBB, read back through ImageMagick.
 std::uint32_t ScreenPixel(int x, int y) {
-    std::string out = RunPumping("import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                                 " -depth 8 txt:- 2>/dev/null");
+    std::string out = RunPumping("import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                                 std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
     std::smatch m;
     if (!std::regex_search(out, m, std::regex("#([0-9A-Fa-f]{6})"))) return 0xFFFFFFFFu;
     return static_cast<std::uint32_t>(std::stoul(m[1].str(), nullptr, 16));
@@ -110,9 +110,14 @@ LResult DemoProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
             g_demo.hovered = false;
             InvalidateRect(h, nullptr, false);
             return 0;
-        case WM_CHAR: g_demo.typed += static_cast<wchar_t>(wp); return 0;
-        case WM_KEYDOWN: g_demo.keys.push_back(static_cast<int>(wp)); return 0;
-        default: return DefWindowProc(h, m, wp, lp);
+        case WM_CHAR:
+            g_demo.typed += static_cast<wchar_t>(wp);
+            return 0;
+        case WM_KEYDOWN:
+            g_demo.keys.push_back(static_cast<int>(wp));
+            return 0;
+        default:
+            return DefWindowProc(h, m, wp, lp);
     }
 }
 
@@ -132,7 +137,8 @@ protected:
         if (IsWindowSystemRunning()) ShutdownWindowSystem();
     }
     HWindow Open(const std::wstring& title) {
-        HWindow h = CreateWindowEx(0, L"TomelDemo", title, WS_POPUP | WS_VISIBLE, 200, 150, 300, 200, nullptr, nullptr);
+        HWindow h = CreateWindowEx(0, L"TomelDemo", title, WS_POPUP | WS_VISIBLE, 200, 150, 300,
+                                   200, nullptr, nullptr);
         EXPECT_NE(h, nullptr);
         Region shape = Region::RoundRect(0, 0, 301, 201, 40, 40);
         SetWindowRegion(h, &shape, true);
@@ -161,7 +167,8 @@ TEST_F(Display, UndecoratedWindowHasTheRoundedShape) {
 }
 
 TEST_F(Display, IconSetBeforeShowingReachesTheWindowManager) {
-    HWindow h = CreateWindowEx(0, L"TomelDemo", L"TomelIconTest", WS_POPUP, 100, 100, 200, 100, nullptr, nullptr);
+    HWindow h = CreateWindowEx(0, L"TomelDemo", L"TomelIconTest", WS_POPUP, 100, 100, 200, 100,
+                               nullptr, nullptr);
     std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000u);
     HIcon icon = CreateIconFromPixels(16, 16, red.data());
     SendMessage(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(icon));
@@ -180,27 +187,34 @@ TEST_F(Display, DoubleClicksAndWheelTurnsArriveAsMessages) {
     info.name = L"TomelDblDemo";
     info.style = CS_DBLCLKS;
     info.proc = [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN) got.push_back({m, 0});
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN)
+            got.push_back({m, 0});
         if (m == WM_MOUSEWHEEL) got.push_back({m, GetWheelDelta(wp)});
         return DemoProc(w, m, wp, lp);
     };
     RegisterWindowClass(info);
-    HWindow h = CreateWindowEx(0, L"TomelDblDemo", L"TomelDblTest", WS_POPUP | WS_VISIBLE, 200, 150, 300, 200, nullptr,
-                               nullptr);
+    HWindow h = CreateWindowEx(0, L"TomelDblDemo", L"TomelDblTest", WS_POPUP | WS_VISIBLE, 200, 150,
+                               300, 200, nullptr, nullptr);
     ASSERT_TRUE(PumpUntil([] { return g_demo.paints > 0; }));
-    RunPumping("xdotool mousemove 350 300 sleep 0.1 click --repeat 2 --delay 80 1 sleep 0.2 click 4 sleep 0.1 "
-               "click 5 sleep 0.1 click 3 sleep 0.2");
+    RunPumping(
+        "xdotool mousemove 350 300 sleep 0.1 click --repeat 2 --delay 80 1 sleep 0.2 click 4 sleep "
+        "0.1 "
+        "click 5 sleep 0.1 click 3 sleep 0.2");
     PumpUntil([] { return got.size() >= 5; });
-    std::vector<std::pair<std::uint32_t, int>> expected{
-        {WM_LBUTTONDOWN, 0}, {WM_LBUTTONDBLCLK, 0}, {WM_MOUSEWHEEL, 120}, {WM_MOUSEWHEEL, -120}, {WM_RBUTTONDOWN, 0}};
+    std::vector<std::pair<std::uint32_t, int>> expected{{WM_LBUTTONDOWN, 0},
+                                                        {WM_LBUTTONDBLCLK, 0},
+                                                        {WM_MOUSEWHEEL, 120},
+                                                        {WM_MOUSEWHEEL, -120},
+                                                        {WM_RBUTTONDOWN, 0}};
     EXPECT_EQ(got, expected);
     DestroyWindow(h);
 }
 
 TEST_F(Display, CaptionDragMovesTheWindow) {
     HWindow h = Open(L"TomelDragTest");
-    RunPumping("xdotool mousemove 300 165 sleep 0.2 mousedown 1 sleep 0.2 mousemove 340 185 sleep 0.1 "
-               "mousemove 380 205 sleep 0.2 mouseup 1 sleep 0.2");
+    RunPumping(
+        "xdotool mousemove 300 165 sleep 0.2 mousedown 1 sleep 0.2 mousemove 340 185 sleep 0.1 "
+        "mousemove 380 205 sleep 0.2 mouseup 1 sleep 0.2");
     Rect r;
     ASSERT_TRUE(PumpUntil([&] {
         GetWindowRect(h, &r);
@@ -226,13 +240,15 @@ TEST_F(Display, BorderResizeKeepsTheMinimumTrackingSize) {
         }
         return DemoProc(w, m, wp, lp);
     });
-    RunPumping("xdotool mousemove 480 335 sleep 0.2 mousedown 1 sleep 0.2 mousemove 450 320 sleep 0.1 "
-               "mousemove 300 250 sleep 0.2 mouseup 1 sleep 0.2");
+    RunPumping(
+        "xdotool mousemove 480 335 sleep 0.2 mousedown 1 sleep 0.2 mousemove 450 320 sleep 0.1 "
+        "mousemove 300 250 sleep 0.2 mouseup 1 sleep 0.2");
     Rect r;
     EXPECT_TRUE(PumpUntil([&] {
         GetWindowRect(h, &r);
         return r.Width() == 200 && r.Height() == 150;
-    })) << r.Width() << "x" << r.Height();
+    })) << r.Width()
+        << "x" << r.Height();
     EXPECT_EQ(r.left, 200);
     EXPECT_EQ(r.top, 150);
 }
@@ -249,16 +265,17 @@ TEST_F(Display, CaptureKeepsThePointerWhileTheButtonIsHeldOutside) {
         }
         return DemoProc(w, m, wp, lp);
     });
-    RunPumping("xdotool mousemove 300 300 sleep 0.1 mousedown 1 sleep 0.1 mousemove 800 600 sleep 0.1 "
-               "mousemove 900 700 sleep 0.1 mouseup 1 sleep 0.2");
+    RunPumping(
+        "xdotool mousemove 300 300 sleep 0.1 mousedown 1 sleep 0.1 mousemove 800 600 sleep 0.1 "
+        "mousemove 900 700 sleep 0.1 mouseup 1 sleep 0.2");
     ASSERT_TRUE(PumpUntil([] { return !ups.empty(); }));
     EXPECT_EQ(ups.front(), (Point{700, 550}));  // client coordinates, outside the window
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(Display, LayeredWindowShowsItsPixelsWithTheirAlpha) {
-    HWindow h = CreateWindowEx(WS_EX_LAYERED, L"TomelDemo", L"TomelLayeredTest", WS_POPUP, 600, 400, 100, 50,
-                               nullptr, nullptr);
+    HWindow h = CreateWindowEx(WS_EX_LAYERED, L"TomelDemo", L"TomelLayeredTest", WS_POPUP, 600, 400,
+                               100, 50, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     auto content = Bitmap::Create(100, 50);
     DeviceContext dc(*content);
@@ -298,11 +315,13 @@ TEST_F(Display, TypedTextArrivesAsCharacters) {
     HWindow h = Open(L"TomelTypeTest");
     RunPumping("xdotool mousemove 350 300 click 1 sleep 0.2");
     PumpUntil([&] { return GetFocus() == h; });
-    RunPumping("xdotool type --delay 30 'Ab1 ' && xdotool key Return BackSpace shift+1 F5 Page_Down");
+    RunPumping(
+        "xdotool type --delay 30 'Ab1 ' && xdotool key Return BackSpace shift+1 F5 Page_Down");
     EXPECT_TRUE(PumpUntil([] { return g_demo.typed.size() >= 7; }));
     EXPECT_EQ(g_demo.typed, std::wstring(L"Ab1 \r\b!"));
     // Keys carry the code of the key itself, whatever Shift makes of it.
-    std::vector<int> expected{VK_LSHIFT, 'A', 'B', '1', VK_SPACE, VK_RETURN, VK_BACK, VK_LSHIFT, '1', VK_F1 + 4, VK_NEXT};
+    std::vector<int> expected{VK_LSHIFT, 'A',       'B', '1',       VK_SPACE, VK_RETURN,
+                              VK_BACK,   VK_LSHIFT, '1', VK_F1 + 4, VK_NEXT};
     std::erase(expected, VK_LSHIFT);
     std::vector<int> got = g_demo.keys;
     std::erase(got, VK_SHIFT);
@@ -315,14 +334,16 @@ TEST_F(Display, InputMethodCommitsBecomeCharacters) {
     PumpUntil([&] { return GetFocus() == h; });
     // The toolkit's own input method: Ctrl+Shift+U, a code point, space.
     RunPumping("xdotool key ctrl+shift+u sleep 0.1 type --delay 40 '4e66' && xdotool key space");
-    EXPECT_TRUE(PumpUntil([] { return g_demo.typed.find(L'书') != std::wstring::npos; }, 3000ms)) << g_demo.typed.size();
+    EXPECT_TRUE(PumpUntil([] { return g_demo.typed.find(L'书') != std::wstring::npos; }, 3000ms))
+        << g_demo.typed.size();
 }
 
 TEST_F(Display, TooltipAppearsNearThePointerAndAScreenshotShowsIt) {
     HWindow h = Open(L"TomelTipTest");
     RunPumping("xdotool mousemove 330 240 sleep 0.2");
-    HWindow tip = CreateWindowEx(0, kTooltipClassName, L"", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr);
+    HWindow tip =
+        CreateWindowEx(0, kTooltipClassName, L"", WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, h, nullptr);
     ToolInfo ti;
     ti.flags = TTF_IDISHWND;
     ti.window = h;
@@ -347,7 +368,8 @@ TEST_F(Display, ClosingAndShutdownWithOpenWindowsAreClean) {
     HWindow other = Open(L"TomelCloseTest2");
     PostMessage(h, WM_CLOSE, 0, 0);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
-    EXPECT_EQ(RunPumping("xwininfo -name TomelCloseTest 2>&1").find("Map State: IsViewable"), std::string::npos);
+    EXPECT_EQ(RunPumping("xwininfo -name TomelCloseTest 2>&1").find("Map State: IsViewable"),
+              std::string::npos);
     EXPECT_TRUE(IsWindow(other));
     ShutdownWindowSystem();  // destroys the remaining window
     EXPECT_FALSE(IsWindow(other));

@@ -14,7 +14,8 @@ using namespace Korvane::platform;
     for (int shift = 0; shift < 32; shift += 8) {
         int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
         if (std::abs(a - e) > 1)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " != 0x" << expected;
+            return ::testing::AssertionFailure()
+                   << std::hex << "0x" << actual << " != 0x" << expected;
     }
     return ::testing::AssertionSuccess();
 }
@@ -51,7 +52,7 @@ TEST(Fill, BlendsWithAlphaAndClearWritesExactly) {
     EXPECT_EQ(b->GetPixel(2, 0), 0xFFFFFFFFu);
     dc.ClearRect({2, 0, 4, 4}, 0x80FF0000u);
     EXPECT_TRUE(Near(b->GetPixel(3, 3), 0x80800000u));  // premultiplied
-    dc.FillRect({0, 0, 4, 4}, 0x00FF0000u);              // alpha 0 draws nothing
+    dc.FillRect({0, 0, 4, 4}, 0x00FF0000u);             // alpha 0 draws nothing
     EXPECT_TRUE(Near(b->GetPixel(0, 0), 0xFFFF7F7Fu));
 }
 
@@ -81,7 +82,8 @@ TEST(Region, RoundRectLeavesTheRightAndBottomEdgeOut) {
     EXPECT_TRUE(r.Contains({0, 5}));
     EXPECT_TRUE(r.Contains({9, 5}));
     EXPECT_FALSE(r.Contains({10, 5}));
-    EXPECT_TRUE(Region::RoundRect(0, 0, 11, 11, 0, 0).Contains({0, 0}));  // no ellipse: square corners
+    EXPECT_TRUE(
+        Region::RoundRect(0, 0, 11, 11, 0, 0).Contains({0, 0}));  // no ellipse: square corners
     EXPECT_TRUE(Region::RoundRect(5, 5, 5, 9, 3, 3).IsEmpty());
     Region a(Rect{0, 0, 4, 4});
     a.Xor(Region(Rect{2, 2, 6, 6}));
@@ -188,7 +190,8 @@ TEST(Blit, StretchIsNearestNeighbourWithPaddedEdges) {
     auto dst = Bitmap::Create(6, 2);
     DeviceContext dc(*dst);
     dc.StretchBlt({0, 0, 6, 1}, *src, {0, 0, 3, 1});
-    const std::uint32_t row[] = {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu};
+    const std::uint32_t row[] = {0xFFFF0000u, 0xFFFF0000u, 0xFF00FF00u,
+                                 0xFF00FF00u, 0xFF0000FFu, 0xFF0000FFu};
     for (int x = 0; x < 6; ++x) EXPECT_EQ(dst->GetPixel(x, 0), row[x]) << x;
     // One source pixel stretched: its neighbours never bleed in.
     dc.StretchBlt({0, 1, 6, 2}, *src, {1, 0, 2, 1});

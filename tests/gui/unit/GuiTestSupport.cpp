@@ -34,7 +34,8 @@ void RegisterRecordingClass(const std::wstring& name, std::uint32_t classStyle) 
 std::vector<Received> Only(std::initializer_list<std::uint32_t> messages) {
     std::vector<Received> out;
     for (const auto& r : Log())
-        if (std::find(messages.begin(), messages.end(), r.message) != messages.end()) out.push_back(r);
+        if (std::find(messages.begin(), messages.end(), r.message) != messages.end())
+            out.push_back(r);
     return out;
 }
 
@@ -56,10 +57,12 @@ void OffscreenTest::TearDown() {
     Log().clear();
 }
 
-HWindow OffscreenTest::MakeWindow(int x, int y, int w, int h, std::uint32_t classStyle, std::uint32_t exStyle) {
+HWindow OffscreenTest::MakeWindow(int x, int y, int w, int h, std::uint32_t classStyle,
+                                  std::uint32_t exStyle) {
     std::wstring name = L"Rec" + std::to_wstring(classStyle);
     RegisterRecordingClass(name, classStyle);
-    HWindow hw = CreateWindowEx(exStyle, name, L"t", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr);
+    HWindow hw =
+        CreateWindowEx(exStyle, name, L"t", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr);
     offscreen::PumpMessages();
     return hw;
 }

@@ -43,7 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // A visible top-level window of the recording class at (x, y).
-    HWindow MakeWindow(int x, int y, int w, int h, std::uint32_t classStyle = 0, std::uint32_t exStyle = 0);
+    HWindow MakeWindow(int x, int y, int w, int h, std::uint32_t classStyle = 0,
+                       std::uint32_t exStyle = 0);
 };
 
 }  // namespace gui_test

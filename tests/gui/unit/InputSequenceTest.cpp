@@ -6,14 +6,16 @@ namespace {
 using Input = OffscreenTest;
 using offscreen::Button;
 
-constexpr std::uint32_t kMouse[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
-                                    WM_LBUTTONDBLCLK, WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_MOUSELEAVE,
-                                    WM_MOUSEHOVER, WM_CAPTURECHANGED, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_CONTEXTMENU};
+constexpr std::uint32_t kMouse[] = {
+    WM_NCHITTEST,      WM_SETCURSOR,   WM_MOUSEMOVE,     WM_LBUTTONDOWN, WM_LBUTTONUP,
+    WM_LBUTTONDBLCLK,  WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN, WM_MOUSELEAVE,  WM_MOUSEHOVER,
+    WM_CAPTURECHANGED, WM_RBUTTONDOWN, WM_RBUTTONUP,     WM_CONTEXTMENU};
 
 std::vector<Received> MouseLog() {
     std::vector<Received> out;
     for (const auto& r : Log())
-        if (std::find(std::begin(kMouse), std::end(kMouse), r.message) != std::end(kMouse)) out.push_back(r);
+        if (std::find(std::begin(kMouse), std::end(kMouse), r.message) != std::end(kMouse))
+            out.push_back(r);
     return out;
 }
 
@@ -39,7 +41,8 @@ TEST_F(Input, PointerEventsComeAfterHitTestAndSetCursor) {
     offscreen::MovePointer({131, 141});
     offscreen::PumpMessages();
     log = MouseLog();
-    ASSERT_EQ(Numbers(log), (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR, WM_NCMOUSEMOVE}));
+    ASSERT_EQ(Numbers(log),
+              (std::vector<std::uint32_t>{WM_NCHITTEST, WM_SETCURSOR, WM_NCMOUSEMOVE}));
     EXPECT_EQ(log[1].lParam, MakeLParam(HTCAPTION, WM_MOUSEMOVE));
     EXPECT_EQ(log[2].wParam, static_cast<WParam>(HTCAPTION));
     EXPECT_EQ(log[2].lParam, MakeLParam(131, 141));
@@ -50,7 +53,7 @@ TEST_F(Input, BorderHitTestSetsTheSizingCursor) {
     struct Case {
         int hit;
         int cursor;
-    } cases[] = {{HTLEFT, IDC_SIZEWE},       {HTBOTTOM, IDC_SIZENS},   {HTTOPLEFT, IDC_SIZENWSE},
+    } cases[] = {{HTLEFT, IDC_SIZEWE},         {HTBOTTOM, IDC_SIZENS}, {HTTOPLEFT, IDC_SIZENWSE},
                  {HTBOTTOMLEFT, IDC_SIZENESW}, {HTCAPTION, IDC_ARROW}, {HTCLIENT, IDC_ARROW}};
     int x = 150;
     for (const auto& c : cases) {
@@ -97,13 +100,13 @@ TEST_P(DoubleClick, SecondPressIsDoubleClickOnlyWhenAllowed) {
     EXPECT_EQ(HiWord(static_cast<std::uintptr_t>(cursor[0].lParam)), WM_LBUTTONDOWN);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DoubleClick,
-    ::testing::Values(ClickCase{"Dblclks", CS_DBLCLKS, 100, 0, WM_LBUTTONDBLCLK},
-                      ClickCase{"NoClassStyle", 0, 100, 0, WM_LBUTTONDOWN},
-                      ClickCase{"TooSlow", CS_DBLCLKS, 600, 0, WM_LBUTTONDOWN},
-                      ClickCase{"TooFar", CS_DBLCLKS, 100, 5, WM_LBUTTONDOWN}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DoubleClick,
+                         ::testing::Values(ClickCase{"Dblclks", CS_DBLCLKS, 100, 0,
+                                                     WM_LBUTTONDBLCLK},
+                                           ClickCase{"NoClassStyle", 0, 100, 0, WM_LBUTTONDOWN},
+                                           ClickCase{"TooSlow", CS_DBLCLKS, 600, 0, WM_LBUTTONDOWN},
+                                           ClickCase{"TooFar", CS_DBLCLKS, 100, 5, WM_LBUTTONDOWN}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Input, ThirdQuickClickIsAPlainPressAgain) {
     MakeWindow(0, 0, 100, 100, CS_DBLCLKS);
@@ -129,7 +132,8 @@ TEST_F(Input, LeaveTrackingFiresOnceWhenThePointerLeaves) {
     offscreen::MovePointer({400, 400});
     offscreen::MovePointer({401, 400});
     offscreen::PumpMessages();
-    EXPECT_EQ(Numbers(Only({WM_MOUSEMOVE, WM_MOUSELEAVE})), (std::vector<std::uint32_t>{WM_MOUSEMOVE, WM_MOUSELEAVE}));
+    EXPECT_EQ(Numbers(Only({WM_MOUSEMOVE, WM_MOUSELEAVE})),
+              (std::vector<std::uint32_t>{WM_MOUSEMOVE, WM_MOUSELEAVE}));
 
     // Arming while the pointer is already outside reports the leave at once.
     Log().clear();
@@ -154,9 +158,12 @@ TEST_F(Input, LeaveWhileTheButtonIsHeldThenReleaseOutsideGoesToTheCapture) {
     offscreen::MovePointer({50, 60});  // outside, button still down
     offscreen::ReleaseButton(Button::Left);
     offscreen::PumpMessages();
-    auto log = Only({WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE, WM_LBUTTONUP, WM_CAPTURECHANGED});
-    ASSERT_EQ(Numbers(log), (std::vector<std::uint32_t>{WM_MOUSELEAVE, WM_MOUSEMOVE, WM_LBUTTONUP, WM_CAPTURECHANGED}));
-    EXPECT_EQ(log[1].lParam, MakeLParam(-50, -40));  // captured: client coordinates outside the window
+    auto log = Only(
+        {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE, WM_LBUTTONUP, WM_CAPTURECHANGED});
+    ASSERT_EQ(Numbers(log), (std::vector<std::uint32_t>{WM_MOUSELEAVE, WM_MOUSEMOVE, WM_LBUTTONUP,
+                                                        WM_CAPTURECHANGED}));
+    EXPECT_EQ(log[1].lParam,
+              MakeLParam(-50, -40));  // captured: client coordinates outside the window
     EXPECT_EQ(PointFromLParam(log[2].lParam), (Point{-50, -40}));
     EXPECT_EQ(GetCapture(), nullptr);
 }
@@ -254,9 +261,9 @@ TEST_F(Input, KeysAndTextGoToTheFocusWindow) {
         got.push_back({k.message, k.wParam});
     }
     std::vector<std::pair<std::uint32_t, WParam>> expected{
-        {WM_KEYDOWN, VK_TAB},     {WM_KEYUP, VK_TAB},      {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'F'},
-        {WM_SYSKEYUP, 'F'},       {WM_SYSKEYUP, VK_MENU},  {WM_CHAR, L'a'},          {WM_CHAR, L'书'},
-        {WM_CHAR, 0x1F600}};
+        {WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}, {WM_SYSKEYDOWN, VK_MENU},
+        {WM_SYSKEYDOWN, 'F'}, {WM_SYSKEYUP, 'F'}, {WM_SYSKEYUP, VK_MENU},
+        {WM_CHAR, L'a'},      {WM_CHAR, L'书'},   {WM_CHAR, 0x1F600}};
     EXPECT_EQ(got, expected);
     EXPECT_EQ(keys[1].lParam & (1u << 31), static_cast<LParam>(1u << 31));  // key-up bit
     EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
@@ -308,7 +315,8 @@ namespace {
 
 TEST_F(Input, ChildWindowsGetTheirOwnCoordinatesAndAskTheParentForTheCursor) {
     HWindow top = MakeWindow(100, 100, 300, 200);
-    HWindow child = CreateWindowEx(0, L"Rec0", L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 50, top, nullptr);
+    HWindow child =
+        CreateWindowEx(0, L"Rec0", L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 50, top, nullptr);
     ASSERT_NE(child, nullptr);
     Respond() = [&](HWindow w, std::uint32_t m, WParam, LParam) -> std::optional<LResult> {
         if (w == top && m == WM_SETCURSOR) {
@@ -335,7 +343,8 @@ TEST_F(Input, ChildWindowsGetTheirOwnCoordinatesAndAskTheParentForTheCursor) {
 
 TEST_F(Input, FocusComesBackToTheChildThatHadItWhenTheProgramIsReactivated) {
     HWindow top = MakeWindow(100, 100, 300, 200);
-    HWindow child = CreateWindowEx(0, L"Rec0", L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 50, top, nullptr);
+    HWindow child =
+        CreateWindowEx(0, L"Rec0", L"", WS_CHILD | WS_VISIBLE, 50, 40, 100, 50, top, nullptr);
     SetFocus(child);
     offscreen::FocusOtherProgram(top);
     offscreen::PumpMessages();

@@ -80,8 +80,9 @@ TEST_F(Paint, LayeredWindowKeepsPerPixelAlphaAndGetsNoPaintMessages) {
 
 TEST_F(Paint, TooltipShowsTheToolTextInsideTheWorkArea) {
     HWindow host = MakeWindow(1800, 1000, 100, 30);
-    HWindow tip = CreateWindowEx(0, kTooltipClassName, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, host, nullptr);
+    HWindow tip =
+        CreateWindowEx(0, kTooltipClassName, L"", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, host, nullptr);
     ASSERT_NE(tip, nullptr);
     ToolInfo ti;
     ti.flags = TTF_IDISHWND;

@@ -63,10 +63,14 @@ TEST(FontMapping, WindowsFacesMapToInstalledCjkFamilies) {
     struct Case {
         const wchar_t* face;
         const char* first;
-    } cases[] = {{L"宋体", "Noto Sans CJK SC"},     {L"微软雅黑", "Noto Sans CJK SC"},
-                 {L"Microsoft YaHei", "Noto Sans CJK SC"}, {L"ARIAL", "Noto Sans CJK SC"},
-                 {L"楷体", "Noto Serif CJK SC"},   {L"Courier New", "Noto Sans Mono CJK SC"},
-                 {L"", "Noto Sans CJK SC"},        {L"No Such Face 123", "Noto Sans CJK SC"}};
+    } cases[] = {{L"宋体", "Noto Sans CJK SC"},
+                 {L"微软雅黑", "Noto Sans CJK SC"},
+                 {L"Microsoft YaHei", "Noto Sans CJK SC"},
+                 {L"ARIAL", "Noto Sans CJK SC"},
+                 {L"楷体", "Noto Serif CJK SC"},
+                 {L"Courier New", "Noto Sans Mono CJK SC"},
+                 {L"", "Noto Sans CJK SC"},
+                 {L"No Such Face 123", "Noto Sans CJK SC"}};
     for (const auto& c : cases) {
         std::string family = MapFontFamily(c.face);
         EXPECT_EQ(family.substr(0, family.find(',')), c.first) << family;
@@ -122,7 +126,8 @@ TEST(DrawText, WordBreakAndEllipsesStayInsideTheWidth) {
     Fonts fonts;
     DeviceContext dc;
     dc.SelectFont(fonts.Default());
-    const std::wstring longText = L"The quick brown fox jumps over the lazy dog 敏捷的棕色狐狸跳过了懒狗";
+    const std::wstring longText =
+        L"The quick brown fox jumps over the lazy dog 敏捷的棕色狐狸跳过了懒狗";
     Rect wrapped{0, 0, 120, 0};
     int height = dc.DrawText(longText, wrapped, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_GE(height, 3 * dc.GetTextMetrics().height);
@@ -207,7 +212,8 @@ TEST(DrawTextMultiline, CalcRectGivesWidestLineAndLinesTimesHeightPlusSpacing) {
     dc.SelectFont(fonts.Default());
     const int h = dc.GetTextMetrics().height;
     const int wide = dc.GetTextExtent(L"longer line").cx;
-    for (const wchar_t* text : {L"short\nlonger line", L"short\r\nlonger line", L"short\n\n\nlonger line"}) {
+    for (const wchar_t* text :
+         {L"short\nlonger line", L"short\r\nlonger line", L"short\n\n\nlonger line"}) {
         Rect r{0, 0, 0, 0};
         DrawTextMultiline(dc, r, DT_CALCRECT, 3, text);
         EXPECT_EQ(r.right, wide) << text;
@@ -275,7 +281,8 @@ TEST(HtmlText, MeasuringTagsEscapesAndRawText) {
     EXPECT_EQ(measure(L"{y 30}one").Height(), 30);
     EXPECT_EQ(measure(L"one {f big}two").Height(), fonts.GetFontByName(L"big")->Metrics().height);
     // Colour and font tags do not carry over a line break.
-    EXPECT_EQ(measure(L"{f big}one{n}two").Height(), fonts.GetFontByName(L"big")->Metrics().height + h);
+    EXPECT_EQ(measure(L"{f big}one{n}two").Height(),
+              fonts.GetFontByName(L"big")->Metrics().height + h);
 }
 
 TEST(HtmlText, WrapsAtWordsAndNeverLeavesTheRectangle) {
@@ -308,13 +315,14 @@ TEST(HtmlText, MalformedAndHostileTagsEndCleanly) {
     for (int i = 0; i < 5000; ++i) manyMoves += L"{x 99999999}";
     std::wstring manyBreaks;
     for (int i = 0; i < 2000; ++i) manyBreaks += L"{p 99999}a{/p}{y -50}{n}";
-    const std::wstring cases[] = {L"{",          L"<",          L"{/",        L"{b",          L"{b bold",
-                                  L"{r}{/r",     L"{r",         L"<{",        L"{<",          L"}}}>>>",
-                                  L"{c #zz}x",   L"{c}x{/c}",   L"{q what}x", L"{/z}x{/}",    L"\n\n\n",
-                                  L"{p}{p}{p}",  manyMoves,     manyBreaks,   L"{s}x{s}y{/s}"};
+    const std::wstring cases[] = {
+        L"{",      L"<",         L"{/",     L"{b",       L"{b bold",     L"{r}{/r",    L"{r",
+        L"<{",     L"{<",        L"}}}>>>", L"{c #zz}x", L"{c}x{/c}",    L"{q what}x", L"{/z}x{/}",
+        L"\n\n\n", L"{p}{p}{p}", manyMoves, manyBreaks,  L"{s}x{s}y{/s}"};
     for (const auto& text : cases) {
-        for (std::uint32_t format : {0u, DT_SINGLELINE, DT_WORDBREAK, DT_WORDBREAK | DT_END_ELLIPSIS,
-                                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, DT_RIGHT | DT_BOTTOM}) {
+        for (std::uint32_t format :
+             {0u, DT_SINGLELINE, DT_WORDBREAK, DT_WORDBREAK | DT_END_ELLIPSIS,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE, DT_RIGHT | DT_BOTTOM}) {
             Rect r{10, 10, 190, 90};
             DrawHtmlText(dc, &fonts, r, text, 0xFF000000u, L"", format);
             Rect m{10, 10, 190, 90};

@@ -123,15 +123,18 @@ TEST_F(Loop, NestedModalLoopsEndOnCloseAndPassQuitOutwards) {
     HWindow owner = MakeWindow(0, 0, 300, 300);
     RegisterRecordingClass(L"Dialog");
     for (bool quit : {false, true}) {
-        HWindow dialog = CreateWindowEx(0, L"Dialog", L"", WS_POPUP, 10, 10, 100, 100, owner, nullptr);
+        HWindow dialog =
+            CreateWindowEx(0, L"Dialog", L"", WS_POPUP, 10, 10, 100, 100, owner, nullptr);
         bool sawQuit = false;
         bool ownerDisabledInside = false;
         bool outerEnded = false;
         Respond() = [&](HWindow w, std::uint32_t m, WParam, LParam) -> std::optional<LResult> {
             if (w == dialog && m == WM_APP + 1) {
                 ownerDisabledInside = !IsWindowEnabled(owner);
-                if (quit) PostQuitMessage(7);
-                else PostMessage(dialog, WM_CLOSE, 0, 0);
+                if (quit)
+                    PostQuitMessage(7);
+                else
+                    PostMessage(dialog, WM_CLOSE, 0, 0);
             }
             if (w == owner && m == WM_APP + 2) {
                 RunModal(dialog, &sawQuit);

@@ -10,9 +10,11 @@ using Lifecycle = OffscreenTest;
 
 TEST_F(Lifecycle, CreationSendsTheClassicSequenceAndShowsWhenVisible) {
     RegisterRecordingClass(L"Seq");
-    HWindow h = CreateWindowEx(0, L"Seq", L"title", WS_POPUP | WS_VISIBLE, 10, 20, 300, 200, nullptr, nullptr);
+    HWindow h = CreateWindowEx(0, L"Seq", L"title", WS_POPUP | WS_VISIBLE, 10, 20, 300, 200,
+                               nullptr, nullptr);
     ASSERT_NE(h, nullptr);
-    auto seq = Numbers(Only({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SHOWWINDOW, WM_SIZE, WM_MOVE}));
+    auto seq = Numbers(Only({WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SHOWWINDOW,
+                             WM_SIZE, WM_MOVE}));
     std::vector<std::uint32_t> expected{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,
                                         WM_SHOWWINDOW,    WM_SIZE,     WM_MOVE};
     EXPECT_EQ(seq, expected);
@@ -34,7 +36,8 @@ TEST_F(Lifecycle, CreationAbortedByNcCreateOrCreate) {
             if (m == refuse) return refuse == WM_NCCREATE ? 0 : -1;
             return std::nullopt;
         };
-        HWindow h = CreateWindowEx(0, L"Abort", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr);
+        HWindow h =
+            CreateWindowEx(0, L"Abort", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr);
         EXPECT_EQ(h, nullptr);
         EXPECT_TRUE(Only({WM_SHOWWINDOW}).empty());
         EXPECT_EQ(Only({WM_NCDESTROY}).size(), 1u);
@@ -60,8 +63,10 @@ TEST_F(Lifecycle, StaleHandlesAreHarmlessAndNeverReused) {
 TEST_F(Lifecycle, DestroyOrderOwnedFirstThenParentBeforeChildren) {
     RegisterRecordingClass(L"Tree");
     HWindow top = CreateWindowEx(0, L"Tree", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr);
-    HWindow child = CreateWindowEx(0, L"Tree", L"", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, top, nullptr);
-    HWindow grandChild = CreateWindowEx(0, L"Tree", L"", WS_CHILD | WS_VISIBLE, 1, 1, 5, 5, child, nullptr);
+    HWindow child =
+        CreateWindowEx(0, L"Tree", L"", WS_CHILD | WS_VISIBLE, 5, 5, 20, 20, top, nullptr);
+    HWindow grandChild =
+        CreateWindowEx(0, L"Tree", L"", WS_CHILD | WS_VISIBLE, 1, 1, 5, 5, child, nullptr);
     HWindow owned = CreateWindowEx(0, L"Tree", L"", WS_POPUP, 0, 0, 10, 10, top, nullptr);
     EXPECT_EQ(GetWindow(owned, GW_OWNER), top);
     EXPECT_EQ(GetParent(child), top);
@@ -71,8 +76,9 @@ TEST_F(Lifecycle, DestroyOrderOwnedFirstThenParentBeforeChildren) {
     std::vector<std::pair<HWindow, std::uint32_t>> got;
     for (auto& r : Only({WM_DESTROY, WM_NCDESTROY})) got.push_back({r.window, r.message});
     std::vector<std::pair<HWindow, std::uint32_t>> expected{
-        {owned, WM_DESTROY},         {owned, WM_NCDESTROY},   {top, WM_DESTROY},  {child, WM_DESTROY},
-        {grandChild, WM_DESTROY},    {grandChild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+        {owned, WM_DESTROY},   {owned, WM_NCDESTROY},    {top, WM_DESTROY},
+        {child, WM_DESTROY},   {grandChild, WM_DESTROY}, {grandChild, WM_NCDESTROY},
+        {child, WM_NCDESTROY}, {top, WM_NCDESTROY}};
     EXPECT_EQ(got, expected);
     for (HWindow h : {top, child, grandChild, owned}) EXPECT_FALSE(IsWindow(h));
 }
@@ -120,10 +126,11 @@ TEST_F(Lifecycle, PropsUserDataAndSubclassing) {
     EXPECT_EQ(GetWindowUserData(h), 42);
     static int subclassed = 0;
     subclassed = 0;
-    WindowProc old = SetWindowProc(h, [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-        if (m == WM_USER + 7) return ++subclassed;
-        return RecordingProc(w, m, wp, lp);
-    });
+    WindowProc old =
+        SetWindowProc(h, [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+            if (m == WM_USER + 7) return ++subclassed;
+            return RecordingProc(w, m, wp, lp);
+        });
     EXPECT_EQ(old, &RecordingProc);
     EXPECT_EQ(SendMessage(h, WM_USER + 7, 0, 0), 1);
 }

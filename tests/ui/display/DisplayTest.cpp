@@ -36,7 +36,8 @@ public:
     }
     ZRControl* FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) override {
         if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) return nullptr;
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data)))
+            return nullptr;
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if (ZRControl* r = (*it)->FindControl(proc, data, flags)) return r;
         }
@@ -55,11 +56,13 @@ public:
         auto* root = new Panel;
         root->SetBkColor(0xFFE0E0E0);
         auto* caption = root->Add(new ZRControl, {0, 0, 320, 40});
-        caption->ApplyAttributeList(L"caption=\"true\" normalbkcolor=\"#FF203040\" text=\"Tomel\" "
-                                    L"normaltextcolor=\"#FFFFFFFF\" align=\"vcen singleline\"");
+        caption->ApplyAttributeList(
+            L"caption=\"true\" normalbkcolor=\"#FF203040\" text=\"Tomel\" "
+            L"normaltextcolor=\"#FFFFFFFF\" align=\"vcen singleline\"");
         button = root->Add(new ZRControl, {40, 80, 200, 130});
-        button->ApplyAttributeList(L"normalbkcolor=\"#FF1060C0\" hotbkcolor=\"#FFC03010\" tooltip=\"Open the book\" "
-                                   L"tooltipdelaytime=\"300\" text=\"Read\" align=\"center vcen singleline\"");
+        button->ApplyAttributeList(
+            L"normalbkcolor=\"#FF1060C0\" hotbkcolor=\"#FFC03010\" tooltip=\"Open the book\" "
+            L"tooltipdelaytime=\"300\" text=\"Read\" align=\"center vcen singleline\"");
         paintManager.AttachDialog(root);
         paintManager.AddNotifier(this);
         return 0;
@@ -73,16 +76,22 @@ using DisplayTest = testsupport::RealDisplayTest;
 
 TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
     DemoWindow win;
-    const HWindow h = win.Create(nullptr, L"TomelUiDisplayTest", WS_POPUP | WS_VISIBLE, 0, 200, 150, 320, 200);
+    const HWindow h =
+        win.Create(nullptr, L"TomelUiDisplayTest", WS_POPUP | WS_VISIBLE, 0, 200, 150, 320, 200);
     ASSERT_TRUE(h);
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowSurface(h) != nullptr && GetWindowSurface(h)->GetPixel(100, 100) == 0xFF1060C0u; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return GetWindowSurface(h) != nullptr &&
+               GetWindowSurface(h)->GetPixel(100, 100) == 0xFF1060C0u;
+    }));
 
     // The rounded shape reaches the X server.
     const std::string shape = RunCommand("xwininfo -shape -name TomelUiDisplayTest 2>&1");
     EXPECT_NE(std::string::npos, shape.find("Window shape extents")) << shape;
     Rect r;
     GetWindowRect(h, &r);
-    const auto screenPixel = [&](int x, int y) { return testsupport::ImportPixel(r.left + x, r.top + y); };
+    const auto screenPixel = [&](int x, int y) {
+        return testsupport::ImportPixel(r.left + x, r.top + y);
+    };
     // The corner pixel is cut away; just inside, the caption shows.
     std::string inside;
     EXPECT_TRUE(PumpUntil([&] {
@@ -92,7 +101,8 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
     EXPECT_EQ(std::string::npos, screenPixel(0, 0).find("#203040"));
 
     // Hover: the real pointer over the button turns it to its hot colour.
-    RunCommand("xdotool mousemove " + std::to_string(r.left + 100) + " " + std::to_string(r.top + 100));
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 100) + " " +
+               std::to_string(r.top + 100));
     EXPECT_TRUE(PumpUntil([&] { return GetWindowSurface(h)->GetPixel(100, 100) == 0xFFC03010u; }));
     // A screenshot of the screen shows it too (once the window system has
     // drawn the new surface).
@@ -110,13 +120,14 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
 
     // Dragging the caption band moves the window.
     const auto idle = [] { return false; };
-    RunCommand("xdotool mousemove " + std::to_string(r.left + 150) + " " + std::to_string(r.top + 20));
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 150) + " " +
+               std::to_string(r.top + 20));
     PumpUntil(idle, 200);
     RunCommand("xdotool mousedown 1");
     PumpUntil(idle, 200);
     for (int step = 1; step <= 4; ++step) {
         RunCommand("xdotool mousemove " + std::to_string(r.left + 150 + 10 * step) + " " +
-              std::to_string(r.top + 20 + 10 * step));
+                   std::to_string(r.top + 20 + 10 * step));
         PumpUntil(idle, 100);
     }
     RunCommand("xdotool mouseup 1");

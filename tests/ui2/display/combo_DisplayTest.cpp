@@ -18,7 +18,8 @@ ZRCombo* AddCombo(HostWindow& w, int items) {
     combo->SetAttribute(L"dropbox", L"inset=\"1,1,1,1\" bkcolor=\"#FFFFFFFF\"");
     for (int i = 0; i < items; ++i) {
         auto* item = new ZRComboElement;
-        item->ApplyAttributeList(L"height=\"22\" selectedbkcolor=\"#FF3070C0\" hotbkcolor=\"#FFD0E0F0\"");
+        item->ApplyAttributeList(
+            L"height=\"22\" selectedbkcolor=\"#FF3070C0\" hotbkcolor=\"#FFD0E0F0\"");
         item->SetText(L"第" + std::to_wstring(i + 1) + L"章");
         combo->Add(item);
     }
@@ -65,7 +66,8 @@ TEST_F(ComboDisplay, OpenMoveWithDownAndClick) {
     const ZRRect third = combo->GetComboItem(3)->GetPos();
     ClickScreen(r.left + 40, r.top + (third.top + third.bottom) / 2);
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(popup); }));
-    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}), (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 3, 0}}));
+    EXPECT_EQ(w.Take({UINOTIFY_ITEMSELECT}),
+              (std::vector<Heard>{{UINOTIFY_ITEMSELECT, combo, 3, 0}}));
     EXPECT_EQ(combo->GetCurSel(), 3);
     EXPECT_EQ(GetPopupGrab(), nullptr);
 

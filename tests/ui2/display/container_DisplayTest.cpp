@@ -25,8 +25,8 @@ public:
     std::wstring GetWindowClassName() const override { return L"TomelContainerDisplayTest"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
         paintManager.Init(window_);
-        paintManager.AddDefaultAttributeList(L"ListScrollBar",
-                                             L"dispatch=\"mousewheel\" linesize=\"30\" width=\"10\"");
+        paintManager.AddDefaultAttributeList(
+            L"ListScrollBar", L"dispatch=\"mousewheel\" linesize=\"30\" width=\"10\"");
         list = new ZRVerticalLayout;
         list->SetManager(&paintManager);
         list->SetAttribute(L"vscrollbar", L"ListScrollBar");
@@ -51,10 +51,12 @@ using ContainerDisplay = testsupport::RealDisplayTest;
 
 TEST_F(ContainerDisplay, WheelAndPageDownScrollALongList) {
     ListWindow win;
-    const HWindow h = win.Create(nullptr, L"TomelContainerDisplayTest", WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 300);
+    const HWindow h = win.Create(nullptr, L"TomelContainerDisplayTest", WS_POPUP | WS_VISIBLE, 0,
+                                 100, 100, 200, 300);
     ASSERT_TRUE(h);
     ZRVerticalLayout* list = win.list;
-    ASSERT_TRUE(PumpUntil([&] { return GetWindowSurface(h) && GetWindowSurface(h)->GetPixel(50, 10) == kEven; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return GetWindowSurface(h) && GetWindowSurface(h)->GetPixel(50, 10) == kEven; }));
     ASSERT_EQ(list->GetScrollRange().cy, 2700);
 
     Rect r;
@@ -75,7 +77,8 @@ TEST_F(ContainerDisplay, WheelAndPageDownScrollALongList) {
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == 60; }));
 
     // Over the bar (it passes the wheel to the list).
-    RunCommand("xdotool mousemove " + std::to_string(r.left + 195) + " " + std::to_string(r.top + 150) + " click 5");
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 195) + " " +
+               std::to_string(r.top + 150) + " click 5");
     EXPECT_TRUE(PumpUntil([&] { return list->GetScrollPos().cy == 90; }));
 
     // Page Down with the keyboard: a click on a row gives the window the

@@ -25,8 +25,8 @@ protected:
     static platform::HWindow Show(HostWindow& w, int width = 420, int height = 300) {
         w.root->SetBkColor(0xFFF0F0F0u);
         const platform::HWindow h =
-            w.Create(nullptr, L"TomelPopupsDisplay", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width,
-                     height);
+            w.Create(nullptr, L"TomelPopupsDisplay", platform::WS_POPUP | platform::WS_VISIBLE, 0,
+                     kLeft, kTop, width, height);
         EXPECT_TRUE(h);
         EXPECT_TRUE(PumpUntil([&] { return platform::GetWindowSurface(h) != nullptr; }));
         Idle(200);

@@ -14,7 +14,8 @@ using EditDisplay = RealDisplayTest;
 TEST_F(EditDisplay, TypingReturnAndAClickElsewhere) {
     HostWindow w;
     auto* edit = w.root->Put(new ZREdit, {20, 30, 220, 60});
-    edit->ApplyAttributeList(L"normaltextpadding=\"4,4,4,4\" nativebkcolor=\"#FFFFFFE0\" maxchar=\"10\"");
+    edit->ApplyAttributeList(
+        L"normaltextpadding=\"4,4,4,4\" nativebkcolor=\"#FFFFFFE0\" maxchar=\"10\"");
     const HWindow h = Show(w);
     ASSERT_TRUE(h);
 
@@ -80,7 +81,8 @@ TEST_F(EditDisplay, DigitsOnlyBoxRefusesLetters) {
     const HWindow h = Show(w);
     ASSERT_TRUE(h);
     Click(100, 45);
-    ASSERT_TRUE(PumpUntil([&] { return edit->GetEditWnd() && GetFocus() == edit->GetEditWnd()->GetHWND(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return edit->GetEditWnd() && GetFocus() == edit->GetEditWnd()->GetHWND(); }));
     Idle(200);
     Xdo("type --delay 60 a1b2");
     ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == L"12"; }));
@@ -105,7 +107,8 @@ TEST_F(EditDisplay, MultiLineAndPasswordBoxes) {
     ASSERT_TRUE(h);
 
     Click(100, 50);
-    ASSERT_TRUE(PumpUntil([&] { return notes->GetEditWnd() && GetFocus() == notes->GetEditWnd()->GetHWND(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return notes->GetEditWnd() && GetFocus() == notes->GetEditWnd()->GetHWND(); }));
     Idle(200);
     Xdo("type --delay 60 'ab cd'");
     ASSERT_TRUE(PumpUntil([&] { return notes->GetText() == L"ab cd"; }));
@@ -117,7 +120,8 @@ TEST_F(EditDisplay, MultiLineAndPasswordBoxes) {
 
     Click(100, 165);
     ASSERT_TRUE(PumpUntil([&] { return notes->GetEditWnd() == nullptr; }));
-    ASSERT_TRUE(PumpUntil([&] { return secret->GetEditWnd() && GetFocus() == secret->GetEditWnd()->GetHWND(); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return secret->GetEditWnd() && GetFocus() == secret->GetEditWnd()->GetHWND(); }));
     const HWindow box = secret->GetEditWnd()->GetHWND();
     EXPECT_EQ(SendMessage(box, EM_GETPASSWORDCHAR, 0, 0), L'#');
     Idle(200);

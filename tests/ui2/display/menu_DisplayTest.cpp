@@ -12,7 +12,8 @@ using namespace platform;
 
 const wchar_t* const kMenuXml =
     L"<Root><Window name=\"SortMenu\">"
-    L"<Default name=\"Menu\" value=\"inset=&quot;2,2,2,2&quot; bkcolor=&quot;#FFFFFFFF&quot; width=&quot;160&quot;\"/>"
+    L"<Default name=\"Menu\" value=\"inset=&quot;2,2,2,2&quot; bkcolor=&quot;#FFFFFFFF&quot; "
+    L"width=&quot;160&quot;\"/>"
     L"<Menu>"
     L"<MenuElement id=\"301\" text=\"按时间\" height=\"26\" hotbkcolor=\"#FFD0E0F0\"/>"
     L"<MenuElement id=\"302\" text=\"按名称\" height=\"26\" hotbkcolor=\"#FFD0E0F0\"/>"
@@ -35,7 +36,8 @@ protected:
         menu->Init(L"", nullptr, kMenuXml, "SortMenu", UIBUILD_TEXT, L"", x, y);
         menu->ShowWindow(true, true);
         const HWindow h = menu->GetHWND();
-        EXPECT_TRUE(PumpUntil([&] { return GetPopupGrab() == h && GetWindowSurface(h) != nullptr; }));
+        EXPECT_TRUE(
+            PumpUntil([&] { return GetPopupGrab() == h && GetWindowSurface(h) != nullptr; }));
         Idle(200);
         return menu;
     }

@@ -7,9 +7,9 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "support/RealDisplay.h"
-#include "ui3/Ui3TestUtil.h"
 #include "ui/ZRPicture.h"
 #include "ui/ZRRichEdit.h"
+#include "ui3/Ui3TestUtil.h"
 
 namespace Korvane {
 namespace {
@@ -29,8 +29,8 @@ protected:
     }
     void Show(int width = 320, int height = 200) {
         w.root->SetBkColor(0xFFF0F0F0u);
-        window = w.Create(nullptr, L"ui3 display", platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft, kTop, width,
-                          height);
+        window = w.Create(nullptr, L"ui3 display", platform::WS_POPUP | platform::WS_VISIBLE, 0,
+                          kLeft, kTop, width, height);
         ASSERT_TRUE(window);
         ASSERT_TRUE(PumpUntil([&] { return platform::GetWindowSurface(window) != nullptr; }));
         Idle(200);
@@ -65,7 +65,8 @@ TEST_F(RealWindowTest, KeysTypedUnderXReachTheRichEdit) {
     Xdo("type --delay 30 ab");
     Xdo("key Return");
     Xdo("type --delay 30 c");
-    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\nc"; })) << platform::WideToUtf8(edit->GetText());
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\nc"; }))
+        << platform::WideToUtf8(edit->GetText());
     w.heard.clear();
     Xdo("key ctrl+Return BackSpace");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n"; }));
@@ -89,7 +90,8 @@ TEST_F(RealWindowTest, FrameThreadRepaintsReachTheWindow) {
         EXPECT_TRUE(PumpUntil([&] {
             const platform::Bitmap* s = platform::GetWindowSurface(window);
             return s && s->GetPixel(16, 16) == colour;
-        })) << std::hex << colour;
+        })) << std::hex
+            << colour;
     }
 }
 
