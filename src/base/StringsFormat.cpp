@@ -169,7 +169,12 @@ std::string PrintDouble(const std::string& format, int width, int precision, dou
     const char* point = std::localeconv()->decimal_point;
     if (point && *point && std::strcmp(point, ".") != 0) {
         const std::size_t at = text.find(point);
-        if (at != std::string::npos) text.replace(at, std::strlen(point), ".");
+        if (at != std::string::npos) {
+            std::string dotted = text.substr(0, at);
+            dotted += '.';
+            dotted.append(text, at + std::strlen(point));
+            text = std::move(dotted);
+        }
     }
     return text;
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "TempFiles.h"
 #include "base/Strings.h"
 
 namespace Korvane {
@@ -196,6 +199,30 @@ TEST(StringsFormat, FormatIntoBuffer) {
     const FormatArg wide[] = {FormatArg(2000000000), FormatArg(5)};
     EXPECT_EQ(FormatIntoBuffer(8, buffer, L"%*d", wide), 1);
     EXPECT_EQ(std::wstring(buffer), L"       ");
+}
+
+// Numbers print with '.' even when LC_NUMERIC uses a comma: a German locale
+// is compiled into the test's folder, so the test needs no installed locale.
+class CommaLocaleFormat : public tomel_test::TempFiles {};
+
+TEST_F(CommaLocaleFormat, NumbersKeepTheDot) {
+    const std::string folder = dir_.string();
+    const std::string build =
+        "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' 2>/dev/null";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    ASSERT_TRUE(switched);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const std::wstring fixed = FormatString(L"%.2f|%-9.1f|", 1234.5, -0.25);
+    const std::wstring exponent = FormatString(L"%e|%+G", 1.5, 2.5e-7);
+    const std::wstring general = FormatString(L"%#g|%010.3f", 2.0, 3.14159);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(fixed, L"1234.50|-0.2     |");
+    EXPECT_EQ(exponent, L"1.500000e+00|+2.5E-07");
+    EXPECT_EQ(general, L"2.00000|000003.142");
 }
 
 }  // namespace
