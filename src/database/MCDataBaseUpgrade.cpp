@@ -148,6 +148,9 @@ bool RefreshSiteTable(MCSqlite& templateDb, MCSqlite& userDb) {
     }
 
     const std::wstring work = schema::kSiteWorkTable;
+    // A work table left by an upgrade that stopped half-way would make every
+    // later upgrade fail here.
+    if (userDb.ExecSQL(L"Drop Table If Exists " + work + L";") == -1) return false;
     if (userDb.ExecSQL(schema::CreateSiteTableText(work)) == -1) return false;
     const auto& columns = schema::SiteColumns();
     {

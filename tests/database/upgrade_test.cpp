@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "base/Md5.h"
 #include "database/MCDataBaseUpgrade.h"
+#include "database/Schema.h"
 #include "database/SiteRulesFile.h"
 
 namespace Korvane::test {
@@ -123,6 +124,28 @@ TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(User("select count(*) from pragma_table_info('Site')"), "29\n");
     EXPECT_EQ(ShellQuery(m_upgrade.userDataBasePath, "pragma integrity_check;"), "ok\n");
+}
+
+// A work table left behind by an upgrade that stopped half-way (another
+// program, a crash between its statements) is replaced, not tripped over.
+TEST_F(UpgradeTest, LeftoverSiteWorkTableIsReplaced) {
+    {
+        MCBookDataBase db;
+        db.Open(m_upgrade.userDataBasePath);
+        db.EnsureTables();
+        ASSERT_TRUE(WriteSiteTable(db.Connection(), {Rule(L"s1", L"旧名")}));
+        db.SetDataBaseVersion(L"57");
+    }
+    const std::string work = Narrow(schema::kSiteWorkTable);
+    ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, "create table " + work +
+                                                     "(SiteID text, Stale text);"
+                                                     "insert into " +
+                                                     work + " values('junk','x');"),
+              0);
+    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
+    EXPECT_EQ(User("select SiteID, SiteName from Site order by SiteID"), "s1|站一\ns2|站二\n");
+    EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "60\n");
+    EXPECT_EQ(User("select count(*) from sqlite_master where name='" + work + "'"), "0\n");
 }
 
 TEST_F(UpgradeTest, Version55TablesAreConvertedOnce) {
