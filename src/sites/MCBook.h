@@ -24,11 +24,11 @@ class MCBook;
 // or delete that book synchronously.
 class IBook {
 public:
-    virtual void OnScore(MCBook* book, bool value) = 0;  // never called by MCBook
+    // MCBook itself never calls OnScore.
+    virtual void OnScore(MCBook* book, bool value) = 0;
     virtual void OnInfo(MCBook* book, bool failed) = 0;
     virtual void OnCover(MCBook* book, bool ok) = 0;
     virtual void OnChapterList(MCBook* book, bool failed) = 0;
-    virtual void OnReserved(MCBook* book, bool value) = 0;  // never called
     virtual void OnChaptersDone(MCBook* book, bool failed) = 0;
     virtual void OnChapterProgress(MCBook* book, int32_t index, int32_t count) = 0;
 

@@ -54,7 +54,6 @@ public:
     void OnInfo(MCBook* book, bool failed) override;
     void OnCover(MCBook*, bool) override {}
     void OnChapterList(MCBook* book, bool failed) override;
-    void OnReserved(MCBook*, bool) override {}
     void OnChaptersDone(MCBook* book, bool failed) override;
     void OnChapterProgress(MCBook* book, int32_t index, int32_t count) override;
 

@@ -34,7 +34,6 @@ public:
         Add(failed ? "list-failed" : "list");
         if (failed) listFailed.Set();
     }
-    void OnReserved(MCBook*, bool) override {}
     void OnChaptersDone(MCBook*, bool failed) override {
         Add(failed ? "done-failed" : "done");
         done.Set();
