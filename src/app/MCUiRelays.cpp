@@ -42,12 +42,9 @@ void MCBookDLMgrRelay::OnDownloadProgress(const std::wstring& siteId, const std:
     link_.Post([=](IBookDLMgr& w) { w.OnDownloadProgress(siteId, storyId, percent); });
 }
 
-void MCSearchStoryManagerRelay::OnSearchResult(const std::wstring& siteId,
-                                               const std::wstring& bookId,
-                                               const std::wstring& siteName,
-                                               const std::wstring& bookName,
-                                               const std::wstring& author,
-                                               const std::wstring& lastChapter) {
+void MCSearchStoryManagerRelay::OnSearchResult(
+    const std::wstring& siteId, const std::wstring& bookId, const std::wstring& siteName,
+    const std::wstring& bookName, const std::wstring& author, const std::wstring& lastChapter) {
     link_.Post([=](ISearchStoryManager& w) {
         w.OnSearchResult(siteId, bookId, siteName, bookName, author, lastChapter);
     });

@@ -102,13 +102,11 @@ public:
     void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                         const std::wstring& siteName, const std::wstring& bookName,
                         const std::wstring& author, const std::wstring& last) override {
-        Add("Result " + U(siteId) + "/" + U(bookId) + " " + U(siteName) + " " + U(bookName) +
-            " " + U(author) + " " + U(last));
+        Add("Result " + U(siteId) + "/" + U(bookId) + " " + U(siteName) + " " + U(bookName) + " " +
+            U(author) + " " + U(last));
         if (onResult) onResult();
     }
-    void OnSiteSearchDone(const std::wstring& siteName) override {
-        Add("SiteDone " + U(siteName));
-    }
+    void OnSiteSearchDone(const std::wstring& siteName) override { Add("SiteDone " + U(siteName)); }
     void OnSearchFinished() override { Add("SearchFinished"); }
 
     void OnBookUpdated(ZRStoryConcern* c, const std::wstring& s, const std::wstring& b) override {
@@ -191,15 +189,11 @@ std::vector<RelayCall> EveryRelayCall() {
          "Started fxgbk/1001"},
         {[=](ListenerWnd& x) { x.downloadsRelay.OnDownloadQueued(w("fxgbk"), w("1002")); },
          "Queued fxgbk/1002"},
-        {[=](ListenerWnd& x) {
-             x.downloadsRelay.OnDownloadFinished(kBook, w("fxgbk"), w("1001"));
-         },
+        {[=](ListenerWnd& x) { x.downloadsRelay.OnDownloadFinished(kBook, w("fxgbk"), w("1001")); },
          "Finished " + book + " fxgbk/1001"},
         {[=](ListenerWnd& x) { x.downloadsRelay.OnDownloadFailed(w("fxutf"), w("2002")); },
          "Failed fxutf/2002"},
-        {[=](ListenerWnd& x) {
-             x.downloadsRelay.OnDownloadProgress(w("fxutf"), w("2001"), 12.5f);
-         },
+        {[=](ListenerWnd& x) { x.downloadsRelay.OnDownloadProgress(w("fxutf"), w("2001"), 12.5f); },
          "Percent fxutf/2001 125"},
         {[=](ListenerWnd& x) {
              x.searchRelay.OnSearchResult(w("fxgbk"), w("1001"), w("书海阁"), w("天涯明月"),
