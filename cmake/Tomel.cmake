@@ -20,24 +20,32 @@ function(tomel_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# tomel_add_test(<name> LABEL unit|display|e2e [DEPS ...] [NO_MAIN] [TIMEOUT s])
-# One GoogleTest binary from every .cpp of the calling folder; each test case
-# becomes one CTest test carrying the label.
+# tomel_add_test(<name> LABEL unit|display|e2e [DEPS ...] [SOURCES ...] [TIMEOUT s])
+# One GoogleTest binary from every .cpp of the calling folder (or from SOURCES
+# when given); each test case becomes one CTest test carrying the label.
+# Display tests all run one way: their main (tests/support/DisplayTestMain.cpp)
+# starts an X server of the process's own and gives it data and runtime folders
+# of its own, so parallel tests never share the pointer, the screen or a lock.
 function(tomel_add_test name)
-  cmake_parse_arguments(A "NO_MAIN" "LABEL;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "DEPS;SOURCES" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  if(A_NO_MAIN)
+  if(A_LABEL STREQUAL "display")
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DisplayTestMain.cpp)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
@@ -48,13 +56,24 @@ function(tomel_add_test name)
     TOMEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
   if(A_LABEL STREQUAL "display")
-    # Display tests move the pointer and take the keyboard focus: never two
-    # at once on one X server.
+    # Still one display test at a time: they are heavy, and timing-sensitive
+    # checks stay steady when they do not compete with each other.
     list(APPEND props RESOURCE_LOCK x11display)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+endfunction()
+
+# tomel_add_test_folders(): adds every child folder that has a CMakeLists.txt.
+# Test folders mirror src/, so a folder may hold tests and folders of tests.
+function(tomel_add_test_folders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()
 
 # tomel_embed_resources(<target> MANIFEST <file>)

@@ -12,12 +12,15 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DTOMEL_FUZZ=ON -DTOMEL_BUILD_BENCH=OFF >/dev/null
-targets=(tomel_fuzz_zip_reader tomel_fuzz_deflate_roundtrip)
+# Every tests/fuzz/<name>_fuzz.cpp is a target; a line "// fuzz-options: ..." in
+# it gives its libFuzzer options.
+mapfile -t names < <(cd "$top/tests/fuzz" && ls *_fuzz.cpp | sed 's/_fuzz\.cpp$//')
+targets=("${names[@]/#/tomel_fuzz_}")
 cmake --build "$dir" --target "${targets[@]}"
 
 # Seeds: a few small archives made by python's zipfile.
 seeds=$dir/fuzz-seeds/zip_reader
-mkdir -p "$seeds" "$dir/fuzz-corpus/zip_reader" "$dir/fuzz-corpus/deflate_roundtrip"
+mkdir -p "$seeds"
 python3 - "$seeds" <<'PY'
 import sys, zipfile, os
 out = sys.argv[1]
@@ -35,8 +38,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TMPDIR=$dir/fuzz-tmp
 rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 cd "$dir"
-"$dir/tests/fuzz/tomel_fuzz_zip_reader" -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
-  "$dir/fuzz-corpus/zip_reader" "$seeds"
-"$dir/tests/fuzz/tomel_fuzz_deflate_roundtrip" -max_total_time="$seconds" -max_len=300000 -timeout=30 -rss_limit_mb=2048 \
-  "$dir/fuzz-corpus/deflate_roundtrip"
+for name in "${names[@]}"; do
+  options=$(sed -n 's|^// fuzz-options: ||p' "$top/tests/fuzz/${name}_fuzz.cpp")
+  mkdir -p "$dir/fuzz-corpus/$name"
+  extra=()
+  [ -d "$dir/fuzz-seeds/$name" ] && extra=("$dir/fuzz-seeds/$name")
+  # shellcheck disable=SC2086
+  "$dir/tests/fuzz/tomel_fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 $options \
+    "$dir/fuzz-corpus/$name" "${extra[@]}"
+done
 rm -rf "$TMPDIR"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/gui/Draw.h"
-#include "ui/ZRControl.h"
-#include "ui/ZRPaintManager.h"
-#include "ui/ZRResourceManager.h"
+#include "ui/core/ZRControl.h"
+#include "ui/core/ZRPaintManager.h"
+#include "ui/images/ZRResourceManager.h"
 
 using namespace Korvane;
 using platform::Bitmap;

@@ -14,9 +14,9 @@
 
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
-#include "ui/ZRPaintManager.h"
-#include "ui/ZRWebBrowser.h"
-#include "ui/ZRWindowWnd.h"
+#include "ui/core/ZRPaintManager.h"
+#include "ui/core/ZRWindowWnd.h"
+#include "ui/hosting/ZRWebBrowser.h"
 
 namespace {
 

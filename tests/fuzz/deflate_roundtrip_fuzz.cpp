@@ -1,3 +1,4 @@
+// fuzz-options: -max_len=300000 -timeout=30
 // Our deflate, read in chunks of a size the input chooses, must inflate back
 // (with zlib) to exactly the input.
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// fuzz-options: -max_len=8192 -timeout=20
 // The archive reader on arbitrary bytes: open, list every entry, extract
 // everything into a scratch folder. Nothing may crash or leave the folder.
 #include <cstdint>

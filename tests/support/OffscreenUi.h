@@ -10,8 +10,8 @@
 
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
-#include "ui/ZRPaintManager.h"
-#include "ui/ZRWindowWnd.h"
+#include "ui/core/ZRPaintManager.h"
+#include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane::testsupport {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "platform/gui/Window.h"
-#include "ui/ZRPaintManager.h"
+#include "ui/core/ZRPaintManager.h"
 
 namespace Korvane::testsupport {
 

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "base/ZRSingleton.h"
+#include "base/http/MCWinHttpManager.h"
+#include "platform/core/Text.h"
+#include "support/TestServer.h"
+
+using namespace Korvane;
+using tomel_test::ScopedEnv;
+using tomel_test::TempDir;
+using tomel_test::TestServer;
+
+namespace {
+
+std::atomic<int> g_deleted{0};
+
+// A request that counts its deletions.
+class CountedRequest : public MCWinHttp {
+public:
+    using MCWinHttp::MCWinHttp;
+    ~CountedRequest() override { ++g_deleted; }
+};
+
+struct CountingSink : IWinHttp {
+    std::atomic<int> completed{0};
+    std::atomic<int> failed{0};
+    std::atomic<int> progress{0};
+    std::atomic<bool> throwOnComplete{false};
+    std::wstring OnHttpComplete(MCWinHttp*, bool f, ZRHandle*) override {
+        ++completed;
+        if (f) ++failed;
+        if (throwOnComplete) throw std::runtime_error("bad rule");
+        return std::wstring();
+    }
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override { ++progress; }
+};
+
+template <class Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+std::wstring W(const std::string& s) {
+    return platform::Utf8ToWide(s);
+}
+
+class ManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_deleted = 0;
+        server.Http().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("fast", "application/octet-stream");
+        });
+        // Streams until the test releases it.
+        server.Http().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+                    if (release) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string chunk(1024, 's');
+                    sink.write(chunk.data(), chunk.size());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    return true;
+                });
+        });
+        server.Start();
+    }
+    void TearDown() override {
+        release = true;
+        manager.Shutdown();
+    }
+
+    TempDir data;
+    ScopedEnv dataEnv{"TOMEL_DATA_DIR", data.Path().string()};
+    std::atomic<bool> release{false};
+    TestServer server;
+    MCWinHttpManager manager;
+};
+
+}  // namespace
+
+TEST(ManagerSingleton, OneInstancePerProcess) {
+    EXPECT_EQ(&ZRSingleton<MCWinHttpManager>::Instance(),
+              &ZRSingleton<MCWinHttpManager>::Instance());
+}
+
+TEST_F(ManagerTest, FinishedRequestsAreDeletedAndTheWorkerEnds) {
+    CountingSink sink;
+    constexpr int kCount = 20;
+    for (int i = 0; i < kCount; ++i)
+        manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    ASSERT_TRUE(WaitFor([&] { return g_deleted == kCount; }));
+    EXPECT_EQ(sink.completed, kCount);
+    EXPECT_EQ(sink.failed, 0);
+    EXPECT_EQ(manager.ActiveCount(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return !manager.IsRunning(); }));
+    EXPECT_EQ(manager.FinishedCount(), 0u);
+
+    // The worker starts again on demand.
+    manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    ASSERT_TRUE(WaitFor([&] { return g_deleted == kCount + 1; }));
+}
+
+TEST_F(ManagerTest, StartTwiceAndFinishTwiceAreHarmless) {
+    CountingSink sink;
+    auto* r = new CountedRequest(&sink);
+    manager.Start(r, W(server.Url("/slow")));
+    manager.Start(r, W(server.Url("/slow")));
+    EXPECT_EQ(manager.ActiveCount(), 1u);
+    ASSERT_TRUE(WaitFor([&] { return sink.progress > 0; }));
+    EXPECT_TRUE(manager.IsActive(r));
+    manager.Finish(r);  // the owner detaches
+    EXPECT_FALSE(manager.IsActive(r));
+    manager.Finish(r);
+    ASSERT_TRUE(WaitFor([&] { return g_deleted == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(sink.completed, 0);
+}
+
+TEST_F(ManagerTest, CancelDuringTheDownloadDeliversNoCompletion) {
+    CountingSink sink;
+    auto* r = new CountedRequest(&sink);
+    manager.Start(r, W(server.Url("/slow")));
+    ASSERT_TRUE(WaitFor([&] { return sink.progress > 2; }));
+    manager.Cancel(r);
+    const int progressAtCancel = sink.progress;
+    ASSERT_TRUE(WaitFor([&] { return g_deleted == 1; }));
+    EXPECT_EQ(sink.completed, 0);
+    EXPECT_LE(sink.progress, progressAtCancel + 1);
+}
+
+TEST_F(ManagerTest, SinkExceptionStillFinishesTheRequest) {
+    CountingSink sink;
+    sink.throwOnComplete = true;
+    manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    ASSERT_TRUE(WaitFor([&] { return g_deleted == 1; }));
+    EXPECT_EQ(sink.completed, 1);
+    EXPECT_EQ(manager.ActiveCount(), 0u);
+}
+
+TEST_F(ManagerTest, SinkMayStartTheNextRequest) {
+    struct ChainSink : IWinHttp {
+        MCWinHttpManager* manager = nullptr;
+        std::wstring url;
+        std::atomic<int> left{5};
+        std::atomic<int> completed{0};
+        std::wstring OnHttpComplete(MCWinHttp*, bool, ZRHandle*) override {
+            ++completed;
+            if (--left > 0) manager->Start(new CountedRequest(this), url);
+            return std::wstring();
+        }
+        void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+    } sink;
+    sink.manager = &manager;
+    sink.url = W(server.Url("/fast"));
+    manager.Start(new CountedRequest(&sink), sink.url);
+    ASSERT_TRUE(WaitFor([&] { return g_deleted == 5; }));
+    EXPECT_EQ(sink.completed, 5);
+}
+
+TEST_F(ManagerTest, ShutdownStopsAndDeletesEverythingThenRefusesStarts) {
+    CountingSink slowSink;
+    CountingSink fastSink;
+    constexpr int kCount = 200;
+    std::vector<MCWinHttp*> slow;
+    for (int i = 0; i < kCount; ++i) {
+        const bool isSlow = i % 2 == 0;
+        auto* r = new CountedRequest(isSlow ? &slowSink : &fastSink);
+        r->RetryLimit = 1;
+        manager.Start(r, W(server.Url(isSlow ? "/slow" : "/fast")));
+        if (isSlow) slow.push_back(r);
+        if (i % 10 == 0) manager.Cancel(r);
+    }
+    ASSERT_TRUE(WaitFor([&] { return slowSink.progress > 50; }));
+    // A third of the slow ones are cancelled first; the rest stop at shutdown.
+    for (std::size_t i = 0; i < slow.size(); i += 3) manager.Cancel(slow[i]);
+    manager.Shutdown();
+    EXPECT_EQ(g_deleted, kCount);
+    EXPECT_EQ(slowSink.completed, 0);
+    EXPECT_EQ(manager.ActiveCount(), 0u);
+    EXPECT_EQ(manager.FinishedCount(), 0u);
+    EXPECT_FALSE(manager.IsRunning());
+
+    const auto before = server.RequestCount();
+    CountingSink late;
+    manager.Start(new CountedRequest(&late), W(server.Url("/fast")));
+    EXPECT_EQ(g_deleted, kCount + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.RequestCount(), before);
+    EXPECT_EQ(late.completed, 0);
+}
+
+TEST_F(ManagerTest, OwnedRequestIsAbortedAndDeletedByItsOwner) {
+    CountingSink sink;
+    {
+        CountedRequest r(&sink);
+        r.AutoFinish = false;
+        r.Start(W(server.Url("/slow")));
+        ASSERT_TRUE(WaitFor([&] { return sink.progress > 0; }));
+        r.Abort();
+        const int progressAtAbort = sink.progress;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(sink.progress, progressAtAbort);
+    }  // the destructor waits for the thread
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(sink.completed, 0);
+}
+
+TEST_F(ManagerTest, DestroyedWithoutShutdownStillDeletesItsRequests) {
+    CountingSink sink;
+    {
+        MCWinHttpManager local;
+        for (int i = 0; i < 5; ++i) local.Start(new CountedRequest(&sink), W(server.Url("/slow")));
+        local.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+        ASSERT_TRUE(WaitFor([&] { return sink.progress > 5; }));
+    }
+    EXPECT_EQ(g_deleted, 6);
+}

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/Text.h"
+
+using namespace Korvane::platform;
+
+namespace {
+
+std::string Hex(const std::string& s) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : s) {
+        std::snprintf(buf, sizeof buf, "%02x", c);
+        out += buf;
+    }
+    return out;
+}
+
+// Runs python3's codecs as the outside oracle.
+std::string PythonHex(const std::string& expr) {
+    std::string cmd = "python3 -c \"import sys; sys.stdout.write(" + expr + ")\"";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(TextUtf, RoundTripsEveryPlane) {
+    const std::wstring text = L"a\u00e9\u4e2d\U0001F600z";
+    const std::string utf8 = WideToUtf8(text);
+    EXPECT_EQ(Hex(utf8), "61c3a9e4b8adf09f98807a");
+    EXPECT_EQ(Utf8ToWide(utf8), text);
+    const std::u16string u16 = WideToUtf16(text);
+    ASSERT_EQ(u16.size(), 6u);
+    EXPECT_EQ(u16[3], 0xD83D);
+    EXPECT_EQ(u16[4], 0xDE00);
+    EXPECT_EQ(Utf16ToWide(u16), text);
+    EXPECT_EQ(Utf16Length(text), 6u);
+}
+
+TEST(TextUtf, IllFormedInputBecomesReplacement) {
+    struct Case {
+        std::string bytes;
+        std::wstring expected;
+    } cases[] = {
+        {"\x80"
+         "A",
+         L"\uFFFDA"},
+        {"A\xE4\xBD", L"A\uFFFD"},                          // cut-off sequence at the end
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+        {"\xE4\xBD"
+         "A",
+         L"\uFFFDA"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToWide(c.bytes), c.expected) << Hex(c.bytes);
+    EXPECT_EQ(Utf16ToWide(u"\xD800x"), L"\uFFFDx");
+}
+
+TEST(TextCodePage, Gbk936MatchesPythonWithUnderscoreForUnmappable) {
+    const std::wstring text = L"\u7b2c\u4e00\u7ae0 \u3000\u6e2c\u8a66\U0001F600\u00e9 ok";
+    const std::string ours = WideToCodePage(kAnsiCodePage, text);
+    const std::string oracle = PythonHex(
+        "'\\u7b2c\\u4e00\\u7ae0 \\u3000\\u6e2c\\u8a66\\U0001F600\\u00e9 ok'"
+        ".encode('cp936', errors='replace').replace(b'?', b'_').hex()");
+    ASSERT_FALSE(oracle.empty()) << "python3 not available";
+    EXPECT_EQ(Hex(ours), oracle);
+    bool used = false;
+    WideToCodePage(kAnsiCodePage, L"\U0001F600", '_', &used);
+    EXPECT_TRUE(used);
+}
+
+TEST(TextCodePage, DecodingReplacesBadBytesAndKeepsTheRest) {
+    const std::string gbk = "\xb5\xda\xd2\xbb\xd5\xc2";  // 第一章
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage, gbk), L"\u7b2c\u4e00\u7ae0");
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage,
+                             "a\xff"
+                             "b\xb5"),
+              L"a\uFFFDb\uFFFD");
+    EXPECT_EQ(CodePageToWide(kUtf8CodePage, "\xe4\xb8\xad"), L"\u4e2d");
+    bool ok = true;
+    EXPECT_TRUE(CodePageToWide(12345, "x", &ok).empty());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(IsCodePageAvailable(12345));
+    EXPECT_TRUE(IsCodePageAvailable(936));
+}
+
+TEST(TextCodePage, LongTextIsNeverTruncated) {
+    std::wstring text;
+    for (int i = 0; i < 100000; ++i) text += (i % 7 == 0) ? L'\U0001F600' : L'\u4e2d';
+    const std::string gbk = WideToGbk(text);
+    EXPECT_EQ(gbk.size(), 100000u / 7 + 1 + (100000u - (100000u / 7 + 1)) * 2);
+    const std::wstring back = GbkToWide(gbk);
+    EXPECT_EQ(back.size(), text.size());
+}
+
+TEST(TextFold, SimpleLowerCasing) {
+    struct Case {
+        wchar_t in, out;
+    } cases[] = {{L'A', L'a'},           {L'z', L'z'},           {L'\u00c9', L'\u00e9'},
+                 {L'\u00d7', L'\u00d7'}, {L'\u0391', L'\u03b1'}, {L'\u0416', L'\u0436'},
+                 {L'\u0401', L'\u0451'}, {L'\uff21', L'\uff41'}, {L'\u4e2d', L'\u4e2d'},
+                 {L'\u0178', L'\u00ff'}};
+    for (const auto& c : cases) EXPECT_EQ(FoldCase(c.in), c.out) << static_cast<int>(c.in);
+}

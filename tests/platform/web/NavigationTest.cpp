@@ -1,0 +1,290 @@
+// Navigation, the browser events and the host settings on a real view.
+#include <atomic>
+#include <thread>
+
+#include "platform/web/WebTestUtil.h"
+
+namespace Korvane::webtest {
+namespace {
+
+using platform::ScriptValue;
+
+// F5 as the message loop meets it: a key message of the view's window while
+// the view has the focus.
+void PressF5(TestBrowser& b) {
+    b.SetFocus();
+    PumpFor(50);
+    ASSERT_EQ(platform::GetFocus(), b.GetHostWindow());
+    platform::PostMessage(b.GetHostWindow(), platform::WM_KEYDOWN, platform::VK_F1 + 4, 0);
+    platform::PostMessage(b.GetHostWindow(), platform::WM_KEYUP, platform::VK_F1 + 4, 0);
+}
+
+TEST_F(WebTest, ALoadReportsItsStepsAndTheLocation) {
+    TestBrowser& b = Open();
+    const std::wstring url = PageUrl("bridge.html");
+    ASSERT_TRUE(Load(b, url));
+    const std::string u = TestBrowser::Narrow(url);
+    const std::vector<std::string> expected = {"before " + u, "navigated " + u, "document " + u};
+    EXPECT_EQ(b.log, expected);
+    EXPECT_EQ(b.GetLocationUrl(), url);
+    PumpUntil([&] { return !b.title.empty(); });
+    EXPECT_EQ(b.title, L"allowed");
+    EXPECT_EQ(b.progressMax, 10000);
+    EXPECT_EQ(b.lastProgress, 10000);
+    EXPECT_EQ(b.GetNavigateError(), 0);
+    // A second page: back becomes possible.
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    EXPECT_TRUE(b.commands[CSC_NAVIGATEBACK]);
+    EXPECT_FALSE(b.commands[CSC_NAVIGATEFORWARD]);
+}
+
+TEST_F(WebTest, AnAbsolutePathIsShownAsItsFile) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, platform::Utf8ToWide((pages / "child.html").string())));
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
+}
+
+TEST_F(WebTest, DocumentCompleteComesOncePerTopFrameLoad) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("frames.html")));
+    PumpFor(500);  // the frames have loaded by now
+    EXPECT_EQ(b.documents, 1);
+    // F5 in the focused view reloads: one more document.
+    PressF5(b);
+    ASSERT_TRUE(PumpUntil([&] { return b.documents == 2; }));
+    PumpFor(500);
+    EXPECT_EQ(b.documents, 2);
+}
+
+TEST_F(WebTest, F5CanBeSwitchedOff) {
+    TestBrowser& b = Open([](TestBrowser& tb) { tb.SetAttribute(L"enablef5", L"false"); });
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    PressF5(b);
+    PumpFor(700);
+    EXPECT_EQ(b.documents, 1);
+}
+
+TEST_F(WebTest, ErrorsRaiseNavigateError) {
+    PageServer server;
+    TestBrowser& b = Open();
+    // An HTTP error status: the server's page is still shown.
+    b.Navigate(server.Url("missing.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !b.errors.empty() && b.documents == 1; }));
+    EXPECT_EQ(b.errors, std::vector<long>{404});
+    EXPECT_EQ(b.GetNavigateError(), 1);
+    // A new navigation clears the flag.
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    EXPECT_EQ(b.GetNavigateError(), 0);
+    // Nobody listens on the port any more.
+    const std::wstring gone = server.Url("bridge.html");
+    server.Stop();
+    b.Navigate(gone);
+    ASSERT_TRUE(PumpUntil([&] { return b.errors.size() == 2; }));
+    EXPECT_EQ(b.errors[1], platform::kNavigateErrorCannotConnect);
+    EXPECT_EQ(b.GetNavigateError(), 1);
+    // A missing file of ours.
+    b.Navigate(PageUrl("no-such-page.html"));
+    ASSERT_TRUE(PumpUntil([&] { return b.errors.size() == 3; }));
+    PumpFor(300);
+    EXPECT_EQ(b.documents, 2);  // failed loads complete no document
+}
+
+TEST_F(WebTest, BeforeNavigateCanCancel) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    b.blockUrl = L"child.html";
+    b.log.clear();
+    ASSERT_EQ(Call(b, L"go", {PageUrl("child.html")}), UI_S_OK);
+    PumpFor(700);
+    ASSERT_FALSE(b.log.empty());
+    EXPECT_EQ(b.log[0].rfind("before ", 0), 0u);
+    EXPECT_EQ(b.log.size(), 1u);
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
+}
+
+TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {
+    std::vector<std::string> opened;
+    platform::SetOutsideOpener([&](const std::string& uri) { opened.push_back(uri); });
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_EQ(Call(b, L"openWindow", {L"http://127.0.0.1:9/book.html"}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !b.newWindows.empty(); }));
+    EXPECT_EQ(b.newWindows[0], "http://127.0.0.1:9/book.html");
+    EXPECT_EQ(b.newWindowFrom, TestBrowser::Narrow(PageUrl("bridge.html")));
+    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:9/book.html"});
+    b.cancelNewWindow = true;
+    ASSERT_EQ(Call(b, L"openWindow", {L"http://127.0.0.1:9/other.html"}), UI_S_OK);
+    PumpFor(500);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(b.newWindows.size(), 1u);  // cancelled in the first handler
+}
+
+TEST_F(WebTest, ScrollBarsCanBeSwitchedOff) {
+    for (bool bars : {true, false}) {
+        SCOPED_TRACE(bars);
+        TestBrowser& b = Open([bars](TestBrowser& tb) {
+            tb.SetAttribute(L"enablescrollbar", bars ? L"true" : L"false");
+        });
+        ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+        ASSERT_EQ(Call(b, L"overflow", {}), UI_S_OK);
+        ASSERT_FALSE(b.reports.empty());
+        EXPECT_EQ(b.reports.back().at(0).text == L"hidden", !bars);
+        // The page's own script still scrolls it.
+        ASSERT_EQ(Call(b, L"scrollState", {L"250"}), UI_S_OK);
+        EXPECT_EQ(lastValue, ScriptValue::FromInt(250));
+        platform::DestroyWindow(window->GetHWND());
+        PumpFor(50);
+        window.reset();
+    }
+}
+
+TEST_F(WebTest, ScriptCallsNeedADocumentAndAFunction) {
+    TestBrowser& b = Open();
+    EXPECT_EQ(b.CallScriptFunction(L"report", {L"x"}), UI_E_NOTIMPL);
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    EXPECT_EQ(Call(b, L"noSuchFunction", {L"x"}), UI_E_FAIL);
+    // A name is never taken as script: it is only looked up.
+    EXPECT_EQ(Call(b, L"report(1);report", {L"x"}), UI_E_FAIL);
+    EXPECT_TRUE(b.reports.empty());
+    EXPECT_EQ(Call(b, L"report", {L"x"}), UI_S_OK);
+}
+
+TEST_F(WebTest, LocationIsReadableFromAnotherThread) {
+    TestBrowser& b = Open();
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const std::wstring url = b.GetLocationUrl();
+            if (!url.empty()) {
+                EXPECT_EQ(url.rfind(L"file://", 0), 0u);
+            }
+            ++reads;
+        }
+    });
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    stop = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
+}
+
+TEST_F(WebTest, TheViewFollowsTheControl) {
+    TestBrowser& b = Open();
+    platform::Rect r;
+    ASSERT_TRUE(platform::GetClientRect(b.GetHostWindow(), &r));
+    // Inside the 3-D border of two pixels on each side.
+    EXPECT_EQ(r.right, b.GetPos().right - b.GetPos().left - 4);
+    b.SetAttribute(L"enable3dborder", L"false");
+    ASSERT_TRUE(platform::GetClientRect(b.GetHostWindow(), &r));
+    EXPECT_EQ(r.right, b.GetPos().right - b.GetPos().left);
+    b.SetVisible(false);
+    EXPECT_FALSE(platform::IsWindowVisible(b.GetHostWindow()));
+    b.SetVisible(true);
+    EXPECT_TRUE(platform::IsWindowVisible(b.GetHostWindow()));
+    // The first paint told the window once.
+    PumpFor(200);
+    window->paintManager.Invalidate();
+    PumpFor(200);
+    EXPECT_EQ(std::count(window->notes.begin(), window->notes.end(), UINOTIFY_SHOWACTIVEX), 1);
+}
+
+TEST_F(WebTest, InitAgainKeepsThePage) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    platform::WebView* view = b.GetWebView();
+    b.Init();
+    EXPECT_EQ(b.GetWebView(), view);
+    EXPECT_TRUE(b.HasDocument());
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
+
+namespace Korvane::webtest {
+namespace {
+
+TEST_F(WebTest, PageFunctionsHandBackTheirValue) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_EQ(Call(b, L"scrollState", {L"300"}), UI_S_OK);
+    EXPECT_EQ(lastValue, ScriptValue::FromInt(300));
+    struct Case {
+        const wchar_t* kind;
+        ScriptValue value;
+    };
+    const Case cases[] = {
+        {L"text", ScriptValue::FromText(L"t\u2028\U0001F600")},
+        {L"number", ScriptValue::FromNumber(2.5)},
+        {L"boolean", ScriptValue::FromBool(false)},
+        {L"null", ScriptValue::MakeNull()},
+        {L"none", ScriptValue()},
+        {L"object", ScriptValue::FromText(L"obj")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TestBrowser::Narrow(c.kind));
+        ASSERT_EQ(Call(b, L"valueOf", {c.kind}), UI_S_OK);
+        EXPECT_TRUE(lastValue == c.value) << TestBrowser::Narrow(c.kind);
+    }
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
+
+namespace Korvane::webtest {
+namespace {
+
+class HostWindow : public testsupport::RootWindow<ZRActiveX> {
+public:
+    explicit HostWindow(ZRActiveX* c) : RootWindow(c, L"TomelWebHostTestWindow") {}
+    void Notify(ZRNotifyMsg&) override {}
+};
+
+TEST_F(WebTest, AHostMadeBeforeItsWindowCreatesItsViewAtTheFirstLayout) {
+    auto* x = new ZRActiveX;
+    // As the layout builder applies attributes: no window yet.
+    x->SetAttribute(L"clsid", L"Shell.Explorer.2");
+    x->SetAttribute(L"delaycreate", L"false");
+    EXPECT_EQ(x->GetWebView(), nullptr);
+    HostWindow w(x);
+    w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 300, 200);
+    ASSERT_TRUE(PumpUntil([&] { return x->GetWebView() != nullptr; }, 3000));
+    EXPECT_TRUE(platform::IsWindow(x->GetHostWindow()));
+    EXPECT_EQ(x->GetNativeWindow(), x->GetHostWindow());
+    platform::DestroyWindow(w.GetHWND());
+    PumpFor(50);
+}
+
+TEST_F(WebTest, AnObjectThatCannotBeMadeLeavesTheControlEmpty) {
+    auto* x = new ZRActiveX;
+    x->SetAttribute(L"clsid", kFlashPlayerClsid);
+    HostWindow w(x);
+    w.Create(nullptr, L"host", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 300, 200);
+    PumpFor(300);
+    EXPECT_TRUE(x->IsCreated());
+    EXPECT_EQ(x->GetWebView(), nullptr);
+    EXPECT_EQ(x->GetHostWindow(), nullptr);
+    platform::DestroyWindow(w.GetHWND());
+    PumpFor(50);
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
+
+namespace Korvane::webtest {
+namespace {
+
+TEST_F(WebTest, AHandlerMayLetGoOfTheView) {
+    TestBrowser& b = Open();
+    b.onNavigated = [&] { b.ReleaseControl(); };
+    b.Navigate(PageUrl("child.html"));
+    ASSERT_TRUE(PumpUntil([&] { return b.GetWebView() == nullptr; }));
+    PumpFor(300);
+    EXPECT_EQ(b.documents, 0);
+    EXPECT_TRUE(b.commands.empty());
+    EXPECT_EQ(b.CallScriptFunction(L"f", {}), UI_E_NOTIMPL);
+}
+
+}  // namespace
+}  // namespace Korvane::webtest

@@ -1,0 +1,259 @@
+// A real window with a web browser control, the test pages copied into the
+// data folder, and a local HTTP server for pages of another origin.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "platform/web/WebView.h"
+#include "support/OffscreenUi.h"
+#include "support/RealDisplay.h"
+#include "ui/core/ZRPaintManager.h"
+#include "ui/core/ZRWindowWnd.h"
+#include "ui/hosting/ZRWebBrowser.h"
+
+namespace Korvane::webtest {
+
+// The data folder that the display tests' main made for this process.
+inline std::string DataFolder() {
+    const char* data = std::getenv("TOMEL_DATA_DIR");
+    return data ? data : "";
+}
+
+using platform::ScriptValue;
+
+// One page call that reached the program.
+struct Call {
+    int id;
+    std::uint16_t flags;
+    std::vector<ScriptValue> args;
+};
+
+// A browser that records its events and answers window.external from a
+// table the test sets.
+class TestBrowser : public ZRWebBrowser, public IZRExternal {
+public:
+    TestBrowser() { SetExternal(this); }
+
+    // --- window.external ------------------------------------------------------
+    bool GetIdOfName(const std::wstring& name, int* id) override {
+        return ZRLookupExternalName(table.data(), table.size(), rule, name, id);
+    }
+    std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ScriptValue>& args,
+                        ScriptValue* result) override {
+        calls.push_back({id, flags, args});
+        if (onInvoke) onInvoke(id);
+        if (id == kReport) reports.push_back(args);
+        if (id == kLoaded) ++loaded;
+        if (id == kEcho && !args.empty()) *result = args[0];
+        auto it = answers.find(id);
+        if (it != answers.end()) *result = it->second;
+        return failing.count(id) ? UI_E_FAIL : UI_S_OK;
+    }
+
+    // --- events -----------------------------------------------------------------
+    void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long, const std::wstring&,
+                           bool& cancel) override {
+        log.push_back("before " + Narrow(url) + (frame == GetBrowserFrame() ? "" : " (frame)"));
+        if (!blockUrl.empty() && url.find(blockUrl) != std::wstring::npos) cancel = true;
+    }
+    void OnNavigateComplete2(ZRBrowserFrame, const std::wstring& url) override {
+        log.push_back("navigated " + Narrow(url));
+        if (onNavigated) onNavigated();
+    }
+    void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override {
+        EXPECT_EQ(frame, GetBrowserFrame());
+        ++documents;
+        log.push_back("document " + Narrow(url));
+    }
+    void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url, const std::wstring& target,
+                         long status, bool& cancel) override {
+        ZRWebBrowser::OnNavigateError(frame, url, target, status, cancel);
+        errors.push_back(status);
+        log.push_back("error " + std::to_string(status) + " " + Narrow(url));
+    }
+    void OnTitleChange(const std::wstring& t) override { title = t; }
+    void OnNewWindow2(bool& cancel) override { cancel = cancelNewWindow; }
+    void OnNewWindow3(bool& cancel, long, const std::wstring& from,
+                      const std::wstring& url) override {
+        newWindows.push_back(Narrow(url));
+        newWindowFrom = Narrow(from);
+        cancel = false;
+    }
+    void OnCommandStateChange(long command, bool enable) override { commands[command] = enable; }
+    void OnProgressChange(long progress, long max) override {
+        lastProgress = progress;
+        progressMax = max;
+    }
+
+    static std::string Narrow(const std::wstring& s) { return platform::WideToUtf8(s); }
+
+    static constexpr int kReport = 400, kLoaded = 401, kEcho = 402;
+    std::vector<ZRExternalName> table = {
+        {L"Report", kReport}, {L"Loaded", kLoaded}, {L"Echo", kEcho}};
+    ZRNameMatch rule = ZRNameMatch::NoCase;
+    std::map<int, ScriptValue> answers;
+    std::set<int> failing;
+
+    std::vector<Call> calls;
+    std::vector<std::vector<ScriptValue>> reports;
+    int loaded = 0;
+    int documents = 0;
+    std::vector<long> errors;
+    std::vector<std::string> log;
+    std::wstring title;
+    std::wstring blockUrl;
+    bool cancelNewWindow = false;
+    std::vector<std::string> newWindows;
+    std::string newWindowFrom;
+    std::map<long, bool> commands;
+    std::function<void()> onNavigated;
+    std::function<void(int id)> onInvoke;
+    long lastProgress = 0, progressMax = 0;
+};
+
+class BrowserWindow : public testsupport::RootWindow<TestBrowser> {
+public:
+    explicit BrowserWindow(TestBrowser* b) : RootWindow(b, L"TomelWebTestWindow") {}
+    void Notify(ZRNotifyMsg& msg) override { notes.push_back(msg.type); }
+    std::function<void(TestBrowser&)> beforeAttach;
+    std::vector<int> notes;
+
+protected:
+    void BeforeAttach() override {
+        if (beforeAttach) beforeAttach(*root);
+    }
+};
+
+// Runs the message loop until done() or the time is up.
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
+    return testsupport::PumpUntil(done, ms, 1);
+}
+
+inline void PumpFor(int ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+inline std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(TOMEL_FIXTURES_DIR) + "/web/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A local server for pages of another origin; Stop() leaves a port on which
+// connections are refused.
+class PageServer {
+public:
+    PageServer() {
+        for (const char* page : {"bridge.html", "child.html", "intruder.html"}) {
+            const std::string body = ReadFixture(page);
+            server_.Get(std::string("/") + page,
+                        [body](const httplib::Request&, httplib::Response& res) {
+                            res.set_content(body, "text/html; charset=utf-8");
+                        });
+        }
+        server_.Get("/missing.html", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("<html><body>not here</body></html>", "text/html");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~PageServer() { Stop(); }
+    void Stop() {
+        if (thread_.joinable()) {
+            server_.stop();
+            thread_.join();
+        }
+    }
+    std::wstring Url(const std::string& path) const {
+        return platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port_) + "/" + path);
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A window on the GTK backend with one browser filling it; pages of ours
+// copied into the data folder.
+class WebTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk))
+            GTEST_SKIP() << "no X display";
+        pages = std::filesystem::path(DataFolder()) / "pages";
+        std::filesystem::create_directories(pages);
+        for (const char* page :
+             {"bridge.html", "frames.html", "child.html", "intruder.html", "host.html"}) {
+            std::ofstream(pages / page, std::ios::binary) << ReadFixture(page);
+        }
+    }
+    void TearDown() override {
+        if (window) {
+            if (platform::IsWindow(window->GetHWND())) platform::DestroyWindow(window->GetHWND());
+            PumpFor(50);
+        }
+        window.reset();  // the paint manager deletes the browser
+        platform::SetOutsideOpener({});
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+
+    TestBrowser& Open(std::function<void(TestBrowser&)> beforeAttach = {}) {
+        auto* b = new TestBrowser;
+        window = std::make_unique<BrowserWindow>(b);
+        window->beforeAttach = std::move(beforeAttach);
+        window->Create(nullptr, L"web", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 640,
+                       480);
+        PumpUntil([&] { return b->GetWebView() != nullptr && b->GetPos().right > 0; }, 3000);
+        return *b;
+    }
+
+    std::wstring PageUrl(const std::string& name) const {
+        return platform::Utf8ToWide("file://" + (pages / name).string());
+    }
+
+    // Loads a page and waits for its document.
+    bool Load(TestBrowser& b, const std::wstring& url) {
+        const int before = b.documents;
+        b.Navigate(url);
+        return PumpUntil([&] { return b.documents > before; });
+    }
+
+    // Calls a page function and waits until it has run.
+    std::int32_t Call(TestBrowser& b, const std::wstring& name,
+                      const std::vector<std::wstring>& texts) {
+        std::int32_t result = 1;
+        const std::int32_t started =
+            b.CallScriptFunction(name, texts, [&](std::int32_t r, const ScriptValue& v) {
+                result = r;
+                lastValue = v;
+            });
+        if (started != UI_S_OK) return started;
+        PumpUntil([&] { return result != 1; });
+        return result;
+    }
+
+    std::filesystem::path pages;
+    std::unique_ptr<BrowserWindow> window;
+    ScriptValue lastValue;  // of the last Call
+};
+
+}  // namespace Korvane::webtest
