@@ -18,7 +18,7 @@
 #include "database/MCBookDataBase.h"
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
-#include "ui/ZRWindowWnd.h"
+#include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
 namespace {
