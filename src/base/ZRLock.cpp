@@ -4,6 +4,11 @@
 
 namespace Korvane {
 
+namespace {
+// The system's code for a handle of the wrong kind, or none.
+constexpr uint32_t kErrorInvalidHandle = 6;
+}  // namespace
+
 ZRLock::ZRLock() : section_(new (std::nothrow) platform::RecursiveMutex) {}
 
 bool ZRLock::Create() {
@@ -62,6 +67,14 @@ uint32_t ZRHandle::Close() {
     // others (a running thread, another owner) still hold it.
     handle_.reset();
     return 0;
+}
+
+uint32_t ZRHandle::SetEvent() {
+    return SetEventHandle(handle_) ? 0u : kErrorInvalidHandle;
+}
+
+uint32_t ZRHandle::ResetEvent() {
+    return ResetEventHandle(handle_) ? 0u : kErrorInvalidHandle;
 }
 
 void ZRHandle::Reset(ZRWaitHandle handle) {

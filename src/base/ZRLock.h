@@ -69,6 +69,11 @@ public:
     // the handle).
     uint32_t Close();
 
+    // Signals / resets the owned event: 0, or an error code when the cell
+    // holds no event.
+    uint32_t SetEvent();
+    uint32_t ResetEvent();
+
     // Stores a handle, closing the one held before.
     void Reset(ZRWaitHandle handle);
     const ZRWaitHandle& Get() const { return handle_; }

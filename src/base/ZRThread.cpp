@@ -40,6 +40,12 @@ void ZRThread::Close() {
     state_->running = 0;
 }
 
+void ZRThread::Join() {
+    if (state_->handle == nullptr) return;
+    if (platform::WaitForOne(*state_->handle, kZRInfinite) != kZRWaitObject0) return;
+    Close();
+}
+
 void ZRThread::Destroy(ZRThread* thread) {
     delete thread;
 }

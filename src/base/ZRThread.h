@@ -41,6 +41,9 @@ public:
     bool Start();
     // Drops the thread handle and clears id and running; does not wait.
     void Close();
+    // Waits without a time limit until the thread has left its procedure,
+    // then closes it. Nothing without a thread; a failed wait closes nothing.
+    void Join();
     // Closes and frees the wrapper (and with it the state). Null does nothing.
     static void Destroy(ZRThread* thread);
 

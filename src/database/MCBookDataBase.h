@@ -136,6 +136,45 @@ public:
     void SetFontSize(const std::wstring& value);
     void SetColorType(const std::wstring& value);
 
+    // ---- Reading settings. A missing or empty value reads as its default;
+    // the default is never written back. No lock for the getters.
+    std::wstring GetSpeed();
+    std::wstring GetScrollPageWaitTime();
+    std::wstring GetFontName();
+    std::wstring GetFontSize();
+    std::wstring GetColorType();
+    std::wstring GetRowSpace();
+    std::wstring GetContentWidth();
+    std::wstring GetMuluShow();
+    std::wstring GetBkColor();
+    std::wstring GetBkImage();
+    std::wstring GetFontColor();
+    int GetContentPageZoom();
+    void SetBkColor(const std::wstring& value);
+    void SetBkImage(const std::wstring& value);
+    void SetFontColor(const std::wstring& value);
+    void SetRowSpace(const std::wstring& value);
+    void SetContentWidth(const std::wstring& value);
+    void SetMuluShow(const std::wstring& value);
+    void SetContentPageZoom(int zoom);
+
+    // ---- Reading position. Each holds the semaphore for its whole run.
+    // Stores where the user is in a book and puts it into the history; a
+    // book without a row gets one (false when no site name is known).
+    bool SaveReadPosition(const std::wstring& siteName, const std::wstring& storyId,
+                          const std::wstring& bookKey, const std::wstring& siteId, int readTime,
+                          const std::wstring& readChapterId, const std::wstring& readChapterName,
+                          int vScrollPos);
+    // Marks a book that has a row as on the shelf (a missing row stays missing).
+    bool AddToShelf(const std::wstring& bookKey, const std::wstring& siteId,
+                    const std::wstring& storyId);
+    void MarkChapterRead(const std::wstring& siteId, const std::wstring& storyId,
+                         const std::wstring& chapterId);
+    // Fills the record from the book's row, on the shelf or not; without a
+    // row the record stays as it was.
+    void GetShelfBook(const std::wstring& siteId, const std::wstring& storyId,
+                      MCShelfBookRecord& book);
+
     // ---- User and sync queue
     bool SaveUser(const std::wstring& userName, const std::wstring& loginKey,
                   const std::wstring& userId, int registeredTime, int onlineTime, int userType);

@@ -111,6 +111,47 @@ std::wstring ZRStoryReader::DownloadBook(const std::wstring& siteId, const std::
     return m_currentUrl;
 }
 
+int ZRStoryReader::RequestBookInfo(const std::wstring& siteId, const std::wstring& bookId) {
+    FinishPending();
+    SetStatus(L"准备读取小说信息");
+    m_mode = kReaderMode0;
+    m_coverUrl.clear();
+    m_siteId = siteId;
+    m_storyId = bookId;
+    m_chapterId.clear();
+    if (siteId != m_story.GetSiteID()) {
+        SetStatus(L"加载站点信息");
+        m_story.LoadSite(siteId);
+    }
+    m_story.SetArticleID(bookId);
+    m_export.SetBookKey(GetBookKey(siteId, bookId));
+    SetStatus(L"开始获取小说信息");
+    m_currentUrl = m_story.GetArticleUrl();
+    m_requestType = kReaderInfo;
+    StartRequest(m_currentUrl);
+    return 0;
+}
+
+std::wstring ZRStoryReader::BuildChapterUrl(const std::wstring& siteId, const std::wstring& bookId,
+                                            const std::wstring& chapterId) {
+    if (IsBusy()) {
+        // The request thread reads the fields and the rule holder while a
+        // request runs: build the address on a rule holder of its own.
+        ZRStory story;
+        story.LoadSite(siteId);
+        story.SetArticleID(bookId);
+        story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
+        return story.GetChapterUrl(chapterId);
+    }
+    m_chapterId = chapterId;
+    m_siteId = siteId;
+    m_storyId = bookId;
+    if (siteId != m_story.GetSiteID()) m_story.LoadSite(siteId);
+    m_story.SetArticleID(bookId);
+    m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
+    return m_story.GetChapterUrl(chapterId);
+}
+
 void ZRStoryReader::StartRequest(const std::wstring& url) {
     if (url.empty()) return;
     auto* request = new MCWinHttp(this);

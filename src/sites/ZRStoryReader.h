@@ -71,6 +71,13 @@ public:
                                  const std::wstring& bookId, int32_t mode);
     // Starts a whole chain at the book's information page.
     std::wstring DownloadBook(const std::wstring& siteId, const std::wstring& bookId, int32_t mode);
+    // Starts the fetch of a book at its information page (mode 0), after
+    // retiring the pending request. Always 0.
+    int RequestBookInfo(const std::wstring& siteId, const std::wstring& bookId);
+    // The address of a chapter by the site's rule, without fetching it; the
+    // pending request, status and request type stay as they are.
+    std::wstring BuildChapterUrl(const std::wstring& siteId, const std::wstring& bookId,
+                                 const std::wstring& chapterId);
     void StartRequest(const std::wstring& url);
     // Detaches the pending request; no reply reaches the reader afterwards.
     void FinishPending();

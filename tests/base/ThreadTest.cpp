@@ -122,6 +122,37 @@ TEST(ZRThreadTest, DestroyWhileTheThreadRunsDoesNotWaitAndIsSafe) {
     EXPECT_EQ(finished.Wait(0), kZRWaitObject0);
 }
 
+TEST(ZRThreadTest, JoinWaitsForTheProcedureThenClosesAndIgnoresNoThread) {
+    std::atomic<bool> left{false};
+    ZRThread thread(
+        [&](void*) {
+            std::this_thread::sleep_for(milliseconds(50));
+            left = true;
+        },
+        nullptr);
+    thread.Join();  // never started: nothing to wait for
+    ASSERT_TRUE(thread.Start());
+    thread.Join();
+    EXPECT_TRUE(left.load());
+    EXPECT_EQ(thread.Handle(), nullptr);
+    EXPECT_EQ(thread.ThreadId(), 0u);
+    EXPECT_FALSE(thread.IsRunning());
+    thread.Join();  // already closed
+}
+
+TEST(ZRHandleTest, SetAndResetEventReportZeroOrAnError) {
+    ZRHandle event(CreateEventHandle(true, false));
+    EXPECT_EQ(event.SetEvent(), 0u);
+    EXPECT_EQ(WaitForObject(event.Get(), 0), kZRWaitObject0);
+    EXPECT_EQ(event.ResetEvent(), 0u);
+    EXPECT_EQ(WaitForObject(event.Get(), 0), kZRWaitTimeout);
+    ZRHandle empty;
+    EXPECT_NE(empty.SetEvent(), 0u);
+    EXPECT_NE(empty.ResetEvent(), 0u);
+    ZRHandle semaphore(CreateSemaphoreHandle(0, 1));
+    EXPECT_NE(semaphore.SetEvent(), 0u);
+}
+
 TEST(ZRHandleTest, CloseEmptiesTheCellAndIgnoresAnEmptyOne) {
     ZRHandle empty;
     EXPECT_EQ(empty.Close(), 0u);

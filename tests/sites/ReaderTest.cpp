@@ -184,6 +184,35 @@ TEST_F(Reader, TextOnlyModeAndFailedInformation) {
     EXPECT_EQ(reader2.GetStatus(), L"小说基本信息获取完毕");
 }
 
+TEST_F(Reader, BookInformationOfTheLastRequestOnlyAndChapterAddressesWithoutFetching) {
+    World().sites.SetDelayMs(300);
+    Owner owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    EXPECT_EQ(reader.RequestBookInfo(L"fxutf", L"2001"), 0);
+    EXPECT_EQ(reader.GetStatus(), L"开始获取小说信息");
+    EXPECT_EQ(reader.RequestBookInfo(L"fxgbk", L"1003"), 0);  // the first is retired
+    ASSERT_TRUE(Wait(owner));
+    EXPECT_TRUE(owner.failures.empty());
+    ASSERT_EQ(owner.paths.size(), 1u);
+    const std::wstring key = MakeBookKey(L"fxgbk", L"1003");
+    EXPECT_EQ(owner.paths[0], World().downloadDir + key + L"/" + key + L".list");
+    std::vector<MCChapterRecord> first, second;
+    MCBookDataBase::Instance().GetChapters(L"fxutf", L"2001", first);
+    MCBookDataBase::Instance().GetChapters(L"fxgbk", L"1003", second);
+    EXPECT_TRUE(first.empty());
+    EXPECT_FALSE(second.empty());
+
+    // The chapter address comes from the rule; a book without a stored
+    // folder id gets an empty one. Nothing is fetched.
+    World().sites.ResetStats();
+    const std::wstring base = W(World().sites.BaseUrl());
+    EXPECT_EQ(reader.BuildChapterUrl(L"fxgbk", L"9999", L"7"),
+              base + L"/gbk/chapter//9999/7.html");
+    EXPECT_EQ(reader.BuildChapterUrl(L"fxutf", L"2001", L"4"), base + L"/utf/c/2001/4.html");
+    EXPECT_TRUE(World().sites.RequestLog().empty());
+}
+
 }  // namespace
 }  // namespace Korvane
 

@@ -79,6 +79,8 @@ public:
     // The progress text of the current step.
     std::wstring GetStatusText() const;
 
+    // The request's thread is inside its run (a hint: read without a lock).
+    bool IsRunning() const { return thread_ && thread_->IsRunning(); }
     IWinHttp* GetSink();
     void SetSink(IWinHttp* sink);
     bool IsStopped() const;
