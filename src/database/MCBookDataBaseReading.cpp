@@ -98,16 +98,18 @@ bool MCBookDataBase::SaveReadPosition(const std::wstring& siteName, const std::w
     if (!exists) {
         std::wstring name = siteName.empty() ? GetSiteName(siteId) : siteName;
         if (name.empty()) return false;
-        if (!stmt.prepare(m_db.DataBase(),
-                          L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,ReadTime,ReadChapterID,"
-                          L"ReadChapterName,InHistory,VScrollBarPos) VALUES(:ID,:SiteID,:SiteName,"
-                          L":StoryID,:ReadTime,:ReadChapterID,:ReadChapterName,1,:VScrollBarPos);") ||
+        if (!stmt.prepare(
+                m_db.DataBase(),
+                L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,ReadTime,ReadChapterID,"
+                L"ReadChapterName,InHistory,VScrollBarPos) VALUES(:ID,:SiteID,:SiteName,"
+                L":StoryID,:ReadTime,:ReadChapterID,:ReadChapterName,1,:VScrollBarPos);") ||
             !stmt.bind_text(L":SiteName", name))
             return false;
-    } else if (!stmt.prepare(m_db.DataBase(),
-                             L"UPDATE Book SET ID=:ID,ReadTime=:ReadTime,ReadChapterID=:ReadChapterID,"
-                             L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos,"
-                             L"InHistory=1 where SiteID=:SiteID and StoryID=:StoryID;")) {
+    } else if (!stmt.prepare(
+                   m_db.DataBase(),
+                   L"UPDATE Book SET ID=:ID,ReadTime=:ReadTime,ReadChapterID=:ReadChapterID,"
+                   L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos,"
+                   L"InHistory=1 where SiteID=:SiteID and StoryID=:StoryID;")) {
         return false;
     }
     if (!stmt.bind_text(L":ID", bookKey) || !stmt.bind_int(L":ReadTime", readTime) ||
@@ -127,8 +129,7 @@ bool MCBookDataBase::AddToShelf(const std::wstring& bookKey, const std::wstring&
                       L"update Book set InShelf=1, AddShelfTime=:AddShelfTime,ID=:ID where "
                       L"SiteID=:SiteID and StoryID=:StoryID;"))
         return false;
-    return stmt.bind_text(L":ID", bookKey) &&
-           stmt.bind_text(L":AddShelfTime", GetUnixTimeText()) &&
+    return stmt.bind_text(L":ID", bookKey) && stmt.bind_text(L":AddShelfTime", GetUnixTimeText()) &&
            stmt.bind_text(L":SiteID", siteId) && stmt.bind_text(L":StoryID", storyId) &&
            stmt.step();
 }

@@ -32,10 +32,10 @@ size_t DecodeReference(const std::wstring& text, size_t pos, std::wstring& out) 
     static const struct {
         const wchar_t* name;
         wchar_t value;
-    } kNamed[] = {{L"amp;", L'&'},        {L"lt;", L'<'},         {L"gt;", L'>'},
-                  {L"quot;", L'"'},       {L"apos;", L'\''},      {L"nbsp;", L' '},
-                  {L"ldquo;", 0x201C},    {L"rdquo;", 0x201D},    {L"lsquo;", 0x2018},
-                  {L"rsquo;", 0x2019},    {L"hellip;", 0x2026},   {L"mdash;", 0x2014},
+    } kNamed[] = {{L"amp;", L'&'},     {L"lt;", L'<'},       {L"gt;", L'>'},
+                  {L"quot;", L'"'},    {L"apos;", L'\''},    {L"nbsp;", L' '},
+                  {L"ldquo;", 0x201C}, {L"rdquo;", 0x201D},  {L"lsquo;", 0x2018},
+                  {L"rsquo;", 0x2019}, {L"hellip;", 0x2026}, {L"mdash;", 0x2014},
                   {L"middot;", 0x00B7}};
     for (const auto& entry : kNamed) {
         std::wstring name(entry.name);
@@ -231,7 +231,8 @@ std::wstring ChapterHtmlToText(const std::wstring& html) {
             endLine();
             std::wstring src = AttributeValue(tag.text, L"src");
             if (src.rfind(L"file://", 0) == 0) src.erase(0, 7);
-            if (!src.empty() && src[0] == L'/') lines.push_back(std::wstring(1, kImageLineMark) + src);
+            if (!src.empty() && src[0] == L'/')
+                lines.push_back(std::wstring(1, kImageLineMark) + src);
         }
         pos = tag.end;
     }

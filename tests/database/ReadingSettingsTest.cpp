@@ -70,12 +70,14 @@ protected:
 
 TEST_F(ReadPositionTest, FirstSaveInsertsTheRowAndTheSecondUpdatesIt) {
     ASSERT_TRUE(m_db.SaveReadPosition(L"", L"b1", L"key1", L"s1", 100, L"c1", L"第一章", 40));
-    EXPECT_EQ(PyQuery(m_path, "select ID,SiteName,ReadTime,ReadChapterID,ReadChapterName,"
-                              "InHistory,VScrollBarPos from Book"),
+    EXPECT_EQ(PyQuery(m_path,
+                      "select ID,SiteName,ReadTime,ReadChapterID,ReadChapterName,"
+                      "InHistory,VScrollBarPos from Book"),
               "key1|站一|100|c1|第一章|1|40\n");
     ASSERT_TRUE(m_db.SaveReadPosition(L"", L"b1", L"key2", L"s1", 200, L"c2", L"第二章", 0));
-    EXPECT_EQ(PyQuery(m_path, "select count(*),ID,ReadTime,ReadChapterID,ReadChapterName,"
-                              "InHistory,VScrollBarPos from Book"),
+    EXPECT_EQ(PyQuery(m_path,
+                      "select count(*),ID,ReadTime,ReadChapterID,ReadChapterName,"
+                      "InHistory,VScrollBarPos from Book"),
               "1|key2|200|c2|第二章|1|0\n");
     MCReadRecord read;
     m_db.GetHistoryBook(L"s1", L"b1", read);

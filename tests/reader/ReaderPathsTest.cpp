@@ -44,7 +44,8 @@ TEST(ReaderPaths, TaggedValuesOfAPageHeader) {
 
 TEST(ReaderPaths, PagePathsFollowTheDataFolderAndCoverNeedsTheFile) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("tomel-reader-paths-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("tomel-reader-paths-" + std::to_string(getpid()));
     fs::create_directories(root);
     setenv("TOMEL_DATA_DIR", root.c_str(), 1);
     const std::wstring data = root.wstring() + L"/";

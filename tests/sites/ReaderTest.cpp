@@ -207,8 +207,7 @@ TEST_F(Reader, BookInformationOfTheLastRequestOnlyAndChapterAddressesWithoutFetc
     // folder id gets an empty one. Nothing is fetched.
     World().sites.ResetStats();
     const std::wstring base = W(World().sites.BaseUrl());
-    EXPECT_EQ(reader.BuildChapterUrl(L"fxgbk", L"9999", L"7"),
-              base + L"/gbk/chapter//9999/7.html");
+    EXPECT_EQ(reader.BuildChapterUrl(L"fxgbk", L"9999", L"7"), base + L"/gbk/chapter//9999/7.html");
     EXPECT_EQ(reader.BuildChapterUrl(L"fxutf", L"2001", L"4"), base + L"/utf/c/2001/4.html");
     EXPECT_TRUE(World().sites.RequestLog().empty());
 }
