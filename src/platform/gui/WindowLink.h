@@ -1,0 +1,97 @@
+// Windows of one program reached from another program of the same user.
+//
+// A window that the other program looks up by class name is published under
+// that name: its owner listens on the Unix stream socket
+// "<runtime folder>/<class name>.sock". Finding the window means connecting
+// to that socket. A post travels as one frame {message, wParam, lParam} and is
+// delivered to the window's procedure on the owner's UI thread, in the order
+// the frames arrived. WM_COPYDATA carries its bytes in the frame; the owner
+// hands the procedure a CopyDataStruct of its own and answers with the
+// procedure's result, which the sender waits for up to a time-out. Raising the
+// window is a request that the owner carries out itself (show, foreground).
+//
+// The owner accepts only peers running as its own user, and only WM_CLOSE,
+// WM_COPYDATA (as a copy) and messages from WM_USER up. While such a message
+// is handled IsForeignMessage() is true: its lParam is a number from another
+// address space and is never to be taken for a pointer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gui/Messages.h"
+
+namespace Korvane::platform {
+
+// Largest WM_COPYDATA payload carried; a larger frame closes the connection.
+inline constexpr std::uint32_t kLinkMaxPayload = 1u << 20;
+// Time a WM_COPYDATA sender waits for the answer by default.
+inline constexpr int kLinkCopyDataTimeoutMs = 5000;
+
+// The listening side. The owner keeps the object as long as the window is
+// reachable; destruction stops listening and removes the socket file.
+class WindowLinkServer {
+public:
+    WindowLinkServer();
+    ~WindowLinkServer();
+    WindowLinkServer(const WindowLinkServer&) = delete;
+    WindowLinkServer& operator=(const WindowLinkServer&) = delete;
+
+    // Call on the UI thread. False when there is no usable runtime folder, the
+    // name is unusable, or a live window of that class already answers (a
+    // socket file left by an ended program is replaced).
+    bool Publish(HWindow window, const std::wstring& className);
+    void Close();
+    bool IsPublished() const;
+
+    // Path of the socket for a class name; empty when there is no runtime
+    // folder or the name is unusable.
+    static std::wstring SocketPath(const std::wstring& className);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// The other program's window, as found by class name.
+class RemoteWindow {
+public:
+    RemoteWindow() = default;
+    ~RemoteWindow();
+    RemoteWindow(RemoteWindow&& other) noexcept;
+    RemoteWindow& operator=(RemoteWindow&& other) noexcept;
+    RemoteWindow(const RemoteWindow&) = delete;
+    RemoteWindow& operator=(const RemoteWindow&) = delete;
+
+    // Finds the window: connects to its owner. False when none answers.
+    bool Connect(const std::wstring& className);
+    bool IsConnected() const { return fd_ >= 0; }
+    void Close();
+
+    // Queues the message for the window; true once the owner has the frame.
+    // A failed send closes the connection.
+    bool Post(std::uint32_t message, WParam wParam, LParam lParam);
+    // WM_COPYDATA with wParam and {data, size, bytes}: waits up to timeoutMs
+    // for the owner's procedure to return. False on time-out, a closed link
+    // or a window that is gone (the connection is closed then).
+    bool CopyData(WParam wParam, std::uintptr_t data, const void* bytes, std::uint32_t size,
+                  int timeoutMs = kLinkCopyDataTimeoutMs, LResult* result = nullptr);
+    // Asks the owner to show its window and bring it to the front.
+    bool Raise();
+
+private:
+    bool SendFrame(std::uint32_t kind, std::uint32_t message, WParam wParam, LParam lParam,
+                   std::uintptr_t data, const void* bytes, std::uint32_t size);
+
+    int fd_ = -1;
+};
+
+// Whether a window of that class answers now (a connection is made and
+// closed).
+bool FindRemoteWindow(const std::wstring& className);
+
+// True on the UI thread while a message from another program is handled.
+bool IsForeignMessage();
+
+}  // namespace Korvane::platform
