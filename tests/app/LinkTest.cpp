@@ -153,8 +153,8 @@ TEST(HistorySyncTextTest, ForeignMessagesNameRingSlotsAndOwnMessagesRedeemTicket
     info.name = L"HistorySyncTextTest";
     info.proc = platform::DefWindowProc;
     platform::RegisterWindowClass(info);
-    platform::HWindow window = platform::CreateWindowEx(0, info.name, L"", 0, 0, 0, 10, 10,
-                                                        nullptr, nullptr);
+    platform::HWindow window =
+        platform::CreateWindowEx(0, info.name, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
 
     MCSharedRing writer;
@@ -256,8 +256,8 @@ protected:
         info.name = kMainWindowClass;
         info.proc = Proc;
         platform::RegisterWindowClass(info);
-        window = platform::CreateWindowEx(0, kMainWindowClass, L"", 0, 0, 0, 10, 10, nullptr,
-                                          nullptr);
+        window =
+            platform::CreateWindowEx(0, kMainWindowClass, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(server.Publish(window, kMainWindowClass));
     }
@@ -272,7 +272,8 @@ protected:
     // returns its exit code.
     int RunPeer(const std::vector<std::wstring>& arguments) {
         platform::ChildProcess child;
-        EXPECT_TRUE(platform::StartProcess(platform::Utf8ToWide(TOMEL_LINK_PEER), arguments, &child));
+        EXPECT_TRUE(
+            platform::StartProcess(platform::Utf8ToWide(TOMEL_LINK_PEER), arguments, &child));
         int code = -1;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!child.Wait(2, &code)) {
@@ -345,8 +346,10 @@ TEST_F(ReaderPeerTest, ASearchKeywordArrivesAsItsExactUnits) {
 TEST_F(ReaderPeerTest, TheHandOffBlockReachesTheReaderAtItsBounds) {
     ZRDataShare share;
     ASSERT_TRUE(share.Open());
-    ZRDataShare::Texts texts{L"site", std::wstring(254, L'1'), L"", std::wstring(300, L'\u4E66'),
-                             L"\U0001F4D6", std::wstring(253, L'a') + L"\U0001F4D6", L"z"};
+    ZRDataShare::Texts texts{L"site",       std::wstring(254, L'1'),
+                             L"",           std::wstring(300, L'\u4E66'),
+                             L"\U0001F4D6", std::wstring(253, L'a') + L"\U0001F4D6",
+                             L"z"};
     ASSERT_TRUE(share.Set(texts, 1));
     std::string out;
     if (FILE* pipe = popen((std::string("'") + TOMEL_LINK_PEER + "' handoff").c_str(), "r")) {

@@ -36,8 +36,8 @@ std::string Utf16LeBytes(const std::wstring& text) {
 
 }  // namespace
 
-bool PostToProgramWindow(const wchar_t* className, std::uint32_t message,
-                         platform::WParam wParam, platform::LParam lParam) {
+bool PostToProgramWindow(const wchar_t* className, std::uint32_t message, platform::WParam wParam,
+                         platform::LParam lParam) {
     platform::RemoteWindow remote;
     return remote.Connect(className) && remote.Post(message, wParam, lParam);
 }

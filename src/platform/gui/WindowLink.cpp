@@ -103,8 +103,7 @@ void SetSendTimeout(int fd) {
 bool PeerIsOwnUser(int fd) {
     ucred cred{};
     socklen_t length = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 &&
-           cred.uid == geteuid();
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == geteuid();
 }
 
 bool SendAll(int fd, const unsigned char* bytes, std::size_t size) {
@@ -306,8 +305,8 @@ bool WindowLinkServer::State::Deliver(const std::shared_ptr<Connection>& connect
                 LResult result;
                 {
                     ForeignScope foreign;
-                    result = SendMessage(target, WM_COPYDATA, wParam,
-                                         reinterpret_cast<LParam>(&copy));
+                    result =
+                        SendMessage(target, WM_COPYDATA, wParam, reinterpret_cast<LParam>(&copy));
                 }
                 connection->Answer(true, result);
             });

@@ -23,10 +23,9 @@ int main(int argc, char** argv) {
         return PostHistorySyncState(ring, kind, platform::Utf8ToWide(argv[3])) ? 0 : 1;
     }
     if (command == "post" && argc == 5) {
-        return PostToProgramWindow(kMainWindowClass,
-                                   static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)),
-                                   std::strtoull(argv[3], nullptr, 10),
-                                   std::strtoll(argv[4], nullptr, 10))
+        return PostToProgramWindow(
+                   kMainWindowClass, static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)),
+                   std::strtoull(argv[3], nullptr, 10), std::strtoll(argv[4], nullptr, 10))
                    ? 0
                    : 1;
     }

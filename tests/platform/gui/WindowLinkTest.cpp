@@ -1,8 +1,6 @@
 // The link between programs: a published window receives posts and copies
 // sent over its socket from another thread (standing in for the other
 // program), in order, marked foreign, and answers copies with its result.
-#include "platform/gui/WindowLink.h"
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -19,6 +17,7 @@
 #include "GuiTestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/TestTempDir.h"
+#include "platform/gui/WindowLink.h"
 
 namespace gui_test {
 namespace {
@@ -178,7 +177,11 @@ TEST_F(WindowLinkTest, FindingFollowsPublishingAndTheSocketFileGoesWithTheServer
 
     // Anything else under the name is left alone.
     second.Close();
-    { std::FILE* f = std::fopen(path.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
     EXPECT_FALSE(second.Publish(other, kClass));
 }
 
