@@ -56,6 +56,10 @@ void ZRStory::LoadSite(const std::wstring& siteId) {
     if (!rule.SiteID.empty()) SetRule(rule);
 }
 
+void ZRStory::UseSite(const std::wstring& siteId) {
+    SetRule(MCBookDataBase::Instance().GetSiteRule(siteId));
+}
+
 void ZRStory::SetRule(const MCSiteRule& rule) {
     m_rule = rule;
     m_siteId = rule.SiteID;

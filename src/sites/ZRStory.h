@@ -30,6 +30,9 @@ public:
     // Loads the rule of a site from the database; keeps the previous rule
     // when the site is unknown. Article and folder id are not touched.
     void LoadSite(const std::wstring& siteId);
+    // Loads the rule of the site a new book belongs to: with no rule for the
+    // site, no rule is left at all (so no address can be built).
+    void UseSite(const std::wstring& siteId);
     // Takes a rule directly (the same copy LoadSite makes).
     void SetRule(const MCSiteRule& rule);
 

@@ -55,7 +55,7 @@ std::wstring ZRStoryConcern::NextBookUrl() {
         m_siteId = entry.SiteID;
         m_storyId = entry.StoryID;
         m_storyLastInfo = entry.StoryLastInfo;
-        if (m_siteId != m_story.GetSiteID()) m_story.LoadSite(m_siteId);
+        if (m_siteId != m_story.GetSiteID()) m_story.UseSite(m_siteId);
         m_story.SetArticleID(m_storyId);
         // The book's own folder id, not the previous book's.
         m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(m_siteId, m_storyId));

@@ -68,7 +68,7 @@ void ZRStoryReader::PrepareFields(const std::wstring& bookId, const std::wstring
     m_chapterId = chapterId;
     m_siteId = siteId;
     m_storyId = bookId;
-    if (siteId != m_story.GetSiteID()) m_story.LoadSite(siteId);
+    if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
     m_story.SetArticleID(bookId);
     m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
     m_export.SetBookKey(GetBookKey(siteId, bookId));
@@ -101,7 +101,7 @@ std::wstring ZRStoryReader::DownloadBook(const std::wstring& siteId, const std::
     m_siteId = siteId;
     m_storyId = bookId;
     m_chapterId.clear();
-    if (siteId != m_story.GetSiteID()) m_story.LoadSite(siteId);
+    if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
     m_story.SetArticleID(bookId);
     m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
     m_export.SetBookKey(GetBookKey(siteId, bookId));
@@ -121,7 +121,7 @@ int ZRStoryReader::RequestBookInfo(const std::wstring& siteId, const std::wstrin
     m_chapterId.clear();
     if (siteId != m_story.GetSiteID()) {
         SetStatus(L"加载站点信息");
-        m_story.LoadSite(siteId);
+        m_story.UseSite(siteId);
     }
     m_story.SetArticleID(bookId);
     m_export.SetBookKey(GetBookKey(siteId, bookId));
@@ -146,7 +146,7 @@ std::wstring ZRStoryReader::BuildChapterUrl(const std::wstring& siteId, const st
     m_chapterId = chapterId;
     m_siteId = siteId;
     m_storyId = bookId;
-    if (siteId != m_story.GetSiteID()) m_story.LoadSite(siteId);
+    if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
     m_story.SetArticleID(bookId);
     m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
     return m_story.GetChapterUrl(chapterId);

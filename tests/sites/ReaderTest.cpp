@@ -212,6 +212,21 @@ TEST_F(Reader, BookInformationOfTheLastRequestOnlyAndChapterAddressesWithoutFetc
     EXPECT_TRUE(World().sites.RequestLog().empty());
 }
 
+// A reader that worked on a book of a known site, then given a book whose
+// site has no rule, asks nothing: the old rule must not build its address.
+TEST_F(Reader, BookOfAnUnknownSiteAfterAKnownOneIsNotRequested) {
+    Owner owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.DownloadChapter(L"3", L"fxutf", L"2001", kReaderTextOnly);
+    ASSERT_TRUE(Wait(owner));
+    World().sites.ResetStats();
+    EXPECT_EQ(reader.DownloadChapter(L"3", L"nosuchsite", L"2001", kReaderTextOnly), L"");
+    EXPECT_EQ(reader.DownloadBook(L"nosuchsite", L"2001", kReaderNormal), L"");
+    ZRSleep(200);
+    EXPECT_TRUE(World().sites.RequestLog().empty());
+}
+
 }  // namespace
 }  // namespace Korvane
 

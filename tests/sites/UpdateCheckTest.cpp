@@ -130,6 +130,29 @@ TEST_F(UpdateCheck, EmptyShelfFailedBookAndUnknownSite) {
     EXPECT_EQ(book.StoryLastInfo, L"old");  // nothing stored for a failed book
 }
 
+// A book whose site has no rule is skipped without a request, also when
+// the book before it had a rule: that rule must not build its address.
+TEST_F(UpdateCheck, BookOfAnUnknownSiteAfterAKnownOneIsSkipped) {
+    ShelfBook("fxgbk", "1001", "第五章 归途");
+    ShelfBook("nosuchsite", "1003", "old");
+    ShelfBook("fxutf", "2002", "第二章 星");
+
+    ConcernListener listener;
+    ZRStoryConcern checker;
+    checker.SetListener(&listener);
+    checker.Check();
+    ASSERT_EQ(listener.finished.Wait(15000), kZRWaitObject0);
+    EXPECT_TRUE(listener.updated.empty());
+    EXPECT_EQ(listener.finishedCount.load(), 1);
+    EXPECT_EQ(World().sites.RequestLog(),
+              (std::vector<std::string>{"/gbk/book/1001/", "/utf/b/2002.html"}));
+    auto& db = MCBookDataBase::Instance();
+    EXPECT_FALSE(db.GetHaveUpdate(L"nosuchsite", L"1003"));
+    MCBookRecord book;
+    ASSERT_TRUE(db.GetBook(L"nosuchsite", L"1003", book));
+    EXPECT_EQ(book.StoryLastInfo, L"old");
+}
+
 // A check started again while a reply of the running one is being handled
 // replaces it: the old chain stops first and cannot move the new one's
 // place, so every book is read against its own page.
