@@ -190,7 +190,11 @@ std::wstring ZRStoryReader::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
             next.clear();
         }
     }
-    if (next.empty()) ReleasePendingRequest(m_lock, m_pending, request);  // the run ends here
+    if (next.empty()) {
+        // The run ends here.
+        if (m_owner && !request->IsStopped()) m_owner->OnChainEnded();
+        ReleasePendingRequest(m_lock, m_pending, request);
+    }
     return next;
 }
 

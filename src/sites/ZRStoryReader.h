@@ -30,6 +30,10 @@ public:
     // the next chapter, prepared with ZRStoryReader::PrepareChapter, or empty
     // to end the chain. Called on the reader's request thread.
     virtual std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) = 0;
+    // The request's run has ended, however it ended (also after a failure
+    // the owner was not told of). Called on the request thread, before the
+    // reader lets go of the request.
+    virtual void OnChainEnded() {}
     virtual ~IStoryReader() = default;
 };
 

@@ -1,0 +1,147 @@
+// The reading view: a web browser control that shows one book of the reader
+// program. Chapters come from the chapter cache or are downloaded by the
+// view's own fetcher; the chapter page ("content.html"), the contents page
+// ("list2.html") and the loading page of the model folder are filled by
+// calling their page functions with texts. Pages reach the view through
+// window.external (the bridge), which answers only those three pages.
+//
+// UI thread, except GetNextChapterUrl and OnStoryFailed, which the fetcher
+// calls on its request thread.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "database/MCBookRecords.h"
+#include "reader/ITomelReaderWeb.h"
+#include "reader/ZRBookPreLoadReader.h"
+#include "sites/ZRStoryReader.h"
+#include "ui/core/ZRWindowWnd.h"
+#include "ui/hosting/ZRWebBrowser.h"
+
+namespace Korvane {
+
+inline constexpr int UICLASS_TOMELREADERWEB = 26;
+
+class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
+public:
+    ZRTomelReaderWeb();
+    ~ZRTomelReaderWeb() override;
+
+    int GetClass() const override;
+    void* GetInterface(int id) override;
+    void Init() override;
+    void OnTimer(ZREventMsg& event) override;
+    void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
+                           const std::wstring& targetFrame, bool& cancel) override;
+
+    // ---- window.external
+    bool GetIdOfName(const std::wstring& name, int* id) override;
+    std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ZRScriptValue>& arguments,
+                        ZRScriptValue* result) override;
+    // The page shown is one of ours that may use the bridge.
+    bool IsOwnPage() const;
+
+    // ---- fetcher owner (request thread)
+    void OnStoryFailed(const std::wstring& siteId, const std::wstring& storyId, bool) override;
+    std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override;
+    void OnChainEnded() override;
+
+    // ---- operations
+    void OpenBook(const std::wstring& siteId, const std::wstring& storyId);
+    void StartRead(const std::wstring& siteId, const std::wstring& storyId);
+    void GoToRead();
+    void OpenChapter(const std::wstring& siteId, const std::wstring& storyId,
+                     const std::wstring& chapterId);
+    void PreviousChapter();
+    void NextChapter();
+    void ShowChapterList();
+    void Refresh();
+    void OpenPath(const std::wstring& path);
+    void NavigateNow(const std::wstring& path);
+    void OnDocumentReady();
+    bool HasNextChapter() const;
+    void SetBook(const std::wstring& siteId, const std::wstring& storyId);
+    void ShowLoading();
+    void ShowLoadingPage();
+    void LoadReadingPosition();
+    // Stores the current chapter with the page's last known scroll position.
+    void SaveReadingPosition();
+    // The reader closes: the chapter on screen is stored where it is.
+    void SavePositionOnClose();
+    // Retires the fetcher's request and lets go of its chapter file.
+    void StopDownload();
+
+    // ---- reading settings: stored, then told to the chapter page
+    void SetSpeed(const std::wstring& value);
+    void SetScrollPageWaitTime(const std::wstring& value);
+    void SetFontSize(const std::wstring& value);
+    void SetFontName(const std::wstring& value);
+    void SetColorType(const std::wstring& value);
+    void SetBkColor(const std::wstring& value);
+    void SetBkImage(const std::wstring& value);
+    void SetFontColor(const std::wstring& value);
+    void SetRowSpace(const std::wstring& value);
+    void SetContentWidth(const std::wstring& value);
+    void SetMuluShow(const std::wstring& value);
+    void Sort();
+    // Calls a page function; `texts` in the order the page receives them.
+    void CallPage(const std::wstring& name, std::vector<std::wstring> texts);
+
+    // ---- members
+    ZRWindowWnd* OwnerWindow = nullptr;
+    ZRStoryReader StoryReader;
+    ZRBookPreLoadReader PreLoader;
+    std::vector<MCChapterRecord> Chapters;
+    std::vector<std::wstring> OpenedChapterIDs;
+    std::wstring LocalFilePath;
+    std::wstring LocalTemplate;
+    std::wstring BookSiteName;
+    std::wstring SiteID, StoryID;
+    std::wstring StoryName, StoryAuthor;
+    std::wstring ChapterID, ChapterName;
+    std::wstring ReadChapterID;
+    std::wstring NavigatedPath;
+    std::wstring ChapterUrl;
+    std::wstring PageChapterName, PageContent, PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
+    std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
+    int Zoom = 0;
+    int HScroll = 0, VScroll = 0;
+    bool LocalFileMode = false;
+    bool RestoreScroll = false;
+    bool Navigating = false;
+    bool PreferCache = false;
+    bool AutoScroll = false;
+    bool LoadingShown = false;
+    bool ListMode = false;
+    ITomelReaderWeb* Owner = nullptr;
+
+protected:
+    // The address of the page shown (the browser's copy; any thread).
+    virtual std::wstring Location() const;
+
+private:
+    bool Shows(const wchar_t* page) const;
+    void CallReadbook();
+    void CallListReadbook();
+    void StartChapterDownload(const std::wstring& siteId, const std::wstring& storyId,
+                              const std::wstring& chapterId, const std::wstring& path);
+    void ReleaseChapterFile();
+    void NoteBookTexts();
+    void PollScroll();
+    std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::mutex fileMutex_;
+    std::wstring claimedPath_;  // the chapter file the fetcher is writing
+    std::mutex textsMutex_;
+    std::wstring failName_, failAuthor_;  // for the error page (request thread)
+};
+
+// The zoom factor of a zoom step as the chapter page receives it: step / 100
+// + 1 with six decimals and always a '.'.
+std::wstring FormatPageZoom(int zoom);
+
+}  // namespace Korvane

@@ -1,0 +1,57 @@
+#include "ReaderTestWorld.h"
+
+#include <chrono>
+#include <thread>
+
+#include "base/Files.h"
+#include "base/ZREvent.h"
+#include "database/BookPaths.h"
+
+namespace Korvane::testing {
+
+namespace {
+
+class ListOwner : public IStoryReader {
+public:
+    void OnStoryFailed(const std::wstring&, const std::wstring&, bool) override {
+        ended.Set();
+    }
+    std::wstring GetNextChapterUrl(ZRStoryReader*, const std::wstring& path) override {
+        if (path.size() > 5 && path.substr(path.size() - 5) == L".list") listed = true;
+        ended.Set();
+        return {};
+    }
+    std::atomic<bool> listed{false};
+    ZREvent ended{true, false};
+};
+
+}  // namespace
+
+bool FetchBookList(const std::wstring& siteId, const std::wstring& storyId) {
+    ListOwner owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.RequestBookInfo(siteId, storyId);
+    if (owner.ended.Wait(20000) != kZRWaitObject0) return false;
+    reader.FinishPending();
+    return owner.listed.load();
+}
+
+void WriteCachedChapter(const std::wstring& siteId, const std::wstring& storyId,
+                        const std::wstring& chapterId, const std::wstring& text) {
+    const std::wstring page =
+        L"<!--published:1-->\n<!-- ChapterName=<[" + chapterId +
+        L"]>; Author=<[a]>; UpdateTime=<[t]>; SiteName=<[s]>; -->\n" + text;
+    WriteFileBytes(ChapterTextPath(siteId, storyId, chapterId), U(page));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+}  // namespace Korvane::testing

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ReaderTestWorld.h"
+#include "base/Paths.h"
+#include "base/TemplateFill.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "reader/ReaderPaths.h"
+
+namespace Korvane {
+namespace {
+
+using testing::RecordingOwner;
+using testing::U;
+using testing::UriOfPath;
+using testing::ViewShowing;
+using testing::W;
+using testing::World;
+
+const std::wstring kSite = L"fxutf";
+const std::wstring kBook = L"2001";
+
+MCBookDataBase& Db() {
+    return MCBookDataBase::Instance();
+}
+
+class ReadingView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        Db().ExecSQL(L"delete from HTMLParam where ParamName<>'Version';");
+        ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
+        view.Owner = &owner;
+        view.StoryName = L"星河彼岸";
+        view.StoryAuthor = L"林深";
+        World().sites.ResetStats();
+    }
+    std::wstring Id(size_t i) { return view.Chapters.at(i).ChapterID; }
+    void ShowContentPage() { view.shown = UriOfPath(GetContentPagePath()); }
+
+    RecordingOwner owner;
+    ViewShowing view;
+};
+
+TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
+    view.PreferCache = true;
+    for (const wchar_t* id : {L"1", L"2", L"6"}) testing::WriteCachedChapter(kSite, kBook, id, L"t");
+    view.OpenChapter(kSite, kBook, L"1");
+    ASSERT_EQ(view.Chapters.size(), 6u);
+    view.PreviousChapter();
+    EXPECT_TRUE(owner.Called("OnFirstChapter"));
+    view.NextChapter();
+    EXPECT_EQ(view.ChapterID, L"2");
+    EXPECT_TRUE(view.HasNextChapter());
+    view.OpenChapter(kSite, kBook, L"6");
+    EXPECT_FALSE(view.HasNextChapter());
+    view.NextChapter();
+    EXPECT_TRUE(owner.Called("OnLastChapter"));
+    view.ChapterID = L"not-in-list";
+    EXPECT_FALSE(view.HasNextChapter());
+
+    // The chapters opened, repeats kept; cached pages needed no request.
+    EXPECT_EQ(view.OpenedChapterIDs, (std::vector<std::wstring>{L"1", L"2", L"6"}));
+    EXPECT_TRUE(World().sites.RequestLog().empty());
+    // The book's chapter list was loaded once.
+    const auto calls = owner.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FillChapterList"), 1);
+    EXPECT_TRUE(owner.Called("SetTitle 《星河彼岸》--第一章 启航"));
+}
+
+TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
+    view.PreferCache = true;
+    testing::WriteCachedChapter(kSite, kBook, L"3", L"t");
+    ShowContentPage();
+    view.OpenChapter(kSite, kBook, L"3");
+    MCReadRecord read;
+    Db().GetHistoryBook(kSite, kBook, read);
+    EXPECT_EQ(read.ReadChapterID, L"3");
+    EXPECT_EQ(read.VScrollBarPos, 0);
+    EXPECT_TRUE(owner.Called("SyncHistory AddHistory"));
+
+    view.VScroll = 640;  // the page was scrolled down
+    view.ShowChapterList();  // leaving the chapter for the contents
+    Db().GetHistoryBook(kSite, kBook, read);
+    EXPECT_EQ(read.ReadChapterID, L"3");
+    EXPECT_EQ(read.VScrollBarPos, 640);
+    EXPECT_TRUE(owner.Called("SyncHistory ModifyHistory"));
+
+    // Reopening restores the chapter and its place.
+    ViewShowing again;
+    again.Owner = &owner;
+    again.StartRead(kSite, kBook);
+    EXPECT_EQ(again.ChapterID, L"3");
+    EXPECT_TRUE(again.RestoreScroll);
+    EXPECT_EQ(again.VScroll, 640);
+    // The close of the reader stores the chapter on screen where it is.
+    again.shown = UriOfPath(GetContentPagePath());
+    again.VScroll = 77;
+    again.RestoreScroll = false;
+    again.SavePositionOnClose();
+    Db().GetHistoryBook(kSite, kBook, read);
+    EXPECT_EQ(read.VScrollBarPos, 77);
+}
+
+TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureText) {
+    const std::wstring error = GetErrorPagePath();
+    const std::wstring content = GetContentPagePath();
+    view.ListMode = true;
+    view.OpenPath(content);
+    view.OpenPath(error);
+    view.ListMode = false;
+    view.OpenPath(GetChapterListPagePath());
+    EXPECT_EQ(owner.Calls(), std::vector<std::string>{"OpenPage " + U(error)});
+
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"\r\n\t");
+    testing::WriteCachedChapter(kSite, kBook, L"2", L" ");
+    ShowContentPage();
+    view.OpenPath(ChapterTextPath(kSite, kBook, L"1"));
+    EXPECT_NE(view.PageContent.find(L"获取内容失败"), std::wstring::npos);
+    view.OpenPath(ChapterTextPath(kSite, kBook, L"2"));
+    EXPECT_EQ(view.PageContent.find(L"获取内容失败"), std::wstring::npos);
+
+    EXPECT_EQ(FormatPageZoom(0), L"1.000000");
+    EXPECT_EQ(FormatPageZoom(20), L"1.200000");
+    EXPECT_EQ(FormatPageZoom(-80), L"0.200000");
+    EXPECT_EQ(FormatPageZoom(1000), L"11.000000");
+}
+
+TEST_F(ReadingView, ABookThatCannotBeFetchedShowsTheErrorPageWithItsNameAsText) {
+    view.StoryName = L"<script>alert(1)</script>\"名\"";
+    view.StoryAuthor = L"'作者' & </p>";
+    World().sites.FailPath("/utf/b/");
+    view.OpenBook(kSite, L"9999");
+    ASSERT_TRUE(testing::WaitUntil([&] { return !owner.Posted().empty(); }));
+    EXPECT_EQ(owner.Posted()[0], GetErrorPagePath());
+    const std::string page = testing::ReadFileBytes(GetErrorPagePath());
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&quot;名&quot;"), std::string::npos);
+    EXPECT_NE(page.find("&#39;作者&#39; &amp; &lt;/p&gt;"), std::string::npos);
+    EXPECT_TRUE(owner.Called("EnableRefresh(1)"));
+}
+
+TEST_F(ReadingView, DownloadedChapterComesBackThroughTheOwner) {
+    view.PreferCache = true;
+    view.OpenChapter(kSite, kBook, L"5");
+    ASSERT_TRUE(testing::WaitUntil([&] { return !owner.Posted().empty(); }));
+    const std::wstring path = ChapterTextPath(kSite, kBook, L"5");
+    EXPECT_EQ(owner.Posted()[0], path);
+    EXPECT_TRUE(IsCachedPageComplete(path));
+    ShowContentPage();
+    view.OpenPath(path);
+    // A name with markup in it arrives as text.
+    EXPECT_EQ(view.PageChapterName, L"第五章 <i>回声</i> & \"彼岸\"-->");
+}
+
+// ---------------------------------------------------------------- bridge
+
+class Bridge : public ReadingView {};
+
+TEST_F(Bridge, NamesMatchInTheirOrderWithoutCaseOverTheShorterLength) {
+    ShowContentPage();
+    const struct {
+        const wchar_t* name;
+        int id;
+    } cases[] = {
+        {L"PreviousPage", 300}, {L"GoToRead", 301},       {L"NextPage", 302},
+        {L"Browser", 303},      {L"StartRead", 304},      {L"RowSpace", 305},
+        {L"ContentWidth", 306}, {L"FontColor", 307},      {L"BkColor", 308},
+        {L"BkImage", 309},      {L"FontName", 310},       {L"FontSize", 311},
+        {L"ColorType", 312},    {L"AddBookShelf", 313},   {L"HomePage", 314},
+        {L"HaveNextButton", 315}, {L"SiteURL", 316},      {L"Speed", 317},
+        {L"MuluShow", 318},     {L"fullScreen", 319},     {L"quitFullScreen", 320},
+        {L"WaitTime", 321},     {L"HaveReadChapterIDs", 322}, {L"LoadingStatus", 323},
+        {L"BookGrade", 324},    {L"GradeToLogin", 325},   {L"DlgCancel", 326},
+        {L"Login", 327},        {L"ChangeSource", 328},   {L"ReaderRefresh", 329},
+        {L"ShowMulu", 330},     {L"SetUserImage", 331},   {L"Register", 332},
+        {L"QQLogin", 333},      {L"SinaMircoBlogLogin", 334}, {L"QELVOLogin", 335},
+        {L"SearchEx", 336},     {L"ExportBook", 337},     {L"DocumentReady", 338},
+        // Letter case, prefixes and longer names.
+        {L"previouspage", 300}, {L"PREVIOUSPAGE", 300},   {L"Prev", 300},
+        {L"", 300},             {L"Loginx", 327},         {L"quitfullscreen", 320},
+        {L"Font", 307},         {L"QQ", 333},              {L"bk", 308},
+    };
+    for (const auto& c : cases) {
+        int id = 0;
+        EXPECT_TRUE(view.GetIdOfName(c.name, &id)) << U(c.name);
+        EXPECT_EQ(id, c.id) << U(c.name);
+    }
+    int id = 0;
+    EXPECT_FALSE(view.GetIdOfName(L"Nothing", &id));
+}
+
+TEST_F(Bridge, OnlyOurOwnPagesAreAnswered) {
+    int id = 0;
+    const std::wstring refused[] = {
+        L"",
+        L"http://127.0.0.1/utf/c/2001/1.html",
+        UriOfPath(ChapterTextPath(kSite, kBook, L"1")),
+        UriOfPath(GetErrorPagePath()),
+        UriOfPath(GetDataFolder() + L"LocalRead/Content_Local.html"),
+        UriOfPath(GetModelFolder() + L"other.html"),
+        L"https://evil.example/" + UriOfPath(GetContentPagePath()),
+    };
+    for (const auto& page : refused) {
+        view.shown = page;
+        EXPECT_FALSE(view.GetIdOfName(L"NextPage", &id)) << U(page);
+        EXPECT_LT(view.Invoke(302, UI_DISPATCH_METHOD, {}, nullptr), 0) << U(page);
+    }
+    for (const auto& page : {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
+        view.shown = UriOfPath(page) + L"#top";
+        EXPECT_TRUE(view.GetIdOfName(L"NextPage", &id)) << U(page);
+    }
+}
+
+TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
+    view.PreferCache = true;
+    for (const wchar_t* id : {L"1", L"2", L"3"}) testing::WriteCachedChapter(kSite, kBook, id, L"t");
+    view.OpenChapter(kSite, kBook, L"2");
+    ShowContentPage();
+    Db().SetFontColor(L"#ff019fe9");
+    using V = ZRScriptValue;
+    auto call = [&](const wchar_t* name, std::vector<V> args = {}) {
+        int id = 0;
+        EXPECT_TRUE(view.GetIdOfName(name, &id)) << U(name);
+        V result;
+        const std::int32_t hr = view.Invoke(id, UI_DISPATCH_METHOD, args, &result);
+        return std::make_pair(hr, result);
+    };
+    // Values read by the page.
+    const struct {
+        const wchar_t* name;
+        V value;
+    } reads[] = {
+        {L"RowSpace", V::FromText(L"180")},     {L"ContentWidth", V::FromText(L"70")},
+        {L"FontColor", V::FromText(L"#019fe9")}, {L"BkColor", V::FromText(L"")},
+        {L"BkImage", V::FromText(L"")},         {L"FontName", V::FromText(L"微软雅黑")},
+        {L"FontSize", V::FromText(L"16")},      {L"ColorType", V::FromText(L"灰白")},
+        {L"Speed", V::FromText(L"30")},         {L"MuluShow", V::FromText(L"0")},
+        {L"WaitTime", V::FromText(L"5")},       {L"HaveNextButton", V::FromBool(true)},
+        {L"HaveReadChapterIDs", V::FromText(L"2")},
+        {L"SiteURL", V::FromText(L"http%3A%2F%2F127.0.0.1%3A" +
+                                 W(std::to_string(World().sites.Port())) +
+                                 L"%2Futf%2Fc%2F2001%2F2.html")},
+    };
+    for (const auto& r : reads) {
+        auto [hr, value] = call(r.name);
+        EXPECT_EQ(hr, UI_S_OK) << U(r.name);
+        EXPECT_EQ(value, r.value) << U(r.name) << " got " << U(value.AsText());
+    }
+    EXPECT_EQ(call(L"AddBookShelf").first, UI_E_NOTIMPL);
+
+    // Operations handed to the owner.
+    const struct {
+        const wchar_t* name;
+        const char* call;
+    } owned[] = {
+        {L"fullScreen", "FullScreen"},   {L"quitFullScreen", "QuitFullScreen"},
+        {L"BookGrade", "BookGrade"},     {L"GradeToLogin", "GradeToLogin"},
+        {L"DlgCancel", "DlgCancel"},     {L"ChangeSource", "ChangeSource"},
+        {L"ReaderRefresh", "ReaderRefresh"}, {L"ShowMulu", "ShowMulu"},
+        {L"Register", "Register"},       {L"QQLogin", "QQLogin"},
+        {L"SinaMircoBlogLogin", "SinaMircoBlogLogin"}, {L"QELVOLogin", "QELVOLogin"},
+        {L"ExportBook", "ExportBook fxutf/2001"},
+    };
+    for (const auto& o : owned) {
+        EXPECT_EQ(call(o.name).first, UI_S_OK) << U(o.name);
+        EXPECT_TRUE(owner.Called(o.call)) << o.call;
+    }
+    EXPECT_EQ(call(L"SearchEx", {V::FromText(L"书名"), V::FromText(L"  ")}).first, UI_S_OK);
+    EXPECT_TRUE(owner.Called("SearchEx 书名"));
+    EXPECT_EQ(call(L"SearchEx", {V::FromText(L"书名"), V::FromText(L" 作者\r\n")}).first, UI_S_OK);
+    EXPECT_TRUE(owner.Called("SearchEx 书名+作者"));
+
+    // Navigation.
+    EXPECT_EQ(call(L"NextPage").first, UI_S_OK);
+    EXPECT_EQ(view.ChapterID, L"3");
+    EXPECT_EQ(call(L"PreviousPage").first, UI_S_OK);
+    EXPECT_EQ(view.ChapterID, L"2");
+    EXPECT_EQ(call(L"Browser", {V::FromText(L"1")}).first, UI_S_OK);
+    EXPECT_EQ(view.ChapterID, L"1");
+    EXPECT_EQ(call(L"HomePage").first, UI_S_OK);
+    EXPECT_EQ(view.ChapterID, L"");
+    EXPECT_TRUE(view.ListMode);
+    EXPECT_EQ(call(L"GoToRead").first, UI_S_OK);
+    EXPECT_EQ(view.ChapterID, L"1");
+    EXPECT_EQ(call(L"StartRead", {V::FromText(kSite), V::FromText(kBook)}).first, UI_S_OK);
+    EXPECT_EQ(view.ChapterID, L"1");
+    EXPECT_EQ(call(L"DocumentReady").first, UI_S_OK);
+    EXPECT_EQ(call(L"LoadingStatus").first, UI_S_OK);
+
+    // Sign-in from a page: the user is stored, the picture written.
+    const std::wstring picture = GetDataFolder() + L"user.png";
+    std::filesystem::remove(U(picture));
+    EXPECT_EQ(call(L"SetUserImage", {V::FromText(L"")}).first, UI_S_OK);
+    EXPECT_FALSE(std::filesystem::exists(U(picture)));
+    EXPECT_EQ(call(L"Login", {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"),
+                              V::FromNumber(1), V::FromNumber(2), V::FromNumber(3),
+                              V::FromText(L"aGk=")})
+                  .first,
+              UI_S_OK);
+    EXPECT_EQ(testing::ReadFileBytes(picture), "hi");
+    EXPECT_TRUE(owner.Called("OnLoginDone"));
+    MCUserRecord user;
+    ASSERT_TRUE(Db().LoadUser(user));
+    EXPECT_EQ(user.UserID, L"id");
+
+    // Missing and wrongly typed arguments are refused, nothing happens.
+    const std::wstring before = view.ChapterID;
+    const struct {
+        const wchar_t* name;
+        std::vector<V> args;
+    } bad[] = {
+        {L"Browser", {}},
+        {L"Browser", {V::FromNumber(3)}},
+        {L"Browser", {V::MakeNull()}},
+        {L"StartRead", {V::FromText(kSite)}},
+        {L"StartRead", {V::FromText(kSite), V::FromBool(true)}},
+        {L"SearchEx", {V::FromText(L"书")}},
+        {L"SetUserImage", {}},
+        {L"Login", {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"), V::FromText(L"1"),
+                    V::FromNumber(2), V::FromNumber(3), V::FromText(L"")}},
+    };
+    for (const auto& b : bad) EXPECT_LT(call(b.name, b.args).first, 0) << U(b.name);
+    EXPECT_EQ(view.ChapterID, before);
+}
+
+TEST_F(Bridge, SettingsAreStoredThroughTheView) {
+    view.SetMuluShow(L"1");
+    view.SetScrollPageWaitTime(L"9");
+    view.SetBkColor(L"#ffded9c3");
+    EXPECT_EQ(Db().GetMuluShow(), L"1");
+    EXPECT_EQ(Db().GetScrollPageWaitTime(), L"9");
+    EXPECT_EQ(Db().GetBkColor(), L"#ffded9c3");
+}
+
+}  // namespace
+}  // namespace Korvane
