@@ -218,7 +218,8 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
     SiteID = siteId;
     StoryID = storyId;
     ChapterID = chapterId;
-    ChapterName = chapterId.empty() ? std::wstring() : Db().GetChapterName(siteId, storyId, chapterId);
+    ChapterName =
+        chapterId.empty() ? std::wstring() : Db().GetChapterName(siteId, storyId, chapterId);
 
     if (!chapterId.empty()) {
         // The new chapter opens at its top unless a stored place is restored.
@@ -246,8 +247,7 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
     OpenPath(ListPagePath(siteId, storyId));
 }
 
-void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId,
-                                            const std::wstring& storyId,
+void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId, const std::wstring& storyId,
                                             const std::wstring& chapterId,
                                             const std::wstring& path) {
     StopDownload();
@@ -465,9 +465,8 @@ void ZRTomelReaderWeb::OnDocumentReady() {
     }
 }
 
-void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url,
-                                         long flags, const std::wstring& targetFrame,
-                                         bool& cancel) {
+void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
+                                         const std::wstring& targetFrame, bool& cancel) {
     // The error page cannot use the bridge; its one action is a link that
     // asks the view to search the book again with the view's own values.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
@@ -502,8 +501,8 @@ void ZRTomelReaderWeb::SaveReadingPosition() {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     Db().SaveReadPosition(BookSiteName, StoryID, NewGuidString(), SiteID,
-                          static_cast<int>(static_cast<std::uint32_t>(now)), ChapterID,
-                          ChapterName, VScroll);
+                          static_cast<int>(static_cast<std::uint32_t>(now)), ChapterID, ChapterName,
+                          VScroll);
     Db().TouchReadTime(SiteID, StoryID);
     if (Owner)
         Owner->SyncHistory(before.InHistory ? L"ModifyHistory" : L"AddHistory", before.ID, SiteID,

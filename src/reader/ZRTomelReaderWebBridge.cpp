@@ -273,7 +273,8 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             std::wstring author = args[1].text;
             TrimLeft(author, L" \r\t\n");
             TrimRight(author, L" \r\t\n");
-            const std::wstring keyword = author.empty() ? args[0].text : args[0].text + L"+" + author;
+            const std::wstring keyword =
+                author.empty() ? args[0].text : args[0].text + L"+" + author;
             if (Owner) Owner->SearchEx(keyword);
             break;
         }

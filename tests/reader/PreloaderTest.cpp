@@ -105,7 +105,7 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         view.Owner = &owner;
         view.PreferCache = true;
         view.StoryName = L"星河彼岸";
-        view.OpenChapter(kSite, kBook, Id(2));  // the view downloads chapter 2
+        view.OpenChapter(kSite, kBook, Id(2));                     // the view downloads chapter 2
         view.PreLoader.Start(kSite, kBook, Id(2), view.Chapters);  // skips it
         ASSERT_TRUE(testing::WaitUntil([&] { return owner.Posted().size() == 1u; }));
         EXPECT_EQ(owner.Posted()[0], ChapterTextPath(kSite, kBook, Id(2)));

@@ -13,9 +13,7 @@ namespace {
 
 class ListOwner : public IStoryReader {
 public:
-    void OnStoryFailed(const std::wstring&, const std::wstring&, bool) override {
-        ended.Set();
-    }
+    void OnStoryFailed(const std::wstring&, const std::wstring&, bool) override { ended.Set(); }
     std::wstring GetNextChapterUrl(ZRStoryReader*, const std::wstring& path) override {
         if (path.size() > 5 && path.substr(path.size() - 5) == L".list") listed = true;
         ended.Set();
@@ -39,9 +37,8 @@ bool FetchBookList(const std::wstring& siteId, const std::wstring& storyId) {
 
 void WriteCachedChapter(const std::wstring& siteId, const std::wstring& storyId,
                         const std::wstring& chapterId, const std::wstring& text) {
-    const std::wstring page =
-        L"<!--published:1-->\n<!-- ChapterName=<[" + chapterId +
-        L"]>; Author=<[a]>; UpdateTime=<[t]>; SiteName=<[s]>; -->\n" + text;
+    const std::wstring page = L"<!--published:1-->\n<!-- ChapterName=<[" + chapterId +
+                              L"]>; Author=<[a]>; UpdateTime=<[t]>; SiteName=<[s]>; -->\n" + text;
     WriteFileBytes(ChapterTextPath(siteId, storyId, chapterId), U(page));
 }
 

@@ -47,7 +47,8 @@ protected:
 
 TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
     view.PreferCache = true;
-    for (const wchar_t* id : {L"1", L"2", L"6"}) testing::WriteCachedChapter(kSite, kBook, id, L"t");
+    for (const wchar_t* id : {L"1", L"2", L"6"})
+        testing::WriteCachedChapter(kSite, kBook, id, L"t");
     view.OpenChapter(kSite, kBook, L"1");
     ASSERT_EQ(view.Chapters.size(), 6u);
     view.PreviousChapter();
@@ -82,7 +83,7 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     EXPECT_EQ(read.VScrollBarPos, 0);
     EXPECT_TRUE(owner.Called("SyncHistory AddHistory"));
 
-    view.VScroll = 640;  // the page was scrolled down
+    view.VScroll = 640;      // the page was scrolled down
     view.ShowChapterList();  // leaving the chapter for the contents
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.ReadChapterID, L"3");
@@ -166,23 +167,55 @@ TEST_F(Bridge, NamesMatchInTheirOrderWithoutCaseOverTheShorterLength) {
         const wchar_t* name;
         int id;
     } cases[] = {
-        {L"PreviousPage", 300}, {L"GoToRead", 301},       {L"NextPage", 302},
-        {L"Browser", 303},      {L"StartRead", 304},      {L"RowSpace", 305},
-        {L"ContentWidth", 306}, {L"FontColor", 307},      {L"BkColor", 308},
-        {L"BkImage", 309},      {L"FontName", 310},       {L"FontSize", 311},
-        {L"ColorType", 312},    {L"AddBookShelf", 313},   {L"HomePage", 314},
-        {L"HaveNextButton", 315}, {L"SiteURL", 316},      {L"Speed", 317},
-        {L"MuluShow", 318},     {L"fullScreen", 319},     {L"quitFullScreen", 320},
-        {L"WaitTime", 321},     {L"HaveReadChapterIDs", 322}, {L"LoadingStatus", 323},
-        {L"BookGrade", 324},    {L"GradeToLogin", 325},   {L"DlgCancel", 326},
-        {L"Login", 327},        {L"ChangeSource", 328},   {L"ReaderRefresh", 329},
-        {L"ShowMulu", 330},     {L"SetUserImage", 331},   {L"Register", 332},
-        {L"QQLogin", 333},      {L"SinaMircoBlogLogin", 334}, {L"QELVOLogin", 335},
-        {L"SearchEx", 336},     {L"ExportBook", 337},     {L"DocumentReady", 338},
+        {L"PreviousPage", 300},
+        {L"GoToRead", 301},
+        {L"NextPage", 302},
+        {L"Browser", 303},
+        {L"StartRead", 304},
+        {L"RowSpace", 305},
+        {L"ContentWidth", 306},
+        {L"FontColor", 307},
+        {L"BkColor", 308},
+        {L"BkImage", 309},
+        {L"FontName", 310},
+        {L"FontSize", 311},
+        {L"ColorType", 312},
+        {L"AddBookShelf", 313},
+        {L"HomePage", 314},
+        {L"HaveNextButton", 315},
+        {L"SiteURL", 316},
+        {L"Speed", 317},
+        {L"MuluShow", 318},
+        {L"fullScreen", 319},
+        {L"quitFullScreen", 320},
+        {L"WaitTime", 321},
+        {L"HaveReadChapterIDs", 322},
+        {L"LoadingStatus", 323},
+        {L"BookGrade", 324},
+        {L"GradeToLogin", 325},
+        {L"DlgCancel", 326},
+        {L"Login", 327},
+        {L"ChangeSource", 328},
+        {L"ReaderRefresh", 329},
+        {L"ShowMulu", 330},
+        {L"SetUserImage", 331},
+        {L"Register", 332},
+        {L"QQLogin", 333},
+        {L"SinaMircoBlogLogin", 334},
+        {L"QELVOLogin", 335},
+        {L"SearchEx", 336},
+        {L"ExportBook", 337},
+        {L"DocumentReady", 338},
         // Letter case, prefixes and longer names.
-        {L"previouspage", 300}, {L"PREVIOUSPAGE", 300},   {L"Prev", 300},
-        {L"", 300},             {L"Loginx", 327},         {L"quitfullscreen", 320},
-        {L"Font", 307},         {L"QQ", 333},              {L"bk", 308},
+        {L"previouspage", 300},
+        {L"PREVIOUSPAGE", 300},
+        {L"Prev", 300},
+        {L"", 300},
+        {L"Loginx", 327},
+        {L"quitfullscreen", 320},
+        {L"Font", 307},
+        {L"QQ", 333},
+        {L"bk", 308},
     };
     for (const auto& c : cases) {
         int id = 0;
@@ -209,7 +242,8 @@ TEST_F(Bridge, OnlyOurOwnPagesAreAnswered) {
         EXPECT_FALSE(view.GetIdOfName(L"NextPage", &id)) << U(page);
         EXPECT_LT(view.Invoke(302, UI_DISPATCH_METHOD, {}, nullptr), 0) << U(page);
     }
-    for (const auto& page : {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
+    for (const auto& page :
+         {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
         view.shown = UriOfPath(page) + L"#top";
         EXPECT_TRUE(view.GetIdOfName(L"NextPage", &id)) << U(page);
     }
@@ -217,7 +251,8 @@ TEST_F(Bridge, OnlyOurOwnPagesAreAnswered) {
 
 TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
     view.PreferCache = true;
-    for (const wchar_t* id : {L"1", L"2", L"3"}) testing::WriteCachedChapter(kSite, kBook, id, L"t");
+    for (const wchar_t* id : {L"1", L"2", L"3"})
+        testing::WriteCachedChapter(kSite, kBook, id, L"t");
     view.OpenChapter(kSite, kBook, L"2");
     ShowContentPage();
     Db().SetFontColor(L"#ff019fe9");
@@ -234,16 +269,22 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
         const wchar_t* name;
         V value;
     } reads[] = {
-        {L"RowSpace", V::FromText(L"180")},     {L"ContentWidth", V::FromText(L"70")},
-        {L"FontColor", V::FromText(L"#019fe9")}, {L"BkColor", V::FromText(L"")},
-        {L"BkImage", V::FromText(L"")},         {L"FontName", V::FromText(L"微软雅黑")},
-        {L"FontSize", V::FromText(L"16")},      {L"ColorType", V::FromText(L"灰白")},
-        {L"Speed", V::FromText(L"30")},         {L"MuluShow", V::FromText(L"0")},
-        {L"WaitTime", V::FromText(L"5")},       {L"HaveNextButton", V::FromBool(true)},
+        {L"RowSpace", V::FromText(L"180")},
+        {L"ContentWidth", V::FromText(L"70")},
+        {L"FontColor", V::FromText(L"#019fe9")},
+        {L"BkColor", V::FromText(L"")},
+        {L"BkImage", V::FromText(L"")},
+        {L"FontName", V::FromText(L"微软雅黑")},
+        {L"FontSize", V::FromText(L"16")},
+        {L"ColorType", V::FromText(L"灰白")},
+        {L"Speed", V::FromText(L"30")},
+        {L"MuluShow", V::FromText(L"0")},
+        {L"WaitTime", V::FromText(L"5")},
+        {L"HaveNextButton", V::FromBool(true)},
         {L"HaveReadChapterIDs", V::FromText(L"2")},
-        {L"SiteURL", V::FromText(L"http%3A%2F%2F127.0.0.1%3A" +
-                                 W(std::to_string(World().sites.Port())) +
-                                 L"%2Futf%2Fc%2F2001%2F2.html")},
+        {L"SiteURL",
+         V::FromText(L"http%3A%2F%2F127.0.0.1%3A" + W(std::to_string(World().sites.Port())) +
+                     L"%2Futf%2Fc%2F2001%2F2.html")},
     };
     for (const auto& r : reads) {
         auto [hr, value] = call(r.name);
@@ -257,12 +298,18 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
         const wchar_t* name;
         const char* call;
     } owned[] = {
-        {L"fullScreen", "FullScreen"},   {L"quitFullScreen", "QuitFullScreen"},
-        {L"BookGrade", "BookGrade"},     {L"GradeToLogin", "GradeToLogin"},
-        {L"DlgCancel", "DlgCancel"},     {L"ChangeSource", "ChangeSource"},
-        {L"ReaderRefresh", "ReaderRefresh"}, {L"ShowMulu", "ShowMulu"},
-        {L"Register", "Register"},       {L"QQLogin", "QQLogin"},
-        {L"SinaMircoBlogLogin", "SinaMircoBlogLogin"}, {L"QELVOLogin", "QELVOLogin"},
+        {L"fullScreen", "FullScreen"},
+        {L"quitFullScreen", "QuitFullScreen"},
+        {L"BookGrade", "BookGrade"},
+        {L"GradeToLogin", "GradeToLogin"},
+        {L"DlgCancel", "DlgCancel"},
+        {L"ChangeSource", "ChangeSource"},
+        {L"ReaderRefresh", "ReaderRefresh"},
+        {L"ShowMulu", "ShowMulu"},
+        {L"Register", "Register"},
+        {L"QQLogin", "QQLogin"},
+        {L"SinaMircoBlogLogin", "SinaMircoBlogLogin"},
+        {L"QELVOLogin", "QELVOLogin"},
         {L"ExportBook", "ExportBook fxutf/2001"},
     };
     for (const auto& o : owned) {
@@ -296,11 +343,11 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
     std::filesystem::remove(U(picture));
     EXPECT_EQ(call(L"SetUserImage", {V::FromText(L"")}).first, UI_S_OK);
     EXPECT_FALSE(std::filesystem::exists(U(picture)));
-    EXPECT_EQ(call(L"Login", {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"),
-                              V::FromNumber(1), V::FromNumber(2), V::FromNumber(3),
-                              V::FromText(L"aGk=")})
-                  .first,
-              UI_S_OK);
+    EXPECT_EQ(
+        call(L"Login", {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"), V::FromNumber(1),
+                        V::FromNumber(2), V::FromNumber(3), V::FromText(L"aGk=")})
+            .first,
+        UI_S_OK);
     EXPECT_EQ(testing::ReadFileBytes(picture), "hi");
     EXPECT_TRUE(owner.Called("OnLoginDone"));
     MCUserRecord user;
@@ -320,8 +367,9 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
         {L"StartRead", {V::FromText(kSite), V::FromBool(true)}},
         {L"SearchEx", {V::FromText(L"书")}},
         {L"SetUserImage", {}},
-        {L"Login", {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"), V::FromText(L"1"),
-                    V::FromNumber(2), V::FromNumber(3), V::FromText(L"")}},
+        {L"Login",
+         {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"), V::FromText(L"1"),
+          V::FromNumber(2), V::FromNumber(3), V::FromText(L"")}},
     };
     for (const auto& b : bad) EXPECT_LT(call(b.name, b.args).first, 0) << U(b.name);
     EXPECT_EQ(view.ChapterID, before);
