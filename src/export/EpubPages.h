@@ -1,0 +1,45 @@
+// The XHTML the EPUB exporter writes for a chapter: paragraphs of text and
+// the chapter's images, from the chapter's cached HTML.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Korvane {
+
+// Media type and file extension of an image by its first bytes (JPEG, PNG,
+// GIF); both empty for anything else.
+struct ImageKind {
+    std::wstring mediaType;
+    std::wstring extension;  // with the dot
+};
+ImageKind SniffImageKind(std::string_view head);
+
+// The file name an image src names inside the book folder, or empty when
+// the src is anything else. Taken: a plain file name ("a.png"), or the
+// book folder's own path followed by a plain file name (as the site engine
+// writes the images it stores). Refused: empty names, "." and "..", names
+// holding '\' or ':', other folders, relative paths with folders, schemes.
+std::wstring BookImageName(const std::wstring& src, const std::wstring& bookFolder);
+
+// The src attribute of an img tag (the text between '<' and '>'), with the
+// common entities decoded; empty when it has none.
+std::wstring ImageSource(std::wstring_view tag);
+
+// Plain text (CR LF line breaks) as paragraphs: one <p> per non-blank line,
+// white space at both ends of a line removed, markup characters escaped,
+// and a "tempbr" marker (any case) as a line break inside its paragraph.
+std::wstring TextToParagraphs(const std::wstring& text);
+
+// A chapter's HTML as page content: the text between its images through
+// ConvertHtmlForEpub and TextToParagraphs; each image whose src `image`
+// turns into an address (non-empty) as an image block, the others left out.
+std::wstring BuildChapterBody(const std::wstring& html,
+                              const std::function<std::wstring(const std::wstring&)>& image);
+
+// A title or chapter name as plain text: named and numeric references
+// decoded.
+std::wstring DecodeNameEntities(const std::wstring& name);
+
+}  // namespace Korvane

@@ -1,0 +1,216 @@
+#include "export/HtmlToText.h"
+
+#include <array>
+
+#include "base/RegexHelpers.h"
+#include "base/Strings.h"
+
+namespace Korvane {
+
+namespace {
+
+wchar_t LowerAscii(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+bool IsWordChar(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L'_';
+}
+
+bool IsAsciiSpace(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f';
+}
+
+// True when text at pos starts with word (lower-case ASCII), ignoring case.
+bool HasWordAt(const std::wstring& text, size_t pos, std::wstring_view word) {
+    if (pos + word.size() > text.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (LowerAscii(text[pos + i]) != word[i]) return false;
+    return true;
+}
+
+// After "<" or "</" at nameAt: one of the format tags. The names match as
+// prefixes ("li" also takes "link"), except "b", which must end there.
+bool IsFormatTagName(const std::wstring& text, size_t nameAt) {
+    static constexpr std::array<std::wstring_view, 9> kPrefixes = {
+        L"font", L"a", L"div", L"li", L"script", L"span", L"img", L"em", L"strong"};
+    for (std::wstring_view name : kPrefixes)
+        if (HasWordAt(text, nameAt, name)) return true;
+    return HasWordAt(text, nameAt, L"b") &&
+           (nameAt + 1 >= text.size() || !IsWordChar(text[nameAt + 1]));
+}
+
+void AppendUnit(std::wstring& out, unsigned long code) {
+    out += static_cast<wchar_t>(code);
+}
+
+}  // namespace
+
+std::wstring RemoveHtmlComments(const std::wstring& html) {
+    std::wstring out;
+    out.reserve(html.size());
+    size_t pos = 0;
+    for (;;) {
+        const size_t open = html.find(L"<!--", pos);
+        if (open == std::wstring::npos) break;
+        const size_t close = html.find(L"-->", open + 4);
+        if (close == std::wstring::npos) break;
+        out.append(html, pos, open - pos);
+        pos = close + 3;
+    }
+    out.append(html, pos, std::wstring::npos);
+    return out;
+}
+
+std::wstring DecodeNumericEntities(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t amp = text.find(L"&#", pos);
+        if (amp == std::wstring::npos) break;
+        out.append(text, pos, amp - pos);
+        size_t i = amp + 2;
+        const bool hex = i < text.size() && (text[i] == L'x' || text[i] == L'X');
+        if (hex) ++i;
+        unsigned long code = 0;
+        size_t digits = 0;
+        for (; i < text.size(); ++i, ++digits) {
+            const wchar_t c = text[i];
+            unsigned value;
+            if (c >= L'0' && c <= L'9')
+                value = static_cast<unsigned>(c - L'0');
+            else if (hex && LowerAscii(c) >= L'a' && LowerAscii(c) <= L'f')
+                value = static_cast<unsigned>(LowerAscii(c) - L'a' + 10);
+            else
+                break;
+            if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + value;
+        }
+        const bool valid = digits > 0 && i < text.size() && text[i] == L';' && code != 0 &&
+                           code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        if (valid) {
+            AppendUnit(out, code);
+            pos = i + 1;
+        } else {
+            out += L'&';
+            pos = amp + 1;
+        }
+    }
+    out.append(text, pos, std::wstring::npos);
+    return out;
+}
+
+std::wstring StripFormatTagsWide(const std::wstring& html) {
+    // Tags first, then comments ("<!" up to the next "->"), as two passes.
+    std::wstring tagless;
+    tagless.reserve(html.size());
+    size_t pos = 0;
+    while (pos < html.size()) {
+        const size_t lt = html.find(L'<', pos);
+        if (lt == std::wstring::npos) break;
+        tagless.append(html, pos, lt - pos);
+        size_t nameAt = lt + 1;
+        if (nameAt < html.size() && html[nameAt] == L'/') ++nameAt;
+        if (IsFormatTagName(html, nameAt)) {
+            size_t end = nameAt;
+            while (end < html.size() && html[end] != L'<' && html[end] != L'>') ++end;
+            if (end < html.size() && html[end] == L'>') {
+                pos = end + 1;
+                continue;
+            }
+        }
+        tagless += L'<';
+        pos = lt + 1;
+    }
+    tagless.append(html, pos, std::wstring::npos);
+
+    std::wstring out;
+    out.reserve(tagless.size());
+    pos = 0;
+    for (;;) {
+        const size_t open = tagless.find(L"<!", pos);
+        if (open == std::wstring::npos) break;
+        const size_t close = tagless.find(L"->", open + 2);
+        if (close == std::wstring::npos) break;
+        out.append(tagless, pos, open - pos);
+        pos = close + 2;
+    }
+    out.append(tagless, pos, std::wstring::npos);
+    return out;
+}
+
+std::wstring BreakTagsToLines(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t lt = text.find(L'<', pos);
+        if (lt == std::wstring::npos) break;
+        out.append(text, pos, lt - pos);
+        if (HasWordAt(text, lt + 1, L"br")) {
+            size_t i = lt + 3;
+            while (i < text.size() && IsAsciiSpace(text[i])) ++i;
+            if (i < text.size() && text[i] == L'/') ++i;
+            if (i < text.size() && text[i] == L'>') {
+                out += L"\r\n";
+                pos = i + 1;
+                continue;
+            }
+        }
+        if (HasWordAt(text, lt + 1, L"p>")) {
+            out += L"\r\n";
+            pos = lt + 3;
+            continue;
+        }
+        if (HasWordAt(text, lt + 1, L"/p>")) {
+            pos = lt + 4;
+            continue;
+        }
+        out += L'<';
+        pos = lt + 1;
+    }
+    out.append(text, pos, std::wstring::npos);
+    return out;
+}
+
+std::wstring JoinEmptyLineRuns(const std::wstring& text) {
+    // A line feed, the longest run of white space, '|' and blanks, and the
+    // last carriage return inside that run go together.
+    std::wstring out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t lf = text.find(L'\n', pos);
+        if (lf == std::wstring::npos) break;
+        size_t end = lf + 1;
+        size_t lastCr = std::wstring::npos;
+        while (end < text.size() && (IsAsciiSpace(text[end]) || text[end] == L'|')) {
+            if (text[end] == L'\r') lastCr = end;
+            ++end;
+        }
+        if (lastCr == std::wstring::npos) {
+            out.append(text, pos, lf + 1 - pos);
+            pos = lf + 1;
+            continue;
+        }
+        out.append(text, pos, lf - pos);
+        pos = lastCr + 1;
+    }
+    out.append(text, pos, std::wstring::npos);
+    return out;
+}
+
+std::wstring ConvertHtmlToText(const std::wstring& html) {
+    std::wstring text = DecodeHtmlEntities(html);
+    text = StripFormatTagsWide(text);
+    text = BreakTagsToLines(text);
+    text = JoinEmptyLineRuns(text);
+    return DecodeNumericEntities(text);
+}
+
+std::wstring ConvertHtmlForEpub(const std::wstring& html) {
+    return ConvertHtmlToText(html);
+}
+
+}  // namespace Korvane

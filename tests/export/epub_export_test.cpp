@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "ExportTestWorld.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "export/BookUuid.h"
+#include "export/ZRExportEPUB.h"
+
+namespace Korvane {
+namespace {
+
+using namespace exporttest;
+namespace fs = std::filesystem;
+
+// The EPUB unpacked by unzip into a fresh folder.
+std::wstring Unpack(const std::wstring& epub) {
+    const std::wstring dir = NewFolder("unpacked");
+    std::string out;
+    EXPECT_EQ(RunCommand("unzip -q " + Quote(U(epub)) + " -d " + Quote(U(dir)) + " 2>&1", &out), 0)
+        << out;
+    return dir;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++n;
+    return n;
+}
+
+// Every value of attribute `name` in the text, in order.
+std::vector<std::string> Attributes(const std::string& text, const std::string& name) {
+    std::vector<std::string> values;
+    const std::regex pattern(" " + name + "=\"([^\"]*)\"");
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        values.push_back((*it)[1]);
+    return values;
+}
+
+std::vector<std::string> Numbered(const std::string& prefix, int from, int to,
+                                   const std::string& suffix = "") {
+    std::vector<std::string> values;
+    for (int i = from; i <= to; ++i) values.push_back(prefix + std::to_string(i) + suffix);
+    return values;
+}
+
+bool WorkFoldersLeft() {
+    return !fs::is_empty(World().root + "/tmp");
+}
+
+struct Exported {
+    std::wstring path;
+    std::vector<MCChapterRecord> chapters;
+};
+
+Exported ExportBook(const std::string& site, const std::string& story, const std::wstring& folder,
+                    int start = 0, IExportEPUB* listener = nullptr,
+                    const volatile int* cancel = nullptr) {
+    ZRExportEPUB exporter;
+    std::wstring intro;
+    MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), exporter.Title,
+                                                     exporter.Author, intro);
+    if (exporter.Title.empty()) {
+        // What the shelf shows for a downloaded book whose row lacks it.
+        const auto fixture = World().sites.Book(site, story);
+        exporter.Title = W(fixture.title);
+        exporter.Author = W(fixture.author);
+    }
+    exporter.Intro = intro;
+    exporter.Listener = listener;
+    exporter.LoadChapters(W(site), W(story), cancel);
+    Exported result;
+    result.path = exporter.Export(folder, start, cancel);
+    result.chapters = exporter.Chapters;
+    return result;
+}
+
+// The checks every exported book passes: epubcheck finds nothing, the
+// first entry is "mimetype" stored, the navigation and package documents
+// agree on the identifier and list the pages in order.
+void ExpectValidBook(const std::wstring& epub, const std::string& site, const std::string& story) {
+    bool ok = false;
+    const std::string report = EpubCheck(epub, &ok);
+    EXPECT_TRUE(ok) << report;
+    const std::vector<std::string> entries = ZipEntries(epub);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), "mimetype 0");
+    EXPECT_EQ(ZipEntry(epub, "mimetype"), "application/epub+zip");
+
+    const std::wstring dir = Unpack(epub);
+    const std::string ncx = ReadBytes(dir + L"OEBPS/toc.ncx");
+    const std::string opf = ReadBytes(dir + L"OEBPS/content.opf");
+    EXPECT_EQ(ncx.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(opf.substr(0, 3), "\xEF\xBB\xBF");
+    const std::string id = U(BookUuidUrn(MakeBookKey(W(site), W(story))));
+    EXPECT_NE(ncx.find("<meta name=\"dtb:uid\" content=\"" + id + "\"/>"), std::string::npos);
+    EXPECT_NE(opf.find(">" + id + "</dc:identifier>"), std::string::npos);
+    // playOrder runs 1..n.
+    const std::vector<std::string> orders = Attributes(ncx, "playOrder");
+    EXPECT_EQ(orders, Numbered("", 1, static_cast<int>(orders.size())));
+    // The spine holds the cover page and then the navigation's pages.
+    std::vector<std::string> pages = {"cover"};
+    for (const std::string& src : Attributes(ncx, "src"))
+        if (src != "cover.html") pages.push_back("c" + src.substr(0, src.size() - 5));
+    EXPECT_EQ(Attributes(opf, "idref"), pages);
+    EXPECT_FALSE(WorkFoldersLeft());
+}
+
+TEST(EpubExport, DownloadedGbkBookWithImages) {
+    ASSERT_TRUE(DownloadFixtureBook("fxgbk", "1001"));
+    const std::wstring folder = NewFolder("epub-gbk");
+    const Exported book = ExportBook("fxgbk", "1001", folder);
+    ASSERT_EQ(book.path, folder + W("天涯明月.epub"));
+    ExpectValidBook(book.path, "fxgbk", "1001");
+
+    const std::wstring dir = Unpack(book.path);
+    const auto fixture = World().sites.Book("fxgbk", "1001");
+    for (size_t i = 0; i < fixture.chapters.size(); ++i) {
+        const std::string page = ReadBytes(dir + L"OEBPS/" + std::to_wstring(i) + L".html");
+        EXPECT_NE(page.find("<h2 class=\"chapter-title\">" + fixture.chapters[i].name + "</h2>"),
+                  std::string::npos);
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_NE(page.find("<p>这是《天涯明月》第" + std::to_string(i + 1) + "章的第" +
+                                std::to_string(p) + "段，风吹过山岗，月光落在长街上。</p>"),
+                      std::string::npos)
+                << i << " " << p;
+    }
+    // The three images that were stored are in the book and its manifest;
+    // the one the site did not deliver is left out of the page.
+    const std::string third = ReadBytes(dir + L"OEBPS/2.html");
+    EXPECT_EQ(Attributes(third, "src"), Numbered("images/i", 1, 3, ".png"));
+    const std::string opf = ReadBytes(dir + L"OEBPS/content.opf");
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(ReadBytes(dir + L"OEBPS/images/i" + std::to_wstring(n) + L".png"),
+                  fixtures::FixtureSites::ImageBytes());
+        EXPECT_NE(opf.find("href=\"images/i" + std::to_string(n) + ".png\" media-type=\"image/png\""),
+                  std::string::npos);
+    }
+}
+
+TEST(EpubExport, DownloadedUtf8BookKeepsEveryCharacterAndEscapesNames) {
+    ASSERT_TRUE(DownloadFixtureBook("fxutf", "2001"));
+    const std::wstring folder = NewFolder("epub-utf");
+    const Exported book = ExportBook("fxutf", "2001", folder);
+    ASSERT_FALSE(book.path.empty());
+    ExpectValidBook(book.path, "fxutf", "2001");
+    const std::wstring dir = Unpack(book.path);
+    const std::string ncx = ReadBytes(dir + L"OEBPS/toc.ncx");
+    // A name with references is decoded and then escaped.
+    EXPECT_NE(ncx.find("<text>第五章 &lt;i&gt;回声&lt;/i&gt; &amp; \"彼岸\"--&gt;</text>"),
+              std::string::npos);
+    const std::string fifth = ReadBytes(dir + L"OEBPS/4.html");
+    EXPECT_NE(fifth.find("<title>第五章 &lt;i&gt;回声&lt;/i&gt; &amp; &quot;彼岸&quot;--&gt;</title>"),
+              std::string::npos);
+    EXPECT_NE(fifth.find("<p>这是《星河彼岸》第5章的第4段，风吹过山岗，月光落在长街上。</p>"),
+              std::string::npos);
+}
+
+TEST(EpubExport, HandMadeBookWithEveryKindOfChapter) {
+    std::string longText;
+    for (int p = 0; p < 20000; ++p)
+        longText += "\u3000\u3000长章第" + std::to_string(p + 1) + "段，山高水长。<br />\r\n";
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epub1";
+    spec.title = "刀&amp;剑 &lt;录&gt; &#x1F600;";
+    spec.author = "某人&amp;他";
+    spec.cover = JpegBytes();
+    ASSERT_EQ(spec.cover.substr(0, 3), "\xFF\xD8\xFF");
+    spec.chapters = {
+        {"a", "第一章 &amp; &lt;开始&gt; &#x1F600; 한",
+         "\u3000\u3000甲&amp;乙 &lt;丙&gt; &#x1F600; &#20320;<br />\u3000\u3000第二段"},
+        {"b", "", "无名章的正文"},
+        {"c", "第二章 只有图", "", true,
+         {fixtures::FixtureSites::ImageBytes(), fixtures::FixtureSites::ImageBytes()}},
+        {"d", "第三章 未下载", "", false},
+        {"e", "第四章 长", longText},
+        {"f", "第五章 外来的图",
+         "<img src=\"/etc/passwd\"><img src=\"../other/p.png\"><img src=\"http://x.example/p.png\">"
+         "<img src=\"cover.jpg\">正文<br />完"},
+    };
+    AddBook(spec);
+
+    const std::wstring folder = NewFolder("epub-hand");
+    const Exported book = ExportBook("hand", "epub1", folder);
+    ASSERT_EQ(book.path, folder + W("刀&amp;剑 &lt;录&gt; &#x1F600;.epub"));
+    ExpectValidBook(book.path, "hand", "epub1");
+    const std::wstring dir = Unpack(book.path);
+
+    const std::string ncx = ReadBytes(dir + L"OEBPS/toc.ncx");
+    EXPECT_NE(ncx.find("<text>刀&amp;剑 &lt;录&gt; \xF0\x9F\x98\x80</text>"), std::string::npos);
+    // The nameless chapter has no page; the numbers go on without a gap.
+    EXPECT_EQ(Attributes(ncx, "src"),
+              (std::vector<std::string>{"0.html", "2.html", "3.html", "4.html", "5.html"}));
+    EXPECT_FALSE(fs::exists(U(dir) + "OEBPS/1.html"));
+
+    const std::string first = ReadBytes(dir + L"OEBPS/0.html");
+    EXPECT_NE(first.find("<p>甲&amp;乙 &lt;丙&gt; \xF0\x9F\x98\x80 你</p>\n<p>第二段</p>"),
+              std::string::npos);
+    // Characters outside code page 936 stay, from references and from the name itself.
+    EXPECT_NE(first.find("<title>第一章 &amp; &lt;开始&gt; \xF0\x9F\x98\x80 한</title>"),
+              std::string::npos);
+    EXPECT_NE(ncx.find("<text>第一章 &amp; &lt;开始&gt; \xF0\x9F\x98\x80 한</text>"),
+              std::string::npos);
+    EXPECT_EQ(Attributes(ReadBytes(dir + L"OEBPS/2.html"), "src"),
+              (std::vector<std::string>{"images/i1.png", "images/i2.png"}));
+    const std::string fourth = ReadBytes(dir + L"OEBPS/4.html");
+    EXPECT_EQ(Count(fourth, "<p>长章第"), 20000);
+    EXPECT_NE(fourth.find("<p>长章第20000段，山高水长。</p>"), std::string::npos);
+    // Only a plain file of the book folder is taken.
+    const std::string fifth = ReadBytes(dir + L"OEBPS/5.html");
+    EXPECT_EQ(Attributes(fifth, "src"), std::vector<std::string>{"images/i3.jpg"});
+    EXPECT_NE(fifth.find("<p>正文</p>\n<p>完</p>"), std::string::npos);
+    std::string list;
+    RunCommand("unzip -Z1 " + Quote(U(book.path)), &list);
+    EXPECT_EQ(list.find("passwd"), std::string::npos);
+
+    const std::string opf = ReadBytes(dir + L"OEBPS/content.opf");
+    EXPECT_NE(opf.find("<item id=\"cover-image\" href=\"cover.jpg\" media-type=\"image/jpeg\"/>"),
+              std::string::npos);
+    EXPECT_EQ(ReadBytes(dir + L"OEBPS/cover.jpg"), spec.cover);
+    EXPECT_NE(opf.find("<dc:title>刀&amp;剑 &lt;录&gt; \xF0\x9F\x98\x80</dc:title>"),
+              std::string::npos);
+}
+
+TEST(EpubExport, StartIndexFiveGivesPagesFiveToNine) {
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epub10";
+    spec.title = "十章";
+    spec.author = "某人";
+    for (int i = 0; i < 10; ++i)
+        spec.chapters.push_back({"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章",
+                                 "正文" + std::to_string(i + 1)});
+    AddBook(spec);
+    const Exported book = ExportBook("hand", "epub10", NewFolder("epub-start"), 5);
+    ASSERT_FALSE(book.path.empty());
+    ExpectValidBook(book.path, "hand", "epub10");
+    const std::wstring dir = Unpack(book.path);
+    const std::string ncx = ReadBytes(dir + L"OEBPS/toc.ncx");
+    EXPECT_EQ(Attributes(ncx, "id"), Numbered("navpoint-", 1, 5));
+    EXPECT_EQ(Attributes(ncx, "src"), Numbered("", 5, 9, ".html"));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(fs::exists(U(dir) + "OEBPS/" + std::to_string(i) + ".html"), i >= 5) << i;
+    // A book with no page left (start past the end) still has a navigation
+    // entry: the cover page.
+    const Exported empty = ExportBook("hand", "epub10", NewFolder("epub-none"), 10);
+    ASSERT_FALSE(empty.path.empty());
+    ExpectValidBook(empty.path, "hand", "epub10");
+    // The same book always has the same identifier.
+    EXPECT_EQ(ReadBytes(Unpack(empty.path) + L"OEBPS/content.opf").find(
+                  U(BookUuidUrn(MakeBookKey(L"hand", L"epub10")))) != std::string::npos,
+              true);
+}
+
+class CancelAt : public IExportEPUB {
+public:
+    void OnExportProgress(ZRExportEPUB*, int done, int, const std::wstring&) override {
+        if (done == at) *cancel = 1;
+    }
+    int at = 0;
+    volatile int* cancel = nullptr;
+};
+
+TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epub3";
+    spec.title = "三章";
+    spec.author = "某人";
+    spec.cover = fixtures::FixtureSites::ImageBytes();  // a PNG stored as cover.jpg
+    for (int i = 0; i < 3; ++i)
+        spec.chapters.push_back({"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", "正文"});
+    AddBook(spec);
+
+    // The user's own files of the names an EPUB uses inside.
+    const std::wstring folder = NewFolder("epub-user-files");
+    WriteBytes(folder + L"mimetype", "mine");
+    fs::create_directories(U(folder) + "OEBPS");
+    fs::create_directories(U(folder) + "META-INF");
+    WriteBytes(folder + L"OEBPS/content.opf", "my opf");
+    WriteBytes(folder + L"META-INF/container.xml", "my container");
+    WriteBytes(folder + W("三章.epub"), "earlier export");
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(U(folder)))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+
+    // Cancelled in the middle: nothing changes.
+    volatile int cancel = 0;
+    CancelAt listener;
+    listener.at = 2;
+    listener.cancel = &cancel;
+    EXPECT_EQ(ExportBook("hand", "epub3", folder, 0, &listener, &cancel).path, L"");
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(ReadBytes(folder + W("三章.epub")), "earlier export");
+    EXPECT_FALSE(WorkFoldersLeft());
+
+    // Finished: only the result is new.
+    const Exported book = ExportBook("hand", "epub3", folder);
+    ASSERT_EQ(book.path, folder + W("三章.epub"));
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(ReadBytes(folder + L"mimetype"), "mine");
+    EXPECT_EQ(ReadBytes(folder + L"OEBPS/content.opf"), "my opf");
+    EXPECT_EQ(ReadBytes(folder + L"META-INF/container.xml"), "my container");
+    ExpectValidBook(book.path, "hand", "epub3");
+    // The cover goes in under the type its bytes have.
+    const std::wstring dir = Unpack(book.path);
+    EXPECT_NE(ReadBytes(dir + L"OEBPS/content.opf")
+                  .find("<item id=\"cover-image\" href=\"cover.png\" media-type=\"image/png\"/>"),
+              std::string::npos);
+    EXPECT_NE(ReadBytes(dir + L"OEBPS/cover.html").find("<img src=\"cover.png\""),
+              std::string::npos);
+
+    // A folder that cannot hold files fails without a path.
+    const std::wstring file = folder + L"plain";
+    WriteBytes(file, "x");
+    EXPECT_EQ(ExportBook("hand", "epub3", file + L"/sub").path, L"");
+    EXPECT_EQ(ExportBook("hand", "epub3", L"").path, L"");
+    EXPECT_FALSE(WorkFoldersLeft());
+}
+
+TEST(EpubExport, TwoThousandChapterBook) {
+    ASSERT_TRUE(DownloadFixtureBook("fxgbk", "1002"));
+    const Exported book = ExportBook("fxgbk", "1002", NewFolder("epub-2000"));
+    ASSERT_FALSE(book.path.empty());
+    ExpectValidBook(book.path, "fxgbk", "1002");
+    const std::wstring dir = Unpack(book.path);
+    EXPECT_EQ(Attributes(ReadBytes(dir + L"OEBPS/toc.ncx"), "src").size(), 2000u);
+    EXPECT_NE(ReadBytes(dir + L"OEBPS/1999.html").find("<p>这是《长河落日》第2000章的第24段"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace Korvane
