@@ -21,8 +21,7 @@ bool IsBlank(wchar_t c) {
 // that indents Chinese paragraphs included).
 bool IsLineSpace(wchar_t c) {
     return IsBlank(c) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
-           c == 0xFEFF;
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 bool IsWordChar(wchar_t c) {
@@ -138,15 +137,16 @@ std::wstring BuildChapterBody(const std::wstring& html,
         const size_t lt = html.find(L'<', pos);
         if (lt == std::wstring::npos) break;
         pos = lt + 1;
-        if (!HasWordAt(html, lt + 1, L"img") ||
-            (lt + 4 < html.size() && IsWordChar(html[lt + 4])))
+        if (!HasWordAt(html, lt + 1, L"img") || (lt + 4 < html.size() && IsWordChar(html[lt + 4])))
             continue;
         const size_t gt = html.find_first_of(L"<>", lt + 4);
         if (gt == std::wstring::npos || html[gt] != L'>') continue;
         flushText(lt);
-        const std::wstring href = image(ImageSource(std::wstring_view(html).substr(lt + 4, gt - lt - 4)));
+        const std::wstring href =
+            image(ImageSource(std::wstring_view(html).substr(lt + 4, gt - lt - 4)));
         if (!href.empty())
-            body += L"<div class=\"illus\"><img src=\"" + XmlEscape(href) + L"\" alt=\"\" /></div>\n";
+            body +=
+                L"<div class=\"illus\"><img src=\"" + XmlEscape(href) + L"\" alt=\"\" /></div>\n";
         textStart = pos = gt + 1;
     }
     flushText(html.size());

@@ -45,8 +45,8 @@ bool WriteFile(const std::wstring& path, std::string_view bytes) {
 // A regular file of the book folder (never a link), at most maxBytes long.
 bool ReadBookFile(const std::wstring& path, std::string& bytes) {
     platform::FileStatus status;
-    if (!platform::GetFileStatus(path, status, false) || status.IsLink() ||
-        status.IsDirectory() || status.size > kMaxImageBytes)
+    if (!platform::GetFileStatus(path, status, false) || status.IsLink() || status.IsDirectory() ||
+        status.size > kMaxImageBytes)
         return false;
     return platform::ReadWholeFile(path, bytes, kMaxImageBytes);
 }
@@ -138,8 +138,7 @@ bool ZRExportEPUB::Build(Work& work, int start, const volatile int* cancel) {
         AppendXmlText(DecodeNameEntities(Title),
                       AddChildElement(L"text", AddChildElement(L"navLabel", point, NcxDocument),
                                       NcxDocument));
-        SetElementAttribute(L"src", L"cover.html",
-                            AddChildElement(L"content", point, NcxDocument));
+        SetElementAttribute(L"src", L"cover.html", AddChildElement(L"content", point, NcxDocument));
     }
     return WriteDocuments(work);
 }
@@ -184,9 +183,10 @@ bool ZRExportEPUB::WriteCover(Work& work) {
         cover = L"<h1 class=\"cover-title\">" + XmlEscape(title) +
                 L"</h1>\n<p class=\"cover-author\">" + XmlEscape(author) + L"</p>";
     }
-    const std::wstring page = FillTemplateFields(
-        Utf8StringToWide(ResourceBytes(kCoverPageId)),
-        {{L"Title", XmlEscape(title + L" - " + author)}, {L"create", L"Vellora"}, {L"Cover", cover}});
+    const std::wstring page = FillTemplateFields(Utf8StringToWide(ResourceBytes(kCoverPageId)),
+                                                 {{L"Title", XmlEscape(title + L" - " + author)},
+                                                  {L"create", L"Vellora"},
+                                                  {L"Cover", cover}});
     return WriteFile(work.oebps + L"cover.html", WideToUtf8(page));
 }
 
@@ -221,11 +221,11 @@ bool ZRExportEPUB::WriteChapter(Work& work, size_t index, int order) {
     const std::wstring name = DecodeNameEntities(chapter.ChapterName);
     const std::wstring number = std::to_wstring(index);
     const std::wstring file = number + L".html";
-    const std::wstring body = BuildChapterBody(
-        TrimAndIndent(chapter.ChapterContent),
-        [&](const std::wstring& src) { return CopyImage(work, src); });
-    const std::wstring page = FillTemplateFields(
-        Utf8StringToWide(ChapterTemplate), {{L"Title", XmlEscape(name)}, {L"Content", body}});
+    const std::wstring body =
+        BuildChapterBody(TrimAndIndent(chapter.ChapterContent),
+                         [&](const std::wstring& src) { return CopyImage(work, src); });
+    const std::wstring page = FillTemplateFields(Utf8StringToWide(ChapterTemplate),
+                                                 {{L"Title", XmlEscape(name)}, {L"Content", body}});
     if (!WriteFile(work.oebps + file, WideToUtf8(page))) return false;
 
     tinyxml2::XMLElement* point = AddChildElement(L"navPoint", work.navMap, NcxDocument);

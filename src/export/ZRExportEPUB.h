@@ -48,7 +48,7 @@ public:
     std::vector<MCChapterRecord> Chapters;
     std::wstring Title;
     std::wstring Author;
-    std::wstring Intro;  // not written
+    std::wstring Intro;       // not written
     std::wstring BookFolder;  // ends with '/'
     std::wstring BookKey;
     std::string ChapterTemplate;

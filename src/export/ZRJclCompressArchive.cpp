@@ -54,8 +54,8 @@ bool ZRJclCompressArchive::Close() {
     if (!Handle) return true;
     ZRZipHandle* handle = Handle;
     Handle = nullptr;
-    const int result = handle->kind == kZipWriterKind ? CloseZipWriter(handle)
-                                                       : CloseZipReader(handle);
+    const int result =
+        handle->kind == kZipWriterKind ? CloseZipWriter(handle) : CloseZipReader(handle);
     return result == kZipOk;
 }
 

@@ -124,14 +124,12 @@ std::wstring AddBook(const BookSpec& book) {
         std::wstring html = W(chapter.html);
         int n = 0;
         for (const std::string& bytes : chapter.images) {
-            const std::wstring address =
-                L"http://images.example/" + site + L"/" + W(chapter.id) + L"/" +
-                std::to_wstring(++n) + L".png";
+            const std::wstring address = L"http://images.example/" + site + L"/" + W(chapter.id) +
+                                         L"/" + std::to_wstring(++n) + L".png";
             html += L"<div align=\"center\"><img src=\"" + writer.WriteImage(bytes, address) +
                     L"\"></div>\r\n";
         }
-        writer.WriteChapterPage(W(chapter.id), W(book.author), W(chapter.name), html,
-                                L"手工书站");
+        writer.WriteChapterPage(W(chapter.id), W(book.author), W(chapter.name), html, L"手工书站");
     }
     if (!book.cover.empty()) WriteBytes(folder + L"cover.jpg", book.cover);
     return folder;
@@ -180,11 +178,11 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
 std::vector<std::string> ZipEntries(const std::wstring& path) {
     std::string out;
     RunCommand("python3 -c " +
-            Quote("import sys, zipfile\n"
-                  "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                  "    print(i.filename, i.compress_type)\n") +
-            " " + Quote(U(path)),
-        &out);
+                   Quote("import sys, zipfile\n"
+                         "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                         "    print(i.filename, i.compress_type)\n") +
+                   " " + Quote(U(path)),
+               &out);
     std::vector<std::string> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -193,7 +191,8 @@ std::vector<std::string> ZipEntries(const std::wstring& path) {
 
 std::string ZipEntry(const std::wstring& path, const std::string& name) {
     std::string out;
-    RunCommand("python3 -c " +
+    RunCommand(
+        "python3 -c " +
             Quote("import sys, zipfile\n"
                   "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))\n") +
             " " + Quote(U(path)) + " " + Quote(name),
@@ -203,7 +202,8 @@ std::string ZipEntry(const std::wstring& path, const std::string& name) {
 
 std::string EpubCheck(const std::wstring& path, bool* ok) {
     std::string out;
-    const int status = RunCommand("java -jar /usr/share/java/epubcheck.jar " + Quote(U(path)) + " 2>&1", &out);
+    const int status =
+        RunCommand("java -jar /usr/share/java/epubcheck.jar " + Quote(U(path)) + " 2>&1", &out);
     *ok = status == 0 && out.find("WARNING") == std::string::npos &&
           out.find("ERROR") == std::string::npos && out.find("FATAL") == std::string::npos;
     return out;

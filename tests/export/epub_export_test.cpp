@@ -41,7 +41,7 @@ std::vector<std::string> Attributes(const std::string& text, const std::string& 
 }
 
 std::vector<std::string> Numbered(const std::string& prefix, int from, int to,
-                                   const std::string& suffix = "") {
+                                  const std::string& suffix = "") {
     std::vector<std::string> values;
     for (int i = from; i <= to; ++i) values.push_back(prefix + std::to_string(i) + suffix);
     return values;
@@ -62,7 +62,7 @@ Exported ExportBook(const std::string& site, const std::string& story, const std
     ZRExportEPUB exporter;
     std::wstring intro;
     MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), exporter.Title,
-                                                     exporter.Author, intro);
+                                                      exporter.Author, intro);
     if (exporter.Title.empty()) {
         // What the shelf shows for a downloaded book whose row lacks it.
         const auto fixture = World().sites.Book(site, story);
@@ -136,8 +136,9 @@ TEST(EpubExport, DownloadedGbkBookWithImages) {
     for (int n = 1; n <= 3; ++n) {
         EXPECT_EQ(ReadBytes(dir + L"OEBPS/images/i" + std::to_wstring(n) + L".png"),
                   fixtures::FixtureSites::ImageBytes());
-        EXPECT_NE(opf.find("href=\"images/i" + std::to_string(n) + ".png\" media-type=\"image/png\""),
-                  std::string::npos);
+        EXPECT_NE(
+            opf.find("href=\"images/i" + std::to_string(n) + ".png\" media-type=\"image/png\""),
+            std::string::npos);
     }
 }
 
@@ -153,8 +154,9 @@ TEST(EpubExport, DownloadedUtf8BookKeepsEveryCharacterAndEscapesNames) {
     EXPECT_NE(ncx.find("<text>第五章 &lt;i&gt;回声&lt;/i&gt; &amp; \"彼岸\"--&gt;</text>"),
               std::string::npos);
     const std::string fifth = ReadBytes(dir + L"OEBPS/4.html");
-    EXPECT_NE(fifth.find("<title>第五章 &lt;i&gt;回声&lt;/i&gt; &amp; &quot;彼岸&quot;--&gt;</title>"),
-              std::string::npos);
+    EXPECT_NE(
+        fifth.find("<title>第五章 &lt;i&gt;回声&lt;/i&gt; &amp; &quot;彼岸&quot;--&gt;</title>"),
+        std::string::npos);
     EXPECT_NE(fifth.find("<p>这是《星河彼岸》第5章的第4段，风吹过山岗，月光落在长街上。</p>"),
               std::string::npos);
 }
@@ -174,7 +176,10 @@ TEST(EpubExport, HandMadeBookWithEveryKindOfChapter) {
         {"a", "第一章 &amp; &lt;开始&gt; &#x1F600; 한",
          "\u3000\u3000甲&amp;乙 &lt;丙&gt; &#x1F600; &#20320;<br />\u3000\u3000第二段"},
         {"b", "", "无名章的正文"},
-        {"c", "第二章 只有图", "", true,
+        {"c",
+         "第二章 只有图",
+         "",
+         true,
          {fixtures::FixtureSites::ImageBytes(), fixtures::FixtureSites::ImageBytes()}},
         {"d", "第三章 未下载", "", false},
         {"e", "第四章 长", longText},
@@ -251,8 +256,8 @@ TEST(EpubExport, StartIndexFiveGivesPagesFiveToNine) {
     ASSERT_FALSE(empty.path.empty());
     ExpectValidBook(empty.path, "hand", "epub10");
     // The same book always has the same identifier.
-    EXPECT_EQ(ReadBytes(Unpack(empty.path) + L"OEBPS/content.opf").find(
-                  U(BookUuidUrn(MakeBookKey(L"hand", L"epub10")))) != std::string::npos,
+    EXPECT_EQ(ReadBytes(Unpack(empty.path) + L"OEBPS/content.opf")
+                      .find(U(BookUuidUrn(MakeBookKey(L"hand", L"epub10")))) != std::string::npos,
               true);
 }
 
@@ -273,7 +278,8 @@ TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     spec.author = "某人";
     spec.cover = fixtures::FixtureSites::ImageBytes();  // a PNG stored as cover.jpg
     for (int i = 0; i < 3; ++i)
-        spec.chapters.push_back({"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", "正文"});
+        spec.chapters.push_back(
+            {"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", "正文"});
     AddBook(spec);
 
     // The user's own files of the names an EPUB uses inside.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <tinyxml2.h>
 
 #include "ExportTestWorld.h"
@@ -95,10 +94,10 @@ TEST(BookUuid, NameBasedVersion5FromTheBookKey) {
     EXPECT_NE(a, BookUuidUrn(L"0123456789ABCDEF0123456789ABCDEE"));
     // Python's uuid module gives the same identifier.
     std::string expected;
-    ASSERT_EQ(RunCommand("python3 -c " +
-                      Quote("import uuid; print('urn:uuid:' + str(uuid.uuid5(uuid.UUID("
-                            "'7a5cbb76-c454-42fe-88a0-f62f06df14e1'), "
-                            "'0123456789ABCDEF0123456789ABCDEF')), end='')"),
+    ASSERT_EQ(RunCommand(
+                  "python3 -c " + Quote("import uuid; print('urn:uuid:' + str(uuid.uuid5(uuid.UUID("
+                                        "'7a5cbb76-c454-42fe-88a0-f62f06df14e1'), "
+                                        "'0123456789ABCDEF0123456789ABCDEF')), end='')"),
                   &expected),
               0);
     EXPECT_EQ(U(a), expected);

@@ -80,8 +80,8 @@ TEST(TextExport, WritesTheTemplateLayoutInCodePage936) {
     EXPECT_TRUE(now[4] == '-' && now[7] == '-' && now[10] == ' ' && now[13] == ':') << now;
 
     const std::string expected =
-        "\r\n\r\n《刀/剑:录?》\r\n\r\n更新日期:" + now + "\r\n\r\n作者:某人\r\n\r\n简介:\r\n第一行\r\n第二行&\r\n" +
-        kBlanks + "\r\n" +
+        "\r\n\r\n《刀/剑:录?》\r\n\r\n更新日期:" + now +
+        "\r\n\r\n作者:某人\r\n\r\n简介:\r\n第一行\r\n第二行&\r\n" + kBlanks + "\r\n" +
         // A br tag becomes CR LF; the numeric reference its character.
         "\r\n\r\n第一章 开始\r\n\r\n  第一段。\r\n\u3000\u3000第二段你。\r\n" + kBlanks + "\r\n" +
         // No block for the nameless chapter; the notice for the image chapter
@@ -115,8 +115,8 @@ TEST(TextExport, StartIndexAndProgress) {
     EXPECT_EQ(progress.steps, expected);
     const std::string text = GbkAsUtf8(path);
     for (int i = 1; i <= 10; ++i)
-        EXPECT_EQ(text.find("\r\n\r\n第" + std::to_string(i) + "章\r\n\r\n  正文" + std::to_string(i)) !=
-                      std::string::npos,
+        EXPECT_EQ(text.find("\r\n\r\n第" + std::to_string(i) + "章\r\n\r\n  正文" +
+                            std::to_string(i)) != std::string::npos,
                   i >= 4)
             << i;
 }
