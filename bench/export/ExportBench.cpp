@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
         const std::string zipPath = root + "/out/pages.zip";
         fs::remove(zipPath);
         start = Clock::now();
-        const std::string command = "cd '" + WideToUtf8(bookFolder) + "' && zip -q -r -8 '" +
-                                    zipPath + "' . -i '*.txt'";
+        const std::string command =
+            "cd '" + WideToUtf8(bookFolder) + "' && zip -q -r -8 '" + zipPath + "' . -i '*.txt'";
         if (std::system(command.c_str()) != 0) return 4;
         zip.push_back(Seconds(start));
         zipSize = FileSize(Utf8StringToWide(zipPath));
