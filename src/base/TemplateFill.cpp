@@ -1,9 +1,7 @@
 #include "base/TemplateFill.h"
 
-#include <boost/regex.hpp>
 #include <chrono>
 #include <ctime>
-#include <locale>
 #include <mutex>
 
 #include "base/Md5.h"
@@ -13,20 +11,6 @@
 #include "platform/core/Text.h"
 
 namespace Korvane {
-
-std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page,
-                               const std::wstring& value) {
-    const std::string text = WideToAnsi(page);
-    try {
-        boost::regex re;
-        re.imbue(std::locale::classic());
-        re.assign("(?i)\\{#\\s*" + WideToAnsi(name) + "\\s*#\\}", boost::regex_constants::perl);
-        return AnsiToWide(boost::regex_replace(text, re, WideToAnsi(value),
-                                               boost::regex_constants::format_literal));
-    } catch (const std::exception&) {
-        return AnsiToWide(text);
-    }
-}
 
 std::string LoadResourceText(unsigned id) {
     const auto data = FindResourceData("HTML", id);

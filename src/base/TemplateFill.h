@@ -1,17 +1,10 @@
-// Page-template filling and the text helpers of the page writers, the
-// exporters and the web-service client.
+// Text helpers of the page writers, the exporters and the web-service
+// client: resource and file texts, cached-page test, times, names.
 #pragma once
 
 #include <string>
 
 namespace Korvane {
-
-// Replaces every placeholder "{#name#}" of `page` (name compared without
-// case, white space allowed inside the braces) by `value`, literally:
-// backslashes and dollar signs in the value stay as they are. Template and
-// value pass through the ANSI code page. A placeholder of another name stays.
-std::wstring FillTemplateField(const std::wstring& name, const std::wstring& page,
-                               const std::wstring& value);
 
 // The bytes of the program's HTML resource `id` up to the first NUL; empty
 // when the program carries no such resource.

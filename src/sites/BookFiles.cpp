@@ -29,6 +29,13 @@ bool WritePageFile(const std::wstring& path, const std::wstring& page) {
     return WriteBookFile(path, WideToAnsi(page));
 }
 
+std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string& bytes,
+                               const std::wstring& address) {
+    if (bytes.empty() || bookFolder.empty()) return address;
+    const std::wstring path = bookFolder + ImageFileName(address);
+    return WriteBookFile(path, bytes) ? path : address;
+}
+
 bool BookFileExists(const std::wstring& path) {
     return platform::IsRegularFile(path);
 }

@@ -12,6 +12,11 @@ namespace Korvane {
 bool WriteBookFile(const std::wstring& path, const std::string& bytes);
 // Converts a page to the ANSI code page and writes it.
 bool WritePageFile(const std::wstring& path, const std::wstring& page);
+// Stores an image of a chapter in the book folder (ending with '/') under the
+// file name made from its address. The stored file's path, or the address
+// when nothing was stored (no bytes, no download folder, a failed write).
+std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string& bytes,
+                               const std::wstring& address);
 bool BookFileExists(const std::wstring& path);
 // True when the file is an image that can be decoded.
 bool IsDecodableImageFile(const std::wstring& path);

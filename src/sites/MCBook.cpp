@@ -6,7 +6,6 @@
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
 #include "base/UrlCoding.h"
-#include "base/ZRSingleton.h"
 #include "base/http/HostTag.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
@@ -16,6 +15,7 @@
 #include "sites/BookFiles.h"
 #include "sites/CachePage.h"
 #include "sites/MCSiteManager.h"
+#include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 #include "sites/ZRStory.h"
 
@@ -23,9 +23,6 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() {
-    return ZRSingleton<MCWinHttpManager>::Instance();
-}
 MCBookDataBase& Db() {
     return MCBookDataBase::Instance();
 }
@@ -59,7 +56,7 @@ MCBook::~MCBook() {
         // Outside the book's lock: Finish waits for a reply in progress,
         // which may take that lock.
         for (MCWinHttp* request : requests) {
-            if (request) Http().Finish(request);
+            if (request) RequestManager().Finish(request);
         }
     }
     m_sink = nullptr;
@@ -134,7 +131,7 @@ void MCBook::StartKind(int32_t kind, const std::wstring& url) {
     request->RequestType = kind;
     request->HostTag = kind == kBookCover ? GetHostTag() : HostTagForSite(SiteID);
     Slot(kind) = request;
-    Http().Start(request, url);
+    RequestManager().Start(request, url);
 }
 
 bool MCBook::RequestInfo() {
@@ -329,24 +326,17 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
     const MCSiteRule* rule = Sites().FindSite(SiteID);
     if (!failed && rule && !rule->ArticleChapterNameID.empty()) {
         const std::wstring page = DecodeByCharset(rule->CodePage, request->GetBodyText());
-        const std::string ansi = WideToAnsi(page);
-        MCAddChapterTransaction transaction(Db());
+        std::wstring lastName;
         try {
-            const boost::regex pattern("(?i)" + WideToAnsi(rule->ArticleChapterNameID));
-            for (boost::sregex_iterator it(ansi.begin(), ansi.end(), pattern), end; it != end;
-                 ++it) {
-                if (request->IsStopped()) break;
-                const std::wstring item = AnsiToWide((*it)[0].str());
-                MCChapterItem entry;
-                entry.ChapterName = CleanOneLine(ExtractByRules(item, rule->ArticleChapterName));
-                entry.ChapterID = ExtractByRules(item, rule->ArticleChapterID);
-                if (entry.ChapterName.empty() || entry.ChapterID.empty()) continue;
-                Db().SaveChapter(SiteID, StoryID, entry.ChapterID, L"", entry.ChapterName, L"",
-                                 static_cast<int>(kept.size()));
-                kept.push_back(std::move(entry));
-            }
+            ParseChapterItems(*rule, page, lastName, kept,
+                              [request] { return request->IsStopped(); });
         } catch (const std::exception&) {
             // As if no further match existed.
+        }
+        MCAddChapterTransaction transaction(Db());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            Db().SaveChapter(SiteID, StoryID, kept[i].ChapterID, L"", kept[i].ChapterName, L"",
+                             static_cast<int>(i));
         }
         transaction.End();
         if (!kept.empty()) {
@@ -393,13 +383,11 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
         // The reply is the image at the image index.
         const ChapterImage& image = m_images[m_imageIndex];
         std::wstring replacement = image.second;
-        auto& body = request->GetBody();
-        if (!failed && body.Size() > 0) {
-            const std::wstring path = GetImagePath(image.second);
-            if (!path.empty() &&
-                WriteBookFile(path,
-                              std::string(reinterpret_cast<const char*>(body.Data()), body.Size())))
-                replacement = path;
+        if (!failed) {
+            auto& body = request->GetBody();
+            replacement = StoreChapterImage(
+                BookFolderOf(MakeBookKey(SiteID, StoryID)),
+                std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), image.second);
         }
         ReplaceAllNoCase(m_chapterText, image.first, replacement);
         ++m_imageIndex;

@@ -6,7 +6,6 @@
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
-#include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
@@ -15,14 +14,6 @@
 #include "sites/ZRStory.h"
 
 namespace Korvane {
-
-namespace {
-
-MCWinHttpManager& Http() {
-    return ZRSingleton<MCWinHttpManager>::Instance();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- searcher
 
@@ -67,7 +58,7 @@ void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType) {
         ZRAutoLock lock(m_lock);
         m_pending = request;
     }
-    Http().Start(request, url);
+    RequestManager().Start(request, url);
 }
 
 std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {

@@ -7,13 +7,17 @@
 
 namespace Korvane {
 
+MCWinHttpManager& RequestManager() {
+    return ZRSingleton<MCWinHttpManager>::Instance();
+}
+
 void DetachPendingRequest(ZRLock& lock, MCWinHttp*& pending) {
     MCWinHttp* request = nullptr;
     {
         ZRAutoLock guard(lock);
         std::swap(request, pending);
     }
-    if (request) ZRSingleton<MCWinHttpManager>::Instance().Finish(request);
+    if (request) RequestManager().Finish(request);
 }
 
 void ReleasePendingRequest(ZRLock& lock, MCWinHttp*& pending, MCWinHttp* request) {

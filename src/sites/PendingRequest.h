@@ -7,6 +7,10 @@
 namespace Korvane {
 
 class MCWinHttp;
+class MCWinHttpManager;
+
+// The process-wide request manager that every request of the engine runs on.
+MCWinHttpManager& RequestManager();
 
 // Empties the field under the owner's lock and detaches the request outside
 // it: detaching waits for a reply in progress, which may take that lock.

@@ -127,16 +127,17 @@ std::wstring ZRStory::ParseChapterContent(const std::wstring& page) const {
     return text;
 }
 
-void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
-                               std::vector<MCChapterItem>& list) const {
-    if (m_rule.ArticleChapterNameID.empty()) return;
+void ParseChapterItems(const MCSiteRule& rule, const std::wstring& page, std::wstring& lastName,
+                       std::vector<MCChapterItem>& list, const std::function<bool()>& stopped) {
+    if (rule.ArticleChapterNameID.empty()) return;
     const std::string ansi = WideToAnsi(page);
-    const boost::regex pattern("(?i)" + WideToAnsi(m_rule.ArticleChapterNameID));
+    const boost::regex pattern("(?i)" + WideToAnsi(rule.ArticleChapterNameID));
     // The iterator moves on past an empty match, so the walk always ends.
     for (boost::sregex_iterator it(ansi.begin(), ansi.end(), pattern), end; it != end; ++it) {
+        if (stopped && stopped()) break;
         const std::wstring item = AnsiToWide((*it)[0].str());
-        std::wstring name = CleanOneLine(ExtractOrThrow(item, m_rule.ArticleChapterName));
-        std::wstring id = ExtractOrThrow(item, m_rule.ArticleChapterID);
+        std::wstring name = CleanOneLine(ExtractOrThrow(item, rule.ArticleChapterName));
+        std::wstring id = ExtractOrThrow(item, rule.ArticleChapterID);
         if (name.empty() || id.empty()) continue;
         MCChapterItem entry;
         entry.ChapterName = name;
@@ -144,6 +145,11 @@ void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
         list.push_back(std::move(entry));
         lastName = name;
     }
+}
+
+void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
+                               std::vector<MCChapterItem>& list) const {
+    ParseChapterItems(m_rule, page, lastName, list);
 }
 
 std::wstring ZRStory::GetLastChapterName(const std::wstring& page) const {

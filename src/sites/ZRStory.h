@@ -4,6 +4,7 @@
 // expression library's errors (a broken rule); callers catch them.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,17 @@ public:
 
 // ExtractByRules that throws SiteRuleError when a pattern of the rule fails.
 std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule);
+
+// The chapters of a chapter-list page by a rule's section pattern
+// (ArticleChapterNameID) and its name and id patterns: one entry per section
+// match whose name and id are not empty, appended to `list`; lastName becomes
+// the last name appended. `stopped`, when given, is asked before each match
+// and ends the walk. A failing pattern throws (SiteRuleError, or the regular
+// expression library's error for the section pattern); the entries found
+// before it stay in `list`.
+void ParseChapterItems(const MCSiteRule& rule, const std::wstring& page, std::wstring& lastName,
+                       std::vector<MCChapterItem>& list,
+                       const std::function<bool()>& stopped = nullptr);
 
 class ZRStory {
 public:

@@ -1,7 +1,6 @@
 #include "sites/ZRStoryConcern.h"
 
 #include "base/Strings.h"
-#include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
@@ -12,9 +11,6 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() {
-    return ZRSingleton<MCWinHttpManager>::Instance();
-}
 MCBookDataBase& Db() {
     return MCBookDataBase::Instance();
 }
@@ -78,7 +74,7 @@ void ZRStoryConcern::Request(const std::wstring& url) {
         ZRAutoLock lock(m_lock);
         m_pending = request;
     }
-    Http().Start(request, url);
+    RequestManager().Start(request, url);
 }
 
 std::wstring ZRStoryConcern::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {

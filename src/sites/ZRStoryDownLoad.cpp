@@ -2,7 +2,6 @@
 
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
-#include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/BookPaths.h"
@@ -16,9 +15,6 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() {
-    return ZRSingleton<MCWinHttpManager>::Instance();
-}
 MCBookDataBase& Db() {
     return MCBookDataBase::Instance();
 }
@@ -113,7 +109,7 @@ void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& site
         ZRAutoLock lock(m_lock);
         m_pending = request;
     }
-    Http().Start(request, url);
+    RequestManager().Start(request, url);
 }
 
 std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {

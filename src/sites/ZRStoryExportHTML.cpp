@@ -42,9 +42,7 @@ void ZRStoryExportHTML::WriteChapterList() {
 }
 
 std::wstring ZRStoryExportHTML::WriteImage(const std::string& bytes, const std::wstring& address) {
-    if (bytes.empty()) return address;
-    const std::wstring path = BookFolder() + ImageFileName(address);
-    return WriteBookFile(path, bytes) ? path : address;
+    return StoreChapterImage(BookFolder(), bytes, address);
 }
 
 void ZRStoryExportHTML::WriteCover() {

@@ -3,7 +3,6 @@
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
-#include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
@@ -17,9 +16,6 @@ namespace Korvane {
 
 namespace {
 
-MCWinHttpManager& Http() {
-    return ZRSingleton<MCWinHttpManager>::Instance();
-}
 MCBookDataBase& Db() {
     return MCBookDataBase::Instance();
 }
@@ -161,7 +157,7 @@ void ZRStoryReader::StartRequest(const std::wstring& url) {
         ZRAutoLock lock(m_lock);
         m_pending = request;
     }
-    Http().Start(request, url);
+    RequestManager().Start(request, url);
 }
 
 std::wstring ZRStoryReader::Abort() {

@@ -14,20 +14,6 @@
 namespace Korvane {
 namespace {
 
-TEST(TemplateFill, FillsEveryPlaceholderLiterally) {
-    const std::wstring page =
-        L"<title>{#Title#}</title><h1>{# title #}</h1><p>{#TITLE  #}{#Author#}</p>";
-    EXPECT_EQ(FillTemplateField(L"Title", page, L"C:\\books\\$1 \\1 $& \u4e66"),
-              L"<title>C:\\books\\$1 \\1 $& \u4e66</title><h1>C:\\books\\$1 \\1 $& \u4e66</h1>"
-              L"<p>C:\\books\\$1 \\1 $& \u4e66{#Author#}</p>");
-    EXPECT_EQ(FillTemplateField(L"author", page, L""),
-              L"<title>{#Title#}</title><h1>{# title #}</h1><p>{#TITLE  #}</p>");
-    EXPECT_EQ(FillTemplateField(L"Title", L"{#Titles#}{Title}{#Title}", L"x"),
-              L"{#Titles#}{Title}{#Title}");
-    // Text outside the ANSI code page does not survive the fill.
-    EXPECT_EQ(FillTemplateField(L"T", L"{#T#}", L"\uac00"), L"_");
-}
-
 TEST(TextHelpers, SmallTexts) {
     EXPECT_EQ(GetVersionText(), L"2.59.0.199");
     EXPECT_EQ(MakeSafeFileName(L"a\\b/c:d*e?f\"g<h>i|j\u4e66"), L"a b c d e f g h i j\u4e66");
