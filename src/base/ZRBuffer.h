@@ -6,14 +6,23 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <new>
 #include <type_traits>
 #include <utility>
 
 namespace Korvane {
+
+namespace detail {
+// realloc behind a call the compiler does not look into: its use-after-free
+// analysis takes a buffer appended from itself (which Append copies first)
+// for a read of the freed block.
+[[gnu::noinline]] inline void* ResizeBlock(void* block, std::size_t bytes) {
+    return std::realloc(block, bytes);
+}
+}  // namespace detail
 
 template <class T>
 class ZRBuffer {
@@ -33,39 +42,40 @@ public:
     }
     ZRBuffer& operator=(ZRBuffer&& other) noexcept {
         if (this != &other) {
-            delete[] data_;
+            std::free(data_);
             size_ = std::exchange(other.size_, 0);
             data_ = std::exchange(other.data_, nullptr);
         }
         return *this;
     }
-    virtual ~ZRBuffer() { delete[] data_; }
+    virtual ~ZRBuffer() { std::free(data_); }
 
-    // Nothing when size equals Size(); otherwise a new block of exactly size
-    // elements keeps the first min(old, new) elements (new ones are not
-    // initialised) and the old block is freed; 0 frees the block. False, with
-    // the buffer unchanged, when the memory cannot be had.
+    // Nothing when size equals Size(); otherwise the block is resized to
+    // exactly size elements, keeping the first min(old, new) elements (new
+    // ones are not initialised); 0 frees the block. The block is resized in
+    // place where the allocator can (large blocks are remapped, not copied),
+    // so growing or trimming a large buffer does not hold two copies. False,
+    // with the buffer unchanged, when the memory cannot be had.
     bool Resize(std::size_t size) {
         if (size == size_) {
             return true;
         }
-        T* block = nullptr;
-        if (size != 0) {
-            // No object may be larger than PTRDIFF_MAX bytes.
-            if (size >
-                static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T)) {
-                return false;
-            }
-            block = new (std::nothrow) T[size];
-            if (block == nullptr) {
-                return false;
-            }
-            if (data_ != nullptr) {
-                std::memcpy(block, data_, std::min(size_, size) * sizeof(T));
-            }
+        if (size == 0) {
+            std::free(data_);
+            data_ = nullptr;
+            size_ = 0;
+            return true;
         }
-        delete[] data_;
-        data_ = block;
+        // No object may be larger than PTRDIFF_MAX bytes.
+        if (size >
+            static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T)) {
+            return false;
+        }
+        void* block = detail::ResizeBlock(data_, size * sizeof(T));
+        if (block == nullptr) {
+            return false;
+        }
+        data_ = static_cast<T*>(block);
         size_ = size;
         return true;
     }

@@ -1,68 +1,54 @@
-// Collects the body of an answer chunk by chunk. When the answer announced
-// its length, the chunks go straight into one block of that size, which is
-// then handed over without a copy; otherwise (chunked answers, or more bytes
-// than announced) they go into a block that grows geometrically.
+// Collects the body of an answer chunk by chunk into one block. When the
+// answer announced its length, the block has that size from the start;
+// otherwise (chunked answers, or more bytes than announced) it grows
+// geometrically. The block is trimmed to the body and handed over without a
+// copy, and never grows past the largest body taken in.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <new>
-#include <string>
 
 #include "base/ZRBuffer.h"
+#include "platform/net/HttpTransfer.h"
 
 namespace Korvane {
 
 class HttpBodyCollector {
 public:
-    // Announced lengths above this are not trusted for one block up front.
-    static constexpr std::size_t kMaxAnnouncedBlock = 64u * 1024u * 1024u;
+    static constexpr std::size_t kMaxBody = platform::kMaxHttpBody;
+    static constexpr std::size_t kFirstBlock = 64u * 1024u;
 
     // The answer announced `length` bytes; only before the first chunk.
+    // Lengths above kMaxBody are not trusted for one block up front.
     void Expect(std::size_t length) {
-        if (Size() != 0 || length == 0 || length > kMaxAnnouncedBlock) return;
+        if (filled_ != 0 || length == 0 || length > kMaxBody) return;
         if (!block_.Resize(length)) block_.Clear();  // no block: the chunks grow one instead
-        filled_ = 0;
     }
 
-    // False when the memory for the chunk cannot be had.
+    // False when the body would grow past kMaxBody or the memory for the
+    // chunk cannot be had.
     bool Append(const char* data, std::size_t size) {
         if (size == 0) return true;
-        if (spill_.empty() && filled_ + size <= block_.Size() && block_.Size() != 0) {
-            std::memcpy(block_.Data() + filled_, data, size);
-            filled_ += size;
-            return true;
+        if (size > kMaxBody - filled_) return false;
+        const std::size_t needed = filled_ + size;
+        if (needed > block_.Size()) {
+            const std::size_t grown =
+                std::min(kMaxBody, std::max(block_.Size(), kFirstBlock / 2) * 2);
+            if (!block_.Resize(std::max(needed, grown))) return false;
         }
-        try {
-            if (filled_ != 0) {
-                // More than announced: carry on in the growing block.
-                spill_.reserve(2 * (filled_ + size));
-                spill_.assign(reinterpret_cast<const char*>(block_.Data()), filled_);
-                filled_ = 0;
-            }
-            block_.Clear();
-            spill_.append(data, size);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
+        std::memcpy(block_.Data() + filled_, data, size);
+        filled_ = needed;
         return true;
     }
 
-    std::size_t Size() const { return spill_.empty() ? filled_ : spill_.size(); }
+    std::size_t Size() const { return filled_; }
 
     // Moves the body into `to` and empties the collector; false when the
     // memory for it cannot be had.
     bool Take(ZRBuffer<unsigned char>& to) {
-        bool ok = true;
-        if (!spill_.empty()) {
-            ok = to.Assign(reinterpret_cast<const unsigned char*>(spill_.data()), spill_.size());
-        } else if (filled_ == block_.Size()) {
-            to = std::move(block_);
-        } else {
-            // Fewer bytes than announced.
-            ok = block_.Resize(filled_);
-            if (ok) to = std::move(block_);
-        }
+        const bool ok = block_.Resize(filled_);
+        if (ok) to = std::move(block_);
         Clear();
         return ok;
     }
@@ -70,13 +56,11 @@ public:
     void Clear() {
         block_.Clear();
         filled_ = 0;
-        std::string().swap(spill_);
     }
 
 private:
-    ZRBuffer<unsigned char> block_;
+    ZRBuffer<unsigned char> block_;  // filled_ bytes of body, then room to grow
     std::size_t filled_ = 0;
-    std::string spill_;
 };
 
 }  // namespace Korvane

@@ -402,8 +402,8 @@ bool MCWinHttp::DecodeBody(bool* tooLarge) {
         return true;
     }
     std::string out;
-    if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out,
-                                   platform::kMaxDecodedHttpBody, tooLarge)) {
+    if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out, platform::kMaxHttpBody,
+                                   tooLarge)) {
         return false;  // the body stays as received
     }
     return Body.Assign(reinterpret_cast<const unsigned char*>(out.data()), out.size());

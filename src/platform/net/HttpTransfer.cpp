@@ -45,7 +45,19 @@ bool IsFollowedRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-enum class Abort { None, Stop, HeadDone, SinkRefused, IdleTimeout };
+enum class Abort { None, Stop, HeadDone, SinkRefused, IdleTimeout, BodyTooLarge };
+
+std::mutex lowSpeedMutex;
+HttpLowSpeedRule lowSpeedRule;
+
+// Announced length of an answer's body; false when it announces none.
+bool AnnouncedLength(const HttpResponseHead& head, unsigned long long& length) {
+    std::string value;
+    if (!head.Find("Content-Length", value) || value.empty()) return false;
+    char* end = nullptr;
+    length = std::strtoull(value.c_str(), &end, 10);
+    return end != nullptr && *end == '\0' && value.front() != '-';
+}
 
 struct Exchange {
     const HttpTransferRequest& request;
@@ -60,6 +72,7 @@ struct Exchange {
     bool wantBody = true;
     std::string lastRequestHeaders;
     Abort abort = Abort::None;
+    std::size_t bodyBytes = 0;  // of every answer of the exchange, redirects included
 
     bool connected = false;
     Clock::time_point lastActivity = Clock::now();
@@ -107,6 +120,11 @@ struct Exchange {
             abort = Abort::HeadDone;
             return false;
         }
+        unsigned long long announced = 0;
+        if (AnnouncedLength(outcome.head, announced) && announced > kMaxHttpBody) {
+            abort = Abort::BodyTooLarge;
+            return false;
+        }
         return true;
     }
 };
@@ -137,6 +155,11 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
     auto* ex = static_cast<Exchange*>(user);
     const size_t n = size * count;
     if (!ex->Proceed()) return 0;
+    ex->bodyBytes += n;
+    if (ex->bodyBytes > kMaxHttpBody) {
+        ex->abort = Abort::BodyTooLarge;
+        return 0;
+    }
     if (!ex->finalDelivered) return n;  // body of an answer that is no final head
     if (!ex->sink.OnBodyData(data, n)) {
         ex->abort = Abort::SinkRefused;
@@ -217,6 +240,16 @@ std::vector<std::string> HeaderValues(const std::string& rawHeaders, const std::
 }
 
 }  // namespace
+
+HttpLowSpeedRule GetHttpLowSpeedRule() {
+    std::lock_guard<std::mutex> lock(lowSpeedMutex);
+    return lowSpeedRule;
+}
+
+void SetHttpLowSpeedRule(const HttpLowSpeedRule& rule) {
+    std::lock_guard<std::mutex> lock(lowSpeedMutex);
+    lowSpeedRule = rule;
+}
 
 bool HttpResponseHead::Find(const std::string& name, std::string& value) const {
     auto first = HeaderValues(rawHeaders, name, 1);
@@ -308,6 +341,13 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request,
 
     if (request.connectTimeoutMs > 0)
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    // libcurl's own low-speed check: the idle time-out below never fires for
+    // a server that sends a byte now and then.
+    const HttpLowSpeedRule slowest = GetHttpLowSpeedRule();
+    if (slowest.bytesPerSecond > 0 && slowest.seconds > 0) {
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, slowest.bytesPerSecond);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, slowest.seconds);
+    }
 
     // Header lines in the caller's order. A line with an empty value is left out
     // (libcurl would take it as "drop that header"), and so is a line with a
@@ -380,6 +420,14 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request,
             ex.abort = Abort::Stop;
             break;
         }
+        // libcurl reads and drops the body of a redirect it follows, without
+        // handing it over: its count is the only sign of an endless one.
+        curl_off_t downloaded = 0;
+        if (curl_easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &downloaded) == CURLE_OK &&
+            downloaded > static_cast<curl_off_t>(kMaxHttpBody)) {
+            ex.abort = Abort::BodyTooLarge;
+            break;
+        }
         if (ex.connected) {
             // Idle time-outs: time since the last byte moved in either direction.
             curl_off_t uploaded = 0;
@@ -416,6 +464,10 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request,
             out.result = HttpTransferResult::Failed;
             out.timedOut = true;
             out.error = "idle time-out";
+            return out;
+        case Abort::BodyTooLarge:
+            out.result = HttpTransferResult::Failed;
+            out.error = "body too large";
             return out;
         case Abort::None:
             break;

@@ -32,6 +32,22 @@ struct HttpTransferRequest {
 
 inline constexpr long kMaxHttpRedirects = 10;
 
+// Largest body taken in, as received and as decoded. An exchange whose
+// bodies (redirect answers included) come to more, or whose final answer
+// announces more, fails.
+inline constexpr std::size_t kMaxHttpBody = 64u * 1024u * 1024u;
+
+// The slowest exchange accepted: one that moves fewer than bytesPerSecond
+// bytes a second for `seconds` seconds in a row fails as timed out, so that
+// a site that trickles its answer does not hold the request for ever.
+struct HttpLowSpeedRule {
+    long bytesPerSecond = 1024;
+    long seconds = 30;
+};
+HttpLowSpeedRule GetHttpLowSpeedRule();
+// Replaces the rule for the exchanges started from now on (tests shorten it).
+void SetHttpLowSpeedRule(const HttpLowSpeedRule& rule);
+
 enum class HttpTransferPhase {
     Connecting,         // before the connection is made
     SendingRequest,     // connected, the request is about to go out
@@ -68,15 +84,16 @@ public:
 enum class HttpTransferResult {
     Completed,  // a final answer arrived and its body (when wanted) was read whole
     Stopped,    // the sink asked to stop
-    Failed,     // no connection, refused redirect, time-out, broken transfer, refused chunk
+    Failed,     // no connection, refused redirect, time-out, too slow, body too large,
+                // broken transfer, refused chunk
 };
 
 struct HttpTransferOutcome {
     HttpTransferResult result = HttpTransferResult::Failed;
     bool haveHead = false;  // a non-informational answer arrived
     HttpResponseHead head;  // the last such answer (a refused redirect's 3xx included)
-    bool timedOut = false;
-    std::string error;  // short diagnostic text of a failure (no headers, no cookies)
+    bool timedOut = false;  // an idle time-out, or slower than the low-speed rule
+    std::string error;      // short diagnostic text of a failure (no headers, no cookies)
 };
 
 // Runs the exchange on the calling thread. The verb, path and header lines go

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/net/HttpTransfer.h"
+
 namespace Korvane::platform {
 
 enum class HttpBodyCoding {
@@ -11,8 +13,6 @@ enum class HttpBodyCoding {
     Deflate,  // the "deflate" coding: a zlib-wrapped stream or a bare deflate stream
 };
 
-// Largest decoded body accepted; a body that would grow past it is refused.
-inline constexpr std::size_t kMaxDecodedHttpBody = 64u * 1024u * 1024u;
 // First size of the output buffer.
 inline constexpr std::size_t kInitialInflateBuffer = 327680;
 
@@ -22,7 +22,6 @@ inline constexpr std::size_t kInitialInflateBuffer = 327680;
 // output that would exceed `limit` bytes (then `*tooLarge` is set when given);
 // `out` is then left empty.
 bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
-                     std::string& out, std::size_t limit = kMaxDecodedHttpBody,
-                     bool* tooLarge = nullptr);
+                     std::string& out, std::size_t limit = kMaxHttpBody, bool* tooLarge = nullptr);
 
 }  // namespace Korvane::platform

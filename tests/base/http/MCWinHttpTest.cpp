@@ -248,8 +248,7 @@ TEST_F(MCWinHttpTest, BodyAskedForDuringTheDownloadIsStillDecoded) {
 }
 
 TEST_F(MCWinHttpTest, DecompressionBombFailsTheAttempt) {
-    const std::string bomb =
-        tomel_test::GzipBytes(std::string(platform::kMaxDecodedHttpBody + 4096, 'a'));
+    const std::string bomb = tomel_test::GzipBytes(std::string(platform::kMaxHttpBody + 4096, 'a'));
     server.Http().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb, "application/octet-stream");

@@ -27,7 +27,7 @@ TEST(HttpBodyCollector, KeepsEveryByteWhateverTheAnnouncedLength) {
         {"more than announced", 4, {"0123", "456", "789"}},
         {"overflow inside one chunk", 5, {"012", "3456789"}},
         {"nothing announced", 0, {"abc", "def", "ghi"}},
-        {"announced length not trusted", HttpBodyCollector::kMaxAnnouncedBlock + 1, {"ab"}},
+        {"announced length not trusted", HttpBodyCollector::kMaxBody + 1, {"ab"}},
         {"empty body", 0, {}},
         {"announced but empty", 8, {}},
     };
@@ -61,4 +61,27 @@ TEST(HttpBodyCollector, ClearStartsANewAnswer) {
     ZRBuffer<unsigned char> body;
     ASSERT_TRUE(collector.Take(body));
     EXPECT_EQ(Text(body), "xy");
+}
+
+// A body never grows past the cap, whether it announced its length or not;
+// up to the cap every byte is kept.
+TEST(HttpBodyCollector, RefusesABodyPastTheCap) {
+    const std::size_t cap = HttpBodyCollector::kMaxBody;
+    const std::string chunk(1024 * 1024, 'x');
+    for (const std::size_t announced : {std::size_t{0}, cap, std::size_t{1000}}) {
+        HttpBodyCollector collector;
+        collector.Expect(announced);
+        for (std::size_t n = 0; n < cap / chunk.size(); ++n)
+            ASSERT_TRUE(collector.Append(chunk.data(), chunk.size())) << announced;
+        EXPECT_FALSE(collector.Append("y", 1)) << announced;
+        EXPECT_EQ(collector.Size(), cap) << announced;
+        ZRBuffer<unsigned char> body;
+        ASSERT_TRUE(collector.Take(body));
+        ASSERT_EQ(body.Size(), cap);
+        EXPECT_EQ(body[cap - 1], 'x');
+    }
+    HttpBodyCollector collector;
+    ASSERT_TRUE(collector.Append("ab", 2));
+    EXPECT_FALSE(collector.Append(chunk.data(), cap - 1));
+    EXPECT_EQ(collector.Size(), 2u);
 }

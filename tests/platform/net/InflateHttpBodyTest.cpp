@@ -21,7 +21,7 @@ std::string Text(std::size_t size) {
 }
 
 bool Inflate(const std::string& in, HttpBodyCoding coding, std::string& out,
-             std::size_t limit = kMaxDecodedHttpBody) {
+             std::size_t limit = kMaxHttpBody) {
     return InflateHttpBody(reinterpret_cast<const unsigned char*>(in.data()), in.size(), coding,
                            out, limit);
 }
@@ -57,12 +57,12 @@ TEST(InflateHttpBody, GrowsPastTheFirstBufferForLargeBodies) {
 
 TEST(InflateHttpBody, RefusesBodiesThatGrowPastTheLimit) {
     // About 64 KB of gzip that would grow to 65 MiB of zeros.
-    const std::string bomb = GzipBytes(std::string(kMaxDecodedHttpBody + 1024 * 1024, '\0'));
+    const std::string bomb = GzipBytes(std::string(kMaxHttpBody + 1024 * 1024, '\0'));
     ASSERT_LT(bomb.size(), 200u * 1024u);
     std::string out;
     bool tooLarge = false;
     EXPECT_FALSE(InflateHttpBody(reinterpret_cast<const unsigned char*>(bomb.data()), bomb.size(),
-                                 HttpBodyCoding::Gzip, out, kMaxDecodedHttpBody, &tooLarge));
+                                 HttpBodyCoding::Gzip, out, kMaxHttpBody, &tooLarge));
     EXPECT_TRUE(tooLarge);
     EXPECT_TRUE(out.empty());
 }
@@ -86,7 +86,7 @@ TEST(InflateHttpBody, BadInputs) {
     for (std::size_t i = 20; i < 60; ++i) broken[i] = static_cast<char>(0xff);
     bool tooLarge = true;
     EXPECT_FALSE(InflateHttpBody(reinterpret_cast<const unsigned char*>(broken.data()),
-                                 broken.size(), HttpBodyCoding::Gzip, out, kMaxDecodedHttpBody,
+                                 broken.size(), HttpBodyCoding::Gzip, out, kMaxHttpBody,
                                  &tooLarge));
     EXPECT_FALSE(tooLarge);
 }
