@@ -1,7 +1,11 @@
 // Borders, multi-line text, measurement and clips with alpha-carrying colours.
 #include "platform/gui/Render.h"
 
+#include <pango/pango.h>
+
 #include <algorithm>
+
+#include "platform/core/Text.h"
 
 namespace Korvane::platform {
 
@@ -97,14 +101,57 @@ Rect DrawTextMeasure(IFontSource& fonts, const std::wstring& fontName, Rect* out
 
 namespace {
 
-// Longest prefix of `text` (at least one character) whose width fits.
-std::size_t FittingPrefix(DeviceContext& dc, std::wstring_view text, int width) {
-    if (text.empty()) return 0;
-    const auto edges = dc.GetPartialExtents(text);
-    const auto n = static_cast<std::size_t>(std::upper_bound(edges.begin(), edges.end(), width) -
-                                            edges.begin());
-    return std::max<std::size_t>(n, 1);
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == 0x3000;
 }
+
+// Whether a line may break before each character of `text` (index 0 never):
+// between words for Latin text, between characters for Chinese, as Pango's
+// line-breaking rules (Unicode line breaking) say.
+std::vector<bool> BreakOpportunities(std::wstring_view text) {
+    std::vector<bool> out(text.size(), false);
+    if (text.empty()) return out;
+    const std::string utf8 = WideToUtf8(text);
+    std::vector<PangoLogAttr> attrs(text.size() + 1);
+    pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.size()), -1, nullptr, attrs.data(),
+                        static_cast<int>(attrs.size()));
+    for (std::size_t i = 1; i < text.size(); ++i) out[i] = attrs[i].is_line_break != 0;
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::wstring_view> WrapTextLine(const DeviceContext& dc, std::wstring_view text,
+                                            int width) {
+    std::vector<std::wstring_view> lines;
+    const auto edges = dc.GetPartialExtents(text);
+    const auto breaks = BreakOpportunities(text);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const int base = start > 0 ? edges[start - 1] : 0;
+        std::size_t fit = start;  // characters [start, fit) fit the width
+        while (fit < text.size() && edges[fit] - base <= width) ++fit;
+        std::size_t end = text.size();
+        if (fit < text.size()) {
+            // Blanks hang past the edge: the break after them still counts.
+            std::size_t reach = fit;
+            while (reach < text.size() && IsBlank(text[reach])) ++reach;
+            end = reach;
+            if (reach < text.size()) {
+                while (end > start && !breaks[end]) --end;
+                // Not even one word fits: cut the word where the width ends.
+                if (end == start) end = std::max(fit, start + 1);
+            }
+        }
+        std::size_t shown = end;
+        while (shown > start && IsBlank(text[shown - 1]) && end < text.size()) --shown;
+        lines.push_back(text.substr(start, shown - start));
+        start = end;
+    }
+    return lines;
+}
+
+namespace {
 
 std::vector<std::wstring> SplitNonEmptyLines(std::wstring_view text) {
     std::vector<std::wstring> lines;
@@ -133,12 +180,9 @@ void DrawTextMultiline(DeviceContext& dc, Rect& rect, std::uint32_t format, int 
         int total = 0;
         int widest = 0;
         for (const auto& line : lines) {
-            std::wstring_view rest = line;
-            while (!rest.empty()) {
-                std::size_t n = FittingPrefix(dc, rest, available);
-                widest = std::max(widest, dc.GetTextExtent(rest.substr(0, n)).cx);
+            for (const auto& piece : WrapTextLine(dc, line, available)) {
+                widest = std::max(widest, dc.GetTextExtent(piece).cx);
                 total += lineHeight + lineSpacing;
-                rest.remove_prefix(n);
             }
         }
         if (format & DT_CALCRECT) {
@@ -159,18 +203,19 @@ void DrawTextMultiline(DeviceContext& dc, Rect& rect, std::uint32_t format, int 
         (format & ~(DT_WORDBREAK | DT_CALCRECT | DT_VCENTER | DT_BOTTOM)) | DT_SINGLELINE;
     const int width = rect.Width();
     for (const auto& line : lines) {
-        std::wstring_view rest = line;
-        while (!rest.empty()) {
+        const auto pieces = WrapTextLine(dc, line, width);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Rect r{rect.left, rect.top, rect.right, rect.top + lineHeight};
             if (rect.top + 2 * (lineHeight + lineSpacing) > rect.bottom) {
-                Rect r{rect.left, rect.top, rect.right, rect.top + lineHeight};
+                // No room after this line: the rest of the paragraph is cut
+                // with an ellipsis.
+                const std::wstring_view rest =
+                    std::wstring_view(line).substr(pieces[i].data() - line.data());
                 dc.DrawText(rest, r, lineFormat | DT_END_ELLIPSIS);
                 return;
             }
-            std::size_t n = FittingPrefix(dc, rest, width);
-            Rect r{rect.left, rect.top, rect.right, rect.top + lineHeight};
-            dc.DrawText(rest.substr(0, n), r, lineFormat);
+            dc.DrawText(pieces[i], r, lineFormat);
             rect.top += lineHeight + lineSpacing;
-            rest.remove_prefix(n);
         }
     }
 }

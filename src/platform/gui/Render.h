@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gui/Draw.h"
 
@@ -65,8 +66,16 @@ void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::ws
                 std::uint32_t argb, const std::wstring& fontName, std::uint32_t format,
                 int lineSpacing, bool forceBlend);
 
+// One line of text cut into the pieces that fit `width` pixels in the font
+// selected into dc (views into `text`). Lines break between words for Latin
+// text and between characters for Chinese; blanks at a break are dropped; a
+// word wider than the width is cut where the width ends, and each piece
+// takes at least one character, so the text always comes to an end.
+std::vector<std::wstring_view> WrapTextLine(const DeviceContext& dc, std::wstring_view text,
+                                            int width);
+
 // Multi-line text in the font and colour selected into dc: lines split at
-// CR/LF (empty lines vanish), each cut to the width of rect; with
+// CR/LF (empty lines vanish), each wrapped to the width of rect (WrapTextLine); with
 // DT_VCENTER/DT_CENTER the block is centred (lines left-aligned in it); a
 // line that no longer has room for two more lines ends with "...". With
 // DT_CALCRECT nothing is drawn and rect.right/rect.bottom receive the width

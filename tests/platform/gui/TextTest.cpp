@@ -334,3 +334,70 @@ TEST(HtmlText, MalformedAndHostileTagsEndCleanly) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> Pieces(const DeviceContext& dc, std::wstring_view text, int width) {
+    std::vector<std::wstring> out;
+    for (auto p : WrapTextLine(dc, text, width)) out.emplace_back(p);
+    return out;
+}
+
+bool IsLatinLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+TEST(WrapTextLine, BreaksBetweenLatinWordsAndBetweenChineseCharacters) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    auto w = [&](const wchar_t* s) { return dc.GetTextExtent(s).cx; };
+    struct Case {
+        const wchar_t* text;
+        int width;
+        std::vector<std::wstring> lines;
+    };
+    const Case cases[] = {
+        // Room for "every stan": the word goes whole to the next line.
+        {L"every standard control", w(L"every stan"), {L"every", L"standard", L"control"}},
+        {L"every standard control", w(L"every standard") + 1, {L"every standard", L"control"}},
+        // Blanks at a break are not drawn, however many.
+        {L"one    two", w(L"one"), {L"one", L"two"}},
+        // Chinese breaks between any two characters.
+        {L"每个标准控件各有一个", w(L"每个标准") + 1, {L"每个标准", L"控件各有", L"一个"}},
+        {L"每个标准控件", w(L"每个标准控件"), {L"每个标准控件"}},
+        // A word wider than the line is cut where the width ends.
+        {L"abcdefghijkl", w(L"abcdef") + 1, {L"abcdef", L"ghijkl"}},
+        {L"x", 0, {L"x"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Pieces(dc, c.text, c.width), c.lines) << c.width;
+}
+
+TEST(WrapTextLine, MixedChineseAndEnglishNeverSplitsAWord) {
+    Fonts fonts;
+    DeviceContext dc;
+    dc.SelectFont(fonts.Default());
+    const std::wstring text =
+        L"这是一个由布局文件构建的窗口，每个标准控件各有一个。"
+        L"This window is built from one layout and shows every standard control.";
+    // Every width from the widest word up: no word has to be cut.
+    const int widest = std::max(dc.GetTextExtent(L"standard").cx, dc.GetTextExtent(L"control.").cx);
+    for (int width = widest; width <= 400; width += 3) {
+        const auto lines = WrapTextLine(dc, text, width);
+        std::wstring rejoined;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(dc.GetTextExtent(lines[i]).cx, width) << width << ": " << i;
+            rejoined += lines[i];
+            const std::size_t end = static_cast<std::size_t>(lines[i].data() - text.data()) +
+                                    lines[i].size();
+            if (i + 1 < lines.size() && !lines[i].empty()) {
+                EXPECT_FALSE(IsLatinLetter(lines[i].back()) && IsLatinLetter(text[end]))
+                    << "width " << width << " splits a word after line " << i;
+            }
+        }
+        // Nothing is lost but the blanks at the breaks.
+        auto squeeze = [](std::wstring s) {
+            std::erase(s, L' ');
+            return s;
+        };
+        EXPECT_EQ(squeeze(rejoined), squeeze(text)) << width;
+    }
+}
