@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <random>
@@ -142,10 +143,14 @@ public:
     }
 
     void LoadUri(const std::string& uri) override {
-        if (view_) webkit_web_view_load_uri(view_, uri.c_str());
+        if (!view_) return;
+        ownLoadPending_ = true;
+        webkit_web_view_load_uri(view_, uri.c_str());
     }
     void Reload() override {
-        if (view_) webkit_web_view_reload(view_);
+        if (!view_) return;
+        ownLoadPending_ = true;
+        webkit_web_view_reload(view_);
     }
 
     bool HasDocument() const override { return view_ && hasDocument_; }
@@ -288,9 +293,12 @@ private:
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         switch (event) {
-            case WEBKIT_LOAD_STARTED:
+            case WEBKIT_LOAD_STARTED: {
                 v->failed_ = false;
+                v->ownLoadPending_ = false;
+                v->topReported_ = false;
                 break;
+            }
             case WEBKIT_LOAD_REDIRECTED:
                 break;
             case WEBKIT_LOAD_COMMITTED: {
@@ -340,8 +348,10 @@ private:
         } else if (error && error->domain == WEBKIT_POLICY_ERROR) {
             code = kNavigateErrorOther;
         }
+        // Whether or not the handler cancels, the previous page stays: the
+        // engine's own error page is never shown.
         if (v->events_) v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""), code);
-        return TRUE;  // keep the previous page instead of a built-in error page
+        return TRUE;
     }
 
     static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -354,9 +364,26 @@ private:
             WebKitURIRequest* req = webkit_navigation_action_get_request(action);
             const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
             const char* frame = webkit_navigation_action_get_frame_name(action);
-            if (v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(uri ? uri : ""),
-                                                           Utf8ToWide(frame ? frame : ""),
-                                                           frame == nullptr || *frame == 0)) {
+            const std::string address = uri ? uri : "";
+            // WebKit does not say which frame a navigation is for. The view's
+            // own loads are the top frame's; "about:" documents (srcdoc,
+            // blank) that the view did not load are sub-frames'. Any other
+            // navigation is reported when its document's response arrives,
+            // which says whether it is the top frame's.
+            bool top;
+            if (v->ownLoadPending_) {
+                v->ownLoadPending_ = false;
+                v->topReported_ = true;
+                top = true;
+            } else if (address.rfind("about:", 0) == 0) {
+                top = false;
+            } else {
+                v->AddUndecided(address);
+                return FALSE;
+            }
+            if (v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(address),
+                                                           Utf8ToWide(frame ? frame : ""), top)) {
+                if (top) v->topReported_ = false;
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
@@ -364,13 +391,32 @@ private:
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-            if (webkit_response_policy_decision_is_main_frame_main_resource(rd)) {
+            WebKitURIRequest* req = webkit_response_policy_decision_get_request(rd);
+            const char* requested = req ? webkit_uri_request_get_uri(req) : nullptr;
+            const std::string address = requested ? requested : "";
+            const bool top = webkit_response_policy_decision_is_main_frame_main_resource(rd);
+            // The document of a navigation whose frame was not known when it
+            // was decided: reported now, before anything of it is shown.
+            if (!address.empty() && v->TakeUndecided(address) && v->events_) {
+                const auto alive = v->alive_;
+                if (v->events_->OnBeforeNavigate(Utf8ToWide(address), L"", top)) {
+                    if (*alive) webkit_policy_decision_ignore(decision);
+                    return TRUE;
+                }
+                if (!*alive) return FALSE;
+            }
+            if (top) {
                 WebKitURIResponse* resp = webkit_response_policy_decision_get_response(rd);
                 const guint status = resp ? webkit_uri_response_get_status_code(resp) : 0;
                 if (status >= 400 && v->events_) {
                     const char* uri = webkit_uri_response_get_uri(resp);
-                    v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""),
-                                                static_cast<int>(status));
+                    // Cancelled: the server's error page is not shown and the
+                    // previous page stays.
+                    if (v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""),
+                                                    static_cast<int>(status))) {
+                        webkit_policy_decision_ignore(decision);
+                        return TRUE;
+                    }
                 }
             }
         }
@@ -454,6 +500,22 @@ private:
     std::string statusText_;
     bool hasDocument_ = false;
     bool failed_ = false;
+
+    // Navigations decided without knowing their frame, oldest first (a few:
+    // an entry that never shows is pushed out by later ones).
+    void AddUndecided(const std::string& uri) {
+        if (undecided_.size() >= 32) undecided_.erase(undecided_.begin());
+        undecided_.push_back(uri);
+    }
+    bool TakeUndecided(const std::string& uri) {
+        auto it = std::find(undecided_.begin(), undecided_.end(), uri);
+        if (it == undecided_.end()) return false;
+        undecided_.erase(it);
+        return true;
+    }
+    std::vector<std::string> undecided_;
+    bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
+    bool topReported_ = false;     // the coming top-frame load was reported when decided
 };
 
 void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {

@@ -42,17 +42,25 @@ inline constexpr int kNavigateErrorOther = static_cast<int>(0x800C0002u);
 
 class IWebViewEvents {
 public:
-    // A navigation of the top frame (mainFrame) or of a sub-frame is about to
-    // start; true cancels it.
+    // A navigation of the top frame (mainFrame: the view's own page) or of a
+    // sub-frame (an iframe, about:srcdoc) is about to start; true cancels it.
+    // The view's own loads and sub-frames' "about:" documents are reported
+    // when they are decided; a navigation started by a page is reported when
+    // its document's response arrives (WebKit tells the frame only then), so
+    // a cancel keeps the document from being shown, though its request has
+    // gone out.
+    // frameName: the target frame named by the page, when WebKit gives it.
     virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
                                   bool mainFrame) = 0;
     // The top frame's new document has started to arrive.
     virtual void OnNavigateComplete(const std::wstring& uri) = 0;
     // The top frame's document has finished loading; once per load.
     virtual void OnDocumentComplete(const std::wstring& uri) = 0;
-    // The top frame's navigation failed: an HTTP status of 400 or more (the
-    // server's page is still shown), or one of the kNavigateError codes.
-    virtual void OnNavigateError(const std::wstring& uri, int statusCode) = 0;
+    // The top frame's navigation failed: an HTTP status of 400 or more, or
+    // one of the kNavigateError codes. True cancels the error page: the
+    // server's page for the status is not shown and the previous page stays.
+    // After a failure to connect the previous page stays either way.
+    virtual bool OnNavigateError(const std::wstring& uri, int statusCode) = 0;
     // The address of the document shown changed (a new document, or a move
     // within the same one).
     virtual void OnLocationChange(const std::wstring& uri) = 0;

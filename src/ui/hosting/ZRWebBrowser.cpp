@@ -52,9 +52,10 @@ public:
     void OnDocumentComplete(const std::wstring& uri) override {
         owner_->OnDocumentComplete(owner_->GetBrowserFrame(), uri);
     }
-    void OnNavigateError(const std::wstring& uri, int statusCode) override {
+    bool OnNavigateError(const std::wstring& uri, int statusCode) override {
         bool cancel = false;
         owner_->OnNavigateError(owner_->GetBrowserFrame(), uri, L"", statusCode, cancel);
+        return cancel;
     }
     void OnLocationChange(const std::wstring& uri) override { owner_->SetLocationCache(uri); }
     void OnTitleChange(const std::wstring& title) override { owner_->OnTitleChange(title); }

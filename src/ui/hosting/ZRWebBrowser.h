@@ -62,10 +62,13 @@ public:
     virtual void OnTitleChange(const std::wstring& title);
     virtual void OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& url);
     // statusCode: the HTTP status (404...) or a platform::kNavigateError code.
-    // Sets the navigate-error flag.
+    // Sets the navigate-error flag. cancel = true: the server's error page is
+    // not shown and the previous page stays (after a failure to connect it
+    // stays anyway).
     virtual void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
                                  const std::wstring& targetFrame, long statusCode, bool& cancel);
-    // cancel = true stops the navigation.
+    // frame: GetBrowserFrame() for the view's own page, null for a
+    // sub-frame (iframe, about:srcdoc). cancel = true stops the navigation.
     virtual void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
                                    const std::wstring& targetFrame, bool& cancel);
     // Once per load of the top frame's document.

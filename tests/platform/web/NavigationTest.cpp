@@ -1,4 +1,5 @@
 // Navigation, the browser events and the host settings on a real view.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -284,6 +285,81 @@ TEST_F(WebTest, AHandlerMayLetGoOfTheView) {
     EXPECT_EQ(b.documents, 0);
     EXPECT_TRUE(b.commands.empty());
     EXPECT_EQ(b.CallScriptFunction(L"f", {}), UI_E_NOTIMPL);
+}
+
+// The view's own page versus its iframes: named, unnamed and srcdoc frames,
+// and navigations that the top page starts in a frame or in itself.
+TEST_F(WebTest, SubFrameNavigationsAreReportedAsFrames) {
+    TestBrowser& b = Open();
+    const std::wstring top = PageUrl("named-frames.html");
+    ASSERT_TRUE(Load(b, top));
+    PumpUntil([&] { return b.log.size() >= 6; }, 5000);
+    PumpFor(300);
+    auto has = [&](const std::string& line) {
+        return std::find(b.log.begin(), b.log.end(), line) != b.log.end();
+    };
+    const std::string t = TestBrowser::Narrow(top);
+    const std::string child = TestBrowser::Narrow(PageUrl("child.html"));
+    EXPECT_EQ(b.log[0], "before " + t);
+    EXPECT_TRUE(has("before " + child + " (frame)"));
+    EXPECT_TRUE(has("before " + child + "?unnamed (frame)"));
+    EXPECT_TRUE(has("before about:srcdoc (frame)"));
+    EXPECT_EQ(std::count_if(b.log.begin(), b.log.end(),
+                            [](const std::string& l) {
+                                return l.rfind("before ", 0) == 0 &&
+                                       l.find("(frame)") == std::string::npos;
+                            }),
+              1);
+
+    // The page moves a frame: a frame's navigation, the page stays.
+    b.log.clear();
+    ASSERT_EQ(Call(b, L"frameGo", {PageUrl("child.html?moved")}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
+    PumpFor(300);
+    EXPECT_EQ(b.log, std::vector<std::string>{"before " + child + "?moved (frame)"});
+    // A link into a named frame.
+    b.log.clear();
+    ASSERT_EQ(Call(b, L"clickInto", {}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
+    PumpFor(300);
+    EXPECT_EQ(b.log, std::vector<std::string>{"before " + child + "?target (frame)"});
+    EXPECT_EQ(b.GetLocationUrl(), top);
+
+    // A cancelled frame navigation never shows; the page goes on.
+    b.log.clear();
+    b.blockUrl = L"?blocked";
+    ASSERT_EQ(Call(b, L"frameGo", {PageUrl("child.html?blocked")}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
+    PumpFor(300);
+    ASSERT_EQ(Call(b, L"frameAddress", {}), UI_S_OK);
+    EXPECT_EQ(lastValue.text.find(L"blocked"), std::wstring::npos);
+
+    // The page moves itself: the top frame, once.
+    b.log.clear();
+    ASSERT_EQ(Call(b, L"topGo", {PageUrl("child.html?top")}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return b.documents == 2; }));
+    const std::vector<std::string> expected = {"before " + child + "?top",
+                                               "navigated " + child + "?top",
+                                               "document " + child + "?top"};
+    EXPECT_EQ(b.log, expected);
+}
+
+TEST_F(WebTest, ACancelledNavigateErrorKeepsThePreviousPage) {
+    PageServer server;
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    b.cancelError = true;
+    b.Navigate(server.Url("missing.html"));
+    ASSERT_TRUE(PumpUntil([&] { return !b.errors.empty(); }));
+    PumpFor(500);
+    EXPECT_EQ(b.errors, std::vector<long>{404});
+    EXPECT_EQ(b.documents, 1);
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
+    // Not cancelled: the server's page is shown.
+    b.cancelError = false;
+    b.Navigate(server.Url("missing.html"));
+    ASSERT_TRUE(PumpUntil([&] { return b.documents == 2; }));
+    EXPECT_EQ(b.GetLocationUrl(), server.Url("missing.html"));
 }
 
 }  // namespace

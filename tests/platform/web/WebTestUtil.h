@@ -84,6 +84,7 @@ public:
     void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url, const std::wstring& target,
                          long status, bool& cancel) override {
         ZRWebBrowser::OnNavigateError(frame, url, target, status, cancel);
+        cancel = cancelError;
         errors.push_back(status);
         log.push_back("error " + std::to_string(status) + " " + Narrow(url));
     }
@@ -119,6 +120,7 @@ public:
     std::wstring title;
     std::wstring blockUrl;
     bool cancelNewWindow = false;
+    bool cancelError = false;
     std::vector<std::string> newWindows;
     std::string newWindowFrom;
     std::map<long, bool> commands;
@@ -202,7 +204,8 @@ protected:
         pages = std::filesystem::path(DataFolder()) / "pages";
         std::filesystem::create_directories(pages);
         for (const char* page :
-             {"bridge.html", "frames.html", "child.html", "intruder.html", "host.html"}) {
+             {"bridge.html", "frames.html", "named-frames.html", "child.html", "intruder.html",
+              "host.html"}) {
             std::ofstream(pages / page, std::ios::binary) << ReadFixture(page);
         }
     }
