@@ -386,8 +386,8 @@ TEST(WrapTextLine, MixedChineseAndEnglishNeverSplitsAWord) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_LE(dc.GetTextExtent(lines[i]).cx, width) << width << ": " << i;
             rejoined += lines[i];
-            const std::size_t end = static_cast<std::size_t>(lines[i].data() - text.data()) +
-                                    lines[i].size();
+            const std::size_t end =
+                static_cast<std::size_t>(lines[i].data() - text.data()) + lines[i].size();
             if (i + 1 < lines.size() && !lines[i].empty()) {
                 EXPECT_FALSE(IsLatinLetter(lines[i].back()) && IsLatinLetter(text[end]))
                     << "width " << width << " splits a word after line " << i;

@@ -338,9 +338,8 @@ TEST_F(WebTest, SubFrameNavigationsAreReportedAsFrames) {
     b.log.clear();
     ASSERT_EQ(Call(b, L"topGo", {PageUrl("child.html?top")}), UI_S_OK);
     ASSERT_TRUE(PumpUntil([&] { return b.documents == 2; }));
-    const std::vector<std::string> expected = {"before " + child + "?top",
-                                               "navigated " + child + "?top",
-                                               "document " + child + "?top"};
+    const std::vector<std::string> expected = {
+        "before " + child + "?top", "navigated " + child + "?top", "document " + child + "?top"};
     EXPECT_EQ(b.log, expected);
 }
 

@@ -203,9 +203,8 @@ protected:
             GTEST_SKIP() << "no X display";
         pages = std::filesystem::path(DataFolder()) / "pages";
         std::filesystem::create_directories(pages);
-        for (const char* page :
-             {"bridge.html", "frames.html", "named-frames.html", "child.html", "intruder.html",
-              "host.html"}) {
+        for (const char* page : {"bridge.html", "frames.html", "named-frames.html", "child.html",
+                                 "intruder.html", "host.html"}) {
             std::ofstream(pages / page, std::ios::binary) << ReadFixture(page);
         }
     }
