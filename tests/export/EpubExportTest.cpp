@@ -185,9 +185,13 @@ TEST(EpubExport, HandMadeBookWithEveryKindOfChapter) {
         {"e", "第四章 长", longText},
         {"f", "第五章 外来的图",
          "<img src=\"/etc/passwd\"><img src=\"../other/p.png\"><img src=\"http://x.example/p.png\">"
-         "<img src=\"cover.jpg\">正文<br />完"},
+         "<img src=\"evil.png\"><img src=\"cover.jpg\">正文<br />完"},
     };
-    AddBook(spec);
+    const std::wstring bookFolder = AddBook(spec);
+    // A link in the book folder to a picture elsewhere is not a file of the book.
+    const std::string outside = World().root + "/outside.png";
+    WriteBytes(W(outside), fixtures::FixtureSites::ImageBytes());
+    fs::create_symlink(outside, U(bookFolder) + "evil.png");
 
     const std::wstring folder = NewFolder("epub-hand");
     const Exported book = ExportBook("hand", "epub1", folder);
