@@ -280,6 +280,22 @@ std::wstring ChapterListHtmlToText(const std::wstring& html) {
     return out;
 }
 
+std::wstring WithoutHtmlComments(const std::wstring& text) {
+    std::wstring out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t open = text.find(L"<!--", pos);
+        if (open == std::wstring::npos) {
+            out.append(text, pos, std::wstring::npos);
+            break;
+        }
+        out.append(text, pos, open - pos);
+        size_t close = text.find(L"-->", open + 4);
+        pos = close == std::wstring::npos ? text.size() : close + 3;
+    }
+    return out;
+}
+
 std::wstring UnescapeHeaderValue(const std::wstring& text) {
     return DecodeText(text);
 }

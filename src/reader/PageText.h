@@ -26,6 +26,9 @@ std::wstring ChapterHtmlToText(const std::wstring& html);
 // "\t" + chapter name. Tabs and line breaks inside values become blanks.
 std::wstring ChapterListHtmlToText(const std::wstring& html);
 
+// The text without its HTML comments (every character kept).
+std::wstring WithoutHtmlComments(const std::wstring& text);
+
 // Undoes the character references the cache pages write in header values
 // (&amp; &lt; &gt; &quot; &#39;).
 std::wstring UnescapeHeaderValue(const std::wstring& text);

@@ -41,8 +41,10 @@ bool Contains(const std::wstring& text, const wchar_t* part) {
     return FindNoCase(text, part) != kNotFound;
 }
 
+// Comments are removed without passing the text through the ANSI code
+// page, so that every character of a chapter survives.
 std::wstring WithoutComments(const std::wstring& text) {
-    return RegexReplaceNoCase(text, L"(?i)<!\\-\\-.*?\\-\\->", L"");
+    return WithoutHtmlComments(text);
 }
 
 std::wstring WithoutBlankControls(const std::wstring& text) {

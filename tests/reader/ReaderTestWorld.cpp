@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/Files.h"
+#include "base/Strings.h"
 #include "base/ZREvent.h"
 #include "database/BookPaths.h"
 
@@ -39,7 +40,8 @@ void WriteCachedChapter(const std::wstring& siteId, const std::wstring& storyId,
                         const std::wstring& chapterId, const std::wstring& text) {
     const std::wstring page = L"<!--published:1-->\n<!-- ChapterName=<[" + chapterId +
                               L"]>; Author=<[a]>; UpdateTime=<[t]>; SiteName=<[s]>; -->\n" + text;
-    WriteFileBytes(ChapterTextPath(siteId, storyId, chapterId), U(page));
+    // In the code page the engine writes its pages in.
+    WriteFileBytes(ChapterTextPath(siteId, storyId, chapterId), WideToAnsi(page));
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {

@@ -1,0 +1,190 @@
+// The reading pages in a real web view: the contents page and chapters in
+// two themes (screenshots in the test's output folder), chapter text that
+// looks like markup shown as text, and the bridge refusing a site's page.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/Paths.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/Text.h"
+#include "reader/ReaderPaths.h"
+#include "reader/ReaderTestWorld.h"
+#include "support/OffscreenUi.h"
+#include "support/RealDisplay.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::U;
+using testing::World;
+
+const std::wstring kSite = L"fxutf";
+const std::wstring kBook = L"2001";
+
+// The reader window's part: pages the view asks for are loaded after the
+// view's call has returned.
+class PageOwner : public testing::RecordingOwner {
+public:
+    ZRTomelReaderWeb* view = nullptr;
+    void OpenPage(const std::wstring& path) override {
+        RecordingOwner::OpenPage(path);
+        platform::RunOnUiThread([v = view, path] { v->NavigateNow(path); });
+    }
+    void PostOpenPath(const std::wstring& path) override {
+        RecordingOwner::PostOpenPath(path);
+        platform::RunOnUiThread([v = view, path] { v->OpenPath(path); });
+    }
+    void SetListMode(bool list) override {
+        RecordingOwner::SetListMode(list);
+        view->ListMode = list;
+    }
+};
+
+class ReadingPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        // The pages as the resource pack installs them.
+        const fs::path data = U(GetModelFolder());
+        const fs::path pack = fs::path(TOMEL_SOURCE_DIR) / "resources/pack";
+        fs::create_directories(data);
+        fs::create_directories(data.parent_path().parent_path() / "css");
+        for (const char* page : {"content.html", "list2.html"})
+            fs::copy_file(pack / "model" / page, data / page, fs::copy_options::overwrite_existing);
+        for (char c = 'a'; c <= 'g'; ++c) {
+            const std::string css = std::string("style_") + c + ".css";
+            fs::copy_file(pack / "css" / css, data.parent_path().parent_path() / "css" / css,
+                          fs::copy_options::overwrite_existing);
+        }
+        ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
+        view = new ZRTomelReaderWeb;
+        owner.view = view;
+        view->Owner = &owner;
+        view->StoryName = L"星河彼岸";
+        view->StoryAuthor = L"林深";
+        window = std::make_unique<testsupport::RootWindow<ZRTomelReaderWeb>>(view, L"ReaderPages");
+        window->Create(nullptr, L"reader", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 1200,
+                       800);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return view->GetWebView() != nullptr && view->GetPos().right > 0; }, 5000));
+    }
+    void TearDown() override {
+        if (window && platform::IsWindow(window->Handle())) platform::DestroyWindow(window->Handle());
+        testsupport::Idle(50);
+        window.reset();
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+
+    // Runs script text in the page through its global eval and gives the
+    // value as text.
+    std::wstring Eval(const std::wstring& script) {
+        bool done = false;
+        std::wstring value;
+        view->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
+            value = v.AsText();
+            done = true;
+        });
+        testsupport::PumpUntil([&] { return done; }, 5000);
+        return value;
+    }
+    bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
+        return testsupport::PumpUntil(
+            [&] {
+                return view->GetLocationUrl().find(page) != std::wstring::npos &&
+                       Eval(ready) == L"true";
+            },
+            15000, 50);
+    }
+    void Screenshot(const std::string& name) {
+        testsupport::Idle(300);
+        const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
+        const std::string folder = out ? out : "/tmp";
+        testsupport::RunCommand("import -window root -crop 1200x800+0+0 " + folder + "/" + name +
+                                ".png 2>/dev/null");
+    }
+
+    PageOwner owner;
+    ZRTomelReaderWeb* view = nullptr;  // the window's root
+    std::unique_ptr<testsupport::RootWindow<ZRTomelReaderWeb>> window;
+};
+
+TEST_F(ReadingPages, ContentsThenChaptersInTwoThemes) {
+    view->ListMode = true;
+    view->OpenBook(kSite, kBook);
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length == 6"));
+    EXPECT_EQ(Eval(L"document.getElementById('title').textContent"), L"星河彼岸");
+    // A chapter name with markup in it is a text.
+    EXPECT_EQ(Eval(L"document.querySelectorAll('li a')[4].textContent"),
+              L"第五章 <i>回声</i> & \"彼岸\"-->");
+    testsupport::Idle(1500);
+    Screenshot("reader-contents");
+
+    // A click on a chapter reaches the program through the bridge.
+    Eval(L"document.querySelectorAll('li a')[0].click(), 1");
+    ASSERT_TRUE(WaitForPage(L"content.html",
+                            L"document.getElementById('text').children.length > 1 && "
+                            L"document.getElementById('title').textContent.length > 0"));
+    EXPECT_EQ(view->ChapterID, L"1");
+    EXPECT_EQ(Eval(L"document.getElementById('title').textContent"), L"第一章 启航");
+    Screenshot("reader-chapter-light");
+
+    // The next chapter through the page's own button.
+    Eval(L"document.getElementById('next').click(), 1");
+    ASSERT_TRUE(WaitForPage(L"content.html",
+                            L"document.getElementById('title').textContent.indexOf('第二章') == 0"));
+    EXPECT_EQ(view->ChapterID, L"2");
+    view->SetColorType(L"夜间");
+    testsupport::Idle(300);
+    EXPECT_NE(Eval(L"document.getElementById('theme').getAttribute('href')").find(L"style_g"),
+              std::wstring::npos);
+    Screenshot("reader-chapter-night");
+    view->SetColorType(L"灰白");
+}
+
+TEST_F(ReadingPages, TextThatLooksLikeMarkupIsShownAsText) {
+    testing::WriteCachedChapter(
+        kSite, kBook, L"3",
+        L"<p>&lt;script&gt;document.title='x'&lt;/script&gt;</p><p>\"q\" 'a' &#x2028; end</p>"
+        L"<p>&lt;img src=x onerror=alert(1)&gt;</p>");
+    view->PreferCache = true;
+    view->OpenChapter(kSite, kBook, L"3");
+    ASSERT_TRUE(WaitForPage(L"content.html", L"document.getElementById('text').children.length == 3"));
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#text p')[0].textContent"),
+              L"<script>document.title='x'</script>");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#text p')[1].textContent"), L"\"q\" 'a' \u2028 end");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#text script, #text img').length"), L"0");
+    EXPECT_NE(Eval(L"document.title"), L"x");
+}
+
+TEST_F(ReadingPages, ASitePageCannotReachTheProgram) {
+    httplib::Server server;
+    server.Get("/page.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<html><body><script>var r='none';try{window.external.NextPage();r='reached'}"
+            "catch(e){r='refused'}document.title=r;</script></body></html>",
+            "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+    view->PreferCache = true;
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"t");
+    view->OpenChapter(kSite, kBook, L"1");
+    ASSERT_TRUE(WaitForPage(L"content.html", L"document.getElementById('title').textContent != ''"));
+    const std::wstring before = view->ChapterID;
+    view->NavigateNow(platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port) + "/page.html"));
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(L"document.title") == L"refused"; }, 15000, 50))
+        << U(view->GetLocationUrl()) << " title " << U(Eval(L"document.title"));
+    EXPECT_EQ(view->ChapterID, before);
+    server.stop();
+    thread.join();
+}
+
+}  // namespace
+}  // namespace Korvane
