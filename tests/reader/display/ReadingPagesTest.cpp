@@ -75,7 +75,8 @@ protected:
             [&] { return view->GetWebView() != nullptr && view->GetPos().right > 0; }, 5000));
     }
     void TearDown() override {
-        if (window && platform::IsWindow(window->Handle())) platform::DestroyWindow(window->Handle());
+        if (window && platform::IsWindow(window->Handle()))
+            platform::DestroyWindow(window->Handle());
         testsupport::Idle(50);
         window.reset();
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
@@ -136,8 +137,8 @@ TEST_F(ReadingPages, ContentsThenChaptersInTwoThemes) {
 
     // The next chapter through the page's own button.
     Eval(L"document.getElementById('next').click(), 1");
-    ASSERT_TRUE(WaitForPage(L"content.html",
-                            L"document.getElementById('title').textContent.indexOf('第二章') == 0"));
+    ASSERT_TRUE(WaitForPage(
+        L"content.html", L"document.getElementById('title').textContent.indexOf('第二章') == 0"));
     EXPECT_EQ(view->ChapterID, L"2");
     view->SetColorType(L"夜间");
     testsupport::Idle(300);
@@ -154,10 +155,12 @@ TEST_F(ReadingPages, TextThatLooksLikeMarkupIsShownAsText) {
         L"<p>&lt;img src=x onerror=alert(1)&gt;</p>");
     view->PreferCache = true;
     view->OpenChapter(kSite, kBook, L"3");
-    ASSERT_TRUE(WaitForPage(L"content.html", L"document.getElementById('text').children.length == 3"));
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('text').children.length == 3"));
     EXPECT_EQ(Eval(L"document.querySelectorAll('#text p')[0].textContent"),
               L"<script>document.title='x'</script>");
-    EXPECT_EQ(Eval(L"document.querySelectorAll('#text p')[1].textContent"), L"\"q\" 'a' \u2028 end");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#text p')[1].textContent"),
+              L"\"q\" 'a' \u2028 end");
     EXPECT_EQ(Eval(L"document.querySelectorAll('#text script, #text img').length"), L"0");
     EXPECT_NE(Eval(L"document.title"), L"x");
 }
@@ -175,11 +178,13 @@ TEST_F(ReadingPages, ASitePageCannotReachTheProgram) {
     view->PreferCache = true;
     testing::WriteCachedChapter(kSite, kBook, L"1", L"t");
     view->OpenChapter(kSite, kBook, L"1");
-    ASSERT_TRUE(WaitForPage(L"content.html", L"document.getElementById('title').textContent != ''"));
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('title').textContent != ''"));
     const std::wstring before = view->ChapterID;
-    view->NavigateNow(platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port) + "/page.html"));
-    EXPECT_TRUE(testsupport::PumpUntil(
-        [&] { return Eval(L"document.title") == L"refused"; }, 15000, 50))
+    view->NavigateNow(
+        platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port) + "/page.html"));
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return Eval(L"document.title") == L"refused"; }, 15000, 50))
         << U(view->GetLocationUrl()) << " title " << U(Eval(L"document.title"));
     EXPECT_EQ(view->ChapterID, before);
     server.stop();
