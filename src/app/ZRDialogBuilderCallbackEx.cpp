@@ -1,0 +1,37 @@
+#include "app/ZRDialogBuilderCallbackEx.h"
+
+namespace Korvane {
+
+namespace {
+
+struct ApplicationTag {
+    const wchar_t* tag;
+    ZRControl* (*make)();  // null while the control is not part of the program
+};
+
+// The recent-reading strip, history list, bookshelf, category list of the
+// category manager, book page view, search-result list and start-page view.
+constexpr ApplicationTag kTags[] = {
+    {L"BookSlug", nullptr},         {L"HistoryList", nullptr},
+    {L"BookShelf", nullptr},        {L"SortList", nullptr},
+    {L"TomelWeb", nullptr},         {L"SearchResultList", nullptr},
+    {L"BookWeb", nullptr},
+};
+
+}  // namespace
+
+ZRControl* ZRDialogBuilderCallbackEx::CreateControl(const std::wstring& tag) {
+    for (const ApplicationTag& entry : kTags) {
+        if (tag == entry.tag) return entry.make ? entry.make() : nullptr;
+    }
+    return nullptr;
+}
+
+bool ZRDialogBuilderCallbackEx::IsApplicationTag(const std::wstring& tag) {
+    for (const ApplicationTag& entry : kTags) {
+        if (tag == entry.tag) return true;
+    }
+    return false;
+}
+
+}  // namespace Korvane

@@ -1,0 +1,450 @@
+#include "app/ZRTomelWnd.h"
+
+#include <cstdlib>
+#include <cwchar>
+#include <ctime>
+
+#include "app/MCMessages.h"
+#include "app/MCStrings.h"
+#include "app/MCTrace.h"
+#include "app/link/MCLink.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/ShellWindows.h"
+#include "base/TemplateFill.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "ui/builder/ZRDialogBuilder.h"
+#include "ui/controls/ZREdit.h"
+#include "ui/controls/ZROption.h"
+#include "ui/controls/ZRScrollBar.h"
+#include "ui/controls/ZRTabCtrl.h"
+#include "ui/controls/ZRTabItem.h"
+#include "ui/core/ZRContainer.h"
+#include "ui/images/ZRPicture.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+constexpr std::uint32_t kStyleCaption = 0x00C00000;  // WS_CAPTION
+
+}  // namespace
+
+ZRTomelWnd::ZRTomelWnd() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+ZRTomelWnd::~ZRTomelWnd() {
+    ZRAutoLock lock(WindowLock);
+    ring_.Close();
+}
+
+std::wstring ZRTomelWnd::GetWindowClassName() const {
+    return kMainWindowClass;
+}
+
+std::uint32_t ZRTomelWnd::GetClassStyle() const {
+    return p::CS_VREDRAW | p::CS_HREDRAW | p::CS_DBLCLKS;
+}
+
+void ZRTomelWnd::OnFinalMessage(HWindow) {
+    delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+// ---------------------------------------------------------------------------
+LResult ZRTomelWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
+    SetIcon();
+    p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
+    paintManager.Init(window_);
+    ZRPaintManager::AddPaintManager(&paintManager);
+    ZRLayoutBuilder builder;
+    ZRControl* root = builder.Create(&builderCallback_, kLayoutResource, kLayoutWindow,
+                                     UIBUILD_RESOURCE, L"XML", &paintManager);
+    layoutBuilt_ = root != nullptr && paintManager.AttachDialog(root);
+    paintManager.AddNotifier(this);
+    InitWindow();
+    // The reader finds the window by its class from now on.
+    if (!link_.Publish(window_, kMainWindowClass)) {
+        MCTrace(L"the window cannot be published to the reader");
+    }
+    handled = true;
+    return 0;
+}
+
+void ZRTomelWnd::InitWindow() {
+    // The folders later steps write into.
+    CreateFolderTree(GetDataFolder());
+    CreateFolderTree(MCSettings::GetDownloadDir());
+    CreateFolderTree(GetCacheFolder());
+}
+
+void ZRTomelWnd::OnWindowInit() {
+    if (auto* logo = static_cast<ZRPicture*>(paintManager.FindControlById(kIdLogo))) {
+        logo->LoadFromResource(kLogoResource, L"PNG");
+    }
+    if (auto* tabs = static_cast<ZRContainer*>(paintManager.FindControlById(kIdCategoryTabs))) {
+        const std::wstring bar = paintManager.GetDefaultAttributeList(L"ListScrollBar");
+        if (!bar.empty()) {
+            tabs->EnableScrollBar(true, false);
+            if (ZRScrollbar* scroll = tabs->GetVerticalScrollBar()) {
+                scroll->ApplyAttributeList(bar);
+            }
+        }
+    }
+    if (auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs))) {
+        if (tabs->GetCount() > 0) {
+            static_cast<ZRTabItem*>(tabs->GetItemAt(0))->Selected(true);
+        }
+    }
+    if (auto* sort = static_cast<ZROption*>(paintManager.FindControlById(kIdSortByRead))) {
+        sort->Selected(true);
+    }
+    RebuildCategoryTabs();
+    if (ZRControl* version = paintManager.FindControlById(kIdVersionLabel)) {
+        version->SetText(L"V" + GetVersionText());
+    }
+    if (auto* today = static_cast<ZROption*>(paintManager.FindControlById(kIdTodayOption))) {
+        today->Selected(true);
+    }
+    UpdateSearchHint();
+    ShowCurrentPage();
+    if (!startSearch_.empty()) {
+        StartSearch(startSearch_, true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+// ---------------------------------------------------------------------------
+LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case p::WM_COPYDATA:
+            OnCopyData(wParam, lParam);
+            break;  // then the base
+        case kMsgHistorySyncState: {
+            std::wstring id;
+            bool taken;
+            {
+                ZRAutoLock lock(WindowLock);
+                taken = TakeHistorySyncText(lParam, p::IsForeignMessage(), ring_, &id);
+            }
+            if (taken) {
+                OnHistorySyncState(wParam, id);
+            } else {
+                MCTrace(L"2026 dropped: no text at " + std::to_wstring(lParam));
+            }
+            return 0;
+        }
+        case kMsgRestoreMainWindow:
+            RestoreFromReader();
+            return 0;
+        case kMsgAskForList:
+            AnswerListRequest();
+            return 0;
+        case kMsgRebuildCategories:
+            RebuildCategoryTabs();
+            return 0;
+        case kMsgReloadSearchers:
+            return 0;
+        case kMsgHideNotice:
+            if (ZRControl* notice = paintManager.FindControlById(kIdNoticeBar)) {
+                notice->SetVisible(false);
+            }
+            paintManager.Invalidate();
+            return 0;
+        case kMsgAskSyncFlags:
+            PostToProgramWindow(kReaderWindowClass, kMsgSyncFlags, 0, GetSyncFlagBits());
+            return 0;
+        default:
+            break;
+    }
+    return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
+}
+
+LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
+    if (wParam != kCopySearchKeyword) {
+        return 0;
+    }
+    const std::wstring keyword = TextOfCopyData(lParam);
+    std::wstring units;
+    for (char16_t unit : p::WideToUtf16(keyword)) {
+        wchar_t hex[8];
+        std::swprintf(hex, 8, L" %04x", static_cast<unsigned>(unit));
+        units += hex;
+    }
+    MCTrace(L"search handed over:" + units);
+    BringWindowToFront(window_);
+    StartSearch(keyword, true);
+    return 1;
+}
+
+void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
+    static const int kStates[] = {2, 3, 1};  // started, queued, done
+    lastHistorySyncId_ = recordId;
+    lastHistorySyncState_ = kind < 3 ? kStates[kind] : 0;
+}
+
+void ZRTomelWnd::RestoreFromReader() {
+    if (!p::IsWindowVisible(window_)) {
+        return;  // hidden in the tray: stays hidden
+    }
+    if (p::IsIconic(window_)) {
+        p::ShowWindow(window_, p::SW_RESTORE);
+    } else if (p::IsZoomed(window_)) {
+        p::ShowWindow(window_, p::SW_SHOWMAXIMIZED);
+    } else {
+        p::ShowWindow(window_, p::SW_SHOWNORMAL);
+    }
+}
+
+void ZRTomelWnd::AnswerListRequest() {
+    // The main program keeps no entries for the reader's list: an empty copy.
+    p::RemoteWindow reader;
+    if (reader.Connect(kReaderWindowClass)) {
+        reader.CopyData(reinterpret_cast<WParam>(window_), 0, nullptr, 0);
+    }
+}
+
+void ZRTomelWnd::SetSyncFlags(bool categories, bool shelf, bool history) {
+    ZRAutoLock lock(SyncFlagLock);
+    CategoriesSynced = categories ? 1 : 0;
+    ShelfSynced = shelf ? 1 : 0;
+    HistorySynced = history ? 1 : 0;
+}
+
+LParam ZRTomelWnd::GetSyncFlagBits() {
+    ZRAutoLock lock(SyncFlagLock);
+    return (CategoriesSynced ? 1 : 0) | (ShelfSynced ? 2 : 0) | (HistorySynced ? 4 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Notifications
+// ---------------------------------------------------------------------------
+void ZRTomelWnd::Notify(ZRNotifyMsg& msg) {
+    switch (msg.type) {
+        case UINOTIFY_WINDOWINIT:
+            OnWindowInit();
+            break;
+        case UINOTIFY_CLICK:
+            OnClick(msg);
+            break;
+        case UINOTIFY_SELECTCHANGED:
+            if (msg.sender && msg.sender->GetId() == kIdMainTabs) {
+                ShowCurrentPage();
+            } else if (msg.sender && (msg.sender->GetName() == L"searchbyname" ||
+                                      msg.sender->GetName() == L"searchbyauthor")) {
+                UpdateSearchHint();
+            }
+            break;
+        case UINOTIFY_TEXTCHANGED:
+        case UINOTIFY_KILLFOCUS:
+            if (msg.sender && msg.sender->GetId() == kIdSearchEdit) UpdateSearchHint();
+            break;
+        case UINOTIFY_RETURN:
+            if (msg.sender && msg.sender->GetId() == kIdSearchEdit) {
+                StartSearch(msg.sender->GetText(), false);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void ZRTomelWnd::OnClick(ZRNotifyMsg& msg) {
+    if (!msg.sender) return;
+    const std::wstring name = msg.sender->GetName();
+    if (name == L"closebutton") {
+        p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_CLOSE, 0);
+    } else if (name == L"minbutton") {
+        p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_MINIMIZE, 0);
+    } else if (name == L"maxbutton") {
+        p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_MAXIMIZE, 0);
+    } else if (name == L"restorebutton") {
+        p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_RESTORE, 0);
+    } else if (name == L"searchbutton") {
+        if (ZRControl* edit = paintManager.FindControlById(kIdSearchEdit)) {
+            StartSearch(edit->GetText(), false);
+        }
+    }
+}
+
+void ZRTomelWnd::ShowCurrentPage() {
+    auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs));
+    if (!tabs) return;
+    for (int i = 0; i < tabs->GetCount(); ++i) {
+        auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
+        if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
+            page->SetVisible(item == tabs->GetCurItem());
+        }
+    }
+    if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
+        results->SetVisible(false);
+    }
+}
+
+void ZRTomelWnd::UpdateSearchHint() {
+    ZRControl* hint = paintManager.FindControlByName(L"searchhint");
+    ZRControl* edit = paintManager.FindControlById(kIdSearchEdit);
+    if (!hint || !edit) return;
+    auto* byAuthor = static_cast<ZROption*>(paintManager.FindControlByName(L"searchbyauthor"));
+    const bool author = byAuthor && byAuthor->IsSelected();
+    hint->SetText(LoadStringResource(author ? kStrSearchByAuthor : kStrSearchByName));
+    hint->SetVisible(edit->GetText().empty());
+}
+
+void ZRTomelWnd::StartSearch(const std::wstring& keyword, bool exact) {
+    (void)exact;
+    if (ZRControl* edit = paintManager.FindControlById(kIdSearchEdit)) {
+        edit->SetText(keyword);
+    }
+    UpdateSearchHint();
+    lastSearch_ = keyword;
+    if (keyword.empty()) return;
+    auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs));
+    for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
+        auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
+        if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
+            page->SetVisible(false);
+        }
+    }
+    if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
+        results->SetVisible(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Category tabs
+// ---------------------------------------------------------------------------
+void ZRTomelWnd::RebuildCategoryTabs() {
+    if (!paintManager.FindControlById(kIdBookShelf)) return;
+    const std::wstring current = shelfCategory_;
+    auto* strip = static_cast<ZRContainer*>(paintManager.FindControlById(kIdCategoryTabs));
+    if (!strip) return;
+    strip->RemoveAll();
+
+    Categories.clear();
+    MCBookDataBase::Instance().GetCategories(Categories);
+    MCCategoryRecord all;
+    all.CategoryName = kAllCategories;
+    Categories.insert(Categories.begin(), all);
+
+    const std::wstring normal = L"res='329' restype='PNG' source='0,0,14,12' dest='17,8,31,20'";
+    const std::wstring selected = L"res='329' restype='PNG' source='14,0,30,12' dest='17,8,33,20'";
+    const std::wstring hot = L"res='307' restype='PNG' corner='10,0,10,0'";
+    const std::wstring chosen = L"res='159' restype='PNG' corner='10,0,10,0'";
+    ZROption* selectedTab = nullptr;
+    ZROption* first = nullptr;
+    for (const MCCategoryRecord& category : Categories) {
+        auto* tab = new ZROption();
+        tab->SetText(category.CategoryName);
+        tab->SetFixedHeight(28);
+        tab->SetAttribute(L"normaltextcolor", L"#FF1C4C76");
+        tab->SetAttribute(L"normaltextpadding", L"37,8,7,0");
+        tab->SetAttribute(L"align", L"singleline endellipsis");
+        tab->SetAttribute(L"normalimage", normal);
+        tab->SetAttribute(L"selectedimage", selected);
+        tab->SetAttribute(L"bkhotimage", hot);
+        tab->SetAttribute(L"bkselectedimage", chosen);
+        if (!strip->Add(tab)) {
+            delete tab;
+            continue;
+        }
+        tab->SetGroup(kCategoryTabGroup);
+        if (!first) first = tab;
+        if (!selectedTab && category.CategoryName == current && &category != &Categories.front()) {
+            selectedTab = tab;
+        }
+    }
+    if (!selectedTab) selectedTab = first;
+    if (selectedTab) selectedTab->Selected(true);
+    paintManager.Invalidate();
+}
+
+MCCategoryRecord ZRTomelWnd::FindCategory(const std::wstring& name) const {
+    for (std::size_t i = 1; i < Categories.size(); ++i) {
+        if (Categories[i].CategoryName == name) return Categories[i];
+    }
+    return MCCategoryRecord{};
+}
+
+// ---------------------------------------------------------------------------
+// Frame, size, close
+// ---------------------------------------------------------------------------
+LResult ZRTomelWnd::OnNcActivate(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    if (p::IsIconic(window_)) {
+        handled = false;
+        return 0;
+    }
+    return wParam == 0 ? 1 : 0;
+}
+
+LResult ZRTomelWnd::OnNcCalcSize(std::uint32_t, WParam, LParam, bool&) {
+    return 0;
+}
+
+LResult ZRTomelWnd::OnNcPaint(std::uint32_t, WParam, LParam, bool&) {
+    return 0;
+}
+
+LResult ZRTomelWnd::OnSysCommand(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    if (wParam == p::SC_CLOSE) {
+        Close();
+        return 0;
+    }
+    handled = false;
+    return 0;
+}
+
+LResult ZRTomelWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
+    if (!p::IsIconic(window_) && !p::IsZoomed(window_)) {
+        p::GetWindowRect(window_, &NormalRect);
+    }
+    handled = false;
+    return 0;
+}
+
+LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    handled = false;
+    auto* root = static_cast<ZRContainer*>(paintManager.FindControlById(kIdRootLayout));
+    ZRControl* maximize = paintManager.FindControlById(kIdMaximizeButton);
+    ZRControl* restore = paintManager.FindControlById(kIdRestoreButton);
+    if (wParam == p::SIZE_RESTORED) {
+        if (root) root->SetInset({0, 0, 0, 0});
+        IsMaximized = 0;
+        if (maximize) maximize->SetVisible(true);
+        if (restore) restore->SetVisible(false);
+        p::GetWindowRect(window_, &NormalRect);
+    } else if (wParam == p::SIZE_MAXIMIZED) {
+        p::Rect rect;
+        p::GetWindowRect(window_, &rect);
+        const int t = rect.top < 0 ? -rect.top : 0;
+        if (root) root->SetInset({t, t, t, 0});
+        IsMaximized = 1;
+        if (maximize) maximize->SetVisible(false);
+        if (restore) restore->SetVisible(true);
+    }
+    return 0;
+}
+
+LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
+    p::ShowWindow(window_, p::SW_HIDE);
+    link_.Close();
+    handled = false;  // the default processing destroys the window
+    return 0;
+}
+
+LResult ZRTomelWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
+    link_.Close();
+    p::PostQuitMessage(0);
+    handled = false;
+    return 0;
+}
+
+}  // namespace Korvane

@@ -1,0 +1,147 @@
+// The main window of the main program (window class "TBookForm"), built from
+// the window "Tomel" of the program's layout resource 129. It is published to
+// the reader under its class, answers the private messages of the program and
+// of the reader, and keeps the category tabs of the bookshelf.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/ZRDialogBuilderCallbackEx.h"
+#include "app/link/MCSharedRing.h"
+#include "base/ZRLock.h"
+#include "database/MCBookRecords.h"
+#include "platform/gui/Geometry.h"
+#include "platform/gui/WindowLink.h"
+#include "ui/core/ZRWindowWnd.h"
+
+namespace Korvane {
+
+// Controls of the layout the window refers to by id.
+enum TomelControlId : int {
+    kIdMaximizeButton = 103,
+    kIdRestoreButton = 104,
+    kIdVersionLabel = 108,
+    kIdSearchEdit = 111,
+    kIdCategoryTabs = 113,
+    kIdBookShelf = 114,
+    kIdSortByRead = 124,
+    kIdRankWeb = 132,
+    kIdCategoryWeb = 133,
+    kIdHistoryList = 138,
+    kIdBookPageWeb = 155,
+    kIdNoticeBar = 157,
+    kIdLogo = 158,
+    kIdRootLayout = 216,
+    kIdTodayOption = 217,
+    kIdMainTabs = 247,
+    kIdRecentStrip = 249,
+    kIdStartWeb = 281,
+    kIdSearchPage = 303,
+};
+
+// Option group of the category tabs.
+inline constexpr int kCategoryTabGroup = 113;
+// Name of the leading category tab that shows every book.
+inline constexpr const wchar_t* kAllCategories = L"全部";
+
+class ZRTomelWnd : public ZRWindowImplBase {
+public:
+    static constexpr unsigned kLayoutResource = 129;
+    static constexpr const char* kLayoutWindow = "Tomel";
+    static constexpr unsigned kLogoResource = 172;
+
+    ZRTomelWnd();
+    ~ZRTomelWnd() override;
+
+    std::wstring GetWindowClassName() const override;
+    std::uint32_t GetClassStyle() const override;
+    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
+    void OnFinalMessage(HWindow window) override;
+    void Notify(ZRNotifyMsg& msg) override;
+
+    LResult OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnDestroy(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnNcActivate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnNcCalcSize(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnNcPaint(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnSysCommand(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnSize(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnMove(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnClose(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+
+    // Start-up's "-search" keyword, searched for once the layout is ready.
+    void SetStartSearch(const std::wstring& keyword) { startSearch_ = keyword; }
+    // The service's static page address.
+    void SetStaticDomain(const std::wstring& address) { StaticDomain = address; }
+    const std::wstring& GetStaticDomain() const { return StaticDomain; }
+
+    // Empties the category tab strip and fills it again from the database:
+    // "全部" first, then every category; the shelf's category stays selected,
+    // else "全部". Nothing happens without a bookshelf.
+    void RebuildCategoryTabs();
+    // The first category after "全部" with exactly that name; an empty record
+    // when none has it.
+    MCCategoryRecord FindCategory(const std::wstring& name) const;
+    const std::vector<MCCategoryRecord>& GetCategories() const { return Categories; }
+    // The category the bookshelf shows (empty: every book).
+    void SetShelfCategory(const std::wstring& name) { shelfCategory_ = name; }
+
+    // Puts the keyword into the search box and starts a search.
+    void StartSearch(const std::wstring& keyword, bool exact);
+    const std::wstring& GetLastSearch() const { return lastSearch_; }
+
+    // The three flags of what the service's data has been merged, sent to
+    // the reader with 2058. Any thread.
+    void SetSyncFlags(bool categories, bool shelf, bool history);
+    LParam GetSyncFlagBits();
+
+    bool IsLayoutBuilt() const { return layoutBuilt_; }
+    bool IsMaximizedState() const { return IsMaximized != 0; }
+    platform::Rect GetNormalRect() const { return NormalRect; }
+
+    // Set by the history list when it exists; the last 2026 the window took.
+    const std::wstring& GetLastHistorySyncId() const { return lastHistorySyncId_; }
+    int GetLastHistorySyncState() const { return lastHistorySyncState_; }
+
+protected:
+    // The layout's initialisation, at the window's first paint.
+    virtual void OnWindowInit();
+    virtual void InitWindow();
+    // Message 2026: the history row of that record takes sync state 2
+    // (started), 3 (queued) or 1 (done).
+    virtual void OnHistorySyncState(WParam kind, const std::wstring& recordId);
+
+private:
+    LResult OnCopyData(WParam wParam, LParam lParam);
+    void RestoreFromReader();
+    void AnswerListRequest();
+    void ShowCurrentPage();
+    void UpdateSearchHint();
+    void OnClick(ZRNotifyMsg& msg);
+
+    std::wstring StaticDomain;
+    platform::Rect NormalRect;
+    std::uint8_t IsMaximized = 0;
+    std::uint8_t ExitRequested = 0;
+    std::vector<MCCategoryRecord> Categories;
+
+    ZRLock WindowLock;  // the ring view
+    MCSharedRing ring_;
+    ZRLock SyncFlagLock;
+    std::uint8_t CategoriesSynced = 0;
+    std::uint8_t ShelfSynced = 0;
+    std::uint8_t HistorySynced = 0;
+
+    ZRDialogBuilderCallbackEx builderCallback_;
+    platform::WindowLinkServer link_;
+    bool layoutBuilt_ = false;
+    std::wstring startSearch_;
+    std::wstring lastSearch_;
+    std::wstring shelfCategory_;
+    std::wstring lastHistorySyncId_;
+    int lastHistorySyncState_ = 0;
+};
+
+}  // namespace Korvane
