@@ -1,17 +1,39 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the main program. The fixture
-# novel sites are served on 127.0.0.1:18080 while it runs; the program folder
-# carries the template database whose site rules point at them.
+# novel sites are served on 127.0.0.1:18080 while it runs (the template
+# database beside the program carries their rules); when the stand-in of the
+# web service is built, tools/run-service.sh starts it and points the
+# program at it. Everything started here stops when the program ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
 "$top/tools/build.sh" "$top/build"
-if [ -x "$top/build/src/app/tomel" ]; then
-  "$top/build/tools/fixture-server/fixture-server" --port 18080 &
-  server=$!
-  trap 'kill $server 2>/dev/null || true' EXIT
-  "$top/build/src/app/tomel" "$@"
-  exit
+program="$top/build/src/app/tomel"
+if [ ! -x "$program" ]; then
+  echo "The main program is not built yet. Built so far:"
+  ( cd "$top/build" && find src tools -name '*.a' -o \( -type f -perm -u+x \( -name 'tomel*' -o -name 'fixture-server' \) \) ) | sort
+  exit 1
 fi
-echo "The main program is not built yet. Built so far:"
-( cd "$top/build" && find src tools -name '*.a' -o \( -type f -perm -u+x \( -name 'tomel*' -o -name 'fixture-server' \) \) ) | sort
+
+pids=()
+stop_all() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+
+"$top/build/tools/fixture-server/fixture-server" --port 18080 &
+pids+=($!)
+# The stand-in service: the script starts it in the background, appends its
+# process to `pids` and exports the settings that point the program at it.
+if [ -f "$top/tools/run-service.sh" ]; then
+  # shellcheck source=/dev/null
+  source "$top/tools/run-service.sh"
+fi
+
+export GDK_BACKEND=${GDK_BACKEND:-x11}
+set +e
+"$program" "$@"
+status=$?
+set -e
+exit "$status"

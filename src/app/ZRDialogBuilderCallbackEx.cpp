@@ -12,9 +12,8 @@ struct ApplicationTag {
 // The recent-reading strip, history list, bookshelf, category list of the
 // category manager, book page view, search-result list and start-page view.
 constexpr ApplicationTag kTags[] = {
-    {L"BookSlug", nullptr},         {L"HistoryList", nullptr},
-    {L"BookShelf", nullptr},        {L"SortList", nullptr},
-    {L"TomelWeb", nullptr},         {L"SearchResultList", nullptr},
+    {L"BookSlug", nullptr}, {L"HistoryList", nullptr}, {L"BookShelf", nullptr},
+    {L"SortList", nullptr}, {L"TomelWeb", nullptr},    {L"SearchResultList", nullptr},
     {L"BookWeb", nullptr},
 };
 

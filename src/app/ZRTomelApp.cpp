@@ -182,8 +182,7 @@ bool InitInstance(int argc, const char* const* argv) {
     auto* window = new ZRTomelWnd();
     window->SetStartSearch(app.search);
     if (!window->Create(nullptr, LoadStringResource(kStrProductName), kMainWindowStyle, 0,
-                        p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT,
-                        p::CW_USEDEFAULT)) {
+                        p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT)) {
         delete window;
         return false;
     }

@@ -21,10 +21,10 @@ class ZRTomelWnd;
 
 // The options of the main program's command line.
 struct MCStartOptions {
-    bool restart = false;    // "-restart": wait for a running copy to end
-    std::wstring setHome;    // "-sethome"
-    std::wstring search;     // "-search": keyword for the new or the running copy
-    std::wstring siteId;     // "-siteid", "-bookid", "-categoryid": kept only
+    bool restart = false;  // "-restart": wait for a running copy to end
+    std::wstring setHome;  // "-sethome"
+    std::wstring search;   // "-search": keyword for the new or the running copy
+    std::wstring siteId;   // "-siteid", "-bookid", "-categoryid": kept only
     std::wstring bookId;
     std::wstring categoryId;
     bool convertDb = false;  // "-convertdb": upgrade the database and end

@@ -1,8 +1,8 @@
 #include "app/ZRTomelWnd.h"
 
 #include <cstdlib>
-#include <cwchar>
 #include <ctime>
+#include <cwchar>
 
 #include "app/MCMessages.h"
 #include "app/MCStrings.h"
@@ -182,7 +182,7 @@ LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
     MCTrace(L"search handed over:" + units);
     BringWindowToFront(window_);
     StartSearch(keyword, true);
-    return 1;
+    return 0;
 }
 
 void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {

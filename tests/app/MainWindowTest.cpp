@@ -1,0 +1,319 @@
+// The main window on the offscreen window system, built from the program's
+// own layout resource: its controls, its first-paint initialisation, the
+// messages of the program and of the reader, sizing, the category tabs and
+// closing. Also the start-up options and the static-address reply.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MCMessages.h"
+#include "app/MCStrings.h"
+#include "app/ZRTomelApp.h"
+#include "app/ZRTomelWnd.h"
+#include "app/link/MCLink.h"
+#include "base/TemplateFill.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/TestTempDir.h"
+#include "platform/core/Text.h"
+#include "platform/gui/OffscreenInput.h"
+#include "platform/gui/Window.h"
+#include "ui/controls/ZROption.h"
+#include "ui/controls/ZRTabCtrl.h"
+#include "ui/core/ZRContainer.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+
+void Pump() {
+    p::Msg msg;
+    for (int guard = 0; guard < 10000 && p::PeekMessage(&msg, true); ++guard) {
+        if (msg.message == p::WM_QUIT) {
+            p::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (!ZRPaintManager::TranslateMessage(msg)) p::DispatchMessage(msg);
+    }
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+        MCBookDataBase::Instance().Open((dir.Path() / "idata.dll").wstring());
+        MCBookDataBase::Instance().EnsureTables();
+        window = new ZRTomelWnd();
+        window->SetStartSearch(startSearch);
+        ASSERT_NE(window->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
+                                 30, 1024, 680),
+                  nullptr);
+        handle = window->GetHWND();
+        window->ShowWindow(true, true);
+        Pump();  // first paint: the layout's initialisation
+    }
+    void TearDown() override {
+        if (p::IsWindow(handle)) p::DestroyWindow(handle);
+        Pump();
+        p::ShutdownWindowSystem();
+    }
+
+    ZRControl* Id(int id) { return window->paintManager.FindControlById(id); }
+    ZRControl* Named(const wchar_t* name) { return window->paintManager.FindControlByName(name); }
+    LResult CopyText(WParam wParam, const std::wstring& text) {
+        std::u16string units = p::WideToUtf16(text);
+        p::CopyDataStruct copy;
+        copy.size = static_cast<std::uint32_t>(units.size() * 2);
+        copy.bytes = units.data();
+        return p::SendMessage(handle, p::WM_COPYDATA, wParam, reinterpret_cast<LParam>(&copy));
+    }
+    std::vector<std::wstring> CategoryTabTexts() {
+        std::vector<std::wstring> texts;
+        auto* strip = static_cast<ZRContainer*>(Id(kIdCategoryTabs));
+        for (int i = 0; strip && i < strip->GetCount(); ++i)
+            texts.push_back(strip->GetItemAt(i)->GetText());
+        return texts;
+    }
+    int SelectedCategoryTab() {
+        auto* strip = static_cast<ZRContainer*>(Id(kIdCategoryTabs));
+        for (int i = 0; strip && i < strip->GetCount(); ++i)
+            if (static_cast<ZROption*>(strip->GetItemAt(i))->IsSelected()) return i;
+        return -1;
+    }
+    // Stands in for the bookshelf control while it is not part of the
+    // program: the category tabs need one.
+    void AddShelfStandIn() {
+        auto* area = static_cast<ZRContainer*>(Named(L"shelfarea"));
+        ASSERT_NE(area, nullptr);
+        auto* shelf = new ZRContainer();
+        shelf->SetId(kIdBookShelf);
+        ASSERT_TRUE(area->Add(shelf));
+        ASSERT_EQ(Id(kIdBookShelf), shelf);
+    }
+
+    testing::TestTempDir dir;
+    std::wstring startSearch;
+    ZRTomelWnd* window = nullptr;
+    HWindow handle = nullptr;
+};
+
+TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) {
+    ASSERT_TRUE(window->IsLayoutBuilt());
+    EXPECT_EQ(p::GetClassName(handle), L"TBookForm");
+    EXPECT_EQ(p::GetWindowText(handle), L"Vellora");
+    EXPECT_EQ(p::GetWindowStyle(handle) & 0x00C00000u, 0u);  // no system caption
+    for (int id : {103, 104, 108, 111, 113, 124, 157, 158, 216, 217, 247, 300, 301, 302, 303}) {
+        EXPECT_NE(Id(id), nullptr) << id;
+    }
+    // The application's own controls are not part of the program yet: their
+    // places exist and stay empty.
+    for (int id : {114, 132, 133, 138, 155, 249, 281}) EXPECT_EQ(Id(id), nullptr) << id;
+    EXPECT_NE(Named(L"shelfarea"), nullptr);
+    EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
+    EXPECT_EQ(window->paintManager.GetMinInfo().cx, 950);
+    EXPECT_EQ(window->paintManager.GetMinInfo().cy, 400);
+}
+
+TEST_F(MainWindowTest, StringsOfTheProgram) {
+    EXPECT_EQ(LoadStringResource(1001), L"Vellora");
+    EXPECT_EQ(LoadStringResource(1002), L"%d.%d.%d.%d");
+    EXPECT_EQ(LoadStringResource(1003), L"搜素小说名...");
+    EXPECT_EQ(LoadStringResource(1004), L"搜索作者名...");
+    EXPECT_EQ(LoadStringResource(0), L"");
+}
+
+TEST_F(MainWindowTest, FirstPaintInitialisesTheLayout) {
+    EXPECT_EQ(Id(kIdVersionLabel)->GetText(), L"V" + GetVersionText());
+    EXPECT_TRUE(static_cast<ZROption*>(Id(kIdTodayOption))->IsSelected());
+    EXPECT_TRUE(static_cast<ZROption*>(Id(kIdSortByRead))->IsSelected());
+    auto* tabs = static_cast<ZRTabCtrl*>(Id(kIdMainTabs));
+    EXPECT_EQ(tabs->GetCurItem(), tabs->GetItemAt(0));
+    EXPECT_TRUE(Id(300)->IsVisible());
+    EXPECT_FALSE(Id(301)->IsVisible());
+    EXPECT_FALSE(Id(kIdRestoreButton)->IsVisible());
+
+    // The search box's placeholder follows the search mode and the text.
+    ZRControl* hint = Named(L"searchhint");
+    EXPECT_EQ(hint->GetText(), L"搜素小说名...");
+    EXPECT_TRUE(hint->IsVisible());
+    static_cast<ZROption*>(Named(L"searchbyauthor"))->Selected(true);
+    EXPECT_EQ(hint->GetText(), L"搜索作者名...");
+    CopyText(kCopySearchKeyword, L"x");
+    EXPECT_FALSE(hint->IsVisible());
+}
+
+TEST_F(MainWindowTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWParam) {
+    const std::wstring keyword = L"关键词 \U0001F4D6\"\\";
+    CopyText(kCopySearchKeyword, keyword);
+    EXPECT_EQ(Id(kIdSearchEdit)->GetText(), keyword);
+    EXPECT_EQ(window->GetLastSearch(), keyword);
+    EXPECT_TRUE(Id(kIdSearchPage)->IsVisible());
+
+    CopyText(2031, L"other");  // not a search: ignored
+    EXPECT_EQ(Id(kIdSearchEdit)->GetText(), keyword);
+
+    CopyText(kCopySearchKeyword, L"");  // empties the box
+    EXPECT_EQ(Id(kIdSearchEdit)->GetText(), L"");
+}
+
+TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
+    ASSERT_TRUE(PostHistorySyncStateToSelf(handle, kHistorySyncQueued, L"own-record"));
+    Pump();
+    EXPECT_EQ(window->GetLastHistorySyncId(), L"own-record");
+    EXPECT_EQ(window->GetLastHistorySyncState(), 3);
+
+    // The reader's side, from another thread: a ring text, then offsets
+    // that name no slot.
+    std::thread reader([] {
+        MCSharedRing ring;
+        EXPECT_TRUE(PostHistorySyncState(ring, kHistorySyncDone, L"reader-record"));
+        p::RemoteWindow remote;
+        ASSERT_TRUE(remote.Connect(kMainWindowClass));
+        remote.Post(kMsgHistorySyncState, kHistorySyncStarted, 3);
+        remote.Post(kMsgHistorySyncState, kHistorySyncStarted, 4096);
+    });
+    reader.join();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (window->GetLastHistorySyncId() != L"reader-record" &&
+           std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (int i = 0; i < 50; ++i) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(window->GetLastHistorySyncId(), L"reader-record");
+    EXPECT_EQ(window->GetLastHistorySyncState(), 1);
+}
+
+TEST_F(MainWindowTest, RestoreFromTheReaderLeavesAHiddenWindowHidden) {
+    p::ShowWindow(handle, p::SW_MINIMIZE);
+    EXPECT_EQ(p::SendMessage(handle, kMsgRestoreMainWindow, 0, 0), 0);
+    EXPECT_FALSE(p::IsIconic(handle));
+    EXPECT_TRUE(p::IsWindowVisible(handle));
+
+    p::ShowWindow(handle, p::SW_HIDE);
+    p::SendMessage(handle, kMsgRestoreMainWindow, 0, 0);
+    EXPECT_FALSE(p::IsWindowVisible(handle));
+}
+
+TEST_F(MainWindowTest, MaximisingSwapsTheButtonsAndKeepsTheNormalRectangle) {
+    p::SetWindowPos(handle, nullptr, 60, 50, 1000, 660, p::SWP_NOZORDER);
+    const p::Rect normal = window->GetNormalRect();
+    EXPECT_EQ(normal.left, 60);
+    EXPECT_EQ(normal.Width(), 1000);
+    p::ShowWindow(handle, p::SW_MAXIMIZE);
+    EXPECT_TRUE(window->IsMaximizedState());
+    EXPECT_FALSE(Id(kIdMaximizeButton)->IsVisible());
+    EXPECT_TRUE(Id(kIdRestoreButton)->IsVisible());
+    EXPECT_EQ(window->GetNormalRect().left, normal.left);
+    EXPECT_EQ(window->GetNormalRect().Width(), normal.Width());
+    p::ShowWindow(handle, p::SW_RESTORE);
+    EXPECT_FALSE(window->IsMaximizedState());
+    EXPECT_TRUE(Id(kIdMaximizeButton)->IsVisible());
+    EXPECT_FALSE(Id(kIdRestoreButton)->IsVisible());
+}
+
+TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
+    // Without a bookshelf nothing is built.
+    p::SendMessage(handle, kMsgRebuildCategories, 0, 0);
+    EXPECT_TRUE(CategoryTabTexts().empty());
+
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    db.SaveCategory({L"id-x", L"玄幻", 1});
+    db.SaveCategory({L"id-all", L"全部", 5});  // a user's category of that name
+    db.SaveCategory({L"id-d", L"都市", 3});
+    AddShelfStandIn();
+    p::SendMessage(handle, kMsgRebuildCategories, 0, 0);
+    EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"都市", L"玄幻"}));
+    EXPECT_EQ(SelectedCategoryTab(), 0);
+    EXPECT_EQ(window->FindCategory(L"全部").ID, L"id-all");
+    EXPECT_EQ(window->FindCategory(L"都市").CategoryIndex, 3);
+    EXPECT_EQ(window->FindCategory(L"都").ID, L"");
+
+    // The shelf's category stays selected; the leading tab is the default
+    // one even when a category is named like it.
+    window->SetShelfCategory(L"玄幻");
+    window->RebuildCategoryTabs();
+    EXPECT_EQ(SelectedCategoryTab(), 3);
+    window->SetShelfCategory(L"全部");
+    window->RebuildCategoryTabs();
+    EXPECT_EQ(SelectedCategoryTab(), 1);
+
+    // The selected category deleted: "全部" is selected.
+    window->SetShelfCategory(L"都市");
+    window->RebuildCategoryTabs();
+    EXPECT_EQ(SelectedCategoryTab(), 2);
+    db.DeleteCategory(L"都市");
+    window->RebuildCategoryTabs();
+    EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"玄幻"}));
+    EXPECT_EQ(SelectedCategoryTab(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {
+    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(p::IsWindow(handle));
+    EXPECT_FALSE(p::FindRemoteWindow(kMainWindowClass));
+    p::Msg msg;
+    bool quit = false;
+    while (p::PeekMessage(&msg, true)) quit = quit || msg.message == p::WM_QUIT;
+    EXPECT_TRUE(quit);
+}
+
+class MainWindowStartSearchTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        startSearch = L"斗破";
+        MainWindowTest::SetUp();
+    }
+};
+
+TEST_F(MainWindowStartSearchTest, TheStartKeywordIsSearchedOnceTheLayoutIsReady) {
+    EXPECT_EQ(Id(kIdSearchEdit)->GetText(), L"斗破");
+    EXPECT_EQ(window->GetLastSearch(), L"斗破");
+}
+
+TEST(StartOptionsTest, OptionsAreReadWithoutRegardToCaseAndPrefix) {
+    struct Case {
+        std::vector<std::wstring> arguments;
+        bool restart;
+        bool convertDb;
+        std::wstring setHome;
+        std::wstring search;
+    };
+    const Case cases[] = {
+        {{L"tomel"}, false, false, L"", L""},
+        {{L"tomel", L"-search=关键词"}, false, false, L"", L"关键词"},
+        {{L"tomel", L"-SEARCH:a b"}, false, false, L"", L"a b"},
+        {{L"tomel", L"-Restart", L"-search=\"x\""}, true, false, L"", L"x"},
+        {{L"tomel", L"-search", L"x"}, false, false, L"", L""},
+        {{L"tomel", L"-convertdb", L"-sethome=http://h/"}, false, true, L"http://h/", L""},
+        {{L"tomel", L"-sethome="}, false, false, L"", L""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> rest(c.arguments.begin() + 1, c.arguments.end());
+        MCStartOptions options = ReadStartOptions(ZRCommandLine(rest));
+        EXPECT_EQ(options.restart, c.restart) << c.arguments.size();
+        EXPECT_EQ(options.convertDb, c.convertDb);
+        EXPECT_EQ(options.setHome, c.setHome);
+        EXPECT_EQ(options.search, c.search);
+    }
+}
+
+TEST(StaticDomainTest, OnlyAnHttpAddressIsTaken) {
+    EXPECT_EQ(StaticDomainFromReply("http://static.example/"), L"http://static.example/");
+    EXPECT_EQ(StaticDomainFromReply("HTTP://STATIC/"), L"HTTP://STATIC/");
+    EXPECT_EQ(StaticDomainFromReply("https://static/"), L"");
+    EXPECT_EQ(StaticDomainFromReply("http:/"), L"");
+    EXPECT_EQ(StaticDomainFromReply(""), L"");
+    EXPECT_EQ(StaticDomainFromReply("{\"result\":\"ok\"}"), L"");
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,199 @@
+// The program "tomel" as a user runs it: its window on the X server (a
+// screenshot kept in the build folder's artefacts), a second start handing a
+// keyword over, "-restart" waiting for the first copy, a clean end, and a
+// data folder that is a link refused.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/link/MCLinkNames.h"
+#include "platform/gui/WindowLink.h"
+
+extern char** environ;
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A run of the program with its standard error in a file.
+class Program {
+public:
+    Program(const std::vector<std::string>& arguments, const fs::path& errors) {
+        std::vector<char*> argv;
+        std::string program = TOMEL_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = arguments;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit code once the program ended within the time, else -1000.
+    int Wait(int seconds) {
+        if (ended_) return code_;
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return code_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1000;
+    }
+    bool Started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int code_ = 0;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitForMainWindow(bool present, int seconds) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (platform::FindRemoteWindow(kMainWindowClass) == present) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool CloseMainWindow() {
+    platform::RemoteWindow remote;
+    return remote.Connect(kMainWindowClass) && remote.Post(platform::WM_CLOSE, 0, 0);
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+class MainProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::path(std::getenv("TOMEL_DATA_DIR")).parent_path() / "program-test";
+        fs::create_directories(folder);
+        // No service here: the static-address request fails at once.
+        setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
+        setenv("TOMEL_TRACE", "1", 1);
+    }
+    fs::path folder;
+};
+
+TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
+    Program first({}, folder / "first.txt");
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "first.txt");
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
+
+    // The screenshot stays in the build folder for a look by eye.
+    fs::create_directories(TOMEL_ARTEFACTS_DIR);
+    const std::string shot = std::string(TOMEL_ARTEFACTS_DIR) + "/main-window.png";
+    RunCommand("import -window root '" + shot + "' 2>&1");
+    ASSERT_TRUE(fs::exists(shot));
+    // The accent colour of the caption row (logo, product name, selected
+    // tab) is on the screen.
+    const std::string accent =
+        RunCommand("convert '" + shot +
+            "' -fill black +opaque '#2B6CB0' -fill white -opaque '#2B6CB0' -format "
+            "'%[fx:mean*w*h]' info:");
+    EXPECT_GT(std::atof(accent.c_str()), 1000.0) << accent;
+
+    // A second start hands its keyword over and ends with -1.
+    Program second({"-search=关键词"}, folder / "second.txt");
+    EXPECT_EQ(second.Wait(20), 255) << ReadFile(folder / "second.txt");
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (ReadFile(folder / "first.txt").find("search handed over") == std::string::npos &&
+           Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(ReadFile(folder / "first.txt").find("search handed over: 5173 952e 8bcd\n"),
+              std::string::npos)
+        << ReadFile(folder / "first.txt");
+
+    // A start without a keyword only raises the running copy.
+    Program third({}, folder / "third.txt");
+    EXPECT_EQ(third.Wait(20), 255);
+
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(first.Wait(20), 0) << ReadFile(folder / "first.txt");
+    EXPECT_TRUE(WaitForMainWindow(false, 5));
+}
+
+TEST_F(MainProgramTest, RestartWaitsForTheRunningCopy) {
+    Program first({}, folder / "first.txt");
+    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "first.txt");
+    Program restarted({"-restart"}, folder / "restarted.txt");
+    // It waits as long as the first copy runs.
+    EXPECT_EQ(restarted.Wait(3), -1000);
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(first.Wait(20), 0);
+    // Then it starts as the only copy.
+    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "restarted.txt");
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(restarted.Wait(20), 0) << ReadFile(folder / "restarted.txt");
+}
+
+TEST_F(MainProgramTest, ADataFolderThatIsALinkIsRefused) {
+    const std::string saved = std::getenv("TOMEL_DATA_DIR");
+    fs::create_directories(folder / "real");
+    fs::create_symlink(folder / "real", folder / "linked");
+    setenv("TOMEL_DATA_DIR", (folder / "linked").c_str(), 1);
+    Program program({}, folder / "linked.txt");
+    EXPECT_EQ(program.Wait(20), 255);
+    setenv("TOMEL_DATA_DIR", saved.c_str(), 1);
+    EXPECT_NE(ReadFile(folder / "linked.txt").find("符号链接"), std::string::npos)
+        << ReadFile(folder / "linked.txt");
+    EXPECT_TRUE(fs::is_empty(folder / "real"));
+}
+
+TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {
+    Program program({"-sethome=http://example.invalid/"}, folder / "sethome.txt");
+    EXPECT_EQ(program.Wait(20), 255);
+    EXPECT_NE(ReadFile(folder / "sethome.txt").find("浏览器主页"), std::string::npos);
+    EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+}
+
+}  // namespace
+}  // namespace Korvane
