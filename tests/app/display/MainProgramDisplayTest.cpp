@@ -2,8 +2,8 @@
 // screenshot kept in the build folder's artefacts), a second start handing a
 // keyword over, "-restart" waiting for the first copy, a clean end, and a
 // data folder that is a link refused.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -112,11 +112,16 @@ std::string RunCommand(const std::string& command) {
 class MainProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(std::getenv("TOMEL_DATA_DIR")).parent_path() / "program-test";
-        fs::create_directories(folder);
+        std::string made = (fs::temp_directory_path() / "tomel-program-XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        folder = made;
         // No service here: the static-address request fails at once.
         setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
         setenv("TOMEL_TRACE", "1", 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
     fs::path folder;
 };
@@ -136,8 +141,8 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     // tab) is on the screen.
     const std::string accent =
         RunCommand("convert '" + shot +
-            "' -fill black +opaque '#2B6CB0' -fill white -opaque '#2B6CB0' -format "
-            "'%[fx:mean*w*h]' info:");
+                   "' -fill black +opaque '#2B6CB0' -fill white -opaque '#2B6CB0' -format "
+                   "'%[fx:mean*w*h]' info:");
     EXPECT_GT(std::atof(accent.c_str()), 1000.0) << accent;
 
     // A second start hands its keyword over and ends with -1.
