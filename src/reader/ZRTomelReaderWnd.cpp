@@ -1,0 +1,559 @@
+#include "reader/ZRTomelReaderWnd.h"
+
+#include "app/link/MCLink.h"
+#include "base/Paths.h"
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Process.h"
+#include "platform/gui/Window.h"
+#include "ui/controls/ZRButton.h"
+#include "ui/core/ZRContainer.h"
+#include "ui/core/ZRPaintManager.h"
+
+namespace Korvane {
+
+namespace {
+
+MCBookDataBase& Db() {
+    return MCBookDataBase::Instance();
+}
+
+constexpr unsigned kLayoutResource = 132;
+constexpr int kTimerShowNewestPage = 1001;
+constexpr int kVkF11 = 0x7A;
+constexpr int kMinWidth = 950, kMinHeight = 400, kDefaultHeight = 650;
+const wchar_t kPlacement[] = L"WindowExReader";
+
+enum : int {
+    kTitle = 100,
+    kMinimise = 101,
+    kMaximise = 102,
+    kRestore = 103,
+    kClose = 104,
+    kRefresh = 105,
+    kContents = 109,
+    kChapterPane = 110,
+    kFullScreen = 111,
+    kView = 113,
+    kOuter = 122,
+    kChapterList = 131,
+    kPane = 132,
+    kPrevious = 134,
+    kNext = 135,
+};
+
+}  // namespace
+
+MCReaderModes& ReaderModes() {
+    static MCReaderModes modes;
+    return modes;
+}
+
+ZRTomelReaderWnd::ZRTomelReaderWnd() {
+    Share.Open();
+}
+
+ZRTomelReaderWnd::~ZRTomelReaderWnd() {
+    *alive_ = false;
+}
+
+std::wstring ZRTomelReaderWnd::GetWindowClassName() const {
+    return kReaderWindowClass;
+}
+
+std::uint32_t ZRTomelReaderWnd::GetClassStyle() const {
+    return platform::CS_HREDRAW | platform::CS_VREDRAW | platform::CS_DBLCLKS;
+}
+
+void ZRTomelReaderWnd::OnFinalMessage(HWindow) {
+    delete this;
+}
+
+LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
+    handled = false;
+    link_.Close();
+    platform::PostQuitMessage(0);
+    return 0;
+}
+
+ZRControl* ZRTomelReaderWnd::CreateControl(const std::wstring& tag) {
+    if (tag == L"TomelReaderWeb") return new ZRTomelReaderWeb;
+    return nullptr;
+}
+
+LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
+    // No system caption: the window draws its own.
+    platform::SetWindowStyle(window_, platform::GetWindowStyle(window_) & ~platform::WS_CAPTION);
+    paintManager.Init(window_);
+    ZRLayoutBuilder builder;
+    ZRControl* root = builder.Create(this, kLayoutResource, "TomelReader", UIBUILD_RESOURCE, L"XML",
+                                     &paintManager);
+    if (root) paintManager.AttachDialog(root);
+    paintManager.AddNotifier(this);
+    link_.Publish(window_, kReaderWindowClass);
+    handled = true;
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnNcCalcSize(std::uint32_t, WParam, LParam, bool& handled) {
+    handled = true;
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnNcPaint(std::uint32_t, WParam, LParam, bool& handled) {
+    handled = true;
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    handled = false;
+    platform::Rect rect;
+    platform::GetWindowRect(window_, &rect);
+    ZRControl* outer = paintManager.FindControlById(kOuter);
+    if (wParam == platform::SIZE_RESTORED) {
+        if (outer) outer->SetAttribute(L"inset", L"0,0,0,0");
+        Maximised = false;
+        ShowControl(kMaximise, true);
+        ShowControl(kRestore, false);
+        NormalRect = rect;
+    } else if (wParam == platform::SIZE_MAXIMIZED) {
+        const int t = -rect.top;
+        if (outer)
+            outer->SetAttribute(L"inset", FormatString(L"%d,%d,%d,0", t, t, t));
+        Maximised = true;
+        ShowControl(kMaximise, false);
+        ShowControl(kRestore, true);
+    } else if (wParam != platform::SIZE_MINIMIZED) {
+        NormalRect = rect;
+    }
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
+    handled = false;
+    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_))
+        platform::GetWindowRect(window_, &NormalRect);
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
+    handled = false;
+    if (View) {
+        // The chapter on screen keeps its place, then the download goes.
+        View->SavePositionOnClose();
+        View->StopDownload();
+    }
+    PostToProgramWindow(kMainWindowClass, kMsgRestoreMainWindow);
+    SaveWindowPos();
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnSetFocus(std::uint32_t, WParam, LParam, bool& handled) {
+    handled = false;
+    if (View) View->SetFocus();
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    handled = false;
+    if (static_cast<int>(wParam) != kTimerShowNewestPage) return 0;
+    platform::KillTimer(window_, kTimerShowNewestPage);
+    if (PageList.empty() || !View) return 0;
+    std::wstring chosen = PageList.front();
+    for (auto it = PageList.rbegin(); it != PageList.rend(); ++it) {
+        std::wstring trimmed = *it;
+        TrimLeft(trimmed, L" \r\t\n");
+        TrimRight(trimmed, L" \r\t\n");
+        if (FindNoCase(trimmed, L"loading") == kNotFound) {
+            chosen = *it;
+            break;
+        }
+    }
+    if (!chosen.empty() && chosen != View->NavigatedPath) View->NavigateNow(chosen);
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    handled = false;
+    if (static_cast<int>(wParam) == kVkF11 ||
+        (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen))
+        ToggleFullScreen();
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case platform::WM_COPYDATA:
+            OnCopyData(lParam);
+            return 0;
+        case kMsgOpenSharedBook:
+            OpenSharedBook();
+            return 0;
+        case kMsgShowPage:
+            ShowPage(static_cast<std::size_t>(wParam));
+            return 0;
+        case kMsgLocalRead:
+            ReaderModes().LocalReadMode = true;
+            return 0;
+        case kMsgHotKeyPressed:
+            platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
+            return 0;
+        case kMsgOpenPostedPath: {
+            std::wstring path;
+            {
+                std::lock_guard<std::mutex> lock(postedMutex_);
+                path = postedPath_;
+            }
+            if (!path.empty() && View) View->OpenPath(path);
+            return 0;
+        }
+        case kMsgEnableRefresh:
+            EnableControl(kRefresh, wParam != 0);
+            return 0;
+        case kMsgReloadChapters:
+            if (View) {
+                Db().GetChapters(SiteID, StoryID, View->Chapters);
+                FillChapterList();
+            }
+            return 0;
+        case kMsgSyncFlags:
+            if (lParam & 1) CategoryAllowed = true;
+            if (lParam & 4) HistoryAllowed = true;
+            return 0;
+        default:
+            break;
+    }
+    return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
+}
+
+void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
+    if (msg.type == UINOTIFY_WINDOWINIT) {
+        InitWindow();
+        return;
+    }
+    if (msg.type != UINOTIFY_CLICK || !msg.sender || !View) return;
+    const int id = msg.sender->GetId();
+    switch (id) {
+        case kMinimise:
+            platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
+            break;
+        case kMaximise:
+            platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MAXIMIZE, 0);
+            break;
+        case kRestore:
+            platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
+            break;
+        case kClose:
+            Close();
+            break;
+        case kRefresh:
+            EnableControl(kRefresh, false);
+            View->Refresh();
+            break;
+        case kContents:
+            View->ShowChapterList();
+            break;
+        case kPrevious:
+            View->PreviousChapter();
+            break;
+        case kNext:
+            View->NextChapter();
+            break;
+        case kChapterPane:
+            ShowMulu();
+            break;
+        case kFullScreen:
+            ToggleFullScreen();
+            break;
+        default: {
+            // A row of the chapter pane: its user data is the chapter id.
+            ZRControl* list = paintManager.FindControlById(kChapterList);
+            if (list && msg.sender->GetParent() == list) {
+                View->OpenChapter(SiteID, StoryID, msg.sender->GetUserData());
+            }
+            break;
+        }
+    }
+}
+
+void ZRTomelReaderWnd::InitWindow() {
+    if (Initialised) return;
+    View = static_cast<ZRTomelReaderWeb*>(paintManager.FindControlById(kView));
+    if (!View) {
+        Close();
+        return;
+    }
+    View->Owner = this;
+    View->OwnerWindow = this;
+    Initialised = true;
+    ChapterListShown = Db().GetMuluShow() == L"1";
+    if (ReaderModes().LocalReadMode) SetListMode(false);
+    PostToProgramWindow(kMainWindowClass, kMsgAskSyncFlags);
+    PostToProgramWindow(kMainWindowClass, kMsgAskForList);
+    platform::PostMessage(window_, kMsgOpenSharedBook, 0, 0);
+    if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
+}
+
+void ZRTomelReaderWnd::OpenSharedBook() {
+    if (!Initialised || !View) return;
+    ZRDataShare::Texts texts;
+    std::uint8_t flag = 0;
+    if (!Share.IsOpen()) Share.Open();
+    if (!Share.Get(texts, flag)) return;
+    if (texts[ZRDataShare::kSiteId].empty() || texts[ZRDataShare::kStoryId].empty()) return;
+    SiteID = texts[ZRDataShare::kSiteId];
+    StoryID = texts[ZRDataShare::kStoryId];
+    BookName = texts[ZRDataShare::kStoryName];
+    BookAuthor = texts[ZRDataShare::kAuthor];
+    SearchName = texts[ZRDataShare::kExtra5];
+    SearchAuthor = texts[ZRDataShare::kExtra6];
+    if (SearchName.empty()) SearchName = Db().GetStoryName(SiteID, StoryID);
+    if (SearchAuthor.empty()) SearchAuthor = Db().GetStoryAuthor(SiteID, StoryID);
+    View->PreferCache = true;
+    View->StoryName = BookName;
+    View->StoryAuthor = BookAuthor;
+    if (flag) {
+        View->StartRead(SiteID, StoryID);
+    } else {
+        SetListMode(false);
+        const std::wstring& chapter = texts[ZRDataShare::kChapterId];
+        if (!chapter.empty()) {
+            View->OpenChapter(SiteID, StoryID, chapter);
+        } else {
+            SetListMode(true);
+            EnableControl(kContents, false);
+            EnableControl(kPrevious, false);
+            EnableControl(kNext, false);
+            View->OpenBook(SiteID, StoryID);
+        }
+    }
+    if (platform::IsIconic(window_))
+        platform::ShowWindow(window_, platform::SW_RESTORE);
+    else if (platform::IsZoomed(window_))
+        platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
+    else
+        platform::ShowWindow(window_, platform::SW_SHOWNORMAL);
+}
+
+void ZRTomelReaderWnd::OnCopyData(LParam lParam) {
+    if (!View) return;
+    const auto* copy = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
+    if (!copy || copy->data != 0) return;
+    std::wstring text = TextOfCopyData(lParam);
+    size_t comma;
+    while ((comma = text.find(L',')) != std::wstring::npos) {
+        View->OpenedChapterIDs.push_back(text.substr(0, comma));
+        text.erase(0, comma + 1);
+    }
+    if (!text.empty()) View->OpenedChapterIDs.push_back(text);
+}
+
+void ZRTomelReaderWnd::ShowPage(std::size_t index) {
+    if (!View || index >= PageList.size()) return;
+    const std::wstring path = PageList[index];
+    View->SetFocus();
+    if (View->Navigating)
+        platform::SetTimer(window_, kTimerShowNewestPage, 2000);
+    else
+        View->NavigateNow(path);
+    if (FindNoCase(path, L"loading") == kNotFound && FindNoCase(path, L"Error.html") == kNotFound) {
+        EnableControl(kContents, true);
+        EnableControl(kPrevious, true);
+        EnableControl(kNext, true);
+        if (!View->LocalFileMode)
+            View->PreLoader.Start(View->SiteID, View->StoryID, View->ChapterID, View->Chapters);
+    }
+}
+
+// ---------------------------------------------------------------- view owner
+
+void ZRTomelReaderWnd::SetListMode(bool list) {
+    ListMode = list;
+    if (View) View->ListMode = list;
+    const bool local = ReaderModes().LocalReadMode;
+    ShowControl(kContents, !local);
+    ShowControl(kPrevious, !list);
+    ShowControl(kNext, !list);
+    ShowControl(kRefresh, !local);
+    ShowControl(kChapterPane, !list && !local);
+    ShowControl(kPane, !list && ChapterListShown);
+    Relayout();
+}
+
+void ZRTomelReaderWnd::OpenPage(const std::wstring& path) {
+    PageList.push_back(path);
+    platform::PostMessage(window_, kMsgShowPage, PageList.size() - 1, 0);
+}
+
+void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
+    ZRControl* title = paintManager.FindControlById(kTitle);
+    if (!title) return;
+    std::wstring line = L"  -  " + text;
+    if (View && !View->BookSiteName.empty()) line += L"      来源站点: " + View->BookSiteName;
+    title->SetText(line);
+}
+
+void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {
+    {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        postedPath_ = path;
+    }
+    platform::PostMessage(window_, kMsgOpenPostedPath, 0, 0);
+}
+
+void ZRTomelReaderWnd::ReloadChapterList() {
+    platform::PostMessage(window_, kMsgReloadChapters, 0, 0);
+}
+
+void ZRTomelReaderWnd::EnableRefresh(bool on) {
+    platform::PostMessage(window_, kMsgEnableRefresh, on ? 1 : 0, 0);
+}
+
+void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring& bookId,
+                                   const std::wstring& siteId, const std::wstring& storyId) {
+    PostToProgramWindow(kMainWindowClass, kMsgReloadHistory);
+    // A signed-in user's change waits in the sync queue for the main
+    // program, which learns of it through the ring.
+    MCUserRecord user;
+    if (!Db().LoadUser(user) || user.UserID.empty() || user.LoginKey.empty()) return;
+    MCBookRecord book;
+    if (!Db().GetBook(siteId, storyId, book)) return;
+    Db().AddSyncBook(kind, user.UserID, bookId, book);
+    PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
+}
+
+void ZRTomelReaderWnd::ReaderRefresh() {
+    if (View) View->Refresh();
+}
+
+void ZRTomelReaderWnd::ShowMulu() {
+    ChapterListShown = !ChapterListShown;
+    if (View) View->SetMuluShow(ChapterListShown ? L"1" : L"0");
+    ShowControl(kPane, ChapterListShown && !ListMode);
+    Relayout();
+}
+
+void ZRTomelReaderWnd::FillChapterList() {
+    auto* list = dynamic_cast<ZRContainer*>(paintManager.FindControlById(kChapterList));
+    if (!list || !View) return;
+    list->RemoveAll();
+    for (const MCChapterRecord& chapter : View->Chapters) {
+        auto* row = new ZRButton;
+        row->SetManager(&paintManager);
+        row->SetAttribute(L"height", L"32");
+        row->SetAttribute(L"textpadding", L"8,0,8,0");
+        row->SetAttribute(L"align", L"vcen singleline endellipsis");
+        row->SetAttribute(L"normaltextcolor", chapter.HaveRead ? L"#FF9AA1AB" : L"#FF2B2F36");
+        row->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");
+        row->SetAttribute(L"hottextcolor", L"#FF2F7D6D");
+        row->SetText(chapter.ChapterName);
+        row->SetToolTip(chapter.ChapterName);
+        row->SetUserData(chapter.ChapterID);
+        list->Add(row);
+    }
+    Relayout();
+}
+
+void ZRTomelReaderWnd::SelectChapter(const std::wstring& chapterId) {
+    auto* list = dynamic_cast<ZRContainer*>(paintManager.FindControlById(kChapterList));
+    if (!list) return;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        ZRControl* row = list->GetItemAt(i);
+        const bool current = row->GetUserData() == chapterId;
+        row->SetAttribute(L"normalbkcolor", current ? L"#FFE9F2F0" : L"#00000000");
+        if (current) row->SetAttribute(L"normaltextcolor", L"#FF2F7D6D");
+        row->Invalidate();
+    }
+}
+
+void ZRTomelReaderWnd::SearchEx(const std::wstring& keyword) {
+    if (keyword.empty()) return;
+    // One argument: a book name never reaches a shell and is never split.
+    platform::StartProcess(GetMainProgramPath(), {L"-search=" + keyword});
+    Close();
+}
+
+void ZRTomelReaderWnd::ChangeSource() {
+    std::wstring author = SearchAuthor;
+    TrimLeft(author, L" \r\t\n");
+    TrimRight(author, L" \r\t\n");
+    SearchEx(author.empty() ? SearchName : SearchName + L"+" + author);
+}
+
+// ---------------------------------------------------------------- window
+
+void ZRTomelReaderWnd::ToggleFullScreen() {
+    if (!View) return;
+    View->CallPage(InFullScreen ? L"quitFullScreen" : L"fullScreen", {});
+}
+
+void ZRTomelReaderWnd::SetFullScreen(bool on) {
+    InFullScreen = on;
+    if (on) {
+        if (platform::IsZoomed(window_))
+            platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
+        const int cx = platform::GetSystemMetrics(platform::SM_CXSCREEN);
+        const int cy = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+        platform::GetWindowRect(window_, &FullScreenRect);
+        // The toolbar lies above the screen.
+        platform::SetWindowPos(window_, platform::HWND_TOPMOST, 0, -49, cx, cy + 49,
+                               platform::SWP_SHOWWINDOW);
+    } else {
+        const platform::Rect& r = FullScreenRect;
+        platform::SetWindowPos(window_, platform::HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top, platform::SWP_SHOWWINDOW);
+    }
+}
+
+void ZRTomelReaderWnd::RestoreWindowPos() {
+    const std::wstring ini = GetSettingsIniPath();
+    NormalRect.left = platform::IniGetInt(ini, kPlacement, L"Left", 0);
+    NormalRect.top = platform::IniGetInt(ini, kPlacement, L"Top", 0);
+    NormalRect.right = platform::IniGetInt(ini, kPlacement, L"Right", 0);
+    NormalRect.bottom = platform::IniGetInt(ini, kPlacement, L"Bottom", 0);
+    const platform::Rect work = platform::GetWorkArea(window_);
+    const platform::Rect& r = NormalRect;
+    const bool usable = !(r.bottom < 0 || r.right < 0 || r.left > work.right ||
+                          r.top > work.bottom || r.right - r.left < kMinWidth ||
+                          r.bottom - r.top < kMinHeight);
+    if (usable) {
+        platform::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               platform::SWP_NOZORDER);
+    } else {
+        platform::SetWindowPos(window_, nullptr, 0, 0, kMinWidth, kDefaultHeight,
+                               platform::SWP_NOZORDER | platform::SWP_NOMOVE);
+        CenterWindow();
+    }
+    if (platform::IniGetInt(ini, kPlacement, L"FullScrren", 0) != 0)
+        platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
+    else
+        platform::ShowWindow(window_, platform::SW_SHOWNORMAL);
+}
+
+void ZRTomelReaderWnd::SaveWindowPos() {
+    const std::wstring ini = GetSettingsIniPath();
+    if (ini.empty()) return;
+    platform::IniWriteString(ini, kPlacement, L"Left", std::to_wstring(NormalRect.left));
+    platform::IniWriteString(ini, kPlacement, L"Top", std::to_wstring(NormalRect.top));
+    platform::IniWriteString(ini, kPlacement, L"Right", std::to_wstring(NormalRect.right));
+    platform::IniWriteString(ini, kPlacement, L"Bottom", std::to_wstring(NormalRect.bottom));
+    platform::IniWriteString(ini, kPlacement, L"FullScrren", Maximised ? L"1" : L"0");
+}
+
+void ZRTomelReaderWnd::Relayout() {
+    if (paintManager.IsUpdateNeeded())
+        paintManager.Invalidate();
+    else
+        paintManager.Invalidate();
+}
+
+void ZRTomelReaderWnd::ShowControl(int id, bool visible) {
+    if (ZRControl* c = paintManager.FindControlById(id)) c->SetVisible(visible);
+}
+
+void ZRTomelReaderWnd::EnableControl(int id, bool enabled) {
+    if (ZRControl* c = paintManager.FindControlById(id)) c->SetEnabled(enabled);
+}
+
+}  // namespace Korvane

@@ -1,0 +1,117 @@
+// The reader program's one window: a toolbar with the book's title, the
+// chapter pane and the reading view, built from the layout "TomelReader".
+// It opens the book the main program handed over, answers the reading view
+// as its owner, keeps its placement in "set.ini" [WindowExReader] and talks
+// to the main program through the link.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/link/MCSharedRing.h"
+#include "base/ZRDataShare.h"
+#include "platform/gui/Geometry.h"
+#include "platform/gui/WindowLink.h"
+#include "reader/ITomelReaderWeb.h"
+#include "reader/ZRTomelReaderWeb.h"
+#include "ui/builder/ZRDialogBuilder.h"
+#include "ui/core/ZRWindowWnd.h"
+
+namespace Korvane {
+
+// Set once from the command line ("-read", "-readlist", "-localread").
+struct MCReaderModes {
+    bool ReadMode = false;
+    bool ReadListMode = false;
+    bool LocalReadMode = false;
+};
+MCReaderModes& ReaderModes();
+
+// The reader's private messages.
+inline constexpr std::uint32_t kMsgOpenSharedBook = 2028;
+inline constexpr std::uint32_t kMsgShowPage = 2030;
+inline constexpr std::uint32_t kMsgLocalRead = 2037;
+inline constexpr std::uint32_t kMsgOpenPostedPath = 2047;
+inline constexpr std::uint32_t kMsgEnableRefresh = 2048;
+inline constexpr std::uint32_t kMsgReloadChapters = 2049;
+
+class ZRTomelReaderWnd : public ZRWindowImplBase,
+                         public ITomelReaderWeb,
+                         public IDialogBuilderCallback {
+public:
+    ZRTomelReaderWnd();
+    ~ZRTomelReaderWnd() override;
+
+    std::wstring GetWindowClassName() const override;
+    std::uint32_t GetClassStyle() const override;
+    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
+    void OnFinalMessage(HWindow window) override;
+    LResult OnDestroy(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnCreate(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnNcCalcSize(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnNcPaint(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) override;
+    LResult OnMove(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnClose(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnSetFocus(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) override;
+    LResult OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) override;
+    void Notify(ZRNotifyMsg& msg) override;
+    ZRControl* CreateControl(const std::wstring& tag) override;
+
+    void RestoreWindowPos();
+    void SaveWindowPos();
+    void InitWindow();
+    void ToggleFullScreen();
+    void SetFullScreen(bool on);
+    void OpenSharedBook();
+    void OnCopyData(LParam lParam);
+    void ShowPage(std::size_t index);
+
+    // ---- ITomelReaderWeb
+    void SetListMode(bool list) override;
+    void OpenPage(const std::wstring& path) override;
+    void SetTitle(const std::wstring& text) override;
+    void PostOpenPath(const std::wstring& path) override;
+    void SyncHistory(const std::wstring& kind, const std::wstring& bookId,
+                     const std::wstring& siteId, const std::wstring& storyId) override;
+    void ReaderRefresh() override;
+    void ShowMulu() override;
+    void SelectChapter(const std::wstring& chapterId) override;
+    void FillChapterList() override;
+    void SearchEx(const std::wstring& keyword) override;
+    void ChangeSource() override;
+    void ReloadChapterList() override;
+    void FullScreen() override { SetFullScreen(true); }
+    void QuitFullScreen() override { SetFullScreen(false); }
+    void EnableRefresh(bool on) override;
+
+    ZRTomelReaderWeb* View = nullptr;
+    platform::Rect NormalRect;
+    bool Maximised = false;
+    std::wstring BookName, BookAuthor, SearchAuthor, SearchName;
+    ZRDataShare Share;
+    std::vector<std::wstring> PageList;
+    std::wstring SiteID, StoryID;
+    bool ListMode = false;
+    bool ChapterListShown = false;
+    bool InFullScreen = false;
+    platform::Rect FullScreenRect;
+    bool CategoryAllowed = false, HistoryAllowed = false;
+    bool Initialised = false;
+
+private:
+    void Relayout();
+    void ShowControl(int id, bool visible);
+    void EnableControl(int id, bool enabled);
+
+    std::mutex postedMutex_;
+    std::wstring postedPath_;  // PostOpenPath may come from a request thread
+    MCSharedRing ring_;
+    platform::WindowLinkServer link_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace Korvane
