@@ -119,8 +119,7 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
         NormalRect = rect;
     } else if (wParam == platform::SIZE_MAXIMIZED) {
         const int t = -rect.top;
-        if (outer)
-            outer->SetAttribute(L"inset", FormatString(L"%d,%d,%d,0", t, t, t));
+        if (outer) outer->SetAttribute(L"inset", FormatString(L"%d,%d,%d,0", t, t, t));
         Maximised = true;
         ShowControl(kMaximise, false);
         ShowControl(kRestore, true);
@@ -514,9 +513,9 @@ void ZRTomelReaderWnd::RestoreWindowPos() {
     NormalRect.bottom = platform::IniGetInt(ini, kPlacement, L"Bottom", 0);
     const platform::Rect work = platform::GetWorkArea(window_);
     const platform::Rect& r = NormalRect;
-    const bool usable = !(r.bottom < 0 || r.right < 0 || r.left > work.right ||
-                          r.top > work.bottom || r.right - r.left < kMinWidth ||
-                          r.bottom - r.top < kMinHeight);
+    const bool usable =
+        !(r.bottom < 0 || r.right < 0 || r.left > work.right || r.top > work.bottom ||
+          r.right - r.left < kMinWidth || r.bottom - r.top < kMinHeight);
     if (usable) {
         platform::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                platform::SWP_NOZORDER);
