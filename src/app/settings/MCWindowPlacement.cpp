@@ -52,8 +52,8 @@ void RestoreWindowPlacement(ZRWindowWnd& window, const std::wstring& section, ZR
                                work.top + (work.Height() - fallback.cy) / 2, 0, 0,
                                platform::SWP_NOSIZE | platform::SWP_NOZORDER);
     }
-    platform::ShowWindow(hwnd, stored.maximized ? platform::SW_SHOWMAXIMIZED
-                                                : platform::SW_SHOWNORMAL);
+    platform::ShowWindow(hwnd,
+                         stored.maximized ? platform::SW_SHOWMAXIMIZED : platform::SW_SHOWNORMAL);
 }
 
 }  // namespace Korvane

@@ -28,7 +28,7 @@ TEST(HotKeyText, ModifiersAndTheKeyUnitAsWritten) {
         {L"ctrl+shift+Q", kHotKeyControl | kHotKeyShift, 0x51},
         {L"alt+r", kHotKeyAlt, 0x72},  // the unit as it is, no case change
         {L" \t CTRL++ALT+F\r\n", kHotKeyControl | kHotKeyAlt, L'F'},
-        {L"A+B", 0, L'B'},  // the last key wins
+        {L"A+B", 0, L'B'},      // the last key wins
         {L"CTRLX+Y", 0, L'Y'},  // whole parts only
         {L"", 0, 0},
         {L"Shift", kHotKeyShift, 0},
@@ -50,13 +50,13 @@ TEST(WindowPlacement, StoredRectangleIsUsedOnlyInsideTheWorkAreaAndAtLeastTheMin
     const Case cases[] = {
         {{100, 50, 1100, 750}, true},
         {{0, 0, 950, 400}, true},
-        {{0, 0, 0, 0}, false},            // nothing stored
-        {{100, 50, 1049, 750}, false},    // narrower than the minimum
-        {{100, 50, 1100, 449}, false},    // lower than the minimum
-        {{1921, 50, 2900, 750}, false},   // right of the work area
-        {{100, 1041, 1100, 1500}, false}, // below it
-        {{-1200, 50, -1, 750}, false},    // right edge negative
-        {{-500, -100, 600, 500}, true},   // partly outside, still reachable
+        {{0, 0, 0, 0}, false},             // nothing stored
+        {{100, 50, 1049, 750}, false},     // narrower than the minimum
+        {{100, 50, 1100, 449}, false},     // lower than the minimum
+        {{1921, 50, 2900, 750}, false},    // right of the work area
+        {{100, 1041, 1100, 1500}, false},  // below it
+        {{-1200, 50, -1, 750}, false},     // right edge negative
+        {{-500, -100, 600, 500}, true},    // partly outside, still reachable
         {{-2147483647, 0, 2147483647, 500}, true},
     };
     for (const Case& c : cases)

@@ -136,14 +136,22 @@ TEST_F(SettingsTest, StoredNumbersAreClampedOnReading) {
         int read;
     };
     const Case cases[] = {
-        {L"AutoUpdateInterval", "45", 30},   {L"AutoUpdateInterval", "299", 240},
-        {L"AutoUpdateInterval", "1000", 360}, {L"AutoUpdateInterval", "29", 0},
-        {L"AutoUpdateInterval", "-5", 0},    {L"AutoUpdateInterval", "60", 60},
-        {L"MaxTask", "0", 1},                {L"MaxTask", "11", 10},
-        {L"TimeOut", "2", 5},                {L"TimeOut", "500", 200},
-        {L"ClearCacheSize", "-3", 500},      {L"ClearCacheSize", "0", 500},
-        {L"AutoUpdateTime", "100", 99},      {L"AutoUpdateTime", "-1", 0},
-        {L"LastCheckUpdateDate", "-9", 0},   {L"MaxTask", "abc", 1},
+        {L"AutoUpdateInterval", "45", 30},
+        {L"AutoUpdateInterval", "299", 240},
+        {L"AutoUpdateInterval", "1000", 360},
+        {L"AutoUpdateInterval", "29", 0},
+        {L"AutoUpdateInterval", "-5", 0},
+        {L"AutoUpdateInterval", "60", 60},
+        {L"MaxTask", "0", 1},
+        {L"MaxTask", "11", 10},
+        {L"TimeOut", "2", 5},
+        {L"TimeOut", "500", 200},
+        {L"ClearCacheSize", "-3", 500},
+        {L"ClearCacheSize", "0", 500},
+        {L"AutoUpdateTime", "100", 99},
+        {L"AutoUpdateTime", "-1", 0},
+        {L"LastCheckUpdateDate", "-9", 0},
+        {L"MaxTask", "abc", 1},
         {L"TimeOut", "99999999999999", 200},
     };
     std::map<std::wstring, std::function<int()>> getters;
@@ -238,8 +246,8 @@ TEST_F(SettingsTest, AutostartEntryIsAValidDesktopEntryForTheProgram) {
     EXPECT_TRUE(MCSettings::SetAutoStart(true));
     EXPECT_EQ(fs::last_write_time(Narrow(entry)), written);
     // An entry that starts another program is not ours.
-    ASSERT_TRUE(platform::WriteAutostartEntry(MCSettings::kAutostartId, L"Vellora",
-                                              L"/opt/other/tomel"));
+    ASSERT_TRUE(
+        platform::WriteAutostartEntry(MCSettings::kAutostartId, L"Vellora", L"/opt/other/tomel"));
     EXPECT_FALSE(MCSettings::IsAutoStart());
     EXPECT_TRUE(MCSettings::SetAutoStart(false));
     EXPECT_FALSE(fs::exists(Narrow(entry)));
