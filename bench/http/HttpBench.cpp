@@ -2,7 +2,13 @@
 // time, through the request manager, and the same URLs with
 // `curl --parallel --parallel-max 10`; prints both wall times and the ratio.
 //
-//   tomel_http_bench [rounds]      (default 3; the median of the rounds counts)
+//   tomel_http_bench [rounds] [manager|transport]
+//       (default 3 rounds; medians count; a phase name runs only that phase,
+//       for a profiler)
+//
+// Goals: the manager at most 1.5 times the transport alone, and ahead of curl.
+// The server runs in a child process, so the peak resident memory printed for
+// each phase is this process's own, beside curl's.
 
 #include <httplib.h>
 
@@ -23,6 +29,7 @@
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
 #include "platform/net/HttpTransfer.h"
+#include "support/BenchProcess.h"
 #include "support/ListenBacklog.h"
 
 using namespace Korvane;
@@ -123,38 +130,31 @@ double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double RunCurl(const std::string& configFile) {
-    const std::string cmd = "curl --parallel --parallel-max " + std::to_string(kParallel) +
-                            " --silent --no-progress-meter --show-error --fail -K '" + configFile +
-                            "'";
-    const auto start = Clock::now();
-    const int rc = std::system(cmd.c_str());
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (rc != 0) std::fprintf(stderr, "curl exited with %d\n", rc);
-    return seconds;
+tomel_bench::CommandRun RunCurl(const std::string& configFile) {
+    const auto run = tomel_bench::RunCommand(
+        {"curl", "--parallel", "--parallel-max", std::to_string(kParallel), "--silent",
+         "--no-progress-meter", "--show-error", "--fail", "-K", configFile});
+    if (run.status != 0) std::fprintf(stderr, "curl exited with %d\n", run.status);
+    return run;
 }
 
-double Median(std::vector<double> v) {
+template <typename T>
+T Median(std::vector<T> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-}  // namespace
+double Mb(long kb) {
+    return static_cast<double>(kb) / 1024.0;
+}
 
-int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-
-    std::random_device rd;
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("tomel-http-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    ::setenv("TOMEL_DATA_DIR", dir.string().c_str(), 1);
-
-    const std::string small(kSmallSize, 's');
-    const std::string large(kLargeSize, 'L');
-    httplib::Server server;
+// Serves the small and large pages; returns the port.
+int Serve() {
+    static const std::string small(kSmallSize, 's');
+    static const std::string large(kLargeSize, 'L');
+    static httplib::Server server;
     // Room for connection bursts: a dropped SYN would cost either client a second.
-    const tomel_test::ListenBacklog backlog(server);
+    static const tomel_test::ListenBacklog backlog(server);
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_tcp_nodelay(true);
     // Keep connections open across requests (the default closes them after five),
@@ -168,11 +168,32 @@ int main(int argc, char** argv) {
         res.set_content(large, "application/octet-stream");
     });
     const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) return 0;
     backlog.Widen();
-    std::thread serverThread([&] { server.listen_after_bind(); });
+    static std::thread serverThread([] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port;
+}
 
-    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::string only = argc > 2 ? argv[2] : "";
+    // Before any thread of this process exists.
+    tomel_bench::ChildServer server(Serve);
+    if (server.Port() == 0) {
+        std::fprintf(stderr, "cannot start the server\n");
+        return 1;
+    }
+
+    std::random_device rd;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tomel-http-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    ::setenv("TOMEL_DATA_DIR", dir.string().c_str(), 1);
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
     std::vector<std::string> urls;
     for (int i = 0; i < kSmallPages; ++i) urls.push_back(base + "/small/" + std::to_string(i));
     for (int i = 0; i < kLargePages; ++i) urls.push_back(base + "/large/" + std::to_string(i));
@@ -184,28 +205,48 @@ int main(int argc, char** argv) {
         for (const auto& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
     }
 
+    if (!only.empty()) {
+        for (int round = 0; round < rounds; ++round) {
+            std::size_t bytes = 0;
+            int failures = 0;
+            const double t =
+                only == "manager" ? RunManager(urls, bytes, failures) : RunTransport(urls, bytes);
+            std::printf("%s %.3f s (%zu bytes)\n", only.c_str(), t, bytes);
+        }
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
+
     std::vector<double> ours, transport, theirs;
+    std::vector<long> ourPeaks, transportPeaks, theirPeaks;
     for (int round = 0; round < rounds; ++round) {
         std::size_t bytes = 0;
         int failures = 0;
+        tomel_bench::ResetPeakRss();
         ours.push_back(RunManager(urls, bytes, failures));
+        ourPeaks.push_back(tomel_bench::PeakRssKb());
         std::size_t transportBytes = 0;
+        tomel_bench::ResetPeakRss();
         transport.push_back(RunTransport(urls, transportBytes));
-        theirs.push_back(RunCurl(config));
+        transportPeaks.push_back(tomel_bench::PeakRssKb());
+        const auto curl = RunCurl(config);
+        theirs.push_back(curl.seconds);
+        theirPeaks.push_back(curl.peakRssKb);
         std::printf(
-            "round %d: manager %.3f s (%zu bytes, %d failed), transport alone %.3f s (%zu bytes), "
-            "curl %.3f s\n",
-            round + 1, ours.back(), bytes, failures, transport.back(), transportBytes,
-            theirs.back());
+            "round %d: manager %.3f s (%zu bytes, %d failed; peak %.1f MB), transport alone "
+            "%.3f s (%zu bytes; peak %.1f MB), curl %.3f s (peak %.1f MB)\n",
+            round + 1, ours.back(), bytes, failures, Mb(ourPeaks.back()), transport.back(),
+            transportBytes, Mb(transportPeaks.back()), theirs.back(), Mb(theirPeaks.back()));
     }
-    const double a = Median(ours), b = Median(theirs);
+    const double a = Median(ours), t = Median(transport), c = Median(theirs);
     std::printf(
-        "median: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s, ratio %.2f (goal "
-        "<= 1.30)\n",
-        a, Median(transport), b, a / b);
+        "medians of %d: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s\n"
+        "manager / transport %.2f (goal <= 1.50: %s), manager / curl %.2f (goal < 1: %s)\n",
+        rounds, a, t, c, a / t, a / t <= 1.5 ? "met" : "NOT met", a / c, a < c ? "met" : "NOT met");
+    std::printf("peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
+                Mb(Median(ourPeaks)), Mb(Median(transportPeaks)), Mb(Median(theirPeaks)));
 
-    server.stop();
-    serverThread.join();
+    server.Stop();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -5,7 +5,11 @@
 //
 //   tomel_sites_bench [rounds]     (default 3; medians count)
 //
-// Goal: the downloader takes at most 1.5 times curl's wall time.
+// Goal: the downloader takes at most 1.5 times curl's wall time. The fixture
+// server runs in a child process, so the peak resident memory printed for the
+// downloader is this process's own, beside curl's.
+//
+//   tomel_sites_bench [rounds] downloader   only the downloader's rounds (for a profiler)
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +36,7 @@
 #include "sites/ChapterFinishing.h"
 #include "sites/MCSiteManager.h"
 #include "sites/ZRStoryDownLoad.h"
+#include "support/BenchProcess.h"
 
 using namespace Korvane;
 using Clock = std::chrono::steady_clock;
@@ -95,34 +100,72 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double RunDownloader(const fs::path& bookDir) {
+long MedianOf(std::vector<long> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double RunDownloader(const fs::path& bookDir, double* cpuSeconds = nullptr) {
     std::error_code ec;
     fs::remove_all(bookDir, ec);
     Listener listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
+    const double cpuStart = tomel_bench::ProcessCpuSeconds();
     const auto start = Clock::now();
     downloader.StartThread(L"fxgbk", L"1002", kReaderNormal, 0);
     if (listener.finished.Wait(600000) != kZRWaitObject0)
         std::fprintf(stderr, "download did not finish\n");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (cpuSeconds) *cpuSeconds = tomel_bench::ProcessCpuSeconds() - cpuStart;
+    return seconds;
 }
 
 // curl as the reference: with its connection reuse, and with a new
-// connection per address as the downloader makes; the faster one counts.
-double RunCurl(const std::string& configPath, bool reuse) {
-    const std::string cmd =
-        std::string("curl --parallel --parallel-max 10 --no-progress-meter -s ") +
-        (reuse ? "" : "-H 'Connection: close' ") + "-K '" + configPath + "'";
-    const auto start = Clock::now();
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "curl failed\n");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// connection per address; the faster one counts.
+tomel_bench::CommandRun RunCurl(const std::string& configPath, bool reuse) {
+    std::vector<std::string> args = {"curl", "--parallel",          "--parallel-max",
+                                     "10",   "--no-progress-meter", "-s"};
+    if (!reuse) args.insert(args.end(), {"-H", "Connection: close"});
+    args.insert(args.end(), {"-K", configPath});
+    const auto run = tomel_bench::RunCommand(args);
+    if (run.status != 0) std::fprintf(stderr, "curl failed\n");
+    return run;
+}
+
+double Mb(long kb) {
+    return static_cast<double>(kb) / 1024.0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool downloaderOnly = argc > 2 && std::string(argv[2]) == "downloader";
+    // Before any thread of this process exists.
+    tomel_bench::ChildServer server([] {
+        static fixtures::FixtureSites served;
+        return served.Start() ? served.Port() : 0;
+    });
+    if (server.Port() == 0) {
+        std::fprintf(stderr, "cannot start the fixture server\n");
+        return 1;
+    }
+    // The catalogue and addresses of the served sites (this copy serves nothing).
+    fixtures::FixtureSites sites;
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
+    auto served = [&](std::string text) {
+        const std::string unbound = sites.BaseUrl();
+        if (text.rfind(unbound, 0) == 0) text.replace(0, unbound.size(), base);
+        return text;
+    };
+    auto rules = fixtures::FixtureSites::LoadRulesFile(fixtures::FixtureSites::RulesFilePath());
+    for (auto& rule : rules)
+        for (auto& [name, value] : rule)
+            for (std::size_t at;
+                 (at = value.find(fixtures::FixtureSites::kRulesBase)) != std::string::npos;)
+                value.replace(at, std::string(fixtures::FixtureSites::kRulesBase).size(), base);
+
     char tmpl[] = "/tmp/tomel-sites-bench-XXXXXX";
     const fs::path root = mkdtemp(tmpl);
     fs::create_directories(root / "data");
@@ -130,13 +173,8 @@ int main(int argc, char** argv) {
     setenv("TOMEL_DATA_DIR", (root / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
 
-    fixtures::FixtureSites sites;
-    if (!sites.Start()) {
-        std::fprintf(stderr, "cannot start the fixture server\n");
-        return 1;
-    }
     const std::string db = (root / "data" / "idata.dll").string();
-    fixtures::FixtureSites::WriteSiteTable(db, sites.Rules());
+    fixtures::FixtureSites::WriteSiteTable(db, rules);
     MCBookDataBase::Instance().Open(Utf8StringToWide(db));
     MCBookDataBase::Instance().EnsureTables();
     MCSiteManager::Instance().LoadRules();
@@ -154,37 +192,63 @@ int main(int argc, char** argv) {
     {
         std::ofstream out(config);
         for (const auto& ch : book.chapters)
-            out << "url = \"" << sites.ChapterUrl("fxgbk", "1002", ch.id)
+            out << "url = \"" << served(sites.ChapterUrl("fxgbk", "1002", ch.id))
                 << "\"\noutput = \"/dev/null\"\n";
     }
     const fs::path bookDir = root / "data" / "Book" / WideToUtf8(GetBookKey(L"fxgbk", L"1002"));
 
     std::vector<std::wstring> urls;
     for (const auto& ch : book.chapters)
-        urls.push_back(Utf8StringToWide(sites.ChapterUrl("fxgbk", "1002", ch.id)));
-    std::vector<double> ours, curls, plain;
+        urls.push_back(Utf8StringToWide(served(sites.ChapterUrl("fxgbk", "1002", ch.id))));
+    std::vector<double> ours, curls, plain, ourCpu, curlCpu;
+    std::vector<long> ourPeaks, curlPeaks;
+    if (downloaderOnly) {
+        for (int r = 0; r < rounds; ++r) {
+            double cpu = 0;
+            const double t = RunDownloader(bookDir, &cpu);
+            std::printf("downloader %.3f s, processor %.3f s\n", t, cpu);
+        }
+        ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        return 0;
+    }
     for (int r = 0; r < rounds; ++r) {
-        ours.push_back(RunDownloader(bookDir));
-        const double kept = RunCurl(config, true), fresh = RunCurl(config, false);
-        curls.push_back(std::min(kept, fresh));
+        tomel_bench::ResetPeakRss();
+        double cpu = 0;
+        ours.push_back(RunDownloader(bookDir, &cpu));
+        ourCpu.push_back(cpu);
+        ourPeaks.push_back(tomel_bench::PeakRssKb());
+        const auto kept = RunCurl(config, true), fresh = RunCurl(config, false);
+        const auto& best = kept.seconds <= fresh.seconds ? kept : fresh;
+        curls.push_back(best.seconds);
+        curlCpu.push_back(best.cpuSeconds);
+        curlPeaks.push_back(best.peakRssKb);
         plain.push_back(RunRequestsOnly(urls));
         std::printf(
-            "round %d: downloader %.3f s, curl %.3f s (kept connections %.3f s, new ones %.3f s), "
-            "requests alone %.3f s\n",
-            r + 1, ours.back(), curls.back(), kept, fresh, plain.back());
+            "round %d: downloader %.3f s (peak %.1f MB), curl %.3f s (kept connections %.3f s, "
+            "new ones %.3f s; peak %.1f MB), requests alone %.3f s\n",
+            r + 1, ours.back(), Mb(ourPeaks.back()), curls.back(), kept.seconds, fresh.seconds,
+            Mb(curlPeaks.back()), plain.back());
     }
     const double ratio = Median(ours) / Median(curls);
     std::printf(
-        "2000 chapters, 10 at a time: downloader %.3f s, curl %.3f s, ratio %.2f (goal <= 1.50: "
-        "%s)\n",
-        Median(ours), Median(curls), ratio, ratio <= 1.5 ? "met" : "NOT met");
+        "2000 chapters, 10 at a time (medians of %d): downloader %.3f s, curl %.3f s, requests "
+        "alone %.3f s, ratio %.2f (goal <= 1.50: %s)\n",
+        rounds, Median(ours), Median(curls), Median(plain), ratio,
+        ratio <= 1.5 ? "met" : "NOT met");
+    std::printf("peak resident memory: downloader process %.1f MB, curl %.1f MB\n",
+                Mb(MedianOf(ourPeaks)), Mb(MedianOf(curlPeaks)));
+    std::printf("processor time per chapter: downloader %.0f us, curl %.0f us\n",
+                Median(ourCpu) / book.chapters.size() * 1e6,
+                Median(curlCpu) / book.chapters.size() * 1e6);
 
     // Extraction throughput over the chapter pages as the site sends them.
     std::vector<std::string> pages;
     size_t bytes = 0;
     for (size_t i = 0; i < 200; ++i) {
         std::ifstream in;  // pages come from the server, not the cache
-        std::string url = sites.ChapterUrl("fxgbk", "1002", book.chapters[i].id);
+        std::string url = served(sites.ChapterUrl("fxgbk", "1002", book.chapters[i].id));
         std::string cmd = "curl -s '" + url + "'";
         FILE* pipe = popen(cmd.c_str(), "r");
         std::string page;
@@ -218,7 +282,7 @@ int main(int argc, char** argv) {
                 pages.size(), bytes / 1e6, t, bytes / 1e6 / t);
 
     ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
-    sites.Stop();
+    server.Stop();
     std::error_code ec;
     fs::remove_all(root, ec);
     return ratio <= 1.5 ? 0 : 3;

@@ -3,6 +3,7 @@
 #include <boost/regex.hpp>
 #include <locale>
 #include <optional>
+#include <unordered_map>
 
 #include "base/Strings.h"
 
@@ -18,13 +19,29 @@ Regex Compile(const std::basic_string<Char>& pattern) {
     return re;
 }
 
+// Compiled patterns kept per thread: site rules and the clean-up patterns
+// come back for every page. A thread keeps at most kKeptPatterns; a pattern
+// that does not compile is not kept (the exception goes to the caller). The
+// reference is good until the thread's next call.
+constexpr std::size_t kKeptPatterns = 64;
+
+template <class Regex, class Char>
+const Regex& Compiled(const std::basic_string<Char>& pattern) {
+    thread_local std::unordered_map<std::basic_string<Char>, Regex> kept;
+    const auto found = kept.find(pattern);
+    if (found != kept.end()) return found->second;
+    Regex re = Compile<Regex>(pattern);
+    if (kept.size() >= kKeptPatterns) kept.clear();
+    return kept.emplace(pattern, std::move(re)).first->second;
+}
+
 void SetFailed(bool* failed, bool value) {
     if (failed) *failed = value;
 }
 
 std::optional<std::string> SearchGroup1(const std::string& text, const std::string& pattern) {
     try {
-        const boost::regex re = Compile<boost::regex>(pattern);
+        const boost::regex& re = Compiled<boost::regex>(pattern);
         boost::smatch match;
         if (!boost::regex_search(text, match, re) || match.size() < 2 || !match[1].matched)
             return std::string();
@@ -38,7 +55,7 @@ std::optional<std::string> Replace(const std::string& text, const std::string& p
                                    const std::string& format,
                                    boost::regex_constants::match_flag_type flags) {
     try {
-        const boost::regex re = Compile<boost::regex>(pattern);
+        const boost::regex& re = Compiled<boost::regex>(pattern);
         return boost::regex_replace(text, re, format, flags);
     } catch (const std::exception&) {
         return std::nullopt;
@@ -103,7 +120,7 @@ std::wstring GetAttributeValue(const std::wstring& name, const std::wstring& tag
 bool IsImageChapter(const std::wstring& text) {
     try {
         return boost::regex_search(WideToAnsi(text),
-                                   Compile<boost::regex>(std::string("(?i)<img[^<>]*>")));
+                                   Compiled<boost::regex>(std::string("(?i)<img[^<>]*>")));
     } catch (const std::exception&) {
         return false;
     }
@@ -153,8 +170,8 @@ std::wstring TrimAndIndent(const std::wstring& text) {
         L"3000}]*";
     std::wstring out = text;
     try {
-        out = boost::regex_replace(out, Compile<boost::wregex>(L"^" + kSpace), std::wstring());
-        out = boost::regex_replace(out, Compile<boost::wregex>(kSpace + L"$"), std::wstring());
+        out = boost::regex_replace(out, Compiled<boost::wregex>(L"^" + kSpace), std::wstring());
+        out = boost::regex_replace(out, Compiled<boost::wregex>(kSpace + L"$"), std::wstring());
     } catch (const std::exception&) {
         out = text;  // cannot happen with these fixed expressions; keep the text
     }

@@ -115,6 +115,16 @@ public:
                      std::vector<MCChapterRecord>& chapters);
     std::wstring GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
                                 const std::wstring& chapterId);
+    // What a chapter download reads (the book's folder and author, the
+    // chapter's name) in one statement under one hold of the semaphore;
+    // each is what its own getter returns.
+    struct ChapterLookup {
+        std::wstring folder;
+        std::wstring author;
+        std::wstring chapterName;
+    };
+    ChapterLookup LookUpChapter(const std::wstring& siteId, const std::wstring& storyId,
+                                const std::wstring& chapterId);
 
     // ---- Categories
     bool SaveCategoryName(const std::wstring& id, const std::wstring& categoryName);

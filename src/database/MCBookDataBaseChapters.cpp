@@ -113,6 +113,30 @@ std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const st
     return name;
 }
 
+MCBookDataBase::ChapterLookup MCBookDataBase::LookUpChapter(const std::wstring& siteId,
+                                                            const std::wstring& storyId,
+                                                            const std::wstring& chapterId) {
+    // One row whether or not the book or the chapter exists: a missing value
+    // reads as empty, as from the separate getters.
+    static const wchar_t* const kLookUp =
+        L"select (select StoryVolumnURLFromHome from Book where SiteID=:SiteID and "
+        L"StoryID=:StoryID) as StoryVolumnURLFromHome, (select StoryAuthor from Book where "
+        L"SiteID=:SiteID and StoryID=:StoryID) as StoryAuthor, (select ChapterName from Chapter "
+        L"where SiteID=:SiteID and ArticleID=:StoryID and ChapterID=:ChapterID) as ChapterName;";
+    MCSemaphoreHold hold(&m_semaphore);
+    ChapterLookup found;
+    MCSqliteStmt stmt;
+    if (!PrepareForBook(stmt, m_db, kLookUp, siteId, storyId) ||
+        !stmt.bind_text(L":ChapterID", chapterId))
+        return found;
+    MCSqlite3Query query;
+    if (!Fetch(m_db, stmt, query) || query.Empty()) return found;
+    query.FieldValueByName(L"StoryVolumnURLFromHome", 0, found.folder);
+    query.FieldValueByName(L"StoryAuthor", 0, found.author);
+    query.FieldValueByName(L"ChapterName", 0, found.chapterName);
+    return found;
+}
+
 // ---------------------------------------------------------------- categories
 
 bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring& categoryName) {

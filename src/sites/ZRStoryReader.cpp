@@ -66,7 +66,12 @@ void ZRStoryReader::PrepareFields(const std::wstring& bookId, const std::wstring
     m_storyId = bookId;
     if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
     m_story.SetArticleID(bookId);
-    m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
+    // The chapter page needs the chapter's name and the author too: one
+    // look-up for all three.
+    MCBookDataBase::ChapterLookup found = Db().LookUpChapter(siteId, bookId, chapterId);
+    m_story.SetFolderID(found.folder);
+    m_chapterName = std::move(found.chapterName);
+    m_author = std::move(found.author);
     m_export.SetBookKey(GetBookKey(siteId, bookId));
     SetStatus(L"开始下载章节内容 ...");
     m_currentUrl = m_story.GetChapterUrl(chapterId);
@@ -322,9 +327,8 @@ std::wstring ZRStoryReader::OnCover(MCWinHttp* request, bool failed) {
 }
 
 std::wstring ZRStoryReader::WriteChapter(const std::wstring& text) {
-    const std::wstring name = Db().GetChapterName(m_siteId, m_storyId, m_chapterId);
-    const std::wstring author = Db().GetStoryAuthor(m_siteId, m_storyId);
-    return m_export.WriteChapterPage(m_chapterId, author, name, text, m_story.GetSiteName());
+    return m_export.WriteChapterPage(m_chapterId, m_author, m_chapterName, text,
+                                     m_story.GetSiteName());
 }
 
 std::wstring ZRStoryReader::AfterChapter(const std::wstring& pagePath) {

@@ -120,6 +120,8 @@ private:
     std::wstring m_siteId;
     std::wstring m_storyId;
     std::wstring m_chapterId;
+    std::wstring m_chapterName;  // read with the chapter's address
+    std::wstring m_author;
     mutable std::mutex m_statusMutex;
     std::wstring m_status;
     std::wstring m_chapterText;

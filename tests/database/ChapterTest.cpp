@@ -51,6 +51,41 @@ TEST_F(ChapterTest, TenThousandChaptersInOneTransaction) {
     EXPECT_EQ(m_db.GetChapterName(L"s", L"big", L"31"), L"");
 }
 
+TEST_F(ChapterTest, OneLookUpReadsWhatTheSeparateGettersRead) {
+    MCBookRecord book;
+    book.SiteID = L"s";
+    book.StoryID = L"b";
+    book.SiteName = L"站";
+    book.StoryVolumnURLFromHome = L"12";
+    book.StoryAuthor = L"无名";
+    ASSERT_TRUE(m_db.SaveBook(book));
+    SaveList(m_db, L"b", {L"c1"}, L"第");
+    SaveList(m_db, L"orphan", {L"c1"}, L"孤");
+    // A book row whose folder and author are NULL.
+    ASSERT_EQ(m_db.Connection().ExecSQL(
+                  L"insert into Book(SiteID,StoryID,SiteName) values('s','bare','站')"),
+              0);
+
+    struct Case {
+        const wchar_t* story;
+        const wchar_t* chapter;
+    } cases[] = {
+        {L"b", L"c1"},       // everything there
+        {L"b", L"c9"},       // no such chapter
+        {L"orphan", L"c1"},  // chapters of a book without a row
+        {L"bare", L"c1"},    // NULL columns
+        {L"none", L"c1"},    // nothing at all
+    };
+    for (const auto& c : cases) {
+        const auto found = m_db.LookUpChapter(L"s", c.story, c.chapter);
+        EXPECT_EQ(found.folder, m_db.GetStoryVolumnURLFromHome(L"s", c.story)) << c.story;
+        EXPECT_EQ(found.author, m_db.GetStoryAuthor(L"s", c.story)) << c.story;
+        EXPECT_EQ(found.chapterName, m_db.GetChapterName(L"s", c.story, c.chapter)) << c.story;
+    }
+    const auto found = m_db.LookUpChapter(L"s", L"b", L"c1");
+    EXPECT_EQ(found.folder + L"|" + found.author + L"|" + found.chapterName, L"12|无名|第c1");
+}
+
 TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers) {
     SaveList(m_db, L"b", {L"c1", L"c2", L"c3"}, L"旧");
     ASSERT_EQ(m_db.Connection().ExecSQL(L"update Chapter set HaveRead=1 where ChapterID='c2'"), 0);

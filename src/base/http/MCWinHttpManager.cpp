@@ -2,9 +2,19 @@
 
 #include <algorithm>
 
+#include "base/ZREvent.h"
+
 namespace Korvane {
 
-MCWinHttpManager::MCWinHttpManager() = default;
+namespace {
+// The worker stays this long after its list has run empty, so a stream of
+// finishing requests wakes one kept thread instead of starting a new one.
+constexpr uint32_t kWorkerIdleLifeMs = 1000;
+}  // namespace
+
+MCWinHttpManager::MCWinHttpManager() {
+    idleLifeMs_ = kWorkerIdleLifeMs;
+}
 
 MCWinHttpManager::~MCWinHttpManager() {
     // At process exit without a Shutdown, requests still running would call
@@ -55,13 +65,22 @@ void MCWinHttpManager::Finish(MCWinHttp* request) {
         if (it == active_.end()) return;
         active_.erase(it);
         SetEventHandle(request->StopEvent().Get());
+        ++finishing_;
     }
     // Outside the manager lock: this waits for a sink call in progress.
     request->SetSink(nullptr);
     ZRAutoLock guard(lock_);
+    --finishing_;
     finished_.push_back(request);
-    EnsureWorker();
-    SignalTask();
+    // The worker empties the whole list at each signal, so only the request
+    // that finds the list empty needs to wake it.
+    const bool wasEmpty = finished_.size() == 1;
+    if (!running_) {
+        EnsureWorker();
+        SignalTask();
+    } else if (wasEmpty) {
+        SignalTask();
+    }
 }
 
 bool MCWinHttpManager::IsActive(MCWinHttp* request) {
@@ -78,41 +97,49 @@ void MCWinHttpManager::Shutdown() {
         for (MCWinHttp* r : stopping) SetEventHandle(r->StopEvent().Get());
     }
     for (MCWinHttp* r : stopping) r->SetSink(nullptr);
-    {
-        ZRAutoLock guard(lock_);
-        finished_.insert(finished_.end(), stopping.begin(), stopping.end());
-        if (!finished_.empty()) {
-            EnsureWorker();
-            SignalTask();
-        } else if (running_) {
-            SignalStop();
+    // A Finish that took its request off the active list before closing
+    // queues it and may start the worker: let it, so that nothing is queued
+    // or started once the worker is stopped below.
+    for (;;) {
+        {
+            ZRAutoLock guard(lock_);
+            if (finishing_ == 0) {
+                finished_.insert(finished_.end(), stopping.begin(), stopping.end());
+                break;
+            }
         }
+        ZRSleep(1);
     }
-    // The worker ends by itself once the finished list is empty.
-    JoinWorker();
+    // The worker ends after the requests in its hands; what it leaves is
+    // deleted here.
+    StopWorker();
+    DeleteFinished();
 }
 
 void MCWinHttpManager::ProcessOneTask() {
-    MCWinHttp* request = nullptr;
-    {
-        ZRAutoLock guard(lock_);
-        if (!finished_.empty()) {
-            request = finished_.front();
-            finished_.erase(finished_.begin());
-        }
-    }
-    // Without the lock: the destructor waits for the request's thread, which
-    // may still be inside its own Finish call.
-    delete request;
+    DeleteFinished();
+}
+
+bool MCWinHttpManager::OnWorkerIdle() {
     ZRAutoLock guard(lock_);
-    if (!finished_.empty()) {
-        SignalTask();
-    } else {
-        // Nothing left: the worker ends. Clearing the running flag here,
-        // under the lock, makes a Finish that comes next start a new worker
-        // instead of signalling one that is about to end.
-        running_ = false;
-        SignalStop();
+    if (!finished_.empty()) return false;
+    // Clearing the running flag under the lock makes a Finish that comes
+    // next start a new worker instead of signalling one that is ending.
+    running_ = false;
+    return true;
+}
+
+void MCWinHttpManager::DeleteFinished() {
+    for (;;) {
+        std::vector<MCWinHttp*> batch;
+        {
+            ZRAutoLock guard(lock_);
+            batch.swap(finished_);
+        }
+        if (batch.empty()) return;
+        // Without the lock: a destructor waits for the request's thread,
+        // which may still be inside its own Finish call.
+        for (MCWinHttp* request : batch) delete request;
     }
 }
 

@@ -1,6 +1,8 @@
 // The process-wide owner of running HTTP requests: starts, cancels and
 // finishes them, and deletes finished requests on its worker thread, so that
-// no request thread and no UI thread ever blocks on deleting a request.
+// no request thread and no UI thread ever blocks on deleting a request. The
+// worker is woken by the first request queued on an empty list, deletes all
+// that are queued, and ends after a second without work.
 //
 // Ownership: a request in the active list is owned by its owner but must not
 // be deleted by it; once Finish (or Shutdown) has moved it to the finished
@@ -41,17 +43,25 @@ public:
     // returns when all are deleted. Afterwards Start deletes what it is given.
     void Shutdown();
 
+    // Deletes every queued request (on the worker).
     void ProcessOneTask() override;
 
     // For tests and diagnostics.
     std::size_t ActiveCount();
     std::size_t FinishedCount();
 
+protected:
+    bool OnWorkerIdle() override;
+
 private:
+    // Deletes queued requests until the finished list is empty.
+    void DeleteFinished();
+
     std::vector<MCWinHttp*> active_;
     std::vector<MCWinHttp*> finished_;
     ZRLock lock_;
     bool closing_ = false;
+    int finishing_ = 0;  // Finish calls between their two uses of the lock
 };
 
 }  // namespace Korvane

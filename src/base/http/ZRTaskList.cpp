@@ -46,10 +46,14 @@ void ZRTaskList::WorkerProc(void* data) {
     auto* list = static_cast<ZRTaskList*>(data);
     for (;;) {
         // The stop event comes first and wins when both are signalled.
-        const uint32_t which =
-            WaitForAnyObject({list->stopEvent_.Get(), list->taskSemaphore_.Get()}, kZRInfinite);
+        const uint32_t which = WaitForAnyObject(
+            {list->stopEvent_.Get(), list->taskSemaphore_.Get()}, list->idleLifeMs_);
         if (which == kZRWaitObject0 + 1) {
             list->ProcessOneTask();
+            continue;
+        }
+        if (which == kZRWaitTimeout) {
+            if (list->OnWorkerIdle()) return;
             continue;
         }
         list->running_ = false;

@@ -1,5 +1,7 @@
 // Worker base: one worker thread, an auto-reset stop event and a counting
-// semaphore; the worker calls ProcessOneTask once per semaphore signal.
+// semaphore; the worker calls ProcessOneTask once per semaphore signal. A
+// derived list may give its worker an idle life: after that long without a
+// signal the worker asks OnWorkerIdle whether to end.
 #pragma once
 
 #include <atomic>
@@ -38,7 +40,12 @@ public:
 protected:
     // Waits for the worker thread, then destroys it.
     void JoinWorker();
+    // After idleLifeMs_ without a signal: true ends the worker, which must
+    // then have cleared running_ (under the lock that guards its list, so
+    // that the next task starts a new worker instead of signalling this one).
+    virtual bool OnWorkerIdle() { return false; }
 
+    uint32_t idleLifeMs_ = kZRInfinite;
     std::atomic<bool> running_{false};
     ZRHandle stopEvent_;
     ZRHandle taskSemaphore_;

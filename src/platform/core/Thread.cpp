@@ -16,8 +16,9 @@ namespace Korvane::platform {
 // State shared by the handle and the running thread.
 struct ThreadObject::Private {
     std::mutex mutex;
-    std::condition_variable changed;
-    bool resumed = false;
+    // A suspended thread's entry, handed to a system thread by Resume.
+    bool waiting = false;
+    std::function<uint32_t()> entry;
     uint32_t id = 0;        // set before the thread starts, never changed
     bool finished = false;  // guarded by the wait mutex
     uint32_t exitCode = kStillActive;
@@ -32,10 +33,15 @@ uint32_t ThreadObject::Id() const {
 }
 
 bool ThreadObject::Resume() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->resumed = true;
-    shared_->changed.notify_all();
-    return true;
+    std::function<uint32_t()> entry;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->waiting) return true;
+        shared_->waiting = false;
+        entry = std::move(shared_->entry);
+        shared_->entry = nullptr;
+    }
+    return RunPooled(shared_from_this(), std::move(entry));
 }
 
 bool ThreadObject::Finished() const {
@@ -78,7 +84,13 @@ uint32_t NextThreadId() {
 // A parked thread waits kParkedThreadLife for new work, then ends; at most
 // kMaxParkedThreads wait at a time. Thread-local caches (iconv descriptors,
 // fonts) survive from one logical thread to the next, which they are made for.
+//
+// A thread that has just finished first stays awake for a moment
+// (kParkedThreadSpin) before it sleeps: a job that comes in that time (the
+// next request of a chain of requests, started as the last one completes)
+// is taken without a wake-up through the kernel.
 constexpr auto kParkedThreadLife = std::chrono::seconds(10);
+constexpr auto kParkedThreadSpin = std::chrono::microseconds(200);
 constexpr std::size_t kMaxParkedThreads = 64;
 
 class ThreadPool {
@@ -91,6 +103,8 @@ public:
                 Worker* worker = parked_.back();  // the most recently parked: warm caches
                 parked_.pop_back();
                 worker->job = std::move(job);
+                worker->given.store(true, std::memory_order_release);
+                // No system call when the thread is still awake and not waiting.
                 worker->wake.notify_one();
                 return true;
             }
@@ -106,7 +120,8 @@ public:
 private:
     struct Worker {
         std::condition_variable wake;
-        std::function<void()> job;
+        std::function<void()> job;       // guarded by mutex_
+        std::atomic<bool> given{false};  // set with job, read while awake
     };
 
     void Serve(std::function<void()> job) {
@@ -115,11 +130,19 @@ private:
             job();
             job = nullptr;
             t_threadId = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (parked_.size() >= kMaxParkedThreads) return;
+                parked_.push_back(&self);
+            }
+            const auto spinEnd = std::chrono::steady_clock::now() + kParkedThreadSpin;
+            while (!self.given.load(std::memory_order_acquire) &&
+                   std::chrono::steady_clock::now() < spinEnd)
+                std::this_thread::yield();
             std::unique_lock lock(mutex_);
-            if (parked_.size() >= kMaxParkedThreads) return;
-            parked_.push_back(&self);
-            const bool woken =
-                self.wake.wait_for(lock, kParkedThreadLife, [&] { return self.job != nullptr; });
+            const bool woken = self.wake.wait_for(lock, kParkedThreadLife, [&] {
+                return self.given.load(std::memory_order_relaxed);
+            });
             if (!woken) {
                 // Nobody took this thread in time: leave the pool and end.
                 parked_.erase(std::find(parked_.begin(), parked_.end(), &self));
@@ -127,6 +150,7 @@ private:
             }
             job = std::move(self.job);
             self.job = nullptr;
+            self.given.store(false, std::memory_order_relaxed);
         }
     }
 
@@ -143,18 +167,10 @@ ThreadPool& ThePool() {
 
 }  // namespace
 
-ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended) {
-    auto shared = std::make_shared<ThreadObject::Private>();
-    shared->resumed = !suspended;
-    shared->id = NextThreadId();
-    auto handle = std::make_shared<ThreadObject>(shared);
-    const bool started = ThePool().Run([handle, entry = std::move(entry)]() mutable {
+bool ThreadObject::RunPooled(ThreadHandle handle, std::function<uint32_t()> entry) {
+    return ThePool().Run([handle = std::move(handle), entry = std::move(entry)]() mutable {
         ThreadObject::Private& state = *handle->shared_;
         t_threadId = state.id;
-        {
-            std::unique_lock lock(state.mutex);
-            state.changed.wait(lock, [&] { return state.resumed; });
-        }
         uint32_t code = entry ? entry() : 0;
         entry = nullptr;  // release what the entry captured before waking waiters
         {
@@ -165,7 +181,20 @@ ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended) {
         }
         handle.reset();
     });
-    if (!started) return nullptr;
+}
+
+ThreadHandle CreateThread(std::function<uint32_t()> entry, bool suspended) {
+    auto shared = std::make_shared<ThreadObject::Private>();
+    shared->id = NextThreadId();
+    auto handle = std::make_shared<ThreadObject>(shared);
+    if (suspended) {
+        // A suspended thread takes a system thread only when it is resumed,
+        // so a parked thread is woken once, to run, and never twice.
+        shared->waiting = true;
+        shared->entry = std::move(entry);
+        return handle;
+    }
+    if (!ThreadObject::RunPooled(handle, std::move(entry))) return nullptr;
     return handle;
 }
 

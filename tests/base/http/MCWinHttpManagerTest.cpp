@@ -204,6 +204,36 @@ TEST_F(ManagerTest, ShutdownStopsAndDeletesEverythingThenRefusesStarts) {
     EXPECT_EQ(late.completed, 0);
 }
 
+TEST_F(ManagerTest, ShutdownWaitsForAFinishInProgress) {
+    // The sink is inside its completion; an owner detaches the request from
+    // another thread (Finish waits for that call) while Shutdown runs.
+    struct BlockingSink : IWinHttp {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+        std::wstring OnHttpComplete(MCWinHttp*, bool, ZRHandle*) override {
+            entered = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::wstring();
+        }
+        void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+    } sink;
+    auto* r = new CountedRequest(&sink);
+    manager.Start(r, W(server.Url("/fast")));
+    ASSERT_TRUE(WaitFor([&] { return sink.entered.load(); }));
+    std::thread owner([&] { manager.Finish(r); });
+    ASSERT_TRUE(WaitFor([&] { return !manager.IsActive(r); }));
+    std::thread closer([&] { manager.Shutdown(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_deleted, 0);  // Shutdown is waiting, not done
+    sink.release = true;
+    owner.join();
+    closer.join();
+    // Shutdown returned: the request detached during it is deleted too.
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(manager.FinishedCount(), 0u);
+    EXPECT_FALSE(manager.IsRunning());
+}
+
 TEST_F(ManagerTest, OwnedRequestIsAbortedAndDeletedByItsOwner) {
     CountingSink sink;
     {
