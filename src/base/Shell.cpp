@@ -2,15 +2,12 @@
 
 #include "base/DeviceId.h"
 #include "base/Paths.h"
+#include "base/ProgramVersion.h"
 #include "platform/core/Autostart.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/core/Text.h"
-
-#ifndef TOMEL_VERSION
-#define TOMEL_VERSION "0.0.0"
-#endif
 
 namespace Korvane {
 
@@ -250,10 +247,6 @@ std::wstring GetChannel() {
 
 // ---- Files and devices ----
 
-std::wstring GetProgramVersion() {
-    return platform::Utf8ToWide(TOMEL_VERSION);
-}
-
 std::wstring GetFileVersionString(const std::wstring& file, const std::wstring& valueName) {
     if (!EqualsNoCase(valueName, L"FileVersion") && !EqualsNoCase(valueName, L"ProductVersion"))
         return {};
@@ -261,7 +254,7 @@ std::wstring GetFileVersionString(const std::wstring& file, const std::wstring& 
     const std::wstring path = platform::MakeAbsolutePath(file);
     for (const std::wstring& ours : {GetMainProgramPath(), GetReaderProgramPath(), GetUpdaterPath(),
                                      platform::ExecutablePath()}) {
-        if (!ours.empty() && platform::MakeAbsolutePath(ours) == path) return GetProgramVersion();
+        if (!ours.empty() && platform::MakeAbsolutePath(ours) == path) return GetVersionText();
     }
     return {};
 }

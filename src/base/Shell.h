@@ -108,12 +108,9 @@ std::wstring GetChannel();
 
 // ---- Files and devices ----
 
-// The version of this build ("1.0.0").
-std::wstring GetProgramVersion();
-
 // Our programs carry their version in place of a version resource: for the
 // programs of the program folder "FileVersion" and "ProductVersion" give
-// the build's version. Empty for any other file or value name.
+// the build's version (GetVersionText). Empty for any other file or value name.
 std::wstring GetFileVersionString(const std::wstring& file, const std::wstring& valueName);
 
 // The serial number of the first fixed disk that reports one; empty when

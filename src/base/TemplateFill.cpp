@@ -4,7 +4,6 @@
 #include <ctime>
 #include <mutex>
 
-#include "base/Md5.h"
 #include "base/Strings.h"
 #include "base/ZRResource.h"
 #include "platform/core/FileSystem.h"
@@ -78,15 +77,6 @@ std::wstring GetUnixTimeText() {
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
     return FormatString(L"%d", static_cast<std::int64_t>(seconds));
-}
-
-std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId,
-                              const std::wstring& salt) {
-    return Md5HexOfString(timeText + userId + salt);
-}
-
-std::wstring GetVersionText() {
-    return FormatString(L"%d.%d.%d.%d", 2, 59, 0, 199);
 }
 
 std::wstring MakeSafeFileName(const std::wstring& text) {

@@ -26,15 +26,6 @@ std::wstring GetNowText();
 // Seconds since 1970 as decimal text (the low 32 bits, as a signed int).
 std::wstring GetUnixTimeText();
 
-// The request token of the web service: 32 upper-case hexadecimal digits of
-// the MD5 of the UTF-8 bytes of timeText + userId + salt. The salt is a
-// deployment setting that the service client reads and passes in.
-std::wstring MakeRequestToken(const std::wstring& timeText, const std::wstring& userId,
-                              const std::wstring& salt);
-
-// The program version "2.59.0.199".
-std::wstring GetVersionText();
-
 // Replaces each of \ / : * ? " < > | by a blank (file names from titles).
 std::wstring MakeSafeFileName(const std::wstring& text);
 

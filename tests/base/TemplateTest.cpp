@@ -7,7 +7,6 @@
 #include <regex>
 
 #include "TempFiles.h"
-#include "base/Md5.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
 
@@ -15,11 +14,7 @@ namespace Korvane {
 namespace {
 
 TEST(TextHelpers, SmallTexts) {
-    EXPECT_EQ(GetVersionText(), L"2.59.0.199");
     EXPECT_EQ(MakeSafeFileName(L"a\\b/c:d*e?f\"g<h>i|j\u4e66"), L"a b c d e f g h i j\u4e66");
-    EXPECT_EQ(MakeRequestToken(L"1234567890", L"user", L"0123456789abcdef"),
-              Md5HexOfString(L"1234567890user0123456789abcdef"));
-    EXPECT_EQ(MakeRequestToken(L"", L"", L""), std::wstring(32, L'0'));
     EXPECT_EQ(LoadResourceText(987654321u), "");
 }
 

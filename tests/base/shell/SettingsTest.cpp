@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "base/Paths.h"
+#include "base/ProgramVersion.h"
 #include "base/Shell.h"
 #include "base/shell/ShellTestSupport.h"
 #include "platform/core/Autostart.h"
@@ -138,11 +138,8 @@ TEST_F(SettingsTest, ChannelAndAutomaticDownloadHaveDefaults) {
 }
 
 TEST(VersionTest, OurProgramsCarryTheBuildVersion) {
-    const std::wstring version = GetProgramVersion();
-    EXPECT_TRUE(
-        std::regex_match(platform::ToNativePath(version), std::regex(R"(\d+\.\d+\.\d+(\.\d+)?)")))
-        << platform::ToNativePath(version);
-    EXPECT_NE(version, L"0.0.0");
+    const std::wstring version = GetVersionText();
+    EXPECT_EQ(version, L"2.59.0.199");
     const std::wstring self = platform::ExecutablePath();
     EXPECT_EQ(GetFileVersionString(self, L"FileVersion"), version);
     EXPECT_EQ(GetFileVersionString(self, L"ProductVersion"), version);

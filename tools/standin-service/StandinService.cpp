@@ -1,0 +1,770 @@
+#include "StandinService.h"
+
+#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#endif
+#include <httplib.h>
+#include <json/reader.h>
+#include <json/writer.h>
+#include <openssl/evp.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "support/ListenBacklog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace Korvane::standin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Small helpers ------------------------------------------------------
+
+std::string Md5Upper(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_md5(), nullptr);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned i = 0; i < size; ++i) {
+        out += kHex[digest[i] >> 4];
+        out += kHex[digest[i] & 0xF];
+    }
+    return out;
+}
+
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string WriteJson(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+bool ParseJson(const std::string& text, Json::Value& out) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+}
+
+// Runs a program with an argument vector (no shell); true when it exits 0.
+bool RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A certificate authority and a server certificate for 127.0.0.1 and
+// localhost, made with the openssl tool in `folder`.
+bool MakeCertificates(const std::string& folder) {
+    const std::string ext = folder + "/ext.cnf";
+    std::ofstream(ext) << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+    return RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                       "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", folder + "/ca.key",
+                       "-out", folder + "/ca.pem", "-days", "30", "-subj", "/CN=Tomel stand-in CA",
+                       "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                       "keyUsage=critical,keyCertSign,cRLSign"}) &&
+           RunProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt",
+                       "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", folder + "/server.key",
+                       "-out", folder + "/server.csr", "-subj", "/CN=127.0.0.1"}) &&
+           RunProgram({"openssl", "x509", "-req", "-in", folder + "/server.csr", "-CA",
+                       folder + "/ca.pem", "-CAkey", folder + "/ca.key", "-CAcreateserial", "-out",
+                       folder + "/server.pem", "-days", "30", "-extfile", ext});
+}
+
+void PutLe16(std::string& out, unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void PutLe32(std::string& out, uint32_t v) {
+    PutLe16(out, v & 0xFFFF);
+    PutLe16(out, v >> 16);
+}
+
+// A ZIP archive holding one stored file.
+std::string ZipOneFile(const std::string& name, const std::string& data) {
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    std::string out;
+    PutLe32(out, 0x04034b50);
+    PutLe16(out, 10);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 0x21);
+    PutLe32(out, crc);
+    PutLe32(out, size);
+    PutLe32(out, size);
+    PutLe16(out, static_cast<unsigned>(name.size()));
+    PutLe16(out, 0);
+    out += name;
+    out += data;
+    const uint32_t directory = static_cast<uint32_t>(out.size());
+    PutLe32(out, 0x02014b50);
+    PutLe16(out, 20);
+    PutLe16(out, 10);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 0x21);
+    PutLe32(out, crc);
+    PutLe32(out, size);
+    PutLe32(out, size);
+    PutLe16(out, static_cast<unsigned>(name.size()));
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe32(out, 0x20);
+    PutLe32(out, 0);
+    out += name;
+    const uint32_t directorySize = static_cast<uint32_t>(out.size()) - directory;
+    PutLe32(out, 0x06054b50);
+    PutLe16(out, 0);
+    PutLe16(out, 0);
+    PutLe16(out, 1);
+    PutLe16(out, 1);
+    PutLe32(out, directorySize);
+    PutLe32(out, directory);
+    PutLe16(out, 0);
+    return out;
+}
+
+// A 1x1 PNG for covers.
+const std::string& SmallPng() {
+    static const unsigned char bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf0, 0x9a, 0x70, 0xf3, 0x3f, 0x00, 0x05, 0x8e, 0x02, 0xb3, 0xfd, 0xd5, 0xd8, 0x2e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    static const std::string png(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    return png;
+}
+
+// ---- The database -------------------------------------------------------
+
+class Store {
+public:
+    bool Open(const std::string& path) {
+        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) return false;
+        return Exec(
+            "CREATE TABLE IF NOT EXISTS users(id TEXT PRIMARY KEY, loginkey TEXT, name TEXT,"
+            " regday INT, onlineday INT, logintype INT, avatar BLOB);"
+            "CREATE TABLE IF NOT EXISTS categories(user TEXT, name TEXT, data TEXT,"
+            " PRIMARY KEY(user, name));"
+            "CREATE TABLE IF NOT EXISTS shelf(user TEXT, siteid TEXT, bookid TEXT, data TEXT,"
+            " PRIMARY KEY(user, siteid, bookid));"
+            "CREATE TABLE IF NOT EXISTS history(seq INTEGER PRIMARY KEY, user TEXT, siteid TEXT,"
+            " bookid TEXT, record TEXT);"
+            "CREATE TABLE IF NOT EXISTS settings(user TEXT PRIMARY KEY, data TEXT);"
+            "CREATE TABLE IF NOT EXISTS books(seq INTEGER PRIMARY KEY, record TEXT);");
+    }
+    ~Store() {
+        if (db_) sqlite3_close(db_);
+    }
+
+    bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Runs one statement with text parameters; rows of text columns.
+    std::vector<std::vector<std::string>> Query(const std::string& sql,
+                                                const std::vector<std::string>& params) {
+        std::vector<std::vector<std::string>> rows;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return rows;
+        for (std::size_t i = 0; i < params.size(); ++i)
+            sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].data(),
+                              static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+                row.emplace_back(p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, c)))
+                                   : std::string());
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        return rows;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+std::string Param(const httplib::Request& req, const char* name) {
+    return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+}  // namespace
+
+// ---- The service --------------------------------------------------------
+
+struct StandinService::Impl {
+    StandinOptions options;
+    std::string folder;
+    bool ownFolder = false;
+    std::unique_ptr<httplib::SSLServer> api;
+    std::unique_ptr<httplib::Server> pages;
+    std::thread apiThread;
+    std::thread pageThread;
+    int port = 0;
+    int pagePort = 0;
+
+    mutable std::mutex lock;  // everything below
+    Store store;
+    std::vector<StandinRequest> requests;
+    std::string staticDomain;
+    std::string updateReply = "[General]\r\nVersion=\r\n";
+    int packVersion = 0;
+    std::string packBytes;
+    bool packOfferAlways = false;
+    bool packRedirect = false;
+    std::map<std::string, std::pair<int, std::string>> fixed;
+
+    void Reply(httplib::Response& res, int status, const Json::Value& body) {
+        res.status = status;
+        res.set_content(WriteJson(body), "application/json; charset=utf-8");
+    }
+    void ReplyOk(httplib::Response& res, Json::Value body = Json::Value(Json::objectValue)) {
+        body["result"] = "ok";
+        Reply(res, 200, body);
+    }
+    void ReplyError(httplib::Response& res, int status, const char* message) {
+        Json::Value body;
+        body["result"] = "error";
+        body["message"] = message;
+        Reply(res, status, body);
+    }
+
+    bool TokenOk(const std::string& userId, const httplib::Request& req) {
+        return Param(req, "time") == options.timeText &&
+               Param(req, "token") == Md5Upper(options.timeText + userId + options.salt);
+    }
+
+    Json::Value Rows(const std::string& sql, const std::vector<std::string>& params) {
+        Json::Value out(Json::arrayValue);
+        for (const auto& row : store.Query(sql, params)) {
+            Json::Value v;
+            if (ParseJson(row[0], v)) out.append(v);
+        }
+        return out;
+    }
+
+    Json::Value CategoriesOf(const std::string& user) {
+        return Rows("SELECT data FROM categories WHERE user=? ORDER BY rowid", {user});
+    }
+    Json::Value HistoryOf(const std::string& user) {
+        return Rows("SELECT record FROM history WHERE user=? ORDER BY seq", {user});
+    }
+    // The shelf entries, then the books that the history marks as on the
+    // shelf and that have no entry of their own.
+    Json::Value ShelfOf(const std::string& user) {
+        Json::Value out = Rows("SELECT data FROM shelf WHERE user=? ORDER BY rowid", {user});
+        for (const Json::Value& h : HistoryOf(user)) {
+            if (!h.get("InShelf", false).asBool()) continue;
+            bool listed = false;
+            for (const Json::Value& s : out)
+                listed = listed || (s["site_id"] == h["siteid"] && s["book_id"] == h["bookid"]);
+            if (listed) continue;
+            Json::Value d;
+            d["AddTime"] = h["AddShelfTime"];
+            d["CategoryName"] = h["CategoryName"];
+            d["Guid"] = h["guid"];
+            d["HaveUpdate"] = h["HaveUpdate"];
+            d["LastArticleInfo"] = h["last_chapter_title"];
+            d["ReadTime"] = h["readtime"];
+            d["SiteName"] = h["from_site"];
+            d["StoryAuthor"] = h["author"];
+            d["StoryClass"] = h["StoryClass"];
+            d["StoryCoverPic"] = h["cover_img"];
+            d["StoryName"] = h["book_name"];
+            d["StoryState"] = h["StoryState"];
+            d["UpdateTime"] = h["UpdateTime"];
+            Json::Value e;
+            e["site_id"] = h["siteid"];
+            e["book_id"] = h["bookid"];
+            e["data"] = d;
+            out.append(e);
+        }
+        return out;
+    }
+    Json::Value SettingsOf(const std::string& user) {
+        Json::Value out;
+        const auto rows = store.Query("SELECT data FROM settings WHERE user=?", {user});
+        if (!rows.empty()) ParseJson(rows[0][0], out);
+        return out;
+    }
+    void PutHistory(const std::string& user, const Json::Value& record) {
+        const std::string site = record.get("siteid", "").asString();
+        const std::string book = record.get("bookid", "").asString();
+        store.Query("DELETE FROM history WHERE user=? AND siteid=? AND bookid=?", {user, site, book});
+        store.Query("INSERT INTO history(user, siteid, bookid, record) VALUES(?,?,?,?)",
+                    {user, site, book, WriteJson(record)});
+    }
+
+    bool Handle(const httplib::Request& req, httplib::Response& res);
+    void HandlePack(const httplib::Request& req, httplib::Response& res);
+};
+
+bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
+    const std::string& path = req.path;
+    if (auto it = fixed.find(path); it != fixed.end()) {
+        res.status = it->second.first;
+        res.set_content(it->second.second, "text/plain");
+        return true;
+    }
+    if (req.get_header_value("Host") != options.hostTag) {
+        ReplyError(res, 400, "bad host");
+        return true;
+    }
+    const std::string userId = Param(req, "user_id");
+    auto needToken = [&](const std::string& user) {
+        if (TokenOk(user, req)) return true;
+        ReplyError(res, 403, "bad token");
+        return false;
+    };
+
+    if (path == "/pc/static_domain/") {
+        res.set_content(staticDomain, "text/plain");
+    } else if (path == "/ad/install") {
+        res.set_content("ok", "text/plain");
+    } else if (path == "/pc/pop/index") {
+        // A notice page in code page 936 ("公告").
+        res.set_content("<html><body><p>\xb9\xab\xb8\xe6</p></body></html>", "text/html; charset=gbk");
+    } else if (path == "/pc/profileSetting/getSetting") {
+        Json::Value body;
+        body["data"] = SettingsOf(Param(req, "uid"));
+        ReplyOk(res, body);
+    } else if (path == "/pc/profileSetting/saveSetting") {
+        Json::Value settings;
+        if (!ParseJson(Param(req, "pc_setting"), settings) || !settings.isObject()) {
+            ReplyError(res, 400, "bad pc_setting");
+            return true;
+        }
+        store.Query("REPLACE INTO settings(user, data) VALUES(?,?)",
+                    {Param(req, "uid"), WriteJson(settings)});
+        ReplyOk(res);
+    } else if (path == "/pc/PcInf/GetCategory") {
+        if (!needToken(userId)) return true;
+        Json::Value body;
+        body["data"] = CategoriesOf(userId);
+        ReplyOk(res, body);
+    } else if (path == "/pc/PcInf/GetBookself") {
+        if (!needToken(userId)) return true;
+        Json::Value body;
+        body["data"] = ShelfOf(userId);
+        ReplyOk(res, body);
+    } else if (path == "/pc/history/get") {
+        if (!needToken(userId)) return true;
+        Json::Value body;
+        body["data"] = HistoryOf(userId);
+        ReplyOk(res, body);
+    } else if (path == "/pc/PcInf/AddCategory") {
+        if (!needToken(userId)) return true;
+        Json::Value data;
+        if (!ParseJson(Param(req, "data"), data) || !data.isObject()) {
+            ReplyError(res, 400, "bad data");
+            return true;
+        }
+        Json::Value entry;
+        entry["name"] = Param(req, "name");
+        entry["data"] = data;
+        store.Query("REPLACE INTO categories(user, name, data) VALUES(?,?,?)",
+                    {userId, Param(req, "name"), WriteJson(entry)});
+        ReplyOk(res);
+    } else if (path == "/pc/pcInf/DelCategory") {
+        if (!needToken(userId)) return true;
+        store.Query("DELETE FROM categories WHERE user=? AND name=?",
+                    {userId, Param(req, "cate_name")});
+        ReplyOk(res);
+    } else if (path == "/pc/history/add" && req.method == "POST") {
+        if (!needToken(userId)) return true;
+        Json::Value data;
+        if (!ParseJson(Param(req, "data"), data) || !data.isObject()) {
+            ReplyError(res, 400, "bad data");
+            return true;
+        }
+        Json::Value r;
+        r["siteid"] = data["siteid"];
+        r["from_site"] = Param(req, "from_site");
+        r["bookid"] = data["bookid"];
+        r["last_chapter_title"] = Param(req, "last_chapter_title");
+        r["lastchapterid"] = data["lastchapterid"];
+        r["lastchaptertitle"] = data["lastchaptertitle"];
+        r["readtime"] = data["readtime"];
+        r["book_name"] = Param(req, "book_name");
+        r["author"] = Param(req, "author");
+        r["cover_img"] = Param(req, "conver_img");
+        r["desc"] = Param(req, "desc");
+        r["top_domain"] = Param(req, "top_domain");
+        r["StoryState"] = data["StoryState"];
+        r["book_status"] = Param(req, "book_status");
+        r["guid"] = data["guid"];
+        for (const char* name : {"InShelf", "InHistory", "UpdateTime", "AddShelfTime", "StoryClass",
+                                 "HaveUpdate", "CategoryName", "VScrollBarPos",
+                                 "StoryVolumnURLFromHome"})
+            r[name] = data[name];
+        PutHistory(userId, r);
+        ReplyOk(res);
+    } else if (path == "/pc/history/delete") {
+        if (!needToken(userId)) return true;
+        for (const auto& row : store.Query("SELECT seq, record FROM history WHERE user=?", {userId})) {
+            Json::Value r;
+            if (!ParseJson(row[1], r)) continue;
+            if (r["book_name"].asString() == Param(req, "book_name") &&
+                r["author"].asString() == Param(req, "author") &&
+                r["from_site"].asString() == Param(req, "from_site"))
+                store.Query("DELETE FROM history WHERE seq=?", {row[0]});
+        }
+        ReplyOk(res);
+    } else if (path == "/pc/history/truncate") {
+        if (!needToken(userId)) return true;
+        store.Query("DELETE FROM history WHERE user=?", {userId});
+        ReplyOk(res);
+    } else if (path == "/pc/book/add" && req.method == "POST") {
+        if (Param(req, "time") != options.timeText ||
+            Param(req, "token") != Md5Upper(options.timeText + Param(req, "sitename") +
+                                            Param(req, "book_name") + Param(req, "author") +
+                                            options.salt)) {
+            ReplyError(res, 403, "bad token");
+            return true;
+        }
+        Json::Value r(Json::objectValue);
+        for (const auto& [name, value] : req.params)
+            if (name != "time" && name != "token") r[name] = value;
+        store.Query("INSERT INTO books(record) VALUES(?)", {WriteJson(r)});
+        ReplyOk(res);
+    } else if (path == "/pc/PcInf/hotBooks") {
+        Json::Value body;
+        body["books"] = Json::Value(Json::arrayValue);
+        int n = 0;
+        for (const Json::Value& b : Rows("SELECT record FROM books ORDER BY seq DESC", {})) {
+            Json::Value e;
+            e["id"] = std::to_string(++n);
+            e["title"] = b["book_name"];
+            body["books"].append(e);
+        }
+        Reply(res, 200, body);
+    } else if (path == "/pc/bookRelations/getbookrelations") {
+        Json::Value body;
+        body["data"] = Json::Value(Json::arrayValue);
+        const std::string name = Param(req, "book_name");
+        for (const Json::Value& b : Rows("SELECT record FROM books ORDER BY seq", {})) {
+            if (b["book_name"].asString() == name) continue;
+            Json::Value e;
+            e["book_name"] = b["book_name"];
+            body["data"].append(e);
+        }
+        Reply(res, 200, body);
+    } else if (path == "/pc/PcInf/GetBoolistBykword") {
+        Json::Value body;
+        body["data"] = Json::Value(Json::arrayValue);
+        const std::string keyword = Param(req, "kword");
+        int n = 0;
+        for (const Json::Value& b : Rows("SELECT record FROM books ORDER BY seq", {})) {
+            ++n;
+            if (keyword.empty() || b["book_name"].asString().find(keyword) == std::string::npos)
+                continue;
+            Json::Value e;
+            e["book_id"] = std::to_string(n);
+            e["title"] = b["book_name"];
+            e["category"] = b["category_name"];
+            body["data"].append(e);
+        }
+        Reply(res, 200, body);
+    } else if (path.rfind("/pc/page/", 0) == 0) {
+        Json::Value body;
+        body["path"] = path;
+        ReplyOk(res, body);
+    } else if (path == "/interface/NoLogin_userinfo") {
+        Json::Value body;
+        body["data"] = Json::Value(Json::objectValue);
+        const auto rows = store.Query(
+            "SELECT name, regday, onlineday, logintype, avatar FROM users WHERE id=? AND loginkey=?",
+            {Param(req, "id"), Param(req, "loginkey")});
+        if (rows.empty() || Param(req, "loginkey").empty()) {
+            body["result"] = "error";
+            Reply(res, 200, body);
+            return true;
+        }
+        Json::Value& d = body["data"];
+        d["username"] = rows[0][0];
+        d["reg_day"] = std::atoi(rows[0][1].c_str());
+        d["online_day"] = std::atoi(rows[0][2].c_str());
+        d["login_type"] = std::atoi(rows[0][3].c_str());
+        d["avatar"] = Base64(rows[0][4]);
+        ReplyOk(res, body);
+    } else if (path == "/pc/upgrade/pc/") {
+        res.set_content(updateReply, "text/plain");
+    } else if (path == "/pc/upgrade/model/") {
+        const int clientVersion = std::atoi(Param(req, "v").c_str());
+        const bool offer = !packBytes.empty() && (packOfferAlways || clientVersion < packVersion);
+        res.set_content(offer ? "https://127.0.0.1:" + std::to_string(port) +
+                                    (packRedirect ? "/pack/redirect" : "/pack/BookResource.zip")
+                              : std::string("none"),
+                        "text/plain");
+    } else if (path == "/pc/book/cover") {
+        res.set_content(SmallPng(), "image/png");
+    } else if (path == "/pc/PcInf/AddBookself") {
+        if (!needToken(userId)) return true;
+        Json::Value data;
+        if (!ParseJson(Param(req, "data"), data) || !data.isObject()) {
+            ReplyError(res, 400, "bad data");
+            return true;
+        }
+        Json::Value e;
+        e["site_id"] = Param(req, "site_id");
+        e["book_id"] = Param(req, "book_id");
+        e["data"] = data;
+        store.Query("REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
+                    {userId, Param(req, "site_id"), Param(req, "book_id"), WriteJson(e)});
+        ReplyOk(res);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void StandinService::Impl::HandlePack(const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/pack/redirect") {
+        res.status = 302;
+        res.set_header("Location", "https://127.0.0.1:" + std::to_string(port) + "/pack/BookResource.zip");
+        return;
+    }
+    if (packBytes.empty()) {
+        res.status = 404;
+        return;
+    }
+    res.set_content(ZipOneFile("BookResource.dll", packBytes), "application/zip");
+}
+
+StandinService::StandinService(StandinOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+StandinService::~StandinService() {
+    Stop();
+    if (impl_->ownFolder && !impl_->folder.empty()) {
+        std::error_code ec;
+        fs::remove_all(impl_->folder, ec);
+    }
+}
+
+bool StandinService::Start(int port, int pagePort) {
+    Impl& d = *impl_;
+    if (d.api) return false;
+    d.folder = d.options.folder;
+    if (d.folder.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "tomel-standin-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return false;
+        d.folder = pattern;
+        d.ownFolder = true;
+    }
+    fs::create_directories(d.folder);
+    if (!fs::exists(d.folder + "/server.pem") && !MakeCertificates(d.folder)) return false;
+    if (!d.store.Open(d.folder + "/standin.sqlite")) return false;
+
+    d.api = std::make_unique<httplib::SSLServer>((d.folder + "/server.pem").c_str(),
+                                                 (d.folder + "/server.key").c_str());
+    d.pages = std::make_unique<httplib::Server>();
+    if (!d.api->is_valid()) return false;
+    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()), d.pages.get()})
+        s->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    tomel_test::ListenBacklog apiBacklog(*d.api);
+    tomel_test::ListenBacklog pageBacklog(*d.pages);
+    auto record = [&d](const httplib::Request& req, httplib::Response& res) {
+        StandinRequest r{req.method, req.path, req.target, req.get_header_value("Host"), req.body,
+                         res.status};
+        std::lock_guard<std::mutex> guard(d.lock);
+        d.requests.push_back(std::move(r));
+    };
+    auto api = [&d](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard<std::mutex> guard(d.lock);
+        if (req.path.rfind("/pack/", 0) == 0) {
+            d.HandlePack(req, res);
+        } else if (!d.Handle(req, res)) {
+            d.ReplyError(res, 404, "no such request");
+        }
+    };
+    d.api->Get(".*", api);
+    d.api->Post(".*", api);
+    d.api->set_post_routing_handler(record);
+
+    d.pages->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+        // Plain pages for the static address and the account host.
+        (void)req;
+        res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
+                        "</head><body></body></html>",
+                        "text/html; charset=utf-8");
+    });
+
+    if (port == 0) {
+        d.port = d.api->bind_to_any_port("127.0.0.1");
+    } else if (d.api->bind_to_port("127.0.0.1", port)) {
+        d.port = port;
+    }
+    if (pagePort == 0) {
+        d.pagePort = d.pages->bind_to_any_port("127.0.0.1");
+    } else if (d.pages->bind_to_port("127.0.0.1", pagePort)) {
+        d.pagePort = pagePort;
+    }
+    if (d.port <= 0 || d.pagePort <= 0) {
+        d.api.reset();
+        d.pages.reset();
+        return false;
+    }
+    apiBacklog.Widen();
+    pageBacklog.Widen();
+    {
+        std::lock_guard<std::mutex> guard(d.lock);
+        if (d.staticDomain.empty()) d.staticDomain = PageBase() + "/static/";
+    }
+    d.apiThread = std::thread([&d] { d.api->listen_after_bind(); });
+    d.pageThread = std::thread([&d] { d.pages->listen_after_bind(); });
+    while (!d.api->is_running() || !d.pages->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void StandinService::Stop() {
+    Impl& d = *impl_;
+    if (d.api && d.apiThread.joinable()) {
+        d.api->stop();
+        d.apiThread.join();
+    }
+    if (d.pages && d.pageThread.joinable()) {
+        d.pages->stop();
+        d.pageThread.join();
+    }
+}
+
+int StandinService::Port() const {
+    return impl_->port;
+}
+int StandinService::PagePort() const {
+    return impl_->pagePort;
+}
+std::string StandinService::ApiBase() const {
+    return "https://127.0.0.1:" + std::to_string(impl_->port);
+}
+std::string StandinService::PageBase() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->pagePort);
+}
+std::string StandinService::CaCertPath() const {
+    return impl_->folder + "/ca.pem";
+}
+std::string StandinService::DatabasePath() const {
+    return impl_->folder + "/standin.sqlite";
+}
+
+std::vector<std::pair<std::string, std::string>> StandinService::ClientEnvironment() const {
+    return {{"TOMEL_SERVICE_API_BASE", ApiBase()},
+            {"TOMEL_CA_BUNDLE", CaCertPath()},
+            {"TOMEL_HOST_TAG", impl_->options.hostTag},
+            {"TOMEL_TOKEN_TIME", impl_->options.timeText},
+            {"TOMEL_TOKEN_SALT", impl_->options.salt},
+            {"TOMEL_ACCOUNT_BASE", PageBase()},
+            {"TOMEL_PRODUCT_SITE", PageBase()}};
+}
+
+void StandinService::AddUser(const StandinUser& user) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->store.Query(
+        "REPLACE INTO users(id, loginkey, name, regday, onlineday, logintype, avatar)"
+        " VALUES(?,?,?,?,?,?,?)",
+        {user.id, user.loginKey, user.name, std::to_string(user.regDay),
+         std::to_string(user.onlineDay), std::to_string(user.loginType), user.avatarPng});
+}
+
+void StandinService::SetStaticDomain(const std::string& text) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->staticDomain = text;
+}
+
+void StandinService::SetUpdateReply(const std::string& ini) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->updateReply = ini;
+}
+
+void StandinService::SetResourcePack(int version, const std::string& packBytes, bool offerAlways,
+                                     bool redirect) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->packVersion = version;
+    impl_->packBytes = packBytes;
+    impl_->packOfferAlways = offerAlways;
+    impl_->packRedirect = redirect;
+}
+
+void StandinService::SetFixedReply(const std::string& path, int status, const std::string& body) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->fixed[path] = {status, body};
+}
+
+Json::Value StandinService::Categories(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->CategoriesOf(userId);
+}
+Json::Value StandinService::Shelf(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->ShelfOf(userId);
+}
+Json::Value StandinService::History(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->HistoryOf(userId);
+}
+Json::Value StandinService::Settings(const std::string& userId) const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->SettingsOf(userId);
+}
+Json::Value StandinService::UploadedBooks() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->Rows("SELECT record FROM books ORDER BY seq", {});
+}
+void StandinService::PutHistoryRecord(const std::string& userId, const Json::Value& record) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->PutHistory(userId, record);
+}
+
+std::vector<StandinRequest> StandinService::Requests() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->requests;
+}
+void StandinService::ClearRequests() {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->requests.clear();
+}
+
+}  // namespace Korvane::standin

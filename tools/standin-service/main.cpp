@@ -1,0 +1,84 @@
+// standin-service [--port N] [--page-port N] [--folder DIR]
+//                 [--pack FILE --pack-version N] [--user ID KEY NAME]
+// Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
+// the CA certificate to trust and the environment that points the programs
+// at it, one "NAME=value" a line, then "ready".
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "StandinService.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) {
+    g_stop = 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    using Korvane::standin::StandinService;
+    Korvane::standin::StandinOptions options;
+    int port = 0;
+    int pagePort = 0;
+    std::string packFile;
+    int packVersion = 0;
+    std::vector<Korvane::standin::StandinUser> users;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--port" && i + 1 < argc) {
+            port = std::atoi(argv[++i]);
+        } else if (a == "--page-port" && i + 1 < argc) {
+            pagePort = std::atoi(argv[++i]);
+        } else if (a == "--folder" && i + 1 < argc) {
+            options.folder = argv[++i];
+        } else if (a == "--pack" && i + 1 < argc) {
+            packFile = argv[++i];
+        } else if (a == "--pack-version" && i + 1 < argc) {
+            packVersion = std::atoi(argv[++i]);
+        } else if (a == "--user" && i + 3 < argc) {
+            Korvane::standin::StandinUser user;
+            user.id = argv[++i];
+            user.loginKey = argv[++i];
+            user.name = argv[++i];
+            users.push_back(user);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--port N] [--page-port N] [--folder DIR] [--pack FILE "
+                         "--pack-version N] [--user ID KEY NAME]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    StandinService service(options);
+    if (!service.Start(port, pagePort)) {
+        std::fprintf(stderr, "standin-service: cannot start (ports %d, %d)\n", port, pagePort);
+        return 1;
+    }
+    for (const auto& user : users) service.AddUser(user);
+    if (!packFile.empty()) {
+        std::ifstream in(packFile, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        if (!in) {
+            std::fprintf(stderr, "standin-service: cannot read %s\n", packFile.c_str());
+            return 1;
+        }
+        service.SetResourcePack(packVersion, bytes.str());
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::printf("CA certificate: %s\n", service.CaCertPath().c_str());
+    for (const auto& [name, value] : service.ClientEnvironment())
+        std::printf("%s=%s\n", name.c_str(), value.c_str());
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    service.Stop();
+    return 0;
+}
