@@ -30,7 +30,8 @@ std::int64_t ParseDecimal(const std::wstring& text) {
         if (value > (UINT64_MAX - digit) / 10) break;  // keeps the digits read so far
         value = value * 10 + digit;
     }
-    if (value > static_cast<std::uint64_t>(INT64_MAX)) value = static_cast<std::uint64_t>(INT64_MAX);
+    if (value > static_cast<std::uint64_t>(INT64_MAX))
+        value = static_cast<std::uint64_t>(INT64_MAX);
     return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 

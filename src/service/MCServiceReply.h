@@ -7,12 +7,12 @@
 // nothing here throws.
 #pragma once
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <json/value.h>
 
 #include "database/MCBookRecords.h"
 #include "service/MCJsonBody.h"

@@ -66,8 +66,10 @@ std::wstring InstallStatUrl(const std::wstring& action, const std::wstring& vers
 
 std::wstring PopIndexUrl(const std::wstring& userId, bool atStart) {
     std::wstring suffix;
-    if (!userId.empty()) suffix = L"?user_id=" + userId + (atStart ? L"&start=true" : L"");
-    else if (atStart) suffix = L"?start=true";
+    if (!userId.empty())
+        suffix = L"?user_id=" + userId + (atStart ? L"&start=true" : L"");
+    else if (atStart)
+        suffix = L"?start=true";
     return GetServicePrefix() + L"/pc/pop/index" + suffix;
 }
 
@@ -93,24 +95,25 @@ std::wstring AddCategoryUrl(const std::wstring& userId, const MCCategoryRecord& 
 }
 
 std::wstring DelCategoryUrl(const std::wstring& userId, const std::wstring& categoryName) {
-    return Signed(L"/pc/pcInf/DelCategory?user_id=%s&cate_name=%s&time=%s&token=%s", userId,
-                  userId, categoryName);
+    return Signed(L"/pc/pcInf/DelCategory?user_id=%s&cate_name=%s&time=%s&token=%s", userId, userId,
+                  categoryName);
 }
 
 std::wstring AddHistoryUrl(const std::wstring& userId, const MCBookRecord& book) {
-    return Signed(L"/pc/history/add|user_id=%s&book_name=%s&author=%s&from_site=%s&top_domain=%s"
-                  L"&conver_img=%s&desc=%s&last_chapter_title=%s&book_status=%s&data=%s&time=%s"
-                  L"&token=%s",
-                  userId, userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName),
-                  Enc(book.SiteID), Enc(book.StoryPic), Enc(book.StoryIntro),
-                  Enc(book.StoryLastInfo), std::wstring(book.StoryState == 1 ? L"1" : L"2"),
-                  MakeHistoryRecordData(book).Encode());
+    return Signed(
+        L"/pc/history/add|user_id=%s&book_name=%s&author=%s&from_site=%s&top_domain=%s"
+        L"&conver_img=%s&desc=%s&last_chapter_title=%s&book_status=%s&data=%s&time=%s"
+        L"&token=%s",
+        userId, userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName),
+        Enc(book.SiteID), Enc(book.StoryPic), Enc(book.StoryIntro), Enc(book.StoryLastInfo),
+        std::wstring(book.StoryState == 1 ? L"1" : L"2"), MakeHistoryRecordData(book).Encode());
 }
 
 std::wstring DelHistoryUrl(const std::wstring& userId, const MCBookRecord& book) {
-    return Signed(L"/pc/history/delete?book_name=%s&author=%s&from_site=%s&user_id=%s&time=%s"
-                  L"&token=%s",
-                  userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName), userId);
+    return Signed(
+        L"/pc/history/delete?book_name=%s&author=%s&from_site=%s&user_id=%s&time=%s"
+        L"&token=%s",
+        userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName), userId);
 }
 
 std::wstring TruncateHistoryUrl(const std::wstring& userId) {
@@ -119,13 +122,14 @@ std::wstring TruncateHistoryUrl(const std::wstring& userId) {
 
 std::wstring AddBookUrl(const MCBookRecord& book) {
     const std::wstring time = GetRequestTimeText();
-    const std::wstring token = Md5HexOfString(time + book.SiteName + book.StoryName +
-                                              book.StoryAuthor + GetRequestSalt());
-    return Api(L"/pc/book/add|sitename=%s&top_domain=%s&book_name=%s&author=%s&cover_img=%s"
-               L"&intro=%s&last_chapter_title=%s&category_name=%s&time=%s&token=%s",
-               Enc(book.SiteName), Enc(book.SiteID), Enc(book.StoryName), Enc(book.StoryAuthor),
-               Enc(book.StoryPic), Enc(book.StoryIntro), Enc(book.StoryLastInfo),
-               Enc(book.StoryClass), time, token);
+    const std::wstring token =
+        Md5HexOfString(time + book.SiteName + book.StoryName + book.StoryAuthor + GetRequestSalt());
+    return Api(
+        L"/pc/book/add|sitename=%s&top_domain=%s&book_name=%s&author=%s&cover_img=%s"
+        L"&intro=%s&last_chapter_title=%s&category_name=%s&time=%s&token=%s",
+        Enc(book.SiteName), Enc(book.SiteID), Enc(book.StoryName), Enc(book.StoryAuthor),
+        Enc(book.StoryPic), Enc(book.StoryIntro), Enc(book.StoryLastInfo), Enc(book.StoryClass),
+        time, token);
 }
 
 std::wstring HotBooksUrl() {
@@ -159,8 +163,8 @@ std::wstring PackUpgradeUrl(std::int32_t packVersion) {
 
 std::wstring BookCoverUrl(const std::wstring& bookName, const std::wstring& author,
                           const std::wstring& remoteUrl) {
-    return Api(L"/pc/book/cover?book_name=%s&author=%s&remote_url=%s", Enc(bookName),
-               Enc(author), Enc(remoteUrl));
+    return Api(L"/pc/book/cover?book_name=%s&author=%s&remote_url=%s", Enc(bookName), Enc(author),
+               Enc(remoteUrl));
 }
 
 std::wstring SaveSettingUrl(const std::wstring& userId, const MCReadingSettings& settings) {
@@ -169,10 +173,10 @@ std::wstring SaveSettingUrl(const std::wstring& userId, const MCReadingSettings&
 }
 
 std::wstring AddBookselfUrl(const std::wstring& userId, const MCBookRecord& book) {
-    return Signed(L"/pc/PcInf/AddBookself?user_id=%s&site_id=%s&book_id=%s&data=%s&time=%s"
-                  L"&token=%s",
-                  userId, userId, Enc(book.SiteID), Enc(book.StoryID),
-                  MakeShelfRecordData(book).Encode());
+    return Signed(
+        L"/pc/PcInf/AddBookself?user_id=%s&site_id=%s&book_id=%s&data=%s&time=%s"
+        L"&token=%s",
+        userId, userId, Enc(book.SiteID), Enc(book.StoryID), MakeShelfRecordData(book).Encode());
 }
 
 std::wstring LoginPageUrl() {

@@ -30,8 +30,9 @@ TEST(JsonBody, CategoryIsWrittenByteForByte) {
     const MCJsonBody body = MakeCategoryData(c);
     EXPECT_EQ(body.Write(), "{\"Guid\":\"\\u0061\",\"Index\":0,\"Name\":\"\\u4e66\"}\n");
     // On the wire: percent-encoded, the line feed a plus sign.
-    EXPECT_EQ(body.Encode(),
-              L"%7B%22Guid%22%3A%22%5Cu0061%22%2C%22Index%22%3A0%2C%22Name%22%3A%22%5Cu4e66%22%7D+");
+    EXPECT_EQ(
+        body.Encode(),
+        L"%7B%22Guid%22%3A%22%5Cu0061%22%2C%22Index%22%3A0%2C%22Name%22%3A%22%5Cu4e66%22%7D+");
 }
 
 // Every text becomes one six-character escape per UTF-16 unit, whatever it

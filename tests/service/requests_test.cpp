@@ -91,17 +91,20 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
         {DelCategoryUrl(u, L"书&x"),
          svc + L"/pc/pcInf/DelCategory?user_id=10086&cate_name=书&x&" + signature},
         {AddHistoryUrl(u, b),
-         svc + L"/pc/history/add|user_id=10086&book_name=%E4%B9%A6&author=%E4%BD%9C%E8%80%85"
-               L"&from_site=%E7%AB%99&top_domain=s+1&conver_img=&desc=&last_chapter_title="
-               L"&book_status=1&data=" +
+         svc +
+             L"/pc/history/add|user_id=10086&book_name=%E4%B9%A6&author=%E4%BD%9C%E8%80%85"
+             L"&from_site=%E7%AB%99&top_domain=s+1&conver_img=&desc=&last_chapter_title="
+             L"&book_status=1&data=" +
              MakeHistoryRecordData(b).Encode() + L"&" + signature},
-        {DelHistoryUrl(u, b), svc + L"/pc/history/delete?book_name=%E4%B9%A6&author="
-                                    L"%E4%BD%9C%E8%80%85&from_site=%E7%AB%99&user_id=10086&" +
+        {DelHistoryUrl(u, b), svc +
+                                  L"/pc/history/delete?book_name=%E4%B9%A6&author="
+                                  L"%E4%BD%9C%E8%80%85&from_site=%E7%AB%99&user_id=10086&" +
                                   signature},
         {TruncateHistoryUrl(u), svc + L"/pc/history/truncate?user_id=10086&" + signature},
-        {AddBookUrl(b), svc + L"/pc/book/add|sitename=%E7%AB%99&top_domain=s+1&book_name=%E4%B9%A6"
-                              L"&author=%E4%BD%9C%E8%80%85&cover_img=&intro=&last_chapter_title="
-                              L"&category_name=&time=1365059483&token=" +
+        {AddBookUrl(b), svc +
+                            L"/pc/book/add|sitename=%E7%AB%99&top_domain=s+1&book_name=%E4%B9%A6"
+                            L"&author=%E4%BD%9C%E8%80%85&cover_img=&intro=&last_chapter_title="
+                            L"&category_name=&time=1365059483&token=" +
                             Md5HexOfString(L"1365059483站书作者" + GetRequestSalt())},
         {HotBooksUrl(), svc + L"/pc/PcInf/hotBooks"},
         {BookRelationsUrl(L"书 名"),
@@ -116,8 +119,9 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
         {SaveSettingUrl(u, MCReadingSettings{}),
          svc + L"/pc/profileSetting/saveSetting?uid=10086&pc_setting=" +
              MakeReadingSettingsData(MCReadingSettings{}).Encode()},
-        {AddBookselfUrl(u, b), svc + L"/pc/PcInf/AddBookself?user_id=10086&site_id=s+1&book_id=7"
-                                     L"&data=" +
+        {AddBookselfUrl(u, b), svc +
+                                   L"/pc/PcInf/AddBookself?user_id=10086&site_id=s+1&book_id=7"
+                                   L"&data=" +
                                    MakeShelfRecordData(b).Encode() + L"&" + signature},
         {LoginPageUrl(), L"http://acc.example/pc/login/index/"},
         {RegisterPageUrl(), L"http://acc.example/pc/register/index/"},
@@ -148,11 +152,11 @@ TEST_F(ServiceRequests, ServiceChecksEveryToken) {
     const MCBookRecord b = Book(L"fx", L"900");
     const MCCategoryRecord c{L"g1", L"临时", 1};
     auto signedUrls = [&](const std::wstring& user) {
-        return std::vector<std::wstring>{
-            GetCategoryUrl(user), GetBookselfUrl(user),     GetHistoryUrl(user),
-            AddCategoryUrl(user, c), DelCategoryUrl(user, L"临时"), AddHistoryUrl(user, b),
-            DelHistoryUrl(user, b), TruncateHistoryUrl(user), AddBookselfUrl(user, b),
-            AddBookUrl(b)};
+        return std::vector<std::wstring>{GetCategoryUrl(user),          GetBookselfUrl(user),
+                                         GetHistoryUrl(user),           AddCategoryUrl(user, c),
+                                         DelCategoryUrl(user, L"临时"), AddHistoryUrl(user, b),
+                                         DelHistoryUrl(user, b),        TruncateHistoryUrl(user),
+                                         AddBookselfUrl(user, b),       AddBookUrl(b)};
     };
     for (const std::wstring& url : signedUrls(u)) {
         const Answer a = Fetch(url);
@@ -432,10 +436,10 @@ TEST(ServiceReplies, BadRepliesReadAsEmpty) {
         const char* body;
         bool ok;
     };
-    const Case results[] = {{"{\"result\":\"OK\"}", true},      {"{\"result\":\"Ok\"}", true},
-                            {"{\"result\":\"o\"}", false},      {"{\"result\":\"okay\"}", false},
-                            {"{\"result\":1}", false},          {"{}", false},
-                            {"[\"result\",\"ok\"]", false},     {"\"ok\"", false}};
+    const Case results[] = {{"{\"result\":\"OK\"}", true},  {"{\"result\":\"Ok\"}", true},
+                            {"{\"result\":\"o\"}", false},  {"{\"result\":\"okay\"}", false},
+                            {"{\"result\":1}", false},      {"{}", false},
+                            {"[\"result\",\"ok\"]", false}, {"\"ok\"", false}};
     for (const Case& c : results) {
         ASSERT_TRUE(reply.Parse(c.body)) << c.body;
         EXPECT_EQ(reply.IsOk(), c.ok) << c.body;

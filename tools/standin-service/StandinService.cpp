@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "support/ListenBacklog.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +22,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "support/ListenBacklog.h"
 
 extern char** environ;
 
@@ -95,10 +95,25 @@ bool RunProgram(const std::vector<std::string>& args) {
 bool MakeCertificates(const std::string& folder) {
     const std::string ext = folder + "/ext.cnf";
     std::ofstream(ext) << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-    return RunProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                       "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", folder + "/ca.key",
-                       "-out", folder + "/ca.pem", "-days", "30", "-subj", "/CN=Tomel stand-in CA",
-                       "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+    return RunProgram({"openssl",
+                       "req",
+                       "-x509",
+                       "-newkey",
+                       "ec",
+                       "-pkeyopt",
+                       "ec_paramgen_curve:prime256v1",
+                       "-nodes",
+                       "-keyout",
+                       folder + "/ca.key",
+                       "-out",
+                       folder + "/ca.pem",
+                       "-days",
+                       "30",
+                       "-subj",
+                       "/CN=Tomel stand-in CA",
+                       "-addext",
+                       "basicConstraints=critical,CA:TRUE",
+                       "-addext",
                        "keyUsage=critical,keyCertSign,cRLSign"}) &&
            RunProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt",
                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", folder + "/server.key",
@@ -169,7 +184,12 @@ std::string ZipOneFile(const std::string& name, const std::string& data) {
 
 // A 1x1 PNG for covers.
 const std::string& SmallPng() {
-    static const unsigned char bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf0, 0x9a, 0x70, 0xf3, 0x3f, 0x00, 0x05, 0x8e, 0x02, 0xb3, 0xfd, 0xd5, 0xd8, 0x2e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    static const unsigned char bytes[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0xf0, 0x9a, 0x70, 0xf3, 0x3f, 0x00, 0x05, 0x8e, 0x02, 0xb3, 0xfd, 0xd5,
+        0xd8, 0x2e, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     static const std::string png(reinterpret_cast<const char*>(bytes), sizeof bytes);
     return png;
 }
@@ -196,7 +216,9 @@ public:
         if (db_) sqlite3_close(db_);
     }
 
-    bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
     // Runs one statement with text parameters; rows of text columns.
     std::vector<std::vector<std::string>> Query(const std::string& sql,
@@ -211,8 +233,9 @@ public:
             std::vector<std::string> row;
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
                 const auto* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-                row.emplace_back(p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, c)))
-                                   : std::string());
+                row.emplace_back(
+                    p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, c)))
+                      : std::string());
             }
             rows.push_back(std::move(row));
         }
@@ -330,7 +353,8 @@ struct StandinService::Impl {
     void PutHistory(const std::string& user, const Json::Value& record) {
         const std::string site = record.get("siteid", "").asString();
         const std::string book = record.get("bookid", "").asString();
-        store.Query("DELETE FROM history WHERE user=? AND siteid=? AND bookid=?", {user, site, book});
+        store.Query("DELETE FROM history WHERE user=? AND siteid=? AND bookid=?",
+                    {user, site, book});
         store.Query("INSERT INTO history(user, siteid, bookid, record) VALUES(?,?,?,?)",
                     {user, site, book, WriteJson(record)});
     }
@@ -363,7 +387,8 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         res.set_content("ok", "text/plain");
     } else if (path == "/pc/pop/index") {
         // A notice page in code page 936 ("公告").
-        res.set_content("<html><body><p>\xb9\xab\xb8\xe6</p></body></html>", "text/html; charset=gbk");
+        res.set_content("<html><body><p>\xb9\xab\xb8\xe6</p></body></html>",
+                        "text/html; charset=gbk");
     } else if (path == "/pc/profileSetting/getSetting") {
         Json::Value body;
         body["data"] = SettingsOf(Param(req, "uid"));
@@ -433,15 +458,16 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         r["StoryState"] = data["StoryState"];
         r["book_status"] = Param(req, "book_status");
         r["guid"] = data["guid"];
-        for (const char* name : {"InShelf", "InHistory", "UpdateTime", "AddShelfTime", "StoryClass",
-                                 "HaveUpdate", "CategoryName", "VScrollBarPos",
-                                 "StoryVolumnURLFromHome"})
+        for (const char* name :
+             {"InShelf", "InHistory", "UpdateTime", "AddShelfTime", "StoryClass", "HaveUpdate",
+              "CategoryName", "VScrollBarPos", "StoryVolumnURLFromHome"})
             r[name] = data[name];
         PutHistory(userId, r);
         ReplyOk(res);
     } else if (path == "/pc/history/delete") {
         if (!needToken(userId)) return true;
-        for (const auto& row : store.Query("SELECT seq, record FROM history WHERE user=?", {userId})) {
+        for (const auto& row :
+             store.Query("SELECT seq, record FROM history WHERE user=?", {userId})) {
             Json::Value r;
             if (!ParseJson(row[1], r)) continue;
             if (r["book_name"].asString() == Param(req, "book_name") &&
@@ -456,9 +482,9 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         ReplyOk(res);
     } else if (path == "/pc/book/add" && req.method == "POST") {
         if (Param(req, "time") != options.timeText ||
-            Param(req, "token") != Md5Upper(options.timeText + Param(req, "sitename") +
-                                            Param(req, "book_name") + Param(req, "author") +
-                                            options.salt)) {
+            Param(req, "token") !=
+                Md5Upper(options.timeText + Param(req, "sitename") + Param(req, "book_name") +
+                         Param(req, "author") + options.salt)) {
             ReplyError(res, 403, "bad token");
             return true;
         }
@@ -513,7 +539,8 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         Json::Value body;
         body["data"] = Json::Value(Json::objectValue);
         const auto rows = store.Query(
-            "SELECT name, regday, onlineday, logintype, avatar FROM users WHERE id=? AND loginkey=?",
+            "SELECT name, regday, onlineday, logintype, avatar FROM users WHERE id=? AND "
+            "loginkey=?",
             {Param(req, "id"), Param(req, "loginkey")});
         if (rows.empty() || Param(req, "loginkey").empty()) {
             body["result"] = "error";
@@ -561,7 +588,8 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
 void StandinService::Impl::HandlePack(const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/pack/redirect") {
         res.status = 302;
-        res.set_header("Location", "https://127.0.0.1:" + std::to_string(port) + "/pack/BookResource.zip");
+        res.set_header("Location",
+                       "https://127.0.0.1:" + std::to_string(port) + "/pack/BookResource.zip");
         return;
     }
     if (packBytes.empty()) {
@@ -606,8 +634,8 @@ bool StandinService::Start(int port, int pagePort) {
     tomel_test::ListenBacklog apiBacklog(*d.api);
     tomel_test::ListenBacklog pageBacklog(*d.pages);
     auto record = [&d](const httplib::Request& req, httplib::Response& res) {
-        StandinRequest r{req.method, req.path, req.target, req.get_header_value("Host"), req.body,
-                         res.status};
+        StandinRequest r{req.method, req.path,  req.target, req.get_header_value("Host"),
+                         req.body,   res.status};
         std::lock_guard<std::mutex> guard(d.lock);
         d.requests.push_back(std::move(r));
     };
@@ -626,9 +654,10 @@ bool StandinService::Start(int port, int pagePort) {
     d.pages->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
         // Plain pages for the static address and the account host.
         (void)req;
-        res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
-                        "</head><body></body></html>",
-                        "text/html; charset=utf-8");
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
+            "</head><body></body></html>",
+            "text/html; charset=utf-8");
     });
 
     if (port == 0) {
