@@ -135,3 +135,13 @@ function(tomel_embed_resources target)
   set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS "${deps}")
   target_link_libraries(${target} PRIVATE tomel_base)
 endfunction()
+
+# tomel_copy_resource_pack(<target>)
+# Puts the resource pack built from resources/pack/ (tools/mkpack) beside the
+# target's file, where the programs look for it.
+function(tomel_copy_resource_pack target)
+  add_dependencies(${target} tomel_resource_pack)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/pack/BookResource.dll
+            $<TARGET_FILE_DIR:${target}>/BookResource.dll)
+endfunction()

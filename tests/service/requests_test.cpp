@@ -407,7 +407,7 @@ TEST_F(ServiceRequests, StaticDomainIsTakenOnlyWhenItIsAnHttpAddress) {
         Service().SetFixedReply("/pc/static_domain/", c.status, c.body);
         EXPECT_EQ(FetchStaticDomain(), c.expected) << c.body;
     }
-    Service().SetFixedReply("/pc/static_domain/", 200, Service().PageBase() + "/static/");
+    Service().SetFixedReply("/pc/static_domain/", 0, "");
 }
 
 TEST_F(ServiceRequests, NoticePageAndStatisticsAndCover) {

@@ -365,11 +365,6 @@ struct StandinService::Impl {
 
 bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response& res) {
     const std::string& path = req.path;
-    if (auto it = fixed.find(path); it != fixed.end()) {
-        res.status = it->second.first;
-        res.set_content(it->second.second, "text/plain");
-        return true;
-    }
     if (req.get_header_value("Host") != options.hostTag) {
         ReplyError(res, 400, "bad host");
         return true;
@@ -641,7 +636,10 @@ bool StandinService::Start(int port, int pagePort) {
     };
     auto api = [&d](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> guard(d.lock);
-        if (req.path.rfind("/pack/", 0) == 0) {
+        if (auto it = d.fixed.find(req.path); it != d.fixed.end()) {
+            res.status = it->second.first;
+            res.set_content(it->second.second, "text/plain");
+        } else if (req.path.rfind("/pack/", 0) == 0) {
             d.HandlePack(req, res);
         } else if (!d.Handle(req, res)) {
             d.ReplyError(res, 404, "no such request");
@@ -759,7 +757,11 @@ void StandinService::SetResourcePack(int version, const std::string& packBytes, 
 
 void StandinService::SetFixedReply(const std::string& path, int status, const std::string& body) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->fixed[path] = {status, body};
+    if (status == 0) {
+        impl_->fixed.erase(path);
+    } else {
+        impl_->fixed[path] = {status, body};
+    }
 }
 
 Json::Value StandinService::Categories(const std::string& userId) const {

@@ -84,7 +84,7 @@ public:
     void SetResourcePack(int version, const std::string& packBytes, bool offerAlways = false,
                          bool redirect = false);
     // Replaces the reply of one path with a fixed body and status (for
-    // replies that are not JSON, and the like).
+    // replies that are not JSON, and the like); status 0 removes it.
     void SetFixedReply(const std::string& path, int status, const std::string& body);
 
     // Stored data of a user, as the service answers it.

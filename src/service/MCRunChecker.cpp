@@ -1,0 +1,109 @@
+#include "service/MCRunChecker.h"
+
+#include <vector>
+
+#include "base/Paths.h"
+#include "base/Strings.h"
+#include "base/ZRSingleton.h"
+#include "base/http/MCWinHttp.h"
+#include "base/http/MCWinHttpManager.h"
+#include "base/zip/ZRZip.h"
+#include "platform/core/FileSystem.h"
+#include "service/ResourcePack.h"
+#include "service/ServiceRequests.h"
+#include "sites/PendingRequest.h"
+
+namespace Korvane {
+namespace {
+
+constexpr int32_t kStageAddress = 0;
+constexpr int32_t kStageDownload = 1;
+
+bool IsHttpsAddress(const std::wstring& address) {
+    return Lowered(address.substr(0, 8)) == L"https://";
+}
+
+std::wstring WithSlash(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    return folder;
+}
+
+}  // namespace
+
+MCRunChecker::MCRunChecker() : MCRunChecker(GetResourcePackPath(), GetDataFolder()) {}
+
+MCRunChecker::MCRunChecker(std::wstring packPath, std::wstring dataFolder)
+    : packPath_(std::move(packPath)), dataFolder_(WithSlash(std::move(dataFolder))) {}
+
+MCRunChecker::~MCRunChecker() {
+    DetachPendingRequest(lock_, request_);
+}
+
+bool MCRunChecker::CheckResourcePack() {
+    MCWinHttp* request = NewServiceRequest(this, kStageAddress);
+    {
+        ZRAutoLock guard(lock_);
+        if (request_) {
+            delete request;
+            return true;
+        }
+        request_ = request;
+    }
+    ZRSingleton<MCWinHttpManager>::Instance().Start(request,
+                                                    PackUpgradeUrl(GetPackVersion(packPath_)));
+    return true;
+}
+
+bool MCRunChecker::IsRunning() {
+    ZRAutoLock guard(lock_);
+    return request_ != nullptr;
+}
+
+std::wstring MCRunChecker::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
+    std::wstring next;
+    if (request->RequestType == kStageAddress) {
+        if (!failed) next = OnAddress(request);
+    } else if (request->RequestType == kStageDownload) {
+        if (failed) {
+            // A redirection the transfer did not follow itself.
+            if (request->StatusCode == 302 && IsHttpsAddress(request->GetLocation()))
+                next = request->GetLocation();
+        } else {
+            OnDownload(request);
+        }
+    }
+    // After the last reply the request finishes by itself.
+    if (next.empty()) ReleasePendingRequest(lock_, request_, request);
+    return next;
+}
+
+std::wstring MCRunChecker::OnAddress(MCWinHttp* request) {
+    const std::string body = request->GetBodyText();
+    if (body.find("http") == std::string::npos) return {};
+    const std::wstring address = AnsiToWide(body);
+    if (!IsHttpsAddress(address)) return {};
+    request->HostTag.clear();
+    request->RequestType = kStageDownload;
+    return address;
+}
+
+void MCRunChecker::OnDownload(MCWinHttp* request) {
+    ZRBuffer<unsigned char>& body = request->GetBody();
+    if (body.Size() == 0 || dataFolder_.empty()) return;
+    const std::wstring archive = dataFolder_ + L"TempResource.zip";
+    const std::wstring unpacked = dataFolder_ + L"TempResource/";
+    platform::RemoveTree(unpacked);
+    if (platform::WriteFileAtomic(archive, std::string_view(reinterpret_cast<const char*>(
+                                                               body.Data()),
+                                                           body.Size()),
+                                  0600) &&
+        platform::MakeDirectory(unpacked, 0700)) {
+        std::vector<std::wstring> files;
+        if (UnzipToFolder(files, unpacked, archive) && !files.empty())
+            InstallResourcePackAt(files.front(), packPath_, dataFolder_);
+    }
+    platform::RemoveTree(unpacked);
+    platform::RemoveFile(archive);
+}
+
+}  // namespace Korvane
