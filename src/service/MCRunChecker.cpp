@@ -93,10 +93,9 @@ void MCRunChecker::OnDownload(MCWinHttp* request) {
     const std::wstring archive = dataFolder_ + L"TempResource.zip";
     const std::wstring unpacked = dataFolder_ + L"TempResource/";
     platform::RemoveTree(unpacked);
-    if (platform::WriteFileAtomic(archive, std::string_view(reinterpret_cast<const char*>(
-                                                               body.Data()),
-                                                           body.Size()),
-                                  0600) &&
+    if (platform::WriteFileAtomic(
+            archive, std::string_view(reinterpret_cast<const char*>(body.Data()), body.Size()),
+            0600) &&
         platform::MakeDirectory(unpacked, 0700)) {
         std::vector<std::wstring> files;
         if (UnzipToFolder(files, unpacked, archive) && !files.empty())

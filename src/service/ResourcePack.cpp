@@ -16,11 +16,16 @@ constexpr uint32_t kMaxVersionBytes = 16;
 
 const wchar_t* TypeName(int typeCode) {
     switch (typeCode) {
-    case kPackCss: return L"CSS";
-    case kPackImage: return L"IMG";
-    case kPackScript: return L"JS";
-    case kPackModel: return L"MODEL";
-    default: return L"RT_HTML";
+        case kPackCss:
+            return L"CSS";
+        case kPackImage:
+            return L"IMG";
+        case kPackScript:
+            return L"JS";
+        case kPackModel:
+            return L"MODEL";
+        default:
+            return L"RT_HTML";
     }
 }
 
@@ -50,10 +55,14 @@ std::wstring FolderOf(const std::wstring& path) {
 // The folder an asset group goes to below the data folder.
 std::wstring GroupFolder(int typeCode, const std::wstring& dataFolder) {
     switch (typeCode) {
-    case kPackImage: return dataFolder + L"img/";
-    case kPackCss: return dataFolder + L"css/";
-    case kPackScript: return dataFolder + L"js/";
-    default: return dataFolder + L"model/";
+        case kPackImage:
+            return dataFolder + L"img/";
+        case kPackCss:
+            return dataFolder + L"css/";
+        case kPackScript:
+            return dataFolder + L"js/";
+        default:
+            return dataFolder + L"model/";
     }
 }
 
@@ -108,8 +117,8 @@ bool MCResourcePack::ExtractEntry(const std::wstring& name, const std::wstring& 
     const std::wstring folder = FolderOf(targetPath);
     std::wstring temp;
     if (folder.empty() || !platform::CreateUniqueFile(folder, L".pack~", temp)) return false;
-    const bool ok = UnzipItem(handle_->reader, index, temp) == kZipOk &&
-                    platform::RenamePath(temp, targetPath);
+    const bool ok =
+        UnzipItem(handle_->reader, index, temp) == kZipOk && platform::RenamePath(temp, targetPath);
     if (!ok) platform::RemoveFile(temp);
     return ok;
 }

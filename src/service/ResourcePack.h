@@ -64,8 +64,7 @@ public:
     bool Extract(int typeCode, int id, const std::wstring& targetPath);
 
 private:
-    bool ExtractEntry(const std::wstring& name, const std::wstring& targetPath,
-                      uint32_t maxBytes);
+    bool ExtractEntry(const std::wstring& name, const std::wstring& targetPath, uint32_t maxBytes);
     ZRZipHandle* handle_ = nullptr;
     std::vector<std::wstring> names_;
 };

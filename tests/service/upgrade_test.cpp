@@ -35,8 +35,7 @@ protected:
     }
     // Runs one check and waits for its end.
     void RunCheck() {
-        MCRunChecker checker(W((dir_ / "BookResource.dll").string()),
-                             W((dir_ / "data").string()));
+        MCRunChecker checker(W((dir_ / "BookResource.dll").string()), W((dir_ / "data").string()));
         EXPECT_TRUE(checker.CheckResourcePack());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (checker.IsRunning() && std::chrono::steady_clock::now() < until)
@@ -123,8 +122,7 @@ TEST_F(PackUpgrade, HostileDownloadsAreRefused) {
         Service().SetFixedReply("/pack/BookResource.zip", 200, c.archive);
         RunCheck();
         EXPECT_EQ(Paths().size(), 2u) << c.what;
-        EXPECT_EQ(Installed(), c.archive.find("idata.dll") != std::string::npos ? 9 : 2)
-            << c.what;
+        EXPECT_EQ(Installed(), c.archive.find("idata.dll") != std::string::npos ? 9 : 2) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir_ / "escape.dll")) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir_ / "escape")) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "escape")) << c.what;
