@@ -58,7 +58,7 @@ protected:
 TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
     ScopedEnv base("TOMEL_SERVICE_API_BASE", "https://svc.example:9090");
     ScopedEnv account("TOMEL_ACCOUNT_BASE", "http://acc.example");
-    ScopedEnv site("TOMEL_PRODUCT_SITE_BASE", "http://www.example");
+    ScopedEnv site("TOMEL_PRODUCT_SITE", "http://www.example");
     const std::wstring u = W(kUserId);
     const std::wstring signature = L"time=1365059483&token=" + MakeRequestToken(u, L"1365059483");
     MCCategoryRecord c{L"a", L"书&x", 0};

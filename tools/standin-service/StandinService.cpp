@@ -718,13 +718,11 @@ std::string StandinService::DatabasePath() const {
 }
 
 std::vector<std::pair<std::string, std::string>> StandinService::ClientEnvironment() const {
-    return {{"TOMEL_SERVICE_API_BASE", ApiBase()},
-            {"TOMEL_CA_BUNDLE", CaCertPath()},
-            {"TOMEL_HOST_TAG", impl_->options.hostTag},
-            {"TOMEL_TOKEN_TIME", impl_->options.timeText},
-            {"TOMEL_TOKEN_SALT", impl_->options.salt},
-            {"TOMEL_ACCOUNT_BASE", PageBase()},
-            {"TOMEL_PRODUCT_SITE", PageBase()}};
+    return {
+        {"TOMEL_SERVICE_API_BASE", ApiBase()},      {"TOMEL_CA_BUNDLE", CaCertPath()},
+        {"TOMEL_HOST_TAG", impl_->options.hostTag}, {"TOMEL_TOKEN_TIME", impl_->options.timeText},
+        {"TOMEL_TOKEN_SALT", impl_->options.salt},  {"TOMEL_ACCOUNT_BASE", PageBase()},
+        {"TOMEL_PRODUCT_SITE", PageBase()}};
 }
 
 void StandinService::AddUser(const StandinUser& user) {
