@@ -287,6 +287,7 @@ public:
             gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
             gtk_widget_show(n->window);  // children show and hide on their own
             ApplyShape(w);
+            if (w.opacity != 255) OpacityChanged(w);
         } else {
             gtk_widget_hide(n->window);
         }
@@ -347,6 +348,11 @@ public:
             }
         gtk_window_set_icon(GTK_WINDOW(n->window), pb);
         g_object_unref(pb);
+    }
+
+    void OpacityChanged(WindowRec& w) override {
+        if (Native* n = NativeOf(w); n && n->window)
+            gtk_widget_set_opacity(n->window, w.opacity / 255.0);
     }
 
     void StateChanged(WindowRec& w) override {

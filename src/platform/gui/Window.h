@@ -244,6 +244,21 @@ const Bitmap* GetWindowSurface(HWindow window);
 bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size,
                          const Bitmap& source, Point sourcePoint, std::uint8_t constantAlpha);
 
+// Flags of SetLayeredWindowAttributes.
+inline constexpr std::uint32_t LWA_COLORKEY = 0x00000001;
+inline constexpr std::uint32_t LWA_ALPHA = 0x00000002;
+
+// A layered top-level window (WS_EX_LAYERED) that paints itself as any other
+// window and is shown as a whole with constant opacity `alpha` (0 invisible,
+// 255 opaque): LWA_ALPHA. A colour key (LWA_COLORKEY) is not supported.
+// False for a window without WS_EX_LAYERED, a child window, or other flags.
+// Removing WS_EX_LAYERED shows the window opaque again.
+bool SetLayeredWindowAttributes(HWindow window, std::uint32_t colorKey, std::uint8_t alpha,
+                                std::uint32_t flags);
+// The opacity set by SetLayeredWindowAttributes (255 until one is set);
+// false for a window without WS_EX_LAYERED.
+bool GetLayeredWindowAttributes(HWindow window, std::uint8_t* alpha);
+
 // The window's shape (window coordinates); null: rectangular. The window
 // keeps a copy. Points outside the shape are not part of the window (no
 // input, not shown).

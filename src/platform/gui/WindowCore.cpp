@@ -413,7 +413,14 @@ std::uint32_t SetWindowExStyle(HWindow window, std::uint32_t exStyle) {
     if (!w) return 0;
     std::uint32_t old = w->exStyle;
     w->exStyle = exStyle;
-    if (!(exStyle & WS_EX_LAYERED)) w->layeredShown = false;
+    if (!(exStyle & WS_EX_LAYERED)) {
+        w->layeredShown = false;
+        // No longer layered: shown opaque again.
+        if (w->opacity != 255) {
+            w->opacity = 255;
+            S().backend->OpacityChanged(*w);
+        }
+    }
     return old;
 }
 

@@ -48,6 +48,7 @@ struct WindowRec {
     std::unique_ptr<DeviceContext> paintDc;
     std::optional<Region> shape;
     bool layeredShown = false;
+    std::uint8_t opacity = 255;  // constant alpha of a layered window (LWA_ALPHA)
     HIcon bigIcon = nullptr;
     HIcon smallIcon = nullptr;
     HWindow lastFocus = nullptr;  // top-level: focus when the program lost the keyboard
@@ -121,6 +122,7 @@ public:
     virtual void TitleChanged(WindowRec&) {}
     virtual void IconChanged(WindowRec&) {}
     virtual void StateChanged(WindowRec&) {}  // minimised/maximised/restored
+    virtual void OpacityChanged(WindowRec&) {}
     virtual void CursorChanged(HCursor) {}
     virtual void Activate(WindowRec&) {}
     virtual void Raise(WindowRec&) {}

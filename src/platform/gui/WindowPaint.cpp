@@ -100,6 +100,26 @@ bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size
     return true;
 }
 
+bool SetLayeredWindowAttributes(HWindow window, std::uint32_t, std::uint8_t alpha,
+                               std::uint32_t flags) {
+    WindowRec* w = Find(window);
+    if (!w || !(w->exStyle & WS_EX_LAYERED) || w->parent) return false;
+    if ((flags & LWA_COLORKEY) || !(flags & LWA_ALPHA)) return false;
+    // The window paints itself again; the whole of it is shown at `alpha`.
+    w->layeredShown = false;
+    w->opacity = alpha;
+    S().backend->OpacityChanged(*w);
+    InvalidateRect(window, nullptr, false);
+    return true;
+}
+
+bool GetLayeredWindowAttributes(HWindow window, std::uint8_t* alpha) {
+    WindowRec* w = Find(window);
+    if (!w || !(w->exStyle & WS_EX_LAYERED)) return false;
+    if (alpha) *alpha = w->opacity;
+    return true;
+}
+
 bool SetWindowRegion(HWindow window, const Region* region, bool) {
     WindowRec* w = Find(window);
     if (!w) return false;

@@ -78,6 +78,37 @@ TEST_F(Paint, LayeredWindowKeepsPerPixelAlphaAndGetsNoPaintMessages) {
     EXPECT_FALSE(UpdateLayeredWindow(plain, nullptr, nullptr, *src, {0, 0}, 255));
 }
 
+TEST_F(Paint, ConstantOpacityLetsALayeredWindowPaintItself) {
+    int paints = 0;
+    Respond() = [&](HWindow, std::uint32_t m, WParam, LParam) -> std::optional<LResult> {
+        if (m == WM_PAINT) ++paints;
+        return std::nullopt;
+    };
+    HWindow h = MakeWindow(0, 0, 40, 30, 0, WS_EX_LAYERED);
+    auto src = Bitmap::Create(40, 30);
+    ASSERT_TRUE(UpdateLayeredWindow(h, nullptr, nullptr, *src, {0, 0}, 255));
+    std::uint8_t alpha = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, &alpha));
+    EXPECT_EQ(alpha, 255);
+    paints = 0;
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, 0, 96, LWA_ALPHA));
+    offscreen::PumpMessages();
+    EXPECT_EQ(paints, 1);
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, &alpha));
+    EXPECT_EQ(alpha, 96);
+    // A colour key, no flag, or a window that is not layered: refused.
+    EXPECT_FALSE(SetLayeredWindowAttributes(h, 0x00FF00FFu, 0, LWA_COLORKEY));
+    EXPECT_FALSE(SetLayeredWindowAttributes(h, 0, 10, 0));
+    HWindow plain = MakeWindow(0, 0, 4, 4);
+    EXPECT_FALSE(SetLayeredWindowAttributes(plain, 0, 10, LWA_ALPHA));
+    EXPECT_FALSE(GetLayeredWindowAttributes(plain, &alpha));
+    // Layered again after dropping the style: opaque until told otherwise.
+    SetWindowExStyle(h, 0);
+    SetWindowExStyle(h, WS_EX_LAYERED);
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, &alpha));
+    EXPECT_EQ(alpha, 255);
+}
+
 TEST_F(Paint, TooltipShowsTheToolTextInsideTheWorkArea) {
     HWindow host = MakeWindow(1800, 1000, 100, 30);
     HWindow tip =

@@ -297,6 +297,29 @@ TEST_F(Display, LayeredWindowShowsItsPixelsWithTheirAlpha) {
     EXPECT_NEAR(static_cast<int>((ScreenPixel(620, 420) >> 8) & 0xFF), 0xC0 * 127 / 255, 2);
 }
 
+TEST_F(Display, ConstantOpacityOfALayeredWindowScalesWhatTheScreenShows) {
+    HWindow h = CreateWindowEx(WS_EX_LAYERED, L"TomelDemo", L"TomelOpacityTest", WS_POPUP, 600,
+                               400, 100, 50, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA));
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    // It paints itself as any window does.
+    EXPECT_TRUE(PumpUntil([&] { return g_demo.paints > 0; }));
+    // Without a compositor the X server shows the premultiplied bytes: the
+    // body's grey scaled by the opacity.
+    auto shown = [] { return static_cast<int>(ScreenPixel(650, 430) & 0xFF); };
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_NEAR(shown(), 0xF0 * 128 / 255, 2);
+    ASSERT_TRUE(SetLayeredWindowAttributes(h, 0, 40, LWA_ALPHA));
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_NEAR(shown(), 0xF0 * 40 / 255, 2);
+    // No longer layered: opaque again.
+    SetWindowExStyle(h, 0);
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(shown(), 0xF0);
+    DestroyWindow(h);
+}
+
 TEST_F(Display, HoverRepaintsAKnownPixelAndLeaveRestoresIt) {
     HWindow h = Open(L"TomelHoverTest");
     (void)h;
