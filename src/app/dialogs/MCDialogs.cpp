@@ -10,7 +10,8 @@ namespace {
 
 bool IsChecked(const MCTipDialog& dialog, int id) {
     auto* option = dialog.FindById(id);
-    auto* checkBox = option ? static_cast<ZROption*>(option->GetInterface(UICLASS_OPTION)) : nullptr;
+    auto* checkBox =
+        option ? static_cast<ZROption*>(option->GetInterface(UICLASS_OPTION)) : nullptr;
     return checkBox && checkBox->IsSelected();
 }
 

@@ -101,7 +101,7 @@ bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size
 }
 
 bool SetLayeredWindowAttributes(HWindow window, std::uint32_t, std::uint8_t alpha,
-                               std::uint32_t flags) {
+                                std::uint32_t flags) {
     WindowRec* w = Find(window);
     if (!w || !(w->exStyle & WS_EX_LAYERED) || w->parent) return false;
     if ((flags & LWA_COLORKEY) || !(flags & LWA_ALPHA)) return false;

@@ -17,7 +17,7 @@ struct InterfaceAddress {
     bool up = false;
     bool running = false;
     bool loopback = false;
-    int family = 0;             // AF_INET, AF_INET6, or another family
+    int family = 0;              // AF_INET, AF_INET6, or another family
     bool ipv6LinkLocal = false;  // fe80::/10
 };
 

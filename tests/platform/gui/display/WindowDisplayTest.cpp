@@ -298,8 +298,8 @@ TEST_F(Display, LayeredWindowShowsItsPixelsWithTheirAlpha) {
 }
 
 TEST_F(Display, ConstantOpacityOfALayeredWindowScalesWhatTheScreenShows) {
-    HWindow h = CreateWindowEx(WS_EX_LAYERED, L"TomelDemo", L"TomelOpacityTest", WS_POPUP, 600,
-                               400, 100, 50, nullptr, nullptr);
+    HWindow h = CreateWindowEx(WS_EX_LAYERED, L"TomelDemo", L"TomelOpacityTest", WS_POPUP, 600, 400,
+                               100, 50, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(SetLayeredWindowAttributes(h, 0, 128, LWA_ALPHA));
     ShowWindow(h, SW_SHOWNOACTIVATE);
