@@ -84,13 +84,7 @@ uint32_t NextThreadId() {
 // A parked thread waits kParkedThreadLife for new work, then ends; at most
 // kMaxParkedThreads wait at a time. Thread-local caches (iconv descriptors,
 // fonts) survive from one logical thread to the next, which they are made for.
-//
-// A thread that has just finished first stays awake for a moment
-// (kParkedThreadSpin) before it sleeps: a job that comes in that time (the
-// next request of a chain of requests, started as the last one completes)
-// is taken without a wake-up through the kernel.
 constexpr auto kParkedThreadLife = std::chrono::seconds(10);
-constexpr auto kParkedThreadSpin = std::chrono::microseconds(200);
 constexpr std::size_t kMaxParkedThreads = 64;
 
 class ThreadPool {
@@ -103,8 +97,6 @@ public:
                 Worker* worker = parked_.back();  // the most recently parked: warm caches
                 parked_.pop_back();
                 worker->job = std::move(job);
-                worker->given.store(true, std::memory_order_release);
-                // No system call when the thread is still awake and not waiting.
                 worker->wake.notify_one();
                 return true;
             }
@@ -120,8 +112,7 @@ public:
 private:
     struct Worker {
         std::condition_variable wake;
-        std::function<void()> job;       // guarded by mutex_
-        std::atomic<bool> given{false};  // set with job, read while awake
+        std::function<void()> job;
     };
 
     void Serve(std::function<void()> job) {
@@ -130,19 +121,11 @@ private:
             job();
             job = nullptr;
             t_threadId = 0;
-            {
-                std::lock_guard lock(mutex_);
-                if (parked_.size() >= kMaxParkedThreads) return;
-                parked_.push_back(&self);
-            }
-            const auto spinEnd = std::chrono::steady_clock::now() + kParkedThreadSpin;
-            while (!self.given.load(std::memory_order_acquire) &&
-                   std::chrono::steady_clock::now() < spinEnd)
-                std::this_thread::yield();
             std::unique_lock lock(mutex_);
-            const bool woken = self.wake.wait_for(lock, kParkedThreadLife, [&] {
-                return self.given.load(std::memory_order_relaxed);
-            });
+            if (parked_.size() >= kMaxParkedThreads) return;
+            parked_.push_back(&self);
+            const bool woken =
+                self.wake.wait_for(lock, kParkedThreadLife, [&] { return self.job != nullptr; });
             if (!woken) {
                 // Nobody took this thread in time: leave the pool and end.
                 parked_.erase(std::find(parked_.begin(), parked_.end(), &self));
@@ -150,7 +133,6 @@ private:
             }
             job = std::move(self.job);
             self.job = nullptr;
-            self.given.store(false, std::memory_order_relaxed);
         }
     }
 
