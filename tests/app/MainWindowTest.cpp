@@ -15,7 +15,7 @@
 #include "app/ZRTomelApp.h"
 #include "app/ZRTomelWnd.h"
 #include "app/link/MCLink.h"
-#include "base/TemplateFill.h"
+#include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/core/Text.h"
