@@ -354,7 +354,7 @@ private:
         return TRUE;
     }
 
-    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+    static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -366,12 +366,15 @@ private:
             const char* frame = webkit_navigation_action_get_frame_name(action);
             const std::string address = uri ? uri : "";
             // WebKit does not say which frame a navigation is for. The view's
-            // own loads are the top frame's; "about:" documents (srcdoc,
+            // own loads (LoadUri, Reload) are the top frame's; "about:" documents (srcdoc,
             // blank) that the view did not load are sub-frames'. Any other
             // navigation is reported when its document's response arrives,
             // which says whether it is the top frame's.
+            // The view's own load shows its address in the view at once; an
+            // iframe's navigation that comes before it does not match.
+            const char* shown = webkit_web_view_get_uri(view);
             bool top;
-            if (v->ownLoadPending_) {
+            if (v->ownLoadPending_ && shown && address == shown) {
                 v->ownLoadPending_ = false;
                 v->topReported_ = true;
                 top = true;
