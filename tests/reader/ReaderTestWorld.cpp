@@ -1,9 +1,11 @@
 #include "ReaderTestWorld.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Strings.h"
 #include "base/ZREvent.h"
 #include "database/BookPaths.h"
@@ -42,6 +44,21 @@ void WriteCachedChapter(const std::wstring& siteId, const std::wstring& storyId,
                               L"]>; Author=<[a]>; UpdateTime=<[t]>; SiteName=<[s]>; -->\n" + text;
     // In the code page the engine writes its pages in.
     WriteFileBytes(ChapterTextPath(siteId, storyId, chapterId), WideToAnsi(page));
+}
+
+void InstallReadingPages() {
+    namespace fs = std::filesystem;
+    const fs::path model = U(GetModelFolder());
+    const fs::path css = model.parent_path().parent_path() / "css";
+    const fs::path pack = fs::path(TOMEL_SOURCE_DIR) / "resources/pack";
+    fs::create_directories(model);
+    fs::create_directories(css);
+    for (const auto& entry : fs::directory_iterator(pack / "model"))
+        fs::copy_file(entry.path(), model / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(pack / "css"))
+        fs::copy_file(entry.path(), css / entry.path().filename(),
+                      fs::copy_options::overwrite_existing);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {

@@ -27,6 +27,10 @@ bool FetchBookList(const std::wstring& siteId, const std::wstring& storyId);
 void WriteCachedChapter(const std::wstring& siteId, const std::wstring& storyId,
                         const std::wstring& chapterId, const std::wstring& text);
 
+// Copies the reading pages and themes of the resource pack's sources into
+// the data folder, where the pack installs them.
+void InstallReadingPages();
+
 // Waits until `done` holds, up to `ms`.
 bool WaitUntil(const std::function<bool()>& done, int ms = 20000);
 

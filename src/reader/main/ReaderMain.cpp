@@ -8,7 +8,6 @@
 #include "base/CommandLine.h"
 #include "base/Paths.h"
 #include "database/MCBookDataBase.h"
-#include "database/MCDataBaseUpgrade.h"
 #include "platform/core/Folders.h"
 #include "platform/core/ProcessLock.h"
 #include "platform/core/Text.h"
@@ -50,9 +49,9 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     }
     if (!modes.ReadMode && !modes.ReadListMode && !modes.LocalReadMode) return false;
 
+    // The shared database as the main program left it: the schema upgrade
+    // is the main program's.
     platform::EnsureDataFolder();
-    MCDataBaseUpgrade upgrade;
-    UpgradeDatabase(upgrade);
     MCBookDataBase& db = MCBookDataBase::Instance();
     db.Open(GetUserDatabasePath());
     db.EnsureTables();

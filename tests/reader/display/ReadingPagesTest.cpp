@@ -50,18 +50,7 @@ protected:
     void SetUp() override {
         World().Reset();
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        // The pages as the resource pack installs them.
-        const fs::path data = U(GetModelFolder());
-        const fs::path pack = fs::path(TOMEL_SOURCE_DIR) / "resources/pack";
-        fs::create_directories(data);
-        fs::create_directories(data.parent_path().parent_path() / "css");
-        for (const char* page : {"content.html", "list2.html"})
-            fs::copy_file(pack / "model" / page, data / page, fs::copy_options::overwrite_existing);
-        for (char c = 'a'; c <= 'g'; ++c) {
-            const std::string css = std::string("style_") + c + ".css";
-            fs::copy_file(pack / "css" / css, data.parent_path().parent_path() / "css" / css,
-                          fs::copy_options::overwrite_existing);
-        }
+        testing::InstallReadingPages();
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         view = new ZRTomelReaderWeb;
         owner.view = view;

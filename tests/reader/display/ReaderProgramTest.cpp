@@ -1,0 +1,198 @@
+// The reader program as the main program meets it: real processes under the
+// test's X server. This test takes the main program's place: it fills the
+// hand-off block, starts `tomelreader`, publishes a main window that records
+// what the reader sends, and reads the reading position from the database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/link/MCLinkNames.h"
+#include "app/link/MCSharedRing.h"
+#include "base/Paths.h"
+#include "base/TemplateFill.h"
+#include "base/ZRDataShare.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/Process.h"
+#include "platform/gui/Window.h"
+#include "platform/gui/WindowLink.h"
+#include "reader/ReaderTestWorld.h"
+#include "support/RealDisplay.h"
+#include "ui/core/ZRWindowWnd.h"
+
+namespace Korvane {
+namespace {
+
+using testing::U;
+using testing::World;
+using testsupport::PumpUntil;
+
+const std::wstring kSite = L"fxutf";
+const std::wstring kBook = L"2001";
+
+// The main window's stand-in: it records the reader's messages.
+class MainStandIn : public ZRWindowWnd {
+public:
+    std::wstring GetWindowClassName() const override { return L"MainStandIn"; }
+    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override {
+        if (message >= 2025 && message <= 2059) received.push_back({message, wParam, lParam});
+        return ZRWindowWnd::HandleMessage(message, wParam, lParam);
+    }
+    struct Message {
+        std::uint32_t message;
+        WParam wParam;
+        LParam lParam;
+    };
+    bool Got(std::uint32_t message) const {
+        for (const auto& m : received)
+            if (m.message == message) return true;
+        return false;
+    }
+    std::vector<Message> received;
+};
+
+MCReadRecord Position() {
+    MCReadRecord record;
+    MCBookDataBase::Instance().GetHistoryBook(kSite, kBook, record);
+    return record;
+}
+
+class ReaderProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        testing::InstallReadingPages();
+        ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
+        // A signed-in user: history changes go to the sync queue and the
+        // ring tells the main window.
+        MCBookDataBase::Instance().SaveUser(L"u", L"key", L"uid", 0, 0, 0);
+        main = new MainStandIn;
+        main->Create(nullptr, L"main", platform::WS_POPUP, 0, 0, 0, 10, 10);
+        ASSERT_TRUE(link.Publish(main->GetHWND(), kMainWindowClass));
+        ASSERT_TRUE(share.Open());
+        World().sites.ResetStats();
+    }
+    void TearDown() override {
+        platform::RemoteWindow reader;
+        if (reader.Connect(kReaderWindowClass)) reader.Post(platform::WM_CLOSE, 0, 0);
+        if (child.IsValid()) child.Wait(10000);
+        link.Close();
+        if (main && platform::IsWindow(main->GetHWND())) platform::DestroyWindow(main->GetHWND());
+        delete main;
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+
+    bool Start(const std::wstring& option, platform::ChildProcess* process) {
+        return platform::StartProcess(
+            platform::Utf8ToWide(TOMEL_BINARY_DIR "/src/reader/tomelreader"), {option}, process);
+    }
+    void HandOver(const std::wstring& chapter, std::uint8_t flag) {
+        share.Set({kSite, kBook, chapter, L"星河彼岸", L"林深", L"", L""}, flag);
+    }
+    bool Requested(const std::string& path) {
+        for (const auto& line : World().sites.RequestLog())
+            if (line.find(path) != std::string::npos) return true;
+        return false;
+    }
+    void Screenshot(const std::string& name) {
+        testsupport::Idle(800);
+        const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
+        testsupport::RunCommand("import -window root " + std::string(out ? out : "/tmp") + "/" +
+                                name + ".png 2>/dev/null");
+    }
+
+    MainStandIn* main = nullptr;
+    platform::WindowLinkServer link;
+    ZRDataShare share;
+    platform::ChildProcess child;
+};
+
+TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>第一章的正文。</p>");
+    HandOver(L"", 0);
+    ASSERT_TRUE(Start(L"-readlist", &child));
+    // The contents: the book is asked for again at its site.
+    ASSERT_TRUE(PumpUntil([&] { return Requested("/utf/b/2001.html"); }, 20000))
+        << "ended " << child.Wait(0) << " window " << platform::FindRemoteWindow(kReaderWindowClass)
+        << ::testing::PrintToString(World().sites.RequestLog());
+    ASSERT_TRUE(PumpUntil([&] { return main->Got(2059) && main->Got(2031); }, 10000));
+    testsupport::Idle(2500);
+    Screenshot("program-contents");
+
+    // A second start hands a cached chapter to the running reader.
+    HandOver(L"1", 0);
+    platform::ChildProcess second;
+    ASSERT_TRUE(Start(L"-read", &second));
+    int code = 0;
+    ASSERT_TRUE(second.Wait(10000, &code));
+    EXPECT_EQ(code, 255);  // -1
+    ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 15000));
+    EXPECT_FALSE(Requested("/utf/c/2001/1.html"));
+    Screenshot("program-chapter-cached");
+
+    // A chapter that is not cached is downloaded from the site.
+    std::filesystem::remove(U(ChapterTextPath(kSite, kBook, L"3")));
+    HandOver(L"3", 0);
+    platform::ChildProcess third;
+    ASSERT_TRUE(Start(L"-read", &third));
+    third.Wait(10000);
+    ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"3")); }, 15000));
+    EXPECT_TRUE(Requested("/utf/c/2001/3.html"));
+
+    // Next and previous with the arrow keys on the chapter page.
+    testsupport::Idle(1500);
+    testsupport::Xdo("key Right");
+    ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"4"; }, 15000));
+    testsupport::Idle(1000);
+    testsupport::Xdo("key Left");
+    ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));
+
+    // The history change reached the main window through the ring: the
+    // record identifier the book has now.
+    MCSharedRing ring;
+    MCBookRecord book;
+    ASSERT_TRUE(MCBookDataBase::Instance().GetBook(kSite, kBook, book));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            if (!ring.IsOpen() && !ring.OpenForReading()) return false;
+            for (const auto& m : main->received) {
+                std::wstring recordId;
+                if (m.message == 2026 && ring.Read(m.lParam, &recordId) && recordId == book.ID)
+                    return true;
+            }
+            return false;
+        },
+        10000));
+    EXPECT_TRUE(main->Got(2045));
+
+    // Closing and starting again at the stored place.
+    platform::RemoteWindow reader;
+    ASSERT_TRUE(reader.Connect(kReaderWindowClass));
+    reader.Post(platform::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(child.Wait(15000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(PumpUntil([&] { return main->Got(2029); }, 5000));
+    EXPECT_EQ(Position().ReadChapterID, L"3");
+    HandOver(L"1", 1);  // flag set: the stored place wins over slot 2
+    platform::ChildProcess again;
+    ASSERT_TRUE(Start(L"-read", &again));
+    child = std::move(again);
+    testsupport::Idle(4000);
+    EXPECT_EQ(Position().ReadChapterID, L"3");
+    Screenshot("program-reopened");
+}
+
+TEST_F(ReaderProgram, WithoutAnOptionItEndsAtOnce) {
+    platform::ChildProcess plain;
+    ASSERT_TRUE(Start(L"-other", &plain));
+    int code = 0;
+    ASSERT_TRUE(plain.Wait(10000, &code));
+    EXPECT_EQ(code, 255);
+    EXPECT_FALSE(platform::FindRemoteWindow(kReaderWindowClass));
+}
+
+}  // namespace
+}  // namespace Korvane
