@@ -138,8 +138,8 @@ TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
     ASSERT_TRUE(Start(L"-read", &third));
     third.Wait(10000);
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"3")); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"3")); },
+                          15000));
     EXPECT_TRUE(Requested("/utf/c/2001/3.html"));
 
     // Next and previous with the arrow keys on the chapter page.
