@@ -23,16 +23,21 @@ using tomel_test::ScopedEnv;
 class StandinProgram : public tomel_test::ServiceWorld {};
 
 TEST_F(StandinProgram, PrintsItsSettingsAndAnswers) {
-    const std::string program = std::string(TOMEL_BINARY_DIR) + "/tools/standin-service/standin-service";
+    const std::string program =
+        std::string(TOMEL_BINARY_DIR) + "/tools/standin-service/standin-service";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--port"),
-                    const_cast<char*>("0"), const_cast<char*>("--user"),
-                    const_cast<char*>("7"), const_cast<char*>("k7"), const_cast<char*>("演示"),
+    char* argv[] = {const_cast<char*>(program.c_str()),
+                    const_cast<char*>("--port"),
+                    const_cast<char*>("0"),
+                    const_cast<char*>("--user"),
+                    const_cast<char*>("7"),
+                    const_cast<char*>("k7"),
+                    const_cast<char*>("演示"),
                     nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
