@@ -191,10 +191,11 @@ public:
     bool LoadUser(MCUserRecord& user);
     // Empties one of the program's own tables; any other name is refused.
     bool ClearTable(const std::wstring& table);
-    bool AddSyncBook(const std::wstring& syncType, const std::wstring& userId,
-                     const std::wstring& recordId, const MCBookRecord& book);
-    bool AddSyncCategory(const std::wstring& syncType, const std::wstring& userId,
-                         const std::wstring& recordId, const std::wstring& categoryName,
+    // recordId: the book's previous record identifier, the category's own.
+    bool AddSyncBook(const std::wstring& userId, const std::wstring& recordId,
+                     const std::wstring& syncType, const MCBookRecord& book);
+    bool AddSyncCategory(const std::wstring& userId, const std::wstring& recordId,
+                         const std::wstring& syncType, const std::wstring& categoryName,
                          int categoryIndex);
     bool DeleteSyncBook(int id);
     bool DeleteSyncCategory(int id);

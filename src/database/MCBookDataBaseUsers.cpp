@@ -57,8 +57,8 @@ bool MCBookDataBase::ClearTable(const std::wstring& table) {
     return stmt.step();
 }
 
-bool MCBookDataBase::AddSyncBook(const std::wstring& syncType, const std::wstring& userId,
-                                 const std::wstring& recordId, const MCBookRecord& book) {
+bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring& recordId,
+                                 const std::wstring& syncType, const MCBookRecord& book) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;
     if (!stmt.prepare(
@@ -84,8 +84,8 @@ bool MCBookDataBase::AddSyncBook(const std::wstring& syncType, const std::wstrin
     return stmt.step();
 }
 
-bool MCBookDataBase::AddSyncCategory(const std::wstring& syncType, const std::wstring& userId,
-                                     const std::wstring& recordId, const std::wstring& categoryName,
+bool MCBookDataBase::AddSyncCategory(const std::wstring& userId, const std::wstring& recordId,
+                                     const std::wstring& syncType, const std::wstring& categoryName,
                                      int categoryIndex) {
     MCSemaphoreHold hold(&m_semaphore);
     MCSqliteStmt stmt;

@@ -115,7 +115,7 @@ void ZRBookPreLoadReader::Preload() {
         storyId = StoryID;
         chapterId = Chapters[i].ChapterID;
     }
-    Reader.DownloadChapter(chapterId, siteId, storyId, kReaderMode0);
+    Reader.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
 }
 
 std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&) {
@@ -128,7 +128,7 @@ std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader, const
     for (size_t i = static_cast<size_t>(NextIndex) + 1; i < Chapters.size(); ++i) {
         if (SkipOrClaim(i)) continue;
         NextIndex = static_cast<unsigned>(i);
-        return reader->PrepareChapter(StoryID, SiteID, Chapters[i].ChapterID, kReaderMode0);
+        return reader->PrepareChapter(SiteID, StoryID, Chapters[i].ChapterID, kReaderMode0);
     }
     return {};
 }

@@ -271,7 +271,7 @@ void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId, const st
         std::lock_guard<std::mutex> lock(fileMutex_);
         claimedPath_ = path;
     }
-    ChapterUrl = StoryReader.DownloadChapter(chapterId, siteId, storyId, kReaderMode0);
+    ChapterUrl = StoryReader.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
 }
 
 void ZRTomelReaderWeb::ReleaseChapterFile() {

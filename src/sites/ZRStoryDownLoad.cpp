@@ -238,7 +238,7 @@ void ZRStoryDownLoad::Work() {
             ZRAutoLock lock(m_lock);
             m_readerRun[i] = run;
         }
-        reader->DownloadChapter(chapter.ChapterID, siteId, bookId, mode);
+        reader->DownloadChapter(siteId, bookId, chapter.ChapterID, mode);
         ZRAutoLock lock(m_lock);
         if (m_listener)
             m_listener->OnDownloadProgress(this, siteId, bookId, m_done, m_total,
@@ -313,7 +313,7 @@ std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std
     }
     // The chapter is this reader's now. Preparing it reads the database and
     // touches only the reader, so the other readers need not wait for it.
-    return reader->PrepareChapter(storyId, siteId, chapter.ChapterID, mode);
+    return reader->PrepareChapter(siteId, storyId, chapter.ChapterID, mode);
 }
 
 }  // namespace Korvane

@@ -78,7 +78,7 @@ void ZRStoryReader::PrepareFields(const std::wstring& bookId, const std::wstring
     m_requestType = kReaderChapter;
 }
 
-std::wstring ZRStoryReader::PrepareChapter(const std::wstring& bookId, const std::wstring& siteId,
+std::wstring ZRStoryReader::PrepareChapter(const std::wstring& siteId, const std::wstring& bookId,
                                            const std::wstring& chapterId, int32_t mode) {
     PrepareFields(bookId, siteId, chapterId, mode);
     ZRAutoLock lock(m_lock);
@@ -86,9 +86,9 @@ std::wstring ZRStoryReader::PrepareChapter(const std::wstring& bookId, const std
     return m_currentUrl;
 }
 
-std::wstring ZRStoryReader::DownloadChapter(const std::wstring& chapterId,
-                                            const std::wstring& siteId, const std::wstring& bookId,
-                                            int32_t mode) {
+std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId,
+                                            const std::wstring& bookId,
+                                            const std::wstring& chapterId, int32_t mode) {
     FinishPending();
     PrepareFields(bookId, siteId, chapterId, mode);
     StartRequest(m_currentUrl);

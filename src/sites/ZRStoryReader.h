@@ -68,11 +68,11 @@ public:
 
     // Prepares the next chapter inside the owner's GetNextChapterUrl and
     // returns its address, which the current request fetches.
-    std::wstring PrepareChapter(const std::wstring& bookId, const std::wstring& siteId,
+    std::wstring PrepareChapter(const std::wstring& siteId, const std::wstring& bookId,
                                 const std::wstring& chapterId, int32_t mode);
     // Starts a chapter on a new request (finishing the pending one first).
-    std::wstring DownloadChapter(const std::wstring& chapterId, const std::wstring& siteId,
-                                 const std::wstring& bookId, int32_t mode);
+    std::wstring DownloadChapter(const std::wstring& siteId, const std::wstring& bookId,
+                                 const std::wstring& chapterId, int32_t mode);
     // Starts a whole chain at the book's information page.
     std::wstring DownloadBook(const std::wstring& siteId, const std::wstring& bookId, int32_t mode);
     // Starts the fetch of a book at its information page (mode 0), after

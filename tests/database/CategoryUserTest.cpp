@@ -110,7 +110,7 @@ TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots) {
         book.InShelf = true;
         book.AddShelfTime = 4000000000LL + i;
         book.VScrollBarPos = 100 + i;
-        EXPECT_TRUE(m_db.AddSyncBook(L"AddBookShelf", L"u1", L"rec" + std::to_wstring(i), book));
+        EXPECT_TRUE(m_db.AddSyncBook(L"u1", L"rec" + std::to_wstring(i), L"AddBookShelf", book));
     }
     std::vector<MCSyncBookRecord> queue(1);
     ASSERT_TRUE(m_db.GetSyncBooks(queue));
@@ -134,14 +134,14 @@ TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots) {
     const int lastId = queue.back().ID;
     EXPECT_TRUE(m_db.DeleteSyncBook(queue.front().ID));
     EXPECT_TRUE(m_db.DeleteSyncBook(9999));
-    EXPECT_TRUE(m_db.AddSyncBook(L"DelBookShelf", L"u1", L"r", MCBookRecord{}));
+    EXPECT_TRUE(m_db.AddSyncBook(L"u1", L"r", L"DelBookShelf", MCBookRecord{}));
     ASSERT_TRUE(m_db.GetSyncBooks(queue));
     ASSERT_EQ(queue.size(), 3u);
     EXPECT_GT(queue.back().ID, lastId);
     EXPECT_EQ(queue.back().Book.StoryState, 1);  // the default record's state
 
     std::vector<MCSyncCategoryRecord> categories;
-    EXPECT_TRUE(m_db.AddSyncCategory(L"AddCategory", L"u1", L"cid", L"分类", 3));
+    EXPECT_TRUE(m_db.AddSyncCategory(L"u1", L"cid", L"AddCategory", L"分类", 3));
     ASSERT_TRUE(m_db.GetSyncCategories(categories));
     ASSERT_EQ(categories.size(), 1u);
     EXPECT_EQ(categories[0].UserID, L"u1");

@@ -93,13 +93,13 @@ TEST_F(DatabaseTest, KeysOfChaptersCategoriesAndQueues) {
 
     // Queue ids keep growing, also after deletes.
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(m_db.AddSyncCategory(L"AddCategory", L"u", L"r", L"n", i));
+        EXPECT_TRUE(m_db.AddSyncCategory(L"u", L"r", L"AddCategory", L"n", i));
     std::vector<MCSyncCategoryRecord> queue;
     ASSERT_TRUE(m_db.GetSyncCategories(queue));
     ASSERT_EQ(queue.size(), 3u);
     const int last = queue.back().ID;
     for (const auto& entry : queue) EXPECT_TRUE(m_db.DeleteSyncCategory(entry.ID));
-    EXPECT_TRUE(m_db.AddSyncCategory(L"DelCategory", L"u", L"r", L"n", 0));
+    EXPECT_TRUE(m_db.AddSyncCategory(L"u", L"r", L"DelCategory", L"n", 0));
     ASSERT_TRUE(m_db.GetSyncCategories(queue));
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_GT(queue[0].ID, last);

@@ -39,7 +39,7 @@ public:
         }
         auto chapter = next.front();
         next.pop_front();
-        return reader->PrepareChapter(bookId, siteId, chapter, mode);
+        return reader->PrepareChapter(siteId, bookId, chapter, mode);
     }
 
     std::mutex mutex;
@@ -165,7 +165,7 @@ TEST_F(Reader, TextOnlyModeAndFailedInformation) {
     owner.next = {L"4"};
     ZRStoryReader reader;
     reader.SetOwner(&owner);
-    reader.DownloadChapter(L"3", L"fxutf", L"2001", kReaderTextOnly);
+    reader.DownloadChapter(L"fxutf", L"2001", L"3", kReaderTextOnly);
     ASSERT_TRUE(Wait(owner));
     // The chapter with images is neither fetched for its images nor written.
     EXPECT_EQ(World().sites.RequestLog(),
@@ -218,10 +218,10 @@ TEST_F(Reader, BookOfAnUnknownSiteAfterAKnownOneIsNotRequested) {
     Owner owner;
     ZRStoryReader reader;
     reader.SetOwner(&owner);
-    reader.DownloadChapter(L"3", L"fxutf", L"2001", kReaderTextOnly);
+    reader.DownloadChapter(L"fxutf", L"2001", L"3", kReaderTextOnly);
     ASSERT_TRUE(Wait(owner));
     World().sites.ResetStats();
-    EXPECT_EQ(reader.DownloadChapter(L"3", L"nosuchsite", L"2001", kReaderTextOnly), L"");
+    EXPECT_EQ(reader.DownloadChapter(L"nosuchsite", L"2001", L"3", kReaderTextOnly), L"");
     EXPECT_EQ(reader.DownloadBook(L"nosuchsite", L"2001", kReaderNormal), L"");
     ZRSleep(200);
     EXPECT_TRUE(World().sites.RequestLog().empty());
