@@ -418,7 +418,7 @@ void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring&
     if (!Db().LoadUser(user) || user.UserID.empty() || user.LoginKey.empty()) return;
     MCBookRecord book;
     if (!Db().GetBook(siteId, storyId, book)) return;
-    Db().AddSyncBook(kind, user.UserID, bookId, book);
+    Db().AddSyncBook(user.UserID, bookId, kind, book);
     PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
 }
 
