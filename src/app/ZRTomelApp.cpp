@@ -9,6 +9,7 @@
 #include "app/MCTrace.h"
 #include "app/ZRTomelWnd.h"
 #include "app/link/MCLink.h"
+#include "app/settings/MCWindowPlacement.h"
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/ZRSingleton.h"
@@ -88,13 +89,8 @@ std::wstring FetchStaticDomain() {
 }
 
 void ShowMainWindow(ZRTomelWnd& window) {
-    const p::Rect area = p::GetWorkArea(window);
-    const int width = std::min(kInitialWidth, area.Width());
-    const int height = std::min(kInitialHeight, area.Height());
-    p::SetWindowPos(window, nullptr, area.left + (area.Width() - width) / 2,
-                    area.top + (area.Height() - height) / 2, width, height,
-                    p::SWP_NOZORDER | p::SWP_NOACTIVATE);
-    window.ShowWindow(true, true);
+    RestoreWindowPlacement(window, kMainWindowPlacementSection, window.paintManager.GetMinInfo(),
+                           nullptr, ZRSize{kInitialWidth, kInitialHeight});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/MCStrings.h"
 #include "app/MCTrace.h"
 #include "app/link/MCLink.h"
+#include "app/settings/MCWindowPlacement.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
@@ -100,7 +101,8 @@ void ZRTomelWnd::OnWindowInit() {
     }
     if (auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs))) {
         if (tabs->GetCount() > 0) {
-            static_cast<ZRTabItem*>(tabs->GetItemAt(0))->Selected(true);
+            const int first = MCSettings::GetRunShowShelf() && tabs->GetCount() > 1 ? 1 : 0;
+            static_cast<ZRTabItem*>(tabs->GetItemAt(first))->Selected(true);
         }
     }
     if (auto* sort = static_cast<ZROption*>(paintManager.FindControlById(kIdSortByRead))) {
@@ -435,6 +437,7 @@ LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) 
 
 LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     p::ShowWindow(window_, p::SW_HIDE);
+    SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
     link_.Close();
     handled = false;  // the default processing destroys the window
     return 0;

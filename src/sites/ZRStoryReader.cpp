@@ -86,8 +86,7 @@ std::wstring ZRStoryReader::PrepareChapter(const std::wstring& siteId, const std
     return m_currentUrl;
 }
 
-std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId,
-                                            const std::wstring& bookId,
+std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId, const std::wstring& bookId,
                                             const std::wstring& chapterId, int32_t mode) {
     FinishPending();
     PrepareFields(bookId, siteId, chapterId, mode);

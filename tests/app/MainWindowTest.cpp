@@ -15,6 +15,7 @@
 #include "app/ZRTomelApp.h"
 #include "app/ZRTomelWnd.h"
 #include "app/link/MCLink.h"
+#include "app/settings/MCWindowPlacement.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
@@ -256,8 +257,17 @@ TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
 }
 
 TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {
+    p::SetWindowPos(handle, nullptr, 70, 60, 990, 650, p::SWP_NOZORDER);
+    p::ShowWindow(handle, p::SW_MAXIMIZE);
     p::PostMessage(handle, p::WM_CLOSE, 0, 0);
     Pump();
+    // The placement is kept for the next start: the normal rectangle and
+    // the maximised state.
+    const MCStoredPlacement stored = ReadWindowPlacement(kMainWindowPlacementSection);
+    EXPECT_EQ(stored.normalRect.left, 70);
+    EXPECT_EQ(stored.normalRect.top, 60);
+    EXPECT_EQ(stored.normalRect.Width(), 990);
+    EXPECT_TRUE(stored.maximized);
     EXPECT_FALSE(p::IsWindow(handle));
     EXPECT_FALSE(p::FindRemoteWindow(kMainWindowClass));
     p::Msg msg;
