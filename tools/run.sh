@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the main program. The fixture
 # novel sites are served on 127.0.0.1:18080 while it runs (the template
-# database beside the program carries their rules); when the stand-in of the
-# web service is built, tools/run-service.sh starts it and points the
-# program at it. Everything started here stops when the program ends.
+# database beside the program carries their rules), and the stand-in of the
+# web service on 127.0.0.1 with the settings that point the program at it.
+# Everything started here stops when the program ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
@@ -24,11 +24,22 @@ trap stop_all EXIT
 
 "$top/build/tools/fixture-server/fixture-server" --port 18080 &
 pids+=($!)
-# The stand-in service: the script starts it in the background, appends its
-# process to `pids` and exports the settings that point the program at it.
-if [ -f "$top/tools/run-service.sh" ]; then
-  # shellcheck source=/dev/null
-  source "$top/tools/run-service.sh"
+# The stand-in service prints the settings to use, one NAME=value a line,
+# then "ready".
+standin="$top/build/tools/standin-service/standin-service"
+if [ -x "$standin" ]; then
+  state=$(mktemp -d "${TMPDIR:-/tmp}/tomel-standin.XXXXXX")
+  "$standin" --folder "$state" >"$state/settings.txt" &
+  pids+=($!)
+  for _ in $(seq 1 100); do
+    grep -qx ready "$state/settings.txt" 2>/dev/null && break
+    sleep 0.1
+  done
+  while IFS= read -r line; do
+    case "$line" in
+      [A-Z_]*=*) export "${line?}" ;;
+    esac
+  done <"$state/settings.txt"
 fi
 
 export GDK_BACKEND=${GDK_BACKEND:-x11}
