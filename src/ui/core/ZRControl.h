@@ -81,6 +81,45 @@ inline constexpr int UIANIM_ROLLTEXT = 0x2003;
 class ZRControl;
 using FINDCONTROLPROC = ZRControl* (*)(ZRControl* control, void* data);
 
+// The class id a control type answers for in GetInterface: the type's own
+// `static constexpr int kClassId`, or for the framework's classes the id
+// given below (layouts and other plain containers answer for the container).
+template <class T>
+struct ZRClassIdOf {
+    static constexpr int value = T::kClassId;
+};
+#define ZR_CONTROL_CLASS_ID(Type, id)      \
+    class Type;                            \
+    template <>                            \
+    struct ZRClassIdOf<Type> {             \
+        static constexpr int value = (id); \
+    };
+ZR_CONTROL_CLASS_ID(ZRControl, UICLASS_CONTROL)
+ZR_CONTROL_CLASS_ID(ZRContainer, UICLASS_CONTAINER)
+ZR_CONTROL_CLASS_ID(ZRVerticalLayout, UICLASS_CONTAINER)
+ZR_CONTROL_CLASS_ID(ZRHorizontalLayout, UICLASS_CONTAINER)
+ZR_CONTROL_CLASS_ID(ZRGridLayout, UICLASS_CONTAINER)
+ZR_CONTROL_CLASS_ID(ZRDrawWnd, UICLASS_CONTAINER)
+ZR_CONTROL_CLASS_ID(ZRMenu, UICLASS_MENU)
+ZR_CONTROL_CLASS_ID(ZRMenuElement, UICLASS_MENUELEMENT)
+ZR_CONTROL_CLASS_ID(ZRButton, UICLASS_BUTTON)
+ZR_CONTROL_CLASS_ID(ZRLabel, UICLASS_LABEL)
+ZR_CONTROL_CLASS_ID(ZRProgress, UICLASS_PROGRESS)
+ZR_CONTROL_CLASS_ID(ZREdit, UICLASS_EDIT)
+ZR_CONTROL_CLASS_ID(ZROption, UICLASS_OPTION)
+ZR_CONTROL_CLASS_ID(ZRRichEdit, UICLASS_RICHEDIT)
+ZR_CONTROL_CLASS_ID(ZRScrollbar, UICLASS_SCROLLBAR)
+ZR_CONTROL_CLASS_ID(ZRSlide, UICLASS_SLIDE)
+ZR_CONTROL_CLASS_ID(ZRTabCtrl, UICLASS_TABCTRL)
+ZR_CONTROL_CLASS_ID(ZRTabItem, UICLASS_TABITEM)
+ZR_CONTROL_CLASS_ID(ZRActiveX, UICLASS_ACTIVEX)
+ZR_CONTROL_CLASS_ID(ZRCombo, UICLASS_COMBO)
+ZR_CONTROL_CLASS_ID(ZRComboElement, UICLASS_COMBOELEMENT)
+ZR_CONTROL_CLASS_ID(ZRPicture, UICLASS_PICTURE)
+ZR_CONTROL_CLASS_ID(ZRWebBrowser, UICLASS_WEBBROWSER)
+ZR_CONTROL_CLASS_ID(ZRAdvert, UICLASS_ADVERT)
+#undef ZR_CONTROL_CLASS_ID
+
 class ZRControl {
 public:
     ZRControl();
@@ -101,6 +140,13 @@ public:
     virtual void SetDispatch(int bit, bool value);
     virtual int GetClass() const;
     virtual void* GetInterface(int id);
+    // This control as a T: when it answers for T's class id and is a T
+    // (checked, so a control that answers for an id of a class it is not
+    // gives null); null otherwise.
+    template <class T>
+    T* As() {
+        return GetInterface(ZRClassIdOf<T>::value) ? dynamic_cast<T*>(this) : nullptr;
+    }
     virtual ZRControl* FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags);
     virtual void HandleEvent(ZREventMsg& event);
 

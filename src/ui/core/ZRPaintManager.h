@@ -53,6 +53,18 @@ public:
     void ReapControl(ZRControl* control);
     ZRControl* FindControlById(int id) const;
     ZRControl* FindControlByName(const std::wstring& name) const;
+    // The control with that id or name as a T (ZRControl::As); null when
+    // there is none or it is not a T.
+    template <class T>
+    T* FindControl(int id) const {
+        ZRControl* control = FindControlById(id);
+        return control ? control->template As<T>() : nullptr;
+    }
+    template <class T>
+    T* FindControl(const std::wstring& name) const {
+        ZRControl* control = FindControlByName(name);
+        return control ? control->template As<T>() : nullptr;
+    }
     ZRControl* FindControlAt(int x, int y) const;
     ZRControl* FindControlByWindow(platform::HWindow window) const;
     static void AddPaintManager(ZRPaintManager* manager);
