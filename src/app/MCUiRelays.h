@@ -17,11 +17,12 @@
 //
 // When the window object goes, its relay cuts the link and calls still
 // queued are dropped. Stopping the engine (Cancel, a new Check, deleting it)
-// does not drop calls it queued before: they still arrive. The engine may call the relay until the engine object
-// is gone or has its listener cleared, so the relay must outlive it (declare
-// it before the engine member). Pointer arguments (book, checker, downloader)
-// arrive as they were sent: by then the object may have been deleted, so the
-// window compares them with what it owns before using them.
+// does not drop calls it queued before: they still arrive. The engine may
+// call the relay until the engine object is gone or has its listener
+// cleared, so the relay must outlive it (declare it before the engine
+// member). Pointer arguments (book, checker, downloader) arrive as they were
+// sent: by then the object may have been deleted, so the window compares
+// them with what it owns before using them.
 #pragma once
 
 #include <cstdint>
