@@ -19,6 +19,10 @@ ZRBookPreLoadReader::ZRBookPreLoadReader() : StopEvent(CreateEventHandle(false, 
 }
 
 ZRBookPreLoadReader::~ZRBookPreLoadReader() {
+    Stop();
+}
+
+void ZRBookPreLoadReader::Stop() {
     StopEvent.SetEvent();
     if (Worker) {
         Worker->Join();
@@ -29,6 +33,11 @@ ZRBookPreLoadReader::~ZRBookPreLoadReader() {
     // only then may its files go.
     Reader.FinishPending();
     Claims().ReleaseAll(this);
+    StopEvent.ResetEvent();
+    ZRAutoLock lock(Lock);
+    ClaimedPath.clear();
+    SiteID.clear();
+    StoryID.clear();
 }
 
 std::wstring ZRBookPreLoadReader::PathOf(size_t i) const {

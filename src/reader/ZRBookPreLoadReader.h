@@ -36,6 +36,10 @@ public:
     std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override;
     void OnChainEnded() override;
 
+    // Stops the worker and the chain and waits for both; lets go of every
+    // chapter file. The preloader can be started again afterwards.
+    void Stop();
+
     // Whether the worker or the chain is still at work (for tests and
     // benchmarks).
     bool IsBusy();

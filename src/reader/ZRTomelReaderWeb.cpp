@@ -283,6 +283,12 @@ void ZRTomelReaderWeb::ReleaseChapterFile() {
     if (!path.empty()) Claims().Release(path, this);
 }
 
+void ZRTomelReaderWeb::Shutdown() {
+    Claims().CancelWaits(this);
+    StopDownload();
+    PreLoader.Stop();
+}
+
 void ZRTomelReaderWeb::StopDownload() {
     StoryReader.FinishPending();
     ReleaseChapterFile();

@@ -73,6 +73,10 @@ public:
     void SavePositionOnClose();
     // Retires the fetcher's request and lets go of its chapter file.
     void StopDownload();
+    // Stops every request and worker of the view and waits for them. The
+    // owner calls it before the view is destroyed: a request thread must not
+    // be calling into the view while its destructor runs.
+    void Shutdown();
 
     // ---- reading settings: stored, then told to the chapter page
     void SetSpeed(const std::wstring& value);

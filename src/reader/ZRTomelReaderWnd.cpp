@@ -72,6 +72,7 @@ void ZRTomelReaderWnd::OnFinalMessage(HWindow) {
 
 LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
+    if (View) View->Shutdown();
     link_.Close();
     platform::PostQuitMessage(0);
     return 0;

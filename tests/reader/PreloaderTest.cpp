@@ -111,6 +111,7 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         EXPECT_EQ(owner.Posted()[0], ChapterTextPath(kSite, kBook, Id(2)));
 
         ASSERT_TRUE(testing::WaitUntil([&] { return !view.PreLoader.IsBusy(); }));
+        view.Shutdown();
     }
     for (size_t i = 7; i < 10; ++i)
         std::filesystem::remove(U(ChapterTextPath(kSite, kBook, Id(i))));
@@ -129,6 +130,7 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         ASSERT_TRUE(testing::WaitUntil([&] { return owner.Posted().size() == 2u; }));
         EXPECT_EQ(owner.Posted()[1], path);
         ASSERT_TRUE(testing::WaitUntil([&] { return !view.PreLoader.IsBusy(); }));
+        view.Shutdown();
     }
     const auto fetched = Fetched();
     for (size_t i = 2; i < 10; ++i) {

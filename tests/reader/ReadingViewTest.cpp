@@ -38,6 +38,7 @@ protected:
         view.StoryAuthor = L"林深";
         World().sites.ResetStats();
     }
+    void TearDown() override { view.Shutdown(); }
     std::wstring Id(size_t i) { return view.Chapters.at(i).ChapterID; }
     void ShowContentPage() { view.shown = UriOfPath(GetContentPagePath()); }
 
@@ -104,6 +105,7 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     again.SavePositionOnClose();
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.VScrollBarPos, 77);
+    again.Shutdown();
 }
 
 TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureText) {

@@ -5,7 +5,9 @@
 #include <httplib.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "base/Paths.h"
 #include "database/BookPaths.h"
@@ -64,6 +66,7 @@ protected:
             [&] { return view->GetWebView() != nullptr && view->GetPos().right > 0; }, 5000));
     }
     void TearDown() override {
+        if (view) view->Shutdown();
         if (window && platform::IsWindow(window->Handle()))
             platform::DestroyWindow(window->Handle());
         testsupport::Idle(50);
@@ -164,6 +167,7 @@ TEST_F(ReadingPages, ASitePageCannotReachTheProgram) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     view->PreferCache = true;
     testing::WriteCachedChapter(kSite, kBook, L"1", L"t");
     view->OpenChapter(kSite, kBook, L"1");
