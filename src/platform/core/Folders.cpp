@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+
 #include "platform/core/FileSystem.h"
 
 namespace Korvane::platform {
@@ -85,6 +88,53 @@ std::wstring RuntimeFolder() {
         folder = L"/tmp/qelvo-" + std::to_wstring(geteuid());
     }
     return PrivateFolder(folder) ? folder : std::wstring();
+}
+
+namespace {
+
+// The value of XDG_DESKTOP_DIR in a user-dirs.dirs file: a quoted path,
+// "$HOME/..." or absolute. Empty when the file has none.
+std::wstring DesktopFromUserDirs(const std::wstring& file, const std::wstring& home) {
+    std::ifstream in(ToNativePath(file));
+    std::string line;
+    std::string value;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 16, "XDG_DESKTOP_DIR=") != 0) continue;
+        value = line.substr(start + 16);
+    }
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        value.pop_back();
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
+    value = value.substr(1, value.size() - 2);
+    std::wstring path;
+    if (value.compare(0, 5, "$HOME") == 0) {
+        if (home.empty()) return {};
+        path = home + FromNativePath(value.substr(5));
+    } else if (!value.empty() && value.front() == '/') {
+        path = FromNativePath(value);
+    }
+    return WithoutTrailingSlashes(path);
+}
+
+bool IsFolder(const std::wstring& path) {
+    struct stat st {};
+    return !path.empty() && stat(ToNativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::wstring DesktopFolder() {
+    const std::wstring home = WithoutTrailingSlashes(Env("HOME"));
+    std::wstring config = Env("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty()) config = home + L"/.config";
+    if (!config.empty()) {
+        const std::wstring desktop =
+            DesktopFromUserDirs(WithoutTrailingSlashes(config) + L"/user-dirs.dirs", home);
+        // xdg-user-dir gives the home folder for a desktop set to it.
+        if (IsFolder(desktop)) return desktop;
+    }
+    return home;
 }
 
 }  // namespace Korvane::platform

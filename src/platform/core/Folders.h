@@ -23,4 +23,9 @@ std::wstring ProgramFolder();
 // no access for others (a link, another owner, or group/other bits set).
 std::wstring RuntimeFolder();
 
+// The user's desktop folder as xdg-user-dir names it: XDG_DESKTOP_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs) when that
+// folder exists, else $HOME. Empty when neither is known.
+std::wstring DesktopFolder();
+
 }  // namespace Korvane::platform

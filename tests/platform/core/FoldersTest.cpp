@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "platform/core/ChildProcess.h"
@@ -48,6 +50,47 @@ TEST(FoldersTest, DataFolderFromTheEnvironment) {
     }
     setenv("HOME", savedHome.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
+}
+
+TEST(FoldersTest, DesktopFolderFromTheUserDirsFileElseHome) {
+    TestTempDir dir;
+    const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    const std::string base = dir.N();
+    fs::create_directories(base + "/home/Schreibtisch");
+    fs::create_directories(base + "/elsewhere");
+    fs::create_directories(base + "/config");
+    struct Case {
+        std::optional<std::string> config;  // XDG_CONFIG_HOME
+        std::string dirsFile;               // written into <config>/user-dirs.dirs; none if empty
+        std::string expected;
+    };
+    const std::string home = base + "/home";
+    const Case cases[] = {
+        {base + "/config", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", home + "/Schreibtisch"},
+        {base + "/config", "XDG_DESKTOP_DIR=\"" + base + "/elsewhere/\"\n", base + "/elsewhere"},
+        // A desktop that does not exist, a line without quotes, no file: home.
+        {base + "/config", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", home},
+        {base + "/config", "XDG_DESKTOP_DIR=$HOME/Schreibtisch\n", home},
+        {base + "/config", "", home},
+        // Without XDG_CONFIG_HOME the file is read from ~/.config.
+        {std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", home + "/Schreibtisch"},
+    };
+    setenv("HOME", home.c_str(), 1);
+    for (const Case& c : cases) {
+        SetOrUnset("XDG_CONFIG_HOME", c.config);
+        const std::string folder = c.config ? *c.config : home + "/.config";
+        fs::create_directories(folder);
+        fs::remove(folder + "/user-dirs.dirs");
+        if (!c.dirsFile.empty()) {
+            FILE* f = fopen((folder + "/user-dirs.dirs").c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            fputs(c.dirsFile.c_str(), f);
+            fclose(f);
+        }
+        EXPECT_EQ(fs::path(DesktopFolder()).string(), c.expected) << c.dirsFile;
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(FoldersTest, EnsureDataFolderMakesAPrivateFolder) {
