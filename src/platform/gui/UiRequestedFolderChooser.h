@@ -9,7 +9,9 @@ namespace Korvane::platform {
 
 // Shows a modal folder chooser titled `title` while `owner` (may be null) is
 // disabled. True with the chosen folder's path in *path; false when the user
-// cancels or the window system has no display (the offscreen backend).
-bool ChooseFolder(HWindow owner, const std::wstring& title, std::wstring* path);
+// cancels or the window system has no display (the offscreen backend). The
+// chooser opens in `initial` when that names a folder.
+bool ChooseFolder(HWindow owner, const std::wstring& title, std::wstring* path,
+                  const std::wstring& initial = {});
 
 }  // namespace Korvane::platform
