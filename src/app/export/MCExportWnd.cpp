@@ -234,9 +234,9 @@ void MCExportWnd::WatchChapterList() {
         listPercent = ListPercent;
     }
     if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) {
-        status->SetText(listPercent < 100 ? L"正在更新章节，总进度完成" +
-                                                std::to_wstring(listPercent) + L"%..."
-                                          : std::wstring(L"章节更新完成!"));
+        status->SetText(listPercent < 100
+                            ? L"正在更新章节，总进度完成" + std::to_wstring(listPercent) + L"%..."
+                            : std::wstring(L"章节更新完成!"));
     }
     if (listPercent > 99) {
         p::KillTimer(window_, kTimerChapterList);
@@ -246,8 +246,8 @@ void MCExportWnd::WatchChapterList() {
 }
 
 void MCExportWnd::OnComboItemSelected(ZRNotifyMsg& msg) {
-    auto* combo = msg.sender ? static_cast<ZRCombo*>(msg.sender->GetInterface(UICLASS_COMBO))
-                             : nullptr;
+    auto* combo =
+        msg.sender ? static_cast<ZRCombo*>(msg.sender->GetInterface(UICLASS_COMBO)) : nullptr;
     if (!combo) return;
     const int index = static_cast<int>(msg.wParam);
     if (index < 0 || index >= combo->GetItemCount()) return;
@@ -284,7 +284,8 @@ void MCExportWnd::StartExport() {
     if (exportRequested_ || ExportThread || (next && !next->IsEnabled())) return;
     if (next) next->SetEnabled(false);
     if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) status->SetText(L"");
-    if (ZRControl* page = paintManager.FindControlById(kIdExportChoicePage)) page->SetVisible(false);
+    if (ZRControl* page = paintManager.FindControlById(kIdExportChoicePage))
+        page->SetVisible(false);
     if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
         page->SetVisible(true);
     }

@@ -100,7 +100,8 @@ std::wstring DesktopFromUserDirs(const std::wstring& file, const std::wstring& h
     std::string value;
     while (std::getline(in, line)) {
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, 16, "XDG_DESKTOP_DIR=") != 0) continue;
+        if (start == std::string::npos || line.compare(start, 16, "XDG_DESKTOP_DIR=") != 0)
+            continue;
         value = line.substr(start + 16);
     }
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))

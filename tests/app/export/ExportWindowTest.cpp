@@ -55,9 +55,11 @@ void AddCachedBook(const std::string& storyId, int count, const std::string& tit
     book.author = "某人";
     book.intro = "<p>简介</p>";
     std::string text;
-    for (int line = 0; line < 40; ++line) text += "\u3000\u3000这一行是正文，用来让章节有些长度。<br />";
+    for (int line = 0; line < 40; ++line)
+        text += "\u3000\u3000这一行是正文，用来让章节有些长度。<br />";
     for (int i = 0; i < count; ++i) {
-        book.chapters.push_back({"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", text});
+        book.chapters.push_back(
+            {"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", text});
     }
     AddBook(book);
 }
@@ -121,9 +123,7 @@ protected:
         RunCommand("import -window root " + Quote(std::string(TOMEL_ARTEFACTS_DIR) + "/" + name) +
                    " 2>&1");
     }
-    static bool Finished(MCExportWnd* window) {
-        return Id(window, kIdExportDone)->IsVisible();
-    }
+    static bool Finished(MCExportWnd* window) { return Id(window, kIdExportDone)->IsVisible(); }
 };
 
 TEST_F(ExportWindowTest, ExportsTheBookFromTheChosenChapterWithItsProgressShown) {
@@ -132,8 +132,8 @@ TEST_F(ExportWindowTest, ExportsTheBookFromTheChosenChapterWithItsProgressShown)
     MCExportWnd* window = Open("wnd1");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(p::GetClassName(window->GetHWND()), L"ExportWnd");
-    EXPECT_EQ(Id(window, 101)->GetText(), L"小说导出：窗口导出  来源站点：" +
-                                              MCBookDataBase::Instance().GetSiteName(L"hand"));
+    EXPECT_EQ(Id(window, 101)->GetText(),
+              L"小说导出：窗口导出  来源站点：" + MCBookDataBase::Instance().GetSiteName(L"hand"));
     auto* combo = static_cast<ZRCombo*>(Id(window, kIdExportStartCombo));
     ASSERT_EQ(combo->GetItemCount(), 2000);
     EXPECT_EQ(combo->GetCurSel(), 0);
@@ -155,7 +155,8 @@ TEST_F(ExportWindowTest, ExportsTheBookFromTheChosenChapterWithItsProgressShown)
     EXPECT_FALSE(Id(window, kIdExportNext)->IsEnabled());
     auto* bar = static_cast<ZRProgress*>(Id(window, kIdExportProgressBar));
     // The progress as the timer shows it while the exporter works.
-    ASSERT_TRUE(PumpUntil([&] { return (bar->GetValue() > 10 && !Finished(window)) || Finished(window); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return (bar->GetValue() > 10 && !Finished(window)) || Finished(window); }));
     if (!Finished(window)) {
         EXPECT_NE(Id(window, kIdExportProgressText)->GetText(), L"");
         Screenshot("export-progress.png");

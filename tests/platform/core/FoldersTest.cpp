@@ -66,7 +66,8 @@ TEST(FoldersTest, DesktopFolderFromTheUserDirsFileElseHome) {
     };
     const std::string home = base + "/home";
     const Case cases[] = {
-        {base + "/config", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", home + "/Schreibtisch"},
+        {base + "/config", "# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+         home + "/Schreibtisch"},
         {base + "/config", "XDG_DESKTOP_DIR=\"" + base + "/elsewhere/\"\n", base + "/elsewhere"},
         // A desktop that does not exist, a line without quotes, no file: home.
         {base + "/config", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", home},
