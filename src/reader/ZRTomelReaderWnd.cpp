@@ -1,5 +1,6 @@
 #include "reader/ZRTomelReaderWnd.h"
 
+#include "app/export/MCExportWnd.h"
 #include "app/link/MCLink.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
@@ -404,6 +405,11 @@ void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {
 
 void ZRTomelReaderWnd::ReloadChapterList() {
     platform::PostMessage(window_, kMsgReloadChapters, 0, 0);
+}
+
+void ZRTomelReaderWnd::ExportBook(const std::wstring& siteId, const std::wstring& storyId) {
+    if (siteId.empty() || storyId.empty()) return;
+    OpenExportWindow(storyId, siteId, window_, kReaderExportLayout);
 }
 
 void ZRTomelReaderWnd::EnableRefresh(bool on) {

@@ -87,6 +87,8 @@ public:
     void FullScreen() override { SetFullScreen(true); }
     void QuitFullScreen() override { SetFullScreen(false); }
     void EnableRefresh(bool on) override;
+    // The export window of the book, from the reader's own layout.
+    void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
 
     ZRTomelReaderWeb* View = nullptr;
     platform::Rect NormalRect;
