@@ -234,14 +234,14 @@ TEST_F(ExportWindowTest, AFolderItCannotWriteIsReportedAsFailure) {
 TEST_F(ExportWindowTest, OneWindowPerBook) {
     AddCachedBook("wnd4", 2, "甲书");
     AddCachedBook("wnd5", 2, "乙书");
+    AddCachedBook("WND4", 2, "丙书");
     MCExportWnd* first = Open("wnd4");
     ASSERT_NE(first, nullptr);
     OpenExportWindow(L"wnd4", L"hand", nullptr);
     Pump();
     EXPECT_EQ(GetExportWindows().size(), 1u);
     // The pair is compared exactly.
-    OpenExportWindow(L"WND4", L"hand", nullptr);
-    Pump();
+    EXPECT_NE(Open("WND4"), nullptr);
     EXPECT_EQ(GetExportWindows().size(), 2u);
     MCExportWnd* second = Open("wnd5");
     ASSERT_NE(second, nullptr);
