@@ -189,10 +189,11 @@ TEST_F(ExportWindowTest, CancelHalfWayLeavesNoFile) {
     Id(window, kIdExportFolderEdit)->SetText(folder);
     Click(window, kIdExportEpubOption);
     Click(window, kIdExportNext);
-    auto* bar = static_cast<ZRProgress*>(Id(window, kIdExportProgressBar));
-    ASSERT_TRUE(PumpUntil([&] { return bar->GetValue() > 0 || Finished(window); }));
+    // Cancelled once the exporter is at work.
+    ASSERT_TRUE(PumpUntil([&] { return window->IsExportRunning() || Finished(window); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_FALSE(Finished(window)) << "the export ended before it could be cancelled";
-    EXPECT_TRUE(window->IsExportRunning());
+    ASSERT_TRUE(window->IsExportRunning());
     Click(window, kIdExportCancel);  // the window waits for the thread to stop
     EXPECT_TRUE(GetExportWindows().empty());
     EXPECT_TRUE(FilesIn(folder).empty());
