@@ -1,12 +1,11 @@
 #include "database/MCBookDataBase.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 
 #include "base/Strings.h"
 #include "database/RowReading.h"
 #include "database/StatementHelpers.h"
+#include "platform/core/FileSystem.h"
 
 namespace Korvane {
 
@@ -37,14 +36,13 @@ MCBookDataBase& MCBookDataBase::Instance() {
     return instance;
 }
 
+bool MakeDatabasePrivate(const std::wstring& path) {
+    return platform::SetFileMode(path, 0600);
+}
+
 void MCBookDataBase::Open(const std::wstring& path) {
     if (!m_db.Open(path)) return;
-    // The user's database is private to the user, and never read-only.
-    std::error_code ec;
-    std::filesystem::permissions(
-        std::filesystem::path(path),
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace, ec);
+    MakeDatabasePrivate(path);
     m_semaphore.BindToDatabase(path);
 }
 

@@ -15,6 +15,10 @@
 
 namespace Korvane {
 
+// Makes the user's database file private to the user and writable by its
+// owner (mode 0600).
+bool MakeDatabasePrivate(const std::wstring& path);
+
 class MCBookDataBase {
 public:
     MCBookDataBase();

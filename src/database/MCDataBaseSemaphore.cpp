@@ -1,7 +1,5 @@
 #include "database/MCDataBaseSemaphore.h"
 
-#include <filesystem>
-
 namespace Korvane {
 
 MCDataBaseSemaphore::MCDataBaseSemaphore() = default;
@@ -9,9 +7,12 @@ MCDataBaseSemaphore::MCDataBaseSemaphore() = default;
 MCDataBaseSemaphore::~MCDataBaseSemaphore() = default;
 
 std::wstring MCDataBaseSemaphore::LockFilePath(const std::wstring& databasePath) {
-    std::filesystem::path folder = std::filesystem::path(databasePath).parent_path();
-    if (folder.empty()) folder = L".";
-    return (folder / (std::wstring(kName) + L".lock")).wstring();
+    // The folder part, as written: everything before the last '/'.
+    const std::size_t slash = databasePath.rfind(L'/');
+    std::wstring folder = slash == std::wstring::npos ? L"." : databasePath.substr(0, slash);
+    if (folder.empty()) folder = L"/";  // a database at the root
+    if (folder.back() != L'/') folder += L'/';
+    return folder + kName + L".lock";
 }
 
 bool MCDataBaseSemaphore::BindToDatabase(const std::wstring& databasePath) {

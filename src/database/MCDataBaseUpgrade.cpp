@@ -3,8 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "base/Paths.h"
 #include "base/Strings.h"
@@ -22,15 +20,6 @@ namespace {
 
 void Report(const char* text) {
     std::printf("%s\n", text);
-}
-
-// Private to the user and writable by its owner.
-void MakePrivate(const std::wstring& path) {
-    std::error_code ec;
-    std::filesystem::permissions(
-        std::filesystem::path(path),
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace, ec);
 }
 
 // Copies the template into place without ever showing a half-written file.
@@ -100,7 +89,8 @@ void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade) {
 
     if (!platform::PathExists(upgrade.userDataBasePath) && !upgrade.templateDataBasePath.empty())
         CopyTemplate(upgrade.templateDataBasePath, upgrade.userDataBasePath);
-    if (platform::PathExists(upgrade.userDataBasePath)) MakePrivate(upgrade.userDataBasePath);
+    if (platform::PathExists(upgrade.userDataBasePath))
+        MakeDatabasePrivate(upgrade.userDataBasePath);
 
     MCSqlite user;
     if (user.OpenReadOnly(upgrade.userDataBasePath)) {

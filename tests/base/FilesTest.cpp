@@ -6,6 +6,7 @@
 
 #include "base/Files.h"
 #include "platform/core/TestTempDir.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -14,7 +15,7 @@ using testing::TestTempDir;
 namespace fs = std::filesystem;
 
 std::string N(const std::wstring& w) {
-    return fs::path(w).string();
+    return tomel_test::NativePath(w).string();
 }
 
 TEST(FilesExistTest, QuotesAndTrailingSeparatorsAreIgnored) {
@@ -135,7 +136,7 @@ TEST(FilesTreeTest, DeleteFolderOfTheCurrentFolderMovesToItsParent) {
     EXPECT_EQ(DeleteFolder(dir.W("work")), 2u);
     std::wstring current;
     ASSERT_TRUE(GetCurrentFolder(current));
-    EXPECT_EQ(fs::path(current), dir.Path());
+    EXPECT_EQ(tomel_test::NativePath(current), dir.Path());
     fs::current_path(before);
 }
 
@@ -210,16 +211,16 @@ TEST(FilesTempTest, TemporaryFilesAreOwnedAndDeleted) {
     {
         ZRTempFile temp;
         ASSERT_TRUE(temp.Create(first));
-        EXPECT_EQ(fs::path(first).parent_path(), dir.Path() / "tmp");
-        EXPECT_EQ(fs::path(first).filename().string().rfind("MC~", 0), 0u);
+        EXPECT_EQ(tomel_test::NativePath(first).parent_path(), dir.Path() / "tmp");
+        EXPECT_EQ(tomel_test::NativePath(first).filename().string().rfind("MC~", 0), 0u);
         EXPECT_TRUE(FileExists(first));
         ASSERT_TRUE(temp.CreateWithPrefix(L"up~", second));
         EXPECT_FALSE(FileExists(first));
         EXPECT_TRUE(FileExists(second));
-        fs::permissions(second, fs::perms::owner_read);
+        fs::permissions(tomel_test::NativePath(second), fs::perms::owner_read);
         ZRTempFile other;
         ASSERT_TRUE(other.CreateIn(dir.W(), L"MC~", third));
-        EXPECT_EQ(fs::path(third).parent_path(), dir.Path());
+        EXPECT_EQ(tomel_test::NativePath(third).parent_path(), dir.Path());
     }
     EXPECT_FALSE(FileExists(second));
     EXPECT_FALSE(FileExists(third));

@@ -6,6 +6,7 @@
 
 #include "base/Paths.h"
 #include "platform/core/TestTempDir.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -59,7 +60,8 @@ TEST(PathsTest, NoDataFolderMeansEveryDataNameIsEmpty) {
 }
 
 TEST(PathsTest, ProgramNamesHangOffTheProgramFolder) {
-    const std::wstring folder = fs::canonical("/proc/self/exe").parent_path().wstring() + L"/";
+    const std::wstring folder =
+        tomel_test::WidePath(fs::canonical("/proc/self/exe").parent_path()) + L"/";
     EXPECT_EQ(GetProgramFolder(), folder);
     EXPECT_EQ(GetMainProgramPath(), folder + L"tomel");
     EXPECT_EQ(GetReaderProgramPath(), folder + L"tomelreader");

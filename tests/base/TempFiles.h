@@ -1,5 +1,5 @@
-// A fresh folder under /tmp for one test, removed afterwards, with a helper
-// that writes a file into it and gives the file's path as wide text.
+// A fresh folder under the temporary folder ($TMPDIR, else /tmp) for one test, removed afterwards,
+// with a helper that writes a file into it and gives the file's path as wide text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ namespace tomel_test {
 class TempFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/tomel-base-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
+        std::string name = (std::filesystem::temp_directory_path() / "tomel-base-XXXXXX").string();
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
         dir_ = name;
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }

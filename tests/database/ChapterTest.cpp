@@ -9,6 +9,7 @@
 #include "base/Md5.h"
 #include "database/BookPaths.h"
 #include "database/MCSettings.h"
+#include "support/TestPaths.h"
 
 namespace Korvane::test {
 namespace {
@@ -188,7 +189,7 @@ protected:
         else
             unsetenv("TOMEL_DATA_DIR");
     }
-    std::wstring Data() const { return m_folder.Path().wstring(); }
+    std::wstring Data() const { return tomel_test::WidePath(m_folder.Path()); }
 
     TempFolder m_folder;
     std::string m_oldDataDir;
@@ -222,10 +223,10 @@ TEST_F(DataFolderTest, DownloadFolderFromSettings) {
 
 TEST_F(DataFolderTest, ChapterAndCoverPathsCreateTheBookFolder) {
     const std::wstring folder = Data() + L"/Book/" + MakeBookKey(L"1", L"23") + L"/";
-    EXPECT_FALSE(fs::exists(fs::path(folder)));
+    EXPECT_FALSE(fs::exists(tomel_test::NativePath(folder)));
     EXPECT_EQ(ChapterTextPath(L"1", L"23", L"100"), folder + Md5HexOfString(L"100") + L".txt");
     EXPECT_EQ(Md5HexOfString(L"100"), L"F899139DF5E1059396431415E770C6DD");
-    EXPECT_TRUE(fs::is_directory(fs::path(folder)));
+    EXPECT_TRUE(fs::is_directory(tomel_test::NativePath(folder)));
     EXPECT_EQ(GetBookCoverPath(L"1", L"23"), folder + L"cover.jpg");
     EXPECT_EQ(GetBookCoverPath(L"1", L"23"), folder + L"cover.jpg");
 

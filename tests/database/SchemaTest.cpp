@@ -44,7 +44,7 @@ TEST(SchemaTest, FreshDatabaseGetsEveryTableWithItsText) {
         "<null>\n");
     EXPECT_EQ(ShellQuery(path, "pragma integrity_check;"), "ok\n");
     // Private to the user.
-    EXPECT_EQ(fs::status(fs::path(path)).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(tomel_test::NativePath(path)).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
 }
 

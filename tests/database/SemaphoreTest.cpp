@@ -61,7 +61,7 @@ TEST(SemaphoreTest, TwoObjectsOnOneDatabaseExcludeEachOther) {
     first.Open(path);
     second.Open(path);
     first.EnsureTables();
-    EXPECT_TRUE(fs::exists(fs::path(MCDataBaseSemaphore::LockFilePath(path))));
+    EXPECT_TRUE(fs::exists(tomel_test::NativePath(MCDataBaseSemaphore::LockFilePath(path))));
     EXPECT_TRUE(first.Semaphore().CrossProcess());
 
     std::atomic<bool> saved{false};

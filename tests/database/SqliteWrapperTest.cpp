@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "database/MCSqlite.h"
+#include "support/TestPaths.h"
 
 namespace Korvane::test {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean) {
     int open = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
-        if (std::filesystem::read_symlink(entry.path(), ec).wstring() == m_path) ++open;
+        if (tomel_test::WidePath(std::filesystem::read_symlink(entry.path(), ec)) == m_path) ++open;
     }
     EXPECT_EQ(open, 0) << "the database file is still open";
 }

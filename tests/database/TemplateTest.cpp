@@ -10,7 +10,7 @@ namespace {
 #ifdef TOMEL_FIXTURE_TEMPLATE_DB
 TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables) {
     const std::wstring templ = Wide(TOMEL_FIXTURE_TEMPLATE_DB);
-    ASSERT_TRUE(fs::exists(fs::path(templ)));
+    ASSERT_TRUE(fs::exists(tomel_test::NativePath(templ)));
     TempFolder folder;
     const std::wstring made = folder.File("made.dll");
     {
@@ -70,7 +70,7 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
         {R"({"sites":[)", false},
     };
     for (const auto& c : cases) {
-        std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << c.text;
+        std::ofstream(tomel_test::NativePath(path), std::ios::binary | std::ios::trunc) << c.text;
         std::vector<MCSiteRule> rules;
         std::string error;
         EXPECT_EQ(ReadSiteRulesFile(path, rules, error), c.ok) << c.text;
@@ -79,7 +79,8 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
         else
             EXPECT_FALSE(error.empty()) << c.text;
     }
-    std::ofstream(fs::path(path), std::ios::binary | std::ios::trunc) << cases[0].text;
+    std::ofstream(tomel_test::NativePath(path), std::ios::binary | std::ios::trunc)
+        << cases[0].text;
     std::vector<MCSiteRule> rules;
     std::string error;
     ASSERT_TRUE(ReadSiteRulesFile(path, rules, error));
@@ -92,14 +93,14 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
 TEST(TemplateTest, GeneratorReplacesAnOldFileWhole) {
     TempFolder folder;
     const std::wstring out = folder.File("idata.dll");
-    std::ofstream(fs::path(out)) << "not a database";
+    std::ofstream(tomel_test::NativePath(out)) << "not a database";
     MCSiteRule rule;
     rule.SiteID = L"a";
     rule.SiteName = L"甲";
     ASSERT_TRUE(CreateTemplateDatabase(out, {rule}, 61));
     EXPECT_EQ(PyQuery(out, "select SiteID, SiteName from Site"), "a|甲\n");
     EXPECT_EQ(PyQuery(out, "select ParamValue from HTMLParam"), "61\n");
-    EXPECT_FALSE(fs::exists(fs::path(out + L".part")));
+    EXPECT_FALSE(fs::exists(tomel_test::NativePath(out + L".part")));
     // Two rules with one id cannot both be stored: nothing is written.
     EXPECT_FALSE(CreateTemplateDatabase(out, {rule, rule}, 62));
     EXPECT_EQ(PyQuery(out, "select ParamValue from HTMLParam"), "61\n");

@@ -12,6 +12,7 @@
 
 #include "database/MCBookDataBase.h"
 #include "platform/core/Text.h"
+#include "support/TestPaths.h"
 
 namespace Korvane::test {
 
@@ -33,7 +34,7 @@ public:
         fs::remove_all(m_path, ec);
     }
     const fs::path& Path() const { return m_path; }
-    std::wstring File(const std::string& name) const { return (m_path / name).wstring(); }
+    std::wstring File(const std::string& name) const { return tomel_test::WidePath(m_path / name); }
 
 private:
     fs::path m_path;

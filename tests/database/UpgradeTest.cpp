@@ -26,10 +26,10 @@ protected:
     }
 
     void MakeTemplate(int version) {
-        fs::remove(fs::path(m_upgrade.templateDataBasePath));
+        fs::remove(tomel_test::NativePath(m_upgrade.templateDataBasePath));
         ASSERT_TRUE(CreateTemplateDatabase(m_upgrade.templateDataBasePath,
                                            {Rule(L"s1", L"站一"), Rule(L"s2", L"站二")}, version));
-        fs::permissions(fs::path(m_upgrade.templateDataBasePath),
+        fs::permissions(tomel_test::NativePath(m_upgrade.templateDataBasePath),
                         fs::perms::owner_read | fs::perms::group_read);
     }
 
@@ -88,7 +88,8 @@ TEST_F(UpgradeTest, MissingDatabaseIsCopiedFromTheTemplate) {
     EXPECT_EQ(m_upgrade.userVersion, 60);
     EXPECT_EQ(m_upgrade.templateVersion, 60);
     EXPECT_EQ(Md5HexOfFile(m_upgrade.userDataBasePath), templateDigest);
-    EXPECT_EQ(fs::status(fs::path(m_upgrade.userDataBasePath)).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(tomel_test::NativePath(m_upgrade.userDataBasePath)).permissions() &
+                  fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(User("select SiteID, SiteName from Site order by SiteID"), "s1|站一\ns2|站二\n");
     // The template was only read.
@@ -111,7 +112,8 @@ TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
         book.SiteName = L"旧站";
         ASSERT_TRUE(db.SaveBook(book));
     }
-    fs::permissions(fs::path(m_upgrade.userDataBasePath), fs::perms::owner_read);  // read-only
+    fs::permissions(tomel_test::NativePath(m_upgrade.userDataBasePath),
+                    fs::perms::owner_read);  // read-only
     for (int run = 0; run < 2; ++run) {
         EXPECT_TRUE(UpgradeDatabase(m_upgrade)) << run;
         EXPECT_EQ(User("select SiteID, SiteName, ArticleURL from Site order by SiteID"),
@@ -120,7 +122,8 @@ TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
         EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "60\n");
     }
     EXPECT_EQ(m_upgrade.userVersion, 60);
-    EXPECT_EQ(fs::status(fs::path(m_upgrade.userDataBasePath)).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(tomel_test::NativePath(m_upgrade.userDataBasePath)).permissions() &
+                  fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(User("select count(*) from pragma_table_info('Site')"), "29\n");
     EXPECT_EQ(ShellQuery(m_upgrade.userDataBasePath, "pragma integrity_check;"), "ok\n");
@@ -238,10 +241,52 @@ TEST_F(UpgradeTest, DatabaseWithoutVersionOrOldTablesIsBroughtUpToDate) {
 }
 
 TEST_F(UpgradeTest, MissingTemplateChangesNothing) {
-    fs::remove(fs::path(m_upgrade.templateDataBasePath));
+    fs::remove(tomel_test::NativePath(m_upgrade.templateDataBasePath));
     EXPECT_TRUE(UpgradeDatabase(m_upgrade));
-    EXPECT_FALSE(fs::exists(fs::path(m_upgrade.templateDataBasePath)));
-    EXPECT_FALSE(fs::exists(fs::path(m_upgrade.userDataBasePath)));
+    EXPECT_FALSE(fs::exists(tomel_test::NativePath(m_upgrade.templateDataBasePath)));
+    EXPECT_FALSE(fs::exists(tomel_test::NativePath(m_upgrade.userDataBasePath)));
+}
+
+// A data folder whose name holds Chinese letters and a blank, as a user's
+// home folder may: the template is copied, upgraded, opened and locked there.
+TEST(UpgradeInChineseFolderTest, DatabaseIsCopiedUpgradedAndOpened) {
+    TempFolder folder;
+    const fs::path root = folder.Path() / "书架 测试";
+    fs::create_directories(root / "程序");
+    fs::create_directories(root / "用户 数据");
+    MCDataBaseUpgrade upgrade;
+    upgrade.templateDataBasePath = tomel_test::WidePath(root / "程序" / "idata.dll");
+    upgrade.userDataBasePath = tomel_test::WidePath(root / "用户 数据" / "idata.dll");
+    ASSERT_TRUE(CreateTemplateDatabase(upgrade.templateDataBasePath, {Rule(L"s1", L"站一")}, 60));
+    EXPECT_TRUE(UpgradeDatabase(upgrade));
+    EXPECT_EQ(fs::status(root / "用户 数据" / "idata.dll").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    {
+        MCBookDataBase db;
+        db.Open(upgrade.userDataBasePath);
+        ASSERT_TRUE(db.Connection().Connected());
+        EXPECT_TRUE(db.Semaphore().CrossProcess());
+        db.EnsureTables();
+        db.SetDataBaseVersion(L"57");
+        MCBookRecord book;
+        book.SiteID = L"s1";
+        book.StoryID = L"b";
+        book.StoryName = L"书名";
+        ASSERT_TRUE(db.SaveBook(book));
+    }
+    EXPECT_TRUE(fs::exists(root / "用户 数据" / "qelvo@TomelSemaphore.lock"));
+    ASSERT_TRUE(CreateTemplateDatabase(upgrade.templateDataBasePath + L".new",
+                                       {Rule(L"s1", L"新站一"), Rule(L"s2", L"站二")}, 61));
+    fs::remove(root / "程序" / "idata.dll");
+    fs::rename(root / "程序" / "idata.dll.new", root / "程序" / "idata.dll");
+    EXPECT_TRUE(UpgradeDatabase(upgrade));
+    EXPECT_EQ(PyQuery(upgrade.userDataBasePath,
+                      "select ParamValue from HTMLParam where ParamName='Version'"),
+              "61\n");
+    EXPECT_EQ(
+        PyQuery(upgrade.userDataBasePath, "select SiteID, SiteName from Site order by SiteID"),
+        "s1|新站一\ns2|站二\n");
+    EXPECT_EQ(PyQuery(upgrade.userDataBasePath, "select StoryName from Book"), "书名\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "database/BookPaths.h"
 #include "reader/ReaderPaths.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -48,7 +49,7 @@ TEST(ReaderPaths, PagePathsFollowTheDataFolderAndCoverNeedsTheFile) {
         fs::temp_directory_path() / ("tomel-reader-paths-" + std::to_string(getpid()));
     fs::create_directories(root);
     setenv("TOMEL_DATA_DIR", root.c_str(), 1);
-    const std::wstring data = root.wstring() + L"/";
+    const std::wstring data = tomel_test::WidePath(root) + L"/";
     EXPECT_EQ(GetContentPagePath(), data + L"model/content.html");
     EXPECT_EQ(GetChapterListPagePath(), data + L"model/list2.html");
     EXPECT_EQ(GetLoadingPagePath(), data + L"model/loading.html");

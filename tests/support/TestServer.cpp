@@ -45,16 +45,21 @@ const TestCa& TestCa::Get() {
             std::fclose(f);
         }
         const std::string q = " 2>/dev/null >/dev/null";
+        // The folder may hold blanks and non-ASCII letters: every path is quoted.
+        const auto quoted = [](const std::string& path) { return "'" + path + "'"; };
         const std::string cmds[] = {
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
-                d + "/ca.key -out " + c.caCert + " -days 2 -subj /CN=TomelTestCA" +
+                quoted(d + "/ca.key") + " -out " + quoted(c.caCert) +
+                " -days 2 -subj /CN=TomelTestCA" +
                 " -addext basicConstraints=critical,CA:TRUE -addext "
                 "keyUsage=critical,keyCertSign,cRLSign" +
                 q,
             "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " +
-                c.serverKey + " -out " + d + "/server.csr -subj /CN=127.0.0.1" + q,
-            "openssl x509 -req -in " + d + "/server.csr -CA " + c.caCert + " -CAkey " + d +
-                "/ca.key -CAcreateserial -out " + c.serverCert + " -days 2 -extfile " + ext + q,
+                quoted(c.serverKey) + " -out " + quoted(d + "/server.csr") +
+                " -subj /CN=127.0.0.1" + q,
+            "openssl x509 -req -in " + quoted(d + "/server.csr") + " -CA " + quoted(c.caCert) +
+                " -CAkey " + quoted(d + "/ca.key") + " -CAcreateserial -out " +
+                quoted(c.serverCert) + " -days 2 -extfile " + quoted(ext) + q,
         };
         for (const auto& cmd : cmds) {
             if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl failed: " + cmd);

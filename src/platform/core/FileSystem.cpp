@@ -520,6 +520,11 @@ bool MakeWritable(const std::wstring& path) {
     return chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
+bool SetFileMode(const std::wstring& path, uint32_t mode) {
+    const std::string native = ToNativePath(path);
+    return !native.empty() && chmod(native.c_str(), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
 uint64_t RemoveTree(const std::wstring& path) {
     std::string native = StripTrailingSlashes(ToNativePath(path));
     if (native.empty()) {

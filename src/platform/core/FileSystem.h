@@ -77,6 +77,8 @@ bool RemoveEmptyDirectory(const std::wstring& path);
 bool RemoveFile(const std::wstring& path);
 // Gives the owner write permission (the "read-only" attribute cleared).
 bool MakeWritable(const std::wstring& path);
+// Sets the permission bits of a file or folder (a final link is followed).
+bool SetFileMode(const std::wstring& path, uint32_t mode);
 // Removes a folder with everything below it and returns how many files,
 // links and folders were removed, the folder itself included. Symbolic links
 // are removed, never followed; entries that cannot be removed are skipped.

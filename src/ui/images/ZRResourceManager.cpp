@@ -1,10 +1,10 @@
 #include "ui/images/ZRResourceManager.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 #include "base/ZRResource.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Text.h"
 #include "ui/images/ZRImageCipher.h"
 
@@ -141,8 +141,7 @@ ZRImagePtr ZRResourceManager::LoadImageFile(const std::wstring& fileName,
                                             const std::wstring& baseFolder, std::uint32_t mask,
                                             bool encrypt) {
     std::wstring name = fileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(Narrow(name)), ec)) name = baseFolder + name;
+    if (!platform::PathExists(name)) name = baseFolder + name;
     std::vector<std::uint8_t> bytes;
     if (encrypt) {
         if (!ReadEncryptedImageFile(name, bytes) || bytes.empty()) return nullptr;

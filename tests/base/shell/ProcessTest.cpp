@@ -6,6 +6,7 @@
 #include "base/shell/ShellTestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Process.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -50,7 +51,7 @@ protected:
 TEST_F(ProcessTest, ArgumentsArriveAsGivenAndNothingRunsThroughAShell) {
     const fs::path out = dir_ / "args.txt";
     const std::vector<std::wstring> args = {
-        out.wstring(),
+        tomel_test::WidePath(out),
         L"plain",
         L"two words",
         L"$(touch pwned)",
@@ -61,7 +62,7 @@ TEST_F(ProcessTest, ArgumentsArriveAsGivenAndNothingRunsThroughAShell) {
         L"*",
     };
     platform::ChildProcess child;
-    ASSERT_TRUE(platform::StartProcess((dir_ / "record").wstring(), args, &child));
+    ASSERT_TRUE(platform::StartProcess(tomel_test::WidePath(dir_ / "record"), args, &child));
     int code = -1;
     ASSERT_TRUE(child.Wait(-1, &code));
     EXPECT_EQ(code, 7);
@@ -81,8 +82,8 @@ TEST_F(ProcessTest, ShellExecuteStartsExecutablesForTheKnownVerbs) {
                           Case{L"print", false}, Case{L"edit", false}}) {
         const fs::path out = dir_ / ("verb-" + platform::ToNativePath(c.verb) + ".txt");
         platform::ChildProcess child;
-        EXPECT_EQ(ShellExecuteProgram(&child, c.verb, (dir_ / "record").wstring(),
-                                      L"\"" + out.wstring() + L"\" -convertdb \"a b\""),
+        EXPECT_EQ(ShellExecuteProgram(&child, c.verb, tomel_test::WidePath(dir_ / "record"),
+                                      L"\"" + tomel_test::WidePath(out) + L"\" -convertdb \"a b\""),
                   c.started)
             << platform::ToNativePath(c.verb);
         if (!c.started) continue;
@@ -94,15 +95,17 @@ TEST_F(ProcessTest, ShellExecuteStartsExecutablesForTheKnownVerbs) {
     // Not executable, missing, a folder: nothing starts.
     WriteText(dir_ / "document.txt", "text");
     platform::ChildProcess child;
-    EXPECT_FALSE(ShellExecuteProgram(&child, L"open", (dir_ / "document.txt").wstring(), L""));
-    EXPECT_FALSE(ShellExecuteProgram(&child, L"open", (dir_ / "missing").wstring(), L""));
-    EXPECT_FALSE(ShellExecuteProgram(&child, L"open", dir_.path().wstring(), L""));
+    EXPECT_FALSE(
+        ShellExecuteProgram(&child, L"open", tomel_test::WidePath(dir_ / "document.txt"), L""));
+    EXPECT_FALSE(ShellExecuteProgram(&child, L"open", tomel_test::WidePath(dir_ / "missing"), L""));
+    EXPECT_FALSE(ShellExecuteProgram(&child, L"open", tomel_test::WidePath(dir_.path()), L""));
     EXPECT_FALSE(child.IsValid());
-    EXPECT_FALSE(platform::StartProcess((dir_ / "missing").wstring(), {}));
+    EXPECT_FALSE(platform::StartProcess(tomel_test::WidePath(dir_ / "missing"), {}));
 
     // Elevation starts the program plainly and does not wait.
     const fs::path elevated = dir_ / "elevated.txt";
-    EXPECT_TRUE(RunElevated((dir_ / "record").wstring(), L"\"" + elevated.wstring() + L"\" /S"));
+    EXPECT_TRUE(RunElevated(tomel_test::WidePath(dir_ / "record"),
+                            L"\"" + tomel_test::WidePath(elevated) + L"\" /S"));
     ASSERT_TRUE(WaitForFile(elevated));
     EXPECT_EQ(ReadText(elevated), "/S\n");
 }
@@ -110,7 +113,7 @@ TEST_F(ProcessTest, ShellExecuteStartsExecutablesForTheKnownVerbs) {
 TEST_F(ProcessTest, WaitHonoursItsTimeLimit) {
     WriteScript(dir_ / "slow", "sleep 0.4\nexit 3\n");
     platform::ChildProcess child;
-    ASSERT_TRUE(platform::StartProcess((dir_ / "slow").wstring(), {}, &child));
+    ASSERT_TRUE(platform::StartProcess(tomel_test::WidePath(dir_ / "slow"), {}, &child));
     EXPECT_TRUE(child.IsValid());
     int code = 0;
     EXPECT_FALSE(child.Wait(20, &code));

@@ -8,6 +8,7 @@
 #include "base/shell/ShellTestSupport.h"
 #include "platform/core/Autostart.h"
 #include "platform/core/FileSystem.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(SettingsTest, ReadSectionSplitsAtTheFirstEqualsSign) {
     WriteText(dir_ / "update.ini",
               "[server]\r\na=b=c\r\n url = http://x/y?z=1 \r\nbare "
               "entry\r\n;comment\r\n[empty]\r\n[other]\r\nk=v\r\n");
-    ZRIniFile ini((dir_ / "update.ini").wstring());
+    ZRIniFile ini(tomel_test::WidePath(dir_ / "update.ini"));
     std::vector<std::wstring> keys = {L"old"};
     std::vector<std::wstring> values = {L"old"};
     EXPECT_EQ(ini.ReadSection(L"SERVER", keys, values), 3);
@@ -97,7 +98,7 @@ TEST_F(SettingsTest, ReadSectionSplitsAtTheFirstEqualsSign) {
     EXPECT_EQ(ini.ReadSection(L"empty", keys, values), 0);
     EXPECT_EQ(ini.ReadSection(L"missing", keys, values), 0);
     EXPECT_EQ(keys.size(), 3u);
-    ZRIniFile missing((dir_ / "none.ini").wstring());
+    ZRIniFile missing(tomel_test::WidePath(dir_ / "none.ini"));
     EXPECT_EQ(missing.ReadSection(L"server", keys, values), 0);
     EXPECT_EQ(values.size(), 3u);
 }

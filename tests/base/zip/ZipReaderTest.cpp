@@ -8,6 +8,7 @@
 #include "base/zip/ZRZip.h"
 #include "base/zip/ZipTestSupport.h"
 #include "platform/core/FileSystem.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -71,7 +72,9 @@ protected:
         ASSERT_EQ(RunPython(dir_, kPythonFixtures, {fixtures_.string()}, &out), 0) << out;
     }
 
-    std::wstring Fixture(const std::string& name) const { return (fixtures_ / name).wstring(); }
+    std::wstring Fixture(const std::string& name) const {
+        return tomel_test::WidePath(fixtures_ / name);
+    }
 
     static std::set<std::string> Listing(const fs::path& folder) {
         std::set<std::string> names;
@@ -125,9 +128,9 @@ TEST_F(ZipReaderTest, ListsAndExtractsAnArchiveMadeByPython) {
 
     const fs::path target = dir_ / "out";
     std::vector<std::wstring> names;
-    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", Fixture("py.zip")));
+    ASSERT_TRUE(UnzipToFolder(names, tomel_test::WidePath(target) + L"/", Fixture("py.zip")));
     ASSERT_EQ(names.size(), 8u);
-    EXPECT_EQ(names[1], target.wstring() + L"/folder/deflated.txt");
+    EXPECT_EQ(names[1], tomel_test::WidePath(target) + L"/folder/deflated.txt");
     EXPECT_TRUE(fs::is_directory(target / "folder"));
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "chapter text ";
@@ -163,7 +166,8 @@ TEST_F(ZipReaderTest, DosTimesAreLocalTimes) {
 
 TEST_F(ZipReaderTest, DataInFrontOfTheArchiveIsSkipped) {
     std::vector<std::wstring> names;
-    ASSERT_TRUE(UnzipToFolder(names, (dir_ / "front").wstring() + L"/", Fixture("front.zip")))
+    ASSERT_TRUE(
+        UnzipToFolder(names, tomel_test::WidePath(dir_ / "front") + L"/", Fixture("front.zip")))
         << GetZipReaderLastError();
     EXPECT_EQ(names.size(), 8u);
     EXPECT_EQ(ReadBytes(dir_ / "front" / "three.bin"), "abc");
@@ -181,7 +185,7 @@ TEST_F(ZipReaderTest, GoesBackToTheFirstEntryForAnEarlierIndex) {
         EXPECT_EQ(GetZipItem(zip, bad, &item), kZipErrorArgument);
         EXPECT_EQ(GetZipReaderLastError(), kZipErrorArgument);
     }
-    EXPECT_EQ(UnzipItem(zip->reader, 10, (dir_ / "x").wstring()), kZipErrorArgument);
+    EXPECT_EQ(UnzipItem(zip->reader, 10, tomel_test::WidePath(dir_ / "x")), kZipErrorArgument);
     EXPECT_EQ(GetZipItem(nullptr, 0, &item), kZipErrorArgument);
     EXPECT_EQ(CloseZipReader(zip), kZipOk);
     EXPECT_EQ(CloseZipReader(nullptr), kZipErrorArgument);
@@ -195,7 +199,7 @@ TEST_F(ZipReaderTest, EntryNamesThatLeaveTheTargetFolderAreRefused) {
         const fs::path target = parent / "target";
         fs::create_directories(target);
         std::vector<std::wstring> names;
-        EXPECT_FALSE(UnzipToFolder(names, target.wstring() + L"/", Fixture(name)));
+        EXPECT_FALSE(UnzipToFolder(names, tomel_test::WidePath(target) + L"/", Fixture(name)));
         EXPECT_EQ(GetZipReaderLastError(), kZipErrorOpen);
         // The good entry before it was written; nothing else anywhere.
         ASSERT_EQ(names.size(), 1u);
@@ -222,7 +226,7 @@ TEST_F(ZipReaderTest, ArchivesMadeByTheZipProgram) {
     ASSERT_EQ(RunCommand("cd " + Quote(dir_.str()) + " && zip -q -r cli.zip tree", &out), 0) << out;
 
     // zip's timestamp field carries the modification and access times.
-    ZRZipHandle* zip = ZipOpenForRead((dir_ / "cli.zip").wstring());
+    ZRZipHandle* zip = ZipOpenForRead(tomel_test::WidePath(dir_ / "cli.zip"));
     ASSERT_NE(zip, nullptr);
     ZRZipItem item;
     bool seen = false;
@@ -238,7 +242,8 @@ TEST_F(ZipReaderTest, ArchivesMadeByTheZipProgram) {
 
     std::vector<std::wstring> names;
     const fs::path target = dir_ / "cli";
-    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", (dir_ / "cli.zip").wstring()))
+    ASSERT_TRUE(UnzipToFolder(names, tomel_test::WidePath(target) + L"/",
+                              tomel_test::WidePath(dir_ / "cli.zip")))
         << GetZipReaderLastError();
     EXPECT_EQ(ReadBytes(target / "tree" / "a.txt"), ReadBytes(tree / "a.txt"));
     EXPECT_EQ(ReadBytes(target / "tree" / "sub" / "deeper" / "b.bin"),
@@ -257,7 +262,7 @@ TEST_F(ZipReaderTest, ArchivesMadeByTheZipProgram) {
               0)
         << out;
     ASSERT_TRUE(fs::exists(dir_ / "split.z01"));
-    EXPECT_EQ(ZipOpenForRead((dir_ / "split.zip").wstring()), nullptr);
+    EXPECT_EQ(ZipOpenForRead(tomel_test::WidePath(dir_ / "split.zip")), nullptr);
     EXPECT_EQ(GetZipReaderLastError(), kZipErrorBadArchive);
 }
 
@@ -279,11 +284,11 @@ TEST_F(ZipReaderTest, OpeningFailures) {
           Case{"tiny.zip", kZipErrorNoEndRecord},
           Case{"directory-too-big.zip", kZipErrorBadArchive}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ZipOpenForRead((dir_ / c.name).wstring()), nullptr);
+        EXPECT_EQ(ZipOpenForRead(tomel_test::WidePath(dir_ / c.name)), nullptr);
         EXPECT_EQ(GetZipReaderLastError(), c.code);
         std::vector<std::wstring> names;
-        EXPECT_FALSE(
-            UnzipToFolder(names, (dir_ / "never").wstring() + L"/", (dir_ / c.name).wstring()));
+        EXPECT_FALSE(UnzipToFolder(names, tomel_test::WidePath(dir_ / "never") + L"/",
+                                   tomel_test::WidePath(dir_ / c.name)));
         EXPECT_TRUE(names.empty());
     }
     EXPECT_FALSE(fs::exists(dir_ / "never"));
@@ -338,10 +343,11 @@ TEST_F(DamagedEntryTest, AFailingThirdEntryStopsAfterTheFirstTwo) {
         WriteBytes(archive, bytes);
         const fs::path target = dir_ / ("out-" + std::to_string(&c - cases.data()));
         std::vector<std::wstring> names;
-        EXPECT_FALSE(UnzipToFolder(names, target.wstring() + L"/", archive.wstring()));
+        EXPECT_FALSE(UnzipToFolder(names, tomel_test::WidePath(target) + L"/",
+                                   tomel_test::WidePath(archive)));
         EXPECT_EQ(GetZipReaderLastError(), c.code);
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_EQ(names[1], target.wstring() + L"/entry1.txt");
+        EXPECT_EQ(names[1], tomel_test::WidePath(target) + L"/entry1.txt");
         EXPECT_EQ(ReadBytes(target / "entry1.txt"), "entry 1 entry 1 ");
     }
 }
@@ -353,9 +359,9 @@ TEST_F(ZipReaderTest, TargetsOfSingleEntries) {
 
     // Absolute target: written with the entry's time; its folder must exist.
     const fs::path three = dir_ / "three-copy.bin";
-    EXPECT_EQ(UnzipItem(reader, 7, three.wstring()), kZipOk);
+    EXPECT_EQ(UnzipItem(reader, 7, tomel_test::WidePath(three)), kZipOk);
     EXPECT_EQ(ReadBytes(three), "abc");
-    EXPECT_EQ(UnzipItem(reader, 7, (dir_ / "missing" / "deeper" / "three.bin").wstring()),
+    EXPECT_EQ(UnzipItem(reader, 7, tomel_test::WidePath(dir_ / "missing" / "deeper" / "three.bin")),
               kZipErrorOpen);
 
     // A relative target goes below the folder that was current at opening,
@@ -386,21 +392,22 @@ TEST_F(ZipReaderTest, ReadsBackWhatTheWriterWrote) {
         {L"empty", ""},
     };
     const fs::path archive = dir_ / "round.zip";
-    ZRZipHandle* writer = CreateZipFile(archive.wstring());
+    ZRZipHandle* writer = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(writer, nullptr);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const fs::path src = dir_ / "src" / std::to_string(i);
         WriteBytes(src, sources[i].data);
-        ASSERT_EQ(AddFileToZip(writer, sources[i].name, src.wstring()), kZipOk);
+        ASSERT_EQ(AddFileToZip(writer, sources[i].name, tomel_test::WidePath(src)), kZipOk);
     }
     ASSERT_EQ(CloseZipWriter(writer), kZipOk);
     std::vector<std::wstring> names;
     const fs::path target = dir_ / "round";
-    ASSERT_TRUE(UnzipToFolder(names, target.wstring() + L"/", archive.wstring()))
+    ASSERT_TRUE(
+        UnzipToFolder(names, tomel_test::WidePath(target) + L"/", tomel_test::WidePath(archive)))
         << GetZipReaderLastError();
     ASSERT_EQ(names.size(), sources.size());
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        EXPECT_EQ(names[i], target.wstring() + L"/" + sources[i].name);
+        EXPECT_EQ(names[i], tomel_test::WidePath(target) + L"/" + sources[i].name);
         EXPECT_TRUE(ReadBytes(Native(names[i])) == sources[i].data) << i;
     }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
+
 namespace Korvane::ziptest {
 
 namespace fs = std::filesystem;
@@ -41,7 +43,7 @@ public:
 
     const fs::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
-    std::wstring wstr() const { return path_.wstring(); }
+    std::wstring wstr() const { return tomel_test::WidePath(path_); }
     fs::path operator/(const std::string& name) const { return path_ / name; }
 
 private:

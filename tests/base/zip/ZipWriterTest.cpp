@@ -11,6 +11,7 @@
 #include "base/zip/ZRZip.h"
 #include "base/zip/ZRZipBytes.h"
 #include "base/zip/ZipTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace Korvane {
 namespace {
@@ -81,11 +82,12 @@ TEST_F(ZipWriterTest, ArchiveOfMixedEntriesPassesExternalCheckers) {
         {"zip.d/readme", "zip.d/readme", "a dot in the folder only", 8, 2},
     };
     const fs::path archive = dir_ / "book.epub";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         fs::path src = Source("f" + std::to_string(i), cases[i].data);
-        ASSERT_EQ(AddFileToZip(zip, fs::path(cases[i].archiveName).wstring(), src.wstring()),
+        ASSERT_EQ(AddFileToZip(zip, tomel_test::WidePath(fs::path(cases[i].archiveName)),
+                               tomel_test::WidePath(src)),
                   kZipOk)
             << cases[i].archiveName;
     }
@@ -155,12 +157,14 @@ TEST_F(ZipWriterTest, ArchiveOfMixedEntriesPassesExternalCheckers) {
 TEST_F(ZipWriterTest, PlainStoredEntryHasNoExtraField) {
     // The layout EPUB readers look for: "mimetype" at byte 30, its text at 38.
     const fs::path archive = dir_ / "book.epub";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
-    ASSERT_EQ(AddFileToZip(zip, L"mimetype", Source("mimetype", "application/epub+zip").wstring(),
+    ASSERT_EQ(AddFileToZip(zip, L"mimetype",
+                           tomel_test::WidePath(Source("mimetype", "application/epub+zip")),
                            ZipEntryMode::StoredPlain),
               kZipOk);
-    ASSERT_EQ(AddFileToZip(zip, L"OEBPS/text.xhtml", Source("text", TextOfSize(5000, 3)).wstring()),
+    ASSERT_EQ(AddFileToZip(zip, L"OEBPS/text.xhtml",
+                           tomel_test::WidePath(Source("text", TextOfSize(5000, 3)))),
               kZipOk);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
     const std::string bytes = ReadBytes(archive);
@@ -189,14 +193,15 @@ TEST_F(ZipWriterTest, PipeSourceAndFailedEntriesKeepTheArchiveSound) {
         f.write(piped.data(), static_cast<std::streamsize>(piped.size()));
     });
     const fs::path archive = dir_ / "sound.zip";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
-    EXPECT_EQ(AddFileToZip(zip, L"piped.txt", fifo.wstring()), kZipOk);
+    EXPECT_EQ(AddFileToZip(zip, L"piped.txt", tomel_test::WidePath(fifo)), kZipOk);
     feeder.join();
     // A source whose reads fail: the entry fails, the archive goes on.
     EXPECT_EQ(AddFileToZip(zip, L"unreadable.bin", L"/proc/self/mem"), kZipErrorData);
     EXPECT_EQ(AddFileToZip(zip, L"unreadable.zip", L"/proc/self/mem"), kZipErrorData);
-    EXPECT_EQ(AddFileToZip(zip, L"after.txt", Source("after.txt", "after the failures").wstring()),
+    EXPECT_EQ(AddFileToZip(zip, L"after.txt",
+                           tomel_test::WidePath(Source("after.txt", "after the failures"))),
               kZipOk);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
     EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
@@ -210,15 +215,16 @@ TEST_F(ZipWriterTest, PipeSourceAndFailedEntriesKeepTheArchiveSound) {
     // Writes that fail: the entry and the closing report it.
     ZRZipHandle* full = CreateZipFile(L"/dev/full");
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(AddFileToZip(full, L"a.txt", Source("a.txt", TextOfSize(40000, 1)).wstring()),
-              kZipErrorData);
+    EXPECT_EQ(
+        AddFileToZip(full, L"a.txt", tomel_test::WidePath(Source("a.txt", TextOfSize(40000, 1)))),
+        kZipErrorData);
     EXPECT_EQ(CloseZipWriter(full), kZipErrorData);
     EXPECT_EQ(GetZipWriterLastError(), kZipErrorData);
 }
 
 TEST_F(ZipWriterTest, EmptyArchiveIsOneEndRecordReadableByEveryone) {
     const fs::path archive = dir_ / "empty.zip";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
     const std::string bytes = ReadBytes(archive);
@@ -232,14 +238,15 @@ TEST_F(ZipWriterTest, EmptyArchiveIsOneEndRecordReadableByEveryone) {
     Json::Value list = PythonList(dir_, archive);
     EXPECT_EQ(list["entries"].size(), 0u);
 
-    ZRZipHandle* reader = ZipOpenForRead(archive.wstring());
+    ZRZipHandle* reader = ZipOpenForRead(tomel_test::WidePath(archive));
     ASSERT_NE(reader, nullptr) << GetZipReaderLastError();
     ZRZipItem item;
     EXPECT_EQ(GetZipItem(reader, -1, &item), kZipOk);
     EXPECT_EQ(item.index, 0);
     EXPECT_EQ(CloseZipReader(reader), kZipOk);
     std::vector<std::wstring> names;
-    EXPECT_TRUE(UnzipToFolder(names, (dir_ / "out").wstring() + L"/", archive.wstring()));
+    EXPECT_TRUE(UnzipToFolder(names, tomel_test::WidePath(dir_ / "out") + L"/",
+                              tomel_test::WidePath(archive)));
     EXPECT_TRUE(names.empty());
 }
 
@@ -256,10 +263,10 @@ TEST_F(ZipWriterTest, TimesComeFromTheSourceAndAreClampedToTheUnixRange) {
     setTime(recent, recentTime);
     setTime(old, oldTime);
     const fs::path archive = dir_ / "times.zip";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
-    ASSERT_EQ(AddFileToZip(zip, L"recent.txt", recent.wstring()), kZipOk);
-    ASSERT_EQ(AddFileToZip(zip, L"old.txt", old.wstring()), kZipOk);
+    ASSERT_EQ(AddFileToZip(zip, L"recent.txt", tomel_test::WidePath(recent)), kZipOk);
+    ASSERT_EQ(AddFileToZip(zip, L"old.txt", tomel_test::WidePath(old)), kZipOk);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
 
     Json::Value list = PythonList(dir_, archive);
@@ -285,7 +292,7 @@ TEST_F(ZipWriterTest, TimesComeFromTheSourceAndAreClampedToTheUnixRange) {
     EXPECT_EQ(localModTime(list["entries"][1]["offset"].asUInt()),
               uint32_t(9 * 3600 + 10 * 60 + 12));
 
-    ZRZipHandle* reader = ZipOpenForRead(archive.wstring());
+    ZRZipHandle* reader = ZipOpenForRead(tomel_test::WidePath(archive));
     ASSERT_NE(reader, nullptr);
     ZRZipItem item;
     ASSERT_EQ(GetZipItem(reader, 0, &item), kZipOk);
@@ -320,7 +327,7 @@ TEST_F(ZipWriterTest, AttributesTellReadOnlyAndExecutablePrograms) {
         {"locked.txt", "read-only source", true, false},
     };
     const fs::path archive = dir_ / "attrs.zip";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
     for (const auto& c : cases) {
         fs::path src = Source(c.name, c.data);
@@ -328,7 +335,10 @@ TEST_F(ZipWriterTest, AttributesTellReadOnlyAndExecutablePrograms) {
             fs::permissions(
                 src, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                 fs::perm_options::remove);
-        ASSERT_EQ(AddFileToZip(zip, fs::path(c.name).wstring(), src.wstring()), kZipOk) << c.name;
+        ASSERT_EQ(
+            AddFileToZip(zip, tomel_test::WidePath(fs::path(c.name)), tomel_test::WidePath(src)),
+            kZipOk)
+            << c.name;
     }
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
     Json::Value list = PythonList(dir_, archive);
@@ -350,7 +360,7 @@ TEST_F(ZipWriterTest, FailuresReturnTheirCodes) {
     const fs::path huge = Source("huge.bin", "");
     fs::resize_file(huge, 0x100000000ull);
     const fs::path archive = dir_ / "codes.zip";
-    ZRZipHandle* zip = CreateZipFile(archive.wstring());
+    ZRZipHandle* zip = CreateZipFile(tomel_test::WidePath(archive));
     ASSERT_NE(zip, nullptr);
     struct Case {
         const char* what;
@@ -359,27 +369,30 @@ TEST_F(ZipWriterTest, FailuresReturnTheirCodes) {
         int code;
     };
     const std::vector<Case> cases = {
-        {"empty name", L"", good.wstring(), kZipErrorArgument},
-        {"name outside the ANSI code page", L"\U0001F600.txt", good.wstring(), kZipErrorArgument},
-        {"name longer than 259 bytes", std::wstring(260, L'a'), good.wstring(), kZipErrorArgument},
-        {"missing source", L"missing.txt", (dir_ / "nothing-here").wstring(), kZipErrorOpen},
-        {"folder as source", L"folder", (dir_ / "src").wstring(), kZipErrorOpen},
-        {"source too large for the format", L"huge.bin", huge.wstring(), kZipErrorOpen},
-        {"259 bytes is fine", std::wstring(259, L'b'), good.wstring(), kZipOk},
-        {"Chinese name", L"\x7b2c\x4e00\x7ae0.txt", good.wstring(), kZipOk},
+        {"empty name", L"", tomel_test::WidePath(good), kZipErrorArgument},
+        {"name outside the ANSI code page", L"\U0001F600.txt", tomel_test::WidePath(good),
+         kZipErrorArgument},
+        {"name longer than 259 bytes", std::wstring(260, L'a'), tomel_test::WidePath(good),
+         kZipErrorArgument},
+        {"missing source", L"missing.txt", tomel_test::WidePath(dir_ / "nothing-here"),
+         kZipErrorOpen},
+        {"folder as source", L"folder", tomel_test::WidePath(dir_ / "src"), kZipErrorOpen},
+        {"source too large for the format", L"huge.bin", tomel_test::WidePath(huge), kZipErrorOpen},
+        {"259 bytes is fine", std::wstring(259, L'b'), tomel_test::WidePath(good), kZipOk},
+        {"Chinese name", L"\x7b2c\x4e00\x7ae0.txt", tomel_test::WidePath(good), kZipOk},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AddFileToZip(zip, c.name, c.source), c.code) << c.what;
         EXPECT_EQ(GetZipWriterLastError(), c.code) << c.what;
     }
-    EXPECT_EQ(AddFileToZip(nullptr, L"a", good.wstring()), kZipErrorArgument);
+    EXPECT_EQ(AddFileToZip(nullptr, L"a", tomel_test::WidePath(good)), kZipErrorArgument);
     EXPECT_EQ(CloseZipWriter(nullptr), kZipErrorArgument);
     ASSERT_EQ(CloseZipWriter(zip), kZipOk);
 
     // Only the good entries are in the directory; the Chinese name is GBK.
     std::string out;
     EXPECT_EQ(RunCommand("unzip -t " + Quote(archive.string()), &out), 0) << out;
-    ZRZipHandle* reader = ZipOpenForRead(archive.wstring());
+    ZRZipHandle* reader = ZipOpenForRead(tomel_test::WidePath(archive));
     ASSERT_NE(reader, nullptr);
     ZRZipItem item;
     ASSERT_EQ(GetZipItem(reader, -1, &item), kZipOk);
@@ -390,12 +403,12 @@ TEST_F(ZipWriterTest, FailuresReturnTheirCodes) {
     EXPECT_NE(bytes.find("\xb5\xda\xd2\xbb\xd5\xc2.txt"), std::string::npos);
 
     // A reader handle given to the writer, and back.
-    EXPECT_EQ(AddFileToZip(reader, L"x", good.wstring()), kZipErrorWrongKind);
+    EXPECT_EQ(AddFileToZip(reader, L"x", tomel_test::WidePath(good)), kZipErrorWrongKind);
     EXPECT_EQ(GetZipWriterLastError(), kZipErrorWrongKind);
     EXPECT_EQ(CloseZipWriter(reader), kZipErrorWrongKind);
     EXPECT_EQ(CloseZipReader(reader), kZipOk);
 
-    EXPECT_EQ(CreateZipFile((dir_ / "no-such-folder" / "a.zip").wstring()), nullptr);
+    EXPECT_EQ(CreateZipFile(tomel_test::WidePath(dir_ / "no-such-folder" / "a.zip")), nullptr);
     EXPECT_EQ(GetZipWriterLastError(), kZipErrorOpen);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/TestTempDir.h"
+#include "support/TestPaths.h"
 
 namespace Korvane::platform {
 namespace {
@@ -308,7 +309,7 @@ TEST(FilesTest, UniqueTemporaryFiles) {
     ASSERT_TRUE(CreateUniqueFile(dir.W() + L"/", L"MC~", second));
     EXPECT_NE(first, second);
     for (const std::wstring& path : {first, second}) {
-        fs::path p(path);
+        const fs::path p = tomel_test::NativePath(path);
         EXPECT_EQ(p.parent_path(), dir.Path());
         EXPECT_EQ(p.filename().string().rfind("MC~", 0), 0u);
         EXPECT_EQ(fs::file_size(p), 0u);

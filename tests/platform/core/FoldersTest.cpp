@@ -10,6 +10,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SharedMemory.h"
 #include "platform/core/TestTempDir.h"
+#include "support/TestPaths.h"
 
 namespace Korvane::platform {
 namespace {
@@ -46,7 +47,7 @@ TEST(FoldersTest, DataFolderFromTheEnvironment) {
         SetOrUnset("TOMEL_DATA_DIR", c.own);
         SetOrUnset("XDG_DATA_HOME", c.xdg);
         SetOrUnset("HOME", c.home);
-        EXPECT_EQ(fs::path(DataFolder()).string(), c.expected);
+        EXPECT_EQ(tomel_test::NativePath(DataFolder()).string(), c.expected);
     }
     setenv("HOME", savedHome.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
@@ -107,13 +108,14 @@ TEST(FoldersTest, EnsureDataFolderMakesAPrivateFolder) {
 }
 
 TEST(FoldersTest, ProgramFolderIsTheFolderOfTheRunningFile) {
-    EXPECT_EQ(fs::path(ProgramFolder()), fs::canonical("/proc/self/exe").parent_path());
+    EXPECT_EQ(tomel_test::NativePath(ProgramFolder()),
+              fs::canonical("/proc/self/exe").parent_path());
 }
 
 TEST(FoldersTest, RuntimeFolderMustBeOursAlone) {
     TestTempDir dir;
     const fs::path runtime = dir.Path() / "runtime";
-    EXPECT_EQ(fs::path(RuntimeFolder()), runtime / "qelvo");
+    EXPECT_EQ(tomel_test::NativePath(RuntimeFolder()), runtime / "qelvo");
     struct stat st {};
     ASSERT_EQ(lstat((runtime / "qelvo").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/TestPaths.h"
+
 namespace Korvane::testing {
 
 class TestTempDir {
@@ -39,7 +41,8 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::wstring W(const std::string& relative = "") const {
-        return relative.empty() ? path_.wstring() : (path_ / relative).wstring();
+        return relative.empty() ? tomel_test::WidePath(path_)
+                                : tomel_test::WidePath(path_ / relative);
     }
     std::string N(const std::string& relative = "") const {
         return relative.empty() ? path_.string() : (path_ / relative).string();

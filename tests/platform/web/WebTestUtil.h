@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -228,8 +230,22 @@ protected:
         return *b;
     }
 
+    // The page's address as the view reports it: bytes other than letters,
+    // digits and "/-._~" of the path percent-encoded.
     std::wstring PageUrl(const std::string& name) const {
-        return platform::Utf8ToWide("file://" + (pages / name).string());
+        static const char* hex = "0123456789ABCDEF";
+        std::string url = "file://";
+        for (const char ch : (pages / name).string()) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (std::isalnum(c) != 0 || std::strchr("/-._~", ch) != nullptr) {
+                url += ch;
+            } else {
+                url += '%';
+                url += hex[c >> 4];
+                url += hex[c & 15];
+            }
+        }
+        return platform::Utf8ToWide(url);
     }
 
     // Loads a page and waits for its document.

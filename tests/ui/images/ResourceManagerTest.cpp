@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "support/TestPaths.h"
 #include "ui/images/ZRImageCipher.h"
 #include "ui/images/ZRResourceManager.h"
 #include "ui/support/UiTestUtil.h"
@@ -105,7 +106,7 @@ TEST_F(ResourceManagerTest, FailuresCacheNothing) {
 
 TEST_F(ResourceManagerTest, BaseFolderPrefixesNamesThatDoNotExist) {
     MakeImage("b.png");
-    rm.SetBaseFolder(dir.path().wstring() + L"/");
+    rm.SetBaseFolder(tomel_test::WidePath(dir.path()) + L"/");
     EXPECT_TRUE(rm.GetImage(L"b.png", 0, false));
     EXPECT_TRUE(rm.IsNamedImageCached(L"b.png"));
 }

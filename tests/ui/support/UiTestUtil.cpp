@@ -10,6 +10,8 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #endif
 #include <stb_image_write.h>
+
+#include "support/TestPaths.h"
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -41,7 +43,7 @@ std::vector<unsigned char> EncodePng(int width, int height,
 void WritePng(const std::wstring& path, int width, int height,
               const std::vector<std::uint32_t>& argb) {
     const auto bytes = EncodePng(width, height, argb);
-    std::ofstream f(std::filesystem::path(path), std::ios::binary);
+    std::ofstream f(tomel_test::NativePath(path), std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestPaths.h"
+
 namespace Korvane::uitest {
 
 // A fresh folder under the system temporary folder, removed with the object.
@@ -29,7 +31,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::wstring File(const std::string& name) const { return (path_ / name).wstring(); }
+    std::wstring File(const std::string& name) const { return tomel_test::WidePath(path_ / name); }
 
     std::wstring Write(const std::string& name, const std::vector<unsigned char>& bytes) const {
         std::ofstream out(path_ / name, std::ios::binary);
