@@ -22,6 +22,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
+#include "support/TestPaths.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabCtrl.h"
 #include "ui/core/ZRContainer.h"
@@ -46,7 +47,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
-        MCBookDataBase::Instance().Open((dir.Path() / "idata.dll").wstring());
+        MCBookDataBase::Instance().Open(tomel_test::WidePath(dir.Path() / "idata.dll"));
         MCBookDataBase::Instance().EnsureTables();
         window = new ZRTomelWnd();
         window->SetStartSearch(startSearch);
