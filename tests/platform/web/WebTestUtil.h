@@ -231,11 +231,14 @@ protected:
     }
 
     // The page's address as the view reports it: bytes other than letters,
-    // digits and "/-._~" of the path percent-encoded.
+    // digits and "/-._~" of the path percent-encoded; a query after "?" is
+    // kept as it is.
     std::wstring PageUrl(const std::string& name) const {
         static const char* hex = "0123456789ABCDEF";
+        const std::size_t mark = name.find('?');
+        const std::string query = mark == std::string::npos ? "" : name.substr(mark);
         std::string url = "file://";
-        for (const char ch : (pages / name).string()) {
+        for (const char ch : (pages / name.substr(0, mark)).string()) {
             const auto c = static_cast<unsigned char>(ch);
             if (std::isalnum(c) != 0 || std::strchr("/-._~", ch) != nullptr) {
                 url += ch;
@@ -245,6 +248,7 @@ protected:
                 url += hex[c & 15];
             }
         }
+        url += query;
         return platform::Utf8ToWide(url);
     }
 
