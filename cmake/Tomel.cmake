@@ -1,14 +1,27 @@
 # Helpers shared by every folder of the project.
 
-# tomel_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# tomel_library(<name> [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [EXCLUDE regex...])
 # One static library from every .cpp/.c below the calling folder.
 function(tomel_library name)
   cmake_parse_arguments(A "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  foreach(ex ${A_EXCLUDE})
-    list(FILTER srcs EXCLUDE REGEX "${ex}")
+  # EXCLUDE patterns match paths relative to the calling folder, so that the
+  # folder a checkout lives in (say ".../main/") never decides what is built.
+  set(kept)
+  foreach(src ${srcs})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${src})
+    set(skip FALSE)
+    foreach(ex ${A_EXCLUDE})
+      if(rel MATCHES "${ex}")
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(NOT skip)
+      list(APPEND kept ${src})
+    endif()
   endforeach()
+  set(srcs ${kept})
   if(NOT srcs)
     # A folder whose code has not landed yet still gives a linkable library.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
