@@ -149,12 +149,35 @@ function(tomel_embed_resources target)
   target_link_libraries(${target} PRIVATE tomel_base)
 endfunction()
 
+# The program folder of a built tree, laid out as an installation is: both
+# programs side by side (each finds the other beside itself) with what they
+# look for there: the template database "idata.dll" (tools/mkdb), the
+# resource pack "BookResource.dll" (tools/mkpack) and the deployment
+# settings "deploy.ini".
+set(TOMEL_PROGRAM_DIR ${PROJECT_BINARY_DIR}/bin)
+file(MAKE_DIRECTORY ${TOMEL_PROGRAM_DIR})
+configure_file(${PROJECT_SOURCE_DIR}/resources/settings/deploy.ini ${TOMEL_PROGRAM_DIR}/deploy.ini
+               COPYONLY)
+
+# tomel_program(<target>)
+# Builds the executable into the program folder, with the template database
+# beside it.
+function(tomel_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOMEL_PROGRAM_DIR})
+  add_dependencies(${target} tomel_template_db)
+endfunction()
+
 # tomel_copy_resource_pack(<target>)
 # Puts the resource pack built from resources/pack/ (tools/mkpack) beside the
-# target's file, where the programs look for it.
+# target's file, where the programs look for it. The program folder's copy
+# is made once by the pack's own target; a target elsewhere copies it after
+# each link.
 function(tomel_copy_resource_pack target)
   add_dependencies(${target} tomel_resource_pack)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/pack/BookResource.dll
-            $<TARGET_FILE_DIR:${target}>/BookResource.dll)
+  get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT folder STREQUAL TOMEL_PROGRAM_DIR)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_BINARY_DIR}/pack/BookResource.dll
+              $<TARGET_FILE_DIR:${target}>/BookResource.dll)
+  endif()
 endfunction()

@@ -8,10 +8,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
 "$top/tools/build.sh" "$top/build"
-program="$top/build/src/app/tomel"
+program="$top/build/bin/tomel"
 if [ ! -x "$program" ]; then
   echo "The main program is not built yet. Built so far:"
-  ( cd "$top/build" && find src tools -name '*.a' -o \( -type f -perm -u+x \( -name 'tomel*' -o -name 'fixture-server' \) \) ) | sort
+  ( cd "$top/build" && find bin src tools -name '*.a' -o \( -type f -perm -u+x \( -name 'tomel*' -o -name 'fixture-server' \) \) ) | sort
   exit 1
 fi
 

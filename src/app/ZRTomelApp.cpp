@@ -8,12 +8,12 @@
 #include "app/MCStrings.h"
 #include "app/MCTrace.h"
 #include "app/ZRTomelWnd.h"
+#include "app/dialogs/MCMsgDlg.h"
 #include "app/link/MCLink.h"
 #include "app/settings/MCWindowPlacement.h"
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/ZRSingleton.h"
-#include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCDataBaseUpgrade.h"
@@ -21,8 +21,11 @@
 #include "platform/core/Folders.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "service/MCRunChecker.h"
+#include "service/ResourcePack.h"
+#include "service/ServiceDeploy.h"
+#include "service/ServiceRequests.h"
 #include "sites/MCSiteManager.h"
-#include "sites/SiteDefaults.h"
 #include "ui/core/ZRPaintManager.h"
 #include "ui/images/ZRResourceManager.h"
 
@@ -36,10 +39,21 @@ constexpr std::uint32_t kMainWindowStyle = 0x06CF0000;  // overlapped, clip chil
 constexpr int kInitialWidth = 1024;
 constexpr int kInitialHeight = 680;
 
-// A start-up failure the user must see.
-void ReportStartupError(const std::wstring& text) {
+// The window system, brought up when it is not running yet. The programs
+// print numbers with '.', whatever the locale GTK takes.
+bool WindowSystemUp() {
+    if (!p::IsWindowSystemRunning() && !p::InitWindowSystem(p::WindowBackend::Gtk)) return false;
+    std::setlocale(LC_NUMERIC, "C");
+    return true;
+}
+
+// A start-up failure the user must see: on standard error, and in the
+// message box when there is a display. True when the user chose OK.
+bool ReportStartupError(const std::wstring& text, bool showBox = true) {
     std::fprintf(stderr, "%s\n", p::WideToUtf8(text).c_str());
     MCTrace(text);
+    if (!showBox || !WindowSystemUp()) return false;
+    return ShowMessageBox(nullptr, LoadStringResource(kStrProductName), text);
 }
 
 // The data folder must be this user's own folder; a link or another user's
@@ -70,22 +84,19 @@ bool DataFolderUsable() {
     return false;
 }
 
-// The installation's own files; the install checker joins here.
+// The installation's files: the reader beside the program, the user
+// database (or the template to copy) and the resource pack, whose assets
+// are extracted into the data folder. When one is missing the user is told
+// and, answering OK, taken to the product's home page to download it again.
 bool InstallationComplete() {
-    return true;
-}
-
-// Starts the resource pack's check; its outcome does not stop start-up.
-void CheckResourcePack() {}
-
-// One synchronous request for the service's static page address; empty when
-// it fails or the reply is not an http address.
-std::wstring FetchStaticDomain() {
-    MCWinHttp request;
-    if (!request.Run(GetServiceApiBase() + L"/pc/static_domain/", L"")) {
-        return {};
+    if (CheckInstallFiles()) return true;
+    if (ReportStartupError(L"说明：Vellora核心文件丢失，请重新下载，并覆盖安装。")) {
+        const std::wstring home = GetProductSitePrefix();
+        if (!home.empty() && !OpenUrlInBrowser(home)) {
+            MCTrace(L"the home page cannot be opened: " + home);
+        }
     }
-    return StaticDomainFromReply(request.GetBodyText());
+    return false;
 }
 
 void ShowMainWindow(ZRTomelWnd& window) {
@@ -105,14 +116,6 @@ MCStartOptions ReadStartOptions(const ZRCommandLine& commandLine) {
     options.categoryId = commandLine.GetValue(L"categoryid");
     options.convertDb = commandLine.FindOption(L"convertdb") != nullptr;
     return options;
-}
-
-std::wstring StaticDomainFromReply(const std::string& body) {
-    std::wstring text = p::GbkToWide(body);
-    if (text.size() >= 7 && p::EqualsNoCase(std::wstring_view(text).substr(0, 7), L"http://")) {
-        return text;
-    }
-    return {};
 }
 
 ZRTomelApp& ZRTomelApp::Instance() {
@@ -136,18 +139,20 @@ bool InitInstance(int argc, const char* const* argv) {
     }
     if (!options.setHome.empty()) {
         if (!SetIeStartPage(options.setHome)) {
-            ReportStartupError(L"Vellora: 无法设置浏览器主页：此系统不支持。");
+            ReportStartupError(L"Vellora: 无法设置浏览器主页：此系统不支持。", false);
         }
         return false;
     }
     if (!DataFolderUsable()) {
         return false;
     }
+    // The install check copies the template database into the data folder.
+    p::EnsureDataFolder();
     if (!InstallationComplete()) {
-        ReportStartupError(L"说明：Vellora核心文件丢失，请重新下载，并覆盖安装。");
         return false;
     }
-    CheckResourcePack();
+    // The pack upgrade runs in the background; its outcome does not matter here.
+    ZRSingleton<MCRunChecker>::Instance().CheckResourcePack();
 
     // Single instance. A runtime folder that cannot be used leaves this copy
     // without protection, as the only one.
@@ -162,18 +167,16 @@ bool InitInstance(int argc, const char* const* argv) {
         }
     }
 
-    p::EnsureDataFolder();
     UpgradeDatabase(GetDataBaseUpgrade());
     MCBookDataBase& database = MCBookDataBase::Instance();
     database.Open(GetUserDatabasePath());
     database.EnsureTables();
     database.LoadSiteRules(MCSiteManager::Instance().Rules());
 
-    if (!p::IsWindowSystemRunning() && !p::InitWindowSystem(p::WindowBackend::Gtk)) {
-        ReportStartupError(L"Vellora: 无法连接到图形显示（DISPLAY）。");
+    if (!WindowSystemUp()) {
+        ReportStartupError(L"Vellora: 无法连接到图形显示（DISPLAY）。", false);
         return false;
     }
-    std::setlocale(LC_NUMERIC, "C");
 
     auto* window = new ZRTomelWnd();
     window->SetStartSearch(app.search);
@@ -190,15 +193,14 @@ bool InitInstance(int argc, const char* const* argv) {
 
 int TomelMain(int argc, const char* const* argv) {
     ZRTomelApp::Instance();  // first made, last destroyed
-    if (!InitInstance(argc, argv)) {
-        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
-        return -1;
-    }
-    ZRPaintManager::MessageLoop();
+    const bool started = InitInstance(argc, argv);
+    if (started) ZRPaintManager::MessageLoop();
+    // No request thread outlives the loop: the pack check of a copy that
+    // ended at start-up may still be running.
     ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     ZRTomelApp::Instance().mainWindow = nullptr;
-    p::ShutdownWindowSystem();
-    return 0;
+    if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
+    return started ? 0 : -1;
 }
 
 }  // namespace Korvane

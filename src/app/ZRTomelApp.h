@@ -32,11 +32,6 @@ struct MCStartOptions {
 
 MCStartOptions ReadStartOptions(const ZRCommandLine& commandLine);
 
-// The static page address in the service's reply (text in the ANSI code
-// page): the whole text when its first seven characters are "http://" in any
-// letter case, else empty.
-std::wstring StaticDomainFromReply(const std::string& body);
-
 // The application object: made first and destroyed last of the program's
 // process-wide objects.
 class ZRTomelApp {

@@ -317,14 +317,5 @@ TEST(StartOptionsTest, OptionsAreReadWithoutRegardToCaseAndPrefix) {
     }
 }
 
-TEST(StaticDomainTest, OnlyAnHttpAddressIsTaken) {
-    EXPECT_EQ(StaticDomainFromReply("http://static.example/"), L"http://static.example/");
-    EXPECT_EQ(StaticDomainFromReply("HTTP://STATIC/"), L"HTTP://STATIC/");
-    EXPECT_EQ(StaticDomainFromReply("https://static/"), L"");
-    EXPECT_EQ(StaticDomainFromReply("http:/"), L"");
-    EXPECT_EQ(StaticDomainFromReply(""), L"");
-    EXPECT_EQ(StaticDomainFromReply("{\"result\":\"ok\"}"), L"");
-}
-
 }  // namespace
 }  // namespace Korvane

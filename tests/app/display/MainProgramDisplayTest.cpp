@@ -1,7 +1,8 @@
 // The program "tomel" as a user runs it: its window on the X server (a
 // screenshot kept in the build folder's artefacts), a second start handing a
-// keyword over, "-restart" waiting for the first copy, a clean end, and a
-// data folder that is a link refused.
+// keyword over, "-restart" waiting for the first copy, a clean end, an
+// installation with a file missing and a data folder that is a link refused
+// with the message box.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -33,9 +34,9 @@ using Clock = std::chrono::steady_clock;
 // A run of the program with its standard error in a file.
 class Program {
 public:
-    Program(const std::vector<std::string>& arguments, const fs::path& errors) {
+    Program(const std::vector<std::string>& arguments, const fs::path& errors,
+            std::string program = TOMEL_PROGRAM) {
         std::vector<char*> argv;
-        std::string program = TOMEL_PROGRAM;
         argv.push_back(program.data());
         std::vector<std::string> copy = arguments;
         for (std::string& a : copy) argv.push_back(a.data());
@@ -109,6 +110,23 @@ std::string RunCommand(const std::string& command) {
     return out;
 }
 
+// Answers the message box the program shows (title "Vellora", 391 x 174)
+// with a click on OK (true) or Cancel. False when no box comes up.
+bool AnswerMessageBox(bool ok, int seconds) {
+    const std::string box = RunCommand("timeout " + std::to_string(seconds) +
+                                       " xdotool search --sync --onlyvisible --name '^Vellora$' "
+                                       "2>/dev/null | head -1");
+    const std::string window = box.substr(0, box.find('\n'));
+    if (window.empty()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    // The footer's buttons, 80 x 32, end 16 pixels from the right edge.
+    const std::string x = ok ? "247" : "335";
+    RunCommand("xdotool mousemove --window " + window + " " + x + " 146 2>&1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunCommand("xdotool click 1 2>&1");
+    return true;
+}
+
 class MainProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -131,6 +149,11 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "first.txt");
     std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
+    // The built tree is a complete installation: the check passed, copied
+    // the template database and put the pack's pages into the data folder.
+    const fs::path data = std::getenv("TOMEL_DATA_DIR");
+    EXPECT_TRUE(fs::exists(data / "idata.dll"));
+    EXPECT_TRUE(fs::exists(data / "model" / "loading.html"));
 
     // The screenshot stays in the build folder for a look by eye.
     fs::create_directories(TOMEL_ARTEFACTS_DIR);
@@ -186,11 +209,50 @@ TEST_F(MainProgramTest, ADataFolderThatIsALinkIsRefused) {
     fs::create_symlink(folder / "real", folder / "linked");
     setenv("TOMEL_DATA_DIR", (folder / "linked").c_str(), 1);
     Program program({}, folder / "linked.txt");
+    EXPECT_TRUE(AnswerMessageBox(false, 20));
     EXPECT_EQ(program.Wait(20), 255);
     setenv("TOMEL_DATA_DIR", saved.c_str(), 1);
     EXPECT_NE(ReadFile(folder / "linked.txt").find("符号链接"), std::string::npos)
         << ReadFile(folder / "linked.txt");
     EXPECT_TRUE(fs::is_empty(folder / "real"));
+}
+
+// An installation without the reader: the message box tells the user; OK
+// opens the product's home page (a stand-in for xdg-open records it),
+// Cancel opens nothing; either way the program ends with -1 and no window.
+TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
+    const fs::path installed = fs::path(TOMEL_PROGRAM).parent_path();
+    const fs::path program = folder / "program";
+    fs::create_directories(program);
+    for (const char* name : {"tomel", "idata.dll", "BookResource.dll"}) {
+        std::error_code linked;
+        fs::create_hard_link(installed / name, program / name, linked);
+        if (linked) fs::copy_file(installed / name, program / name);
+    }
+    const fs::path tools = folder / "tools";
+    fs::create_directories(tools);
+    {
+        std::ofstream opener(tools / "xdg-open");
+        opener << "#!/bin/sh\necho \"$@\" >> '" << (folder / "opened.txt").string() << "'\n";
+    }
+    fs::permissions(tools / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+    setenv("TOMEL_PRODUCT_SITE", "http://home.example/", 1);
+
+    for (const bool ok : {false, true}) {
+        Program run({}, folder / "run.txt", (program / "tomel").string());
+        EXPECT_TRUE(AnswerMessageBox(ok, 20)) << ok;
+        EXPECT_EQ(run.Wait(20), 255) << ok;
+        EXPECT_NE(ReadFile(folder / "run.txt").find("核心文件丢失"), std::string::npos)
+            << ReadFile(folder / "run.txt");
+        EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+        // xdg-open runs on its own: give it a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(ReadFile(folder / "opened.txt"), ok ? "http://home.example/\n" : "") << ok;
+    }
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("TOMEL_PRODUCT_SITE");
 }
 
 TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {
