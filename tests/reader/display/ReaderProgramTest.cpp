@@ -84,8 +84,8 @@ protected:
     }
 
     bool Start(const std::wstring& option, platform::ChildProcess* process) {
-        return platform::StartProcess(
-            platform::Utf8ToWide(TOMEL_BINARY_DIR "/bin/tomelreader"), {option}, process);
+        return platform::StartProcess(platform::Utf8ToWide(TOMEL_BINARY_DIR "/bin/tomelreader"),
+                                      {option}, process);
     }
     void HandOver(const std::wstring& chapter, std::uint8_t flag) {
         share.Set({kSite, kBook, chapter, L"星河彼岸", L"林深", L"", L""}, flag);
