@@ -7,16 +7,22 @@
 #include "app/MCMessages.h"
 #include "app/MCStrings.h"
 #include "app/MCTrace.h"
+#include "app/ZRTomelApp.h"
+#include "app/dialogs/MCQuitDownloadTipWnd.h"
+#include "app/export/MCExportWnd.h"
 #include "app/link/MCLink.h"
 #include "app/settings/MCWindowPlacement.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
 #include "base/ShellWindows.h"
+#include "base/ZRSingleton.h"
+#include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "service/InstallStatistics.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/controls/ZREdit.h"
 #include "ui/controls/ZROption.h"
@@ -80,10 +86,15 @@ LResult ZRTomelWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
 }
 
 void ZRTomelWnd::InitWindow() {
+    SendInstallStatistics(L"RUN");
     // The folders later steps write into.
     CreateFolderTree(GetDataFolder());
     CreateFolderTree(MCSettings::GetDownloadDir());
     CreateFolderTree(GetCacheFolder());
+    // The hot key and the newest-chapter tip join here.
+    SearchManager = std::make_unique<MCSearchStoryManager>(&searchRelay_);
+    // The update checker's sink, the advert pop-up, the timers 1003, 1005
+    // and 1002 and the tray icon join here.
 }
 
 void ZRTomelWnd::OnWindowInit() {
@@ -109,9 +120,14 @@ void ZRTomelWnd::OnWindowInit() {
         sort->Selected(true);
     }
     RebuildCategoryTabs();
+    ReloadShelf();
+    ReloadHistory();
     if (ZRControl* version = paintManager.FindControlById(kIdVersionLabel)) {
         version->SetText(L"V" + GetVersionText());
     }
+    // The book tip, sync tip and suggestion windows, the hot-book list, the
+    // web views' pages, the stored user and the notice page (timer 1004)
+    // join here.
     if (auto* today = static_cast<ZROption*>(paintManager.FindControlById(kIdTodayOption))) {
         today->Selected(true);
     }
@@ -120,6 +136,7 @@ void ZRTomelWnd::OnWindowInit() {
     if (!startSearch_.empty()) {
         StartSearch(startSearch_, true);
     }
+    // Timers 1010 and 1011 join here.
 }
 
 // ---------------------------------------------------------------------------
@@ -153,7 +170,28 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
         case kMsgRebuildCategories:
             RebuildCategoryTabs();
             return 0;
+        case kMsgShowSuggestions:  // the keyword suggestions
+            return 0;
+        case kMsgShowUpdateTip:
+            // The newest-chapter tip slides in first when "UpdateStoryTip" is set.
+            ReloadShelf();
+            return 0;
         case kMsgReloadSearchers:
+            if (SearchManager) SearchManager->LoadSites();
+            return 0;
+        case kMsgReloadShelf:
+            ReloadShelf();
+            return 0;
+        case kMsgReloadHistory:
+            ReloadHistory();
+            return 0;
+        case kMsgShowAdvert:       // the advert pop-up
+        case kMsgReloadUser:       // the signed-in user
+        case kMsgCacheReminder:    // the cache reminder
+        case kMsgUserInfoChanged:  // the user's information
+            return 0;
+        case kMsgShowHistoryPage:
+            ShowHistoryPage();
             return 0;
         case kMsgHideNotice:
             if (ZRControl* notice = paintManager.FindControlById(kIdNoticeBar)) {
@@ -191,6 +229,13 @@ void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
     static const int kStates[] = {2, 3, 1};  // started, queued, done
     lastHistorySyncId_ = recordId;
     lastHistorySyncState_ = kind < 3 ? kStates[kind] : 0;
+}
+
+void ZRTomelWnd::ShowHistoryPage() {
+    ReloadHistory();
+    if (ZRControl* page = paintManager.FindControlById(kIdBookPageWeb)) page->SetVisible(false);
+    if (ZRControl* list = paintManager.FindControlById(kIdHistoryList)) list->SetVisible(true);
+    paintManager.Invalidate();
 }
 
 void ZRTomelWnd::RestoreFromReader() {
@@ -435,9 +480,48 @@ LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) 
     return 0;
 }
 
+bool ZRTomelWnd::IsDownloadRunning() {
+    return DownloadManager && DownloadManager->IsDownloading();
+}
+
+bool ZRTomelWnd::AskQuitWhileDownloading(bool* remember) {
+    return ConfirmQuitWhileDownloading(window_, remember);
+}
+
 LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
+    // Into the tray; "exit" of the tray menu ends the program for real.
+    if (MCSettings::GetMinimizeToTray() && ExitRequested == 0 && HasTrayIcon()) {
+        p::ShowWindow(window_, p::SW_HIDE);
+        handled = true;
+        return 0;
+    }
+    if (IsDownloadRunning() && MCSettings::GetExitDownloadTip()) {
+        bool remember = false;
+        if (!AskQuitWhileDownloading(&remember)) {
+            handled = true;  // the window stays
+            return 0;
+        }
+        MCSettings::SetExitDownloadTip(!remember);
+    }
+    p::KillTimer(window_, kTimerNoticePage);
+    const std::vector<MCExportWnd*> exports = GetExportWindows();
+    for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->ShowWindow(false);
+    // The download-finished tips, the shelf update check and the tip windows
+    // close here.
     p::ShowWindow(window_, p::SW_HIDE);
     SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
+    // The hot key is unregistered here.
+    SearchManager.reset();
+    DownloadManager.reset();
+    for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
+    // The books of the search results and of the shelf covers go here.
+    // The program's requests end with its main window: no request thread
+    // calls into the window after this.
+    if (ZRTomelApp::Instance().mainWindow == this) {
+        ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
+    }
+    // The sync request stops, unsent sync operations go back to the queue
+    // and the tray icon is removed here.
     link_.Close();
     handled = false;  // the default processing destroys the window
     return 0;

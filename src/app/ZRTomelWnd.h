@@ -1,13 +1,20 @@
 // The main window of the main program (window class "TBookForm"), built from
 // the window "Tomel" of the program's layout resource 129. It is published to
 // the reader under its class, answers the private messages of the program and
-// of the reader, and keeps the category tabs of the bookshelf.
+// of the reader, keeps the category tabs of the bookshelf and owns the
+// search manager.
+//
+// Lists, search results, tips, tray icon and hot key, the user and the sync
+// queue join it through the hooks below; until they do, those steps of its
+// start and end do nothing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/MCUiRelays.h"
 #include "app/ZRDialogBuilderCallbackEx.h"
 #include "app/link/MCSharedRing.h"
 #include "base/ZRLock.h"
@@ -46,7 +53,10 @@ inline constexpr int kCategoryTabGroup = 113;
 // Name of the leading category tab that shows every book.
 inline constexpr const wchar_t* kAllCategories = L"全部";
 
-class ZRTomelWnd : public ZRWindowImplBase {
+// Timer of the notice page, killed first when the window shuts down.
+inline constexpr std::uintptr_t kTimerNoticePage = 1004;
+
+class ZRTomelWnd : public ZRWindowImplBase, public ISearchStoryManager {
 public:
     static constexpr unsigned kLayoutResource = 129;
     static constexpr const char* kLayoutWindow = "Tomel";
@@ -97,6 +107,14 @@ public:
     void SetSyncFlags(bool categories, bool shelf, bool history);
     LParam GetSyncFlagBits();
 
+    // Search results arrive here on the UI thread (through the relay); the
+    // search-result list shows them.
+    void OnSearchResult(const std::wstring&, const std::wstring&, const std::wstring&,
+                        const std::wstring&, const std::wstring&, const std::wstring&) override {}
+    void OnSiteSearchDone(const std::wstring&) override {}
+    void OnSearchFinished() override {}
+    MCSearchStoryManager* GetSearchManager() const { return SearchManager.get(); }
+
     bool IsLayoutBuilt() const { return layoutBuilt_; }
     bool IsMaximizedState() const { return IsMaximized != 0; }
     platform::Rect GetNormalRect() const { return NormalRect; }
@@ -113,8 +131,24 @@ protected:
     // (started), 3 (queued) or 1 (done).
     virtual void OnHistorySyncState(WParam kind, const std::wstring& recordId);
 
+    // Hooks of the lists and desktop pieces that build on the window. Each
+    // does nothing until its owner fills it.
+    // The bookshelf reloads its books (2036, 2044).
+    virtual void ReloadShelf() {}
+    // The history list and the recent-reading strip reload (2045, 2053).
+    virtual void ReloadHistory() {}
+    // True while the tray icon is shown: only then does closing hide the
+    // window into the tray, else the program could not be reached again.
+    virtual bool HasTrayIcon() const { return false; }
+    // True while the download manager has a book downloading.
+    virtual bool IsDownloadRunning();
+    // The quit-while-downloading question; true to quit, with the choice
+    // of not asking again.
+    virtual bool AskQuitWhileDownloading(bool* remember);
+
 private:
     LResult OnCopyData(WParam wParam, LParam lParam);
+    void ShowHistoryPage();
     void RestoreFromReader();
     void AnswerListRequest();
     void ShowCurrentPage();
@@ -133,6 +167,12 @@ private:
     std::uint8_t CategoriesSynced = 0;
     std::uint8_t ShelfSynced = 0;
     std::uint8_t HistorySynced = 0;
+
+    // The relay outlives the manager that calls it.
+    MCSearchStoryManagerRelay searchRelay_{this};
+    std::unique_ptr<MCSearchStoryManager> SearchManager;
+    // Made when the shelf is first loaded.
+    std::unique_ptr<MCBookDLMgr> DownloadManager;
 
     ZRDialogBuilderCallbackEx builderCallback_;
     platform::WindowLinkServer link_;

@@ -1,7 +1,8 @@
 // The main window on the offscreen window system, built from the program's
 // own layout resource: its controls, its first-paint initialisation, the
-// messages of the program and of the reader, sizing, the category tabs and
-// closing. Also the start-up options and the static-address reply.
+// messages of the program and of the reader, sizing, the category tabs, the
+// search manager, the hooks of the lists and desktop pieces that join it, and
+// closing. Also the start-up options.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,8 @@
 #include "app/settings/MCWindowPlacement.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "database/Schema.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/core/Text.h"
 #include "platform/gui/OffscreenInput.h"
@@ -49,7 +52,7 @@ protected:
         ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
         MCBookDataBase::Instance().Open(tomel_test::WidePath(dir.Path() / "idata.dll"));
         MCBookDataBase::Instance().EnsureTables();
-        window = new ZRTomelWnd();
+        window = MakeWindow();
         window->SetStartSearch(startSearch);
         ASSERT_NE(window->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                  30, 1024, 680),
@@ -64,6 +67,7 @@ protected:
         p::ShutdownWindowSystem();
     }
 
+    virtual ZRTomelWnd* MakeWindow() { return new ZRTomelWnd(); }
     ZRControl* Id(int id) { return window->paintManager.FindControlById(id); }
     ZRControl* Named(const wchar_t* name) { return window->paintManager.FindControlByName(name); }
     LResult CopyText(WParam wParam, const std::wstring& text) {
@@ -88,13 +92,15 @@ protected:
     }
     // Stands in for the bookshelf control while it is not part of the
     // program: the category tabs need one.
-    void AddShelfStandIn() {
-        auto* area = static_cast<ZRContainer*>(Named(L"shelfarea"));
+    void AddShelfStandIn() { AddStandIn(L"shelfarea", kIdBookShelf); }
+    // A plain container in the place of a list or view of that id.
+    void AddStandIn(const wchar_t* areaName, int id) {
+        auto* area = static_cast<ZRContainer*>(Named(areaName));
         ASSERT_NE(area, nullptr);
-        auto* shelf = new ZRContainer();
-        shelf->SetId(kIdBookShelf);
-        ASSERT_TRUE(area->Add(shelf));
-        ASSERT_EQ(Id(kIdBookShelf), shelf);
+        auto* standIn = new ZRContainer();
+        standIn->SetId(id);
+        ASSERT_TRUE(area->Add(standIn));
+        ASSERT_EQ(Id(id), standIn);
     }
 
     testing::TestTempDir dir;
@@ -275,6 +281,104 @@ TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {
     bool quit = false;
     while (p::PeekMessage(&msg, true)) quit = quit || msg.message == p::WM_QUIT;
     EXPECT_TRUE(quit);
+}
+
+// The window with the hooks of what joins it later observed and scripted.
+class ProbeWnd : public ZRTomelWnd {
+public:
+    int shelfReloads = 0;
+    int historyReloads = 0;
+    int questions = 0;
+    bool tray = false;
+    bool downloading = false;
+    bool quit = false;
+    bool remember = false;
+
+protected:
+    void ReloadShelf() override { ++shelfReloads; }
+    void ReloadHistory() override { ++historyReloads; }
+    bool HasTrayIcon() const override { return tray; }
+    bool IsDownloadRunning() override { return downloading; }
+    bool AskQuitWhileDownloading(bool* rememberChoice) override {
+        ++questions;
+        *rememberChoice = remember;
+        return quit;
+    }
+};
+
+class MainWindowHooksTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override { return probe = new ProbeWnd(); }
+    ProbeWnd* probe = nullptr;
+};
+
+TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
+    EXPECT_EQ(probe->shelfReloads, 1);
+    EXPECT_EQ(probe->historyReloads, 1);
+    struct Case {
+        std::uint32_t message;
+        int shelf, history;
+    };
+    for (const Case c : {Case{kMsgReloadShelf, 1, 0}, Case{kMsgReloadHistory, 0, 1},
+                         Case{kMsgShowUpdateTip, 1, 0}, Case{kMsgShowHistoryPage, 0, 1}}) {
+        const int shelf = probe->shelfReloads;
+        const int history = probe->historyReloads;
+        EXPECT_EQ(p::SendMessage(handle, c.message, 0, 0), 0) << c.message;
+        EXPECT_EQ(probe->shelfReloads - shelf, c.shelf) << c.message;
+        EXPECT_EQ(probe->historyReloads - history, c.history) << c.message;
+    }
+}
+
+TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
+    AddStandIn(L"historyarea", kIdHistoryList);
+    AddStandIn(L"bookpage", kIdBookPageWeb);
+    Id(kIdHistoryList)->SetVisible(false);
+    p::SendMessage(handle, kMsgShowHistoryPage, 0, 0);
+    EXPECT_TRUE(Id(kIdHistoryList)->IsVisible());
+    EXPECT_FALSE(Id(kIdBookPageWeb)->IsVisible());
+}
+
+TEST_F(MainWindowHooksTest, ClosingHidesIntoTheTrayOnlyWhileThereIsOne) {
+    ASSERT_TRUE(MCSettings::GetMinimizeToTray());  // the default
+    probe->tray = true;
+    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(p::IsWindow(handle));
+    EXPECT_FALSE(p::IsWindowVisible(handle));
+    EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
+    // Without a tray the program could not be reached again: it ends.
+    probe->tray = false;
+    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(p::IsWindow(handle));
+}
+
+TEST_F(MainWindowHooksTest, ClosingWhileABookDownloadsAsksFirst) {
+    ASSERT_TRUE(MCSettings::GetExitDownloadTip());  // the default
+    probe->downloading = true;
+    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_TRUE(p::IsWindow(handle)) << "answered no: the window stays";
+    EXPECT_EQ(probe->questions, 1);
+    EXPECT_TRUE(p::IsWindowVisible(handle));
+    // Yes, and do not ask again.
+    probe->quit = true;
+    probe->remember = true;
+    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(p::IsWindow(handle));
+    EXPECT_FALSE(MCSettings::GetExitDownloadTip());
+    MCSettings::SetExitDownloadTip(true);
+}
+
+TEST_F(MainWindowTest, TheSearchManagerTakesItsSitesOn2043) {
+    ASSERT_NE(window->GetSearchManager(), nullptr);
+    EXPECT_EQ(window->GetSearchManager()->SiteCount(), 0u);
+    MCBookDataBase& database = MCBookDataBase::Instance();
+    database.ExecSQL(schema::CreateSiteTableText(L"Site"));  // when the tables lack it
+    database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('a', '甲站'), ('b', '乙站')");
+    EXPECT_EQ(p::SendMessage(handle, kMsgReloadSearchers, 0, 0), 0);
+    EXPECT_EQ(window->GetSearchManager()->SiteCount(), 2u);
 }
 
 class MainWindowStartSearchTest : public MainWindowTest {
