@@ -14,6 +14,12 @@ bool ZRDataShare::Open() {
     return block_.Create(kName, kSize);
 }
 
+bool ZRDataShare::Clear() {
+    if (!block_.IsOpen()) return false;
+    std::memset(block_.Data(), 0, kSize);
+    return true;
+}
+
 bool ZRDataShare::Set(const Texts& texts, uint8_t flag) {
     if (!block_.IsOpen()) {
         return false;

@@ -54,6 +54,9 @@ public:
     // When the filled byte is 1: the seven texts and the flag, true. Else
     // empty texts, flag 0, false.
     bool Get(Texts& texts, uint8_t& flag) const;
+    // Zeroes the whole block, so that it reads as never filled. False when
+    // the block is not open.
+    bool Clear();
     bool IsFilled() const;
 
     const unsigned char* View() const { return block_.Data(); }

@@ -1,14 +1,21 @@
 #include "reader/ZRTomelReaderWnd.h"
 
+#include <algorithm>
+
 #include "app/export/MCExportWnd.h"
 #include "app/link/MCLink.h"
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Window.h"
 #include "ui/controls/ZRButton.h"
+#include "ui/controls/ZRCombo.h"
+#include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -22,6 +29,8 @@ MCBookDataBase& Db() {
 
 constexpr unsigned kLayoutResource = 132;
 constexpr int kTimerShowNewestPage = 1001;
+constexpr int kTimerTrimMemory = 1003;
+constexpr std::uint32_t kTrimPeriodMs = 5000;
 constexpr int kVkF11 = 0x7A;
 constexpr int kMinWidth = 950, kMinHeight = 400, kDefaultHeight = 650;
 const wchar_t kPlacement[] = L"WindowExReader";
@@ -42,6 +51,10 @@ enum : int {
     kPane = 132,
     kPrevious = 134,
     kNext = 135,
+    kFontSizeCombo = 118,
+    kSpeedCombo = 119,
+    kWaitTimeCombo = 120,
+    kColourGroup = 100,
 };
 
 }  // namespace
@@ -93,6 +106,7 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
                                      &paintManager);
     if (root) paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
+    Db().LoadUser(User);
     link_.Publish(window_, kReaderWindowClass);
     handled = true;
     return 0;
@@ -118,14 +132,14 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
         Maximised = false;
         ShowControl(kMaximise, true);
         ShowControl(kRestore, false);
-        NormalRect = rect;
+        if (!InFullScreen) NormalRect = rect;
     } else if (wParam == platform::SIZE_MAXIMIZED) {
         const int t = -rect.top;
         if (outer) outer->SetAttribute(L"inset", FormatString(L"%d,%d,%d,0", t, t, t));
         Maximised = true;
         ShowControl(kMaximise, false);
         ShowControl(kRestore, true);
-    } else if (wParam != platform::SIZE_MINIMIZED) {
+    } else if (wParam != platform::SIZE_MINIMIZED && !InFullScreen) {
         NormalRect = rect;
     }
     return 0;
@@ -133,7 +147,8 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
 
 LResult ZRTomelReaderWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
-    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_))
+    // The full-screen rectangle is never the one the window comes back to.
+    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_) && !InFullScreen)
         platform::GetWindowRect(window_, &NormalRect);
     return 0;
 }
@@ -158,6 +173,10 @@ LResult ZRTomelReaderWnd::OnSetFocus(std::uint32_t, WParam, LParam, bool& handle
 
 LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) {
     handled = false;
+    if (static_cast<int>(wParam) == kTimerTrimMemory) {
+        platform::TrimProcessMemory();
+        return 0;
+    }
     if (static_cast<int>(wParam) != kTimerShowNewestPage) return 0;
     platform::KillTimer(window_, kTimerShowNewestPage);
     if (PageList.empty() || !View) return 0;
@@ -218,10 +237,22 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
                 FillChapterList();
             }
             return 0;
-        case kMsgSyncFlags:
+        case kMsgUserSignedIn:
+            if (!IsSignedIn()) Db().LoadUser(User);
+            return 0;
+        case kMsgUserSignedOut:
+            User = MCUserRecord{};
+            Db().ClearTable(L"User");
+            return 0;
+        case kMsgReadingSettingsChanged:
+            SelectStyleControls();
+            return 0;
+        case kMsgSyncFlags: {
+            std::lock_guard<std::mutex> lock(gateMutex_);
             if (lParam & 1) CategoryAllowed = true;
             if (lParam & 4) HistoryAllowed = true;
             return 0;
+        }
         default:
             break;
     }
@@ -289,11 +320,67 @@ void ZRTomelReaderWnd::InitWindow() {
     View->OwnerWindow = this;
     Initialised = true;
     ChapterListShown = Db().GetMuluShow() == L"1";
-    if (ReaderModes().LocalReadMode) SetListMode(false);
+    CreateFolderTree(MCSettings::GetDownloadDir() + L"LocalRead");
+    SelectStyleControls();
+    if (ReaderModes().LocalReadMode) {
+        Share.Clear();
+        SetListMode(false);
+    }
     PostToProgramWindow(kMainWindowClass, kMsgAskSyncFlags);
     PostToProgramWindow(kMainWindowClass, kMsgAskForList);
     platform::PostMessage(window_, kMsgOpenSharedBook, 0, 0);
     if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
+    OnZoomChanged(static_cast<float>(Db().GetContentPageZoom()));
+    platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);
+}
+
+bool ZRTomelReaderWnd::IsSignedIn() const {
+    return !User.UserID.empty() && !User.LoginKey.empty();
+}
+
+namespace {
+
+// Picks the first item of a combo whose tag, as decimal text, agrees with
+// the value without regard to case: over the whole text or over the shorter
+// of the two. No match picks `fallback`.
+void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, int fallback) {
+    auto* combo = dynamic_cast<ZRCombo*>(control);
+    if (!combo) return;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        const std::wstring tag = std::to_wstring(combo->GetItemAt(i)->GetTag());
+        const bool same = shorter ? CompareNoCaseN(tag.c_str(), value.c_str(),
+                                                   std::min(tag.size(), value.size())) == 0
+                                  : CompareNoCase(tag, value) == 0;
+        if (same) {
+            combo->SelectItem(i);
+            return;
+        }
+    }
+    if (fallback < combo->GetCount()) combo->SelectItem(fallback);
+}
+
+}  // namespace
+
+void ZRTomelReaderWnd::SelectStyleControls() {
+    SelectByTag(paintManager.FindControlById(kFontSizeCombo), Db().GetFontSize(), false, 0);
+    SelectByTag(paintManager.FindControlById(kSpeedCombo), Db().GetSpeed(), true, 2);
+    SelectByTag(paintManager.FindControlById(kWaitTimeCombo), Db().GetScrollPageWaitTime(), true,
+                0);
+    // A theme of its own (colours or picture) leaves the theme options alone.
+    if (!Db().GetBkColor().empty() || !Db().GetBkImage().empty() || !Db().GetFontColor().empty())
+        return;
+    const std::vector<ZRControl*>* group = paintManager.GetOptionGroup(kColourGroup);
+    if (!group || group->empty()) return;
+    const std::wstring type = Db().GetColorType();
+    for (ZRControl* control : *group) {
+        control->SetEnabled(true);
+        const std::wstring data = control->GetUserData();
+        if (CompareNoCaseN(data.c_str(), type.c_str(), std::min(data.size(), type.size())) == 0) {
+            if (auto* option = dynamic_cast<ZROption*>(control)) option->Selected(true);
+            return;
+        }
+    }
+    if (auto* first = dynamic_cast<ZROption*>(group->front())) first->Selected(true);
 }
 
 void ZRTomelReaderWnd::OpenSharedBook() {
@@ -419,14 +506,30 @@ void ZRTomelReaderWnd::EnableRefresh(bool on) {
 void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring& bookId,
                                    const std::wstring& siteId, const std::wstring& storyId) {
     PostToProgramWindow(kMainWindowClass, kMsgReloadHistory);
-    // A signed-in user's change waits in the sync queue for the main
-    // program, which learns of it through the ring.
-    MCUserRecord user;
-    if (!Db().LoadUser(user) || user.UserID.empty() || user.LoginKey.empty()) return;
+    if (siteId.empty() || storyId.empty()) return;
     MCBookRecord book;
-    if (!Db().GetBook(siteId, storyId, book)) return;
-    Db().AddSyncBook(user.UserID, bookId, kind, book);
-    PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
+    Db().GetBook(siteId, storyId, book);
+    // Without a user, or while the main program has not allowed it, the
+    // change waits in the sync queue for the main program.
+    if (!IsSignedIn()) {
+        Db().AddSyncBook(User.UserID, bookId, kind, book);
+        return;
+    }
+    bool allowed;
+    {
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        allowed = HistoryAllowed;
+    }
+    if (!allowed) {
+        Db().AddSyncBook(User.UserID, bookId, kind, book);
+        PostToProgramWindow(kMainWindowClass, kMsgUserInfoChanged);
+        return;
+    }
+    // The reader sends nothing to the service itself yet: the change is
+    // queued, and the main window learns of it through the ring only when
+    // the queue took it.
+    if (Db().AddSyncBook(User.UserID, bookId, kind, book))
+        PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
 }
 
 void ZRTomelReaderWnd::ReaderRefresh() {
@@ -499,13 +602,24 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
     if (on) {
         if (platform::IsZoomed(window_))
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
+        // The reading view fills the screen: the toolbar and the frame above
+        // it lie above the screen, whatever lies below the view below it.
+        int above = 0, below = 0;
+        if (View) {
+            platform::Rect client;
+            platform::GetClientRect(window_, &client);
+            const ZRRect view = View->GetPos();
+            above = std::max(0, view.top);
+            below = std::max(0, static_cast<int>(client.bottom - view.bottom));
+        }
         const int cx = platform::GetSystemMetrics(platform::SM_CXSCREEN);
-        const int cy = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+        const int cy = platform::GetSystemMetrics(platform::SM_CYSCREEN) + above + below;
+        paintManager.SetMaxInfo(cx, cy);
         platform::GetWindowRect(window_, &FullScreenRect);
-        // The toolbar lies above the screen.
-        platform::SetWindowPos(window_, platform::HWND_TOPMOST, 0, -49, cx, cy + 49,
+        platform::SetWindowPos(window_, platform::HWND_TOPMOST, 0, -above, cx, cy,
                                platform::SWP_SHOWWINDOW);
     } else {
+        paintManager.SetMaxInfo(0, 0);
         const platform::Rect& r = FullScreenRect;
         platform::SetWindowPos(window_, platform::HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, platform::SWP_SHOWWINDOW);

@@ -12,6 +12,7 @@
 
 #include "app/link/MCSharedRing.h"
 #include "base/ZRDataShare.h"
+#include "database/MCBookRecords.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ITomelReaderWeb.h"
@@ -69,6 +70,11 @@ public:
     void OpenSharedBook();
     void OnCopyData(LParam lParam);
     void ShowPage(std::size_t index);
+    // Selects the style combos and the theme options from the stored
+    // reading settings (those the layout has).
+    void SelectStyleControls();
+    // A user id and a login key are stored.
+    bool IsSignedIn() const;
 
     // ---- ITomelReaderWeb
     void SetListMode(bool list) override;
@@ -103,12 +109,14 @@ public:
     platform::Rect FullScreenRect;
     bool CategoryAllowed = false, HistoryAllowed = false;
     bool Initialised = false;
+    MCUserRecord User;  // the signed-in user as stored
 
 private:
     void Relayout();
     void ShowControl(int id, bool visible);
     void EnableControl(int id, bool enabled);
 
+    std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
     std::mutex postedMutex_;
     std::wstring postedPath_;  // PostOpenPath may come from a request thread
     MCSharedRing ring_;

@@ -301,11 +301,13 @@ public:
             return;
         }
         if (!n->window) return;
+        // The children first: a window cannot shrink below what its native
+        // children ask for (PlaceChild keeps them inside the new rectangle).
+        for (HWindow c : w.children)
+            if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
         gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
         gtk_window_resize(GTK_WINDOW(n->window), std::max(1, w.rect.Width()),
                           std::max(1, w.rect.Height()));
-        for (HWindow c : w.children)
-            if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
     }
 
     void ShapeChanged(WindowRec& w) override { ApplyShape(w); }
@@ -637,8 +639,12 @@ private:
         Rect r = ScreenRectOf(w);
         gtk_fixed_move(GTK_FIXED(NativeOf(*top)->fixed), n->area, r.left - top->rect.left,
                        r.top - top->rect.top);
-        gtk_widget_set_size_request(n->area, std::max(1, w.rect.Width()),
-                                    std::max(1, w.rect.Height()));
+        // Never more than fits in the top-level window: the toolkit would
+        // keep the window from getting smaller than its child's request
+        // until the window's layout has placed the child anew.
+        const int width = std::min(w.rect.Width(), top->rect.right - r.left);
+        const int height = std::min(w.rect.Height(), top->rect.bottom - r.top);
+        gtk_widget_set_size_request(n->area, std::max(1, width), std::max(1, height));
     }
 
     void ApplyShape(WindowRec& w) {

@@ -36,6 +36,11 @@ public:
     std::wstring GetWindowClassName() const override { return L"MainStandIn"; }
     LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override {
         if (message >= 2025 && message <= 2059) received.push_back({message, wParam, lParam});
+        if (message == kMsgAskSyncFlags) {
+            // The main program lets the reader send history changes.
+            platform::RemoteWindow reader;
+            if (reader.Connect(kReaderWindowClass)) reader.Post(kMsgSyncFlags, 0, 4);
+        }
         return ZRWindowWnd::HandleMessage(message, wParam, lParam);
     }
     struct Message {
