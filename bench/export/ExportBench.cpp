@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     MCBookDataBase::Instance().GetChapters(site, story, chapters);
     const double count = static_cast<double>(chapters.size());
     uint64_t pageBytes = 0;
-    for (const auto& entry : fs::directory_iterator(WideToUtf8(bookFolder)))
+    for (const auto& entry : fs::directory_iterator(WideToUtf8(bookFolder))) {
         if (entry.path().extension() == ".txt") pageBytes += entry.file_size();
+    }
 
     std::vector<double> epub, text, zip;
     uint64_t epubSize = 0, textSize = 0, zipSize = 0;

@@ -91,8 +91,9 @@ BenchBrowser* g_browser = nullptr;
 bool CallAndWait(const std::wstring& name, const std::vector<std::wstring>& texts) {
     bool finished = false;
     if (g_browser->CallScriptFunction(
-            name, texts, [&](std::int32_t, const ZRScriptValue&) { finished = true; }) != UI_S_OK)
+            name, texts, [&](std::int32_t, const ZRScriptValue&) { finished = true; }) != UI_S_OK) {
         return false;
+    }
     return PumpUntil([&] { return finished; });
 }
 
@@ -107,8 +108,9 @@ BENCHMARK(BM_EmptyPageCall)->UseRealTime();
 void BM_BridgeRoundTrips(benchmark::State& state) {
     const long perCall = 200;
     for (auto _ : state) {
-        if (!CallAndWait(L"ping", {std::to_wstring(perCall)}))
+        if (!CallAndWait(L"ping", {std::to_wstring(perCall)})) {
             state.SkipWithError("page call did not finish");
+        }
     }
     // Items per second: window.external calls answered per second.
     state.SetItemsProcessed(state.iterations() * perCall);
@@ -121,8 +123,9 @@ void BM_PushChapter(benchmark::State& state) {
         L"第一千二百三十四章 风起云涌，北方的关口上乌云密布。The storm gathers.\r\n";
     const std::size_t lineBytes = platform::WideToUtf8(line).size();
     for (std::size_t bytes = 0; bytes < static_cast<std::size_t>(state.range(0));
-         bytes += lineBytes)
+         bytes += lineBytes) {
         text += line;
+    }
     for (auto _ : state) {
         if (!CallAndWait(L"setContent", {text})) state.SkipWithError("page call did not finish");
     }

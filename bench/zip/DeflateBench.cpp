@@ -39,11 +39,12 @@ std::wstring Prose(std::size_t characters, uint32_t seed) {
     while (s.size() < characters) {
         int n = 8 + static_cast<int>(rng() % 20);
         for (int i = 0; i < n; ++i) {
-            if (rng() % 5 == 0)
+            if (rng() % 5 == 0) {
                 s += rare[rng() % rare.size()];
-            else
+            } else {
                 s += common[std::min<std::size_t>(static_cast<std::size_t>(pick(rng)),
                                                   common.size() - 1)];
+            }
         }
         s += (rng() % 3 == 0) ? L"。\x201d" : (rng() % 2 ? L"，" : L"。");
         if (rng() % 6 == 0) s += L"\n";
@@ -82,7 +83,7 @@ Bytes PlainText(std::size_t characters) {
 Bytes JpegImage(int w, int h, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             uint8_t* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
             int n = static_cast<int>(rng() % 24);
@@ -90,6 +91,7 @@ Bytes JpegImage(int w, int h, uint32_t seed) {
             p[1] = static_cast<uint8_t>(((x + y) * 127 / (w + h) + 60 + n) & 0xFF);
             p[2] = static_cast<uint8_t>((y * 255 / h + n / 2) & 0xFF);
         }
+    }
     Bytes out;
     stbi_write_jpg_to_func(
         [](void* ctx, void* data, int size) {

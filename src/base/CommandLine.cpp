@@ -18,8 +18,9 @@ bool ZRCommandLine::Parse(int argc, const char* const* argv) {
         return false;
     }
     std::vector<std::wstring> arguments;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         if (argv[i]) arguments.push_back(Utf8StringToWide(argv[i]));
+    }
     return Parse(arguments);
 }
 
@@ -67,8 +68,9 @@ const ZROptionValue* ZRCommandLine::FindOption(const std::wstring& name) const {
     std::wstring key = name;
     MakeLower(key);
     if (!key.empty() && (key.front() == L'-' || key.front() == L'/')) key.erase(0, 1);
-    if (!key.empty() && (key.back() == L' ' || key.back() == L':' || key.back() == L'='))
+    if (!key.empty() && (key.back() == L' ' || key.back() == L':' || key.back() == L'=')) {
         key.pop_back();
+    }
     const auto it = options_.find(key);
     return it == options_.end() ? nullptr : &it->second;
 }

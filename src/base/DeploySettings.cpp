@@ -22,8 +22,9 @@ std::wstring FileSetting(const wchar_t* key) {
     if (it != cache.end()) return it->second;
     const std::wstring folder = platform::ProgramFolder();
     std::wstring value;
-    if (!folder.empty())
+    if (!folder.empty()) {
         value = platform::IniGetString(folder + L"/deploy.ini", L"Deploy", key, L"");
+    }
     cache.emplace(key, value);
     return value;
 }

@@ -66,20 +66,23 @@ std::wstring ZRAdapterInfo::GetMacAddress() const {
                            [&](const NetworkCardRecord& c) { return c.serviceName == name; });
     };
     std::vector<const AdapterRecord*> keptAdapters;
-    for (const auto& a : adapters)
+    for (const auto& a : adapters) {
         if (isCard(a.name)) keptAdapters.push_back(&a);
+    }
     std::vector<const TransportRecord*> keptTransports;
-    for (const auto& t : transports)
+    for (const auto& t : transports) {
         if (isCard(t.name)) keptTransports.push_back(&t);
+    }
     if (keptAdapters.empty() && keptTransports.empty()) return {};
 
     const AdapterRecord* best = nullptr;
     std::wstring fallback;
     for (const AdapterRecord* a : keptAdapters) {
-        if (a->operStatus != kAdapterOperational)
+        if (a->operStatus != kAdapterOperational) {
             fallback = a->macText;
-        else if (best == nullptr || a->inOctets > best->inOctets)
+        } else if (best == nullptr || a->inOctets > best->inOctets) {
             best = a;
+        }
     }
     std::wstring result = best != nullptr ? best->macText : fallback;
     if (result.empty()) {

@@ -43,8 +43,9 @@ constexpr std::uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
 void EncodeLittleEndian(std::uint8_t* out, const std::uint32_t* in, std::size_t words) {
-    for (std::size_t i = 0; i < words; ++i)
+    for (std::size_t i = 0; i < words; ++i) {
         for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<std::uint8_t>(in[i] >> (8 * b));
+    }
 }
 
 }  // namespace
@@ -55,11 +56,12 @@ void Md5Init(Md5Context& context) {
 
 void Md5Transform(std::uint32_t state[4], const std::uint8_t block[64]) {
     std::uint32_t x[16];
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         x[i] = static_cast<std::uint32_t>(block[i * 4]) |
                (static_cast<std::uint32_t>(block[i * 4 + 1]) << 8) |
                (static_cast<std::uint32_t>(block[i * 4 + 2]) << 16) |
                (static_cast<std::uint32_t>(block[i * 4 + 3]) << 24);
+    }
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
         std::uint32_t f;

@@ -43,8 +43,9 @@ std::optional<std::string> SearchGroup1(const std::string& text, const std::stri
     try {
         const boost::regex& re = Compiled<boost::regex>(pattern);
         boost::smatch match;
-        if (!boost::regex_search(text, match, re) || match.size() < 2 || !match[1].matched)
+        if (!boost::regex_search(text, match, re) || match.size() < 2 || !match[1].matched) {
             return std::string();
+        }
         return match[1].str();
     } catch (const std::exception&) {
         return std::nullopt;

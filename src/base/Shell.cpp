@@ -22,8 +22,9 @@ using platform::EqualsNoCase;
 
 // "Software\Microsoft\Windows\CurrentVersion\Run", either separator, any case.
 bool IsRunKey(std::wstring key) {
-    for (auto& c : key)
+    for (auto& c : key) {
         if (c == L'/') c = L'\\';
+    }
     while (!key.empty() && key.back() == L'\\') key.pop_back();
     return EqualsNoCase(key, kRunKey);
 }
@@ -31,8 +32,9 @@ bool IsRunKey(std::wstring key) {
 // The autostart entry id of a Run value: its name without ".exe".
 std::wstring EntryId(const std::wstring& valueName) {
     std::wstring id = valueName;
-    if (id.size() > 4 && EqualsNoCase(std::wstring_view(id).substr(id.size() - 4), L".exe"))
+    if (id.size() > 4 && EqualsNoCase(std::wstring_view(id).substr(id.size() - 4), L".exe")) {
         id.resize(id.size() - 4);
+    }
     return id;
 }
 
@@ -92,8 +94,9 @@ std::vector<std::wstring> SplitCommandLineArguments(const std::wstring& paramete
 
 bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& verb,
                          const std::wstring& file, const std::wstring& parameters) {
-    if (!verb.empty() && !EqualsNoCase(verb, L"open") && !EqualsNoCase(verb, L"runas"))
+    if (!verb.empty() && !EqualsNoCase(verb, L"open") && !EqualsNoCase(verb, L"runas")) {
         return false;
+    }
     if (!platform::IsExecutableFile(file)) return false;
     // A bare name would be looked up on PATH; our callers always name a path.
     std::wstring program = file;
@@ -248,8 +251,9 @@ std::wstring GetChannel() {
 // ---- Files and devices ----
 
 std::wstring GetFileVersionString(const std::wstring& file, const std::wstring& valueName) {
-    if (!EqualsNoCase(valueName, L"FileVersion") && !EqualsNoCase(valueName, L"ProductVersion"))
+    if (!EqualsNoCase(valueName, L"FileVersion") && !EqualsNoCase(valueName, L"ProductVersion")) {
         return {};
+    }
     if (!platform::IsRegularFile(file)) return {};
     const std::wstring path = platform::MakeAbsolutePath(file);
     for (const std::wstring& ours : {GetMainProgramPath(), GetReaderProgramPath(), GetUpdaterPath(),

@@ -37,19 +37,22 @@ inline bool CenterWindow(platform::HWindow window) {
         p::HWindow owner = p::GetWindow(window, p::GW_OWNER);
         p::Rect ownerRect;
         if (owner != nullptr && p::IsWindowVisible(owner) && !p::IsIconic(owner) &&
-            p::GetWindowRect(owner, &ownerRect))
+            p::GetWindowRect(owner, &ownerRect)) {
             reference = ownerRect;
+        }
     }
     int x = (reference.left + reference.right) / 2 - width / 2;
     int y = (reference.top + reference.bottom) / 2 - height / 2;
-    if (x < area.left)
+    if (x < area.left) {
         x = area.left;
-    else if (x + width > area.right)
+    } else if (x + width > area.right) {
         x = area.right - width;
-    if (y < area.top)
+    }
+    if (y < area.top) {
         y = area.top;
-    else if (y + height > area.bottom)
+    } else if (y + height > area.bottom) {
         y = area.bottom - height;
+    }
     return p::SetWindowPos(window, nullptr, x, y, 0, 0,
                            p::SWP_NOSIZE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
 }

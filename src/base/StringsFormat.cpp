@@ -137,19 +137,21 @@ void EmitInteger(Sink& sink, const Spec& spec, const FormatArg& arg) {
         digitSet = L"0123456789ABCDEF";
     }
     std::wstring digits;
-    for (std::uint64_t v = value; v != 0; v /= base)
+    for (std::uint64_t v = value; v != 0; v /= base) {
         digits.insert(digits.begin(), digitSet[v % base]);
+    }
     const std::size_t precision = spec.precision.value_or(1);
     std::size_t zeros = precision > digits.size() ? precision - digits.size() : 0;
     if (spec.alt && base == 8 && zeros == 0 && (digits.empty() || digits[0] != L'0')) zeros = 1;
 
     std::wstring prefix;
-    if (negative)
+    if (negative) {
         prefix = L"-";
-    else if (isSigned && spec.plus)
+    } else if (isSigned && spec.plus) {
         prefix = L"+";
-    else if (isSigned && spec.space)
+    } else if (isSigned && spec.space) {
         prefix = L" ";
+    }
     if (spec.alt && base == 16 && value != 0) prefix += spec.conversion == L'X' ? L"0X" : L"0x";
 
     if (spec.zero && !spec.left && !spec.precision) {
@@ -213,8 +215,9 @@ bool EmitFloat(Sink& sink, const Spec& spec, double value) {
     const bool finite = value - value == 0;
     if (spec.zero && !spec.left && finite) {
         std::size_t signEnd = (wide[0] == L'-' || wide[0] == L'+' || wide[0] == L' ') ? 1 : 0;
-        if (wide.compare(signEnd, 2, L"0x") == 0 || wide.compare(signEnd, 2, L"0X") == 0)
+        if (wide.compare(signEnd, 2, L"0x") == 0 || wide.compare(signEnd, 2, L"0X") == 0) {
             signEnd += 2;
+        }
         const std::size_t zeros = spec.width > wide.size() ? spec.width - wide.size() : 0;
         sink.Append(std::wstring_view(wide).substr(0, signEnd));
         sink.Repeat(L'0', zeros);
@@ -240,18 +243,19 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
         ++p;
         Spec spec;
         for (;; ++p) {
-            if (*p == L'-')
+            if (*p == L'-') {
                 spec.left = true;
-            else if (*p == L'+')
+            } else if (*p == L'+') {
                 spec.plus = true;
-            else if (*p == L' ')
+            } else if (*p == L' ') {
                 spec.space = true;
-            else if (*p == L'#')
+            } else if (*p == L'#') {
                 spec.alt = true;
-            else if (*p == L'0')
+            } else if (*p == L'0') {
                 spec.zero = true;
-            else
+            } else {
                 break;
+            }
         }
         if (*p == L'*') {
             ++p;
@@ -276,24 +280,25 @@ bool FormatTo(Sink& sink, const wchar_t* format, std::span<const FormatArg> args
                 spec.precision = ReadNumber(p);
             }
         }
-        if (p[0] == L'h' && p[1] == L'h')
+        if (p[0] == L'h' && p[1] == L'h') {
             spec.length = Length::Char, p += 2;
-        else if (p[0] == L'h')
+        } else if (p[0] == L'h') {
             spec.length = Length::Short, ++p;
-        else if (p[0] == L'l' && p[1] == L'l')
+        } else if (p[0] == L'l' && p[1] == L'l') {
             spec.length = Length::LongLong, p += 2;
-        else if (p[0] == L'l')
+        } else if (p[0] == L'l') {
             spec.length = Length::Long, ++p;
-        else if (p[0] == L'L')
+        } else if (p[0] == L'L') {
             spec.length = Length::LongDouble, ++p;
-        else if (p[0] == L'w')
+        } else if (p[0] == L'w') {
             spec.length = Length::Wide, ++p;
-        else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4')
+        } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
             spec.length = Length::LongLong, p += 3;
-        else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2')
+        } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
             spec.length = Length::Long, p += 3;
-        else if (p[0] == L'I' || p[0] == L'z' || p[0] == L'j' || p[0] == L't')
+        } else if (p[0] == L'I' || p[0] == L'z' || p[0] == L'j' || p[0] == L't') {
             spec.length = Length::Size, ++p;
+        }
         spec.conversion = *p;
         if (!spec.conversion) return false;  // the format ends inside a conversion
         ++p;

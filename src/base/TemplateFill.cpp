@@ -81,8 +81,9 @@ std::wstring GetUnixTimeText() {
 
 std::wstring MakeSafeFileName(const std::wstring& text) {
     std::wstring out = text;
-    for (const wchar_t* c : {L"\\", L"/", L":", L"*", L"?", L"\"", L"<", L">", L"|"})
+    for (const wchar_t* c : {L"\\", L"/", L":", L"*", L"?", L"\"", L"<", L">", L"|"}) {
         ReplaceAll(out, c, L" ");
+    }
     return out;
 }
 

@@ -149,8 +149,9 @@ std::wstring CombineUrl(const std::wstring& relative, const std::wstring& base) 
 std::wstring ResolveUrl(const std::wstring& link, const std::wstring& pageUrl) {
     if (link.find(L"http") != std::wstring::npos) return link;
     if (link.starts_with(L"../") || link.starts_with(L"./") || link.starts_with(L"/") ||
-        link.find(L'/') == std::wstring::npos)
+        link.find(L'/') == std::wstring::npos) {
         return CombineUrl(link, pageUrl);
+    }
     return CombineUrl(L"/" + link, pageUrl);
 }
 

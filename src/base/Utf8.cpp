@@ -56,8 +56,9 @@ bool DecodeUtf8(const char* bytes, std::size_t count, std::wstring& out) {
         if (count - i - 1 < need) {
             // The input ends inside the sequence: success when what is left
             // is the beginning of it, failure when it is not.
-            for (std::size_t j = i + 1; j < count; ++j)
+            for (std::size_t j = i + 1; j < count; ++j) {
                 if (!IsContinuation(p[j])) return false;
+            }
             return true;
         }
         for (std::size_t k = 1; k <= need; ++k) {

@@ -31,16 +31,19 @@ bool IsWordChar(wchar_t c) {
 
 bool HasWordAt(std::wstring_view text, size_t pos, std::wstring_view word) {
     if (pos + word.size() > text.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
+    for (size_t i = 0; i < word.size(); ++i) {
         if (LowerAscii(text[pos + i]) != word[i]) return false;
+    }
     return true;
 }
 
 bool IsPlainName(const std::wstring& name) {
     if (name.empty() || name == L"." || name == L"..") return false;
-    for (wchar_t c : name)
-        if (c == L'/' || c == L'\\' || c == L':' || static_cast<unsigned long>(c) < 0x20)
+    for (wchar_t c : name) {
+        if (c == L'/' || c == L'\\' || c == L':' || static_cast<unsigned long>(c) < 0x20) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -61,8 +64,9 @@ std::wstring BookImageName(const std::wstring& src, const std::wstring& bookFold
     if (bookFolder.empty() || bookFolder.back() != L'/') return {};
     if (src.compare(0, slash + 1, bookFolder) != 0 || slash + 1 != bookFolder.size()) return {};
     if (bookFolder.find(L"/../") != std::wstring::npos ||
-        bookFolder.find(L"/./") != std::wstring::npos)
+        bookFolder.find(L"/./") != std::wstring::npos) {
         return {};
+    }
     const std::wstring name = src.substr(slash + 1);
     return IsPlainName(name) ? name : std::wstring();
 }
@@ -94,8 +98,9 @@ std::wstring ImageSource(std::wstring_view tag) {
             while (i < tag.size() && !IsBlank(tag[i])) ++i;
             value.assign(tag.substr(start, i - start));
         }
-        if (name.size() == 3 && HasWordAt(name, 0, L"src"))
+        if (name.size() == 3 && HasWordAt(name, 0, L"src")) {
             return DecodeNumericEntities(DecodeHtmlEntities(value));
+        }
     }
     return {};
 }
@@ -130,23 +135,27 @@ std::wstring BuildChapterBody(const std::wstring& html,
     size_t textStart = 0;
     size_t pos = 0;
     auto flushText = [&](size_t end) {
-        if (end > textStart)
+        if (end > textStart) {
             body += TextToParagraphs(ConvertHtmlForEpub(html.substr(textStart, end - textStart)));
+        }
     };
     while (pos < html.size()) {
         const size_t lt = html.find(L'<', pos);
         if (lt == std::wstring::npos) break;
         pos = lt + 1;
-        if (!HasWordAt(html, lt + 1, L"img") || (lt + 4 < html.size() && IsWordChar(html[lt + 4])))
+        if (!HasWordAt(html, lt + 1, L"img") ||
+            (lt + 4 < html.size() && IsWordChar(html[lt + 4]))) {
             continue;
+        }
         const size_t gt = html.find_first_of(L"<>", lt + 4);
         if (gt == std::wstring::npos || html[gt] != L'>') continue;
         flushText(lt);
         const std::wstring href =
             image(ImageSource(std::wstring_view(html).substr(lt + 4, gt - lt - 4)));
-        if (!href.empty())
+        if (!href.empty()) {
             body +=
                 L"<div class=\"illus\"><img src=\"" + XmlEscape(href) + L"\" alt=\"\" /></div>\n";
+        }
         textStart = pos = gt + 1;
     }
     flushText(html.size());

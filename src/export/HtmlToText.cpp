@@ -25,8 +25,9 @@ bool IsAsciiSpace(wchar_t c) {
 // True when text at pos starts with word (lower-case ASCII), ignoring case.
 bool HasWordAt(const std::wstring& text, size_t pos, std::wstring_view word) {
     if (pos + word.size() > text.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
+    for (size_t i = 0; i < word.size(); ++i) {
         if (LowerAscii(text[pos + i]) != word[i]) return false;
+    }
     return true;
 }
 
@@ -35,8 +36,9 @@ bool HasWordAt(const std::wstring& text, size_t pos, std::wstring_view word) {
 bool IsFormatTagName(const std::wstring& text, size_t nameAt) {
     static constexpr std::array<std::wstring_view, 9> kPrefixes = {
         L"font", L"a", L"div", L"li", L"script", L"span", L"img", L"em", L"strong"};
-    for (std::wstring_view name : kPrefixes)
+    for (std::wstring_view name : kPrefixes) {
         if (HasWordAt(text, nameAt, name)) return true;
+    }
     return HasWordAt(text, nameAt, L"b") &&
            (nameAt + 1 >= text.size() || !IsWordChar(text[nameAt + 1]));
 }
@@ -79,12 +81,13 @@ std::wstring DecodeNumericEntities(const std::wstring& text) {
         for (; i < text.size(); ++i, ++digits) {
             const wchar_t c = text[i];
             unsigned value;
-            if (c >= L'0' && c <= L'9')
+            if (c >= L'0' && c <= L'9') {
                 value = static_cast<unsigned>(c - L'0');
-            else if (hex && LowerAscii(c) >= L'a' && LowerAscii(c) <= L'f')
+            } else if (hex && LowerAscii(c) >= L'a' && LowerAscii(c) <= L'f') {
                 value = static_cast<unsigned>(LowerAscii(c) - L'a' + 10);
-            else
+            } else {
                 break;
+            }
             if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + value;
         }
         const bool valid = digits > 0 && i < text.size() && text[i] == L';' && code != 0 &&

@@ -21,8 +21,9 @@ bool IsXmlChar(wchar_t c) {
 std::wstring XmlCharactersOnly(std::wstring_view text) {
     std::wstring out;
     out.reserve(text.size());
-    for (wchar_t c : text)
+    for (wchar_t c : text) {
         if (IsXmlChar(c)) out += c;
+    }
     return out;
 }
 
@@ -66,10 +67,11 @@ tinyxml2::XMLElement* AddChildElement(const std::wstring& name, tinyxml2::XMLEle
                                       tinyxml2::XMLDocument& document) {
     tinyxml2::XMLElement* element = document.NewElement(XmlUtf8(name).c_str());
     if (!element) return nullptr;
-    if (parent)
+    if (parent) {
         parent->InsertEndChild(element);
-    else
+    } else {
         document.InsertEndChild(element);
+    }
     return element;
 }
 

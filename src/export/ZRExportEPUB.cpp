@@ -37,8 +37,9 @@ std::string ResourceBytes(unsigned id) {
 
 bool WriteFile(const std::wstring& path, std::string_view bytes) {
     platform::File file;
-    if (!file.Open(path, platform::File::Access::Write, platform::File::Creation::CreateAlways))
+    if (!file.Open(path, platform::File::Access::Write, platform::File::Creation::CreateAlways)) {
         return false;
+    }
     return file.WriteAll(bytes.data(), bytes.size()) && file.Close();
 }
 
@@ -46,8 +47,9 @@ bool WriteFile(const std::wstring& path, std::string_view bytes) {
 bool ReadBookFile(const std::wstring& path, std::string& bytes) {
     platform::FileStatus status;
     if (!platform::GetFileStatus(path, status, false) || status.IsLink() || status.IsDirectory() ||
-        status.size > kMaxImageBytes)
+        status.size > kMaxImageBytes) {
         return false;
+    }
     return platform::ReadWholeFile(path, bytes, kMaxImageBytes);
 }
 
@@ -114,12 +116,14 @@ std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
 bool ZRExportEPUB::Build(Work& work, int start, const volatile int* cancel) {
     work.identifier = BookUuidUrn(BookKey);
     if (!platform::MakeDirectory(work.oebps, 0700) ||
-        !platform::MakeDirectory(work.folder + L"META-INF", 0700))
+        !platform::MakeDirectory(work.folder + L"META-INF", 0700)) {
         return false;
+    }
     if (!WriteFile(work.folder + L"mimetype", ResourceBytes(kMimetypeId)) ||
         !WriteFile(work.folder + L"META-INF/container.xml", ResourceBytes(kContainerId)) ||
-        !WriteFile(work.oebps + L"default.css", ResourceBytes(kStyleId)))
+        !WriteFile(work.oebps + L"default.css", ResourceBytes(kStyleId))) {
         return false;
+    }
     if (!ParseDocuments(work) || !WriteCover(work)) return false;
 
     const int total = static_cast<int>(Chapters.size());
@@ -154,8 +158,9 @@ bool ZRExportEPUB::ParseDocuments(Work& work) {
     const std::string ncx = WideToUtf8(FillTemplateFields(Utf8StringToWide(NcxTemplate), fields));
     const std::string opf = WideToUtf8(FillTemplateFields(Utf8StringToWide(OpfTemplate), fields));
     if (NcxDocument.Parse(ncx.c_str(), ncx.size()) != tinyxml2::XML_SUCCESS ||
-        OpfDocument.Parse(opf.c_str(), opf.size()) != tinyxml2::XML_SUCCESS)
+        OpfDocument.Parse(opf.c_str(), opf.size()) != tinyxml2::XML_SUCCESS) {
         return false;
+    }
     work.navMap = FindChildElement(L"ncx", L"navMap", NcxDocument);
     work.manifest = FindChildElement(L"package", L"manifest", OpfDocument);
     work.spine = FindChildElement(L"package", L"spine", OpfDocument);

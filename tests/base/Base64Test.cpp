@@ -14,8 +14,9 @@ std::string Decoded(const std::string& text, std::size_t length = 0, std::size_t
                                            reinterpret_cast<unsigned char*>(out.data()), outSize);
     EXPECT_LT(n, outSize);
     EXPECT_EQ(out[n], '\0');
-    for (std::size_t i = outSize; i < out.size(); ++i)
+    for (std::size_t i = outSize; i < out.size(); ++i) {
         EXPECT_EQ(out[i], '\x7f') << "written past the output";
+    }
     return out.substr(0, n);
 }
 

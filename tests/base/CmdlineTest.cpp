@@ -47,8 +47,9 @@ TEST(CommandLine, OptionsAndValues) {
 TEST(CommandLine, Lookups) {
     ZRCommandLine line(Args{L"-search=\u4e2d \u6587", L"-READ", L"-siteid:7"});
     for (const wchar_t* name :
-         {L"search", L"-search", L"/search", L"-Search=", L"SEARCH:", L"search "})
+         {L"search", L"-search", L"/search", L"-Search=", L"SEARCH:", L"search "}) {
         EXPECT_EQ(line.GetValue(name), L"\u4e2d \u6587") << name;
+    }
     ASSERT_NE(line.FindOption(L"/read"), nullptr);
     EXPECT_EQ(line.FindOption(L"-read")->kind, ZROptionValue::kMarker);
     EXPECT_EQ(line.FindOption(L"-siteid")->kind, ZROptionValue::kColon);

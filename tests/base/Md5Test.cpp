@@ -58,8 +58,9 @@ TEST(Md5, BlockBoundariesAndPiecewiseUpdates) {
         const std::wstring expected(lines[i].begin(), lines[i].end());
         EXPECT_EQ(HexOfBytes(inputs[i]), expected) << inputs[i].size();
         Md5Context context;
-        for (std::size_t at = 0, step = 1; at < inputs[i].size(); at += step, step = step * 2 + 1)
+        for (std::size_t at = 0, step = 1; at < inputs[i].size(); at += step, step = step * 2 + 1) {
             Md5Update(context, inputs[i].data() + at, std::min(step, inputs[i].size() - at));
+        }
         Md5Digest digest{};
         Md5Final(context, digest);
         EXPECT_EQ(DigestToHex(digest), expected) << inputs[i].size();

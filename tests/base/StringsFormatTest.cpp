@@ -28,8 +28,8 @@ TEST(StringsFormat, NumbersAgreeWithCPrintf) {
     const int ints[] = {0, 1, -1, 42, -987, INT_MIN, INT_MAX};
     const double doubles[] = {0.0, 1.5, -2.25, 1e10, 123.456, -1e-5};
     int checked = 0;
-    for (const char* f : flags)
-        for (const char* w : widths)
+    for (const char* f : flags) {
+        for (const char* w : widths) {
             for (const char* p : precisions) {
                 for (char conv : std::string("diuoxX")) {
                     const std::string fmt = std::string("%") + f + w + p + conv;
@@ -56,6 +56,8 @@ TEST(StringsFormat, NumbersAgreeWithCPrintf) {
                     }
                 }
             }
+        }
+    }
     EXPECT_GT(checked, 0);
 }
 

@@ -19,8 +19,9 @@ inline std::string HexOf(const std::string& bytes) {
 
 inline std::string BytesOfHex(const std::string& hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
         out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
     return out;
 }
 
@@ -31,10 +32,11 @@ inline std::vector<std::string> RunScript(const std::string& interpreter, const 
                                           const std::vector<std::string>& args, bool& ok) {
     std::string command = interpreter + " '";
     for (char c : script) {
-        if (c == '\'')
+        if (c == '\'') {
             command += "'\\''";
-        else
+        } else {
             command.push_back(c);
+        }
     }
     command += "'";
     for (const auto& a : args) command += " x" + HexOf(a);  // 'x' keeps empty arguments

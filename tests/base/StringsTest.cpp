@@ -41,8 +41,9 @@ TEST(StringsConversion, WideToAnsiMatchesPythonCp936WithUnderscore) {
                   utf8, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kSamples.size());
-    for (std::size_t i = 0; i < kSamples.size(); ++i)
+    for (std::size_t i = 0; i < kSamples.size(); ++i) {
         EXPECT_EQ(HexOf(WideToAnsi(kSamples[i])), lines[i]) << i;
+    }
     // Windows code page 936 holds the euro sign at 0x80; python's codec lacks it.
     EXPECT_EQ(WideToAnsi(L"\u20ac"), "\x80");
     EXPECT_EQ(AnsiToWide("\x80"), L"\u20ac");
@@ -59,8 +60,9 @@ TEST(StringsConversion, AnsiToWideMatchesPythonCp936) {
                                  inputs, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
         EXPECT_EQ(HexOf(WideToUtf8(AnsiToWide(inputs[i]))), lines[i]) << i;
+    }
 }
 
 TEST(StringsConversion, BadAnsiBytesAreReplacedNotTruncated) {
@@ -118,8 +120,9 @@ TEST(StringsConversion, DecodeByCharset) {
     const std::string gbk = "\xd6\xd0\xce\xc4";
     EXPECT_EQ(DecodeByCharset(L"UTF-8", utf8), L"\u4e2d\u6587");
     EXPECT_EQ(DecodeByCharset(L"utf-8", utf8 + "\x80zz"), L"\u4e2d\u6587");  // partial text kept
-    for (const wchar_t* name : {L"gbk", L"gb2312", L"", L"utf8"})
+    for (const wchar_t* name : {L"gbk", L"gb2312", L"", L"utf8"}) {
         EXPECT_EQ(DecodeByCharset(name, gbk), L"\u4e2d\u6587") << name;
+    }
     EXPECT_EQ(DecodeByCharset(L"gbk", std::string("ab\0cd", 5)), L"ab");
     EXPECT_EQ(DecodeByCharset(L"utf-8", std::string("ab\0cd", 5)), std::wstring(L"ab\0cd", 5));
 }
@@ -173,8 +176,9 @@ TEST(StringsCompare, CompareNoCase) {
         {L"\u4e2d", L"\u4e2d", 0},
         {L"a", L"B", -1},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Sign(CompareNoCase(c.a, c.b)), c.sign) << c.a << L" / " << c.b;
+    }
     EXPECT_EQ(CompareNoCase(L"Ab", L"aC"), L'b' - L'c');
     // Both stop at a shared NUL.
     EXPECT_EQ(CompareNoCase(std::wstring(L"ab\0x", 4), std::wstring(L"AB\0y", 4)), 0);
@@ -209,8 +213,9 @@ TEST(StringsSearch, FindNoCase) {
         {L"\u00c4\u00e4", L"\u00e4\u00c4", 0, 0},
         {L"abc", L"abcd", 0, kNotFound},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(FindNoCase(c.text, c.part, c.start), c.expected) << c.text << L" " << c.part;
+    }
 }
 
 TEST(StringsSearch, ReplaceAll) {
@@ -297,8 +302,9 @@ TEST(StringsGuid, VersionFourAsPythonReadsIt) {
     for (int i = 0; i < 5; ++i) {
         const std::wstring id = NewGuidString();
         ASSERT_EQ(id.size(), 36u);
-        for (wchar_t c : id)
+        for (wchar_t c : id) {
             EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || c == L'-') << id;
+        }
         ids.push_back(WideToUtf8(id));
     }
     bool ok = false;
@@ -319,10 +325,11 @@ TEST(StringsGuid, UniqueAcrossThreads) {
     constexpr int kThreads = 8, kEach = 500;
     std::vector<std::vector<std::wstring>> made(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&made, t] {
             for (int i = 0; i < kEach; ++i) made[t].push_back(NewGuidString());
         });
+    }
     for (auto& t : threads) t.join();
     std::set<std::wstring> all;
     for (const auto& v : made) all.insert(v.begin(), v.end());

@@ -117,8 +117,9 @@ TEST(Utf8Decode, AgreesWithPythonOnValidText) {
         const std::string bytes = testing::BytesOfHex(line.substr(0, blank));
         const std::string points = line.substr(blank + 1);
         std::wstring expected;
-        for (std::size_t i = 0; i + 8 <= points.size(); i += 8)
+        for (std::size_t i = 0; i + 8 <= points.size(); i += 8) {
             expected.push_back(static_cast<wchar_t>(std::stoul(points.substr(i, 8), nullptr, 16)));
+        }
         std::wstring out;
         ASSERT_TRUE(DecodeUtf8(bytes.data(), bytes.size(), out)) << line;
         EXPECT_EQ(out, expected) << line;

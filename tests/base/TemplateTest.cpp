@@ -85,8 +85,9 @@ TEST_F(TextFiles, CachedPageCompleteness) {
         {"arrow before the field does not count", "<!-- x -->\r\nSiteName=x-->", false},
         {"empty file", "", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsCachedPageComplete(Write("page.html", c.content)), c.complete) << c.name;
+    }
     EXPECT_FALSE(IsCachedPageComplete(Utf8StringToWide((dir_ / "none.html").string())));
 }
 

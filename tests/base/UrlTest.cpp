@@ -11,8 +11,9 @@ TEST(UrlEncode, AgreesWithPythonQuotePlus) {
     // quote_plus keeps '~' and knows only the blank as white space; the
     // other differences are checked below.
     std::string all;
-    for (int c = 1; c < 256; ++c)
+    for (int c = 1; c < 256; ++c) {
         if (c != '~' && !(c >= '\t' && c <= '\r')) all.push_back(static_cast<char>(c));
+    }
     const std::vector<std::string> inputs = {"", "a b/c", "\xe4\xb8\xad\xe6\x96\x87 x", all};
     bool ok = false;
     const auto lines = testing::RunPython(
@@ -82,11 +83,12 @@ TEST(CombineUrl, AgreesWithPythonUrljoin) {
                                              L"a b.html",
                                              L"%20x"};
     std::vector<std::string> args;
-    for (const auto& b : bases)
+    for (const auto& b : bases) {
         for (const auto& l : links) {
             args.push_back(WideToUtf8(b));
             args.push_back(WideToUtf8(l));
         }
+    }
     bool ok = false;
     const auto lines = testing::RunPython(
         std::string(testing::kPythonPrologue) +

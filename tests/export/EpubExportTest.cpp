@@ -26,8 +26,9 @@ std::wstring Unpack(const std::wstring& epub) {
 
 int Count(const std::string& text, const std::string& part) {
     int n = 0;
-    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) {
         ++n;
+    }
     return n;
 }
 
@@ -35,8 +36,9 @@ int Count(const std::string& text, const std::string& part) {
 std::vector<std::string> Attributes(const std::string& text, const std::string& name) {
     std::vector<std::string> values;
     const std::regex pattern(" " + name + "=\"([^\"]*)\"");
-    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
         values.push_back((*it)[1]);
+    }
     return values;
 }
 
@@ -103,8 +105,9 @@ void ExpectValidBook(const std::wstring& epub, const std::string& site, const st
     EXPECT_EQ(orders, Numbered("", 1, static_cast<int>(orders.size())));
     // The spine holds the cover page and then the navigation's pages.
     std::vector<std::string> pages = {"cover"};
-    for (const std::string& src : Attributes(ncx, "src"))
+    for (const std::string& src : Attributes(ncx, "src")) {
         if (src != "cover.html") pages.push_back("c" + src.substr(0, src.size() - 5));
+    }
     EXPECT_EQ(Attributes(opf, "idref"), pages);
     EXPECT_FALSE(WorkFoldersLeft());
 }
@@ -122,11 +125,12 @@ TEST(EpubExport, DownloadedGbkBookWithImages) {
         const std::string page = ReadBytes(dir + L"OEBPS/" + std::to_wstring(i) + L".html");
         EXPECT_NE(page.find("<h2 class=\"chapter-title\">" + fixture.chapters[i].name + "</h2>"),
                   std::string::npos);
-        for (int p = 1; p <= 4; ++p)
+        for (int p = 1; p <= 4; ++p) {
             EXPECT_NE(page.find("<p>这是《天涯明月》第" + std::to_string(i + 1) + "章的第" +
                                 std::to_string(p) + "段，风吹过山岗，月光落在长街上。</p>"),
                       std::string::npos)
                 << i << " " << p;
+        }
     }
     // The three images that were stored are in the book and its manifest;
     // the one the site did not deliver is left out of the page.
@@ -163,8 +167,9 @@ TEST(EpubExport, DownloadedUtf8BookKeepsEveryCharacterAndEscapesNames) {
 
 TEST(EpubExport, HandMadeBookWithEveryKindOfChapter) {
     std::string longText;
-    for (int p = 0; p < 20000; ++p)
+    for (int p = 0; p < 20000; ++p) {
         longText += "\u3000\u3000长章第" + std::to_string(p + 1) + "段，山高水长。<br />\r\n";
+    }
     BookSpec spec;
     spec.siteId = "hand";
     spec.storyId = "epub1";
@@ -241,9 +246,10 @@ TEST(EpubExport, StartIndexFiveGivesPagesFiveToNine) {
     spec.storyId = "epub10";
     spec.title = "十章";
     spec.author = "某人";
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         spec.chapters.push_back({"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章",
                                  "正文" + std::to_string(i + 1)});
+    }
     AddBook(spec);
     const Exported book = ExportBook("hand", "epub10", NewFolder("epub-start"), 5);
     ASSERT_FALSE(book.path.empty());
@@ -252,8 +258,9 @@ TEST(EpubExport, StartIndexFiveGivesPagesFiveToNine) {
     const std::string ncx = ReadBytes(dir + L"OEBPS/toc.ncx");
     EXPECT_EQ(Attributes(ncx, "id"), Numbered("navpoint-", 1, 5));
     EXPECT_EQ(Attributes(ncx, "src"), Numbered("", 5, 9, ".html"));
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(fs::exists(U(dir) + "OEBPS/" + std::to_string(i) + ".html"), i >= 5) << i;
+    }
     // A book with no page left (start past the end) still has a navigation
     // entry: the cover page.
     const Exported empty = ExportBook("hand", "epub10", NewFolder("epub-none"), 10);
@@ -281,9 +288,10 @@ TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     spec.title = "三章";
     spec.author = "某人";
     spec.cover = fixtures::FixtureSites::ImageBytes();  // a PNG stored as cover.jpg
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         spec.chapters.push_back(
             {"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", "正文"});
+    }
     AddBook(spec);
 
     // The user's own files of the names an EPUB uses inside.
@@ -296,8 +304,9 @@ TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     WriteBytes(folder + W("三章.epub"), "earlier export");
     auto listing = [&] {
         std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(U(folder)))
+        for (const auto& entry : fs::recursive_directory_iterator(U(folder))) {
             names.push_back(entry.path().string());
+        }
         std::sort(names.begin(), names.end());
         return names;
     };

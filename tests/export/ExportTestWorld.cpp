@@ -111,8 +111,9 @@ std::wstring AddBook(const BookSpec& book) {
         MCAddChapterTransaction transaction(db);
         db.DeleteBookChapters(site, story);
         int position = 0;
-        for (const ChapterSpec& chapter : book.chapters)
+        for (const ChapterSpec& chapter : book.chapters) {
             db.SaveChapter(site, story, W(chapter.id), L"", W(chapter.name), L"", position++);
+        }
         transaction.End();
     }
 
@@ -157,10 +158,11 @@ int RunCommand(const std::string& command, std::string* out) {
 std::string Quote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'')
+        if (c == '\'') {
             out += "'\\''";
-        else
+        } else {
             out += c;
+        }
     }
     return out + "'";
 }

@@ -98,9 +98,10 @@ TEST(TextExport, StartIndexAndProgress) {
     book.siteId = "hand";
     book.storyId = "txt10";
     book.title = "十章";
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         book.chapters.push_back({"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章",
                                  "正文" + std::to_string(i + 1)});
+    }
     AddBook(book);
     ZRExportText exporter;
     exporter.Title = L"十章";
@@ -110,15 +111,17 @@ TEST(TextExport, StartIndexAndProgress) {
     const std::wstring path = exporter.Export(NewFolder("text-start"), 3, nullptr);
     ASSERT_FALSE(path.empty());
     std::vector<std::string> expected;
-    for (int i = 4; i <= 10; ++i)
+    for (int i = 4; i <= 10; ++i) {
         expected.push_back(std::to_string(i) + "/10 第" + std::to_string(i) + "章");
+    }
     EXPECT_EQ(progress.steps, expected);
     const std::string text = GbkAsUtf8(path);
-    for (int i = 1; i <= 10; ++i)
+    for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(text.find("\r\n\r\n第" + std::to_string(i) + "章\r\n\r\n  正文" +
                             std::to_string(i)) != std::string::npos,
                   i >= 4)
             << i;
+    }
 }
 
 TEST(TextExport, CancelAndFailureLeaveNoFile) {

@@ -107,22 +107,25 @@ struct StaticTables {
         int code = 0;
         for (code = 0; code < kLengthCodes - 1; ++code) {
             baseLength[code] = length;
-            for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n)
+            for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) {
                 lengthCode[length++] = static_cast<uint8_t>(code);
+            }
         }
         // Length 258 has a code of its own; it replaces the last entry.
         lengthCode[length - 1] = static_cast<uint8_t>(code);
         int dist = 0;
         for (code = 0; code < 16; ++code) {
             baseDist[code] = dist;
-            for (int n = 0; n < (1 << kExtraDistBits[code]); ++n)
+            for (int n = 0; n < (1 << kExtraDistBits[code]); ++n) {
                 distCode[dist++] = static_cast<uint8_t>(code);
+            }
         }
         dist >>= 7;
         for (; code < kDCodes; ++code) {
             baseDist[code] = dist << 7;
-            for (int n = 0; n < (1 << (kExtraDistBits[code] - 7)); ++n)
+            for (int n = 0; n < (1 << (kExtraDistBits[code] - 7)); ++n) {
                 distCode[256 + dist++] = static_cast<uint8_t>(code);
+            }
         }
         uint16_t blCount[kMaxBits + 1] = {};
         int n = 0;
@@ -247,10 +250,11 @@ struct ZRDeflater::State {
     }
     void SendCode(int c, const TreeNode* tree) { SendBits(tree[c].code, tree[c].len); }
     void WindUp() {
-        if (biValid > 8)
+        if (biValid > 8) {
             PutShort(biBuf);
-        else if (biValid > 0)
+        } else if (biValid > 0) {
             PutByte(biBuf);
+        }
         biBuf = 0;
         biValid = 0;
         bitsSent = (bitsSent + 7) & ~uint64_t(7);
@@ -415,12 +419,13 @@ struct ZRDeflater::State {
             }
             count = 0;
             prevLen = curLen;
-            if (nextLen == 0)
+            if (nextLen == 0) {
                 maxCount = 138, minCount = 3;
-            else if (curLen == nextLen)
+            } else if (curLen == nextLen) {
                 maxCount = 6, minCount = 3;
-            else
+            } else {
                 maxCount = 7, minCount = 4;
+            }
         }
     }
 
@@ -432,8 +437,9 @@ struct ZRDeflater::State {
         WalkLengths(dynDist.data(), distDesc.maxCode, count);
         BuildTree(blDesc);
         int maxIndex;
-        for (maxIndex = kBlCodes - 1; maxIndex >= 3; --maxIndex)
+        for (maxIndex = kBlCodes - 1; maxIndex >= 3; --maxIndex) {
             if (blTree[kBlOrder[maxIndex]].len != 0) break;
+        }
         optLen += 3 * (static_cast<uint64_t>(maxIndex) + 1) + 5 + 5 + 4;
         return maxIndex;
     }
@@ -441,12 +447,13 @@ struct ZRDeflater::State {
     void SendTree(const TreeNode* tree, int maxCode) {
         WalkLengths(tree, maxCode, [this](int code, int count) {
             SendCode(code, blTree.data());
-            if (code == kRep3To6)
+            if (code == kRep3To6) {
                 SendBits(static_cast<unsigned>(count - 3), 2);
-            else if (code == kRepZero3To10)
+            } else if (code == kRepZero3To10) {
                 SendBits(static_cast<unsigned>(count - 3), 3);
-            else if (code == kRepZero11To138)
+            } else if (code == kRepZero11To138) {
                 SendBits(static_cast<unsigned>(count - 11), 7);
+            }
         });
     }
 
@@ -491,8 +498,9 @@ struct ZRDeflater::State {
         if (dist == 0) {
             dynLiteral[lc].freq++;
         } else {
-            if (dist > kMaxDist || lc > kMaxMatch - kMinMatch)
+            if (dist > kMaxDist || lc > kMaxMatch - kMinMatch) {
                 Fail("match longer or farther than allowed");
+            }
             --dist;
             dynLiteral[st.lengthCode[lc] + kLiterals + 1].freq++;
             dynDist[st.DistCode(dist)].freq++;
@@ -502,8 +510,9 @@ struct ZRDeflater::State {
             // Cut early when the block already compresses well.
             uint64_t outLength = uint64_t(lastLit) * 8;
             uint64_t inLength = static_cast<uint64_t>(static_cast<long>(strStart) - blockStart);
-            for (int d = 0; d < kDCodes; ++d)
+            for (int d = 0; d < kDCodes; ++d) {
                 outLength += uint64_t(dynDist[d].freq) * (5 + kExtraDistBits[d]);
+            }
             outLength >>= 3;
             if (lastDist < lastLit / 2 && outLength < inLength / 2) return true;
         }
@@ -565,8 +574,9 @@ struct ZRDeflater::State {
             const uint8_t* match = window.data() + curMatch;
             // Last two bytes of the best length and the first two first.
             if (match[bestLen] != scanEnd || match[bestLen - 1] != scanEnd1 ||
-                match[0] != scan[0] || match[1] != scan[1])
+                match[0] != scan[0] || match[1] != scan[1]) {
                 continue;
+            }
             unsigned len = 2;
             if constexpr (std::endian::native == std::endian::little) {
                 while (len < kMaxMatch) {
@@ -603,26 +613,30 @@ struct ZRDeflater::State {
             matchStart -= kWindowSize;
             strStart -= kWindowSize;
             blockStart -= static_cast<long>(kWindowSize);
-            for (auto& h : head)
+            for (auto& h : head) {
                 h = static_cast<uint16_t>(h >= kWindowSize ? h - kWindowSize : kNil);
-            for (auto& p : prev)
+            }
+            for (auto& p : prev) {
                 p = static_cast<uint16_t>(p >= kWindowSize ? p - kWindowSize : kNil);
+            }
             more += kWindowSize;
         }
         if (more == 0) return;
         long n = (*read)(window.data() + strStart + lookahead, more);
         if (n < 0 || static_cast<unsigned long>(n) > more) {
-            if (n < 0)
+            if (n < 0) {
                 Fail("reading the input failed");
-            else
+            } else {
                 Fail("the input handed out more than asked for");
+            }
             endOfInput = true;
             return;
         }
-        if (n == 0)
+        if (n == 0) {
             endOfInput = true;
-        else
+        } else {
             lookahead += static_cast<unsigned>(n);
+        }
     }
 
     void Reset() {
@@ -678,8 +692,9 @@ struct ZRDeflater::State {
             if (hashHead != kNil && prevLength < kLazyLimit && strStart - hashHead <= kMaxDist) {
                 matchLength = LongestMatch(hashHead);
                 if (matchLength > lookahead) matchLength = lookahead;
-                if (matchLength == kMinMatch && strStart - matchStart > kTooFar)
+                if (matchLength == kMinMatch && strStart - matchStart > kTooFar) {
                     matchLength = kMinMatch - 1;
+                }
             }
             if (prevLength >= kMinMatch && matchLength <= prevLength) {
                 // The previous match is at least as good: emit it.

@@ -152,8 +152,9 @@ int ZRZipReader::FindEndRecord(uint64_t fileSize, uint64_t& endPos) {
 }
 
 int ZRZipReader::Open(const std::wstring& path) {
-    if (!file_.Open(path, platform::File::Access::Read, platform::File::Creation::OpenExisting))
+    if (!file_.Open(path, platform::File::Access::Read, platform::File::Creation::OpenExisting)) {
         return kZipErrorOpen;
+    }
     baseFolder_ = platform::GetCurrentFolder();
     if (baseFolder_.empty() || baseFolder_.back() != L'/') baseFolder_ += L'/';
     uint64_t fileSize = 0;
@@ -203,8 +204,9 @@ int ZRZipReader::ReadCentralHeader() {
     c.localHeaderOffset = ReadLe32(h + 42);
     c.name.assign(c.nameLength, '\0');
     if (c.nameLength != 0 &&
-        !ReadAt(currentPos_ + kZipCentralHeaderSize, c.name.data(), c.nameLength))
+        !ReadAt(currentPos_ + kZipCentralHeaderSize, c.name.data(), c.nameLength)) {
         return kZipErrorNoEndRecord;
+    }
     return kZipOk;
 }
 
@@ -241,8 +243,9 @@ bool ZRZipReader::CheckLocalHeader(uint64_t& extraPos, uint16_t& extraLength) {
     if (method != c.method || (method != 0 && method != 8)) return false;
     if ((flags & kZipFlagSizesFollow) == 0) {
         if (ReadLe32(h + 14) != c.crc || ReadLe32(h + 18) != c.compressedSize ||
-            ReadLe32(h + 22) != c.uncompressedSize)
+            ReadLe32(h + 22) != c.uncompressedSize) {
             return false;
+        }
     }
     if (ReadLe16(h + 26) != c.nameLength) return false;
     extraLength = ReadLe16(h + 28);
@@ -260,8 +263,9 @@ int ZRZipReader::Describe(int index, ZRZipItem& item) {
     uint16_t extraLength = 0;
     if (!CheckLocalHeader(extraPos, extraLength)) return kZipErrorLocalHeader;
     std::string extra(extraLength, '\0');
-    if (extraLength != 0 && !ReadAt(extraPos, extra.data(), extraLength))
+    if (extraLength != 0 && !ReadAt(extraPos, extra.data(), extraLength)) {
         return kZipErrorLocalExtra;
+    }
 
     const CentralHeader& c = current_;
     ZRZipItem it;
@@ -405,8 +409,9 @@ int ZRZipReader::Extract(int index, const std::wstring& targetPath) {
         platform::MakeDirectoryTree(target.substr(0, target.rfind(L'/')));
     }
     platform::File out;
-    if (!out.Open(target, platform::File::Access::Write, platform::File::Creation::CreateAlways))
+    if (!out.Open(target, platform::File::Access::Write, platform::File::Creation::CreateAlways)) {
         return kZipErrorOpen;
+    }
 
     bool ok = OpenEntry() == kZipOk;
     if (ok) {
@@ -452,8 +457,9 @@ ZRZipHandle* ZipOpenForRead(const std::wstring& path) {
 
 int GetZipItem(ZRZipHandle* handle, int index, ZRZipItem* item) {
     if (handle == nullptr || item == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipReaderKind || handle->reader == nullptr)
+    if (handle->kind != kZipReaderKind || handle->reader == nullptr) {
         return SetLastError(kZipErrorWrongKind);
+    }
     ZRZipReader& reader = *handle->reader;
     reader.CloseEntry();
     if (index == -1) {
@@ -461,8 +467,9 @@ int GetZipItem(ZRZipHandle* handle, int index, ZRZipItem* item) {
         item->index = static_cast<int32_t>(reader.EntryCount());
         return SetLastError(kZipOk);
     }
-    if (index < -1 || static_cast<uint32_t>(index) >= reader.EntryCount())
+    if (index < -1 || static_cast<uint32_t>(index) >= reader.EntryCount()) {
         return SetLastError(kZipErrorArgument);
+    }
     return SetLastError(reader.Describe(index, *item));
 }
 
@@ -473,8 +480,9 @@ int UnzipItem(ZRZipReader* reader, int index, const std::wstring& targetPath) {
 
 int CloseZipReader(ZRZipHandle* handle) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipReaderKind || handle->reader == nullptr)
+    if (handle->kind != kZipReaderKind || handle->reader == nullptr) {
         return SetLastError(kZipErrorWrongKind);
+    }
     delete handle->reader;
     delete handle;
     return SetLastError(kZipOk);
@@ -527,8 +535,9 @@ bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
                 // The entry's folders are made below the target folder.
                 if ((item.attributes & kZipAttrDirectory) == 0) {
                     const std::size_t slash = target.rfind(L'/');
-                    if (slash != std::wstring::npos && slash > 0)
+                    if (slash != std::wstring::npos && slash > 0) {
                         platform::MakeDirectoryTree(target.substr(0, slash));
+                    }
                 }
                 rc = UnzipItem(handle->reader, i, target);
             }

@@ -31,8 +31,9 @@ uint32_t UnixToDosDateTime(int64_t unixTime) {
     if (!ToLocal(unixTime, tm)) return (1u << 21) | (1u << 16);  // 1980-01-01
     int year = tm.tm_year + 1900;
     if (year < 1980) return (1u << 21) | (1u << 16);
-    if (year > 2107)
+    if (year > 2107) {
         return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+    }
     uint32_t date =
         static_cast<uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     uint32_t time = static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));

@@ -143,10 +143,11 @@ bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath) {
     int64_t written = FileTimeToUnix(status.written);
     const auto lastWrite = std::filesystem::last_write_time(
         std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
-    if (!ec)
+    if (!ec) {
         written = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::file_clock::to_sys(lastWrite).time_since_epoch())
                       .count();
+    }
     const int64_t accessed = status.accessed != 0 ? FileTimeToUnix(status.accessed) : written;
     const int64_t created = status.created != 0 ? FileTimeToUnix(status.created) : written;
     dosTime = UnixToDosDateTime(written);
@@ -220,8 +221,10 @@ bool ZRZipWriter::WriteLocalHeader(const ZRZipCentralRecord& r) {
 // the next entry starts there, so the offsets stay true.
 void ZRZipWriter::ResyncOffset() {
     int64_t pos = output.Seek(0, 1);
-    if (pos >= static_cast<int64_t>(baseOffset) && uint64_t(pos) - baseOffset <= kMaxArchiveOffset)
+    if (pos >= static_cast<int64_t>(baseOffset) &&
+        uint64_t(pos) - baseOffset <= kMaxArchiveOffset) {
         offset = static_cast<uint32_t>(uint64_t(pos) - baseOffset);
+    }
 }
 
 int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath,
@@ -244,8 +247,9 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     readFailed = false;
     tooLarge = false;
     if (!source.Open(sourcePath, platform::File::Access::Read,
-                     platform::File::Creation::OpenExisting))
+                     platform::File::Creation::OpenExisting)) {
         return kZipErrorOpen;
+    }
     if (!ExamineSource(sourcePath)) {
         source.Close();
         return kZipErrorOpen;
@@ -372,15 +376,17 @@ ZRZipHandle* CreateZipFile(const std::wstring& path) {
 int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName,
                  const std::wstring& sourcePath, ZipEntryMode mode) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipWriterKind || handle->writer == nullptr)
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr) {
         return SetLastError(kZipErrorWrongKind);
+    }
     return SetLastError(handle->writer->Add(archiveName, sourcePath, mode));
 }
 
 int CloseZipWriter(ZRZipHandle* handle) {
     if (handle == nullptr) return SetLastError(kZipErrorArgument);
-    if (handle->kind != kZipWriterKind || handle->writer == nullptr)
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr) {
         return SetLastError(kZipErrorWrongKind);
+    }
     int result = handle->writer->Close();
     delete handle->writer;
     delete handle;

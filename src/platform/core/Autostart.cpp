@@ -12,8 +12,9 @@ namespace {
 
 bool IsPlainName(const std::wstring& id) {
     if (id.empty() || id == L"." || id == L"..") return false;
-    for (wchar_t c : id)
+    for (wchar_t c : id) {
         if (c == L'/' || c == L'\\' || c < 0x20) return false;
+    }
     return true;
 }
 
@@ -81,10 +82,11 @@ bool FirstExecArgument(const std::string& value, std::string& arg) {
 std::string EscapeStringValue(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\')
+        if (c == '\\') {
             out += "\\\\";
-        else
+        } else {
             out += c;
+        }
     }
     return out;
 }
@@ -115,8 +117,9 @@ bool WriteAutostartEntry(const std::wstring& id, const std::wstring& name,
                          const std::wstring& program) {
     const std::wstring path = AutostartEntryPath(id);
     if (path.empty() || program.empty()) return false;
-    for (wchar_t c : program + name)
+    for (wchar_t c : program + name) {
         if (c < 0x20 || c == 0x7F) return false;
+    }
     std::ostringstream entry;
     entry << "[Desktop Entry]\n"
           << "Type=Application\n"
@@ -153,8 +156,9 @@ bool ReadAutostartEntry(const std::wstring& id, std::wstring& program) {
         while (!value.empty() && value.front() == ' ') value.erase(0, 1);
         if (key == "Exec") exec = value;
         if ((key == "Hidden" && value == "true") ||
-            (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            (key == "X-GNOME-Autostart-enabled" && value == "false")) {
             enabled = false;
+        }
     }
     std::string arg;
     if (!enabled || !FirstExecArgument(exec, arg)) return false;

@@ -38,8 +38,9 @@ bool ParseMac(const std::string& text, std::array<uint8_t, 6>& mac) {
     unsigned v[6];
     char tail;
     if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &v[0], &v[1], &v[2], &v[3], &v[4],
-                    &v[5], &tail) != 6)
+                    &v[5], &tail) != 6) {
         return false;
+    }
     for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
     return true;
 }
@@ -48,8 +49,9 @@ bool ParseMac(const std::string& text, std::array<uint8_t, 6>& mac) {
 std::string UeventValue(const fs::path& path, const std::string& key) {
     std::ifstream f(path);
     std::string line;
-    while (std::getline(f, line))
+    while (std::getline(f, line)) {
         if (line.rfind(key + "=", 0) == 0) return TrimAscii(line.substr(key.size() + 1));
+    }
     return {};
 }
 
@@ -57,18 +59,21 @@ void AddIpv4Addresses(std::vector<NetworkInterfaceInfo>& list) {
     ifaddrs* all = nullptr;
     if (getifaddrs(&all) != 0) return;
     for (ifaddrs* a = all; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || a->ifa_name == nullptr)
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET || a->ifa_name == nullptr) {
             continue;
+        }
         for (auto& info : list) {
             if (info.name != a->ifa_name || !info.ipAddress.empty()) continue;
             char buf[INET_ADDRSTRLEN];
             if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, buf,
-                          sizeof buf))
+                          sizeof buf)) {
                 info.ipAddress = buf;
+            }
             if (a->ifa_netmask != nullptr &&
                 inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr, buf,
-                          sizeof buf))
+                          sizeof buf)) {
                 info.ipMask = buf;
+            }
         }
     }
     freeifaddrs(all);
@@ -122,15 +127,18 @@ std::vector<DiskInfo> ListDisks(const std::string& sysRoot, const std::string& u
             if (!dev.empty()) {
                 std::ifstream f(fs::path(udevRoot) / ("b" + dev));
                 std::string line;
-                while (std::getline(f, line))
-                    if (line.rfind("E:ID_SERIAL_SHORT=", 0) == 0)
+                while (std::getline(f, line)) {
+                    if (line.rfind("E:ID_SERIAL_SHORT=", 0) == 0) {
                         disk.serial = TrimAscii(line.substr(18));
+                    }
+                }
             }
         }
         if (disk.serial.empty()) {
             std::string page;
-            if (ReadText(dir / "device" / "vpd_pg80", page) && page.size() > 4)
+            if (ReadText(dir / "device" / "vpd_pg80", page) && page.size() > 4) {
                 disk.serial = TrimAscii(page.substr(4, static_cast<unsigned char>(page[3])));
+            }
         }
         disks.push_back(std::move(disk));
     }

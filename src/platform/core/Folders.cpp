@@ -100,12 +100,15 @@ std::wstring DesktopFromUserDirs(const std::wstring& file, const std::wstring& h
     std::string value;
     while (std::getline(in, line)) {
         size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.compare(start, 16, "XDG_DESKTOP_DIR=") != 0)
+        if (start == std::string::npos || line.compare(start, 16, "XDG_DESKTOP_DIR=") != 0) {
             continue;
+        }
         value = line.substr(start + 16);
     }
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+    while (!value.empty() &&
+           (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
         value.pop_back();
+    }
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
     value = value.substr(1, value.size() - 2);
     std::wstring path;

@@ -121,8 +121,9 @@ bool IsExecutableFile(const std::wstring& path) {
 bool IsBrowserAddress(const std::wstring& url) {
     auto startsWith = [&](std::wstring_view prefix) {
         if (url.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
             if (FoldCase(url[i]) != prefix[i]) return false;
+        }
         return true;
     };
     return startsWith(L"http://") || startsWith(L"https://") || startsWith(L"file:");

@@ -223,8 +223,9 @@ std::wstring Utf16ToWide(std::u16string_view units) {
 
 std::size_t Utf16Length(std::wstring_view text) {
     std::size_t n = 0;
-    for (wchar_t c : text)
+    for (wchar_t c : text) {
         n += static_cast<char32_t>(c) >= 0x10000 && static_cast<char32_t>(c) <= 0x10FFFF ? 2 : 1;
+    }
     return n;
 }
 

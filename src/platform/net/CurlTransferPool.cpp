@@ -30,8 +30,9 @@ struct Share {
         if (data >= 0 && data < CURL_LOCK_DATA_LAST) static_cast<Share*>(user)->locks[data].lock();
     }
     static void Unlock(CURL*, curl_lock_data data, void* user) {
-        if (data >= 0 && data < CURL_LOCK_DATA_LAST)
+        if (data >= 0 && data < CURL_LOCK_DATA_LAST) {
             static_cast<Share*>(user)->locks[data].unlock();
+        }
     }
 
     Share() {

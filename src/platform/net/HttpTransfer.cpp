@@ -315,8 +315,9 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request,
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 128L * 1024L);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (CURLSH* share = SharedTransferData()) curl_easy_setopt(e, CURLOPT_SHARE, share);
-    if (!request.userAgent.empty())
+    if (!request.userAgent.empty()) {
         curl_easy_setopt(e, CURLOPT_USERAGENT, request.userAgent.c_str());
+    }
 
     // Redirects: libcurl follows at most kMaxHttpRedirects, and never from
     // https to http (that follow fails, leaving the redirect's head).
@@ -339,8 +340,9 @@ HttpTransferOutcome PerformHttpTransfer(const HttpTransferRequest& request,
     // names (no dot) always go direct.
     if (request.host.find('.') == std::string::npos) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
 
-    if (request.connectTimeoutMs > 0)
+    if (request.connectTimeoutMs > 0) {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    }
     // libcurl's own low-speed check: the idle time-out below never fires for
     // a server that sends a byte now and then.
     const HttpLowSpeedRule slowest = GetHttpLowSpeedRule();

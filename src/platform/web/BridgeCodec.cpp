@@ -59,15 +59,18 @@ bool DecodeBridgeCall(std::string_view body, BridgeCall* call) {
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) || !root.isObject())
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
+        !root.isObject()) {
         return false;
+    }
     const Json::Value& k = root["k"];
     const Json::Value& n = root["n"];
     const Json::Value& m = root["m"];
     const Json::Value& t = root["t"];
     const Json::Value& a = root["a"];
-    if (!k.isString() || !n.isString() || !m.isString() || !t.isString() || !a.isArray())
+    if (!k.isString() || !n.isString() || !m.isString() || !t.isString() || !a.isArray()) {
         return false;
+    }
     const std::string types = t.asString();
     if (types.size() != a.size()) return false;
     BridgeCall c;
@@ -142,8 +145,9 @@ std::string EncodeBridgeAnswer(const ScriptValue& value) {
             return value.boolean ? "{\"t\":\"b\",\"v\":true}" : "{\"t\":\"b\",\"v\":false}";
         case ScriptValue::Type::Number:
             if (std::isnan(value.number)) return "{\"t\":\"N\"}";
-            if (std::isinf(value.number))
+            if (std::isinf(value.number)) {
                 return value.number > 0 ? "{\"t\":\"I\"}" : "{\"t\":\"J\"}";
+            }
             return "{\"t\":\"n\",\"v\":" + NumberText(value.number) + "}";
         case ScriptValue::Type::String: {
             std::string quoted = JsonQuote(std::wstring_view(value.text));

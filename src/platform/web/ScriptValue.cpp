@@ -80,10 +80,12 @@ std::int32_t ScriptValue::AsInt() const {
     }
     if (std::isnan(d)) return 0;
     d = std::trunc(d);
-    if (d >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    if (d >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
         return std::numeric_limits<std::int32_t>::max();
-    if (d <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+    }
+    if (d <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
         return std::numeric_limits<std::int32_t>::min();
+    }
     return static_cast<std::int32_t>(d);
 }
 

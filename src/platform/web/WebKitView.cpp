@@ -58,8 +58,9 @@ void OpenOutside(const std::string& uri) {
     }
     const std::string scheme = uri.substr(0, uri.find(':'));
     if (g_ascii_strcasecmp(scheme.c_str(), "http") != 0 &&
-        g_ascii_strcasecmp(scheme.c_str(), "https") != 0)
+        g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
         return;
+    }
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 
@@ -71,8 +72,9 @@ bool SameDocumentOrigin(const std::string& a, const std::string& b) {
     bool same = ua && ub && g_strcmp0(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) == 0 &&
                 g_strcmp0(g_uri_get_host(ua), g_uri_get_host(ub)) == 0 &&
                 g_uri_get_port(ua) == g_uri_get_port(ub);
-    if (same && g_strcmp0(g_uri_get_scheme(ua), "file") == 0)
+    if (same && g_strcmp0(g_uri_get_scheme(ua), "file") == 0) {
         same = g_strcmp0(g_uri_get_path(ua), g_uri_get_path(ub)) == 0;
+    }
     if (ua) g_uri_unref(ua);
     if (ub) g_uri_unref(ub);
     return same;
@@ -237,8 +239,9 @@ private:
     std::string CommittedUri() const { return committedUri_; }
 
     static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
-        if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0)
+        if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
             return false;
+        }
         GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
         if (!in) return false;
         char buf[65536];
@@ -312,10 +315,12 @@ private:
                 const bool forward = webkit_web_view_can_go_forward(view);
                 const bool back = webkit_web_view_can_go_back(view);
                 if (v->events_) v->events_->OnNavigateComplete(address);
-                if (*alive && v->events_)
+                if (*alive && v->events_) {
                     v->events_->OnCommandStateChange(kCommandNavigateForward, forward);
-                if (*alive && v->events_)
+                }
+                if (*alive && v->events_) {
                     v->events_->OnCommandStateChange(kCommandNavigateBack, back);
+                }
                 break;
             }
             case WEBKIT_LOAD_FINISHED: {

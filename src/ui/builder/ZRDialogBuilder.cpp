@@ -176,8 +176,9 @@ void ZRLayoutBuilder::ApplyWindowSettings(const XMLElement* window, ZRPaintManag
             // A font without a key is found by its face name.
             const char* key = e->Attribute("font");
             int size = 12;
-            if (const char* s = e->Attribute("size"))
+            if (const char* s = e->Attribute("size")) {
                 size = static_cast<int>(ParseDecimalPrefix(FromAnsi(s)));
+            }
             ZRFontInfo* font = manager->AddFont(
                 FromAnsi(face), FromAnsi(key ? key : face), size, IsTrue(e->Attribute("bold")),
                 IsTrue(e->Attribute("underline")), IsTrue(e->Attribute("italic")));
@@ -187,8 +188,9 @@ void ZRLayoutBuilder::ApplyWindowSettings(const XMLElement* window, ZRPaintManag
             if (IsTrue(e->Attribute("defaultlink"))) manager->SetDefaultLinkFont(font);
         } else if (Is(tag, "Default")) {
             const char* name = e->Attribute("name");
-            if (name)
+            if (name) {
                 manager->AddDefaultAttributeList(FromAnsi(name), FromAnsi(e->Attribute("value")));
+            }
         }
         // "Image" elements name images that are loaded on first use instead.
     }
@@ -269,8 +271,9 @@ ZRControl* ZRLayoutBuilder::CreateControls(const XMLElement* element, ZRControl*
             const std::wstring defaults = manager->GetDefaultAttributeList(FromAnsi(tag));
             if (!defaults.empty()) control->ApplyAttributeList(defaults);
         }
-        for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
+        for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
             control->SetAttribute(FromAnsi(a->Name()), FromAnsi(a->Value()));
+        }
 
         if (!first) {
             first = control;

@@ -95,9 +95,10 @@ bool ZRComboWnd::Init(ZRCombo* owner) {
     if (size.cy == 0) {
         int height = inset.top + inset.bottom;
         for (ZRControl* item : owner->comboItems_) height += item->GetFixedHeight();
-        if (owner->comboItems_.size() > 1)
+        if (owner->comboItems_.size() > 1) {
             height +=
                 (static_cast<int>(owner->comboItems_.size()) - 1) * layout_->GetChildPadding();
+        }
         size.cy = height;
     }
     const HWindow ownerWindow = ownerManager->GetPaintWindow();
@@ -115,8 +116,9 @@ bool ZRComboWnd::Init(ZRCombo* owner) {
     const HWindow self = window_;
     ShowWindow();
     if (!IsWindow(self)) return true;
-    if (HWindow top = GetAncestorTopLevel(ownerWindow))
+    if (HWindow top = GetAncestorTopLevel(ownerWindow)) {
         platform::SendMessage(top, WM_NCACTIVATE, 1, 0);
+    }
     if (IsWindow(self)) GrabPopupInput(self);
     return true;
 }
@@ -146,20 +148,23 @@ void ZRComboWnd::OnCreate() {
     if (owner_ && !owner_->comboItems_.empty()) {
         bool anySelected = false;
         for (ZRControl* item : owner_->comboItems_) {
-            if (ZROption* option = AsOption(item); option && option->IsSelected())
+            if (ZROption* option = AsOption(item); option && option->IsSelected()) {
                 anySelected = true;
+            }
         }
         if (!anySelected) {
             const int count = static_cast<int>(owner_->comboItems_.size());
             const int at = oldSel_ >= 0 && oldSel_ < count ? oldSel_ : 0;
-            if (ZROption* option = AsOption(owner_->comboItems_[static_cast<std::size_t>(at)]))
+            if (ZROption* option = AsOption(owner_->comboItems_[static_cast<std::size_t>(at)])) {
                 option->Selected(true);
+            }
         }
     }
-    if (paintManager_.IsLayered())
+    if (paintManager_.IsLayered()) {
         paintManager_.PaintLayeredWindow(paintManager_.GetLayeredAlpha());
-    else
+    } else {
         paintManager_.Invalidate();
+    }
 }
 
 void ZRComboWnd::ReturnItems() {
@@ -208,12 +213,13 @@ void ZRComboWnd::ScrollIntoView(ZRControl* item) {
     const ZRRect ip = item->GetPos();
     ZRSize pos = layout_->GetScrollPos();
     const int top = lp.top + inset.top, bottom = lp.bottom - inset.bottom;
-    if (ip.top < top)
+    if (ip.top < top) {
         pos.cy -= top - ip.top;
-    else if (ip.bottom > bottom)
+    } else if (ip.bottom > bottom) {
         pos.cy += ip.bottom - bottom;
-    else
+    } else {
         return;
+    }
     layout_->SetScrollPos(pos);
 }
 
@@ -283,8 +289,9 @@ LResult ZRComboWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
     }
     LResult result = 0;
     if (paintManager_.GetPaintWindow() &&
-        paintManager_.MessageHandler(message, wParam, lParam, result))
+        paintManager_.MessageHandler(message, wParam, lParam, result)) {
         return result;
+    }
     return ZRWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
@@ -387,8 +394,9 @@ bool ZRCombo::SelectItem(int index) {
     curSel_ = index;
     if (dropWnd_) item->SetFocus();
     Invalidate();
-    if (manager_)
+    if (manager_) {
         manager_->SendNotifyEvent(this, UINOTIFY_ITEMSELECT, static_cast<WParam>(index), previous);
+    }
     return true;
 }
 

@@ -59,14 +59,17 @@ bool ZREditWnd::Init(ZREdit* owner) {
     if (owner->multiline_) style |= ES_MULTILINE;
     if (owner->password_) style |= ES_PASSWORD;
     if (owner->numberOnly_) style |= ES_NUMBER;
-    if (!Create(manager->GetPaintWindow(), L"", style, 0, rc.left, rc.top, rc.Width(), rc.Height()))
+    if (!Create(manager->GetPaintWindow(), L"", style, 0, rc.left, rc.top, rc.Width(),
+                rc.Height())) {
         return false;
+    }
     const HWindow self = window_;
     ZRFontInfo* font = manager->GetDefaultFont();
     SendMessage(WM_SETFONT, reinterpret_cast<WParam>(font ? font->font.get() : nullptr), 1);
     SendMessage(EM_LIMITTEXT, static_cast<WParam>(owner->maxChar_ > 0 ? owner->maxChar_ : 0), 0);
-    if (owner->password_)
+    if (owner->password_) {
         SendMessage(EM_SETPASSWORDCHAR, static_cast<WParam>(owner->passwordChar_), 0);
+    }
     SetBoxText(self, owner->GetText());
     if (!IsWindow(self) || owner_ != owner) return true;
     SendMessage(EM_SETMODIFY, 0, 0);
@@ -99,9 +102,10 @@ LResult ZREditWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lP
                 return 0;
             }
             if (wParam == VK_UP || wParam == VK_DOWN) {
-                if (manager)
+                if (manager) {
                     manager->SendNotifyEvent(owner_, wParam == VK_UP ? UINOTIFY_UP : UINOTIFY_DOWN,
                                              0, 0);
+                }
                 if (!window_) return 0;
             }
             break;
@@ -202,15 +206,17 @@ void ZREdit::SetAttribute(const std::wstring& name, const std::wstring& value) {
         Invalidate();
     } else if (name == L"maxchar") {
         maxChar_ = static_cast<int>(ParseDecimalPrefix(value));
-        if (box)
+        if (box) {
             platform::SendMessage(box, EM_LIMITTEXT,
                                   static_cast<WParam>(maxChar_ > 0 ? maxChar_ : 0), 0);
+        }
     } else if (name == L"passwordchar") {
         const std::int32_t c = value.empty() ? 0 : static_cast<std::int32_t>(value[0]);
         if (passwordChar_ == c) return;
         passwordChar_ = c;
-        if (box)
+        if (box) {
             platform::SendMessage(box, EM_SETPASSWORDCHAR, static_cast<WParam>(passwordChar_), 0);
+        }
         Invalidate();
     } else if (name == L"nativebkcolor") {
         nativeBkColor_ = ParseHexColor(value);
@@ -257,10 +263,11 @@ void ZREdit::OnLButtonDown(ZREventMsg& event) {
         editWnd_ = wnd;
         if (!wnd->Init(this)) {
             editWnd_ = nullptr;
-            if (wnd->GetHWND())
+            if (wnd->GetHWND()) {
                 DestroyWindow(wnd->GetHWND());  // its final message deletes it
-            else
+            } else {
                 delete wnd;
+            }
             return;
         }
     }

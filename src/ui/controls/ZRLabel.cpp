@@ -31,10 +31,11 @@ void ZRLabel::SetAttribute(const std::wstring& name, const std::wstring& value) 
 }
 
 void ZRLabel::PaintText(platform::DeviceContext& dc) {
-    if (textAntialias_)
+    if (textAntialias_) {
         PaintAntialiasedText(dc);
-    else
+    } else {
         ZRControl::PaintText(dc);
+    }
 }
 
 void ZRLabel::PaintAntialiasedText(platform::DeviceContext& dc) {

@@ -26,15 +26,17 @@ std::vector<ZRMenuWnd*>& OpenMenus() {
 
 bool IsOpenMenuWindow(HWindow window) {
     if (!window) return false;
-    for (ZRMenuWnd* m : OpenMenus())
+    for (ZRMenuWnd* m : OpenMenus()) {
         if (m->GetHWND() == window) return true;
+    }
     return false;
 }
 
 std::vector<ZRMenuElement*> SubItemsOf(ZRMenuElement* element) {
     std::vector<ZRMenuElement*> out;
-    for (int i = 0; i < element->GetCount(); ++i)
+    for (int i = 0; i < element->GetCount(); ++i) {
         if (ZRMenuElement* sub = AsElement(element->GetItemAt(i))) out.push_back(sub);
+    }
     return out;
 }
 
@@ -99,23 +101,26 @@ void* ZRMenuElement::GetInterface(int id) {
 }
 
 bool ZRMenuElement::HasSubItems() const {
-    for (ZRControl* c : items_)
+    for (ZRControl* c : items_) {
         if (AsElement(c)) return true;
+    }
     return false;
 }
 
 void ZRMenuElement::DoPaint(DeviceContext& dc, const ZRRect& update) {
     ZRControl::DoPaint(dc, update);
     if (!IsVisible()) return;
-    for (ZRControl* c : items_)
+    for (ZRControl* c : items_) {
         if (!AsElement(c)) c->DoPaint(dc, update);
+    }
 }
 
 ZRControl* ZRMenuElement::FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) {
     if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
     if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
-    if ((flags & UIFIND_HITTEST) && !(data && pos_.Contains(*static_cast<const ZRPoint*>(data))))
+    if ((flags & UIFIND_HITTEST) && !(data && pos_.Contains(*static_cast<const ZRPoint*>(data)))) {
         return nullptr;
+    }
     if (flags & UIFIND_ME_FIRST) {
         if (ZRControl* r = ZRControl::FindControl(proc, data, flags)) return r;
     }
@@ -123,11 +128,13 @@ ZRControl* ZRMenuElement::FindControl(FINDCONTROLPROC proc, void* data, std::uin
         return AsElement(c) ? nullptr : c->FindControl(proc, data, flags);
     };
     if (flags & UIFIND_TOP_FIRST) {
-        for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
             if (ZRControl* r = visit(*it)) return r;
+        }
     } else {
-        for (ZRControl* c : items_)
+        for (ZRControl* c : items_) {
             if (ZRControl* r = visit(c)) return r;
+        }
     }
     return ZRControl::FindControl(proc, data, flags);
 }
@@ -145,12 +152,14 @@ void ZRMenuElement::OnMouseEnter(ZREventMsg& event) {
 void ZRMenuElement::OnLButtonUp(ZREventMsg& event) {
     state_ &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
     if (!IsEnabled() || subMenuWnd_ || !pos_.Contains({event.x, event.y})) return;
-    if (HasSubItems())
+    if (HasSubItems()) {
         ShowSubMenu();
-    else
+    } else {
         ZRMenuWnd::CloseMenus(nullptr, 1);
-    if (commandWnd_)
+    }
+    if (commandWnd_) {
         platform::PostMessage(commandWnd_, WM_COMMAND, static_cast<WParam>(GetId()), 0);
+    }
 }
 
 void ZRMenuElement::ShowSubMenu() {
@@ -299,25 +308,28 @@ void ZRMenuWnd::Init(const std::wstring& resourceType, ZRMenuElement* ownerEleme
     x_ = x;
     y_ = y;
     HWindow parent = ownerWindow_;
-    if (ownerElement && ownerElement->GetManager())
+    if (ownerElement && ownerElement->GetManager()) {
         parent = ownerElement->GetManager()->GetPaintWindow();
+    }
     // A tool window: a pop-up of its own that no task bar lists.
     Create(parent, L"", WS_POPUP, WS_EX_TOOLWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
            CW_USEDEFAULT);
     if (!GetHWND() && !DeletionPending()) {
         // Creation failed: no final message will come.
         RemoveOpenMenu(this);
-        if (ownerElement_ && ownerElement_->subMenuWnd_ == this)
+        if (ownerElement_ && ownerElement_->subMenuWnd_ == this) {
             ownerElement_->subMenuWnd_ = nullptr;
+        }
         ownerElement_ = nullptr;
     }
 }
 
 LResult ZRMenuWnd::OnCreate(std::uint32_t, WParam, LParam, bool&) {
-    if (ownerElement_)
+    if (ownerElement_) {
         CreateSubMenu();
-    else
+    } else {
         CreateTopLevel();
+    }
     return 0;
 }
 
@@ -343,8 +355,9 @@ void ZRMenuWnd::CreateTopLevel() {
     if (root && !style.empty()) root->ApplyAttributeList(style);
     if (auto* body =
             root ? static_cast<ZRContainer*>(root->GetInterface(UICLASS_CONTAINER)) : nullptr) {
-        for (int i = 0; i < body->GetCount(); ++i)
+        for (int i = 0; i < body->GetCount(); ++i) {
             if (ZRMenuElement* e = AsElement(body->GetItemAt(i))) e->SetCommandWnd(ownerWindow_);
+        }
     }
     const ZRRect work = GetWorkArea(window_);
     const ZRSize size = root ? root->EstimateSize({work.Width(), work.Height()}) : ZRSize{};
@@ -410,10 +423,11 @@ void ZRMenuWnd::CreateSubMenu() {
 LResult ZRMenuWnd::OnCommand(std::uint32_t msg, WParam wParam, LParam lParam, bool&) {
     const HWindow parent = window_ ? GetParent(window_) : nullptr;
     if (!parent) return 0;
-    if (ownerElement_)
+    if (ownerElement_) {
         platform::SendMessage(parent, msg, wParam, lParam);
-    else
+    } else {
         platform::PostMessage(parent, msg, wParam, lParam);
+    }
     return 0;
 }
 
@@ -443,8 +457,10 @@ LResult ZRMenuWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled
 
 LResult ZRMenuWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
     // The menu that has the keyboard sees outside clicks.
-    if (message == WM_SETFOCUS && window_ && GetPopupGrab() != window_ && IsWindowVisible(window_))
+    if (message == WM_SETFOCUS && window_ && GetPopupGrab() != window_ &&
+        IsWindowVisible(window_)) {
         GrabPopupInput(window_);
+    }
     if (message == WM_DESTROY && window_) ReleasePopupInput(window_);
     return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
 }

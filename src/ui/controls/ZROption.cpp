@@ -50,10 +50,11 @@ void ZROption::SetGroup(int group) {
 void ZROption::Selected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;
-    if (selected_)
+    if (selected_) {
         state_ |= UISTATE_SELECTED;
-    else
+    } else {
         state_ &= ~UISTATE_SELECTED;
+    }
     if (!manager_) {
         Invalidate();
         return;
@@ -65,8 +66,9 @@ void ZROption::Selected(bool selected) {
         const std::vector<ZRControl*> others = *members;
         for (ZRControl* c : others) {
             if (c == this) continue;
-            if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)))
+            if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION))) {
                 option->Selected(false);
+            }
         }
     }
     manager_->SendNotifyEvent(this, UINOTIFY_SELECTCHANGED, selected_ ? 1 : 0, 0);
@@ -75,10 +77,11 @@ void ZROption::Selected(bool selected) {
 
 bool ZROption::Activate(ZREventMsg& e) {
     if (!ZRButton::Activate(e)) return false;
-    if (group_ != 0)
+    if (group_ != 0) {
         Selected(true);
-    else
+    } else {
         Selected(!selected_);
+    }
     return true;
 }
 

@@ -60,10 +60,11 @@ void ZRScrollbar::SetHorizontal(bool horizontal) {
         fixedWidth_ = UISCROLLBAR_DEFAULT_SIZE;
         fixedHeight_ = 0;
     }
-    if (owner_)
+    if (owner_) {
         owner_->NeedUpdate();
-    else
+    } else {
         NeedParentUpdate();
+    }
 }
 
 void ZRScrollbar::SetScrollRange(int range) {
@@ -101,10 +102,11 @@ void ZRScrollbar::SetEnabled(bool enabled) {
 }
 
 void ZRScrollbar::SetFocus() {
-    if (owner_)
+    if (owner_) {
         owner_->SetFocus();
-    else if (manager_)
+    } else if (manager_) {
         manager_->SetFocus(this, false);
+    }
 }
 
 // --- geometry -------------------------------------------------------------------
@@ -154,10 +156,11 @@ void ZRScrollbar::MoveTo(int pos) {
 
 void ZRScrollbar::StepBack() {
     if (owner_) {
-        if (horizontal_)
+        if (horizontal_) {
             owner_->LineLeft();
-        else
+        } else {
             owner_->LineUp();
+        }
     } else {
         MoveTo(scrollPos_ - lineSize_);
     }
@@ -165,10 +168,11 @@ void ZRScrollbar::StepBack() {
 
 void ZRScrollbar::StepForward() {
     if (owner_) {
-        if (horizontal_)
+        if (horizontal_) {
             owner_->LineRight();
-        else
+        } else {
             owner_->LineDown();
+        }
     } else {
         MoveTo(scrollPos_ + lineSize_);
     }
@@ -176,10 +180,11 @@ void ZRScrollbar::StepForward() {
 
 void ZRScrollbar::PageBack() {
     if (owner_) {
-        if (horizontal_)
+        if (horizontal_) {
             owner_->PageLeft();
-        else
+        } else {
             owner_->PageUp();
+        }
     } else {
         MoveTo(scrollPos_ - (horizontal_ ? GetWidth() : GetHeight()));
     }
@@ -187,10 +192,11 @@ void ZRScrollbar::PageBack() {
 
 void ZRScrollbar::PageForward() {
     if (owner_) {
-        if (horizontal_)
+        if (horizontal_) {
             owner_->PageRight();
-        else
+        } else {
             owner_->PageDown();
+        }
     } else {
         MoveTo(scrollPos_ + (horizontal_ ? GetWidth() : GetHeight()));
     }
@@ -235,15 +241,17 @@ void ZRScrollbar::OnLButtonDown(ZREventMsg& e) {
         dragStart_ = pt;
         dragStartPos_ = scrollPos_;
     } else if (horizontal_) {
-        if (pt.x < thumbRect_.left)
+        if (pt.x < thumbRect_.left) {
             PageBack();
-        else
+        } else {
             PageForward();
+        }
     } else {
-        if (pt.y < thumbRect_.top)
+        if (pt.y < thumbRect_.top) {
             PageBack();
-        else
+        } else {
             PageForward();
+        }
     }
     ZRControl::OnLButtonDown(e);
 }
@@ -300,10 +308,11 @@ void ZRScrollbar::OnTimer(ZREventMsg& e) {
         const int target = dragStartPos_ + dragOffset_;
         if (owner_) {
             ZRSize s = owner_->GetScrollPos();
-            if (horizontal_)
+            if (horizontal_) {
                 s.cx = target;
-            else
+            } else {
                 s.cy = target;
+            }
             owner_->SetScrollPos(s);
         } else {
             SetScrollPos(target);
@@ -321,15 +330,17 @@ void ZRScrollbar::OnTimer(ZREventMsg& e) {
         if (!platform::GetCursorPos(&pt)) return;
         platform::ScreenToClient(manager_->GetPaintWindow(), &pt);
         if (horizontal_) {
-            if (pt.x < thumbRect_.left)
+            if (pt.x < thumbRect_.left) {
                 PageBack();
-            else if (pt.x >= thumbRect_.right)
+            } else if (pt.x >= thumbRect_.right) {
                 PageForward();
+            }
         } else {
-            if (pt.y < thumbRect_.top)
+            if (pt.y < thumbRect_.top) {
                 PageBack();
-            else if (pt.y >= thumbRect_.bottom)
+            } else if (pt.y >= thumbRect_.bottom) {
                 PageForward();
+            }
         }
     }
 }
@@ -361,22 +372,23 @@ void ZRScrollbar::SetAttribute(const std::wstring& name, const std::wstring& val
         }
     }
     const bool isTrue = value == L"true";
-    if (name == L"hor")
+    if (name == L"hor") {
         SetHorizontal(isTrue);
-    else if (name == L"linesize")
+    } else if (name == L"linesize") {
         lineSize_ = static_cast<int>(ParseDecimalPrefix(value));
-    else if (name == L"range")
+    } else if (name == L"range") {
         SetScrollRange(static_cast<int>(ParseDecimalPrefix(value)));
-    else if (name == L"value")
+    } else if (name == L"value") {
         SetScrollPos(static_cast<int>(ParseDecimalPrefix(value)));
-    else if (name == L"showbutton1")
+    } else if (name == L"showbutton1") {
         SetShowButton1(isTrue);
-    else if (name == L"showbutton2")
+    } else if (name == L"showbutton2") {
         SetShowButton2(isTrue);
-    else if (name == L"inset")
+    } else if (name == L"inset") {
         barInset_ = ReadInset(value);
-    else
+    } else {
         ZRControl::SetAttribute(name, value);
+    }
 }
 
 // --- painting ---------------------------------------------------------------------
@@ -408,34 +420,37 @@ bool ZRScrollbar::DrawPart(platform::DeviceContext& dc, std::uint32_t state, std
                    std::to_wstring(dest.right - pos_.left) + L"," +
                    std::to_wstring(dest.bottom - pos_.top) + L"'";
     std::wstring* stateImage = nullptr;
-    if (state & UISTATE_DISABLED)
+    if (state & UISTATE_DISABLED) {
         stateImage = &images[3];
-    else if (state & UISTATE_PUSHED)
+    } else if (state & UISTATE_PUSHED) {
         stateImage = &images[2];
-    else if (state & UISTATE_HOT)
+    } else if (state & UISTATE_HOT) {
         stateImage = &images[1];
+    }
     if (stateImage && TryImage(dc, *stateImage, imageModify_)) return true;
     return TryImage(dc, images[0], imageModify_);
 }
 
 namespace {
 void MarkDisabled(std::uint32_t& state, bool enabled) {
-    if (enabled)
+    if (enabled) {
         state &= ~UISTATE_DISABLED;
-    else
+    } else {
         state |= UISTATE_DISABLED;
+    }
 }
 }  // namespace
 
 void ZRScrollbar::PaintBk(platform::DeviceContext& dc) {
     MarkDisabled(thumbState_, IsEnabled());
     std::wstring* image = nullptr;
-    if (thumbState_ & UISTATE_DISABLED)
+    if (thumbState_ & UISTATE_DISABLED) {
         image = &barBkImages_[3];
-    else if (thumbState_ & UISTATE_PUSHED)
+    } else if (thumbState_ & UISTATE_PUSHED) {
         image = &barBkImages_[2];
-    else if (thumbState_ & UISTATE_HOT)
+    } else if (thumbState_ & UISTATE_HOT) {
         image = &barBkImages_[1];
+    }
     if (image && TryImage(dc, *image, L"")) return;
     TryImage(dc, barBkImages_[0], L"");
 }

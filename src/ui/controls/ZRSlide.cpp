@@ -48,9 +48,10 @@ void ZRSlide::SetValue(int value) {
     if (value == value_) return;
     value_ = value;
     PlaceThumb();
-    if (manager_)
+    if (manager_) {
         manager_->SendNotifyEvent(this, UINOTIFY_VALUECHANGED,
                                   static_cast<platform::WParam>(GetPercent()), 0);
+    }
 }
 
 void ZRSlide::SetThumbSize(int size) {
@@ -96,22 +97,23 @@ void ZRSlide::SetEnabled(bool enabled) {
 
 void ZRSlide::SetAttribute(const std::wstring& name, const std::wstring& value) {
     std::wstring* image = nullptr;
-    if (name == L"thumbnormalimage")
+    if (name == L"thumbnormalimage") {
         image = &thumbNormalImage_;
-    else if (name == L"thumbhotimage")
+    } else if (name == L"thumbhotimage") {
         image = &thumbHotImage_;
-    else if (name == L"thumbpushedimage")
+    } else if (name == L"thumbpushedimage") {
         image = &thumbPushedImage_;
-    else if (name == L"thumbdisabledimage")
+    } else if (name == L"thumbdisabledimage") {
         image = &thumbDisabledImage_;
-    else if (name == L"bknormalimage")
+    } else if (name == L"bknormalimage") {
         image = &bkNormalImage_;
-    else if (name == L"bkhotimage")
+    } else if (name == L"bkhotimage") {
         image = &bkHotImage_;
-    else if (name == L"bkpushedimage")
+    } else if (name == L"bkpushedimage") {
         image = &bkPushedImage_;
-    else if (name == L"bkdisabledimage")
+    } else if (name == L"bkdisabledimage") {
         image = &bkDisabledImage_;
+    }
     if (image) {
         *image = value;
         Invalidate();
@@ -132,10 +134,11 @@ void ZRSlide::SetAttribute(const std::wstring& name, const std::wstring& value) 
 
 void ZRSlide::OnMouseEnter(ZREventMsg& e) {
     if (IsEnabled()) {
-        if (OnThumb(e.x, e.y))
+        if (OnThumb(e.x, e.y)) {
             thumbState_ |= UISTATE_HOT;
-        else
+        } else {
             thumbState_ &= ~UISTATE_HOT;
+        }
         Invalidate();
     }
     ZRControl::OnMouseEnter(e);
@@ -143,10 +146,11 @@ void ZRSlide::OnMouseEnter(ZREventMsg& e) {
 
 void ZRSlide::OnMouseLeave(ZREventMsg& e) {
     if (IsEnabled()) {
-        if (OnThumb(e.x, e.y))
+        if (OnThumb(e.x, e.y)) {
             thumbState_ |= UISTATE_HOT;
-        else
+        } else {
             thumbState_ &= ~UISTATE_HOT;
+        }
         Invalidate();
     }
     ZRControl::OnMouseLeave(e);
@@ -169,10 +173,11 @@ void ZRSlide::OnMouseMove(ZREventMsg& e) {
         Invalidate();
     } else {
         const std::uint32_t old = thumbState_;
-        if (OnThumb(e.x, e.y))
+        if (OnThumb(e.x, e.y)) {
             thumbState_ |= UISTATE_HOT;
-        else
+        } else {
             thumbState_ &= ~UISTATE_HOT;
+        }
         if (old != thumbState_) Invalidate();
     }
     ZRControl::OnMouseMove(e);
@@ -183,10 +188,11 @@ void ZRSlide::OnLButtonDown(ZREventMsg& e) {
         thumbState_ |= UISTATE_PUSHED | UISTATE_CAPTURED;
         dragPoint_ = {e.x, e.y};
         // The thumb centres on the point.
-        if (horizontal_)
+        if (horizontal_) {
             SetValue(value_ + e.x - thumbSize_ / 2 - thumbRect_.left);
-        else
+        } else {
             SetValue(value_ + thumbRect_.bottom - thumbSize_ / 2 - e.y);
+        }
     }
     ZRControl::OnLButtonDown(e);
 }
@@ -215,19 +221,21 @@ void ZRSlide::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
     if (!IsVisible()) return;
     paintRect_ = platform::IntersectRects(update, pos_);
     if (paintRect_.IsEmpty()) return;
-    if (IsEnabled())
+    if (IsEnabled()) {
         thumbState_ &= ~UISTATE_DISABLED;
-    else
+    } else {
         thumbState_ |= UISTATE_DISABLED;
+    }
     ZRClipGuard clip(dc, pos_, 0, 0);
 
     std::wstring* bk = nullptr;
-    if (thumbState_ & UISTATE_DISABLED)
+    if (thumbState_ & UISTATE_DISABLED) {
         bk = &bkDisabledImage_;
-    else if (thumbState_ & UISTATE_PUSHED)
+    } else if (thumbState_ & UISTATE_PUSHED) {
         bk = &bkPushedImage_;
-    else if (thumbState_ & UISTATE_HOT)
+    } else if (thumbState_ & UISTATE_HOT) {
         bk = &bkHotImage_;
+    }
     if (!bk || !DrawSlideImage(dc, *bk)) DrawSlideImage(dc, bkNormalImage_);
 
     if (IsZero(thumbRect_)) return;
@@ -237,12 +245,13 @@ void ZRSlide::DoPaint(platform::DeviceContext& dc, const ZRRect& update) {
                               std::to_wstring(rel.top) + L"," + std::to_wstring(rel.right) + L"," +
                               std::to_wstring(rel.bottom) + L"'";
     std::wstring* thumb = nullptr;
-    if (thumbState_ & UISTATE_DISABLED)
+    if (thumbState_ & UISTATE_DISABLED) {
         thumb = &thumbDisabledImage_;
-    else if (thumbState_ & UISTATE_PUSHED)
+    } else if (thumbState_ & UISTATE_PUSHED) {
         thumb = &thumbPushedImage_;
-    else if (thumbState_ & UISTATE_HOT)
+    } else if (thumbState_ & UISTATE_HOT) {
         thumb = &thumbHotImage_;
+    }
     if (thumb && DrawSlideImage(dc, *thumb, dest)) return;
     if (DrawSlideImage(dc, thumbNormalImage_, dest)) return;
     platform::DrawBorder(dc, thumbRect_, 2, kThumbOutline);

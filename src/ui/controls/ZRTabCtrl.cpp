@@ -85,10 +85,11 @@ void ZRTabCtrl::SetPos(const ZRRect& pos) {
         ProcessScrollBar(inner, 0, 0);
         return;
     }
-    if (vertical_)
+    if (vertical_) {
         LayoutVertical(inner);
-    else
+    } else {
         LayoutHorizontal(inner);
+    }
 }
 
 void ZRTabCtrl::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -117,8 +118,9 @@ void ZRTabCtrl::SetItemAttr(const std::wstring& list) {
 
 void ZRTabCtrl::InvalidateCurPage() {
     if (curItem_ && manager_) {
-        if (ZRControl* page = manager_->FindControlById(curItem_->GetControlId()))
+        if (ZRControl* page = manager_->FindControlById(curItem_->GetControlId())) {
             page->Invalidate();
+        }
     }
     Invalidate();
 }

@@ -27,8 +27,9 @@ ZRControl* ZRTabItem::MakePart(bool visible) {
     part->SetVisible(visible);
     // Pointer and key events of a part reach the item.
     for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_MOUSELEAVE, UIEVENT_ACTIVATE, UIEVENT_SCROLLWHEEL,
-                    UIEVENT_KEYUP})
+                    UIEVENT_KEYUP}) {
         part->SetDispatch(bit, true);
+    }
     return part;
 }
 
@@ -46,8 +47,9 @@ void ZRTabItem::Init() {
         textCtrl_->SetState(state_);
         if (enterShowExpand_) expandCtrl_->SetVisible(selected_);
         // The item passes these on to the tab control.
-        for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_SCROLLWHEEL, UIEVENT_KEYUP})
+        for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_SCROLLWHEEL, UIEVENT_KEYUP}) {
             SetDispatch(bit, true);
+        }
     }
     ZROption::Init();
 }
@@ -69,10 +71,11 @@ void ZRTabItem::SetText(const std::wstring& text) {
 void ZRTabItem::PaintText(platform::DeviceContext&) {}
 
 void ZRTabItem::SetTopmost(bool topmost) {
-    if (topmost)
+    if (topmost) {
         floatFormat_ |= UIFLOAT_TOPMOST;
-    else
+    } else {
         floatFormat_ &= ~UIFLOAT_TOPMOST;
+    }
 }
 
 void ZRTabItem::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -116,18 +119,20 @@ void ZRTabItem::Selected(bool selected) {
     if (group_ == 0 || selected == selected_) return;
     selected_ = selected;
     if (enterShowExpand_ && expandCtrl_) expandCtrl_->SetVisible(selected_);
-    if (selected_)
+    if (selected_) {
         state_ |= UISTATE_SELECTED;
-    else
+    } else {
         state_ &= ~UISTATE_SELECTED;
+    }
     if (textCtrl_) textCtrl_->SetState(state_);
     if (manager_ && selected_) {
         if (const std::vector<ZRControl*>* members = manager_->GetOptionGroup(group_)) {
             const std::vector<ZRControl*> others = *members;
             for (ZRControl* c : others) {
                 if (c == this) continue;
-                if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)))
+                if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION))) {
                     option->Selected(false);
+                }
             }
         }
         if (tabCtrl_) tabCtrl_->SetCurItem(this);

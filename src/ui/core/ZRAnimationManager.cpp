@@ -78,8 +78,9 @@ void ZRAnimationManager::OnTimer(std::uintptr_t timerId) {
     std::vector<std::pair<ZRControl*, int>> due;
     for (auto& group : groups_) {
         for (auto& r : group) {
-            if (static_cast<std::uintptr_t>(r->timerId) == timerId)
+            if (static_cast<std::uintptr_t>(r->timerId) == timerId) {
                 due.emplace_back(r->control, r->kind);
+            }
         }
     }
     std::vector<std::pair<ZRControl*, int>> ended;

@@ -349,17 +349,19 @@ void ZRContainer::OnMouseWheel(ZREventMsg& e) {
     if (e.wParam == 0 || e.wParam == 1) {
         const bool down = e.wParam == 1;
         if (usable(verticalScrollBar_)) {
-            if (down)
+            if (down) {
                 LineDown();
-            else
+            } else {
                 LineUp();
+            }
             return;
         }
         if (usable(horizontalScrollBar_)) {
-            if (down)
+            if (down) {
                 LineRight();
-            else
+            } else {
                 LineLeft();
+            }
             return;
         }
     }
@@ -411,10 +413,11 @@ void ZRContainer::SetAttribute(const std::wstring& name, const std::wstring& val
         ParseNumberList(value, n, 4);
         SetInset({n[0], n[1], n[2], n[3]});
     } else if (name == L"layouttype") {
-        if (value.find(L"horizontal") != std::wstring::npos)
+        if (value.find(L"horizontal") != std::wstring::npos) {
             SetLayoutType(UILAYOUT_HORIZONTAL);
-        else if (value.find(L"vertical") != std::wstring::npos)
+        } else if (value.find(L"vertical") != std::wstring::npos) {
             SetLayoutType(UILAYOUT_VERTICAL);
+        }
     } else if (name == L"vscrollbar") {
         vScrollBarStyle_ = value;
         const std::wstring list =
@@ -523,10 +526,11 @@ void ZRContainer::LayoutHorizontal(const ZRRect& inner) {
         ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
-        if (sz.cx == 0)
+        if (sz.cx == 0) {
             ++adjustable;
-        else
+        } else {
             ClampWidth(c, sz.cx);
+        }
         neededHeight = std::max(neededHeight, sz.cy);
         const ZRRect p = c->GetPadding();
         fixed += sz.cx + p.left + p.right;
@@ -583,10 +587,11 @@ void ZRContainer::LayoutVertical(const ZRRect& inner) {
         ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
-        if (sz.cy == 0)
+        if (sz.cy == 0) {
             ++adjustable;
-        else
+        } else {
             ClampHeight(c, sz.cy);
+        }
         neededWidth = std::max(neededWidth, sz.cx);
         const ZRRect p = c->GetPadding();
         fixed += sz.cy + p.top + p.bottom;

@@ -214,8 +214,9 @@ void ZRControl::OnMouseEnter(ZREventMsg& e) {
         state_ |= UISTATE_HOT;
         Invalidate();
     }
-    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_)
+    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_) {
         manager_->GetAnimationManager().StartRollText(this);
+    }
     SendNotifyIf(UINOTIFY_MOUSEENTER, e);
     PassUp(e, UIEVENT_MOUSEENTER, &ZRControl::OnMouseEnter);
 }
@@ -230,8 +231,9 @@ void ZRControl::OnMouseLeave(ZREventMsg& e) {
         state_ &= ~UISTATE_HOT;
         Invalidate();
     }
-    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_)
+    if (HasFlag(UIFLAG_ENTERROLLTEXT) && manager_) {
         manager_->GetAnimationManager().Stop(this, UIANIM_ROLLTEXT);
+    }
     SendNotifyIf(UINOTIFY_MOUSELEAVE, e);
     PassUp(e, UIEVENT_MOUSELEAVE, &ZRControl::OnMouseLeave);
 }
@@ -317,8 +319,9 @@ void ZRControl::OnLButtonDblClk(ZREventMsg& e) {
 
 void ZRControl::OnKeyDown(ZREventMsg& e) {
     if (!IsEnabled()) return;
-    if ((e.character == platform::VK_SPACE || e.character == platform::VK_RETURN) && spaceReturn_)
+    if ((e.character == platform::VK_SPACE || e.character == platform::VK_RETURN) && spaceReturn_) {
         Activate(e);
+    }
     PassUp(e, UIEVENT_KEYDOWN, &ZRControl::OnKeyDown);
 }
 
@@ -343,8 +346,9 @@ bool ZRControl::Activate(ZREventMsg& e) {
         if (!e.child) e.child = this;
         parent_->Activate(e);
     }
-    if (manager_ && HasNotify(UINOTIFY_CLICK))
+    if (manager_ && HasNotify(UINOTIFY_CLICK)) {
         manager_->SendNotifyEvent(this, UINOTIFY_CLICK, 0, 0);
+    }
     return true;
 }
 
@@ -368,14 +372,16 @@ void ZRControl::DoPaint(DeviceContext& dc, const ZRRect& update) {
     if (!IsVisible()) return;
     paintRect_ = platform::IntersectRects(update, pos_);
     if (paintRect_.IsEmpty()) return;
-    if (IsFocused())
+    if (IsFocused()) {
         state_ |= UISTATE_FOCUSED;
-    else
+    } else {
         state_ &= ~UISTATE_FOCUSED;
-    if (!IsEnabled())
+    }
+    if (!IsEnabled()) {
         state_ |= UISTATE_DISABLED;
-    else
+    } else {
         state_ &= ~UISTATE_DISABLED;
+    }
     ZRClipGuard clip(dc, pos_, roundCorner_.cx, roundCorner_.cy);
     PaintBkColor(dc);
     PaintBkImage(dc);
@@ -386,18 +392,19 @@ void ZRControl::DoPaint(DeviceContext& dc, const ZRRect& update) {
 
 void ZRControl::PaintBkColor(DeviceContext& dc) {
     std::uint32_t color = 0;
-    if ((state_ & UISTATE_DISABLED) && stateBkColors_[5])
+    if ((state_ & UISTATE_DISABLED) && stateBkColors_[5]) {
         color = stateBkColors_[5];
-    else if ((state_ & UISTATE_SELECTED) && stateBkColors_[3])
+    } else if ((state_ & UISTATE_SELECTED) && stateBkColors_[3]) {
         color = stateBkColors_[3];
-    else if ((state_ & UISTATE_PUSHED) && stateBkColors_[2])
+    } else if ((state_ & UISTATE_PUSHED) && stateBkColors_[2]) {
         color = stateBkColors_[2];
-    else if ((state_ & UISTATE_HOT) && stateBkColors_[1])
+    } else if ((state_ & UISTATE_HOT) && stateBkColors_[1]) {
         color = stateBkColors_[1];
-    else if ((state_ & UISTATE_FOCUSED) && stateBkColors_[4])
+    } else if ((state_ & UISTATE_FOCUSED) && stateBkColors_[4]) {
         color = stateBkColors_[4];
-    else
+    } else {
         color = bkColor_;
+    }
     if (color) DrawColor(dc, pos_, color, IsLayered());
 }
 
@@ -450,34 +457,37 @@ void ZRControl::PaintText(DeviceContext& dc) {
     const bool disabled = state_ & UISTATE_DISABLED, selected = state_ & UISTATE_SELECTED,
                pushed = state_ & UISTATE_PUSHED, hot = state_ & UISTATE_HOT;
     ZRRect padding = textPadding_[0];
-    if (disabled && !IsZero(textPadding_[4]))
+    if (disabled && !IsZero(textPadding_[4])) {
         padding = textPadding_[4];
-    else if (selected && !IsZero(textPadding_[3]))
+    } else if (selected && !IsZero(textPadding_[3])) {
         padding = textPadding_[3];
-    else if (pushed && !IsZero(textPadding_[2]))
+    } else if (pushed && !IsZero(textPadding_[2])) {
         padding = textPadding_[2];
-    else if (hot && !IsZero(textPadding_[1]))
+    } else if (hot && !IsZero(textPadding_[1])) {
         padding = textPadding_[1];
+    }
 
     std::uint32_t color = textColor_;
-    if (disabled && disabledTextColor_)
+    if (disabled && disabledTextColor_) {
         color = disabledTextColor_;
-    else if (selected && selectedTextColor_)
+    } else if (selected && selectedTextColor_) {
         color = selectedTextColor_;
-    else if (pushed && pushedTextColor_)
+    } else if (pushed && pushedTextColor_) {
         color = pushedTextColor_;
-    else if (hot && hotTextColor_)
+    } else if (hot && hotTextColor_) {
         color = hotTextColor_;
+    }
 
     const std::wstring* font = &fonts_[0];
-    if (disabled && !fonts_[4].empty())
+    if (disabled && !fonts_[4].empty()) {
         font = &fonts_[4];
-    else if (selected && !fonts_[3].empty())
+    } else if (selected && !fonts_[3].empty()) {
         font = &fonts_[3];
-    else if (pushed && !fonts_[2].empty())
+    } else if (pushed && !fonts_[2].empty()) {
         font = &fonts_[2];
-    else if (hot && !fonts_[1].empty())
+    } else if (hot && !fonts_[1].empty()) {
         font = &fonts_[1];
+    }
 
     ZRRect rc{pos_.left + padding.left, pos_.top + padding.top, pos_.right - padding.right,
               pos_.bottom - padding.bottom};
@@ -773,10 +783,11 @@ void ZRControl::NeedUpdate() {
 }
 
 void ZRControl::NeedParentUpdate() {
-    if (parent_)
+    if (parent_) {
         parent_->NeedUpdate();
-    else
+    } else {
         NeedUpdate();
+    }
 }
 
 void ZRControl::SetBkColor(std::uint32_t color) {

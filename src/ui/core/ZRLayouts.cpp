@@ -72,16 +72,17 @@ void ZRGridLayout::SetPos(const ZRRect& pos) {
 
 void ZRGridLayout::SetAttribute(const std::wstring& name, const std::wstring& value) {
     const int n = static_cast<int>(ParseDecimalPrefix(value));
-    if (name == L"gridwidth")
+    if (name == L"gridwidth") {
         cellWidth_ = n;
-    else if (name == L"gridheight")
+    } else if (name == L"gridheight") {
         cellHeight_ = n;
-    else if (name == L"column")
+    } else if (name == L"column") {
         columns_ = n;
-    else if (name == L"row")
+    } else if (name == L"row") {
         rows_ = n;
-    else
+    } else {
         ZRContainer::SetAttribute(name, value);
+    }
 }
 
 }  // namespace Korvane

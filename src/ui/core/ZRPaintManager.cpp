@@ -293,9 +293,10 @@ bool ZRPaintManager::PaintLayeredOnce(int alpha) {
         focusNeeded_ = false;
         Collector col;
         col.accept = IsTabStop;
-        if (root_)
+        if (root_) {
             root_->FindControl(CollectProc, &col,
                                UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+        }
         if (!col.found.empty()) SetFocus(col.found.front(), false);
     }
     if (firstPaint_) {
@@ -308,8 +309,9 @@ bool ZRPaintManager::PaintLayeredOnce(int alpha) {
     if (!bitmap) return false;
     if (alpha < 0 || alpha > 100) alpha = 100;
     const auto constant = static_cast<std::uint8_t>(alpha * 255 / 100);
-    if (!(GetWindowExStyle(window_) & WS_EX_LAYERED))
+    if (!(GetWindowExStyle(window_) & WS_EX_LAYERED)) {
         SetWindowExStyle(window_, GetWindowExStyle(window_) | WS_EX_LAYERED);
+    }
     {
         DeviceContext dc(*bitmap);
         if (root_) root_->DoPaint(dc, client);
@@ -947,8 +949,10 @@ bool ZRPaintManager::AddNotifier(INotify* listener) {
 }
 
 bool ZRPaintManager::AddMessageFilter(IMessageFilterUI* filter) {
-    if (std::find(messageFilters_.begin(), messageFilters_.end(), filter) != messageFilters_.end())
+    if (std::find(messageFilters_.begin(), messageFilters_.end(), filter) !=
+        messageFilters_.end()) {
         return false;
+    }
     messageFilters_.push_back(filter);
     return true;
 }
@@ -997,8 +1001,9 @@ bool ZRPaintManager::KillTimer(ZRControl* control, int userId) {
     for (auto it = timers_.begin(); it != timers_.end();) {
         if (it->control == control && it->window == window_ &&
             (userId == UITIMER_ALL || it->userId == userId)) {
-            if (it->window && IsWindow(it->window))
+            if (it->window && IsWindow(it->window)) {
                 platform::KillTimer(it->window, static_cast<std::uintptr_t>(it->nativeId));
+            }
             it = timers_.erase(it);
             removed = true;
         } else {
@@ -1010,8 +1015,9 @@ bool ZRPaintManager::KillTimer(ZRControl* control, int userId) {
 
 void ZRPaintManager::KillAllTimers() {
     for (const TimerInfo& t : timers_) {
-        if (t.window && IsWindow(t.window))
+        if (t.window && IsWindow(t.window)) {
             platform::KillTimer(t.window, static_cast<std::uintptr_t>(t.nativeId));
+        }
     }
     timers_.clear();
 }
@@ -1029,8 +1035,9 @@ void ZRPaintManager::FreeTimer(int nativeId) {
     auto it = std::find(allocatedTimers_.begin(), allocatedTimers_.end(), nativeId);
     if (it == allocatedTimers_.end()) return;
     allocatedTimers_.erase(it);
-    if (window_ && IsWindow(window_))
+    if (window_ && IsWindow(window_)) {
         platform::KillTimer(window_, static_cast<std::uintptr_t>(nativeId));
+    }
 }
 
 void ZRPaintManager::AddDelayedCleanup(ZRControl* control) {

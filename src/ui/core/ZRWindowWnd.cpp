@@ -33,8 +33,9 @@ HIcon LoadProgramIcon(int size) {
     }
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x)
+        for (int x = 0; x < size; ++x) {
             pixels[static_cast<std::size_t>(y) * size + x] = scaled->GetPixel(x, y);
+        }
     }
     return CreateIconFromPixels(size, size, pixels.data());
 }
@@ -49,8 +50,9 @@ ZRWindowWnd::~ZRWindowWnd() {
     // messages get the default processing.
     if (window_ && IsWindowSystemRunning() && IsWindow(window_)) {
         if (GetProp(window_, kObjectProp) == this) RemoveProp(window_, kObjectProp);
-        if (GetWindowUserData(window_) == reinterpret_cast<std::intptr_t>(this))
+        if (GetWindowUserData(window_) == reinterpret_cast<std::intptr_t>(this)) {
             SetWindowUserData(window_, 0);
+        }
     }
     if (bigIcon_) DestroyIcon(bigIcon_);
     if (smallIcon_) DestroyIcon(smallIcon_);
@@ -136,14 +138,16 @@ void ZRWindowWnd::CenterWindow(HWindow centreOn) {
     if (ref && IsWindow(ref) && !IsIconic(ref)) GetWindowRect(ref, &area);
     int x = (area.left + area.right) / 2 - w / 2;
     int y = (area.top + area.bottom) / 2 - h / 2;
-    if (x < work.left)
+    if (x < work.left) {
         x = work.left;
-    else if (x + w > work.right)
+    } else if (x + w > work.right) {
         x = work.right - w;
-    if (y < work.top)
+    }
+    if (y < work.top) {
         y = work.top;
-    else if (y + h > work.bottom)
+    } else if (y + h > work.bottom) {
         y = work.bottom - h;
+    }
     SetWindowPos(window_, nullptr, x, y, -1, -1, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -214,8 +218,9 @@ void StoreObject(HWindow window, ObjectSlot slot, ZRWindowWnd* self) {
 }
 
 ZRWindowWnd* LoadObject(HWindow window, ObjectSlot slot) {
-    if (slot == ObjectSlot::UserData)
+    if (slot == ObjectSlot::UserData) {
         return reinterpret_cast<ZRWindowWnd*>(GetWindowUserData(window));
+    }
     return static_cast<ZRWindowWnd*>(GetProp(window, kObjectProp));
 }
 

@@ -82,10 +82,11 @@ bool ZRTxtWinHost::Init(const ZRTxtHostCreate* create) {
     if (create) {
         style_ = create->style;
         wordWrap_ = !(style_ & (ES_AUTOHSCROLL | WS_HSCROLL));
-        if (style_ & ES_CENTER)
+        if (style_ & ES_CENTER) {
             paraFormat_.alignment = PFA_CENTER;
-        else if (style_ & ES_RIGHT)
+        } else if (style_ & ES_RIGHT) {
             paraFormat_.alignment = PFA_RIGHT;
+        }
     }
     inplaceActive_ = true;
     textServices_ = TextServices::Create(this);
@@ -96,8 +97,9 @@ bool ZRTxtWinHost::Init(const ZRTxtHostCreate* create) {
 
 void ZRTxtWinHost::SetClientRect(const ZRRect& rect) {
     clientRect_ = rect;
-    if (textServices_)
+    if (textServices_) {
         textServices_->OnTxPropertyBitsChange(TXTBIT_VIEWINSETCHANGE, TXTBIT_VIEWINSETCHANGE);
+    }
 }
 
 void ZRTxtWinHost::TxShowScrollBar(int bar, bool show) {
@@ -188,16 +190,18 @@ bool ZRTxtWinHost::TxSetTimer(unsigned id, unsigned ms) {
 }
 
 void ZRTxtWinHost::TxKillTimer(unsigned id) {
-    if (ZRPaintManager* manager = owner_->GetManager())
+    if (ZRPaintManager* manager = owner_->GetManager()) {
         manager->KillTimer(owner_, static_cast<int>(id));
+    }
 }
 
 void ZRTxtWinHost::TxSetCapture(bool capture) {
     if (ZRPaintManager* manager = owner_->GetManager()) {
-        if (capture)
+        if (capture) {
             manager->SetCapture();
-        else
+        } else {
             manager->ReleaseCapture();
+        }
     }
     captured_ = capture;
 }
@@ -262,8 +266,9 @@ ZRControl* ZRRichEdit::FindControl(FINDCONTROLPROC proc, void* data, std::uint32
     if ((flags & UIFIND_ENABLED) && !IsEnabled()) {
         // A disabled rich edit is still found itself.
         if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data)))
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) {
             return nullptr;
+        }
         return proc(this, data);
     }
     return ZRContainer::FindControl(proc, data, flags);
@@ -327,10 +332,11 @@ void ZRRichEdit::SetRich(bool rich) {
 
 void ZRRichEdit::SetReadOnly(bool readOnly) {
     readOnly_ = readOnly;
-    if (readOnly)
+    if (readOnly) {
         textHostStyle_ |= ES_READONLY;
-    else
+    } else {
         textHostStyle_ &= ~ES_READONLY;
+    }
     if (host_) {
         std::uint32_t style = host_->GetStyle();
         host_->SetStyle(readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY));
@@ -341,10 +347,11 @@ void ZRRichEdit::SetReadOnly(bool readOnly) {
 
 void ZRRichEdit::SetPasswordMode(bool password) {
     password_ = password;
-    if (password)
+    if (password) {
         textHostStyle_ |= ES_PASSWORD;
-    else
+    } else {
         textHostStyle_ &= ~ES_PASSWORD;
+    }
     if (host_) {
         std::uint32_t style = host_->GetStyle();
         host_->SetStyle(password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD));
@@ -557,10 +564,11 @@ void ZRRichEdit::SetPos(const ZRRect& pos) {
     }
     for (ZRControl* c : items_) {
         if (!c->IsVisible()) continue;
-        if (IsFloating(c))
+        if (IsFloating(c)) {
             SetFloatPos(c, pos_);
-        else
+        } else {
             c->SetPos(inner);
+        }
     }
 }
 
@@ -595,8 +603,9 @@ void ZRRichEdit::DoPaint(DeviceContext& dc, const ZRRect& update) {
         }
     }
     for (ZRScrollbar* bar : {verticalScrollBar_, horizontalScrollBar_}) {
-        if (IsBarShown(bar) && !IntersectRects(update, bar->GetPos()).IsEmpty())
+        if (IsBarShown(bar) && !IntersectRects(update, bar->GetPos()).IsEmpty()) {
             bar->DoPaint(dc, update);
+        }
     }
     RestoreClip(outerClip);
 }
@@ -684,8 +693,9 @@ void ZRRichEdit::OnMouseMove(ZREventMsg&) {}
 
 void ZRRichEdit::OnSetCursor(ZREventMsg& event) {
     if (host_ && host_->GetClientRect().Contains({event.x, event.y}) &&
-        host_->GetTextServices()->OnTxSetCursor(event.x, event.y))
+        host_->GetTextServices()->OnTxSetCursor(event.x, event.y)) {
         return;
+    }
     ZRContainer::OnSetCursor(event);
 }
 

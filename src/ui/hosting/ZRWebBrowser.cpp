@@ -21,8 +21,9 @@ bool ZRLookupExternalName(const ZRExternalName* table, std::size_t count, ZRName
         } else {
             if (rule == ZRNameMatch::NoCase && entry.size() != name.size()) continue;
             match = true;
-            for (std::size_t k = 0; k < n && match; ++k)
+            for (std::size_t k = 0; k < n && match; ++k) {
                 match = FoldCase(entry[k]) == FoldCase(name[k]);
+            }
         }
         if (match) {
             if (id) *id = table[i].id;

@@ -15,8 +15,9 @@ std::vector<ZRPictureFrame> DecodeGifFrames(const std::uint8_t* data, std::size_
         // place; the frame's own rectangle is cut out of it.
         ZRImagePtr image = DecodeImage(one.data(), one.size(), 0);
         if (!image || !image->bitmap || span.left + span.width > image->width ||
-            span.top + span.height > image->height)
+            span.top + span.height > image->height) {
             continue;
+        }
         ZRPictureFrame frame;
         frame.picture = platform::Bitmap::Create(span.width, span.height);
         if (!frame.picture) continue;

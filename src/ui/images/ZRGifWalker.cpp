@@ -28,8 +28,9 @@ bool ZRGifWalker::Open(const std::uint8_t* data, std::size_t size) {
     colourTableSize_ = 0;
     backgroundColour_ = 0xFFFFFFFFu;
     position_ = 0;
-    if (!data || size < kHeaderSize || data[0] != 'G' || data[1] != 'I' || data[2] != 'F')
+    if (!data || size < kHeaderSize || data[0] != 'G' || data[1] != 'I' || data[2] != 'F') {
         return false;
+    }
     const std::size_t table = ColourTableBytes(data[10]);
     if (size < kHeaderSize + table) return false;
     data_ = data;
@@ -159,8 +160,9 @@ std::vector<ZRGifFrameSpan> ZRGifWalker::Frames() {
 
 std::vector<std::uint8_t> ZRGifWalker::ExtractFrame(const ZRGifFrameSpan& frame) const {
     std::vector<std::uint8_t> out;
-    if (!data_ || frame.begin < FirstBlock() || frame.end > size_ || frame.end <= frame.begin)
+    if (!data_ || frame.begin < FirstBlock() || frame.end > size_ || frame.end <= frame.begin) {
         return out;
+    }
     out.reserve(FirstBlock() + (frame.end - frame.begin) + 1);
     out.insert(out.end(), data_, data_ + FirstBlock());
     out.insert(out.end(), data_ + frame.begin, data_ + frame.end);

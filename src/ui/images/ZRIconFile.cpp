@@ -36,8 +36,9 @@ std::unique_ptr<Bitmap> DecodeDib(const std::uint8_t* p, std::size_t n) {
     const int w = static_cast<std::int32_t>(U32(p + 4));
     const int h2 = static_cast<std::int32_t>(U32(p + 8));
     const int bpp = U16(p + 14);
-    if (headerSize < 40 || headerSize > n || w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1))
+    if (headerSize < 40 || headerSize > n || w <= 0 || w > 256 || h2 <= 0 || h2 > 512 || (h2 & 1)) {
         return nullptr;
+    }
     if (bpp != 32 && bpp != 24) return nullptr;
     const int h = h2 / 2;
     const std::size_t colorStride = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;
@@ -50,8 +51,9 @@ std::unique_ptr<Bitmap> DecodeDib(const std::uint8_t* p, std::size_t n) {
     if (!out) return nullptr;
     bool anyAlpha = false;
     if (bpp == 32) {
-        for (int y = 0; y < h && !anyAlpha; ++y)
+        for (int y = 0; y < h && !anyAlpha; ++y) {
             for (int x = 0; x < w; ++x) anyAlpha |= p[colors + colorStride * y + x * 4 + 3] != 0;
+        }
     }
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = p + colors + colorStride * (h - 1 - y);

@@ -319,9 +319,10 @@ bool DrawImageString(DeviceContext* dc, const Rect& P, const Rect& paint, const 
         ZRImagePtr rgn = ObtainImage(s.rgnImage, s.rgnResType, 0, false);
         if (rgn) {
             auto cut = ApplyRegionImage(dest, *img, *rgn, s.rgnMask);
-            if (cut)
+            if (cut) {
                 DrawImageNineGrid(*dc, cut.get(), dest, paint, source, s.corner, true, fade,
                                   s.hole);
+            }
         }
     } else if (s.reverse) {
         auto refl = ReflectImage(dest, *img);

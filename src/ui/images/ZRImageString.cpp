@@ -85,14 +85,15 @@ std::uint32_t ParseHexColor(const std::wstring& text, std::size_t start) {
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
         int d;
-        if (c >= L'0' && c <= L'9')
+        if (c >= L'0' && c <= L'9') {
             d = c - L'0';
-        else if (c >= L'a' && c <= L'f')
+        } else if (c >= L'a' && c <= L'f') {
             d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F')
+        } else if (c >= L'A' && c <= L'F') {
             d = c - L'A' + 10;
-        else
+        } else {
             break;
+        }
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return v;

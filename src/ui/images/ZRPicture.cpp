@@ -31,8 +31,9 @@ bool ZRPicture::LoadFromFile(const std::wstring& fileName) {
     std::string bytes;
     if (fileName.empty() ||
         !platform::ReadWholeFile(fileName, bytes, static_cast<std::uint64_t>(kMaxImageFileBytes)) ||
-        bytes.empty())
+        bytes.empty()) {
         return false;
+    }
     return LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 

@@ -178,8 +178,9 @@ ZRImagePtr ZRResourceManager::GetImage(const std::wstring& fileName, std::uint32
         if (it != namedImages_.end()) {
             // Names registered by code are not in the recency list and stay.
             auto r = recentPlace_.find(fileName);
-            if (r != recentPlace_.end())
+            if (r != recentPlace_.end()) {
                 recentImages_.splice(recentImages_.end(), recentImages_, r->second);
+            }
             return it->second;
         }
         base = baseFolder_;

@@ -183,8 +183,9 @@ TEST(DeviceIdTest, ThisMachineGivesConsistentFacts) {
     if (!mac.empty()) {
         EXPECT_EQ(mac.size(), 12u);
         bool found = false;
-        for (const auto& nic : platform::ListNetworkInterfaces())
+        for (const auto& nic : platform::ListNetworkInterfaces()) {
             if (nic.physical && nic.hasMac && FormatAdapterMac(nic.mac) == mac) found = true;
+        }
         EXPECT_TRUE(found);
     }
     const std::wstring serial = GetFixedDiskSerial();

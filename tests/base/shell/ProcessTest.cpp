@@ -33,8 +33,9 @@ TEST(SplitCommandLineArgumentsTest, FollowsTheWindowsRules) {
         {L"\"unterminated quote", {L"unterminated quote"}},
         {L"-search=\x4e66\x540d", {L"-search=\x4e66\x540d"}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(SplitCommandLineArguments(c.text), c.args) << platform::ToNativePath(c.text);
+    }
 }
 
 class ProcessTest : public ::testing::Test {

@@ -116,8 +116,9 @@ TEST_F(SettingsTest, IgnoredVersionsAreACommaList) {
     EXPECT_TRUE(IsVersionIgnored(L"2.60.0.1"));
     EXPECT_TRUE(IsVersionIgnored(L"2.61.0.3"));
     for (const wchar_t* near :
-         {L"2.60.0", L"2.60.0.10", L" 2.60.0.1", L"2.61.0.3 ", L"2.60.0.1,2.61.0.3"})
+         {L"2.60.0", L"2.60.0.10", L" 2.60.0.1", L"2.61.0.3 ", L"2.60.0.1,2.61.0.3"}) {
         EXPECT_FALSE(IsVersionIgnored(near)) << platform::ToNativePath(near);
+    }
 
     // Case and blanks matter; the text after a last comma counts.
     SetIni("[general]\nIgnoreVersions=2.7.0.1A,3.0 ,4.0,\n");

@@ -63,10 +63,11 @@ TEST_F(WindowServicesTest, CentresOnOwnerOrWorkAreaAndStaysInside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         p::HWindow owner = nullptr;
-        if (c.owner.right != 0)
+        if (c.owner.right != 0) {
             owner = Make(c.owner.left, c.owner.top, c.owner.right - c.owner.left,
                          c.owner.bottom - c.owner.top, nullptr,
                          c.ownerVisible ? p::WS_POPUP | p::WS_VISIBLE : p::WS_POPUP);
+        }
         p::HWindow w = Make(5, 5, c.width, c.height, owner);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(CenterWindow(w));

@@ -113,8 +113,9 @@ std::vector<Sample> Samples() {
     std::vector<uint8_t> fib;
     uint64_t a = 1, b = 1;
     for (int sym = 0; sym < 25; ++sym) {
-        for (uint64_t k = 0; k < a && fib.size() < 400000; ++k)
+        for (uint64_t k = 0; k < a && fib.size() < 400000; ++k) {
             fib.push_back(static_cast<uint8_t>(sym * 7 + 1));
+        }
         uint64_t c = a + b;
         a = b;
         b = c;

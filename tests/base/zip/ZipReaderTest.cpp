@@ -78,8 +78,9 @@ protected:
 
     static std::set<std::string> Listing(const fs::path& folder) {
         std::set<std::string> names;
-        for (const auto& e : fs::recursive_directory_iterator(folder))
+        for (const auto& e : fs::recursive_directory_iterator(folder)) {
             names.insert(fs::relative(e.path(), folder).string());
+        }
         return names;
     }
 

@@ -34,8 +34,9 @@ public:
         std::error_code ec;
         // Extracted files may be read-only; make them removable first.
         for (auto it = fs::recursive_directory_iterator(path_, ec);
-             it != fs::recursive_directory_iterator(); it.increment(ec))
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
         fs::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
@@ -66,10 +67,11 @@ inline std::string ReadBytes(const fs::path& p) {
 inline std::string Quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'')
+        if (c == '\'') {
             out += "'\\''";
-        else
+        } else {
             out += c;
+        }
     }
     return out + "'";
 }

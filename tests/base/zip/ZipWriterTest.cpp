@@ -331,10 +331,11 @@ TEST_F(ZipWriterTest, AttributesTellReadOnlyAndExecutablePrograms) {
     ASSERT_NE(zip, nullptr);
     for (const auto& c : cases) {
         fs::path src = Source(c.name, c.data);
-        if (c.readOnly)
+        if (c.readOnly) {
             fs::permissions(
                 src, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                 fs::perm_options::remove);
+        }
         ASSERT_EQ(
             AddFileToZip(zip, tomel_test::WidePath(fs::path(c.name)), tomel_test::WidePath(src)),
             kZipOk)

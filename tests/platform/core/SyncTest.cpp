@@ -260,8 +260,9 @@ TEST(ThreadTest, ManyThreadsRunAtOnceAndMayStartEachOther) {
         ASSERT_NE(threads.back(), nullptr);
     }
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (started.load() < kThreads && Clock::now() < deadline)
+    while (started.load() < kThreads && Clock::now() < deadline) {
         std::this_thread::sleep_for(milliseconds(1));
+    }
     ASSERT_EQ(started.load(), kThreads);
     go->Set();
     for (auto& t : threads) {

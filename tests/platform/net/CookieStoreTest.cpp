@@ -94,18 +94,19 @@ TEST(ParseSetCookie, Refusals) {
         "=1",                       // no name
         "sid=a\tb",                 // control character
     };
-    for (const char* h : refused)
+    for (const char* h : refused) {
         EXPECT_FALSE(ParseSetCookie(h, "www.example.com", "/", kNow)) << h;
+    }
 }
 
 class CookieStoreTest : public ::testing::Test {
 protected:
-    tomel_test::TempDir dir;
-    std::string file = dir.File("cookies.txt");
+    tomel_test::TempDir dir_;
+    std::string file_ = dir_.File("cookies.txt");
 };
 
 TEST_F(CookieStoreTest, StoresAndSendsOnlyToMatchingHosts) {
-    CookieStore store(file);
+    CookieStore store(file_);
     ASSERT_TRUE(store.SetCookieFromHeader("sid=1; path=/; domain=example.com", "www.example.com",
                                           "/", kNow));
     ASSERT_TRUE(store.SetCookieFromHeader("host=2", "www.example.com", "/", kNow));
@@ -123,14 +124,14 @@ TEST_F(CookieStoreTest, StoresAndSendsOnlyToMatchingHosts) {
 
 TEST_F(CookieStoreTest, NetscapeFileFormatReplaceAndExpiry) {
     {
-        std::ofstream out(file);
+        std::ofstream out(file_);
         out << "# Netscape HTTP Cookie File\n"
             << ".example.com\tTRUE\t/\tFALSE\t0\tsession\ts1\n"
             << "#HttpOnly_www.example.com\tFALSE\t/\tFALSE\t" << kNow + 100 << "\tho\tv\n"
             << "www.example.com\tFALSE\t/\tFALSE\t" << kNow - 1 << "\told\tgone\n"
             << "garbage line\n";
     }
-    CookieStore store(file);
+    CookieStore store(file_);
     auto all = store.Load(kNow);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_FALSE(all[0].hostOnly);
@@ -145,13 +146,13 @@ TEST_F(CookieStoreTest, NetscapeFileFormatReplaceAndExpiry) {
                                           "www.example.com", "/", kNow));
     EXPECT_EQ(store.CookiesForUrl("www.example.com", "/", false, kNow), "ho=new");
 
-    const std::string text = ReadAll(file);
+    const std::string text = ReadAll(file_);
     EXPECT_NE(text.find("#HttpOnly_www.example.com\tFALSE\t/\tFALSE\t" + std::to_string(kNow + 50) +
                         "\tho\tnew\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("old"), std::string::npos);
-    const auto perms = std::filesystem::status(file).permissions();
+    const auto perms = std::filesystem::status(file_).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
 }
@@ -160,7 +161,7 @@ TEST_F(CookieStoreTest, ConcurrentWritersLoseNothing) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([this, t] {
-            CookieStore store(file);  // separate objects, as in separate requests
+            CookieStore store(file_);  // separate objects, as in separate requests
             for (int i = 0; i < 10; ++i) {
                 store.SetCookieFromHeader("c" + std::to_string(t) + "_" + std::to_string(i) + "=v",
                                           "h.example.com", "/", kNow);
@@ -168,11 +169,11 @@ TEST_F(CookieStoreTest, ConcurrentWritersLoseNothing) {
         });
     }
     for (auto& th : threads) th.join();
-    EXPECT_EQ(CookieStore(file).Load(kNow).size(), 80u);
+    EXPECT_EQ(CookieStore(file_).Load(kNow).size(), 80u);
 }
 
 TEST_F(CookieStoreTest, MissingFileHasNoCookies) {
-    CookieStore store(dir.File("absent.txt"));
+    CookieStore store(dir_.File("absent.txt"));
     EXPECT_TRUE(store.Load(kNow).empty());
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "");
 }
@@ -186,26 +187,26 @@ TEST_F(CookieStoreTest, SeesEveryChangeMadeBehindItsBack) {
         std::ofstream out(path, std::ios::binary | mode);
         out << "example.com\tFALSE\t/\tFALSE\t0\tsid\t" << value << "\n";
     };
-    CookieStore store(file);
-    write(file, "aaaa");
+    CookieStore store(file_);
+    write(file_, "aaaa");
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=aaaa");
     // Let the file grow old enough to be remembered, then change it in ways that keep its size.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=aaaa");
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=aaaa");
-    write(file, "bbbb");
+    write(file_, "bbbb");
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=bbbb");
-    write(file, "cccc");
+    write(file_, "cccc");
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=cccc");
-    const std::string next = dir.File("next.txt");
+    const std::string next = dir_.File("next.txt");
     write(next, "dddd");
-    std::filesystem::rename(next, file);
+    std::filesystem::rename(next, file_);
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=dddd");
     {
-        std::ofstream out(file, std::ios::binary | std::ios::app);
+        std::ofstream out(file_, std::ios::binary | std::ios::app);
         out << "example.com\tFALSE\t/\tFALSE\t0\tmore\t1\n";
     }
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "sid=dddd; more=1");
-    std::filesystem::remove(file);
+    std::filesystem::remove(file_);
     EXPECT_EQ(store.CookiesForUrl("example.com", "/", false, kNow), "");
 }

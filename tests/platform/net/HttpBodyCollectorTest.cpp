@@ -71,8 +71,9 @@ TEST(HttpBodyCollector, RefusesABodyPastTheCap) {
     for (const std::size_t announced : {std::size_t{0}, cap, std::size_t{1000}}) {
         HttpBodyCollector collector;
         collector.Expect(announced);
-        for (std::size_t n = 0; n < cap / chunk.size(); ++n)
+        for (std::size_t n = 0; n < cap / chunk.size(); ++n) {
             ASSERT_TRUE(collector.Append(chunk.data(), chunk.size())) << announced;
+        }
         EXPECT_FALSE(collector.Append("y", 1)) << announced;
         EXPECT_EQ(collector.Size(), cap) << announced;
         ZRBuffer<unsigned char> body;

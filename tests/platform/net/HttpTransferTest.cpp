@@ -223,8 +223,9 @@ TEST(HttpTransfer, StopWhileWaitingForTheAnswer) {
     TestServer server;
     std::atomic<bool> release{false};
     server.Http().Get("/wait", [&](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 500 && !release; ++i)
+        for (int i = 0; i < 500 && !release; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         res.set_content("late", "text/plain");
     });
     server.Start();
@@ -247,8 +248,9 @@ TEST(HttpTransfer, ReceiveTimeoutIsIdleTime) {
     TestServer server;
     std::atomic<bool> release{false};
     server.Http().Get("/silent", [&](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 500 && !release; ++i)
+        for (int i = 0; i < 500 && !release; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         res.set_content("late", "text/plain");
     });
     // A slow but steady body outlives the idle time-out.

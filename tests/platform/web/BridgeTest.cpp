@@ -150,8 +150,9 @@ TEST_F(WebTest, ScriptFunctionsReceiveTheTextsInReverseOrder) {
 TEST_F(WebTest, TextsRoundTripUnchanged) {
     std::wstring big;
     big.reserve(1 << 20);
-    while (big.size() < (1u << 20))
+    while (big.size() < (1u << 20)) {
         big += L"第一章 \"quoted\" \\ back\r\n\u2028</script>\U0001F600 ";
+    }
     const std::wstring cases[] = {
         L"",
         L"say \"hi\" and 'bye'",
@@ -207,7 +208,7 @@ TEST_F(WebTest, PagesNotOursAreRefused) {
     std::filesystem::create_directories(outside);
     std::ofstream(outside / "bridge.html", std::ios::binary) << ReadFixture("bridge.html");
     // A link from inside the data folder to a page outside it.
-    std::filesystem::create_symlink(outside / "bridge.html", pages / "linked.html");
+    std::filesystem::create_symlink(outside / "bridge.html", pages_ / "linked.html");
     const std::wstring refused[] = {
         server.Url("bridge.html"),
         platform::Utf8ToWide("file://" + (outside / "bridge.html").string()),

@@ -41,7 +41,7 @@ TEST_F(WebTest, ALoadReportsItsStepsAndTheLocation) {
 
 TEST_F(WebTest, AnAbsolutePathIsShownAsItsFile) {
     TestBrowser& b = Open();
-    ASSERT_TRUE(Load(b, platform::Utf8ToWide((pages / "child.html").string())));
+    ASSERT_TRUE(Load(b, platform::Utf8ToWide((pages_ / "child.html").string())));
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
 }
 
@@ -132,10 +132,10 @@ TEST_F(WebTest, ScrollBarsCanBeSwitchedOff) {
         EXPECT_EQ(b.reports.back().at(0).text == L"hidden", !bars);
         // The page's own script still scrolls it.
         ASSERT_EQ(Call(b, L"scrollState", {L"250"}), UI_S_OK);
-        EXPECT_EQ(lastValue, ScriptValue::FromInt(250));
-        platform::DestroyWindow(window->GetHWND());
+        EXPECT_EQ(lastValue_, ScriptValue::FromInt(250));
+        platform::DestroyWindow(window_->GetHWND());
         PumpFor(50);
-        window.reset();
+        window_.reset();
     }
 }
 
@@ -186,9 +186,9 @@ TEST_F(WebTest, TheViewFollowsTheControl) {
     EXPECT_TRUE(platform::IsWindowVisible(b.GetHostWindow()));
     // The first paint told the window once.
     PumpFor(200);
-    window->paintManager.Invalidate();
+    window_->paintManager.Invalidate();
     PumpFor(200);
-    EXPECT_EQ(std::count(window->notes.begin(), window->notes.end(), UINOTIFY_SHOWACTIVEX), 1);
+    EXPECT_EQ(std::count(window_->notes.begin(), window_->notes.end(), UINOTIFY_SHOWACTIVEX), 1);
 }
 
 TEST_F(WebTest, InitAgainKeepsThePage) {
@@ -210,7 +210,7 @@ TEST_F(WebTest, PageFunctionsHandBackTheirValue) {
     TestBrowser& b = Open();
     ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
     ASSERT_EQ(Call(b, L"scrollState", {L"300"}), UI_S_OK);
-    EXPECT_EQ(lastValue, ScriptValue::FromInt(300));
+    EXPECT_EQ(lastValue_, ScriptValue::FromInt(300));
     struct Case {
         const wchar_t* kind;
         ScriptValue value;
@@ -226,7 +226,7 @@ TEST_F(WebTest, PageFunctionsHandBackTheirValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(TestBrowser::Narrow(c.kind));
         ASSERT_EQ(Call(b, L"valueOf", {c.kind}), UI_S_OK);
-        EXPECT_TRUE(lastValue == c.value) << TestBrowser::Narrow(c.kind);
+        EXPECT_TRUE(lastValue_ == c.value) << TestBrowser::Narrow(c.kind);
     }
 }
 
@@ -332,7 +332,7 @@ TEST_F(WebTest, SubFrameNavigationsAreReportedAsFrames) {
     ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
     PumpFor(300);
     ASSERT_EQ(Call(b, L"frameAddress", {}), UI_S_OK);
-    EXPECT_EQ(lastValue.text.find(L"blocked"), std::wstring::npos);
+    EXPECT_EQ(lastValue_.text.find(L"blocked"), std::wstring::npos);
 
     // The page moves itself: the top frame, once.
     b.log.clear();

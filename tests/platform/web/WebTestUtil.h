@@ -201,31 +201,32 @@ private:
 class WebTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk))
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) {
             GTEST_SKIP() << "no X display";
-        pages = std::filesystem::path(DataFolder()) / "pages";
-        std::filesystem::create_directories(pages);
+        }
+        pages_ = std::filesystem::path(DataFolder()) / "pages";
+        std::filesystem::create_directories(pages_);
         for (const char* page : {"bridge.html", "frames.html", "named-frames.html", "child.html",
                                  "intruder.html", "host.html"}) {
-            std::ofstream(pages / page, std::ios::binary) << ReadFixture(page);
+            std::ofstream(pages_ / page, std::ios::binary) << ReadFixture(page);
         }
     }
     void TearDown() override {
-        if (window) {
-            if (platform::IsWindow(window->GetHWND())) platform::DestroyWindow(window->GetHWND());
+        if (window_) {
+            if (platform::IsWindow(window_->GetHWND())) platform::DestroyWindow(window_->GetHWND());
             PumpFor(50);
         }
-        window.reset();  // the paint manager deletes the browser
+        window_.reset();  // the paint manager deletes the browser
         platform::SetOutsideOpener({});
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }
 
     TestBrowser& Open(std::function<void(TestBrowser&)> beforeAttach = {}) {
         auto* b = new TestBrowser;
-        window = std::make_unique<BrowserWindow>(b);
-        window->beforeAttach = std::move(beforeAttach);
-        window->Create(nullptr, L"web", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 640,
-                       480);
+        window_ = std::make_unique<BrowserWindow>(b);
+        window_->beforeAttach = std::move(beforeAttach);
+        window_->Create(nullptr, L"web", platform::WS_POPUP | platform::WS_VISIBLE, 0, 50, 50, 640,
+                        480);
         PumpUntil([&] { return b->GetWebView() != nullptr && b->GetPos().right > 0; }, 3000);
         return *b;
     }
@@ -238,7 +239,7 @@ protected:
         const std::size_t mark = name.find('?');
         const std::string query = mark == std::string::npos ? "" : name.substr(mark);
         std::string url = "file://";
-        for (const char ch : (pages / name.substr(0, mark)).string()) {
+        for (const char ch : (pages_ / name.substr(0, mark)).string()) {
             const auto c = static_cast<unsigned char>(ch);
             if (std::isalnum(c) != 0 || std::strchr("/-._~", ch) != nullptr) {
                 url += ch;
@@ -266,16 +267,16 @@ protected:
         const std::int32_t started =
             b.CallScriptFunction(name, texts, [&](std::int32_t r, const ScriptValue& v) {
                 result = r;
-                lastValue = v;
+                lastValue_ = v;
             });
         if (started != UI_S_OK) return started;
         PumpUntil([&] { return result != 1; });
         return result;
     }
 
-    std::filesystem::path pages;
-    std::unique_ptr<BrowserWindow> window;
-    ScriptValue lastValue;  // of the last Call
+    std::filesystem::path pages_;
+    std::unique_ptr<BrowserWindow> window_;
+    ScriptValue lastValue_;  // of the last Call
 };
 
 }  // namespace Korvane::webtest

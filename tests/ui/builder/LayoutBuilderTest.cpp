@@ -177,8 +177,9 @@ TEST(LayoutBuilder, EveryTagAndTheCallbackFromCodePage936) {
         EXPECT_EQ(t.classId, built->GetClass());
         EXPECT_EQ(&pm, built->GetManager());
     }
-    for (const char* never : {"Image", "Font", "Default", "Window", "Root"})
+    for (const char* never : {"Image", "Font", "Default", "Window", "Root"}) {
         EXPECT_EQ(nullptr, CreateBuiltinControl(never));
+    }
     EXPECT_EQ(4, root->GetClass());
     EXPECT_EQ((ZRRect{1, 2, 3, 4}), static_cast<ZRContainer*>(root)->GetInset());
 

@@ -36,8 +36,9 @@ protected:
     }
     static std::vector<int> Highlighted(ZRCombo* combo) {
         std::vector<int> out;
-        for (int i = 0; i < combo->GetItemCount(); ++i)
+        for (int i = 0; i < combo->GetItemCount(); ++i) {
             if (Item(combo, i)->IsSelected()) out.push_back(i);
+        }
         return out;
     }
     static HWindow Popup(ZRCombo* combo) {
@@ -250,9 +251,9 @@ TEST_F(ComboTest, OutsideClickOrAnotherProgramClosesWithoutChoosing) {
         Click(50, 30);
         HWindow popup = Popup(combo);
         ASSERT_NE(popup, nullptr);
-        if (how == 0)
+        if (how == 0) {
             Click(300, 250);
-        else {
+        } else {
             offscreen::FocusOtherProgram(popup);
             Pump();
         }

@@ -338,8 +338,9 @@ std::vector<std::uint32_t> PaintEdit(const std::wstring& attributes) {
     dc.ClearRect({0, 0, 120, 24}, 0xFFFFFFFFu);
     edit.DoPaint(dc, {0, 0, 120, 24});
     std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < 24; ++y)
+    for (int y = 0; y < 24; ++y) {
         for (int x = 0; x < 120; ++x) pixels.push_back(bitmap->GetPixel(x, y));
+    }
     return pixels;
 }
 

@@ -14,24 +14,26 @@ class OptionTest : public uitest::OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        Open(window);
-        window.onNotify = [this](ZRNotifyMsg& m) { heard.push_back({m.type, m.sender, m.wParam}); };
+        Open(window_);
+        window_.onNotify = [this](ZRNotifyMsg& m) {
+            heard_.push_back({m.type, m.sender, m.wParam});
+        };
     }
     ZROption* AddOption(int group, const ZRRect& pos) {
         auto* o = new ZROption;
-        window.Root()->Add(o, pos);
+        window_.Root()->Add(o, pos);
         if (group) o->SetAttribute(L"group", std::to_wstring(group));
         return o;
     }
     std::vector<Heard> Take() {
         std::vector<Heard> out;
-        out.swap(heard);
+        out.swap(heard_);
         return out;
     }
-    ZRPaintManager& Manager() { return window.paintManager; }
+    ZRPaintManager& Manager() { return window_.paintManager; }
 
-    uitest::TestWindow window;
-    std::vector<Heard> heard;
+    uitest::TestWindow window_;
+    std::vector<Heard> heard_;
 };
 
 TEST_F(OptionTest, GroupKeepsOneSelectedAndNotifiesDeselectionFirst) {
@@ -81,13 +83,13 @@ TEST_F(OptionTest, MembershipFollowsGroupNumberDeletionAndWindow) {
     EXPECT_TRUE(a->IsSelected());
 
     // A deleted member is gone from its group.
-    window.Root()->Remove(b);
+    window_.Root()->Remove(b);
     delete b;
     EXPECT_TRUE(Manager().GetOptionGroup(4)->empty());
 
     // An option moved to another window leaves the first window's group.
     ZRPaintManager other;
-    window.Root()->Remove(a);
+    window_.Root()->Remove(a);
     a->SetManager(&other);
     EXPECT_TRUE(Manager().GetOptionGroup(3)->empty());
     EXPECT_EQ((std::vector<ZRControl*>{a}), *other.GetOptionGroup(3));
@@ -156,7 +158,7 @@ TEST_F(OptionTest, BackgroundNeverPushedAndSelectedImageFirst) {
 
 TEST_F(OptionTest, ButtonClicksShowsTheHandAndDoubleClickPressesAgain) {
     auto* b = new ZRButton;
-    window.Root()->Add(b, {0, 0, 60, 20});
+    window_.Root()->Add(b, {0, 0, 60, 20});
     EXPECT_TRUE(b->HasFlag(UIFLAG_TABSTOP));
     b->SetAttribute(L"flags",
                     L"setcursor");  // the window asks for cursors only where a layout says so
@@ -226,9 +228,11 @@ TEST(Label, AntialiasedTextIsBlendedByCoverage) {
     label.SetPos({0, 0, 120, 30});
 
     label.DoPaint(dc, {0, 0, 120, 30});
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 120; ++x)
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 120; ++x) {
             ASSERT_EQ(0u, surface->GetPixel(x, y)) << "empty text drew at " << x << "," << y;
+        }
+    }
 
     label.SetText(L"Tomel 书");
     label.DoPaint(dc, {0, 0, 120, 30});
@@ -243,10 +247,11 @@ TEST(Label, AntialiasedTextIsBlendedByCoverage) {
             EXPECT_EQ(0u, g);
             EXPECT_LE(b, a);
             EXPECT_GE(b + 2, a);  // blue premultiplied by the coverage
-            if (a == 255)
+            if (a == 255) {
                 ++opaque;
-            else
+            } else {
                 ++soft;
+            }
         }
     }
     EXPECT_GT(opaque, 0);

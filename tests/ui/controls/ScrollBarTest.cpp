@@ -476,8 +476,9 @@ std::wstring SolidImage(const std::wstring& name, std::uint32_t argb) {
     auto rec = std::make_shared<ZRImageRecord>();
     rec->bitmap = platform::Bitmap::Create(4, 4);
     rec->width = rec->height = 4;
-    for (int y = 0; y < 4; ++y)
+    for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) rec->bitmap->SetPixel(x, y, argb);
+    }
     rec->bitmap->MarkDirty();
     ZRResourceManager::Instance().AddImageByName(name, rec);
     return name;

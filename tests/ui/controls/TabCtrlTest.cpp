@@ -14,112 +14,115 @@ class TabTest : public uitest::OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        Open(window, 400, 300);
-        window.onNotify = [this](ZRNotifyMsg& m) { heard.push_back({m.type, m.sender, m.wParam}); };
+        Open(window_, 400, 300);
+        window_.onNotify = [this](ZRNotifyMsg& m) {
+            heard_.push_back({m.type, m.sender, m.wParam});
+        };
     }
     // A bar at `pos` in group 101 with `count` items; `itemAttrs` go to each
     // item before it is added.
     ZRTabCtrl* MakeBar(const ZRRect& pos, int count, const std::wstring& itemAttrs = L"",
                        bool vertical = false) {
-        tab = new ZRTabCtrl;
-        tab->SetAttribute(L"group", L"101");
-        if (vertical) tab->SetAttribute(L"vertical", L"true");
-        window.Root()->Add(tab, pos);
+        tab_ = new ZRTabCtrl;
+        tab_->SetAttribute(L"group", L"101");
+        if (vertical) tab_->SetAttribute(L"vertical", L"true");
+        window_.Root()->Add(tab_, pos);
         for (int i = 0; i < count; ++i) {
             auto* item = new ZRTabItem;
             item->SetAttribute(L"text", L"tab " + std::to_wstring(i));
             item->SetAttribute(L"controlid", std::to_wstring(244 + i));
             if (!itemAttrs.empty()) item->ApplyAttributeList(itemAttrs);
-            EXPECT_TRUE(tab->Add(item));
-            items.push_back(item);
+            EXPECT_TRUE(tab_->Add(item));
+            items_.push_back(item);
         }
-        tab->Init();
-        tab->SetPos(pos);
-        heard.clear();
-        return tab;
+        tab_->Init();
+        tab_->SetPos(pos);
+        heard_.clear();
+        return tab_;
     }
     std::vector<Heard> Take() {
         std::vector<Heard> out;
-        out.swap(heard);
+        out.swap(heard_);
         return out;
     }
 
-    uitest::TestWindow window;
-    ZRTabCtrl* tab = nullptr;
-    std::vector<ZRTabItem*> items;
-    std::vector<Heard> heard;
+    uitest::TestWindow window_;
+    ZRTabCtrl* tab_ = nullptr;
+    std::vector<ZRTabItem*> items_;
+    std::vector<Heard> heard_;
 };
 
 TEST_F(TabTest, ClickingAnItemSelectsItAndRaisesIt) {
     MakeBar({0, 0, 300, 30}, 3);
-    items[0]->Selected(true);
-    EXPECT_EQ((std::vector<Heard>{{13, tab, 0}}), Take());
-    EXPECT_EQ(items[0], tab->GetCurItem());
+    items_[0]->Selected(true);
+    EXPECT_EQ((std::vector<Heard>{{13, tab_, 0}}), Take());
+    EXPECT_EQ(items_[0], tab_->GetCurItem());
 
     Click(150, 15);  // the second item: 100..200
-    EXPECT_EQ((std::vector<Heard>{{2, items[1], 0}, {13, tab, 0}}), Take());
-    EXPECT_FALSE(items[0]->IsSelected());
-    EXPECT_TRUE(items[1]->IsSelected());
-    EXPECT_FALSE(items[2]->IsSelected());
-    EXPECT_EQ(items[1], tab->GetCurItem());
-    EXPECT_EQ(items[0], tab->GetLastItem());
-    EXPECT_TRUE(items[1]->GetFloatFormat() & UIFLOAT_TOPMOST);
-    EXPECT_FALSE(items[0]->GetFloatFormat() & UIFLOAT_TOPMOST);
+    EXPECT_EQ((std::vector<Heard>{{2, items_[1], 0}, {13, tab_, 0}}), Take());
+    EXPECT_FALSE(items_[0]->IsSelected());
+    EXPECT_TRUE(items_[1]->IsSelected());
+    EXPECT_FALSE(items_[2]->IsSelected());
+    EXPECT_EQ(items_[1], tab_->GetCurItem());
+    EXPECT_EQ(items_[0], tab_->GetLastItem());
+    EXPECT_TRUE(items_[1]->GetFloatFormat() & UIFLOAT_TOPMOST);
+    EXPECT_FALSE(items_[0]->GetFloatFormat() & UIFLOAT_TOPMOST);
     // The text part paints as selected.
-    EXPECT_TRUE(items[1]->GetTextControl()->GetState() & UISTATE_SELECTED);
-    EXPECT_FALSE(items[0]->GetTextControl()->GetState() & UISTATE_SELECTED);
-    EXPECT_EQ(L"tab 1", items[1]->GetTextControl()->GetText());
+    EXPECT_TRUE(items_[1]->GetTextControl()->GetState() & UISTATE_SELECTED);
+    EXPECT_FALSE(items_[0]->GetTextControl()->GetState() & UISTATE_SELECTED);
+    EXPECT_EQ(L"tab 1", items_[1]->GetTextControl()->GetText());
 
     // Clicking the current item again only clicks.
     Click(150, 15);
-    EXPECT_EQ((std::vector<Heard>{{2, items[1], 0}}), Take());
+    EXPECT_EQ((std::vector<Heard>{{2, items_[1], 0}}), Take());
 }
 
 TEST_F(TabTest, ExpandPartReportsItsClickWithoutSelecting) {
     MakeBar({0, 0, 300, 30}, 2, L"showexpand=\"true\"");
-    items[0]->SetAttribute(L"expandattr", L"width=\"20\"");
-    items[1]->SetAttribute(L"expandattr", L"width=\"20\"");
-    tab->SetPos({0, 0, 300, 30});
-    EXPECT_EQ((ZRRect{130, 0, 150, 30}), items[0]->GetExpandControl()->GetPos());
-    items[1]->Selected(true);
+    items_[0]->SetAttribute(L"expandattr", L"width=\"20\"");
+    items_[1]->SetAttribute(L"expandattr", L"width=\"20\"");
+    tab_->SetPos({0, 0, 300, 30});
+    EXPECT_EQ((ZRRect{130, 0, 150, 30}), items_[0]->GetExpandControl()->GetPos());
+    items_[1]->Selected(true);
     Take();
     Click(140, 15);
-    EXPECT_EQ((std::vector<Heard>{{24, items[0], 0}}), Take());
-    EXPECT_FALSE(items[0]->IsSelected());
-    EXPECT_TRUE(items[1]->IsSelected());
+    EXPECT_EQ((std::vector<Heard>{{24, items_[0], 0}}), Take());
+    EXPECT_FALSE(items_[0]->IsSelected());
+    EXPECT_TRUE(items_[1]->IsSelected());
     Click(20, 15);  // its text part
-    EXPECT_EQ((std::vector<Heard>{{2, items[0], 0}, {13, tab, 0}}), Take());
+    EXPECT_EQ((std::vector<Heard>{{2, items_[0], 0}, {13, tab_, 0}}), Take());
 }
 
 TEST_F(TabTest, EnterShowExpandShowsThePartOnlyUnderThePointer) {
     MakeBar({0, 0, 300, 30}, 2, L"showexpand=\"true\" entershowexpand=\"true\"");
-    ZRControl* expand0 = items[0]->GetExpandControl();
-    ZRControl* expand1 = items[1]->GetExpandControl();
+    ZRControl* expand0 = items_[0]->GetExpandControl();
+    ZRControl* expand1 = items_[1]->GetExpandControl();
     EXPECT_FALSE(expand0->IsVisible());
     MoveTo(20, 15);
     EXPECT_TRUE(expand0->IsVisible());
     MoveTo(20, 200);
     EXPECT_FALSE(expand0->IsVisible());
 
-    items[1]->Selected(true);
+    items_[1]->Selected(true);
     EXPECT_TRUE(expand1->IsVisible());
     MoveTo(200, 15);
     MoveTo(20, 200);
     EXPECT_TRUE(expand1->IsVisible());  // a selected item keeps it
-    items[0]->Selected(true);
+    items_[0]->Selected(true);
     EXPECT_FALSE(expand1->IsVisible());
 }
 
 TEST_F(TabTest, ItemAttributesReachEveryItemAlsoLaterOnes) {
     MakeBar({0, 0, 300, 60}, 2);
-    tab->SetAttribute(L"item", L"height=\"30\"");
+    tab_->SetAttribute(L"item", L"height=\"30\"");
     auto* late = new ZRTabItem;
-    ASSERT_TRUE(tab->Add(late));
-    for (ZRControl* c : {static_cast<ZRControl*>(items[0]), static_cast<ZRControl*>(items[1]),
-                         static_cast<ZRControl*>(late)})
+    ASSERT_TRUE(tab_->Add(late));
+    for (ZRControl* c : {static_cast<ZRControl*>(items_[0]), static_cast<ZRControl*>(items_[1]),
+                         static_cast<ZRControl*>(late)}) {
         EXPECT_EQ(30, c->GetFixedHeight());
+    }
     // It joined the bar's group too.
-    EXPECT_EQ(3u, window.paintManager.GetOptionGroup(101)->size());
+    EXPECT_EQ(3u, window_.paintManager.GetOptionGroup(101)->size());
 }
 
 TEST_F(TabTest, PartAttributesGivenBeforeTheyExistAreKept) {
@@ -129,7 +132,7 @@ TEST_F(TabTest, PartAttributesGivenBeforeTheyExistAreKept) {
     item->SetAttribute(L"iconattr", L"width=\"20\"");
     item->SetAttribute(L"textattr", L"normaltextcolor=\"#FFFF0000\"");
     item->SetAttribute(L"text", L"\u4e66");
-    ASSERT_TRUE(tab->Add(item));
+    ASSERT_TRUE(tab_->Add(item));
     EXPECT_EQ(nullptr, item->GetTextControl());
     item->Init();
     ASSERT_NE(nullptr, item->GetTextControl());
@@ -151,56 +154,56 @@ TEST_F(TabTest, PartAttributesGivenBeforeTheyExistAreKept) {
 
 TEST_F(TabTest, VerticalBarStacksItems) {
     MakeBar({10, 10, 110, 130}, 3, L"height=\"40\"", true);
-    EXPECT_EQ((ZRRect{10, 10, 110, 50}), items[0]->GetPos());
-    EXPECT_EQ((ZRRect{10, 50, 110, 90}), items[1]->GetPos());
-    EXPECT_EQ((ZRRect{10, 90, 110, 130}), items[2]->GetPos());
+    EXPECT_EQ((ZRRect{10, 10, 110, 50}), items_[0]->GetPos());
+    EXPECT_EQ((ZRRect{10, 50, 110, 90}), items_[1]->GetPos());
+    EXPECT_EQ((ZRRect{10, 90, 110, 130}), items_[2]->GetPos());
     Click(50, 100);
-    EXPECT_EQ(items[2], tab->GetCurItem());
+    EXPECT_EQ(items_[2], tab_->GetCurItem());
 }
 
 TEST_F(TabTest, GroupChangeMovesEveryItem) {
     MakeBar({0, 0, 300, 30}, 2);
-    tab->SetAttribute(L"group", L"105");
-    EXPECT_TRUE(window.paintManager.GetOptionGroup(101)->empty());
-    EXPECT_EQ(2u, window.paintManager.GetOptionGroup(105)->size());
-    for (ZRTabItem* item : items) EXPECT_EQ(105, item->GetGroup());
+    tab_->SetAttribute(L"group", L"105");
+    EXPECT_TRUE(window_.paintManager.GetOptionGroup(101)->empty());
+    EXPECT_EQ(2u, window_.paintManager.GetOptionGroup(105)->size());
+    for (ZRTabItem* item : items_) EXPECT_EQ(105, item->GetGroup());
 }
 
 TEST_F(TabTest, OnlyItemsJoinAndRemovalForgetsTheCurrentItem) {
     MakeBar({0, 0, 300, 30}, 3);
     ZRLabel stranger;
-    EXPECT_FALSE(tab->Add(&stranger));
-    EXPECT_FALSE(tab->AddAt(&stranger, 0));
-    EXPECT_FALSE(tab->Add(nullptr));
-    EXPECT_EQ(3, tab->GetCount());
+    EXPECT_FALSE(tab_->Add(&stranger));
+    EXPECT_FALSE(tab_->AddAt(&stranger, 0));
+    EXPECT_FALSE(tab_->Add(nullptr));
+    EXPECT_EQ(3, tab_->GetCount());
 
-    items[1]->Selected(true);
-    items[2]->Selected(true);
-    EXPECT_TRUE(tab->Remove(items[2]));  // current
-    EXPECT_EQ(nullptr, tab->GetCurItem());
-    EXPECT_EQ(items[1], tab->GetLastItem());
-    EXPECT_TRUE(tab->RemoveAt(1));  // last
-    EXPECT_EQ(nullptr, tab->GetLastItem());
+    items_[1]->Selected(true);
+    items_[2]->Selected(true);
+    EXPECT_TRUE(tab_->Remove(items_[2]));  // current
+    EXPECT_EQ(nullptr, tab_->GetCurItem());
+    EXPECT_EQ(items_[1], tab_->GetLastItem());
+    EXPECT_TRUE(tab_->RemoveAt(1));  // last
+    EXPECT_EQ(nullptr, tab_->GetLastItem());
     // A deleted item leaves the bar's references too.
-    items[0]->Selected(true);
-    window.Root()->Remove(tab);
-    tab->SetAutoDestroy(false);
-    tab->RemoveAll();
-    EXPECT_EQ(nullptr, tab->GetCurItem());
-    EXPECT_FALSE(tab->IsVisible());  // no items
-    items[0]->Selected(false);
-    items[0]->Selected(true);  // its bar is gone: no report from it
-    EXPECT_EQ(nullptr, tab->GetCurItem());
-    delete items[0];
-    delete tab;
+    items_[0]->Selected(true);
+    window_.Root()->Remove(tab_);
+    tab_->SetAutoDestroy(false);
+    tab_->RemoveAll();
+    EXPECT_EQ(nullptr, tab_->GetCurItem());
+    EXPECT_FALSE(tab_->IsVisible());  // no items
+    items_[0]->Selected(false);
+    items_[0]->Selected(true);  // its bar is gone: no report from it
+    EXPECT_EQ(nullptr, tab_->GetCurItem());
+    delete items_[0];
+    delete tab_;
 }
 
 TEST_F(TabTest, DeletingTheBarWithASelectedItemIsClean) {
     MakeBar({0, 0, 300, 30}, 3);
-    items[2]->Selected(true);
-    window.Root()->Remove(tab);
-    delete tab;
-    EXPECT_TRUE(window.paintManager.GetOptionGroup(101)->empty());
+    items_[2]->Selected(true);
+    window_.Root()->Remove(tab_);
+    delete tab_;
+    EXPECT_TRUE(window_.paintManager.GetOptionGroup(101)->empty());
 }
 
 TEST(TabClasses, ClassAndInterfaceIds) {

@@ -26,51 +26,51 @@ class ControlCast : public OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        button = Add(new ZRButton, 1);
-        option = Add(new ZROption, 2);
-        layout = Add(new ZRVerticalLayout, 3);
-        row = Add(new ShelfRow, 4);
-        label = Add(new ZRLabel, 5);
-        label->SetName(L"title");
-        Open(win);
+        button_ = Add(new ZRButton, 1);
+        option_ = Add(new ZROption, 2);
+        layout_ = Add(new ZRVerticalLayout, 3);
+        row_ = Add(new ShelfRow, 4);
+        label_ = Add(new ZRLabel, 5);
+        label_->SetName(L"title");
+        Open(win_);
     }
     template <class T>
     T* Add(T* control, int id) {
         control->SetId(id);
-        win.Root()->Add(control, {0, 0, 10, 10});
+        win_.Root()->Add(control, {0, 0, 10, 10});
         return control;
     }
-    TestWindow win;
-    ZRButton* button = nullptr;
-    ZROption* option = nullptr;
-    ZRVerticalLayout* layout = nullptr;
-    ShelfRow* row = nullptr;
-    ZRLabel* label = nullptr;
+    TestWindow win_;
+    ZRButton* button_ = nullptr;
+    ZROption* option_ = nullptr;
+    ZRVerticalLayout* layout_ = nullptr;
+    ShelfRow* row_ = nullptr;
+    ZRLabel* label_ = nullptr;
 };
 
 TEST_F(ControlCast, FindsControlsOfTheirClassAndItsBasesOnly) {
-    const ZRPaintManager& pm = win.paintManager;
+    const ZRPaintManager& pm = win_.paintManager;
     struct Case {
         const char* what;
         void* found;
         void* expected;
     };
     const Case cases[] = {
-        {"button as itself", pm.FindControl<ZRButton>(1), button},
-        {"button as its base", pm.FindControl<ZRLabel>(1), button},
-        {"button as any control", pm.FindControl<ZRControl>(1), button},
+        {"button as itself", pm.FindControl<ZRButton>(1), button_},
+        {"button as its base", pm.FindControl<ZRLabel>(1), button_},
+        {"button as any control", pm.FindControl<ZRControl>(1), button_},
         {"button is no option", pm.FindControl<ZROption>(1), nullptr},
-        {"option as a button", pm.FindControl<ZRButton>(2), option},
-        {"option as itself", pm.FindControl<ZROption>(2), option},
-        {"layout as a container", pm.FindControl<ZRContainer>(3), layout},
-        {"layout as itself", pm.FindControl<ZRVerticalLayout>(3), layout},
+        {"option as a button", pm.FindControl<ZRButton>(2), option_},
+        {"option as itself", pm.FindControl<ZROption>(2), option_},
+        {"layout as a container", pm.FindControl<ZRContainer>(3), layout_},
+        {"layout as itself", pm.FindControl<ZRVerticalLayout>(3), layout_},
         {"vertical layout is no horizontal one", pm.FindControl<ZRHorizontalLayout>(3), nullptr},
-        {"application control by its own id", pm.FindControl<ShelfRow>(4), row},
-        {"application control as its layout", pm.FindControl<ZRHorizontalLayout>(4), row},
+        {"application control by its own id", pm.FindControl<ShelfRow>(4), row_},
+        {"application control as its layout", pm.FindControl<ZRHorizontalLayout>(4), row_},
         {"layout is no application control", pm.FindControl<ShelfRow>(3), nullptr},
         {"label is no button", pm.FindControl<ZRButton>(5), nullptr},
         {"no such id", pm.FindControl<ZRControl>(99), nullptr},
-        {"by name", pm.FindControl<ZRLabel>(L"title"), label},
+        {"by name", pm.FindControl<ZRLabel>(L"title"), label_},
         {"by name, other class", pm.FindControl<ZRButton>(L"title"), nullptr},
         {"no such name", pm.FindControl<ZRLabel>(L"none"), nullptr},
     };
@@ -81,12 +81,12 @@ TEST_F(ControlCast, FindsControlsOfTheirClassAndItsBasesOnly) {
 // test root answers for the container): the cast gives null, never a
 // pointer of the wrong type.
 TEST_F(ControlCast, AnsweringForAnIdIsNotEnough) {
-    ZRControl* root = win.Root();
+    ZRControl* root = win_.Root();
     ASSERT_NE(root->GetInterface(UICLASS_CONTAINER), nullptr);
     EXPECT_EQ(root->As<ZRContainer>(), nullptr);
     EXPECT_EQ(root->As<ZRControl>(), root);
-    ZRControl* asControl = row;
-    EXPECT_EQ(asControl->As<ShelfRow>(), row);
+    ZRControl* asControl = row_;
+    EXPECT_EQ(asControl->As<ShelfRow>(), row_);
     EXPECT_EQ(asControl->As<ZRVerticalLayout>(), nullptr);
 }
 

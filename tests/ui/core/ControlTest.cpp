@@ -183,40 +183,40 @@ TEST(ControlBasics, PositionsBitsAndStates) {
 class ControlPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface = Bitmap::Create(120, 80);
-        dc = std::make_unique<DeviceContext>(*surface);
-        dc->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
-        control.SetPos({10, 10, 110, 70});
+        surface_ = Bitmap::Create(120, 80);
+        dc_ = std::make_unique<DeviceContext>(*surface_);
+        dc_->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
+        control_.SetPos({10, 10, 110, 70});
     }
-    void Paint() { control.DoPaint(*dc, {0, 0, 120, 80}); }
-    std::uint32_t At(int x, int y) const { return surface->GetPixel(x, y); }
+    void Paint() { control_.DoPaint(*dc_, {0, 0, 120, 80}); }
+    std::uint32_t At(int x, int y) const { return surface_->GetPixel(x, y); }
 
-    uitest::TempDir dir;
-    std::unique_ptr<Bitmap> surface;
-    std::unique_ptr<DeviceContext> dc;
-    ZRControl control;
+    uitest::TempDir dir_;
+    std::unique_ptr<Bitmap> surface_;
+    std::unique_ptr<DeviceContext> dc_;
+    ZRControl control_;
 };
 
 TEST_F(ControlPaintTest, BackgroundColourByState) {
-    control.ApplyAttributeList(L"normalbkcolor=\"#FF0000FF\" pushedbkcolor=\"#FF00FF00\"");
+    control_.ApplyAttributeList(L"normalbkcolor=\"#FF0000FF\" pushedbkcolor=\"#FF00FF00\"");
     Paint();
     EXPECT_EQ(0xFF0000FFu, At(50, 40));
     EXPECT_EQ(0xFFFFFFFFu, At(5, 5));
     // Hot without a hot colour falls back to the normal colour.
-    control.SetState(UISTATE_HOT);
+    control_.SetState(UISTATE_HOT);
     Paint();
     EXPECT_EQ(0xFF0000FFu, At(50, 40));
-    control.SetState(UISTATE_HOT | UISTATE_PUSHED);
+    control_.SetState(UISTATE_HOT | UISTATE_PUSHED);
     Paint();
     EXPECT_EQ(0xFF00FF00u, At(50, 40));
     // Outside the update rectangle nothing is painted.
-    dc->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
-    control.DoPaint(*dc, {0, 0, 5, 5});
+    dc_->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
+    control_.DoPaint(*dc_, {0, 0, 5, 5});
     EXPECT_EQ(0xFFFFFFFFu, At(50, 40));
 }
 
 TEST_F(ControlPaintTest, BorderWithAlphaAndRoundCorners) {
-    control.ApplyAttributeList(L"bordercolor=\"#80FF0000\" bordersize=\"2\"");
+    control_.ApplyAttributeList(L"bordercolor=\"#80FF0000\" bordersize=\"2\"");
     Paint();
     const std::uint32_t edge = At(10, 40);
     EXPECT_EQ(0xFFu, edge >> 24);
@@ -224,11 +224,11 @@ TEST_F(ControlPaintTest, BorderWithAlphaAndRoundCorners) {
     EXPECT_NEAR(127, static_cast<int>(edge & 0xFF), 2);
     EXPECT_EQ(0xFFFFFFFFu, At(50, 40));
 
-    dc->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
+    dc_->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
     ZRControl round;
     round.SetPos({10, 10, 110, 70});
     round.ApplyAttributeList(L"normalbkcolor=\"#FF000000\" roundcorner=\"20,20\"");
-    round.DoPaint(*dc, {0, 0, 120, 80});
+    round.DoPaint(*dc_, {0, 0, 120, 80});
     EXPECT_EQ(0xFFFFFFFFu, At(10, 10));
     EXPECT_EQ(0xFFFFFFFFu, At(109, 69));
     EXPECT_EQ(0xFF000000u, At(60, 10));
@@ -236,38 +236,38 @@ TEST_F(ControlPaintTest, BorderWithAlphaAndRoundCorners) {
 }
 
 TEST_F(ControlPaintTest, BrokenImagesAreClearedAndTheNextOneIsTried) {
-    const std::wstring good = dir.File("g.png");
+    const std::wstring good = dir_.File("g.png");
     uitest::WritePng(good, 1, 1, {0xFF00FF00});
-    control.ApplyAttributeList(L"normalbkcolor=\"#FF0000FF\" normalimage=\"" +
-                               dir.File("missing.png") + L"\" hotimage=\"" +
-                               dir.File("missing2.png") + L"\" bkhotimage=\"" + good + L"\"");
-    control.SetState(UISTATE_HOT);
+    control_.ApplyAttributeList(L"normalbkcolor=\"#FF0000FF\" normalimage=\"" +
+                                dir_.File("missing.png") + L"\" hotimage=\"" +
+                                dir_.File("missing2.png") + L"\" bkhotimage=\"" + good + L"\"");
+    control_.SetState(UISTATE_HOT);
     Paint();
-    EXPECT_EQ(L"", control.GetStatusImage(1));
-    EXPECT_EQ(L"", control.GetStatusImage(0));
+    EXPECT_EQ(L"", control_.GetStatusImage(1));
+    EXPECT_EQ(L"", control_.GetStatusImage(0));
     EXPECT_EQ(0xFF00FF00u, At(50, 40));  // the hot background image
-    control.SetState(0);
-    dc->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
+    control_.SetState(0);
+    dc_->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
     Paint();
     EXPECT_EQ(0xFF0000FFu, At(50, 40));
 }
 
 TEST_F(ControlPaintTest, AnimationStateMovesTheNormalImageSource) {
     // 2 x 1: red, blue. The animation state picks the blue half.
-    const std::wstring img = dir.File("rb.png");
+    const std::wstring img = dir_.File("rb.png");
     uitest::WritePng(img, 2, 1, {0xFFFF0000, 0xFF0000FF});
-    control.ApplyAttributeList(L"normalimage=\"file='" + img + L"'\"");
+    control_.ApplyAttributeList(L"normalimage=\"file='" + img + L"'\"");
     Paint();
     EXPECT_EQ(0xFFFF0000u, At(20, 40));
-    control.AnimationState() = L"source='1,0,2,1'";
+    control_.AnimationState() = L"source='1,0,2,1'";
     Paint();
     EXPECT_EQ(0xFF0000FFu, At(20, 40));
-    EXPECT_EQ(L"file='" + img + L"'", control.GetStatusImage(0))
+    EXPECT_EQ(L"file='" + img + L"'", control_.GetStatusImage(0))
         << "the stored string is not changed";
 }
 
 TEST_F(ControlPaintTest, TextUsesTheStateColourAndPadding) {
-    control.ApplyAttributeList(
+    control_.ApplyAttributeList(
         L"text=\"\x2588\x2588\x2588\" normaltextcolor=\"#FF000000\" hottextcolor=\"#FFFF0000\" "
         L"normaltextpadding=\"0,0,0,0\" hottextpadding=\"60,0,0,0\" align=\"singleline\" "
         L"normalfont=\"nosuchfont\"");
@@ -276,8 +276,8 @@ TEST_F(ControlPaintTest, TextUsesTheStateColourAndPadding) {
     bool sawBlack = false;
     for (int x = 10; x < 40; ++x) sawBlack |= At(x, 18) == 0xFF000000u;
     EXPECT_TRUE(sawBlack);
-    dc->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
-    control.SetState(UISTATE_HOT);
+    dc_->ClearRect({0, 0, 120, 80}, 0xFFFFFFFF);
+    control_.SetState(UISTATE_HOT);
     Paint();
     bool sawRedRight = false, sawAnyLeft = false;
     for (int x = 10; x < 70; ++x) sawAnyLeft |= At(x, 18) != 0xFFFFFFFFu;

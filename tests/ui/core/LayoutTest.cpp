@@ -241,8 +241,9 @@ TEST(LayoutGrid, CellsAndRows) {
         grid.SetAttribute(L"gridheight", c.height);
         grid.SetAttribute(L"column", c.columns);
         grid.SetAttribute(L"row", c.rows);
-        for (int i = 0; i < c.children; ++i)
+        for (int i = 0; i < c.children; ++i) {
             grid.Add(new Box({.width = 7, .height = 7, .padding = {3, 3, 3, 3}}));
+        }
         grid.SetPos({0, 0, 90, 60});
         EXPECT_EQ(Positions(grid), c.expected) << c.name;
     }

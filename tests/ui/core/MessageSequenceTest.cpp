@@ -12,90 +12,92 @@ class MessageSequenceTest : public OffscreenTest {
 protected:
     // Two buttons side by side: a (10,10)-(60,40), b (70,10)-(120,40).
     void Build(const std::wstring& extraA = L"", const std::wstring& extraB = L"") {
-        a = new ProbeControl(L"a");
-        b = new ProbeControl(L"b");
-        a->ApplyAttributeList(
+        a_ = new ProbeControl(L"a");
+        b_ = new ProbeControl(L"b");
+        a_->ApplyAttributeList(
             L"notify=\"click mouseenter mouseleave lbuttondown lbuttonup setfocus killfocus\"" +
             extraA);
-        b->ApplyAttributeList(
+        b_->ApplyAttributeList(
             L"notify=\"click mouseenter mouseleave lbuttondown lbuttonup setfocus killfocus\"" +
             extraB);
-        win.Root()->Add(a, {10, 10, 60, 40});
-        win.Root()->Add(b, {70, 10, 120, 40});
-        Open(win);
-        win.TakeNotes();
+        win_.Root()->Add(a_, {10, 10, 60, 40});
+        win_.Root()->Add(b_, {70, 10, 120, 40});
+        Open(win_);
+        win_.TakeNotes();
     }
     std::vector<Note> NotesOfType(int type) {
         std::vector<Note> v;
-        for (const Note& n : win.notes)
+        for (const Note& n : win_.notes) {
             if (n.type == type) v.push_back(n);
+        }
         return v;
     }
 
-    TestWindow win;
-    ProbeControl* a = nullptr;
-    ProbeControl* b = nullptr;
+    TestWindow win_;
+    ProbeControl* a_ = nullptr;
+    ProbeControl* b_ = nullptr;
 };
 
 TEST_F(MessageSequenceTest, HoverMovesBetweenControlsAndLeavesWithTheWindow) {
     Build();
     MoveTo(20, 20);
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSEENTER, a}}), win.TakeNotes());
-    EXPECT_TRUE(a->GetState() & UISTATE_HOT);
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSEENTER, a_}}), win_.TakeNotes());
+    EXPECT_TRUE(a_->GetState() & UISTATE_HOT);
     MoveTo(25, 22);  // still inside: nothing new
-    EXPECT_TRUE(win.TakeNotes().empty());
+    EXPECT_TRUE(win_.TakeNotes().empty());
     MoveTo(80, 20);
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, a}, {UINOTIFY_MOUSEENTER, b}}),
-              win.TakeNotes());
-    EXPECT_FALSE(a->GetState() & UISTATE_HOT);
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, a_}, {UINOTIFY_MOUSEENTER, b_}}),
+              win_.TakeNotes());
+    EXPECT_FALSE(a_->GetState() & UISTATE_HOT);
     // The leave event names the control being entered.
-    ASSERT_FALSE(a->events.empty());
-    EXPECT_EQ(UIEVENT_MOUSELEAVE, a->Codes(UIEVENT_MOUSELEAVE).back());
-    for (const auto& e : a->events)
+    ASSERT_FALSE(a_->events.empty());
+    EXPECT_EQ(UIEVENT_MOUSELEAVE, a_->Codes(UIEVENT_MOUSELEAVE).back());
+    for (const auto& e : a_->events) {
         if (e.code == UIEVENT_MOUSELEAVE) {
-            EXPECT_EQ(b, e.other);
+            EXPECT_EQ(b_, e.other);
         }
+    }
     MoveOutside();
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, b}}), win.TakeNotes());
-    EXPECT_EQ(nullptr, win.paintManager.GetHoverControl());
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, b_}}), win_.TakeNotes());
+    EXPECT_EQ(nullptr, win_.paintManager.GetHoverControl());
 }
 
 TEST_F(MessageSequenceTest, ClickOnlyOnPressAndReleaseInside) {
     Build();
     Click(20, 20);
     EXPECT_EQ(1u, NotesOfType(UINOTIFY_CLICK).size());
-    EXPECT_EQ(0u, a->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED));
-    win.TakeNotes();
+    EXPECT_EQ(0u, a_->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED));
+    win_.TakeNotes();
 
     // Press in a, drag over b and back: pushed follows the pointer.
     MoveTo(20, 20);
     Press();
-    EXPECT_TRUE(a->GetState() & UISTATE_PUSHED);
+    EXPECT_TRUE(a_->GetState() & UISTATE_PUSHED);
     MoveTo(80, 20);
-    EXPECT_FALSE(a->GetState() & UISTATE_PUSHED);
-    EXPECT_TRUE(a->GetState() & UISTATE_CAPTURED);
+    EXPECT_FALSE(a_->GetState() & UISTATE_PUSHED);
+    EXPECT_TRUE(a_->GetState() & UISTATE_CAPTURED);
     Release();
     EXPECT_TRUE(NotesOfType(UINOTIFY_CLICK).empty());
-    EXPECT_EQ(0u, a->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED));
+    EXPECT_EQ(0u, a_->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED));
     // The button-up goes to the pressed control, not to the one under the pointer.
-    EXPECT_TRUE(b->Codes(UIEVENT_BUTTONUP).empty());
-    EXPECT_EQ(1u, a->Codes(UIEVENT_BUTTONUP).size() - 1);  // the earlier click had one too
+    EXPECT_TRUE(b_->Codes(UIEVENT_BUTTONUP).empty());
+    EXPECT_EQ(1u, a_->Codes(UIEVENT_BUTTONUP).size() - 1);  // the earlier click had one too
 }
 
 TEST_F(MessageSequenceTest, LeavingWhileTheButtonIsHeldReleasesWithoutClick) {
     Build();
     MoveTo(20, 20);
     Press();
-    ASSERT_EQ(a, win.paintManager.GetPushedControl());
+    ASSERT_EQ(a_, win_.paintManager.GetPushedControl());
     // The window system reports the leave; the framework answers with a
     // button-up at (-1, -1).
-    platform::SendMessage(win.GetHWND(), platform::WM_MOUSELEAVE, 0, 0);
+    platform::SendMessage(win_.GetHWND(), platform::WM_MOUSELEAVE, 0, 0);
     Pump();
-    EXPECT_EQ(nullptr, win.paintManager.GetPushedControl());
-    EXPECT_EQ(0u, a->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_HOT));
+    EXPECT_EQ(nullptr, win_.paintManager.GetPushedControl());
+    EXPECT_EQ(0u, a_->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_HOT));
     EXPECT_TRUE(NotesOfType(UINOTIFY_CLICK).empty());
     const ZREventMsg& up =
-        a->events.back().code == UIEVENT_BUTTONUP ? a->events.back() : a->events[0];
+        a_->events.back().code == UIEVENT_BUTTONUP ? a_->events.back() : a_->events[0];
     EXPECT_EQ(-1, up.x);
     EXPECT_EQ(-1, up.y);
     Release();
@@ -106,28 +108,28 @@ TEST_F(MessageSequenceTest, CaptureKeepsTheHoverOnThePressedControl) {
     Build(L" capture=\"true\"");
     MoveTo(20, 20);
     Press();
-    win.TakeNotes();
+    win_.TakeNotes();
     MoveTo(80, 20);
     // a loses the hover, but b does not get it while a holds the button.
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, a}}), win.TakeNotes());
-    EXPECT_FALSE(b->GetState() & UISTATE_HOT);
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, a_}}), win_.TakeNotes());
+    EXPECT_FALSE(b_->GetState() & UISTATE_HOT);
     Release();
-    win.TakeNotes();
+    win_.TakeNotes();
     MoveTo(82, 20);
-    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSEENTER, b}}), win.TakeNotes());
+    EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSEENTER, b_}}), win_.TakeNotes());
 }
 
 TEST_F(MessageSequenceTest, DisabledControlNeitherActsNorPassesUp) {
     Build(L" enabled=\"false\"");
-    win.Root()->SetDispatch(UIEVENT_BUTTONDOWN, true);
-    a->SetDispatch(UIEVENT_BUTTONDOWN, true);
+    win_.Root()->SetDispatch(UIEVENT_BUTTONDOWN, true);
+    a_->SetDispatch(UIEVENT_BUTTONDOWN, true);
     Click(20, 20);
-    EXPECT_EQ(0u, a->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_HOT));
-    EXPECT_TRUE(win.notes.empty());
+    EXPECT_EQ(0u, a_->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_HOT));
+    EXPECT_TRUE(win_.notes.empty());
     // The enabled one passes its press to the parent when asked to.
-    auto* parentProbe = win.Root();
+    auto* parentProbe = win_.Root();
     (void)parentProbe;
-    b->SetDispatch(UIEVENT_BUTTONDOWN, true);
+    b_->SetDispatch(UIEVENT_BUTTONDOWN, true);
     Click(80, 20);
     EXPECT_EQ(1u, NotesOfType(UINOTIFY_CLICK).size());
 }
@@ -137,11 +139,11 @@ TEST_F(MessageSequenceTest, EventsPassUpOnlyWithTheirDispatchBit) {
     auto* outer = new TestContainer;
     outer->SetNotify(UINOTIFY_CLICK, true);
     outer->SetDispatch(UIEVENT_ACTIVATE, true);
-    win.Root()->Add(outer, {0, 0, 200, 100});
+    win_.Root()->Add(outer, {0, 0, 200, 100});
     outer->Add(inner, {10, 10, 50, 50});
     inner->ApplyAttributeList(L"notify=\"click\" dispatch=\"activate lbuttondown\"");
-    Open(win);
-    win.TakeNotes();
+    Open(win_);
+    win_.TakeNotes();
     Click(20, 20);
     // The inner click activates it and then (dispatch activate) its parent,
     // which notifies too.
@@ -154,45 +156,46 @@ TEST_F(MessageSequenceTest, EventsPassUpOnlyWithTheirDispatchBit) {
 TEST_F(MessageSequenceTest, FocusFollowsPressesOfFocusableControls) {
     Build(L"", L" flags=\"setcursor notfocus\"");
     Click(20, 20);
-    EXPECT_EQ(a, win.paintManager.GetFocus());
-    EXPECT_TRUE(a->IsFocused());
+    EXPECT_EQ(a_, win_.paintManager.GetFocus());
+    EXPECT_TRUE(a_->IsFocused());
     Click(80, 20);
-    EXPECT_EQ(a, win.paintManager.GetFocus()) << "notfocus keeps the focus where it was";
+    EXPECT_EQ(a_, win_.paintManager.GetFocus()) << "notfocus keeps the focus where it was";
     EXPECT_EQ(1u, NotesOfType(UINOTIFY_SETFOCUS).size());
     // Keys go to the focus; the key-up goes to the control that got the key-down.
     platform::offscreen::PressKey('K');
     Pump();
-    win.paintManager.SetFocus(b, false);
+    win_.paintManager.SetFocus(b_, false);
     platform::offscreen::ReleaseKey('K');
     Pump();
-    EXPECT_EQ(1u, a->Codes(UIEVENT_KEYUP).size());
-    EXPECT_TRUE(b->Codes(UIEVENT_KEYUP).empty());
+    EXPECT_EQ(1u, a_->Codes(UIEVENT_KEYUP).size());
+    EXPECT_TRUE(b_->Codes(UIEVENT_KEYUP).empty());
     // A hidden or disabled control cannot take the focus.
-    a->SetVisible(false);
-    win.paintManager.SetFocus(a, false);
-    EXPECT_NE(a, win.paintManager.GetFocus());
+    a_->SetVisible(false);
+    win_.paintManager.SetFocus(a_, false);
+    EXPECT_NE(a_, win_.paintManager.GetFocus());
 }
 
 TEST_F(MessageSequenceTest, SpaceAndReturnActivateOnlyWithSpaceReturn) {
     Build(L" spacereturn=\"true\"");
-    win.paintManager.SetFocus(a, false);
+    win_.paintManager.SetFocus(a_, false);
     Key(platform::VK_SPACE);
     Key(platform::VK_RETURN);
     EXPECT_EQ(2u, NotesOfType(UINOTIFY_CLICK).size());
-    win.paintManager.SetFocus(b, false);
+    win_.paintManager.SetFocus(b_, false);
     Key(platform::VK_SPACE);
     EXPECT_EQ(2u, NotesOfType(UINOTIFY_CLICK).size());
 }
 
 TEST_F(MessageSequenceTest, TypedCharactersReachTheFocusWhole) {
     Build();
-    a->SetDispatch(UIEVENT_CHAR, true);
-    win.paintManager.SetFocus(a, false);
+    a_->SetDispatch(UIEVENT_CHAR, true);
+    win_.paintManager.SetFocus(a_, false);
     platform::offscreen::CommitText(U"书\U0001F600");
     Pump();
     std::wstring typed;
-    for (const auto& e : a->events)
+    for (const auto& e : a_->events) {
         if (e.code == UIEVENT_CHAR) typed += e.character;
+    }
     EXPECT_EQ(L"书\U0001F600", typed);
 }
 
@@ -256,8 +259,9 @@ TEST_F(TabKeyTest, TabAndShiftTabCycleThroughTabStops) {
     Key(platform::VK_TAB);
     EXPECT_EQ(c[0], win.paintManager.GetFocus());
     // Tab never reaches the control as a key.
-    for (const auto& e : c[0]->events)
+    for (const auto& e : c[0]->events) {
         EXPECT_FALSE(e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB);
+    }
 }
 
 // A rich edit keeps Tab only when it wants it.
@@ -281,8 +285,9 @@ TEST_F(TabKeyTest, RichEditThatWantsTabKeepsIt) {
     Key(platform::VK_TAB);
     EXPECT_EQ(edit, win.paintManager.GetFocus());
     bool typedTab = false;
-    for (const auto& e : edit->events)
+    for (const auto& e : edit->events) {
         typedTab |= e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB;
+    }
     EXPECT_TRUE(typedTab);
     edit->wantTab = false;
     Key(platform::VK_TAB);

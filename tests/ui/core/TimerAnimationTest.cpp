@@ -12,25 +12,26 @@ class TimerTest : public OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        one = new ProbeControl(L"one");
-        two = new ProbeControl(L"two");
-        win.Root()->Add(one, {0, 0, 10, 10});
-        win.Root()->Add(two, {10, 0, 20, 10});
-        Open(win);
+        one_ = new ProbeControl(L"one");
+        two_ = new ProbeControl(L"two");
+        win_.Root()->Add(one_, {0, 0, 10, 10});
+        win_.Root()->Add(two_, {10, 0, 20, 10});
+        Open(win_);
     }
     std::vector<platform::WParam> TimerIds(const ProbeControl* c) {
         std::vector<platform::WParam> v;
-        for (const auto& e : c->events)
+        for (const auto& e : c->events) {
             if (e.code == UIEVENT_TIMER) v.push_back(e.wParam);
+        }
         return v;
     }
-    TestWindow win;
-    ProbeControl* one = nullptr;
-    ProbeControl* two = nullptr;
+    TestWindow win_;
+    ProbeControl* one_ = nullptr;
+    ProbeControl* two_ = nullptr;
 };
 
 TEST_F(TimerTest, NativeIdsRotateFrom17AndSkipLiveTimers) {
-    ZRPaintManager& pm = win.paintManager;
+    ZRPaintManager& pm = win_.paintManager;
     const int first = pm.AllocTimer(1000);
     EXPECT_EQ(17, first);
     // Hand out and free ids until the rotation comes back round to 17.
@@ -56,42 +57,42 @@ TEST_F(TimerTest, NativeIdsRotateFrom17AndSkipLiveTimers) {
 }
 
 TEST_F(TimerTest, OneRecordPerControlAndUserId) {
-    ZRPaintManager& pm = win.paintManager;
-    EXPECT_TRUE(pm.SetTimer(one, 10, 100));
-    EXPECT_TRUE(pm.SetTimer(one, 10, 200));
+    ZRPaintManager& pm = win_.paintManager;
+    EXPECT_TRUE(pm.SetTimer(one_, 10, 100));
+    EXPECT_TRUE(pm.SetTimer(one_, 10, 200));
     EXPECT_EQ(1u, pm.GetTimerCount());
-    EXPECT_TRUE(pm.SetTimer(one, 11, 100));
-    EXPECT_TRUE(pm.SetTimer(one, 12, 100));
-    EXPECT_TRUE(pm.SetTimer(two, 10, 100));
+    EXPECT_TRUE(pm.SetTimer(one_, 11, 100));
+    EXPECT_TRUE(pm.SetTimer(one_, 12, 100));
+    EXPECT_TRUE(pm.SetTimer(two_, 10, 100));
     EXPECT_EQ(4u, pm.GetTimerCount());
-    EXPECT_TRUE(pm.KillTimer(one, UITIMER_ALL));
+    EXPECT_TRUE(pm.KillTimer(one_, UITIMER_ALL));
     EXPECT_EQ(1u, pm.GetTimerCount());
-    EXPECT_FALSE(pm.KillTimer(one, 10));
+    EXPECT_FALSE(pm.KillTimer(one_, 10));
     // The killed timers no longer fire.
     Advance(150);
-    EXPECT_TRUE(TimerIds(one).empty());
-    EXPECT_EQ(std::vector<platform::WParam>{10}, TimerIds(two));
+    EXPECT_TRUE(TimerIds(one_).empty());
+    EXPECT_EQ(std::vector<platform::WParam>{10}, TimerIds(two_));
 }
 
 TEST_F(TimerTest, ControlsWithTheSameUserIdGetOnlyTheirOwnEvents) {
-    ZRPaintManager& pm = win.paintManager;
-    ASSERT_TRUE(pm.SetTimer(one, 10, 100));
-    ASSERT_TRUE(pm.SetTimer(two, 10, 250));
+    ZRPaintManager& pm = win_.paintManager;
+    ASSERT_TRUE(pm.SetTimer(one_, 10, 100));
+    ASSERT_TRUE(pm.SetTimer(two_, 10, 250));
     Advance(100);
     Advance(100);
-    EXPECT_EQ(2u, TimerIds(one).size());
-    EXPECT_TRUE(TimerIds(two).empty());
+    EXPECT_EQ(2u, TimerIds(one_).size());
+    EXPECT_TRUE(TimerIds(two_).empty());
     Advance(50);
-    EXPECT_EQ(std::vector<platform::WParam>{10}, TimerIds(two));
-    for (auto id : TimerIds(one)) EXPECT_EQ(10u, id);
+    EXPECT_EQ(std::vector<platform::WParam>{10}, TimerIds(two_));
+    for (auto id : TimerIds(one_)) EXPECT_EQ(10u, id);
 }
 
 TEST_F(TimerTest, DestroyingAControlKillsItsTimers) {
-    ZRPaintManager& pm = win.paintManager;
-    ASSERT_TRUE(pm.SetTimer(one, 1, 100));
-    ASSERT_TRUE(pm.SetTimer(one, 2, 100));
-    win.Root()->Remove(one);
-    delete one;
+    ZRPaintManager& pm = win_.paintManager;
+    ASSERT_TRUE(pm.SetTimer(one_, 1, 100));
+    ASSERT_TRUE(pm.SetTimer(one_, 2, 100));
+    win_.Root()->Remove(one_);
+    delete one_;
     EXPECT_EQ(0u, pm.GetTimerCount());
     Advance(200);  // nothing reaches the deleted control
 }
@@ -108,48 +109,48 @@ class RollTextTest : public OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        roll = new ProbeControl(L"roll");
-        roll->ApplyAttributeList(
+        roll_ = new ProbeControl(L"roll");
+        roll_->ApplyAttributeList(
             L"flags=\"enterrolltext\" text=\"a rather long text that does not fit in its box\" "
             L"align=\"singleline\"");
-        other = new ProbeControl(L"other");
-        win.Root()->Add(roll, {10, 10, 60, 30});
-        win.Root()->Add(other, {100, 10, 150, 30});
-        Open(win);
+        other_ = new ProbeControl(L"other");
+        win_.Root()->Add(roll_, {10, 10, 60, 30});
+        win_.Root()->Add(other_, {100, 10, 150, 30});
+        Open(win_);
     }
-    ZRAnimationManager& Anim() { return win.paintManager.GetAnimationManager(); }
-    TestWindow win;
-    ProbeControl* roll = nullptr;
-    ProbeControl* other = nullptr;
+    ZRAnimationManager& Anim() { return win_.paintManager.GetAnimationManager(); }
+    TestWindow win_;
+    ProbeControl* roll_ = nullptr;
+    ProbeControl* other_ = nullptr;
 };
 
 TEST_F(RollTextTest, EnteringRollsOnePixelPerTickAndLeavingResets) {
     MoveTo(20, 20);
-    ASSERT_TRUE(Anim().IsRunning(roll, UIANIM_ROLLTEXT));
-    EXPECT_EQ(0, ImageStringGetRollText(roll->AnimationState()));
+    ASSERT_TRUE(Anim().IsRunning(roll_, UIANIM_ROLLTEXT));
+    EXPECT_EQ(0, ImageStringGetRollText(roll_->AnimationState()));
     Advance(50);
-    EXPECT_EQ(1, ImageStringGetRollText(roll->AnimationState()));
+    EXPECT_EQ(1, ImageStringGetRollText(roll_->AnimationState()));
     Advance(50);
     Advance(50);
-    EXPECT_EQ(3, ImageStringGetRollText(roll->AnimationState()));
+    EXPECT_EQ(3, ImageStringGetRollText(roll_->AnimationState()));
     // Entering again keeps one animation.
     MoveTo(22, 20);
     EXPECT_EQ(1u, Anim().Count());
-    EXPECT_FALSE(Anim().StartRollText(roll));
+    EXPECT_FALSE(Anim().StartRollText(roll_));
     MoveTo(120, 20);
-    EXPECT_FALSE(Anim().IsRunning(roll, UIANIM_ROLLTEXT));
-    EXPECT_EQ(L"rolltext='0'", roll->AnimationState());
+    EXPECT_FALSE(Anim().IsRunning(roll_, UIANIM_ROLLTEXT));
+    EXPECT_EQ(L"rolltext='0'", roll_->AnimationState());
     Advance(200);
-    EXPECT_EQ(0, ImageStringGetRollText(roll->AnimationState()));
+    EXPECT_EQ(0, ImageStringGetRollText(roll_->AnimationState()));
 }
 
 TEST_F(RollTextTest, TextThatFitsStopsRolling) {
-    roll->SetText(L"ab");
+    roll_->SetText(L"ab");
     MoveTo(20, 20);
-    ASSERT_TRUE(Anim().IsRunning(roll, UIANIM_ROLLTEXT));
+    ASSERT_TRUE(Anim().IsRunning(roll_, UIANIM_ROLLTEXT));
     Advance(50);  // the tick sets offset 1 and the repaint finds the text fits
-    EXPECT_FALSE(Anim().IsRunning(roll, UIANIM_ROLLTEXT));
-    EXPECT_EQ(0, ImageStringGetRollText(roll->AnimationState()));
+    EXPECT_FALSE(Anim().IsRunning(roll_, UIANIM_ROLLTEXT));
+    EXPECT_EQ(0, ImageStringGetRollText(roll_->AnimationState()));
 }
 
 TEST_F(RollTextTest, LayeredWindowsRepaintOnceMoreInsteadOfNesting) {
@@ -172,16 +173,16 @@ TEST_F(RollTextTest, LayeredWindowsRepaintOnceMoreInsteadOfNesting) {
 
 TEST_F(RollTextTest, StopAllAndOddCalls) {
     auto* third = new ProbeControl(L"third");
-    win.Root()->Add(third, {200, 10, 250, 30});
+    win_.Root()->Add(third, {200, 10, 250, 30});
     MoveTo(20, 20);
-    EXPECT_TRUE(Anim().StartRollText(other));
+    EXPECT_TRUE(Anim().StartRollText(other_));
     EXPECT_TRUE(Anim().StartRollText(third));
     EXPECT_EQ(3u, Anim().Count());
     Anim().StopAll();
     EXPECT_EQ(0u, Anim().Count());
     Advance(100);
-    EXPECT_EQ(0, ImageStringGetRollText(other->AnimationState()));
-    EXPECT_FALSE(Anim().Stop(other, UIANIM_ROLLTEXT));
+    EXPECT_EQ(0, ImageStringGetRollText(other_->AnimationState()));
+    EXPECT_FALSE(Anim().Stop(other_, UIANIM_ROLLTEXT));
     EXPECT_FALSE(Anim().StartRollText(nullptr));
     ProbeControl loose;
     EXPECT_FALSE(Anim().StartRollText(&loose));

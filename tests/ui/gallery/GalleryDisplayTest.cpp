@@ -34,9 +34,9 @@ protected:
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
     }
     void TearDown() override {
-        if (window && platform::IsWindow(window)) {
-            platform::DestroyWindow(window);
-            PumpUntil([&] { return w.destroyed; }, 2000);
+        if (window_ && platform::IsWindow(window_)) {
+            platform::DestroyWindow(window_);
+            PumpUntil([&] { return w_.destroyed; }, 2000);
         }
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }
@@ -44,14 +44,14 @@ protected:
     // Opens the gallery at (kLeft, kTop) and waits until the X server shows
     // its surface.
     void Open() {
-        window = w.Create(nullptr, kTitle, platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft,
-                          kTop, 300, 200);
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(w.built);
-        button = w.Find(L"button");
-        ASSERT_NE(nullptr, button);
+        window_ = w_.Create(nullptr, kTitle, platform::WS_POPUP | platform::WS_VISIBLE, 0, kLeft,
+                            kTop, 300, 200);
+        ASSERT_TRUE(window_);
+        ASSERT_TRUE(w_.built);
+        button_ = w_.Find(L"button");
+        ASSERT_NE(nullptr, button_);
         ASSERT_TRUE(PumpUntil([&] {
-            const platform::Bitmap* s = platform::GetWindowSurface(window);
+            const platform::Bitmap* s = platform::GetWindowSurface(window_);
             return s && s->Width() == 720 && s->Height() == 520 &&
                    SurfacePixel(ButtonSpot()) == kButton;
         })) << Describe();
@@ -61,7 +61,7 @@ protected:
     }
 
     std::string Describe() const {
-        const platform::Bitmap* s = platform::GetWindowSurface(window);
+        const platform::Bitmap* s = platform::GetWindowSurface(window_);
         std::ostringstream out;
         const ZRPoint c = ButtonSpot();
         out << "surface " << (s ? s->Width() : 0) << "x" << (s ? s->Height() : 0) << ", button at "
@@ -70,7 +70,7 @@ protected:
     }
     // A point of the button's own colour, away from its text.
     ZRPoint ButtonSpot() const {
-        const ZRRect r = button->GetPos();
+        const ZRRect r = button_->GetPos();
         return {r.left + 6, r.top + 5};
     }
     static ZRPoint Centre(ZRControl* c) {
@@ -79,11 +79,11 @@ protected:
     }
     ZRPoint ScreenOf(ZRPoint client) const {
         Rect r;
-        platform::GetWindowRect(window, &r);
+        platform::GetWindowRect(window_, &r);
         return {r.left + client.x, r.top + client.y};
     }
     std::uint32_t SurfacePixel(ZRPoint p) const {
-        const platform::Bitmap* s = platform::GetWindowSurface(window);
+        const platform::Bitmap* s = platform::GetWindowSurface(window_);
         return s ? s->GetPixel(p.x, p.y) : 0;
     }
     static std::string ScreenPixel(ZRPoint p) { return gallery::ScreenPixel(p.x, p.y); }
@@ -106,7 +106,7 @@ protected:
         const std::filesystem::path part =
             folder / (name + "." + std::to_string(std::random_device{}()) + ".png");
         Rect r;
-        platform::GetWindowRect(window, &r);
+        platform::GetWindowRect(window_, &r);
         std::ostringstream crop;
         crop << (r.right - r.left + 40) << "x" << (r.bottom - r.top + 40) << "+" << (r.left - 20)
              << "+" << (r.top - 20);
@@ -129,9 +129,9 @@ protected:
     // In the caption band, away from the title's text and the close button.
     static constexpr ZRPoint kCaptionSpot{400, 8};
 
-    GalleryWindow w;
-    platform::HWindow window = nullptr;
-    ZRControl* button = nullptr;
+    GalleryWindow w_;
+    platform::HWindow window_ = nullptr;
+    ZRControl* button_ = nullptr;
 };
 
 TEST_F(GalleryTest, EveryControlComesFromTheLayoutInCodePage936) {
@@ -151,7 +151,7 @@ TEST_F(GalleryTest, EveryControlComesFromTheLayoutInCodePage936) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::WideToUtf8(c.name));
-        ZRControl* control = w.Find(c.name);
+        ZRControl* control = w_.Find(c.name);
         ASSERT_NE(nullptr, control);
         EXPECT_EQ(c.classId, control->GetClass());
         // Every one of them was laid out inside the window.
@@ -162,27 +162,27 @@ TEST_F(GalleryTest, EveryControlComesFromTheLayoutInCodePage936) {
         EXPECT_LE(r.bottom, 520);
     }
     // Text in code page 936 reached the controls as the same characters.
-    EXPECT_EQ(L"标签 Label：你好，世界！Hello, world.", w.Find(L"label")->GetText());
-    EXPECT_EQ(L"苹果 Apple", static_cast<ZRCombo*>(w.Find(L"combo"))->GetComboItem(0)->GetText());
-    EXPECT_EQ(3, static_cast<ZRCombo*>(w.Find(L"combo"))->GetItemCount());
+    EXPECT_EQ(L"标签 Label：你好，世界！Hello, world.", w_.Find(L"label")->GetText());
+    EXPECT_EQ(L"苹果 Apple", static_cast<ZRCombo*>(w_.Find(L"combo"))->GetComboItem(0)->GetText());
+    EXPECT_EQ(3, static_cast<ZRCombo*>(w_.Find(L"combo"))->GetItemCount());
 
     // The long list is taller than its box: it has a visible bar that can move.
-    auto* list = static_cast<ZRContainer*>(w.Find(L"list"));
+    auto* list = static_cast<ZRContainer*>(w_.Find(L"list"));
     ZRScrollbar* bar = list->GetVerticalScrollBar();
     ASSERT_NE(nullptr, bar);
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_GT(bar->GetScrollRange(), 0);
 
     // The animated picture runs in the real window.
-    auto* picture = static_cast<ZRPicture*>(w.Find(L"picture"));
+    auto* picture = static_cast<ZRPicture*>(w_.Find(L"picture"));
     EXPECT_TRUE(picture->IsGif());
     EXPECT_EQ(3u, picture->GetFrameCount());
     EXPECT_TRUE(PumpUntil([&] { return picture->GetFramesShown() >= 3; }));
 
     // The layout's option group holds one selection; the progress bar is
     // filled to 65 of 100 with its image.
-    EXPECT_TRUE(w.Find(L"opt2")->GetState() & UISTATE_SELECTED);
-    const ZRRect p = w.Find(L"progress")->GetPos();
+    EXPECT_TRUE(w_.Find(L"opt2")->GetState() & UISTATE_SELECTED);
+    const ZRRect p = w_.Find(L"progress")->GetPos();
     const int filledEnd = p.left + 1 + (p.right - p.left - 2) * 65 / 100;
     EXPECT_NE(0xFFE1E6EDu, SurfacePixel({p.left + 4, (p.top + p.bottom) / 2}));
     EXPECT_EQ(0xFFE1E6EDu, SurfacePixel({filledEnd + 4, (p.top + p.bottom) / 2}));
@@ -193,7 +193,7 @@ TEST_F(GalleryTest, AnimationNamedByTheLayoutPlaysInTheWindow) {
     // The picture's normal image names the GIF: a 20x10 red frame, then a
     // green square at (10, 2), then a blue one at (2, 2). Each must reach
     // the window, not only the picture's own surface.
-    auto* picture = static_cast<ZRPicture*>(w.Find(L"picture"));
+    auto* picture = static_cast<ZRPicture*>(w_.Find(L"picture"));
     const ZRRect r = picture->GetPos();
     const auto at = [&](int ix, int iy) {
         return ZRPoint{r.left + (2 * ix + 1) * (r.right - r.left) / 40,
@@ -239,7 +239,7 @@ TEST_F(GalleryTest, HoverColourAndTooltipOnTheButton) {
     })) << px;
     // The tooltip shows the control's text, Chinese and Latin, after its delay.
     EXPECT_TRUE(PumpUntil([&] {
-        const platform::HWindow tip = w.paintManager.GetToolTipWindow();
+        const platform::HWindow tip = w_.paintManager.GetToolTipWindow();
         return tip && platform::IsWindowVisible(tip) &&
                GetTooltipShownText(tip) == L"点击按钮 Click the button";
     }));
@@ -253,7 +253,7 @@ TEST_F(GalleryTest, HoverColourAndTooltipOnTheButton) {
 TEST_F(GalleryTest, CaptionDragMovesTheWindowAndAButtonDoesNot) {
     Open();
     Rect before;
-    platform::GetWindowRect(window, &before);
+    platform::GetWindowRect(window_, &before);
     const auto drag = [&](ZRPoint from, int dx, int dy) {
         const ZRPoint at = ScreenOf(from);
         Xdo(MoveTo(at.x, at.y));
@@ -271,30 +271,30 @@ TEST_F(GalleryTest, CaptionDragMovesTheWindowAndAButtonDoesNot) {
     drag({200, 20}, 60, 40);
     Rect after;
     EXPECT_TRUE(PumpUntil([&] {
-        platform::GetWindowRect(window, &after);
+        platform::GetWindowRect(window_, &after);
         return after.left == before.left + 60 && after.top == before.top + 40;
     })) << after.left
         << "," << after.top << " from " << before.left << "," << before.top;
 
     // The close button sits in the caption band but is no caption: pressing
     // it and moving away leaves the window where it is (and does not close).
-    platform::GetWindowRect(window, &before);
-    drag(Centre(w.Find(L"close")), 0, 80);
+    platform::GetWindowRect(window_, &before);
+    drag(Centre(w_.Find(L"close")), 0, 80);
     Idle(300);
-    platform::GetWindowRect(window, &after);
+    platform::GetWindowRect(window_, &after);
     EXPECT_EQ(before.left, after.left);
     EXPECT_EQ(before.top, after.top);
-    EXPECT_FALSE(w.destroyed);
+    EXPECT_FALSE(w_.destroyed);
 }
 
 TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) {
     Open();
     Rect r;
-    platform::GetWindowRect(window, &r);
+    platform::GetWindowRect(window_, &r);
     // The layout's size box is 4 pixels wide with 10-pixel corners; the
     // grip is taken just inside the rounded corner, where the shape keeps it.
     const auto dragCorner = [&](int dx, int dy) {
-        platform::GetWindowRect(window, &r);
+        platform::GetWindowRect(window_, &r);
         const int x = r.right - 10, y = r.bottom - 3;
         Xdo(MoveTo(x, y));
         Idle(150);
@@ -323,12 +323,12 @@ TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) 
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
         dragCorner(c.dx, c.dy);
         EXPECT_TRUE(PumpUntil([&] {
-            platform::GetWindowRect(window, &r);
+            platform::GetWindowRect(window_, &r);
             return r.right - r.left == c.width && r.bottom - r.top == c.height;
         })) << r.right - r.left
             << "x" << r.bottom - r.top;
         EXPECT_TRUE(PumpUntil([&] {
-            const ZRRect root = w.paintManager.GetRoot()->GetPos();
+            const ZRRect root = w_.paintManager.GetRoot()->GetPos();
             return root.right == c.width && root.bottom == c.height;
         }));
         const std::string expected = "Window shape extents:  " + std::to_string(c.width) + "x" +
@@ -344,15 +344,15 @@ TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) 
 
 TEST_F(GalleryTest, TabHeadersSwitchTheirPages) {
     Open();
-    ZRControl* page1 = w.Find(L"page1");
-    ZRControl* page2 = w.Find(L"page2");
+    ZRControl* page1 = w_.Find(L"page1");
+    ZRControl* page2 = w_.Find(L"page2");
     ASSERT_TRUE(page1->IsVisible());
     ASSERT_FALSE(page2->IsVisible());
-    Click(Centre(w.Find(L"tab2")));
+    Click(Centre(w_.Find(L"tab2")));
     EXPECT_TRUE(PumpUntil([&] { return page2->IsVisible() && !page1->IsVisible(); }));
-    EXPECT_EQ(w.Find(L"tab2"), static_cast<ZRTabCtrl*>(w.Find(L"tabs"))->GetCurItem());
+    EXPECT_EQ(w_.Find(L"tab2"), static_cast<ZRTabCtrl*>(w_.Find(L"tabs"))->GetCurItem());
     // The page's buttons were laid out when it showed, and paint there.
-    ZRControl* g1 = w.Find(L"g1");
+    ZRControl* g1 = w_.Find(L"g1");
     EXPECT_FALSE(g1->GetPos().IsEmpty());
     EXPECT_TRUE(PumpUntil([&] { return SurfacePixel(Centre(g1)) == 0xFFE8EEF6u; }));
 }
@@ -361,9 +361,9 @@ TEST_F(GalleryTest, ScreenshotOfTheWholeGallery) {
     Open();
     // Some life first: the third tab chosen, and the long list scrolled by
     // the wheel (its bar comes from a style of the layout).
-    Click(Centre(w.Find(L"tab3")));
-    ASSERT_TRUE(PumpUntil([&] { return w.Find(L"page3")->IsVisible(); }));
-    auto* list = static_cast<ZRContainer*>(w.Find(L"list"));
+    Click(Centre(w_.Find(L"tab3")));
+    ASSERT_TRUE(PumpUntil([&] { return w_.Find(L"page3")->IsVisible(); }));
+    auto* list = static_cast<ZRContainer*>(w_.Find(L"list"));
     const ZRPoint listAt = ScreenOf(Centre(list));
     Xdo(MoveTo(listAt.x, listAt.y));
     Idle(100);
@@ -380,7 +380,7 @@ TEST_F(GalleryTest, ScreenshotOfTheWholeGallery) {
 TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
     Open();
     // The edit opens its native box over itself on a click, with its text.
-    auto* edit = static_cast<ZREdit*>(w.Find(L"edit"));
+    auto* edit = static_cast<ZREdit*>(w_.Find(L"edit"));
     Click(Centre(edit));
     ASSERT_TRUE(PumpUntil([&] { return edit->GetEditWnd() != nullptr; }));
     Xdo("key End");
@@ -392,7 +392,7 @@ TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
 
     // The combo's list drops below it; Down highlights the next item and a
     // click chooses it, whose text the window copies into the combo.
-    auto* combo = static_cast<ZRCombo*>(w.Find(L"combo"));
+    auto* combo = static_cast<ZRCombo*>(w_.Find(L"combo"));
     Click(Centre(combo));
     ASSERT_TRUE(PumpUntil([&] { return combo->GetDropWnd() != nullptr; }));
     EXPECT_EQ(nullptr, edit->GetEditWnd());  // the box closed when the focus left it
@@ -416,10 +416,10 @@ TEST_F(GalleryTest, ScreenshotsWithTheEditAndTheComboOpen) {
 
 TEST_F(GalleryTest, CloseButtonClosesTheWindow) {
     Open();
-    auto* picture = static_cast<ZRPicture*>(w.Find(L"picture"));
+    auto* picture = static_cast<ZRPicture*>(w_.Find(L"picture"));
     ASSERT_TRUE(PumpUntil([&] { return picture->IsAnimating(); }));
-    Click(Centre(w.Find(L"close")));
-    EXPECT_TRUE(PumpUntil([&] { return w.destroyed && !platform::IsWindow(window); }));
+    Click(Centre(w_.Find(L"close")));
+    EXPECT_TRUE(PumpUntil([&] { return w_.destroyed && !platform::IsWindow(window_); }));
     // The window is gone from the X server as well.
     EXPECT_TRUE(PumpUntil([&] {
         return RunTool("xwininfo -name TomelGallery 2>&1").find("No window with name") !=
@@ -429,14 +429,15 @@ TEST_F(GalleryTest, CloseButtonClosesTheWindow) {
 
 TEST_F(GalleryTest, ClosingWithTheComboListOpenTakesThePopupToo) {
     Open();
-    auto* combo = static_cast<ZRCombo*>(w.Find(L"combo"));
+    auto* combo = static_cast<ZRCombo*>(w_.Find(L"combo"));
     Click(Centre(combo));
     ASSERT_TRUE(PumpUntil([&] { return combo->GetDropWnd() != nullptr; }));
     const platform::HWindow popup = combo->GetDropWnd()->GetHWND();
     // The program closes its window while the list is still down.
-    w.Close();
-    EXPECT_TRUE(PumpUntil(
-        [&] { return w.destroyed && !platform::IsWindow(window) && !platform::IsWindow(popup); }));
+    w_.Close();
+    EXPECT_TRUE(PumpUntil([&] {
+        return w_.destroyed && !platform::IsWindow(window_) && !platform::IsWindow(popup);
+    }));
     Idle(200);
 }
 

@@ -42,8 +42,9 @@ void GalleryWindow::Notify(ZRNotifyMsg& msg) {
     } else if (msg.type == UINOTIFY_ITEMSELECT && name == L"combo") {
         // The combo does not copy the chosen item's text; its window does.
         auto* combo = static_cast<ZRCombo*>(msg.sender);
-        if (ZRControl* item = combo->GetComboItem(combo->GetCurSel()))
+        if (ZRControl* item = combo->GetComboItem(combo->GetCurSel())) {
             combo->SetText(item->GetText());
+        }
     }
 }
 

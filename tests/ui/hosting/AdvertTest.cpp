@@ -16,55 +16,56 @@ class AdvertTest : public ui3test::OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        window = Open(w);
-        advert = new ZRAdvert;
-        Place(w, advert, {10, 10, 210, 110});
+        window_ = Open(w_);
+        advert_ = new ZRAdvert;
+        Place(w_, advert_, {10, 10, 210, 110});
     }
     void TearDown() override {
-        platform::DestroyWindow(window);
+        platform::DestroyWindow(window_);
         OffscreenTest::TearDown();
     }
     // Shows the picture over the whole slot with a 20 x 20 close button.
     void ShowPicture() {
-        advert->GetPicture()->SetVisible(true);
-        advert->GetCloseButton()->SetVisible(true);
-        advert->GetCloseButton()->SetFixedWidth(20);
-        advert->GetCloseButton()->SetFixedHeight(20);
-        advert->NeedUpdate();
-        PixelAt(window, 0, 0);
+        advert_->GetPicture()->SetVisible(true);
+        advert_->GetCloseButton()->SetVisible(true);
+        advert_->GetCloseButton()->SetFixedWidth(20);
+        advert_->GetCloseButton()->SetFixedHeight(20);
+        advert_->NeedUpdate();
+        PixelAt(window_, 0, 0);
     }
     int Clicks() const {
-        return static_cast<int>(std::count(w.posted.begin(), w.posted.end(), WM_UI_ADVERTCLICK));
+        return static_cast<int>(std::count(w_.posted.begin(), w_.posted.end(), WM_UI_ADVERTCLICK));
     }
 
-    ui3test::Ui3Window w;
-    HWindow window = nullptr;
-    ZRAdvert* advert = nullptr;
+    ui3test::Ui3Window w_;
+    HWindow window_ = nullptr;
+    ZRAdvert* advert_ = nullptr;
 };
 
 TEST_F(AdvertTest, PartsJoinTheTreeOnceAndStartHidden) {
-    EXPECT_EQ(advert->GetClass(), UICLASS_ADVERT);
-    EXPECT_EQ(advert->GetInterface(UICLASS_ADVERT), advert);
-    EXPECT_EQ(advert->GetInterface(UICLASS_CONTROL), advert);
-    EXPECT_EQ(advert->GetInterface(UICLASS_CONTAINER), nullptr);
-    advert->Init();  // again: nothing is added twice
-    ASSERT_EQ(advert->GetCount(), 2);
-    EXPECT_EQ(advert->GetItemAt(0), advert->GetFlash());
-    EXPECT_EQ(advert->GetItemAt(1), advert->GetPicture());
-    ZRPicture* picture = advert->GetPicture();
+    EXPECT_EQ(advert_->GetClass(), UICLASS_ADVERT);
+    EXPECT_EQ(advert_->GetInterface(UICLASS_ADVERT), advert_);
+    EXPECT_EQ(advert_->GetInterface(UICLASS_CONTROL), advert_);
+    EXPECT_EQ(advert_->GetInterface(UICLASS_CONTAINER), nullptr);
+    advert_->Init();  // again: nothing is added twice
+    ASSERT_EQ(advert_->GetCount(), 2);
+    EXPECT_EQ(advert_->GetItemAt(0), advert_->GetFlash());
+    EXPECT_EQ(advert_->GetItemAt(1), advert_->GetPicture());
+    ZRPicture* picture = advert_->GetPicture();
     ASSERT_EQ(picture->GetCount(), 2);
     EXPECT_EQ(picture->GetItemAt(0)->GetFixedHeight(), 1);
-    EXPECT_EQ(picture->GetItemAt(1), advert->GetCloseButton());
-    EXPECT_EQ(advert->GetCloseButton()->GetToolTip(), L"关闭");
-    EXPECT_EQ(advert->GetCloseButton()->GetToolTipDelayTime(), 200);
+    EXPECT_EQ(picture->GetItemAt(1), advert_->GetCloseButton());
+    EXPECT_EQ(advert_->GetCloseButton()->GetToolTip(), L"关闭");
+    EXPECT_EQ(advert_->GetCloseButton()->GetToolTipDelayTime(), 200);
     EXPECT_TRUE(picture->HasFlag(UIFLAG_SETCURSOR));
     for (ZRControl* part :
-         {static_cast<ZRControl*>(advert->GetFlash()), static_cast<ZRControl*>(picture),
-          static_cast<ZRControl*>(advert->GetCloseButton())})
+         {static_cast<ZRControl*>(advert_->GetFlash()), static_cast<ZRControl*>(picture),
+          static_cast<ZRControl*>(advert_->GetCloseButton())}) {
         EXPECT_FALSE(part->IsVisible());
+    }
     // The Flash player is asked for but cannot be made here: it stays empty.
-    EXPECT_EQ(advert->GetFlash()->GetClsid(), kFlashPlayerClsid);
-    EXPECT_EQ(advert->GetFlash()->GetWebView(), nullptr);
+    EXPECT_EQ(advert_->GetFlash()->GetClsid(), kFlashPlayerClsid);
+    EXPECT_EQ(advert_->GetFlash()->GetWebView(), nullptr);
 }
 
 TEST_F(AdvertTest, WithoutAPaintManagerInitLeavesThePartsOutside) {
@@ -76,23 +77,23 @@ TEST_F(AdvertTest, WithoutAPaintManagerInitLeavesThePartsOutside) {
 
 TEST_F(AdvertTest, ClickPostsTheMessageAndCloseButtonHides) {
     ShowPicture();
-    const ZRRect close = advert->GetCloseButton()->GetPos();
+    const ZRRect close = advert_->GetCloseButton()->GetPos();
     ASSERT_FALSE(close.IsEmpty());
     Click(20, 80);  // on the picture, away from the button
     EXPECT_EQ(Clicks(), 1);
-    EXPECT_TRUE(advert->IsVisible());
-    w.posted.clear();
+    EXPECT_TRUE(advert_->IsVisible());
+    w_.posted.clear();
     Click(close.left + 5, close.top + 5);
     EXPECT_EQ(Clicks(), 0);
-    EXPECT_FALSE(advert->IsVisible());
+    EXPECT_FALSE(advert_->IsVisible());
 }
 
 TEST_F(AdvertTest, VisibilityGoesToTheFlashPlayer) {
-    advert->SetVisible(true);
-    EXPECT_TRUE(advert->GetFlash()->IsVisible());
-    EXPECT_FALSE(advert->GetPicture()->IsVisible());
-    advert->SetVisible(false);
-    EXPECT_FALSE(advert->GetFlash()->IsVisible());
+    advert_->SetVisible(true);
+    EXPECT_TRUE(advert_->GetFlash()->IsVisible());
+    EXPECT_FALSE(advert_->GetPicture()->IsVisible());
+    advert_->SetVisible(false);
+    EXPECT_FALSE(advert_->GetFlash()->IsVisible());
 }
 
 }  // namespace

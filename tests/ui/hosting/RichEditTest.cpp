@@ -22,10 +22,10 @@ class RichEditTest : public ui3test::OffscreenTest {
 protected:
     void SetUp() override {
         OffscreenTest::SetUp();
-        window = Open(w);
+        window_ = Open(w_);
     }
     void TearDown() override {
-        if (window) platform::DestroyWindow(window);
+        if (window_) platform::DestroyWindow(window_);
         OffscreenTest::TearDown();
     }
     // A rich edit at (10, 10, 210, 110) with the given attributes, focused.
@@ -33,8 +33,8 @@ protected:
                      ZRRect where = {10, 10, 210, 110}) {
         auto* edit = new ZRRichEdit;
         for (const auto& [name, value] : attributes) edit->SetAttribute(name, value);
-        Place(w, edit, where);
-        PixelAt(window, 0, 0);
+        Place(w_, edit, where);
+        PixelAt(window_, 0, 0);
         Click(where.left + 5, where.top + 5);
         return edit;
     }
@@ -43,20 +43,21 @@ protected:
     }
     static long Caret(ZRRichEdit* e) { return Services(e)->GetSelection().max; }
     std::vector<int> Notes() {
-        std::vector<int> n = w.HeardTypes();
-        w.heard.clear();
+        std::vector<int> n = w_.HeardTypes();
+        w_.heard.clear();
         return n;
     }
 
-    ui3test::Ui3Window w;
-    HWindow window = nullptr;
+    ui3test::Ui3Window w_;
+    HWindow window_ = nullptr;
 };
 
 TEST_F(RichEditTest, ClassInterfacesAndDefaults) {
     ZRRichEdit* e = Make();
     EXPECT_EQ(e->GetClass(), UICLASS_RICHEDIT);
-    for (int id : {UICLASS_RICHEDIT, UICLASS_CONTAINER, UICLASS_CONTROL})
+    for (int id : {UICLASS_RICHEDIT, UICLASS_CONTAINER, UICLASS_CONTROL}) {
         EXPECT_EQ(e->GetInterface(id), e) << id;
+    }
     EXPECT_EQ(e->GetInterface(UICLASS_BUTTON), nullptr);
     EXPECT_TRUE(e->HasFlag(UIFLAG_TABSTOP));
     EXPECT_TRUE(e->HasFlag(UIFLAG_SETCURSOR));
@@ -110,10 +111,11 @@ TEST_F(RichEditTest, CaretMovesByCharacterWordAndLine) {
         {0, platform::VK_LEFT, 7},
     };
     for (const Step& s : steps) {
-        if (s.modifier)
+        if (s.modifier) {
             Chord(s.modifier, s.vk);
-        else
+        } else {
             Key(s.vk);
+        }
         EXPECT_EQ(Caret(e), s.caret) << "key " << s.vk;
     }
 }
@@ -139,13 +141,14 @@ TEST_F(RichEditTest, ReturnAndCtrlReturnNotifications) {
                               {L"wantctrlreturn", c.wantCtrlReturn ? L"true" : L"false"}});
         Type(U"a");
         Notes();
-        if (c.ctrl)
+        if (c.ctrl) {
             Chord(VK_LCONTROL, platform::VK_RETURN);
-        else
+        } else {
             Key(platform::VK_RETURN);
+        }
         EXPECT_EQ(Notes(), c.notes);
         EXPECT_EQ(e->GetText(), c.text);
-        w.root->Remove(e);
+        w_.root->Remove(e);
     }
 }
 
@@ -201,7 +204,7 @@ TEST_F(RichEditTest, ReadOnlyRefusesTypingButNotSetText) {
 TEST_F(RichEditTest, TabIsTypedOnlyWhenWanted) {
     ZRRichEdit* first = Make();
     auto* next = new ZRButton;
-    Place(w, next, {220, 10, 260, 30});
+    Place(w_, next, {220, 10, 260, 30});
     Click(15, 15);
     Key(platform::VK_TAB);
     Type(U"\t");
@@ -244,13 +247,13 @@ TEST_F(RichEditTest, VerticalBarFollowsTheTextAndTheWheelScrollsThroughIt) {
     ZRScrollbar* bar = e->GetVerticalScrollBar();
     ASSERT_NE(bar, nullptr);
     e->SetText(L"short");
-    PixelAt(window, 0, 0);
+    PixelAt(window_, 0, 0);
     EXPECT_FALSE(bar->IsVisible());
 
     std::wstring many;
     for (int i = 0; i < 40; ++i) many += L"line " + std::to_wstring(i) + L"\n";
     e->SetText(many);
-    PixelAt(window, 0, 0);
+    PixelAt(window_, 0, 0);
     ASSERT_TRUE(bar->IsVisible());
     const int lineHeight = Services(e)->GetLineHeight();
     const int client = e->GetHost()->GetClientRect().Height();
@@ -284,7 +287,7 @@ TEST_F(RichEditTest, HorizontalBarScrollsALineThatDoesNotWrap) {
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(e->GetHost()->IsWordWrap());
     e->SetText(std::wstring(200, L'm'));
-    PixelAt(window, 0, 0);
+    PixelAt(window_, 0, 0);
     ASSERT_TRUE(bar->IsVisible());
     EXPECT_GT(bar->GetScrollRange(), 0);
     EXPECT_EQ(bar->GetScrollPos(), Services(e)->GetScrollX());
@@ -302,7 +305,7 @@ TEST_F(RichEditTest, HorizontalBarScrollsALineThatDoesNotWrap) {
 
 TEST_F(RichEditTest, MouseSetsCaretSelectsAndFocuses) {
     auto* other = new ZRButton;
-    Place(w, other, {220, 10, 260, 30});
+    Place(w_, other, {220, 10, 260, 30});
     ZRRichEdit* e = Make();
     e->SetText(L"alpha beta\ngamma");
     Click(240, 20);
@@ -327,7 +330,7 @@ TEST_F(RichEditTest, MouseSetsCaretSelectsAndFocuses) {
 TEST_F(RichEditTest, DisabledEditIsStillFoundButTakesNoInput) {
     ZRRichEdit* e = Make();
     e->SetEnabled(false);
-    EXPECT_EQ(w.paintManager.FindControlAt(50, 50), e);
+    EXPECT_EQ(w_.paintManager.FindControlAt(50, 50), e);
     Type(U"x");
     Click(50, 50);
     Type(U"y");
@@ -336,27 +339,29 @@ TEST_F(RichEditTest, DisabledEditIsStillFoundButTakesNoInput) {
 
 TEST_F(RichEditTest, CaretBlinksAndPasswordTextIsMasked) {
     ZRRichEdit* e = Make({{L"normalbkcolor", L"#FFFFFFFF"}});
-    PixelAt(window, 0, 0);
+    PixelAt(window_, 0, 0);
     const ZRRect caret = Services(e)->GetCaretRect();
     ASSERT_FALSE(caret.IsEmpty());
     EXPECT_EQ(e->GetHost()->GetCaretPos(), (ZRPoint{caret.left, caret.top}));
     const int midY = (caret.top + caret.bottom) / 2;
-    EXPECT_EQ(PixelAt(window, caret.left, midY), 0xFF000000u);
+    EXPECT_EQ(PixelAt(window_, caret.left, midY), 0xFF000000u);
     platform::offscreen::AdvanceTime(platform::kCaretBlinkMs);
-    EXPECT_EQ(PixelAt(window, caret.left, midY), 0xFFFFFFFFu);
+    EXPECT_EQ(PixelAt(window_, caret.left, midY), 0xFFFFFFFFu);
 
     // Masked text looks the same whatever it is.
     auto shot = [&](const std::wstring& text) {
         e->SetText(text);
-        platform::InvalidateRect(window, nullptr, false);
-        PixelAt(window, 0, 0);
-        auto copy = platform::GetWindowSurface(window)->Clone();
+        platform::InvalidateRect(window_, nullptr, false);
+        PixelAt(window_, 0, 0);
+        auto copy = platform::GetWindowSurface(window_)->Clone();
         return copy;
     };
     auto differs = [](const platform::Bitmap& a, const platform::Bitmap& b) {
-        for (int y = 12; y < 40; ++y)
-            for (int x = 12; x < 200; ++x)
+        for (int y = 12; y < 40; ++y) {
+            for (int x = 12; x < 200; ++x) {
                 if (a.GetPixel(x, y) != b.GetPixel(x, y)) return true;
+            }
+        }
         return false;
     };
     Click(240, 150);  // no focus: no caret in the shots
@@ -373,18 +378,19 @@ TEST_F(RichEditTest, TextTakesTheColourOfTheState) {
     ZRRichEdit* e =
         Make({{L"normaltextcolor", L"#FFFF0000"}, {L"disabledtextcolor", L"#FF0000FF"}});
     e->SetText(L"MMMM");
-    platform::InvalidateRect(window, nullptr, false);
-    PixelAt(window, 0, 0);
+    platform::InvalidateRect(window_, nullptr, false);
+    PixelAt(window_, 0, 0);
     EXPECT_EQ(e->GetHost()->GetTextColor(), 0xFFFF0000u);
     e->SetEnabled(false);
-    platform::InvalidateRect(window, nullptr, false);
-    PixelAt(window, 0, 0);
+    platform::InvalidateRect(window_, nullptr, false);
+    PixelAt(window_, 0, 0);
     EXPECT_EQ(e->GetHost()->GetTextColor(), 0xFF0000FFu);
     // Some pixel of the text is drawn in it.
     bool blue = false;
-    const platform::Bitmap* s = platform::GetWindowSurface(window);
-    for (int y = 10; y < 40 && !blue; ++y)
+    const platform::Bitmap* s = platform::GetWindowSurface(window_);
+    for (int y = 10; y < 40 && !blue; ++y) {
         for (int x = 10; x < 100 && !blue; ++x) blue = s->GetPixel(x, y) == 0xFF0000FFu;
+    }
     EXPECT_TRUE(blue);
 }
 
@@ -398,8 +404,8 @@ TEST_F(RichEditTest, StatusImageFallsBackPastImagesThatDoNotDraw) {
     // dropped, the normal image is drawn.
     ZRRichEdit* e =
         Make({{L"selectedimage", L"ui3-no-such-image.png"}, {L"normalimage", L"ui3-red.png"}});
-    platform::InvalidateRect(window, nullptr, false);
-    EXPECT_EQ(PixelAt(window, 200, 100), 0xFFFF0000u);
+    platform::InvalidateRect(window_, nullptr, false);
+    EXPECT_EQ(PixelAt(window_, 200, 100), 0xFFFF0000u);
     EXPECT_EQ(e->GetStatusImage(3), L"");
     EXPECT_EQ(e->GetStatusImage(0), L"ui3-red.png");
     ZRResourceManager::Instance().RemoveImage(L"ui3-red.png");

@@ -101,8 +101,9 @@ TEST(GifWalker, EveryPrefixOfAFileIsWalkedWithinItsBytes) {
         ZRGifWalker w;
         ASSERT_TRUE(w.Open(exact.get(), n));
         std::size_t complete = 0;
-        for (const auto& f : frames)
+        for (const auto& f : frames) {
             if (f.end <= n) ++complete;
+        }
         EXPECT_EQ(w.Frames().size(), complete) << "prefix of " << n << " bytes";
     }
 }
@@ -216,8 +217,9 @@ TEST(GifFrames, WaitPerFrame) {
 ZRPictureFrame SolidFrame(std::uint32_t colour, int disposal) {
     ZRPictureFrame f;
     f.picture = platform::Bitmap::Create(4, 4);
-    for (int y = 0; y < 4; ++y)
+    for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) f.picture->SetPixel(x, y, colour);
+    }
     f.width = f.height = 4;
     f.left = f.top = 3;
     f.disposal = disposal;

@@ -36,33 +36,34 @@ constexpr std::uint32_t kMagenta = 0xFFFF00FF;
 class ImageDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface = Bitmap::Create(240, 120);
-        dc = std::make_unique<DeviceContext>(*surface);
-        dc->ClearRect({0, 0, 240, 120}, kWhite);
+        surface_ = Bitmap::Create(240, 120);
+        dc_ = std::make_unique<DeviceContext>(*surface_);
+        dc_->ClearRect({0, 0, 240, 120}, kWhite);
         ZRResourceManager::Instance().RemoveAllImages();
     }
     void TearDown() override { ZRResourceManager::Instance().RemoveAllImages(); }
 
     std::wstring Png(const std::string& name, int w, int h, const std::vector<std::uint32_t>& px) {
-        const std::wstring path = dir.File(name);
+        const std::wstring path = dir_.File(name);
         uitest::WritePng(path, w, h, px);
         return path;
     }
     // 40 x 20: columns 0-9 red, 10-29 green, 30-39 blue.
     std::wstring Bands() {
         std::vector<std::uint32_t> px(40 * 20);
-        for (int y = 0; y < 20; ++y)
+        for (int y = 0; y < 20; ++y) {
             for (int x = 0; x < 40; ++x) px[y * 40 + x] = x < 10 ? kRed : (x < 30 ? kGreen : kBlue);
+        }
         return Png("bands.png", 40, 20, px);
     }
-    std::uint32_t At(int x, int y) const { return surface->GetPixel(x, y); }
+    std::uint32_t At(int x, int y) const { return surface_->GetPixel(x, y); }
     bool Draw(const Rect& pos, const std::wstring& image, const std::wstring& modify = L"") {
-        return DrawImageString(dc.get(), pos, {0, 0, 240, 120}, image, modify);
+        return DrawImageString(dc_.get(), pos, {0, 0, 240, 120}, image, modify);
     }
 
-    uitest::TempDir dir;
-    std::unique_ptr<Bitmap> surface;
-    std::unique_ptr<DeviceContext> dc;
+    uitest::TempDir dir_;
+    std::unique_ptr<Bitmap> surface_;
+    std::unique_ptr<DeviceContext> dc_;
 };
 
 TEST_F(ImageDrawTest, ObtainingTheImage) {
@@ -70,7 +71,7 @@ TEST_F(ImageDrawTest, ObtainingTheImage) {
     // A null context only loads and caches.
     EXPECT_TRUE(DrawImageString(nullptr, {0, 0, 10, 10}, {0, 0, 10, 10}, bands, L""));
     EXPECT_TRUE(ZRResourceManager::Instance().IsNamedImageCached(bands));
-    EXPECT_FALSE(Draw({0, 0, 10, 10}, dir.File("missing.png")));
+    EXPECT_FALSE(Draw({0, 0, 10, 10}, dir_.File("missing.png")));
     // A bare name mixed with pairs is no file.
     EXPECT_FALSE(Draw({0, 0, 10, 10}, bands + L" fade='100'"));
     EXPECT_EQ(kWhite, At(5, 5));
@@ -103,7 +104,7 @@ TEST_F(ImageDrawTest, DestinationRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dc->ClearRect({0, 0, 240, 120}, kWhite);
+        dc_->ClearRect({0, 0, 240, 120}, kWhite);
         ASSERT_TRUE(Draw(c.pos, c.image));
         const Rect& f = c.filled;
         EXPECT_EQ(kBlue, At(f.left, f.top));
@@ -124,13 +125,13 @@ TEST_F(ImageDrawTest, SourceAndNinePartStretch) {
     EXPECT_EQ(kRed, At(99, 19));
 
     // Plain stretch by 5: red covers 0-49.
-    dc->ClearRect({0, 0, 240, 120}, kWhite);
+    dc_->ClearRect({0, 0, 240, 120}, kWhite);
     ASSERT_TRUE(Draw({0, 0, 200, 20}, L"file='" + bands + L"'"));
     EXPECT_EQ(kRed, At(45, 10));
     EXPECT_EQ(kGreen, At(55, 10));
 
     // Corners 10 left and right keep the bands' edges unstretched.
-    dc->ClearRect({0, 0, 240, 120}, kWhite);
+    dc_->ClearRect({0, 0, 240, 120}, kWhite);
     ASSERT_TRUE(Draw({0, 0, 200, 20}, L"file='" + bands + L"' corner='10,0,10,0'"));
     EXPECT_EQ(kRed, At(0, 10));
     EXPECT_EQ(kRed, At(9, 10));
@@ -140,7 +141,7 @@ TEST_F(ImageDrawTest, SourceAndNinePartStretch) {
     EXPECT_EQ(kBlue, At(199, 10));
 
     // With hole the centre part stays unpainted.
-    dc->ClearRect({0, 0, 240, 120}, kWhite);
+    dc_->ClearRect({0, 0, 240, 120}, kWhite);
     ASSERT_TRUE(Draw({0, 0, 200, 20}, L"file='" + bands + L"' corner='10,0,10,0' hole='true'"));
     EXPECT_EQ(kRed, At(5, 10));
     EXPECT_EQ(kWhite, At(100, 10));
@@ -149,11 +150,11 @@ TEST_F(ImageDrawTest, SourceAndNinePartStretch) {
 
 TEST_F(ImageDrawTest, PaintRectangleLimitsOneToOneCopies) {
     const std::wstring bands = Bands();
-    ASSERT_TRUE(DrawImageString(dc.get(), {0, 0, 40, 20}, {0, 0, 20, 20}, bands, L""));
+    ASSERT_TRUE(DrawImageString(dc_.get(), {0, 0, 40, 20}, {0, 0, 20, 20}, bands, L""));
     EXPECT_EQ(kGreen, At(15, 5));
     EXPECT_EQ(kWhite, At(25, 5));
     // A destination outside the paint rectangle draws nothing but succeeds.
-    EXPECT_TRUE(DrawImageString(dc.get(), {100, 0, 140, 20}, {0, 0, 20, 20}, bands, L""));
+    EXPECT_TRUE(DrawImageString(dc_.get(), {100, 0, 140, 20}, {0, 0, 20, 20}, bands, L""));
     EXPECT_EQ(kWhite, At(110, 5));
 }
 
@@ -245,7 +246,7 @@ TEST_F(ImageDrawTest, RegionImageCutsTheImage) {
     EXPECT_EQ(kGreen, At(2, 1));
     EXPECT_EQ(kGreen, At(3, 3));
     // A region image of another size draws nothing (and is no failure).
-    dc->ClearRect({0, 0, 240, 120}, kWhite);
+    dc_->ClearRect({0, 0, 240, 120}, kWhite);
     EXPECT_TRUE(
         Draw({0, 0, 8, 8}, L"file='" + img + L"' dest='0,0,3,3' rgnimage='" + rgnFile + L"'"));
     EXPECT_EQ(kWhite, At(1, 1));
@@ -290,11 +291,11 @@ TEST_F(ImageDrawTest, OutOfRangeNumbersStayInsideTheImage) {
 }
 
 TEST_F(ImageDrawTest, ColourFill) {
-    DrawColor(*dc, {0, 0, 10, 10}, 0x00FF0000, false);
+    DrawColor(*dc_, {0, 0, 10, 10}, 0x00FF0000, false);
     EXPECT_EQ(kWhite, At(5, 5));
-    DrawColor(*dc, {0, 0, 10, 10}, kRed, false);
+    DrawColor(*dc_, {0, 0, 10, 10}, kRed, false);
     EXPECT_EQ(kRed, At(5, 5));
-    DrawColor(*dc, {20, 0, 30, 10}, 0x800000FF, false);
+    DrawColor(*dc_, {20, 0, 30, 10}, 0x800000FF, false);
     EXPECT_TRUE(Near(0xFF7F7FFF, At(25, 5)));
 }
 

@@ -25,8 +25,9 @@ inline std::wstring RegisterImage(const std::wstring& name, int width, int heigh
     rec->bitmap = platform::Bitmap::Create(width, height);
     rec->width = width;
     rec->height = height;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) rec->bitmap->SetPixel(x, y, pixel(x, y) | 0xFF000000u);
+    }
     rec->bitmap->MarkDirty();
     ZRResourceManager::Instance().AddImageByName(name, rec);
     return name;

@@ -30,8 +30,9 @@ public:
     }
     void SetPos(const ZRRect& pos) override {
         ZRControl::SetPos(pos);
-        for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i)
+        for (std::size_t i = 0; i < items_.size() && i < rects_.size(); ++i) {
             items_[i]->SetPos(rects_[i]);
+        }
     }
 
 private:

@@ -56,8 +56,9 @@ public:
     void Notify(ZRNotifyMsg& msg) override { heard.push_back({msg.type, msg.sender}); }
     std::vector<int> HeardTypes(int from = 14, int to = 19) const {
         std::vector<int> out;
-        for (const Heard& h : heard)
+        for (const Heard& h : heard) {
             if (h.type >= from && h.type <= to) out.push_back(h.type);
+        }
         return out;
     }
 

@@ -55,8 +55,9 @@ public:
     ZRControl* FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) override {
         if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
         if ((flags & UIFIND_ENABLED) && !IsEnabled()) return nullptr;
-        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data)))
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) {
             return nullptr;
+        }
         if (flags & UIFIND_ME_FIRST) {
             if (ZRControl* r = ZRControl::FindControl(proc, data, flags)) return r;
         }
@@ -141,8 +142,9 @@ public:
     }
     std::vector<int> Codes(int only = 0) const {
         std::vector<int> v;
-        for (const auto& e : events)
+        for (const auto& e : events) {
             if (!only || e.code == only) v.push_back(e.code);
+        }
         return v;
     }
     std::vector<ZREventMsg> events;

@@ -27,8 +27,9 @@ ZRCombo* AddCombo(HostWindow& w, int items) {
 }
 
 int Highlighted(ZRCombo* combo) {
-    for (int i = 0; i < combo->GetItemCount(); ++i)
+    for (int i = 0; i < combo->GetItemCount(); ++i) {
         if (static_cast<ZROption*>(combo->GetComboItem(i))->IsSelected()) return i;
+    }
     return -1;
 }
 

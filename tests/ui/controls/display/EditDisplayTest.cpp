@@ -41,8 +41,9 @@ TEST_F(EditDisplay, TypingReturnAndAClickElsewhere) {
     Idle(100);
     Xdo("key Return");
     ASSERT_TRUE(PumpUntil([&] {
-        for (const Heard& n : w.heard)
+        for (const Heard& n : w.heard) {
             if (n.type == UINOTIFY_RETURN) return true;
+        }
         return false;
     }));
     std::vector<Heard> heard = w.Take({UINOTIFY_TEXTCHANGED, UINOTIFY_RETURN});

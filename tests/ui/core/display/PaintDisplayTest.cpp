@@ -36,8 +36,9 @@ public:
     }
     ZRControl* FindControl(FINDCONTROLPROC proc, void* data, std::uint32_t flags) override {
         if ((flags & UIFIND_VISIBLE) && !IsVisible()) return nullptr;
-        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data)))
+        if ((flags & UIFIND_HITTEST) && !pos_.Contains(*static_cast<ZRPoint*>(data))) {
             return nullptr;
+        }
         for (auto it = items.rbegin(); it != items.rend(); ++it) {
             if (ZRControl* r = (*it)->FindControl(proc, data, flags)) return r;
         }

@@ -23,24 +23,24 @@ protected:
     static constexpr int kLeft = 200, kTop = 150;
     void TearDown() override {
         // Pictures and their frame threads go before the window system.
-        w.root->RemoveAll();
-        if (window) platform::DestroyWindow(window);
+        w_.root->RemoveAll();
+        if (window_) platform::DestroyWindow(window_);
         testsupport::RealDisplayTest::TearDown();
     }
     void Show(int width = 320, int height = 200) {
-        w.root->SetBkColor(0xFFF0F0F0u);
-        window = w.Create(nullptr, L"ui3 display", platform::WS_POPUP | platform::WS_VISIBLE, 0,
-                          kLeft, kTop, width, height);
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(PumpUntil([&] { return platform::GetWindowSurface(window) != nullptr; }));
+        w_.root->SetBkColor(0xFFF0F0F0u);
+        window_ = w_.Create(nullptr, L"ui3 display", platform::WS_POPUP | platform::WS_VISIBLE, 0,
+                            kLeft, kTop, width, height);
+        ASSERT_TRUE(window_);
+        ASSERT_TRUE(PumpUntil([&] { return platform::GetWindowSurface(window_) != nullptr; }));
         Idle(200);
     }
     void Add(ZRControl* c, const std::wstring& pos) {
         c->SetAttribute(L"float", L"true");
         c->SetAttribute(L"pos", pos);
-        w.root->Add(c);
+        w_.root->Add(c);
         c->Init();
-        w.root->NeedUpdate();
+        w_.root->NeedUpdate();
         Idle(100);
     }
     void ClickAt(int x, int y) {
@@ -51,8 +51,8 @@ protected:
         Idle(200);
     }
 
-    ui3test::Ui3Window w;
-    platform::HWindow window = nullptr;
+    ui3test::Ui3Window w_;
+    platform::HWindow window_ = nullptr;
 };
 
 TEST_F(RealWindowTest, KeysTypedUnderXReachTheRichEdit) {
@@ -67,10 +67,10 @@ TEST_F(RealWindowTest, KeysTypedUnderXReachTheRichEdit) {
     Xdo("type --delay 30 c");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\nc"; }))
         << platform::WideToUtf8(edit->GetText());
-    w.heard.clear();
+    w_.heard.clear();
     Xdo("key ctrl+Return BackSpace");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n"; }));
-    EXPECT_EQ(w.HeardTypes(), std::vector<int>{UINOTIFY_TEXT17});
+    EXPECT_EQ(w_.HeardTypes(), std::vector<int>{UINOTIFY_TEXT17});
     // Tab is typed into it, once, while it wants tabs.
     Xdo("key Tab");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n\t"; }));
@@ -88,7 +88,7 @@ TEST_F(RealWindowTest, FrameThreadRepaintsReachTheWindow) {
     // Frame 0 is red, frame 2 puts blue at image (3, 3): window (16, 16).
     for (std::uint32_t colour : {0xFF0000FFu, 0xFFFF0000u}) {
         EXPECT_TRUE(PumpUntil([&] {
-            const platform::Bitmap* s = platform::GetWindowSurface(window);
+            const platform::Bitmap* s = platform::GetWindowSurface(window_);
             return s && s->GetPixel(16, 16) == colour;
         })) << std::hex
             << colour;
