@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/MCMsgDlg.h"
 #include "app/export/MCExportWnd.h"
 #include "app/link/MCLink.h"
 #include "base/Files.h"
@@ -42,20 +43,35 @@ enum : int {
     kRestore = 103,
     kClose = 104,
     kRefresh = 105,
-    kContents = 109,
-    kChapterPane = 110,
-    kFullScreen = 111,
+    kPrevious = 106,
+    kNext = 107,
+    kContents = 108,
+    kContinue = 109,
+    kSearchAgain = 110,
     kView = 113,
-    kOuter = 122,
-    kChapterList = 131,
-    kPane = 132,
-    kPrevious = 134,
-    kNext = 135,
+    kLocal = 114,
+    kColourHolder = 115,
+    kFontNameCombo = 117,
     kFontSizeCombo = 118,
     kSpeedCombo = 119,
     kWaitTimeCombo = 120,
+    kOuter = 122,
+    kZoomBar = 127,
+    kZoomBarClose = 130,
+    kChapterList = 131,
+    kPane = 132,
+    kCustomStyle = 133,
+    kExport = 134,
+    kReverseOrder = 135,
+    kForwardOrder = 136,
+    kAddToShelf = 137,
+    kFullScreen = 138,
+    kChapterPane = 139,
     kColourGroup = 100,
 };
+
+// Rows of the chapter pane are this far apart.
+constexpr int kChapterRowPitch = 32;
 
 }  // namespace
 
@@ -266,6 +282,7 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
     }
     if (msg.type != UINOTIFY_CLICK || !msg.sender || !View) return;
     const int id = msg.sender->GetId();
+    const bool local = ReaderModes().LocalReadMode;
     switch (id) {
         case kMinimise:
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
@@ -283,14 +300,35 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             EnableControl(kRefresh, false);
             View->Refresh();
             break;
-        case kContents:
-            View->ShowChapterList();
-            break;
         case kPrevious:
-            View->PreviousChapter();
+            if (!local) View->PreviousChapter();
             break;
         case kNext:
-            View->NextChapter();
+            if (!local) View->NextChapter();
+            break;
+        case kContents:
+            if (!local) View->ShowChapterList();
+            break;
+        case kContinue:
+            if (!local) View->StartRead(View->SiteID, View->StoryID);
+            break;
+        case kSearchAgain:
+            ChangeSource();
+            break;
+        case kZoomBarClose:
+            ShowControl(kZoomBar, false);
+            Relayout();
+            break;
+        case kExport:
+            ExportBook(SiteID, StoryID);
+            break;
+        case kReverseOrder:
+        case kForwardOrder:
+            if (ZRControl* reverse = paintManager.FindControlById(kReverseOrder))
+                reverse->SetVisible(!reverse->IsVisible());
+            if (ZRControl* forward = paintManager.FindControlById(kForwardOrder))
+                forward->SetVisible(!forward->IsVisible());
+            View->Sort();
             break;
         case kChapterPane:
             ShowMulu();
@@ -410,9 +448,9 @@ void ZRTomelReaderWnd::OpenSharedBook() {
             View->OpenChapter(SiteID, StoryID, chapter);
         } else {
             SetListMode(true);
-            EnableControl(kContents, false);
-            EnableControl(kPrevious, false);
-            EnableControl(kNext, false);
+            EnableControl(kContinue, false);
+            EnableControl(kExport, false);
+            EnableControl(kReverseOrder, false);
             View->OpenBook(SiteID, StoryID);
         }
     }
@@ -446,9 +484,9 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
     else
         View->NavigateNow(path);
     if (FindNoCase(path, L"loading") == kNotFound && FindNoCase(path, L"Error.html") == kNotFound) {
-        EnableControl(kContents, true);
-        EnableControl(kPrevious, true);
-        EnableControl(kNext, true);
+        EnableControl(kContinue, true);
+        EnableControl(kExport, true);
+        EnableControl(kReverseOrder, true);
         if (!View->LocalFileMode)
             View->PreLoader.Start(View->SiteID, View->StoryID, View->ChapterID, View->Chapters);
     }
@@ -460,10 +498,16 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
     ListMode = list;
     if (View) View->ListMode = list;
     const bool local = ReaderModes().LocalReadMode;
-    ShowControl(kContents, !local);
-    ShowControl(kPrevious, !list);
-    ShowControl(kNext, !list);
+    for (int id : {kColourHolder, kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo,
+                   kCustomStyle, kFullScreen})
+        ShowControl(id, !list);
+    for (int id : {kContinue, kExport, kReverseOrder}) ShowControl(id, list);
+    ShowControl(kForwardOrder, false);
+    ShowControl(kAddToShelf, list && !Db().IsInShelfUnlocked(SiteID, StoryID));
+    ShowControl(kLocal, !list && local);
     ShowControl(kRefresh, !local);
+    ShowControl(kSearchAgain, !local);
+    for (int id : {kPrevious, kNext, kContents}) ShowControl(id, !list && !local);
     ShowControl(kChapterPane, !list && !local);
     ShowControl(kPane, !list && ChapterListShown);
     Relayout();
@@ -488,6 +532,40 @@ void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {
         postedPath_ = path;
     }
     platform::PostMessage(window_, kMsgOpenPostedPath, 0, 0);
+}
+
+void ZRTomelReaderWnd::OnLastChapter() {
+    AskForContents(L"当前章节已是最后一章，您想跳转到目录页吗？", L"已到最后一章");
+}
+
+void ZRTomelReaderWnd::OnFirstChapter() {
+    AskForContents(L"当前章节已是第一章，您想跳转到目录页吗？", L"已到第一章");
+}
+
+void ZRTomelReaderWnd::AskForContents(const std::wstring& text, const std::wstring& caption) {
+    // A window that is disabled has a question of its own open already.
+    if (!platform::IsWindowEnabled(window_)) return;
+    const bool yes = Ask ? Ask(caption, text) : ShowMessageBox(window_, caption, text);
+    if (yes && !ReaderModes().LocalReadMode && View) View->ShowChapterList();
+}
+
+void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
+    ShowControl(kZoomBar, zoom != 0);
+    Relayout();
+}
+
+void ZRTomelReaderWnd::ScrollChapterList() {
+    auto* list = dynamic_cast<ZRContainer*>(paintManager.FindControlById(kChapterList));
+    if (!list || !View) return;
+    for (size_t i = 0; i < View->Chapters.size(); ++i) {
+        if (View->Chapters[i].ChapterID != View->ChapterID) continue;
+        if (static_cast<int>(i) >= list->GetCount()) return;
+        const ZRRect item = list->GetItemAt(static_cast<int>(i))->GetPos();
+        const ZRRect area = list->GetPos();
+        if (item.top < area.top || item.bottom > area.bottom)
+            list->SetScrollPos({0, kChapterRowPitch * static_cast<int>(i)});
+        return;
+    }
 }
 
 void ZRTomelReaderWnd::ReloadChapterList() {
@@ -550,8 +628,8 @@ void ZRTomelReaderWnd::FillChapterList() {
     for (const MCChapterRecord& chapter : View->Chapters) {
         auto* row = new ZRButton;
         row->SetManager(&paintManager);
-        row->SetAttribute(L"height", L"32");
-        row->SetAttribute(L"textpadding", L"8,0,8,0");
+        row->SetAttribute(L"height", std::to_wstring(kChapterRowPitch));
+        row->SetAttribute(L"normaltextpadding", L"8,0,8,0");
         row->SetAttribute(L"align", L"vcen singleline endellipsis");
         row->SetAttribute(L"normaltextcolor", chapter.HaveRead ? L"#FF9AA1AB" : L"#FF2B2F36");
         row->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");

@@ -5,6 +5,7 @@
 // to the main program through the link.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +82,10 @@ public:
     void OpenPage(const std::wstring& path) override;
     void SetTitle(const std::wstring& text) override;
     void PostOpenPath(const std::wstring& path) override;
+    void OnLastChapter() override;
+    void OnFirstChapter() override;
+    void OnZoomChanged(float zoom) override;
+    void ScrollChapterList() override;
     void SyncHistory(const std::wstring& kind, const std::wstring& bookId,
                      const std::wstring& siteId, const std::wstring& storyId) override;
     void ReaderRefresh() override;
@@ -110,9 +115,12 @@ public:
     bool CategoryAllowed = false, HistoryAllowed = false;
     bool Initialised = false;
     MCUserRecord User;  // the signed-in user as stored
+    // Asks a yes/no question (caption, text); the message box when empty.
+    std::function<bool(const std::wstring&, const std::wstring&)> Ask;
 
 private:
     void Relayout();
+    void AskForContents(const std::wstring& text, const std::wstring& caption);
     void ShowControl(int id, bool visible);
     void EnableControl(int id, bool enabled);
 

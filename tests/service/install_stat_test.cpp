@@ -7,8 +7,8 @@
 #include "base/Md5.h"
 #include "base/ProgramVersion.h"
 #include "base/Shell.h"
-#include "service/InstallStatistics.h"
 #include "base/http/HostTag.h"
+#include "service/InstallStatistics.h"
 
 namespace Korvane {
 namespace {
