@@ -53,7 +53,7 @@ bool ReportStartupError(const std::wstring& text, bool showBox = true) {
     std::fprintf(stderr, "%s\n", p::WideToUtf8(text).c_str());
     MCTrace(text);
     if (!showBox || !WindowSystemUp()) return false;
-    return ShowMessageBox(nullptr, LoadStringResource(kStrProductName), text);
+    return ShowMessageBox(nullptr, LoadStringResource(kStrProductName), text, true);
 }
 
 // The data folder must be this user's own folder; a link or another user's

@@ -233,7 +233,17 @@ void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
 
 void ZRTomelWnd::ShowHistoryPage() {
     ReloadHistory();
-    if (ZRControl* page = paintManager.FindControlById(kIdBookPageWeb)) page->SetVisible(false);
+    // The history list in place of the book page: its tab's page comes up.
+    for (const int id : {kIdBookPageWeb, kIdBookPage}) {
+        if (ZRControl* page = paintManager.FindControlById(id)) page->SetVisible(false);
+    }
+    if (auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs))) {
+        for (int i = 0; i < tabs->GetCount(); ++i) {
+            auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
+            if (item->GetControlId() == kIdHistoryPage) item->Selected(true);
+        }
+    }
+    ShowCurrentPage();
     if (ZRControl* list = paintManager.FindControlById(kIdHistoryList)) list->SetVisible(true);
     paintManager.Invalidate();
 }

@@ -45,7 +45,9 @@ enum TomelControlId : int {
     kIdMainTabs = 247,
     kIdRecentStrip = 249,
     kIdStartWeb = 281,
+    kIdHistoryPage = 302,
     kIdSearchPage = 303,
+    kIdBookPage = 304,
 };
 
 // Option group of the category tabs.

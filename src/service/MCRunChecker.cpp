@@ -33,7 +33,12 @@ std::wstring WithSlash(std::wstring folder) {
 MCRunChecker::MCRunChecker() : MCRunChecker(GetResourcePackPath(), GetDataFolder()) {}
 
 MCRunChecker::MCRunChecker(std::wstring packPath, std::wstring dataFolder)
-    : packPath_(std::move(packPath)), dataFolder_(WithSlash(std::move(dataFolder))) {}
+    : packPath_(std::move(packPath)), dataFolder_(WithSlash(std::move(dataFolder))) {
+    // The request manager is made first, so that a checker kept until the
+    // process exits is destroyed before it: its destructor still detaches a
+    // pending request through the manager.
+    ZRSingleton<MCWinHttpManager>::Instance();
+}
 
 MCRunChecker::~MCRunChecker() {
     DetachPendingRequest(lock_, request_);

@@ -333,9 +333,15 @@ TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
     AddStandIn(L"historyarea", kIdHistoryList);
     AddStandIn(L"bookpage", kIdBookPageWeb);
     Id(kIdHistoryList)->SetVisible(false);
+    Id(kIdBookPage)->SetVisible(true);
+    ASSERT_FALSE(Id(kIdHistoryPage)->IsVisible());
     p::SendMessage(handle, kMsgShowHistoryPage, 0, 0);
     EXPECT_TRUE(Id(kIdHistoryList)->IsVisible());
+    EXPECT_TRUE(Id(kIdHistoryPage)->IsVisible());
     EXPECT_FALSE(Id(kIdBookPageWeb)->IsVisible());
+    EXPECT_FALSE(Id(kIdBookPage)->IsVisible());
+    auto* tabs = static_cast<ZRTabCtrl*>(Id(kIdMainTabs));
+    EXPECT_EQ(tabs->GetCurItem()->GetName(), L"historytab");
 }
 
 TEST_F(MainWindowHooksTest, ClosingHidesIntoTheTrayOnlyWhileThereIsOne) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "PackFiles.h"
 #include "ServiceWorld.h"
+#include "base/ZRSingleton.h"
 #include "service/MCRunChecker.h"
 #include "service/ResourcePack.h"
 
@@ -15,6 +20,37 @@ using tomel_test::MakePack;
 using tomel_test::MakeZip;
 using tomel_test::ReadFile;
 using tomel_test::WriteFile;
+
+// A port that takes connections and never answers.
+int SilentPort() {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listener, 4) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
+// The program keeps its checker until it exits, often with the check still
+// running (a second copy ends at once). The exit must not reach the request
+// manager after its destruction (the sanitizers' build reports it).
+TEST(PackCheckAtExit, ACheckStillRunningEndsWithTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int port = SilentPort();
+            setenv("TOMEL_SERVICE_API_BASE", ("https://127.0.0.1:" + std::to_string(port)).c_str(),
+                   1);
+            ZRSingleton<MCRunChecker>::Instance().CheckResourcePack();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::exit(port != 0 && ZRSingleton<MCRunChecker>::Instance().IsRunning() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // The pack upgrade through the stand-in service: the installed pack lives in
 // a folder of the test.

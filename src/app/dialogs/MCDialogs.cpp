@@ -58,10 +58,18 @@ void MCQuitDownloadTipWnd::Notify(ZRNotifyMsg& msg) {
     }
 }
 
-bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text) {
+void MCMsgDlg::ShowWarningIcon() {
+    if (ZRControl* icon = paintManager.FindControlByName(L"icon")) {
+        icon->SetAttribute(L"bknormalimage", L"res='421' restype='PNG'");
+    }
+}
+
+bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text,
+                    bool warning) {
     MCMsgDlg dialog;
     if (!dialog.CreateOver(owner)) return false;
     if (!title.empty()) dialog.SetTitle(title);
+    if (warning) dialog.ShowWarningIcon();
     dialog.SetText(text);
     dialog.ShowModal();
     return dialog.ok;

@@ -17,12 +17,17 @@ public:
 
     void SetTitle(const std::wstring& text) { SetControlText(104, text); }
     void SetText(const std::wstring& text) { SetControlText(101, text); }
+    // The warning sign in place of the question mark, for a message that
+    // reports a failure.
+    void ShowWarningIcon();
 
     bool ok = false;
 };
 
 // Runs the message box modal over `owner`: the layout's title ("提示") when
-// `title` is empty. True when the user chose OK.
-bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text);
+// `title` is empty; with the warning sign for a failure. True when the user
+// chose OK.
+bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text,
+                    bool warning = false);
 
 }  // namespace Korvane

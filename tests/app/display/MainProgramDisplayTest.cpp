@@ -111,14 +111,19 @@ std::string RunCommand(const std::string& command) {
 }
 
 // Answers the message box the program shows (title "Vellora", 391 x 174)
-// with a click on OK (true) or Cancel. False when no box comes up.
-bool AnswerMessageBox(bool ok, int seconds) {
+// with a click on OK (true) or Cancel, after a screenshot into `shot` when
+// one is named. False when no box comes up.
+bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {}) {
     const std::string box = RunCommand("timeout " + std::to_string(seconds) +
                                        " xdotool search --sync --onlyvisible --name '^Vellora$' "
                                        "2>/dev/null | head -1");
     const std::string window = box.substr(0, box.find('\n'));
     if (window.empty()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    if (!shot.empty()) {
+        fs::create_directories(TOMEL_ARTEFACTS_DIR);
+        RunCommand("import -window " + window + " '" + TOMEL_ARTEFACTS_DIR + "/" + shot + "' 2>&1");
+    }
     // The footer's buttons, 80 x 32, end 16 pixels from the right edge.
     const std::string x = ok ? "247" : "335";
     RunCommand("xdotool mousemove --window " + window + " " + x + " 146 2>&1");
@@ -242,7 +247,7 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
 
     for (const bool ok : {false, true}) {
         Program run({}, folder / "run.txt", (program / "tomel").string());
-        EXPECT_TRUE(AnswerMessageBox(ok, 20)) << ok;
+        EXPECT_TRUE(AnswerMessageBox(ok, 20, ok ? "install-failure.png" : "")) << ok;
         EXPECT_EQ(run.Wait(20), 255) << ok;
         EXPECT_NE(ReadFile(folder / "run.txt").find("核心文件丢失"), std::string::npos)
             << ReadFile(folder / "run.txt");
