@@ -1,5 +1,6 @@
 #include "export/EpubPages.h"
 
+#include "base/MarkupText.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "export/HtmlToText.h"
@@ -9,32 +10,12 @@ namespace Korvane {
 
 namespace {
 
-wchar_t LowerAscii(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v';
-}
-
 // White space of any script at the ends of a line (the ideographic space
 // that indents Chinese paragraphs included).
 bool IsLineSpace(wchar_t c) {
-    return IsBlank(c) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
-bool IsWordChar(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-           c == L'_';
-}
-
-bool HasWordAt(std::wstring_view text, size_t pos, std::wstring_view word) {
-    if (pos + word.size() > text.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (LowerAscii(text[pos + i]) != word[i]) return false;
-    }
-    return true;
+    return IsAsciiSpace(c) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 bool IsPlainName(const std::wstring& name) {
@@ -75,17 +56,17 @@ std::wstring ImageSource(std::wstring_view tag) {
     size_t i = 0;
     while (i < tag.size()) {
         // Attribute name.
-        while (i < tag.size() && (IsBlank(tag[i]) || tag[i] == L'/')) ++i;
+        while (i < tag.size() && (IsAsciiSpace(tag[i]) || tag[i] == L'/')) ++i;
         const size_t nameStart = i;
-        while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != L'=' && tag[i] != L'/') ++i;
+        while (i < tag.size() && !IsAsciiSpace(tag[i]) && tag[i] != L'=' && tag[i] != L'/') ++i;
         const std::wstring_view name = tag.substr(nameStart, i - nameStart);
-        while (i < tag.size() && IsBlank(tag[i])) ++i;
+        while (i < tag.size() && IsAsciiSpace(tag[i])) ++i;
         if (i >= tag.size() || tag[i] != L'=') {
             if (i == nameStart) ++i;
             continue;
         }
         ++i;
-        while (i < tag.size() && IsBlank(tag[i])) ++i;
+        while (i < tag.size() && IsAsciiSpace(tag[i])) ++i;
         std::wstring value;
         if (i < tag.size() && (tag[i] == L'"' || tag[i] == L'\'')) {
             const wchar_t quote = tag[i++];
@@ -95,7 +76,7 @@ std::wstring ImageSource(std::wstring_view tag) {
             i = end == std::wstring_view::npos ? tag.size() : end + 1;
         } else {
             const size_t start = i;
-            while (i < tag.size() && !IsBlank(tag[i])) ++i;
+            while (i < tag.size() && !IsAsciiSpace(tag[i])) ++i;
             value.assign(tag.substr(start, i - start));
         }
         if (name.size() == 3 && HasWordAt(name, 0, L"src")) {
@@ -144,7 +125,7 @@ std::wstring BuildChapterBody(const std::wstring& html,
         if (lt == std::wstring::npos) break;
         pos = lt + 1;
         if (!HasWordAt(html, lt + 1, L"img") ||
-            (lt + 4 < html.size() && IsWordChar(html[lt + 4]))) {
+            (lt + 4 < html.size() && IsAsciiWordChar(html[lt + 4]))) {
             continue;
         }
         const size_t gt = html.find_first_of(L"<>", lt + 4);

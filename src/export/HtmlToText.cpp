@@ -2,34 +2,13 @@
 
 #include <array>
 
+#include "base/MarkupText.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 
 namespace Korvane {
 
 namespace {
-
-wchar_t LowerAscii(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool IsWordChar(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-           c == L'_';
-}
-
-bool IsAsciiSpace(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f';
-}
-
-// True when text at pos starts with word (lower-case ASCII), ignoring case.
-bool HasWordAt(const std::wstring& text, size_t pos, std::wstring_view word) {
-    if (pos + word.size() > text.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (LowerAscii(text[pos + i]) != word[i]) return false;
-    }
-    return true;
-}
 
 // After "<" or "</" at nameAt: one of the format tags. The names match as
 // prefixes ("li" also takes "link"), except "b", which must end there.
@@ -40,7 +19,26 @@ bool IsFormatTagName(const std::wstring& text, size_t nameAt) {
         if (HasWordAt(text, nameAt, name)) return true;
     }
     return HasWordAt(text, nameAt, L"b") &&
-           (nameAt + 1 >= text.size() || !IsWordChar(text[nameAt + 1]));
+           (nameAt + 1 >= text.size() || !IsAsciiWordChar(text[nameAt + 1]));
+}
+
+// Removes every span from an `open` marker up to and including the next
+// `close` marker after it; an unclosed span stays.
+std::wstring RemoveSpans(const std::wstring& text, std::wstring_view open,
+                         std::wstring_view close) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    for (;;) {
+        const size_t first = text.find(open, pos);
+        if (first == std::wstring::npos) break;
+        const size_t last = text.find(close, first + open.size());
+        if (last == std::wstring::npos) break;
+        out.append(text, pos, first - pos);
+        pos = last + close.size();
+    }
+    out.append(text, pos, std::wstring::npos);
+    return out;
 }
 
 void AppendUnit(std::wstring& out, unsigned long code) {
@@ -50,19 +48,7 @@ void AppendUnit(std::wstring& out, unsigned long code) {
 }  // namespace
 
 std::wstring RemoveHtmlComments(const std::wstring& html) {
-    std::wstring out;
-    out.reserve(html.size());
-    size_t pos = 0;
-    for (;;) {
-        const size_t open = html.find(L"<!--", pos);
-        if (open == std::wstring::npos) break;
-        const size_t close = html.find(L"-->", open + 4);
-        if (close == std::wstring::npos) break;
-        out.append(html, pos, open - pos);
-        pos = close + 3;
-    }
-    out.append(html, pos, std::wstring::npos);
-    return out;
+    return RemoveSpans(html, L"<!--", L"-->");
 }
 
 std::wstring DecodeNumericEntities(const std::wstring& text) {
@@ -128,19 +114,7 @@ std::wstring StripFormatTagsWide(const std::wstring& html) {
     }
     tagless.append(html, pos, std::wstring::npos);
 
-    std::wstring out;
-    out.reserve(tagless.size());
-    pos = 0;
-    for (;;) {
-        const size_t open = tagless.find(L"<!", pos);
-        if (open == std::wstring::npos) break;
-        const size_t close = tagless.find(L"->", open + 2);
-        if (close == std::wstring::npos) break;
-        out.append(tagless, pos, open - pos);
-        pos = close + 2;
-    }
-    out.append(tagless, pos, std::wstring::npos);
-    return out;
+    return RemoveSpans(tagless, L"<!", L"->");
 }
 
 std::wstring BreakTagsToLines(const std::wstring& text) {

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include "base/MarkupText.h"
 #include "base/Strings.h"
 
 namespace Korvane {
@@ -32,27 +33,7 @@ std::string XmlUtf8(std::wstring_view text) {
 }
 
 std::wstring XmlEscape(std::wstring_view text) {
-    std::wstring out;
-    out.reserve(text.size() + text.size() / 8);
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            case L'"':
-                out += L"&quot;";
-                break;
-            default:
-                if (IsXmlChar(c)) out += c;
-        }
-    }
-    return out;
+    return EscapeMarkup(XmlCharactersOnly(text), MarkupQuotes::Double);
 }
 
 tinyxml2::XMLElement* FindChildElement(const std::wstring& parentName,

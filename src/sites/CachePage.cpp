@@ -3,6 +3,7 @@
 #include <cwctype>
 #include <mutex>
 
+#include "base/MarkupText.h"
 #include "base/Strings.h"
 #include "base/ZRResource.h"
 
@@ -14,17 +15,6 @@ constexpr unsigned kPageTemplateId = 602;
 
 bool IsBlank(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f';
-}
-
-wchar_t Lower(wchar_t c) {
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
-bool StartsWithNoCase(const std::wstring& text, size_t pos, const wchar_t* word) {
-    for (size_t i = 0; word[i]; ++i) {
-        if (pos + i >= text.size() || Lower(text[pos + i]) != word[i]) return false;
-    }
-    return true;
 }
 
 bool IsNameChar(wchar_t c) {
@@ -46,8 +36,9 @@ std::wstring NormaliseAddress(const std::wstring& value) {
             size_t digits = 0;
             while (j < value.size() && digits < 8 && std::iswxdigit(value[j]) &&
                    (hex || std::iswdigit(value[j]))) {
-                code = code * (hex ? 16 : 10) +
-                       (std::iswdigit(value[j]) ? value[j] - L'0' : (Lower(value[j]) - L'a' + 10));
+                code = code * (hex ? 16 : 10) + (std::iswdigit(value[j])
+                                                     ? value[j] - L'0'
+                                                     : (LowerAscii(value[j]) - L'a' + 10));
                 ++j;
                 ++digits;
             }
@@ -58,7 +49,7 @@ std::wstring NormaliseAddress(const std::wstring& value) {
             }
         }
         if (c <= 0x20 || c == 0x7f) continue;
-        out += Lower(c);
+        out += LowerAscii(c);
     }
     return out;
 }
@@ -113,7 +104,7 @@ std::wstring CleanTag(const std::wstring& tag) {
             i = afterName;
         }
         std::wstring lower;
-        for (wchar_t c : name) lower += Lower(c);
+        for (wchar_t c : name) lower += LowerAscii(c);
         if (lower.size() > 2 && lower.compare(0, 2, L"on") == 0) continue;
         // A whole document, scripts included, in the page's own origin.
         if (lower == L"srcdoc") continue;
@@ -209,30 +200,7 @@ std::wstring FillTemplateFields(const std::wstring& templ,
 }
 
 std::wstring HtmlEscape(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            case L'"':
-                out += L"&quot;";
-                break;
-            case L'\'':
-                out += L"&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return EscapeMarkup(text, MarkupQuotes::DoubleAndSingle);
 }
 
 std::wstring JsStringEscape(const std::wstring& text) {
@@ -289,7 +257,7 @@ std::wstring SanitizeChapterHtml(const std::wstring& html) {
             out += HtmlEscape(html.substr(lt));
             break;
         }
-        bool script = StartsWithNoCase(html, nameAt, L"script") &&
+        bool script = HasWordAt(html, nameAt, L"script") &&
                       (nameAt + 6 >= html.size() || !IsNameChar(html[nameAt + 6]));
         if (script && !closing) {
             // Drop the element up to and including its end tag.
@@ -300,7 +268,7 @@ std::wstring SanitizeChapterHtml(const std::wstring& html) {
                     end = html.size();
                     break;
                 }
-                if (StartsWithNoCase(html, candidate + 2, L"script")) {
+                if (HasWordAt(html, candidate + 2, L"script")) {
                     size_t close = html.find(L'>', candidate);
                     end = close == std::wstring::npos ? html.size() : close + 1;
                     break;

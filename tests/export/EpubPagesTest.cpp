@@ -124,5 +124,14 @@ TEST(XmlFunctions, ElementsAreFoundAddedAndFilled) {
               "&amp; \xF0\x9F\x98\x80</text></item></manifest></package><top/>");
 }
 
+TEST(XmlFunctions, EscapeKeepsApostrophesAndDropsWhatXmlCannotCarry) {
+    const std::wstring forbidden = {L'a', 0x01, 0x0B, 0xFFFE, 0xFFFF, static_cast<wchar_t>(0xD800),
+                                    L'b'};
+    EXPECT_EQ(XmlEscape(L"<a href=\"x\">Tom & 'Jerry'</a>"),
+              L"&lt;a href=&quot;x&quot;&gt;Tom &amp; 'Jerry'&lt;/a&gt;");
+    EXPECT_EQ(XmlEscape(forbidden), L"ab");
+    EXPECT_EQ(XmlEscape(L"\t\n\r星\U0001F600"), L"\t\n\r星\U0001F600");
+}
+
 }  // namespace
 }  // namespace Korvane
