@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ExportTestWorld.h"
+#include "ExportWindowFixture.h"
 #include "app/export/MCExportWnd.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Window.h"
@@ -25,25 +26,8 @@ namespace {
 namespace p = platform;
 namespace fs = std::filesystem;
 using namespace exporttest;
-using Clock = std::chrono::steady_clock;
-
-void Pump() {
-    p::Msg msg;
-    for (int guard = 0; guard < 10000 && p::PeekMessage(&msg, true); ++guard) {
-        if (!ZRPaintManager::TranslateMessage(msg)) p::DispatchMessage(msg);
-    }
-}
-
-// Pumps messages until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        Pump();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+using exportwindowtest::Pump;
+using exportwindowtest::PumpUntil;
 
 // A book of `count` chapters, every one in the cache, so the downloader has
 // nothing to fetch.
@@ -72,58 +56,11 @@ std::vector<std::string> FilesIn(const std::wstring& folder) {
     return names;
 }
 
-class ExportWindowTest : public ::testing::Test {
+class ExportWindowTest : public exportwindowtest::ExportWindowFixture {
 protected:
-    void SetUp() override {
-        World();
-        if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+    static MCExportWnd* Open(const std::string& storyId) {
+        return ExportWindowFixture::Open(W(storyId));
     }
-    void TearDown() override {
-        while (!GetExportWindows().empty()) {
-            p::DestroyWindow(GetExportWindows().back()->GetHWND());
-            Pump();
-        }
-        Pump();
-        p::ShutdownWindowSystem();
-    }
-
-    // Opens the window of the book and waits for its first paint.
-    MCExportWnd* Open(const std::string& storyId) {
-        const size_t before = GetExportWindows().size();
-        OpenExportWindow(W(storyId), L"hand", nullptr);
-        if (GetExportWindows().size() != before + 1) return nullptr;
-        MCExportWnd* window = GetExportWindows().back();
-        PumpUntil([&] {
-            ZRControl* edit = window->paintManager.FindControlById(kIdExportFolderEdit);
-            return edit && !edit->GetText().empty();
-        });
-        return window;
-    }
-    static ZRControl* Id(MCExportWnd* window, int id) {
-        return window->paintManager.FindControlById(id);
-    }
-    // A click of the mouse in the middle of the control.
-    static void Click(MCExportWnd* window, int id) {
-        ZRControl* control = Id(window, id);
-        ASSERT_NE(control, nullptr) << id;
-        const ZRRect r = control->GetPos();
-        const p::LParam at = ((r.left + r.right) / 2) | (((r.top + r.bottom) / 2) << 16);
-        p::SendMessage(window->GetHWND(), p::WM_MOUSEMOVE, 0, at);
-        p::SendMessage(window->GetHWND(), p::WM_LBUTTONDOWN, p::MK_LBUTTON, at);
-        p::SendMessage(window->GetHWND(), p::WM_LBUTTONUP, 0, at);
-        Pump();
-    }
-    // After the window has painted what changed.
-    static void Screenshot(const std::string& name) {
-        for (int i = 0; i < 20; ++i) {
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        fs::create_directories(TOMEL_ARTEFACTS_DIR);
-        RunCommand("import -window root " + Quote(std::string(TOMEL_ARTEFACTS_DIR) + "/" + name) +
-                   " 2>&1");
-    }
-    static bool Finished(MCExportWnd* window) { return Id(window, kIdExportDone)->IsVisible(); }
 };
 
 TEST_F(ExportWindowTest, ExportsTheBookFromTheChosenChapterWithItsProgressShown) {

@@ -3,13 +3,11 @@
 // book to the end.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "ExportTestWorld.h"
+#include "ExportWindowFixture.h"
 #include "app/export/MCExportWnd.h"
 #include "platform/gui/Window.h"
 #include "ui/controls/ZRCombo.h"
@@ -21,30 +19,13 @@ namespace {
 namespace p = platform;
 namespace fs = std::filesystem;
 using namespace exporttest;
-using Clock = std::chrono::steady_clock;
+using exportwindowtest::PumpUntil;
 
-void Pump() {
-    p::Msg msg;
-    for (int guard = 0; guard < 10000 && p::PeekMessage(&msg, true); ++guard) {
-        if (!ZRPaintManager::TranslateMessage(msg)) p::DispatchMessage(msg);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        Pump();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-class ReaderExportWindowTest : public ::testing::Test {
+class ReaderExportWindowTest : public exportwindowtest::ExportWindowFixture {
 protected:
     void SetUp() override {
-        World();
-        if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        ExportWindowFixture::SetUp();
+        if (IsSkipped()) return;
         BookSpec book;
         book.siteId = "hand";
         book.storyId = "rdr1";
@@ -55,36 +36,7 @@ protected:
         }
         AddBook(book);
     }
-    void TearDown() override {
-        while (!GetExportWindows().empty()) {
-            p::DestroyWindow(GetExportWindows().back()->GetHWND());
-            Pump();
-        }
-        p::ShutdownWindowSystem();
-    }
-    MCExportWnd* Open() {
-        OpenExportWindow(L"rdr1", L"hand", nullptr, kReaderExportLayout);
-        if (GetExportWindows().empty()) return nullptr;
-        MCExportWnd* window = GetExportWindows().back();
-        PumpUntil([&] {
-            ZRControl* edit = Id(window, kIdExportFolderEdit);
-            return edit && !edit->GetText().empty();
-        });
-        return window;
-    }
-    static ZRControl* Id(MCExportWnd* window, int id) {
-        return window->paintManager.FindControlById(id);
-    }
-    static void Click(MCExportWnd* window, int id) {
-        ZRControl* control = Id(window, id);
-        ASSERT_NE(control, nullptr) << id;
-        const ZRRect r = control->GetPos();
-        const p::LParam at = ((r.left + r.right) / 2) | (((r.top + r.bottom) / 2) << 16);
-        p::SendMessage(window->GetHWND(), p::WM_MOUSEMOVE, 0, at);
-        p::SendMessage(window->GetHWND(), p::WM_LBUTTONDOWN, p::MK_LBUTTON, at);
-        p::SendMessage(window->GetHWND(), p::WM_LBUTTONUP, 0, at);
-        Pump();
-    }
+    static MCExportWnd* Open() { return ExportWindowFixture::Open(L"rdr1", kReaderExportLayout); }
 };
 
 TEST_F(ReaderExportWindowTest, TheReadersLayoutSwapsTheCaptionIdsAndExports) {
@@ -107,13 +59,7 @@ TEST_F(ReaderExportWindowTest, TheReadersLayoutSwapsTheCaptionIdsAndExports) {
     Id(window, kIdExportFolderEdit)->SetText(folder);
     Click(window, kIdExportNext);
     ASSERT_TRUE(PumpUntil([&] { return Id(window, kIdExportDone)->IsVisible(); }));
-    for (int i = 0; i < 20; ++i) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    fs::create_directories(TOMEL_ARTEFACTS_DIR);
-    RunCommand("import -window root " +
-               Quote(std::string(TOMEL_ARTEFACTS_DIR) + "/reader-export-result.png") + " 2>&1");
+    Screenshot("reader-export-result.png");
     EXPECT_EQ(Id(window, kIdExportResultPath)->GetText(), folder + L"读者导出.txt");
     EXPECT_TRUE(fs::exists(U(folder + L"读者导出.txt")));
 
