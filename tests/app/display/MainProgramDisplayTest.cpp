@@ -124,11 +124,21 @@ bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {}) {
         fs::create_directories(TOMEL_ARTEFACTS_DIR);
         RunCommand("import -window " + window + " '" + TOMEL_ARTEFACTS_DIR + "/" + shot + "' 2>&1");
     }
-    // The footer's buttons, 80 x 32, end 16 pixels from the right edge.
+    // The footer's buttons, 80 x 32, end 16 pixels from the right edge. A
+    // click that comes before the box takes input is given again.
     const std::string x = ok ? "247" : "335";
-    RunCommand("xdotool mousemove --window " + window + " " + x + " 146 2>&1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RunCommand("xdotool click 1 2>&1");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RunCommand("xdotool mousemove --window " + window + " " + x + " 146 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunCommand("xdotool click 1 2>&1");
+        const auto deadline = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < deadline) {
+            if (RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null")
+                    .find(window) == std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     return true;
 }
 
