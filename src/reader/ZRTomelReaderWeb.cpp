@@ -88,11 +88,13 @@ std::wstring FormatPageZoom(int zoom) {
 
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
     Zoom = Db().GetContentPageZoom();
+    LocalTemplate = LoadLocalPageTemplate();
     StoryReader.SetOwner(this);
 }
 
 ZRTomelReaderWeb::~ZRTomelReaderWeb() {
     *alive_ = false;
+    UnsubclassBrowserWindow();
     Claims().CancelWaits(this);
     StopDownload();
 }
@@ -126,13 +128,17 @@ void ZRTomelReaderWeb::PollScroll() {
     // The page's scroll position is read through a page function; the last
     // answer is what a saved reading position records. A position waiting to
     // be restored is not overwritten by the page before it.
-    if (RestoreScroll || LocalFileMode || ChapterID.empty() || !Shows(L"content.html")) return;
+    if (RestoreScroll) return;
+    if (LocalFileMode ? !Shows(L"Content_Local.html")
+                      : ChapterID.empty() || !Shows(L"content.html"))
+        return;
     std::weak_ptr<bool> alive = alive_;
-    const std::wstring chapter = ChapterID;
+    const std::wstring shown = LocalFileMode ? LocalFilePath : ChapterID;
     ZRWebBrowser::CallScriptFunction(
-        L"getScrollPosition", {}, [this, alive, chapter](std::int32_t hr, const ZRScriptValue& v) {
+        L"getScrollPosition", {}, [this, alive, shown](std::int32_t hr, const ZRScriptValue& v) {
             auto live = alive.lock();
-            if (!live || !*live || hr != UI_S_OK || chapter != ChapterID || RestoreScroll) return;
+            if (!live || !*live || hr != UI_S_OK || RestoreScroll) return;
+            if (shown != (LocalFileMode ? LocalFilePath : ChapterID)) return;
             const std::wstring text = v.AsText();
             const size_t comma = text.find(L',');
             if (comma == std::wstring::npos) return;
@@ -456,6 +462,7 @@ void ZRTomelReaderWeb::NavigateNow(const std::wstring& path) {
 }
 
 void ZRTomelReaderWeb::OnDocumentReady() {
+    if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
     if (Shows(L"content.html")) {
         if (LoadingShown)
             CallPage(L"loading", {L"数据加载中..."});
@@ -493,7 +500,10 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
 // ---------------------------------------------------------------- position
 
 void ZRTomelReaderWeb::LoadReadingPosition() {
-    if (LocalFileMode) return;
+    if (LocalFileMode) {
+        LoadLocalPosition();
+        return;
+    }
     MCReadRecord record;
     Db().GetHistoryBook(SiteID, StoryID, record);
     ReadChapterID = record.ReadChapterID;
@@ -502,7 +512,11 @@ void ZRTomelReaderWeb::LoadReadingPosition() {
 }
 
 void ZRTomelReaderWeb::SaveReadingPosition() {
-    if (LocalFileMode || ChapterID.empty()) return;
+    if (LocalFileMode) {
+        SaveLocalPosition();
+        return;
+    }
+    if (ChapterID.empty()) return;
     MCBookRecord before;
     Db().GetBook(SiteID, StoryID, before);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -518,7 +532,8 @@ void ZRTomelReaderWeb::SaveReadingPosition() {
 }
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
-    if (!ChapterID.empty() && Shows(L"content.html")) SaveReadingPosition();
+    if (LocalFileMode ? Shows(L"Content_Local.html") : !ChapterID.empty() && Shows(L"content.html"))
+        SaveReadingPosition();
 }
 
 // ---------------------------------------------------------------- fetcher

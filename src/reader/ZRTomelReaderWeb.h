@@ -91,6 +91,33 @@ public:
     void SetContentWidth(const std::wstring& value);
     void SetMuluShow(const std::wstring& value);
     void Sort();
+    // ---- keys, zoom and automatic scrolling
+    // Puts the view's procedure in front of the browser window's.
+    bool SubclassBrowserWindow(platform::HWindow window);
+    void UnsubclassBrowserWindow();
+    static LResult BrowserWindowProc(platform::HWindow hwnd, std::uint32_t message, WParam wParam,
+                                     LParam lParam);
+    // What the view does with a message of the browser window before the
+    // window's own procedure gets it.
+    void OnBrowserMessage(std::uint32_t message, WParam wParam, LParam lParam);
+    // Sets the page's zoom to `Zoom`, stores it when the page took it, and
+    // tells the owner.
+    void ApplyZoom();
+
+    // ---- local files
+    void ReadLocalFile(const std::wstring& path);
+    void BuildLocalPage();
+    // Writes the page as "Content_Local.html" into the folder; the path, or
+    // empty when the file cannot be written.
+    static std::wstring WriteLocalPage(const std::wstring& folder, const std::wstring& page);
+    // The local file's place in the scroll file, read into and written from
+    // HScroll and VScroll.
+    void LoadLocalPosition();
+    void SaveLocalPosition();
+    // The reading settings handed to the local page's functions.
+    void ApplyLocalSettings();
+    void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
+
     // Calls a page function; `texts` in the order the page receives them.
     void CallPage(const std::wstring& name, std::vector<std::wstring> texts);
 
@@ -120,6 +147,7 @@ public:
     bool AutoScroll = false;
     bool LoadingShown = false;
     bool ListMode = false;
+    platform::WindowProc SavedWndProc = nullptr;
     ITomelReaderWeb* Owner = nullptr;
 
 protected:
@@ -138,11 +166,15 @@ private:
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    platform::HWindow subclassed_ = nullptr;
     std::mutex fileMutex_;
     std::wstring claimedPath_;  // the chapter file the fetcher is writing
     std::mutex textsMutex_;
     std::wstring failName_, failAuthor_;  // for the error page (request thread)
 };
+
+// The local reading page template (HTML 605) as text; empty without it.
+std::wstring LoadLocalPageTemplate();
 
 // The zoom factor of a zoom step as the chapter page receives it: step / 100
 // + 1 with six decimals and always a '.'.

@@ -294,7 +294,9 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
 
 void ZRTomelReaderWeb::SetSpeed(const std::wstring& value) {
     Db().SetSpeed(value);
-    CallPage(L"changeSpeed", {});
+    // The local page has no bridge to read the speed from.
+    CallPage(L"changeSpeed",
+             LocalFileMode ? std::vector<std::wstring>{value} : std::vector<std::wstring>{});
 }
 void ZRTomelReaderWeb::SetScrollPageWaitTime(const std::wstring& value) {
     Db().SetScrollPageWaitTime(value);

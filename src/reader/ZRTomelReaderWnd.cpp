@@ -673,6 +673,8 @@ void ZRTomelReaderWnd::ChangeSource() {
 void ZRTomelReaderWnd::ToggleFullScreen() {
     if (!View) return;
     View->CallPage(InFullScreen ? L"quitFullScreen" : L"fullScreen", {});
+    // The local page cannot answer through the bridge.
+    if (View->LocalFileMode) SetFullScreen(!InFullScreen);
 }
 
 void ZRTomelReaderWnd::SetFullScreen(bool on) {

@@ -116,6 +116,8 @@ public:
         g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
         g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
         g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+        g_signal_connect(view_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+        g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
 
         const std::string script = MakeBridgeScript(key_);
         WebKitUserScript* us =
@@ -285,7 +287,61 @@ public:
         Reply(request, EncodeBridgeError(message));
     }
 
+    // The window the view fills; pointer input is reported to it.
+    void SetHost(HWindow host) { host_ = host; }
+
 private:
+    // The page handles the pointer itself; the host window is told of left
+    // clicks, double clicks and wheel turns as window messages, as a window
+    // of its own would be, and the page still gets them.
+    static WParam KeysOf(guint state) {
+        WParam keys = 0;
+        if (state & GDK_CONTROL_MASK) {
+            keys |= MK_CONTROL;
+        }
+        if (state & GDK_SHIFT_MASK) {
+            keys |= MK_SHIFT;
+        }
+        if (state & GDK_BUTTON1_MASK) {
+            keys |= MK_LBUTTON;
+        }
+        return keys;
+    }
+    static gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        if (!v->host_ || e->button != 1) {
+            return FALSE;
+        }
+        const LParam at = MakeLParam(static_cast<int>(e->x), static_cast<int>(e->y));
+        if (e->type == GDK_BUTTON_PRESS) {
+            PostMessage(v->host_, WM_LBUTTONDOWN, KeysOf(e->state) | MK_LBUTTON, at);
+        } else if (e->type == GDK_2BUTTON_PRESS) {
+            PostMessage(v->host_, WM_LBUTTONDBLCLK, KeysOf(e->state) | MK_LBUTTON, at);
+        }
+        return FALSE;
+    }
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        if (!v->host_) {
+            return FALSE;
+        }
+        int delta = 0;
+        if (e->direction == GDK_SCROLL_UP) {
+            delta = WHEEL_DELTA;
+        } else if (e->direction == GDK_SCROLL_DOWN) {
+            delta = -WHEEL_DELTA;
+        } else if (e->direction == GDK_SCROLL_SMOOTH && e->delta_y != 0) {
+            delta = e->delta_y < 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+        }
+        if (delta == 0) {
+            return FALSE;
+        }
+        const WParam keys = KeysOf(e->state);
+        PostMessage(v->host_, WM_MOUSEWHEEL, MakeWParam(static_cast<int>(keys), delta),
+                    MakeLParam(static_cast<int>(e->x_root), static_cast<int>(e->y_root)));
+        return FALSE;
+    }
+
     static void OnDestroy(GtkWidget*, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         g_signal_handlers_disconnect_by_data(v->view_, v);
@@ -498,6 +554,7 @@ private:
     }
 
     WebKitWebView* view_;
+    HWindow host_ = nullptr;
     WebKitUserContentManager* content_;
     WebKitUserStyleSheet* noScroll_ = nullptr;
     WebViewOptions options_;
@@ -582,6 +639,7 @@ std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& opt
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     auto view = std::make_unique<WebKitView>(WEBKIT_WEB_VIEW(widget), content, options);
+    view->SetHost(host);
     g_object_unref(content);
     if (!AttachNativeWidget(host, widget)) {
         view.reset();

@@ -9,6 +9,11 @@
 // shows, and only when that page is trusted (BridgeTrust.h); any other call
 // throws in the page.
 //
+// The host window is told of the pointer input the page gets: left button
+// presses and double clicks (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK) and wheel
+// turns (WM_MOUSEWHEEL, with MK_CONTROL while Ctrl is down) are posted to it.
+// Keys reach it as the window system's key messages.
+//
 // UI thread only.
 #pragma once
 

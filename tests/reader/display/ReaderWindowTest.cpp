@@ -3,10 +3,14 @@
 // its reading view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/link/MCLinkNames.h"
 #include "base/Paths.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
@@ -64,6 +68,43 @@ protected:
         const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
         testsupport::RunCommand("import -window root " + std::string(out ? out : "/tmp") + "/" +
                                 name + ".png 2>/dev/null");
+    }
+    // Runs script text in the page through its global eval and gives the
+    // value as text.
+    std::wstring Eval(const std::wstring& script) {
+        bool done = false;
+        std::wstring value;
+        wnd->View->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
+            value = v.AsText();
+            done = true;
+        });
+        PumpUntil([&] { return done; }, 5000);
+        return value;
+    }
+    bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
+        return PumpUntil(
+            [&] {
+                return wnd->View->GetLocationUrl().find(page) != std::wstring::npos &&
+                       Eval(ready) == L"true";
+            },
+            15000, 50);
+    }
+    // Opens a cached chapter and waits until the page shows it.
+    void ShowChapter(const std::wstring& chapter) {
+        testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
+        wnd->SiteID = kSite;
+        wnd->StoryID = kBook;
+        wnd->SetListMode(false);
+        wnd->View->PreferCache = true;
+        wnd->View->OpenChapter(kSite, kBook, chapter);
+        ASSERT_TRUE(
+            WaitForPage(L"content.html",
+                        L"document.getElementById('text').textContent == '正文 " + chapter + L"'"));
+        ASSERT_TRUE(PumpUntil([&] { return wnd->View->SavedWndProc != nullptr; }, 5000));
+    }
+    // A message to the browser window, as the window system gives it.
+    void ToBrowser(std::uint32_t message, platform::WParam w, platform::LParam l = 0) {
+        platform::SendMessage(wnd->View->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd->paintManager.FindControlById(id); }
     void Send(std::uint32_t message, platform::WParam w, platform::LParam l) {
@@ -280,6 +321,124 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     wnd->View->ChapterID = L"none";
     wnd->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, before);
+}
+
+TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
+    ShowChapter(L"1");
+    const platform::WParam up = platform::MakeWParam(platform::MK_CONTROL, platform::WHEEL_DELTA);
+    const platform::WParam down =
+        platform::MakeWParam(platform::MK_CONTROL, -platform::WHEEL_DELTA);
+    struct Case {
+        int from;
+        platform::WParam wheel;
+        int to;
+    };
+    const Case cases[] = {{0, up, 10},      {990, up, 1000},  {1000, up, 1000},
+                          {-70, down, -80}, {-80, down, -80}, {20, down, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        wnd->View->Zoom = c.from;
+        ToBrowser(platform::WM_MOUSEWHEEL, c.wheel);
+        EXPECT_EQ(wnd->View->Zoom, c.to);
+    }
+    // The page took the last one and it is stored; the notice shows.
+    EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 10; }, 5000));
+    EXPECT_EQ(Eval(L"document.body.style.zoom"), L"1.1");
+    EXPECT_TRUE(Control(127)->IsVisible());
+    // Without Ctrl the wheel only scrolls.
+    ToBrowser(platform::WM_MOUSEWHEEL, platform::MakeWParam(0, platform::WHEEL_DELTA));
+    EXPECT_EQ(wnd->View->Zoom, 10);
+
+    // Ctrl+0 from the keyboard sets the zoom back.
+    wnd->View->SetFocus();
+    testsupport::Idle(200);
+    testsupport::Xdo("key ctrl+0");
+    EXPECT_TRUE(PumpUntil([&] { return wnd->View->Zoom == 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 0; }, 5000));
+    EXPECT_FALSE(Control(127)->IsVisible());
+}
+
+TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
+    ShowChapter(L"2");
+    Screenshot("reader-window-chapter");
+    // Arrow keys turn the page, Enter opens the contents.
+    ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
+    EXPECT_EQ(wnd->View->ChapterID, L"3");
+    ToBrowser(platform::WM_KEYUP, platform::VK_LEFT);
+    EXPECT_EQ(wnd->View->ChapterID, L"2");
+
+    // A double click starts automatic scrolling, a click stops it; the real
+    // pointer reaches the view through the page.
+    const ZRRect r = wnd->View->GetPos();
+    platform::Rect window_rect;
+    platform::GetWindowRect(window, &window_rect);
+    const int x = window_rect.left + (r.left + r.right) / 2;
+    const int y = window_rect.top + (r.top + r.bottom) / 2;
+    testsupport::Xdo(testsupport::At(x, y) + " click --repeat 2 --delay 80 1");
+    EXPECT_TRUE(PumpUntil([&] { return wnd->View->AutoScroll; }, 5000));
+    testsupport::Idle(600);
+    testsupport::Xdo("click 1");
+    EXPECT_TRUE(PumpUntil([&] { return !wnd->View->AutoScroll; }, 5000));
+
+    // F11 from the page goes to the window: full screen through the page and
+    // back with Esc.
+    ToBrowser(platform::WM_KEYDOWN, platform::VK_F1 + 10);
+    EXPECT_TRUE(PumpUntil([&] { return wnd->InFullScreen; }, 5000));
+    ToBrowser(platform::WM_KEYDOWN, platform::VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !wnd->InFullScreen; }, 5000));
+
+    ToBrowser(platform::WM_KEYUP, platform::VK_RETURN);
+    EXPECT_TRUE(wnd->View->ListMode);
+    EXPECT_TRUE(wnd->View->ChapterID.empty());
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    // On the contents the arrows do nothing.
+    ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
+    EXPECT_TRUE(wnd->View->ChapterID.empty());
+}
+
+TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::U(GetDataFolder())) / "本地";
+    fs::create_directories(folder);
+    std::string body =
+        "\xEF\xBB\xBF第一行\r\n<b>不是粗体</b> & <script>document.title='x'</script>\r\n";
+    body += "单独换行\n续行\r\n";
+    for (int i = 0; i < 300; ++i) body += "很长的一行文字，用来让页面可以滚动。\r\n";
+    {
+        std::ofstream(folder / "小说.txt", std::ios::binary) << body;
+        std::ofstream(folder / "大写.TXT", std::ios::binary) << body;
+    }
+    ReaderModes().LocalReadMode = true;
+    wnd->SetListMode(false);
+    wnd->View->LocalFileMode = true;
+    wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
+    ASSERT_TRUE(WaitForPage(L"Content_Local.html", L"document.getElementById('text') != null"));
+    EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#text b, #text script').length"), L"0");
+    EXPECT_NE(Eval(L"document.getElementById('text').textContent").find(L"<b>不是粗体</b>"),
+              std::wstring::npos);
+    // CR LF is a line break, a lone LF is not.
+    EXPECT_EQ(Eval(L"document.getElementById('text').innerHTML.split('<br>')[2]"),
+              L"单独换行\n续行");
+    EXPECT_NE(Eval(L"document.title"), L"x");
+    Screenshot("reader-local-file");
+
+    // Its place is kept by file title when the reader closes, and found
+    // again when the file opens once more.
+    Eval(L"window.scrollTo(0, 400), 1");
+    ASSERT_TRUE(PumpUntil([&] { return wnd->View->VScroll >= 300; }, 5000));
+    wnd->View->SavePositionOnClose();
+    const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
+    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd->View->VScroll);
+    Eval(L"window.scrollTo(0, 0), 1");
+    testsupport::Idle(700);
+    wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
+    EXPECT_TRUE(PumpUntil([&] { return Eval(L"String(window.scrollY >= 300)") == L"true"; }, 8000));
+
+    // A file whose extension is not exactly ".txt" is not shown.
+    wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
+    testsupport::Idle(500);
+    EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
 }
 
 }  // namespace
