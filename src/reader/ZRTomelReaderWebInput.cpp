@@ -102,13 +102,14 @@ void ZRTomelReaderWeb::ApplyZoom() {
     // zoom the page took is stored.
     std::weak_ptr<bool> alive = alive_;
     const int zoom = Zoom;
-    ZRWebBrowser::CallScriptFunction(
-        L"setZoom", {FormatPageZoom(zoom)}, [alive, zoom](std::int32_t hr, const ZRScriptValue& v) {
-            auto live = alive.lock();
-            if (!live || !*live || hr != UI_S_OK || v.type != ZRScriptValue::Type::Bool || !v.boolean)
-                return;
-            MCBookDataBase::Instance().SetContentPageZoom(zoom);
-        });
+    ZRWebBrowser::CallScriptFunction(L"setZoom", {FormatPageZoom(zoom)},
+                                     [alive, zoom](std::int32_t hr, const ZRScriptValue& v) {
+                                         auto live = alive.lock();
+                                         if (!live || !*live || hr != UI_S_OK ||
+                                             v.type != ZRScriptValue::Type::Bool || !v.boolean)
+                                             return;
+                                         MCBookDataBase::Instance().SetContentPageZoom(zoom);
+                                     });
     if (Owner) Owner->OnZoomChanged(static_cast<float>(Zoom));
 }
 

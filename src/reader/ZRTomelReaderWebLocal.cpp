@@ -33,6 +33,23 @@ std::wstring ScrollFile() {
     return folder.empty() ? std::wstring() : folder + L"Scroll.ini";
 }
 
+// A text file in UTF-8 without a byte-order mark, as most text files here
+// are, reads as UTF-8; any other file as the text-file reader decodes it
+// (byte-order mark, else the ANSI code page).
+std::wstring ReadLocalText(const std::wstring& path) {
+    std::string bytes;
+    if (platform::ReadWholeFile(path, bytes) && !bytes.empty() && bytes[0] != '\xEF' &&
+        bytes[0] != '\xFF' && bytes.find('\0') == std::string::npos) {
+        std::wstring text;
+        if (DecodeUtf8(bytes.data(), bytes.size(), text)) {
+            // A sequence cut at the end is no UTF-8 file either.
+            std::string back = platform::WideToUtf8(text);
+            if (back.size() == bytes.size()) return text;
+        }
+    }
+    return ReadTextFile(path);
+}
+
 }  // namespace
 
 std::wstring LoadLocalPageTemplate() {
@@ -54,12 +71,12 @@ void ZRTomelReaderWeb::ReadLocalFile(const std::wstring& path) {
 
 void ZRTomelReaderWeb::BuildLocalPage() {
     if (GetExtensionOfPath(LocalFilePath) != L".txt") return;
-    std::wstring text = ReadTextFile(LocalFilePath);
+    std::wstring text = ReadLocalText(LocalFilePath);
     // A bar of buttons and a link back to a book list that pages saved as
     // text may hold are left out.
     text = RegexReplaceNoCase(text, LR"((?i)<div[^<>]*class="btmBtns">.*?</div>)", L"");
-    text = RegexReplaceNoCase(text, LR"((?i)\[[^<>]*<a[^<>]*href="[^<>]*">返回书目</a>[^<>]*\])",
-                              L"");
+    text =
+        RegexReplaceNoCase(text, LR"((?i)\[[^<>]*<a[^<>]*href="[^<>]*">返回书目</a>[^<>]*\])", L"");
     // The file's text is text on the page: escaped, its CR LF pairs as line
     // breaks.
     std::wstring content;
@@ -72,20 +89,21 @@ void ZRTomelReaderWeb::BuildLocalPage() {
             content += escaped[i];
         }
     }
-    const std::wstring page =
-        FillTemplateFields(LocalTemplate, {{L"Date", HtmlEscape(GetNowText())},
-                                           {L"Author", L"本地导入"},
-                                           {L"SiteName", L"本地导入"},
-                                           {L"Title", HtmlEscape(GetFileTitleOfPath(LocalFilePath))},
-                                           {L"Content", content},
-                                           {L"BodyZoom", FormatPageZoom(Zoom)}});
+    const std::wstring page = FillTemplateFields(
+        LocalTemplate, {{L"Date", HtmlEscape(GetNowText())},
+                        {L"Author", L"本地导入"},
+                        {L"SiteName", L"本地导入"},
+                        {L"Title", HtmlEscape(GetFileTitleOfPath(LocalFilePath))},
+                        {L"Content", content},
+                        {L"BodyZoom", FormatPageZoom(Zoom)}});
     const std::wstring path = WriteLocalPage(LocalFolder(), page);
     LoadReadingPosition();
     RestoreScroll = true;
     if (!path.empty() && Owner) Owner->OpenPage(path);
 }
 
-std::wstring ZRTomelReaderWeb::WriteLocalPage(const std::wstring& folder, const std::wstring& page) {
+std::wstring ZRTomelReaderWeb::WriteLocalPage(const std::wstring& folder,
+                                              const std::wstring& page) {
     if (folder.empty() || !PathExists(folder)) return {};
     const std::wstring path = folder + kLocalPageName;
     if (!platform::WriteFileAtomic(path, platform::WideToUtf8(page))) return {};

@@ -14,6 +14,7 @@
 #include "platform/core/Memory.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Window.h"
+#include "reader/ReaderFileDialog.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
@@ -69,6 +70,9 @@ enum : int {
     kChapterPane = 139,
     kColourGroup = 100,
 };
+
+// A local file above this size takes a while: the user is told first.
+constexpr std::uint64_t kLargeLocalFile = 0x100000;
 
 // Rows of the chapter pane are this far apart.
 constexpr int kChapterRowPitch = 32;
@@ -229,8 +233,12 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
         case kMsgShowPage:
             ShowPage(static_cast<std::size_t>(wParam));
             return 0;
+        case kMsgLocalOrRefresh:
+            OpenLocalOrRefresh();
+            return 0;
         case kMsgLocalRead:
             ReaderModes().LocalReadMode = true;
+            OpenLocalOrRefresh();
             return 0;
         case kMsgHotKeyPressed:
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
@@ -297,8 +305,8 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             Close();
             break;
         case kRefresh:
-            EnableControl(kRefresh, false);
-            View->Refresh();
+        case kLocal:
+            OpenLocalOrRefresh();
             break;
         case kPrevious:
             if (!local) View->PreviousChapter();
@@ -547,6 +555,31 @@ void ZRTomelReaderWnd::AskForContents(const std::wstring& text, const std::wstri
     if (!platform::IsWindowEnabled(window_)) return;
     const bool yes = Ask ? Ask(caption, text) : ShowMessageBox(window_, caption, text);
     if (yes && !ReaderModes().LocalReadMode && View) View->ShowChapterList();
+}
+
+void ZRTomelReaderWnd::OpenLocalFile() {
+    platform::PostMessage(window_, kMsgLocalOrRefresh, 0, 0);
+}
+
+void ZRTomelReaderWnd::OpenLocalOrRefresh() {
+    EnableRefresh(false);
+    if (!View) return;
+    if (!ReaderModes().LocalReadMode) {
+        View->LocalFileMode = false;
+        View->Refresh();
+        return;
+    }
+    std::wstring path;
+    const bool chosen = ChooseFile ? ChooseFile(&path) : ChooseLocalTextFile(window_, &path);
+    if (!chosen) {
+        Close();
+        return;
+    }
+    if (GetFileSizeByPath(path) > kLargeLocalFile)
+        ShowMessageBox(window_, L"提示",
+                       L"您要导入的本地文件体积较大，导入过程可能会花费一些时间，请您耐心等待！");
+    View->LocalFileMode = true;
+    View->ReadLocalFile(path);
 }
 
 void ZRTomelReaderWnd::OnZoomChanged(float zoom) {

@@ -34,6 +34,7 @@ MCReaderModes& ReaderModes();
 // The reader's private messages.
 inline constexpr std::uint32_t kMsgOpenSharedBook = 2028;
 inline constexpr std::uint32_t kMsgShowPage = 2030;
+inline constexpr std::uint32_t kMsgLocalOrRefresh = 2033;
 inline constexpr std::uint32_t kMsgLocalRead = 2037;
 inline constexpr std::uint32_t kMsgOpenPostedPath = 2047;
 inline constexpr std::uint32_t kMsgEnableRefresh = 2048;
@@ -74,6 +75,9 @@ public:
     // Selects the style combos and the theme options from the stored
     // reading settings (those the layout has).
     void SelectStyleControls();
+    // Refresh, or in local reading the choice of a local text file (a
+    // cancelled choice closes the reader).
+    void OpenLocalOrRefresh();
     // A user id and a login key are stored.
     bool IsSignedIn() const;
 
@@ -83,6 +87,7 @@ public:
     void SetTitle(const std::wstring& text) override;
     void PostOpenPath(const std::wstring& path) override;
     void OnLastChapter() override;
+    void OpenLocalFile() override;
     void OnFirstChapter() override;
     void OnZoomChanged(float zoom) override;
     void ScrollChapterList() override;
@@ -117,6 +122,8 @@ public:
     MCUserRecord User;  // the signed-in user as stored
     // Asks a yes/no question (caption, text); the message box when empty.
     std::function<bool(const std::wstring&, const std::wstring&)> Ask;
+    // Chooses a local text file; the desktop's chooser when empty.
+    std::function<bool(std::wstring*)> ChooseFile;
 
 private:
     void Relayout();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/link/MCLinkNames.h"
 #include "base/Paths.h"
@@ -13,6 +14,7 @@
 #include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/gui/Window.h"
+#include "reader/ReaderFileDialog.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
@@ -439,6 +441,70 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
     testsupport::Idle(500);
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
+}
+
+TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(testing::U(GetDataFolder())) / "短篇.txt";
+    std::ofstream(file, std::ios::binary) << "一行\r\n两行\r\n";
+    int asked = 0;
+    wnd->ChooseFile = [&](std::wstring* path) {
+        ++asked;
+        *path = platform::Utf8ToWide(file.string());
+        return true;
+    };
+    // A second reader started with "-localread" sends 2037.
+    platform::PostMessage(window, kMsgLocalRead, 0, 0);
+    ASSERT_TRUE(WaitForPage(L"Content_Local.html",
+                            L"document.getElementById('text').textContent == '一行两行'"))
+        << testing::U(wnd->View->GetLocationUrl()) << " "
+        << testing::U(Eval(L"document.getElementById('text').innerHTML")) << " asked " << asked;
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ReaderModes().LocalReadMode);
+    EXPECT_TRUE(wnd->View->LocalFileMode);
+
+    // Refresh in local reading asks again; no choice closes the reader.
+    wnd->ChooseFile = [&](std::wstring*) {
+        ++asked;
+        return false;
+    };
+    platform::PostMessage(window, kMsgLocalOrRefresh, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window); }, 5000));
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(testing::U(GetDataFolder())) / "选择.txt";
+    std::ofstream(file, std::ios::binary) << "x";
+    // The user types the file's path into the chooser.
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        testsupport::RunCommand("import -window root " +
+                                std::string(std::getenv("TOMEL_SCREENSHOT_DIR")
+                                                ? std::getenv("TOMEL_SCREENSHOT_DIR")
+                                                : "/tmp") +
+                                "/reader-file-chooser.png 2>/dev/null");
+        testsupport::RunCommand("xdotool key ctrl+l 2>/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::RunCommand("xdotool type --delay 20 '" + file.string() + "' 2>/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testsupport::RunCommand("xdotool key Return 2>/dev/null");
+    });
+    std::wstring chosen;
+    const bool ok = ChooseLocalTextFile(window, &chosen);
+    user.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(chosen, platform::Utf8ToWide(file.string()));
+    EXPECT_TRUE(platform::IsWindowEnabled(window));
+
+    // Escape is no choice.
+    std::thread leave([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        testsupport::RunCommand("xdotool key Escape 2>/dev/null");
+    });
+    EXPECT_FALSE(ChooseLocalTextFile(window, &chosen));
+    leave.join();
 }
 
 }  // namespace

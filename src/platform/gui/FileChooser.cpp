@@ -1,0 +1,68 @@
+#include "platform/gui/FileChooser.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+class GtkChooser final : public FileChooserDialog {
+public:
+    explicit GtkChooser(GtkWidget* dialog) : dialog_(dialog) {}
+    void Center() override {
+        gtk_window_set_position(GTK_WINDOW(dialog_), GTK_WIN_POS_CENTER_ALWAYS);
+    }
+    void HideReadOnlyChoice() override {}
+
+private:
+    GtkWidget* dialog_;
+};
+
+}  // namespace
+
+bool ChooseOpenFile(HWindow owner, const std::wstring& title,
+                    const std::vector<FileFilter>& filters, std::wstring* path,
+                    FileChooserHook hook) {
+    if (!path || !IsWindowSystemRunning() || GetWindowBackend() != WindowBackend::Gtk) {
+        return false;
+    }
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        WideToUtf8(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), TRUE);
+    for (const FileFilter& f : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, WideToUtf8(f.name).c_str());
+        for (const std::wstring& pattern : f.patterns) {
+            gtk_file_filter_add_pattern(filter, WideToUtf8(pattern).c_str());
+        }
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    }
+    if (hook) {
+        GtkChooser chooser(dialog);
+        hook(chooser);
+    }
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) {
+        EnableWindow(owner, false);
+    }
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    bool chosen = false;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            *path = Utf8ToWide(name);
+            g_free(name);
+            chosen = true;
+        }
+    }
+    gtk_widget_destroy(dialog);
+    if (ownerWasEnabled) {
+        EnableWindow(owner, true);
+    }
+    return chosen;
+}
+
+}  // namespace Korvane::platform
