@@ -291,6 +291,20 @@ struct StandinService::Impl {
         body["message"] = message;
         Reply(res, status, body);
     }
+    // {"result": "ok", "data": data}.
+    void ReplyData(httplib::Response& res, Json::Value data) {
+        Json::Value body;
+        body["data"] = std::move(data);
+        ReplyOk(res, body);
+    }
+    // The request's parameter `name` as a JSON object into `out`; false, with
+    // the reply 400 "bad <name>" given, when it is not one.
+    bool ObjectParam(const httplib::Request& req, httplib::Response& res, const char* name,
+                     Json::Value& out) {
+        if (ParseJson(Param(req, name), out) && out.isObject()) return true;
+        ReplyError(res, 400, ("bad " + std::string(name)).c_str());
+        return false;
+    }
 
     bool TokenOk(const std::string& userId, const httplib::Request& req) {
         return Param(req, "time") == options.timeText &&
@@ -385,40 +399,26 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         res.set_content("<html><body><p>\xb9\xab\xb8\xe6</p></body></html>",
                         "text/html; charset=gbk");
     } else if (path == "/pc/profileSetting/getSetting") {
-        Json::Value body;
-        body["data"] = SettingsOf(Param(req, "uid"));
-        ReplyOk(res, body);
+        ReplyData(res, SettingsOf(Param(req, "uid")));
     } else if (path == "/pc/profileSetting/saveSetting") {
         Json::Value settings;
-        if (!ParseJson(Param(req, "pc_setting"), settings) || !settings.isObject()) {
-            ReplyError(res, 400, "bad pc_setting");
-            return true;
-        }
+        if (!ObjectParam(req, res, "pc_setting", settings)) return true;
         store.Query("REPLACE INTO settings(user, data) VALUES(?,?)",
                     {Param(req, "uid"), WriteJson(settings)});
         ReplyOk(res);
     } else if (path == "/pc/PcInf/GetCategory") {
         if (!needToken(userId)) return true;
-        Json::Value body;
-        body["data"] = CategoriesOf(userId);
-        ReplyOk(res, body);
+        ReplyData(res, CategoriesOf(userId));
     } else if (path == "/pc/PcInf/GetBookself") {
         if (!needToken(userId)) return true;
-        Json::Value body;
-        body["data"] = ShelfOf(userId);
-        ReplyOk(res, body);
+        ReplyData(res, ShelfOf(userId));
     } else if (path == "/pc/history/get") {
         if (!needToken(userId)) return true;
-        Json::Value body;
-        body["data"] = HistoryOf(userId);
-        ReplyOk(res, body);
+        ReplyData(res, HistoryOf(userId));
     } else if (path == "/pc/PcInf/AddCategory") {
         if (!needToken(userId)) return true;
         Json::Value data;
-        if (!ParseJson(Param(req, "data"), data) || !data.isObject()) {
-            ReplyError(res, 400, "bad data");
-            return true;
-        }
+        if (!ObjectParam(req, res, "data", data)) return true;
         Json::Value entry;
         entry["name"] = Param(req, "name");
         entry["data"] = data;
@@ -433,10 +433,7 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
     } else if (path == "/pc/history/add" && req.method == "POST") {
         if (!needToken(userId)) return true;
         Json::Value data;
-        if (!ParseJson(Param(req, "data"), data) || !data.isObject()) {
-            ReplyError(res, 400, "bad data");
-            return true;
-        }
+        if (!ObjectParam(req, res, "data", data)) return true;
         Json::Value r;
         r["siteid"] = data["siteid"];
         r["from_site"] = Param(req, "from_site");
@@ -563,10 +560,7 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
     } else if (path == "/pc/PcInf/AddBookself") {
         if (!needToken(userId)) return true;
         Json::Value data;
-        if (!ParseJson(Param(req, "data"), data) || !data.isObject()) {
-            ReplyError(res, 400, "bad data");
-            return true;
-        }
+        if (!ObjectParam(req, res, "data", data)) return true;
         Json::Value e;
         e["site_id"] = Param(req, "site_id");
         e["book_id"] = Param(req, "book_id");
