@@ -41,6 +41,31 @@ std::wstring RemoveSpans(const std::wstring& text, std::wstring_view open,
     return out;
 }
 
+// Copies text and lets `rewrite` deal with each occurrence of `marker`: it
+// appends what stands for the occurrence at `at` to `out` and returns the
+// position after what it took, or npos to keep the marker's first character
+// as text and go on after it.
+template <class Rewrite>
+std::wstring RewriteEach(const std::wstring& text, std::wstring_view marker, Rewrite rewrite) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t at = text.find(marker, pos);
+        if (at == std::wstring::npos) break;
+        out.append(text, pos, at - pos);
+        const size_t next = rewrite(at, out);
+        if (next == std::wstring::npos) {
+            out += text[at];
+            pos = at + 1;
+        } else {
+            pos = next;
+        }
+    }
+    out.append(text, pos, std::wstring::npos);
+    return out;
+}
+
 void AppendUnit(std::wstring& out, unsigned long code) {
     out += static_cast<wchar_t>(code);
 }
@@ -52,13 +77,7 @@ std::wstring RemoveHtmlComments(const std::wstring& html) {
 }
 
 std::wstring DecodeNumericEntities(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t amp = text.find(L"&#", pos);
-        if (amp == std::wstring::npos) break;
-        out.append(text, pos, amp - pos);
+    return RewriteEach(text, L"&#", [&](size_t amp, std::wstring& out) {
         size_t i = amp + 2;
         const bool hex = i < text.size() && (text[i] == L'x' || text[i] == L'X');
         if (hex) ++i;
@@ -78,77 +97,43 @@ std::wstring DecodeNumericEntities(const std::wstring& text) {
         }
         const bool valid = digits > 0 && i < text.size() && text[i] == L';' && code != 0 &&
                            code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            AppendUnit(out, code);
-            pos = i + 1;
-        } else {
-            out += L'&';
-            pos = amp + 1;
-        }
-    }
-    out.append(text, pos, std::wstring::npos);
-    return out;
+        if (!valid) return std::wstring::npos;
+        AppendUnit(out, code);
+        return i + 1;
+    });
 }
 
 std::wstring StripFormatTagsWide(const std::wstring& html) {
     // Tags first, then comments ("<!" up to the next "->"), as two passes.
-    std::wstring tagless;
-    tagless.reserve(html.size());
-    size_t pos = 0;
-    while (pos < html.size()) {
-        const size_t lt = html.find(L'<', pos);
-        if (lt == std::wstring::npos) break;
-        tagless.append(html, pos, lt - pos);
+    const std::wstring tagless = RewriteEach(html, L"<", [&](size_t lt, std::wstring&) {
         size_t nameAt = lt + 1;
         if (nameAt < html.size() && html[nameAt] == L'/') ++nameAt;
-        if (IsFormatTagName(html, nameAt)) {
-            size_t end = nameAt;
-            while (end < html.size() && html[end] != L'<' && html[end] != L'>') ++end;
-            if (end < html.size() && html[end] == L'>') {
-                pos = end + 1;
-                continue;
-            }
-        }
-        tagless += L'<';
-        pos = lt + 1;
-    }
-    tagless.append(html, pos, std::wstring::npos);
-
+        if (!IsFormatTagName(html, nameAt)) return std::wstring::npos;
+        size_t end = nameAt;
+        while (end < html.size() && html[end] != L'<' && html[end] != L'>') ++end;
+        return end < html.size() && html[end] == L'>' ? end + 1 : std::wstring::npos;
+    });
     return RemoveSpans(tagless, L"<!", L"->");
 }
 
 std::wstring BreakTagsToLines(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t lt = text.find(L'<', pos);
-        if (lt == std::wstring::npos) break;
-        out.append(text, pos, lt - pos);
+    return RewriteEach(text, L"<", [&](size_t lt, std::wstring& out) {
         if (HasWordAt(text, lt + 1, L"br")) {
             size_t i = lt + 3;
             while (i < text.size() && IsAsciiSpace(text[i])) ++i;
             if (i < text.size() && text[i] == L'/') ++i;
             if (i < text.size() && text[i] == L'>') {
                 out += L"\r\n";
-                pos = i + 1;
-                continue;
+                return i + 1;
             }
         }
         if (HasWordAt(text, lt + 1, L"p>")) {
             out += L"\r\n";
-            pos = lt + 3;
-            continue;
+            return lt + 3;
         }
-        if (HasWordAt(text, lt + 1, L"/p>")) {
-            pos = lt + 4;
-            continue;
-        }
-        out += L'<';
-        pos = lt + 1;
-    }
-    out.append(text, pos, std::wstring::npos);
-    return out;
+        if (HasWordAt(text, lt + 1, L"/p>")) return lt + 4;
+        return std::wstring::npos;
+    });
 }
 
 std::wstring JoinEmptyLineRuns(const std::wstring& text) {
