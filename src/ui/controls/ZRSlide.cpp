@@ -132,27 +132,23 @@ void ZRSlide::SetAttribute(const std::wstring& name, const std::wstring& value) 
     }
 }
 
-void ZRSlide::OnMouseEnter(ZREventMsg& e) {
-    if (IsEnabled()) {
-        if (OnThumb(e.x, e.y)) {
-            thumbState_ |= UISTATE_HOT;
-        } else {
-            thumbState_ &= ~UISTATE_HOT;
-        }
-        Invalidate();
+void ZRSlide::MarkThumbHot(const ZREventMsg& e) {
+    if (!IsEnabled()) return;
+    if (OnThumb(e.x, e.y)) {
+        thumbState_ |= UISTATE_HOT;
+    } else {
+        thumbState_ &= ~UISTATE_HOT;
     }
+    Invalidate();
+}
+
+void ZRSlide::OnMouseEnter(ZREventMsg& e) {
+    MarkThumbHot(e);
     ZRControl::OnMouseEnter(e);
 }
 
 void ZRSlide::OnMouseLeave(ZREventMsg& e) {
-    if (IsEnabled()) {
-        if (OnThumb(e.x, e.y)) {
-            thumbState_ |= UISTATE_HOT;
-        } else {
-            thumbState_ &= ~UISTATE_HOT;
-        }
-        Invalidate();
-    }
+    MarkThumbHot(e);
     ZRControl::OnMouseLeave(e);
 }
 

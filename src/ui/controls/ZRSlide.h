@@ -43,6 +43,8 @@ public:
 private:
     void SetRange(int range);
     bool OnThumb(int x, int y) const;
+    // The thumb's hot state after the mouse moved to the event's point.
+    void MarkThumbHot(const ZREventMsg& e);
     void PlaceThumb();
     bool DrawSlideImage(platform::DeviceContext& dc, std::wstring& image,
                         const std::wstring& modify = L"");
