@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DownloadSignals.h"
 #include "FixtureSites.h"
 #include "base/Strings.h"
 #include "base/ZREvent.h"
@@ -27,18 +28,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
-
-class Listener : public IStoryDownLoad {
-public:
-    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t,
-                            int32_t, const std::wstring&) override {}
-    void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override { finished.Set(); }
-    void OnSaveProgress(int32_t done, int32_t total) override {
-        if (done == 100 && total == 100) saved.Set();
-    }
-    ZREvent finished{false, false};
-    ZREvent saved{false, false};
-};
 
 double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -79,7 +68,7 @@ int main(int argc, char** argv) {
     const std::wstring site = L"fxgbk";
     const std::wstring story = L"1002";
     {
-        Listener listener;
+        fixtures::DownloadSignals listener;
         ZRStoryDownLoad downloader;
         downloader.SetListener(&listener);
         downloader.Start(story, site);

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "DownloadSignals.h"
 #include "base/Strings.h"
 #include "base/ZREvent.h"
 #include "database/BookPaths.h"
@@ -61,25 +62,9 @@ ExportTestWorld& World() {
     return *world;
 }
 
-namespace {
-
-class Finished : public IStoryDownLoad {
-public:
-    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t,
-                            int32_t, const std::wstring&) override {}
-    void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override { finished.Set(); }
-    void OnSaveProgress(int32_t done, int32_t total) override {
-        if (done == 100 && total == 100) saved.Set();
-    }
-    ZREvent finished{false, false};
-    ZREvent saved{false, false};
-};
-
-}  // namespace
-
 bool DownloadFixtureBook(const std::string& siteId, const std::string& bookId) {
     World();
-    Finished listener;
+    fixtures::DownloadSignals listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
     downloader.Start(W(bookId), W(siteId));
