@@ -48,7 +48,7 @@ public:
 };
 
 class ReadingPages : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         World().Reset();
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
@@ -182,6 +182,82 @@ TEST_F(ReadingPages, ASitePageCannotReachTheProgram) {
     EXPECT_EQ(view->ChapterID, before);
     server.stop();
     thread.join();
+}
+
+// What a page gets from window.external: the value as text, or "refused"
+// when the call throws in the page.
+std::wstring External(ReadingPages& t, const std::wstring& expression);
+
+TEST_F(ReadingPages, TheBridgeAnswersOurPageByNameAndRefusesWhatItCannotTake) {
+    MCBookDataBase::Instance().SetFontColor(L"FF336699");
+    testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>第二章</p>");
+    view->PreferCache = true;
+    view->OpenChapter(kSite, kBook, L"2");
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('text').textContent == '第二章'"));
+    view->ChapterUrl = L"http://127.0.0.1/c/2.html?a=1&b=二";
+
+    struct Case {
+        const wchar_t* expression;  // run in the page
+        const wchar_t* value;       // what the page gets
+        const char* owner;          // what the owner was asked, or ""
+    };
+    const Case cases[] = {
+        // Names match without case, and over the shorter of the two texts.
+        {L"window.external.haveNEXTbutton", L"true", ""},
+        {L"window.external.FontColor", L"#336699", ""},
+        {L"window.external.RowSpace", L"180", ""},
+        {L"window.external.SiteURL", L"http%3A%2F%2F127.0.0.1%2Fc%2F2.html%3Fa%3D1%26b%3D%E4%BA%8C",
+         ""},
+        {L"window.external.SearchEx('书名', '  作者 ')", L"", "SearchEx 书名+作者"},
+        {L"window.external.SearchEx('书名', '  ')", L"", "SearchEx 书名"},
+        {L"window.external.ExportBook()", L"", "ExportBook fxutf/2001"},
+        {L"window.external.BookGrade()", L"", "BookGrade"},
+        {L"window.external.ShowMulu()", L"", "ShowMulu"},
+        {L"window.external.QQLogin()", L"", "QQLogin"},
+        {L"window.external.DlgCancelX()", L"", "DlgCancel"},  // one letter more
+        // A name the table lacks, the name without an operation, and calls
+        // whose arguments are missing or of the wrong kind are refused.
+        {L"window.external.NoSuchName()", L"refused", ""},
+        {L"window.external.AddBookShelf()", L"refused", ""},
+        {L"window.external.SearchEx('书名')", L"refused", ""},
+        {L"window.external.Browser(3)", L"refused", ""},
+        {L"window.external.Login('u', 'k', 'id', 'x', 2, 3, '')", L"refused", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.expression));
+        const size_t before = owner.Calls().size();
+        EXPECT_EQ(External(*this, c.expression), c.value);
+        if (*c.owner) {
+            const auto calls = owner.Calls();
+            ASSERT_GT(calls.size(), before);
+            EXPECT_EQ(calls.back(), c.owner);
+        }
+    }
+    // The previous page by the first four letters of its name.
+    EXPECT_EQ(External(*this, L"window.external.Prev()"), L"");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return view->ChapterID == L"1"; }, 5000));
+}
+
+TEST_F(ReadingPages, TheErrorPageAndALocalFileHaveNoBridge) {
+    // The error page: the site cannot give the book's contents.
+    view->OnStoryFailed(L"fxnone", L"1", false);
+    ASSERT_TRUE(WaitForPage(L"Error.html", L"document.readyState == 'complete'"));
+    EXPECT_EQ(External(*this, L"window.external.HaveNextButton"), L"refused");
+    EXPECT_EQ(Eval(L"document.title"), L"目录页没获取到");
+
+    // A page in the data folder that is not one of the reader's pages.
+    const fs::path other = fs::path(U(GetDataFolder())) / "other.html";
+    std::ofstream(other) << "<html><body>x</body></html>";
+    view->NavigateNow(platform::Utf8ToWide(other.string()));
+    ASSERT_TRUE(WaitForPage(L"other.html", L"document.readyState == 'complete'"));
+    EXPECT_EQ(External(*this, L"window.external.NextPage()"), L"refused");
+}
+
+std::wstring External(ReadingPages& t, const std::wstring& expression) {
+    return t.Eval(L"(function () { try { var v = " + expression +
+                  L"; return v === undefined || v === null ? '' : String(v); }"
+                  L" catch (e) { return 'refused'; } })()");
 }
 
 }  // namespace
