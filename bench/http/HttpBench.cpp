@@ -130,8 +130,9 @@ double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-tomel_bench::CommandRun RunCurl(const std::string& configFile) {
-    const auto run = tomel_bench::RunCommand(
+tomel_bench::CommandRun RunCurl(tomel_bench::CommandRunner& runner,
+                                const std::string& configFile) {
+    const auto run = runner.Run(
         {"curl", "--parallel", "--parallel-max", std::to_string(kParallel), "--silent",
          "--no-progress-meter", "--show-error", "--fail", "-K", configFile});
     if (run.status != 0) std::fprintf(stderr, "curl exited with %d\n", run.status);
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     const std::string only = argc > 2 ? argv[2] : "";
     // Before any thread of this process exists.
     tomel_bench::ChildServer server(Serve);
+    tomel_bench::CommandRunner runner;
     if (server.Port() == 0) {
         std::fprintf(stderr, "cannot start the server\n");
         return 1;
@@ -229,7 +231,7 @@ int main(int argc, char** argv) {
         tomel_bench::ResetPeakRss();
         transport.push_back(RunTransport(urls, transportBytes));
         transportPeaks.push_back(tomel_bench::PeakRssKb());
-        const auto curl = RunCurl(config);
+        const auto curl = RunCurl(runner, config);
         theirs.push_back(curl.seconds);
         theirPeaks.push_back(curl.peakRssKb);
         std::printf(

@@ -123,12 +123,13 @@ double RunDownloader(const fs::path& bookDir, double* cpuSeconds = nullptr) {
 
 // curl as the reference: with its connection reuse, and with a new
 // connection per address; the faster one counts.
-tomel_bench::CommandRun RunCurl(const std::string& configPath, bool reuse) {
+tomel_bench::CommandRun RunCurl(tomel_bench::CommandRunner& runner, const std::string& configPath,
+                                bool reuse) {
     std::vector<std::string> args = {"curl", "--parallel",          "--parallel-max",
                                      "10",   "--no-progress-meter", "-s"};
     if (!reuse) args.insert(args.end(), {"-H", "Connection: close"});
     args.insert(args.end(), {"-K", configPath});
-    const auto run = tomel_bench::RunCommand(args);
+    const auto run = runner.Run(args);
     if (run.status != 0) std::fprintf(stderr, "curl failed\n");
     return run;
 }
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
         static fixtures::FixtureSites served;
         return served.Start() ? served.Port() : 0;
     });
+    tomel_bench::CommandRunner runner;
     if (server.Port() == 0) {
         std::fprintf(stderr, "cannot start the fixture server\n");
         return 1;
@@ -219,7 +221,7 @@ int main(int argc, char** argv) {
         ours.push_back(RunDownloader(bookDir, &cpu));
         ourCpu.push_back(cpu);
         ourPeaks.push_back(tomel_bench::PeakRssKb());
-        const auto kept = RunCurl(config, true), fresh = RunCurl(config, false);
+        const auto kept = RunCurl(runner, config, true), fresh = RunCurl(runner, config, false);
         const auto& best = kept.seconds <= fresh.seconds ? kept : fresh;
         curls.push_back(best.seconds);
         curlCpu.push_back(best.cpuSeconds);
