@@ -162,20 +162,96 @@ std::wstring RemoveLineBreaks(const std::wstring& text) {
     return out;
 }
 
-std::wstring TrimAndIndent(const std::wstring& text) {
-    // \s of the classic locale knows ASCII white space only; the class adds
-    // the rest of Unicode's white space (Chinese texts indent with the
-    // ideographic space U+3000), as Windows' character types do.
-    static const std::wstring kSpace =
-        L"[\\s\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{"
-        L"3000}]*";
-    std::wstring out = text;
-    try {
-        out = boost::regex_replace(out, Compiled<boost::wregex>(L"^" + kSpace), std::wstring());
-        out = boost::regex_replace(out, Compiled<boost::wregex>(kSpace + L"$"), std::wstring());
-    } catch (const std::exception&) {
-        out = text;  // cannot happen with these fixed expressions; keep the text
+namespace {
+
+// White space of the trim: the classic locale's (ASCII only) and the rest of
+// Unicode's, as Windows' character types know it (Chinese texts indent with
+// the ideographic space U+3000).
+bool IsTrimSpace(wchar_t c) {
+    switch (c) {
+        case 0x85:
+        case 0xa0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202f:
+        case 0x205f:
+        case 0x3000:
+            return true;
+        default:
+            break;
     }
+    if (c >= 0x2000 && c <= 0x200a) return true;
+    static const std::ctype<wchar_t>& classic =
+        std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
+    return classic.is(std::ctype_base::space, c);
+}
+
+// The characters that end a line for the expressions' ^ and $.
+bool IsLineSeparator(wchar_t c) {
+    return c == L'\n' || c == L'\r' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// A line starts at i (< size): at the start, or after a separator, but not
+// between CR and LF.
+bool StartsLine(const std::wstring& text, std::size_t i) {
+    return i == 0 || (IsLineSeparator(text[i - 1]) && !(text[i - 1] == L'\r' && text[i] == L'\n'));
+}
+
+// A line ends at i (<= size): at the end, or before a separator, but not
+// between CR and LF.
+bool EndsLine(const std::wstring& text, std::size_t i) {
+    return i == text.size() ||
+           (IsLineSeparator(text[i]) && !(i > 0 && text[i - 1] == L'\r' && text[i] == L'\n'));
+}
+
+// As replacing every match of "^\s*" by nothing: the white space from each
+// line start to the next other character goes, blank lines with it.
+std::wstring TrimLineStarts(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (IsTrimSpace(text[i]) && StartsLine(text, i)) {
+            while (i < text.size() && IsTrimSpace(text[i])) ++i;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+// As replacing every match of "\s*$" by nothing: the longest match from the
+// start of a run of white space reaches the last line end inside the run (or
+// at its end); the rest of the run stays.
+std::wstring TrimLineEnds(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (!IsTrimSpace(text[i])) {
+            out += text[i++];
+            continue;
+        }
+        std::size_t runEnd = i;
+        while (runEnd < text.size() && IsTrimSpace(text[runEnd])) ++runEnd;
+        std::size_t kept = i;
+        for (std::size_t end = runEnd; end > i; --end) {
+            if (EndsLine(text, end)) {
+                kept = end;
+                break;
+            }
+        }
+        out.append(text, kept, runEnd - kept);
+        i = runEnd;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::wstring TrimAndIndent(const std::wstring& text) {
+    // One scan each instead of the two expressions: "\s*$" alone tried a
+    // match at every character of the chapter.
+    std::wstring out = TrimLineEnds(TrimLineStarts(text));
     if (!out.empty()) out.insert(0, L"  ");
     return out;
 }

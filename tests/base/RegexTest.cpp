@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
+#include <locale>
+#include <random>
+
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/StringsOracle.h"
@@ -206,6 +210,63 @@ TEST(HtmlCleanUp, TrimAndIndent) {
         {L"\U0001F600 x \u00a0", L"  \U0001F600 x"},  // no ANSI round trip here
     };
     for (const auto& c : cases) EXPECT_EQ(TrimAndIndent(c.text), c.expected) << c.text;
+}
+
+// The trim as the two wide expressions define it ("^\s*" then "\s*$", Perl
+// rules, classic locale), against which the scan is checked character by
+// character: separators, CR LF pairs, white space inside and outside the
+// class, and runs that mix them.
+std::wstring TrimByExpressions(const std::wstring& text) {
+    const std::wstring space =
+        L"[\\s\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}"
+        L"\\x{205f}\\x{3000}]*";
+    auto compile = [](const std::wstring& pattern) {
+        boost::wregex re;
+        re.imbue(std::locale::classic());
+        re.assign(pattern, boost::regex_constants::perl);
+        return re;
+    };
+    static const boost::wregex lead = compile(L"^" + space), trail = compile(space + L"$");
+    std::wstring out = boost::regex_replace(text, lead, std::wstring());
+    out = boost::regex_replace(out, trail, std::wstring());
+    if (!out.empty()) out.insert(0, L"  ");
+    return out;
+}
+
+TEST(HtmlCleanUp, TrimAndIndentAsTheExpressions) {
+    const std::wstring alphabet = {L'a',    L'\u4e2d', L' ',    L'\t',    L'\n',    L'\r',
+                                   L'\v',   L'\f',     L'\x1c', L'\x85',  L'\xa0',  L'\u1680',
+                                   L'\u2007', L'\u200b', L'\u2028', L'\u2029', L'\u202f', L'\u3000',
+                                   L'\ufeff', L'\u180e'};
+    auto check = [](const std::wstring& text) {
+        const std::wstring expected = TrimByExpressions(text);
+        if (TrimAndIndent(text) == expected) return true;
+        ADD_FAILURE() << "text of " << text.size() << " characters:" << [&] {
+            std::string codes;
+            for (wchar_t c : text) {
+                codes += ' ';
+                codes += std::to_string(static_cast<unsigned>(c));
+            }
+            return codes;
+        }();
+        return false;
+    };
+    // Every text of up to three characters, then random longer ones.
+    std::wstring text;
+    for (wchar_t a : alphabet) {
+        for (wchar_t b : alphabet) {
+            for (wchar_t c : alphabet) {
+                if (!check({a}) || !check({a, b}) || !check({a, b, c})) return;
+            }
+        }
+    }
+    std::mt19937 random(17);
+    std::uniform_int_distribution<std::size_t> length(4, 24), pick(0, alphabet.size() - 1);
+    for (int i = 0; i < 20000; ++i) {
+        text.assign(length(random), L' ');
+        for (auto& c : text) c = alphabet[pick(random)];
+        if (!check(text)) return;
+    }
 }
 
 }  // namespace
