@@ -224,10 +224,13 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         std::size_t bytes = 0;
         int failures = 0;
+        // Every phase starts without open connections, as curl does.
+        platform::CloseIdleHttpConnections();
         tomel_bench::ResetPeakRss();
         ours.push_back(RunManager(urls, bytes, failures));
         ourPeaks.push_back(tomel_bench::PeakRssKb());
         std::size_t transportBytes = 0;
+        platform::CloseIdleHttpConnections();
         tomel_bench::ResetPeakRss();
         transport.push_back(RunTransport(urls, transportBytes));
         transportPeaks.push_back(tomel_bench::PeakRssKb());
