@@ -8,7 +8,8 @@
 //
 // Goals: the manager at most 1.5 times the transport alone, and ahead of curl.
 // The server runs in a child process, so the peak resident memory printed for
-// each phase is this process's own, beside curl's.
+// each phase is this process's own, beside curl's; it is measured in a round
+// after the timed ones.
 
 #include <httplib.h>
 
@@ -219,37 +220,54 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<double> ours, transport, theirs;
-    std::vector<long> ourPeaks, transportPeaks, theirPeaks;
+    std::vector<double> ours, transport, theirs, ourCpu, transportCpu, theirCpu;
+    std::vector<long> theirPeaks;
     for (int round = 0; round < rounds; ++round) {
         std::size_t bytes = 0;
         int failures = 0;
         // Every phase starts without open connections, as curl does.
         platform::CloseIdleHttpConnections();
-        tomel_bench::ResetPeakRss();
+        double cpu = tomel_bench::ProcessCpuSeconds();
         ours.push_back(RunManager(urls, bytes, failures));
-        ourPeaks.push_back(tomel_bench::PeakRssKb());
+        ourCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
         std::size_t transportBytes = 0;
         platform::CloseIdleHttpConnections();
-        tomel_bench::ResetPeakRss();
+        cpu = tomel_bench::ProcessCpuSeconds();
         transport.push_back(RunTransport(urls, transportBytes));
-        transportPeaks.push_back(tomel_bench::PeakRssKb());
+        transportCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
         const auto curl = RunCurl(runner, config);
         theirs.push_back(curl.seconds);
+        theirCpu.push_back(curl.cpuSeconds);
         theirPeaks.push_back(curl.peakRssKb);
         std::printf(
-            "round %d: manager %.3f s (%zu bytes, %d failed; peak %.1f MB), transport alone "
-            "%.3f s (%zu bytes; peak %.1f MB), curl %.3f s (peak %.1f MB)\n",
-            round + 1, ours.back(), bytes, failures, Mb(ourPeaks.back()), transport.back(),
-            transportBytes, Mb(transportPeaks.back()), theirs.back(), Mb(theirPeaks.back()));
+            "round %d: manager %.3f s (%zu bytes, %d failed), transport alone %.3f s (%zu "
+            "bytes), curl %.3f s\n",
+            round + 1, ours.back(), bytes, failures, transport.back(), transportBytes,
+            theirs.back());
     }
     const double a = Median(ours), t = Median(transport), c = Median(theirs);
     std::printf(
         "medians of %d: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s\n"
         "manager / transport %.2f (goal <= 1.50: %s), manager / curl %.2f (goal < 1: %s)\n",
         rounds, a, t, c, a / t, a / t <= 1.5 ? "met" : "NOT met", a / c, a < c ? "met" : "NOT met");
+    std::printf("processor time: manager %.3f s, transport alone %.3f s, curl %.3f s\n",
+                Median(ourCpu), Median(transportCpu), Median(theirCpu));
+
+    // Peak memory in a round of its own, each phase started from a heap handed
+    // back to the system: the trim would cost the timed rounds page faults that
+    // a running program, whose heap keeps what it freed, does not pay.
+    std::size_t bytes = 0;
+    int failures = 0;
+    platform::CloseIdleHttpConnections();
+    tomel_bench::ResetPeakRss();
+    RunManager(urls, bytes, failures);
+    const long ourPeak = tomel_bench::PeakRssKb();
+    platform::CloseIdleHttpConnections();
+    tomel_bench::ResetPeakRss();
+    RunTransport(urls, bytes);
+    const long transportPeak = tomel_bench::PeakRssKb();
     std::printf("peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
-                Mb(Median(ourPeaks)), Mb(Median(transportPeaks)), Mb(Median(theirPeaks)));
+                Mb(ourPeak), Mb(transportPeak), Mb(Median(theirPeaks)));
 
     server.Stop();
     std::filesystem::remove_all(dir);

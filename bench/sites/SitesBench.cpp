@@ -7,7 +7,8 @@
 //
 // Goal: the downloader takes at most 1.5 times curl's wall time. The fixture
 // server runs in a child process, so the peak resident memory printed for the
-// downloader is this process's own, beside curl's.
+// downloader is this process's own, beside curl's; it is measured in a round
+// after the timed ones.
 //
 //   tomel_sites_bench [rounds] downloader   only the downloader's rounds (for a profiler)
 
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     for (const auto& ch : book.chapters)
         urls.push_back(Utf8StringToWide(served(sites.ChapterUrl("fxgbk", "1002", ch.id))));
     std::vector<double> ours, curls, plain, ourCpu, curlCpu;
-    std::vector<long> ourPeaks, curlPeaks;
+    std::vector<long> curlPeaks;
     if (downloaderOnly) {
         for (int r = 0; r < rounds; ++r) {
             double cpu = 0;
@@ -216,11 +217,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (int r = 0; r < rounds; ++r) {
-        tomel_bench::ResetPeakRss();
         double cpu = 0;
         ours.push_back(RunDownloader(bookDir, &cpu));
         ourCpu.push_back(cpu);
-        ourPeaks.push_back(tomel_bench::PeakRssKb());
         const auto kept = RunCurl(runner, config, true), fresh = RunCurl(runner, config, false);
         const auto& best = kept.seconds <= fresh.seconds ? kept : fresh;
         curls.push_back(best.seconds);
@@ -228,10 +227,9 @@ int main(int argc, char** argv) {
         curlPeaks.push_back(best.peakRssKb);
         plain.push_back(RunRequestsOnly(urls));
         std::printf(
-            "round %d: downloader %.3f s (peak %.1f MB), curl %.3f s (kept connections %.3f s, "
-            "new ones %.3f s; peak %.1f MB), requests alone %.3f s\n",
-            r + 1, ours.back(), Mb(ourPeaks.back()), curls.back(), kept.seconds, fresh.seconds,
-            Mb(curlPeaks.back()), plain.back());
+            "round %d: downloader %.3f s, curl %.3f s (kept connections %.3f s, new ones %.3f s), "
+            "requests alone %.3f s\n",
+            r + 1, ours.back(), curls.back(), kept.seconds, fresh.seconds, plain.back());
     }
     const double ratio = Median(ours) / Median(curls);
     std::printf(
@@ -239,8 +237,13 @@ int main(int argc, char** argv) {
         "alone %.3f s, ratio %.2f (goal <= 1.50: %s)\n",
         rounds, Median(ours), Median(curls), Median(plain), ratio,
         ratio <= 1.5 ? "met" : "NOT met");
+    // Peak memory in a round of its own, started from a heap handed back to the
+    // system: the trim would cost the timed rounds page faults that a running
+    // program, whose heap keeps what it freed, does not pay.
+    tomel_bench::ResetPeakRss();
+    RunDownloader(bookDir);
     std::printf("peak resident memory: downloader process %.1f MB, curl %.1f MB\n",
-                Mb(MedianOf(ourPeaks)), Mb(MedianOf(curlPeaks)));
+                Mb(tomel_bench::PeakRssKb()), Mb(MedianOf(curlPeaks)));
     std::printf("processor time per chapter: downloader %.0f us, curl %.0f us\n",
                 Median(ourCpu) / book.chapters.size() * 1e6,
                 Median(curlCpu) / book.chapters.size() * 1e6);
