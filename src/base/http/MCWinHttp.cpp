@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
@@ -35,6 +36,25 @@ std::string ToWire(const std::wstring& text) {
 
 std::string CookieFilePath() {
     return platform::WideToUtf8(GetCookieStorePath());
+}
+
+// The name of a "Name: value" line, without the blanks and tabs around it.
+std::wstring_view HeaderLineName(const std::wstring& line) {
+    std::wstring_view name(line);
+    name = name.substr(0, name.find(L':'));
+    const auto first = name.find_first_not_of(L" \t");
+    if (first == std::wstring_view::npos) return {};
+    return name.substr(first, name.find_last_not_of(L" \t") - first + 1);
+}
+
+// Header names compare without case, as Lowered compares them.
+bool SameHeaderName(std::wstring_view a, std::wstring_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && Lowered(std::wstring(1, a[i])) != Lowered(std::wstring(1, b[i])))
+            return false;
+    }
+    return true;
 }
 
 bool DomainMatchesWide(const std::wstring& host, const std::wstring& domain) {
@@ -434,12 +454,10 @@ void MCWinHttp::ReadCookieStore(bool secure, const std::wstring& path) {
 
 void MCWinHttp::AddHeaderLine(const std::wstring& line) {
     // Add and replace: a later line of the same name replaces an earlier one.
-    const auto colon = line.find(L':');
-    if (colon != std::wstring::npos) {
-        const std::wstring name = Lowered(Trimmed(line.substr(0, colon), L" \t"));
+    const std::wstring_view name = HeaderLineName(line);
+    if (line.find(L':') != std::wstring::npos) {
         for (auto it = headerLines_.begin(); it != headerLines_.end(); ++it) {
-            const auto c = it->find(L':');
-            if (c != std::wstring::npos && Lowered(Trimmed(it->substr(0, c), L" \t")) == name) {
+            if (it->find(L':') != std::wstring::npos && SameHeaderName(HeaderLineName(*it), name)) {
                 headerLines_.erase(it);
                 break;
             }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -81,12 +80,24 @@ std::string FormatLine(const StoredCookie& c) {
 }
 
 std::vector<StoredCookie> ParseFile(const std::string& path) {
+    // Every request without a store comes here: a failed open is all it costs.
     std::vector<StoredCookie> cookies;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cookies;
+    std::string text;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
         StoredCookie c;
-        if (ParseLine(line, c)) cookies.push_back(std::move(c));
+        if (ParseLine(text.substr(at, end - at), c)) cookies.push_back(std::move(c));
+        at = end + 1;
     }
     return cookies;
 }

@@ -106,6 +106,25 @@ TEST(MCWinHttpUrl, CrackUrlAndPort) {
     }
 }
 
+TEST(MCWinHttpHeaders, LaterLineReplacesTheSameNameWithoutCaseOrBlanks) {
+    struct Case {
+        std::vector<std::wstring> added;
+        std::vector<std::wstring> lines;
+    } cases[] = {
+        {{L"Accept:a", L"Referer:r", L"accept:b"}, {L"Referer:r", L"accept:b"}},
+        {{L" X-Tag \t: 1", L"x-TAG:2"}, {L"x-TAG:2"}},
+        {{L"X-Tag:1", L"X-Tags:2", L"X-Ta:3"}, {L"X-Tag:1", L"X-Tags:2", L"X-Ta:3"}},
+        {{L"no colon", L"no colon"}, {L"no colon", L"no colon"}},
+        {{L":1", L" :2", L"A:3"}, {L" :2", L"A:3"}},
+        {{L"\u00c4rger:1", L"\u00e4rger:2"}, {L"\u00e4rger:2"}},
+    };
+    for (const auto& c : cases) {
+        MCWinHttp request;
+        for (const auto& line : c.added) request.AddHeaderLine(line);
+        EXPECT_EQ(request.HeaderLines(), c.lines) << c.added.back();
+    }
+}
+
 TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
     server.Http().Get("/page", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<html>ok</html>", "application/octet-stream");
