@@ -131,11 +131,10 @@ double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-tomel_bench::CommandRun RunCurl(tomel_bench::CommandRunner& runner,
-                                const std::string& configFile) {
-    const auto run = runner.Run(
-        {"curl", "--parallel", "--parallel-max", std::to_string(kParallel), "--silent",
-         "--no-progress-meter", "--show-error", "--fail", "-K", configFile});
+tomel_bench::CommandRun RunCurl(tomel_bench::CommandRunner& runner, const std::string& configFile) {
+    const auto run =
+        runner.Run({"curl", "--parallel", "--parallel-max", std::to_string(kParallel), "--silent",
+                    "--no-progress-meter", "--show-error", "--fail", "-K", configFile});
     if (run.status != 0) std::fprintf(stderr, "curl exited with %d\n", run.status);
     return run;
 }

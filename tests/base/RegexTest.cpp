@@ -234,10 +234,10 @@ std::wstring TrimByExpressions(const std::wstring& text) {
 }
 
 TEST(HtmlCleanUp, TrimAndIndentAsTheExpressions) {
-    const std::wstring alphabet = {L'a',    L'\u4e2d', L' ',    L'\t',    L'\n',    L'\r',
-                                   L'\v',   L'\f',     L'\x1c', L'\x85',  L'\xa0',  L'\u1680',
-                                   L'\u2007', L'\u200b', L'\u2028', L'\u2029', L'\u202f', L'\u3000',
-                                   L'\ufeff', L'\u180e'};
+    const std::wstring alphabet = {L'a',      L'\u4e2d', L' ',      L'\t',     L'\n',
+                                   L'\r',     L'\v',     L'\f',     L'\x1c',   L'\x85',
+                                   L'\xa0',   L'\u1680', L'\u2007', L'\u200b', L'\u2028',
+                                   L'\u2029', L'\u202f', L'\u3000', L'\ufeff', L'\u180e'};
     auto check = [](const std::wstring& text) {
         const std::wstring expected = TrimByExpressions(text);
         if (TrimAndIndent(text) == expected) return true;
