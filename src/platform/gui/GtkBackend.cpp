@@ -378,9 +378,10 @@ public:
     }
 
     void Activate(WindowRec& w) override {
+        // Asked even when the toolkit still takes the window for the active
+        // one: that knowledge lags behind the requests already sent.
         Native* n = NativeOf(w);
-        if (n && n->window && gtk_widget_get_visible(n->window) &&
-            !gtk_window_is_active(GTK_WINDOW(n->window)))
+        if (n && n->window && gtk_widget_get_visible(n->window))
             gtk_window_present_with_time(GTK_WINDOW(n->window), lastTime_);
     }
 

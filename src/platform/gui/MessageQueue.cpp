@@ -16,6 +16,7 @@ Rect ScreenRectOf(const WindowRec& w);
 const std::vector<HWindow>& ZOrder();
 HWindow& CaptureRef();
 void DeactivateAll();
+void TakeSystemFocus(HWindow window);
 
 namespace {
 
@@ -366,15 +367,16 @@ void TranslateInput(const RawInput& in) {
                 w && GetActiveWindow() != in.window && IsWindowVisible(in.window)) {
                 // Back to the window that had the focus when the program was left.
                 HWindow last = w->lastFocus;
-                SetFocus(last && IsChild(in.window, last) && IsWindowVisible(last) ? last
-                                                                                   : in.window);
+                TakeSystemFocus(last && IsChild(in.window, last) && IsWindowVisible(last)
+                                    ? last
+                                    : in.window);
             }
             break;
         case RawInput::FocusOut:
             if (GetActiveWindow() == in.window) DeactivateAll();
             break;
         case RawInput::FocusWidget:
-            if (Find(in.window) && GetFocus() != in.window) SetFocus(in.window);
+            if (Find(in.window) && GetFocus() != in.window) TakeSystemFocus(in.window);
             break;
         case RawInput::Iconified:
             if (WindowRec* w = Find(in.window); w && w->state != ShowState::Minimized) {

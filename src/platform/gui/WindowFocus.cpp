@@ -35,7 +35,14 @@ HWindow GetCapture() {
     return Find(S().capture) ? S().capture : nullptr;
 }
 
-HWindow SetFocus(HWindow window) {
+namespace {
+
+// Moves the keyboard focus, activating its top-level window. `askSystem`
+// asks the window system to activate that window too; focus the system gave
+// itself must not be asked for again: its focus events arrive late, and
+// asking again for a window whose turn has passed would pass the focus back
+// and forth between two windows for ever.
+HWindow MoveFocus(HWindow window, bool askSystem) {
     State& s = S();
     HWindow old = Find(s.focus) ? s.focus : nullptr;
     const HWindow previous = old;
@@ -52,7 +59,7 @@ HWindow SetFocus(HWindow window) {
             }
             SendMessage(top, WM_NCACTIVATE, 1, 0);
             SendMessage(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LParam>(prevActive));
-            if (WindowRec* t = Find(top)) s.backend->Activate(*t);
+            if (WindowRec* t = Find(top); t && askSystem) s.backend->Activate(*t);
             if (!Find(window)) return previous;
             old = Find(s.focus) ? s.focus : nullptr;
             if (window == old) return previous;  // activation focused it
@@ -64,6 +71,12 @@ HWindow SetFocus(HWindow window) {
     if (window && Find(window) && s.focus == window)
         SendMessage(window, WM_SETFOCUS, reinterpret_cast<WParam>(old), 0);
     return previous;
+}
+
+}  // namespace
+
+HWindow SetFocus(HWindow window) {
+    return MoveFocus(window, true);
 }
 
 HWindow GetFocus() {
@@ -82,6 +95,12 @@ bool SetForegroundWindow(HWindow window) {
 }
 
 namespace detail {
+// The window system gave the keyboard focus to `window` (a top-level window
+// or a child hosting a widget).
+void TakeSystemFocus(HWindow window) {
+    MoveFocus(window, false);
+}
+
 // The window system lost the keyboard focus to another program.
 void DeactivateAll() {
     State& s = S();

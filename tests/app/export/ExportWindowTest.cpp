@@ -169,10 +169,7 @@ TEST_F(ExportWindowTest, AFolderItCannotWriteIsReportedAsFailure) {
     EXPECT_TRUE(FilesIn(readOnly).empty());
 }
 
-// Disabled: in some runs the private X server stops answering while the first
-// window is presented (the test waits forever in XGetWindowProperty under
-// gtk_window_present_with_time). Run it with --gtest_also_run_disabled_tests.
-TEST_F(ExportWindowTest, DISABLED_OneWindowPerBook) {
+TEST_F(ExportWindowTest, OneWindowPerBook) {
     AddCachedBook("wnd4", 2, "甲书");
     AddCachedBook("wnd5", 2, "乙书");
     AddCachedBook("WND4", 2, "丙书");

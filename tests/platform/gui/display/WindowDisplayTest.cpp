@@ -386,6 +386,40 @@ TEST_F(Display, TooltipAppearsNearThePointerAndAScreenshotShowsIt) {
     EXPECT_NE(ScreenPixel(r.left + 2, r.top + 2), 0xFFFFE1u);
 }
 
+// Two activations in a row: the focus events the first one causes arrive
+// after the second was asked for. Taking them as the user's choice and asking
+// the X server again would pass the focus back and forth for ever.
+TEST_F(Display, QuickActivationsSettleOnTheLastWindow) {
+    static int activations = 0;
+    WindowClassInfo info;
+    info.name = L"TomelActivateDemo";
+    info.proc = [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+        if (m == WM_ACTIVATE && wp != WA_INACTIVE) ++activations;
+        return DemoProc(w, m, wp, lp);
+    };
+    RegisterWindowClass(info);
+    auto open = [](const wchar_t* title, int x) {
+        HWindow h = CreateWindowEx(0, L"TomelActivateDemo", title, WS_POPUP | WS_VISIBLE, x, 150,
+                                   300, 200, nullptr, nullptr);
+        EXPECT_NE(h, nullptr);
+        return h;
+    };
+    // Each window is activated as it is shown.
+    HWindow first = open(L"TomelActivateFirst", 100);
+    HWindow second = open(L"TomelActivateSecond", 500);
+    ASSERT_TRUE(PumpUntil([] { return g_demo.paints >= 2; }));
+    for (int round = 0; round < 3; ++round) {
+        SetFocus(first);
+        SetFocus(second);
+    }
+    PumpUntil([] { return false; }, 1000ms);
+    activations = 0;
+    PumpUntil([] { return false; }, 1000ms);
+    EXPECT_EQ(activations, 0) << "the activation went on passing between the windows";
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(RunPumping("xdotool getwindowfocus getwindowname"), "TomelActivateSecond\n");
+}
+
 TEST_F(Display, ClosingAndShutdownWithOpenWindowsAreClean) {
     HWindow h = Open(L"TomelCloseTest");
     HWindow other = Open(L"TomelCloseTest2");
