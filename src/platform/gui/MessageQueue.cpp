@@ -367,9 +367,8 @@ void TranslateInput(const RawInput& in) {
                 w && GetActiveWindow() != in.window && IsWindowVisible(in.window)) {
                 // Back to the window that had the focus when the program was left.
                 HWindow last = w->lastFocus;
-                TakeSystemFocus(last && IsChild(in.window, last) && IsWindowVisible(last)
-                                    ? last
-                                    : in.window);
+                TakeSystemFocus(
+                    last && IsChild(in.window, last) && IsWindowVisible(last) ? last : in.window);
             }
             break;
         case RawInput::FocusOut:

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/core/ChildProcess.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Folders.h"
 #include "platform/core/SharedMemory.h"
 #include "platform/core/TestTempDir.h"
@@ -89,7 +90,7 @@ TEST(FoldersTest, DesktopFolderFromTheUserDirsFileElseHome) {
             fputs(c.dirsFile.c_str(), f);
             fclose(f);
         }
-        EXPECT_EQ(fs::path(DesktopFolder()).string(), c.expected) << c.dirsFile;
+        EXPECT_EQ(ToNativePath(DesktopFolder()), c.expected) << c.dirsFile;
     }
     setenv("HOME", savedHome.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
