@@ -1,19 +1,26 @@
-// Time to the first chapter on screen in a real reading view (run under an X
-// server, for example xvfb-run): from the view being asked for a chapter to
-// the chapter's title in the page, for a chapter from the cache, one
-// downloaded from a fixture site, and the next chapter after the preloader
-// has fetched it. Not run by CI.
+// Time to the first chapter on screen (run under an X server, for example
+// xvfb-run). In the reader window as the main program's hand-off reaches it:
+// from the filled hand-off block and message 2028 to the chapter's title in
+// the page of a new window, for a chapter from the cache and one downloaded
+// from a fixture site, and the next chapter after the window's own
+// preloader fetched it. Then in a bare reading view: from the view being
+// asked for a chapter to its title in the page. Not run by CI.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "app/link/MCLinkNames.h"
+#include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "reader/ZRTomelReaderWnd.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 
@@ -36,10 +43,12 @@ public:
 std::wstring Eval(ZRTomelReaderWeb* view, const std::wstring& script) {
     bool done = false;
     std::wstring value;
-    view->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
-        value = v.AsText();
-        done = true;
-    });
+    // Without a document yet there is nothing to ask.
+    if (view->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
+            value = v.AsText();
+            done = true;
+        }) != UI_S_OK)
+        return value;
     testsupport::PumpUntil([&] { return done; }, 5000, 1);
     return value;
 }
@@ -66,6 +75,56 @@ void Report(const char* what, std::vector<double> ms) {
                 ms[ms.size() / 2], sum / ms.size(), ms.front(), ms.back());
 }
 
+// The reader window as the program makes it; null when it cannot be made.
+ZRTomelReaderWnd* NewReaderWindow() {
+    auto* wnd = new ZRTomelReaderWnd;
+    if (!wnd->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
+                     platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, platform::CW_USEDEFAULT))
+        return nullptr;
+    wnd->RestoreWindowPos();
+    testsupport::PumpUntil([&] { return wnd->Initialised; }, 5000, 1);
+    return wnd;
+}
+
+void HandOffRounds(const std::wstring& site, const std::wstring& book,
+                   const std::vector<MCChapterRecord>& chapters) {
+    ReaderModes() = MCReaderModes{};
+    ReaderModes().ReadMode = true;
+    ZRDataShare share;
+    share.Open();
+    std::vector<double> fromCache, fromSite, next;
+    for (int round = 0; round < 8; ++round) {
+        const bool cached = round % 2 == 0;
+        const MCChapterRecord& c = chapters[300 + round * 10];
+        const std::wstring path = ChapterTextPath(site, book, c.ChapterID);
+        if (!cached) platform::RemoveFile(path);
+        ZRTomelReaderWnd* wnd = NewReaderWindow();
+        if (!wnd) return;
+        // The view waits its first page.
+        testsupport::Idle(300);
+        auto time = [&](const std::wstring& title, const std::function<void()>& ask) {
+            return TimeToTitle(wnd->View, title, ask);
+        };
+        const double ms = time(c.ChapterName, [&] {
+            share.Set({site, book, c.ChapterID, L"长河落日", L"", L"", L""}, 0);
+            platform::PostMessage(wnd->GetHWND(), 2028, 0, 0);
+        });
+        (cached ? fromCache : fromSite).push_back(ms);
+        if (std::getenv("READER_BENCH_VERBOSE"))
+            std::printf("round %d %s %.1f ms\n", round, cached ? "cache" : "site", ms);
+        // The window's preloader fetches what follows this chapter.
+        testsupport::PumpUntil([&] { return wnd->View->PreLoader.IsBusy(); }, 2000, 5);
+        testsupport::PumpUntil([&] { return !wnd->View->PreLoader.IsBusy(); }, 30000, 5);
+        const MCChapterRecord& following = chapters[300 + round * 10 + 1];
+        next.push_back(time(following.ChapterName, [&] { wnd->View->NextChapter(); }));
+        platform::DestroyWindow(wnd->GetHWND());
+        testsupport::Idle(100);
+    }
+    Report("hand-off to a cached chapter", fromCache);
+    Report("hand-off to a downloaded chapter", fromSite);
+    Report("hand-off window: next, preloaded", next);
+}
+
 int Run() {
     if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) {
         std::fprintf(stderr, "no display\n");
@@ -75,6 +134,20 @@ int Run() {
     testing::InstallReadingPages();
     const std::wstring site = L"fxgbk", book = L"1002";
     if (!testing::FetchBookList(site, book)) return 1;
+    {
+        std::vector<MCChapterRecord> chapters;
+        MCBookDataBase::Instance().GetChapters(site, book, chapters);
+        // The chapter of every other round is in the cache before it starts.
+        for (int round = 0; round < 8; round += 2) {
+            const size_t at = 300 + round * 10;
+            ZRBookPreLoadReader preloader;
+            std::vector<MCChapterRecord> pair(chapters.begin() + at - 1, chapters.begin() + at + 1);
+            preloader.Start(site, book, chapters[at - 1].ChapterID, pair);
+            testsupport::PumpUntil([&] { return preloader.IsBusy(); }, 2000, 5);
+            testsupport::PumpUntil([&] { return !preloader.IsBusy(); }, 30000, 5);
+        }
+        HandOffRounds(site, book, chapters);
+    }
     auto* view = new ZRTomelReaderWeb;
     PageOwner owner;
     owner.view = view;
