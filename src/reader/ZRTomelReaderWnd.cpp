@@ -118,6 +118,7 @@ ZRControl* ZRTomelReaderWnd::CreateControl(const std::wstring& tag) {
 }
 
 LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
+    SetIcon();
     // No system caption: the window draws its own.
     platform::SetWindowStyle(window_, platform::GetWindowStyle(window_) & ~platform::WS_CAPTION);
     paintManager.Init(window_);
@@ -130,6 +131,17 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
     link_.Publish(window_, kReaderWindowClass);
     handled = true;
     return 0;
+}
+
+LResult ZRTomelReaderWnd::OnNcActivate(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    // The window draws its own frame; only a minimised window is left to
+    // the default.
+    if (platform::IsIconic(window_)) {
+        handled = false;
+        return 0;
+    }
+    handled = true;
+    return wParam == 0 ? 1 : 0;
 }
 
 LResult ZRTomelReaderWnd::OnNcCalcSize(std::uint32_t, WParam, LParam, bool& handled) {
@@ -182,6 +194,12 @@ LResult ZRTomelReaderWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) 
     }
     PostToProgramWindow(kMainWindowClass, kMsgRestoreMainWindow);
     SaveWindowPos();
+    // The book's export windows go with the reader, the newest first.
+    const std::vector<MCExportWnd*> exports = GetExportWindows();
+    for (auto it = exports.rbegin(); it != exports.rend(); ++it) {
+        platform::ShowWindow((*it)->GetHWND(), platform::SW_HIDE);
+        (*it)->Close();
+    }
     return 0;
 }
 

@@ -53,6 +53,7 @@ public:
     void OnFinalMessage(HWindow window) override;
     LResult OnDestroy(std::uint32_t, WParam, LParam, bool& handled) override;
     LResult OnCreate(std::uint32_t, WParam, LParam, bool& handled) override;
+    LResult OnNcActivate(std::uint32_t, WParam wParam, LParam, bool& handled) override;
     LResult OnNcCalcSize(std::uint32_t, WParam, LParam, bool& handled) override;
     LResult OnNcPaint(std::uint32_t, WParam, LParam, bool& handled) override;
     LResult OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) override;

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#include "app/export/MCExportWnd.h"
 #include "app/link/MCLinkNames.h"
 #include "base/Paths.h"
+#include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -48,6 +50,9 @@ protected:
         testing::InstallReadingPages();
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         Db().ClearTable(L"User");
+        // No book waits in the hand-off block: the window opens nothing.
+        ZRDataShare share;
+        if (share.Open()) share.Clear();
         ReaderModes() = MCReaderModes{};
         ReaderModes().ReadMode = true;
         wnd = new ZRTomelReaderWnd;
@@ -101,7 +106,10 @@ protected:
         wnd->View->OpenChapter(kSite, kBook, chapter);
         ASSERT_TRUE(
             WaitForPage(L"content.html",
-                        L"document.getElementById('text').textContent == '正文 " + chapter + L"'"));
+                        L"document.getElementById('text').textContent == '正文 " + chapter + L"'"))
+            << testing::U(wnd->View->GetLocationUrl()) << " | "
+            << testing::U(Eval(L"document.getElementById('text').textContent")) << " | "
+            << testing::U(wnd->View->ChapterID) << " list " << wnd->View->ListMode;
         ASSERT_TRUE(PumpUntil([&] { return wnd->View->SavedWndProc != nullptr; }, 5000));
     }
     // A message to the browser window, as the window system gives it.
@@ -161,6 +169,16 @@ TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     wnd->SetFullScreen(false);
     testsupport::Idle(200);
     EXPECT_EQ(RectOf(window).top, normal.top);
+}
+
+TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {
+    wnd->ExportBook(kSite, kBook);
+    ASSERT_EQ(GetExportWindows().size(), 1u);
+    const platform::HWindow exportWindow = GetExportWindows()[0]->GetHWND();
+    platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return GetExportWindows().empty(); }, 5000));
+    EXPECT_FALSE(platform::IsWindow(exportWindow));
 }
 
 TEST_F(ReaderWindow, MessagesOfTheMainProgram) {
