@@ -48,10 +48,13 @@ constexpr std::size_t kLargeSize = 1024 * 1024;
 class Throttle : public IWinHttp {
 public:
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
-        std::lock_guard<std::mutex> g(mutex_);
-        if (failed) ++failures_;
-        bytes_ += request->GetBody().Size();
-        --running_;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            if (failed) ++failures_;
+            bytes_ += request->GetBody().Size();
+            --running_;
+        }
+        // After the unlock: the woken caller does not wait for the lock first.
         cv_.notify_all();
         return std::wstring();
     }

@@ -62,8 +62,10 @@ public:
 class Throttle : public IWinHttp {
 public:
     std::wstring OnHttpComplete(MCWinHttp*, bool, ZRHandle*) override {
-        std::lock_guard<std::mutex> g(mutex_);
-        --running_;
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            --running_;
+        }
         cv_.notify_all();
         return {};
     }
