@@ -1,5 +1,7 @@
 #include "base/ZREvent.h"
 
+#include <mutex>
+
 #include "platform/core/Thread.h"
 
 namespace Korvane {
@@ -8,7 +10,28 @@ ZRWaitHandle CreateEventHandle(bool manualReset, bool initialState) {
     return std::make_shared<platform::Event>(manualReset, initialState);
 }
 
+void ZRFlagEvent::Set() {
+    // Under the wait lock, so that a waiter between its check and its sleep
+    // cannot miss the change.
+    std::lock_guard lock(WaitMutex());
+    set_.store(true);
+    WakeWaitersLocked();
+}
+
+void ZRFlagEvent::Reset() {
+    std::lock_guard lock(WaitMutex());
+    set_.store(false);
+}
+
+ZRWaitHandle CreateFlagEventHandle(bool initialState) {
+    return std::make_shared<ZRFlagEvent>(initialState);
+}
+
 bool SetEventHandle(const ZRWaitHandle& event) {
+    if (auto* flag = dynamic_cast<ZRFlagEvent*>(event.get())) {
+        flag->Set();
+        return true;
+    }
     auto* e = dynamic_cast<platform::Event*>(event.get());
     if (e == nullptr) {
         return false;
@@ -18,6 +41,10 @@ bool SetEventHandle(const ZRWaitHandle& event) {
 }
 
 bool ResetEventHandle(const ZRWaitHandle& event) {
+    if (auto* flag = dynamic_cast<ZRFlagEvent*>(event.get())) {
+        flag->Reset();
+        return true;
+    }
     auto* e = dynamic_cast<platform::Event*>(event.get());
     if (e == nullptr) {
         return false;

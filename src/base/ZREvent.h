@@ -3,6 +3,7 @@
 // and waits with a time-out on one handle or on the first of several.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -21,9 +22,31 @@ inline constexpr uint32_t kZRWaitObject0 = platform::kWaitObject0;
 inline constexpr uint32_t kZRWaitTimeout = platform::kWaitTimeout;
 inline constexpr uint32_t kZRWaitFailed = platform::kWaitFailed;
 
+// A manual-reset event whose state can be read without the process-wide
+// lock of the waitable objects: a flag that threads poll often (a request's
+// stop, checked for every chunk it receives) and that others may still wait
+// on. Set, reset and wait on it through the handle functions like any event.
+class ZRFlagEvent final : public platform::Waitable {
+public:
+    explicit ZRFlagEvent(bool initialState) : set_(initialState) {}
+
+    void Set();
+    void Reset();
+    // Current state, without a lock.
+    bool IsSet() const { return set_.load(); }
+
+protected:
+    bool IsSignalledLocked() const override { return set_.load(); }
+
+private:
+    std::atomic<bool> set_;
+};
+
 // Handle-style functions. Those taking a handle of the wrong kind, or a null
 // one, fail (false / kZRWaitFailed).
 ZRWaitHandle CreateEventHandle(bool manualReset, bool initialState);
+// A ZRFlagEvent.
+ZRWaitHandle CreateFlagEventHandle(bool initialState);
 bool SetEventHandle(const ZRWaitHandle& event);
 bool ResetEventHandle(const ZRWaitHandle& event);
 // Null when initial and maximum do not form a valid semaphore.

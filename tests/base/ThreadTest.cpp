@@ -188,6 +188,33 @@ TEST(ZREventTest, HandleFunctionsRejectWrongKindsAndNull) {
     EXPECT_EQ(WaitForAnyObject({semaphore, event}, 0), kZRWaitTimeout);
 }
 
+TEST(ZREventTest, FlagEventStaysSetWakesWaitersAndResets) {
+    ZRWaitHandle flag = CreateFlagEventHandle(false);
+    auto* raw = dynamic_cast<ZRFlagEvent*>(flag.get());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(WaitForObject(flag, 0), kZRWaitTimeout);
+
+    // A thread waiting on it with others is woken by the set, and the flag
+    // stays set for every later check (manual reset).
+    ZRWaitHandle other = CreateEventHandle(false, false);
+    std::atomic<uint32_t> woken{kZRWaitFailed};
+    std::thread waiter([&] { woken = WaitForAnyObject({other, flag}, 10000); });
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_TRUE(SetEventHandle(flag));
+    waiter.join();
+    EXPECT_EQ(woken.load(), kZRWaitObject0 + 1);
+    EXPECT_TRUE(raw->IsSet());
+    EXPECT_EQ(WaitForObject(flag, 0), kZRWaitObject0);
+    EXPECT_EQ(WaitForObject(flag, 0), kZRWaitObject0);
+
+    ZRHandle cell(flag);
+    EXPECT_EQ(cell.ResetEvent(), 0u);
+    EXPECT_FALSE(raw->IsSet());
+    EXPECT_EQ(WaitForObject(flag, 0), kZRWaitTimeout);
+    EXPECT_EQ(cell.SetEvent(), 0u);
+    EXPECT_TRUE(raw->IsSet());
+}
+
 TEST(ZREventTest, WorkerLoopStopsOnItsStopEventAfterTheQueuedWork) {
     // The task-list pattern: a stop event and a counting semaphore.
     ZREvent stop(true, false);

@@ -218,7 +218,7 @@ void MCWinHttp::SetDefaults() {
     AllowRedirects = true;
     ConnectTimeout = ReceiveTimeout = SendTimeout = 10000;
     AutoFinish = true;
-    if (stopEvent_.IsEmpty()) stopEvent_.Reset(CreateEventHandle(true, false));
+    if (stopEvent_.IsEmpty()) stopEvent_.Reset(CreateFlagEventHandle(false));
 }
 
 bool MCWinHttp::Start(const std::wstring& url, const std::wstring& postData) {
@@ -395,6 +395,10 @@ void MCWinHttp::SetSink(IWinHttp* sink) {
 }
 
 bool MCWinHttp::IsStopped() const {
+    // Polled for every chunk: the request's own flag event is read without
+    // the lock that all waitable objects share.
+    if (const auto* flag = dynamic_cast<const ZRFlagEvent*>(stopEvent_.Get().get()))
+        return flag->IsSet();
     return WaitForObject(stopEvent_.Get(), 0) == kZRWaitObject0;
 }
 
