@@ -12,6 +12,7 @@
 #include "base/Paths.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
 #include "platform/core/Text.h"
 #include "reader/ReaderPaths.h"
 #include "reader/ReaderTestWorld.h"
@@ -252,6 +253,20 @@ TEST_F(ReadingPages, TheErrorPageAndALocalFileHaveNoBridge) {
     view->NavigateNow(platform::Utf8ToWide(other.string()));
     ASSERT_TRUE(WaitForPage(L"other.html", L"document.readyState == 'complete'"));
     EXPECT_EQ(External(*this, L"window.external.NextPage()"), L"refused");
+
+    // A local text file's page: text only, and no bridge either.
+    fs::create_directories(U(MCSettings::GetDownloadDir()) + "LocalRead");
+    const fs::path file = fs::path(U(GetDataFolder())) / "夜航.txt";
+    std::string text = "第一章 夜航\r\n";
+    for (int i = 0; i < 12; ++i) text += "船在夜里慢慢地走，岸上的灯一盏一盏地往后退。\r\n";
+    std::ofstream(file, std::ios::binary) << text;
+    view->LocalFileMode = true;
+    view->ReadLocalFile(platform::Utf8ToWide(file.string()));
+    ASSERT_TRUE(WaitForPage(L"Content_Local.html", L"document.readyState == 'complete'"));
+    EXPECT_EQ(External(*this, L"window.external.FontSize"), L"refused");
+    testsupport::Idle(800);
+    Screenshot("reader-local-page");
+    view->LocalFileMode = false;
 }
 
 std::wstring External(ReadingPages& t, const std::wstring& expression) {
