@@ -90,8 +90,11 @@ std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId, const st
                                             const std::wstring& chapterId, int32_t mode) {
     FinishPending();
     PrepareFields(bookId, siteId, chapterId, mode);
-    StartRequest(m_currentUrl);
-    return m_currentUrl;
+    // Copied before the start: from then on the request thread may set the
+    // next chapter's address.
+    const std::wstring url = m_currentUrl;
+    StartRequest(url);
+    return url;
 }
 
 std::wstring ZRStoryReader::DownloadBook(const std::wstring& siteId, const std::wstring& bookId,
@@ -107,8 +110,9 @@ std::wstring ZRStoryReader::DownloadBook(const std::wstring& siteId, const std::
     m_export.SetBookKey(GetBookKey(siteId, bookId));
     m_currentUrl = m_story.GetArticleUrl();
     m_requestType = kReaderInfo;
-    StartRequest(m_currentUrl);
-    return m_currentUrl;
+    const std::wstring url = m_currentUrl;
+    StartRequest(url);
+    return url;
 }
 
 int ZRStoryReader::RequestBookInfo(const std::wstring& siteId, const std::wstring& bookId) {
