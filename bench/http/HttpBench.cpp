@@ -9,7 +9,7 @@
 // Goals: the manager at most 1.5 times the transport alone, and ahead of curl.
 // The server runs in a child process, so the peak resident memory printed for
 // each phase is this process's own, beside curl's; it is measured in a round
-// after the timed ones.
+// before the timed ones.
 
 #include <httplib.h>
 
@@ -222,6 +222,23 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Peak memory in a round of its own before the timed ones, each phase
+    // started from a heap handed back to the system: the trim would cost the
+    // timed rounds page faults that a running program, whose heap keeps what
+    // it freed, does not pay.
+    long ourPeak = 0, transportPeak = 0;
+    {
+        std::size_t bytes = 0;
+        int failures = 0;
+        tomel_bench::ResetPeakRss();
+        RunManager(urls, bytes, failures);
+        ourPeak = tomel_bench::PeakRssKb();
+        platform::CloseIdleHttpConnections();
+        tomel_bench::ResetPeakRss();
+        RunTransport(urls, bytes);
+        transportPeak = tomel_bench::PeakRssKb();
+    }
+
     std::vector<double> ours, transport, theirs, ourCpu, transportCpu, theirCpu;
     std::vector<long> theirPeaks;
     for (int round = 0; round < rounds; ++round) {
@@ -255,19 +272,6 @@ int main(int argc, char** argv) {
     std::printf("processor time: manager %.3f s, transport alone %.3f s, curl %.3f s\n",
                 Median(ourCpu), Median(transportCpu), Median(theirCpu));
 
-    // Peak memory in a round of its own, each phase started from a heap handed
-    // back to the system: the trim would cost the timed rounds page faults that
-    // a running program, whose heap keeps what it freed, does not pay.
-    std::size_t bytes = 0;
-    int failures = 0;
-    platform::CloseIdleHttpConnections();
-    tomel_bench::ResetPeakRss();
-    RunManager(urls, bytes, failures);
-    const long ourPeak = tomel_bench::PeakRssKb();
-    platform::CloseIdleHttpConnections();
-    tomel_bench::ResetPeakRss();
-    RunTransport(urls, bytes);
-    const long transportPeak = tomel_bench::PeakRssKb();
     std::printf("peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
                 Mb(ourPeak), Mb(transportPeak), Mb(Median(theirPeaks)));
 

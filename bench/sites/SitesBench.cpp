@@ -8,7 +8,7 @@
 // Goal: the downloader takes at most 1.5 times curl's wall time. The fixture
 // server runs in a child process, so the peak resident memory printed for the
 // downloader is this process's own, beside curl's; it is measured in a round
-// after the timed ones.
+// before the timed ones.
 //
 //   tomel_sites_bench [rounds] downloader   only the downloader's rounds (for a profiler)
 
@@ -218,6 +218,13 @@ int main(int argc, char** argv) {
         fs::remove_all(root, ec);
         return 0;
     }
+    // Peak memory in a round of its own before the timed ones, started from a
+    // heap handed back to the system: the trim would cost the timed rounds
+    // page faults that a running program, whose heap keeps what it freed, does
+    // not pay.
+    tomel_bench::ResetPeakRss();
+    RunDownloader(bookDir);
+    const long ourPeak = tomel_bench::PeakRssKb();
     for (int r = 0; r < rounds; ++r) {
         double cpu = 0;
         ours.push_back(RunDownloader(bookDir, &cpu));
@@ -239,13 +246,8 @@ int main(int argc, char** argv) {
         "alone %.3f s, ratio %.2f (goal <= 1.50: %s)\n",
         rounds, Median(ours), Median(curls), Median(plain), ratio,
         ratio <= 1.5 ? "met" : "NOT met");
-    // Peak memory in a round of its own, started from a heap handed back to the
-    // system: the trim would cost the timed rounds page faults that a running
-    // program, whose heap keeps what it freed, does not pay.
-    tomel_bench::ResetPeakRss();
-    RunDownloader(bookDir);
-    std::printf("peak resident memory: downloader process %.1f MB, curl %.1f MB\n",
-                Mb(tomel_bench::PeakRssKb()), Mb(MedianOf(curlPeaks)));
+    std::printf("peak resident memory: downloader process %.1f MB, curl %.1f MB\n", Mb(ourPeak),
+                Mb(MedianOf(curlPeaks)));
     std::printf("processor time per chapter: downloader %.0f us, curl %.0f us\n",
                 Median(ourCpu) / book.chapters.size() * 1e6,
                 Median(curlCpu) / book.chapters.size() * 1e6);
