@@ -255,6 +255,9 @@ bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter) {
     }
     std::vector<MCChapterRecord> chapters;
     Db().GetChapters(siteId, bookId, chapters);
+    // The book's folder once for the whole pass, not from the settings again
+    // for each of its chapters (the readers still ask for it per chapter).
+    const std::wstring folder = BookFolderOf(MakeBookKey(siteId, bookId));
     std::vector<MCChapterRecord> left;
     for (size_t i = 0; i < chapters.size(); ++i) {
         if (m_stop.Wait(0) == kZRWaitObject0) {
@@ -262,7 +265,9 @@ bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter) {
             return false;
         }
         if (static_cast<int32_t>(i) < firstChapter) continue;
-        if (IsCachedPageComplete(ChapterTextPath(siteId, bookId, chapters[i].ChapterID))) continue;
+        if (!folder.empty() &&
+            IsCachedPageComplete(folder + ChapterFileName(chapters[i].ChapterID)))
+            continue;
         left.push_back(chapters[i]);
     }
     ZRAutoLock lock(m_lock);
