@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/LsanSuppressions.h"
 extern char** environ;
@@ -19,6 +23,26 @@ extern char** environ;
 namespace {
 
 pid_t g_server = 0;
+std::thread g_watcher;
+std::atomic<bool> g_stopping{false};
+
+// The toolkit ends a process whose X server went away with exit status 1
+// and no word on the default log levels: the server's own end is reported
+// here, and the toolkit's line is let through (children inherit it).
+void WatchServer(pid_t server) {
+    int status = 0;
+    while (waitpid(server, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (g_stopping) return;
+    char line[160];
+    const int n =
+        WIFSIGNALED(status)
+            ? std::snprintf(line, sizeof line, "\nThe test's Xvfb (%d) was ended by signal %d.\n",
+                            static_cast<int>(server), WTERMSIG(status))
+            : std::snprintf(line, sizeof line, "\nThe test's Xvfb (%d) ended with status %d.\n",
+                            static_cast<int>(server), WEXITSTATUS(status));
+    if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
+}
 
 // Starts Xvfb on a free display number and points DISPLAY at it.
 bool StartPrivateServer() {
@@ -42,15 +66,18 @@ bool StartPrivateServer() {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
+    g_watcher = std::thread(WatchServer, g_server);
     if (number.empty()) return false;
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (!std::getenv("G_MESSAGES_DEBUG")) setenv("G_MESSAGES_DEBUG", "Gdk", 1);
     return true;
 }
 
 void StopPrivateServer() {
     if (g_server > 0) {
+        g_stopping = true;
         kill(g_server, SIGTERM);
-        waitpid(g_server, nullptr, 0);
+        g_watcher.join();  // it reaps the server
         g_server = 0;
     }
 }
