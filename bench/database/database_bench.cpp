@@ -50,8 +50,9 @@ std::wstring FreshDatabase(const std::string& name) {
 
 void SaveList(MCBookDataBase& db) {
     MCAddChapterTransaction transaction(db);
-    for (int i = 0; i < kChapters; ++i)
+    for (int i = 0; i < kChapters; ++i) {
         db.SaveChapter(L"fxgbk", L"12345", ChapterId(i), L"正文", ChapterName(i), L"", i);
+    }
 }
 
 void BM_SaveChapterList(benchmark::State& state) {

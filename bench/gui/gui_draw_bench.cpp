@@ -59,9 +59,10 @@ void BM_DrawTextEllipsis(benchmark::State& state) {
     Fonts fonts;
     auto b = Bitmap::Create(400, 40);
     DeviceContext dc(*b);
-    for (auto _ : state)
+    for (auto _ : state) {
         DrawUIText(dc, fonts, {0, 0, 300, 30}, kTitle, 0xFF202020u, L"",
                    DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, 0, false);
+    }
 }
 BENCHMARK(BM_DrawTextEllipsis);
 

@@ -47,8 +47,9 @@ std::wstring Eval(ZRTomelReaderWeb* view, const std::wstring& script) {
     if (view->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
             value = v.AsText();
             done = true;
-        }) != UI_S_OK)
+        }) != UI_S_OK) {
         return value;
+    }
     testsupport::PumpUntil([&] { return done; }, 5000, 1);
     return value;
 }
@@ -79,8 +80,9 @@ void Report(const char* what, std::vector<double> ms) {
 ZRTomelReaderWnd* NewReaderWindow() {
     auto* wnd = new ZRTomelReaderWnd;
     if (!wnd->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                     platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, platform::CW_USEDEFAULT))
+                     platform::CW_USEDEFAULT, platform::CW_USEDEFAULT, platform::CW_USEDEFAULT)) {
         return nullptr;
+    }
     wnd->RestoreWindowPos();
     testsupport::PumpUntil([&] { return wnd->Initialised; }, 5000, 1);
     return wnd;
@@ -110,8 +112,9 @@ void HandOffRounds(const std::wstring& site, const std::wstring& book,
             platform::PostMessage(wnd->GetHWND(), 2028, 0, 0);
         });
         (cached ? fromCache : fromSite).push_back(ms);
-        if (std::getenv("READER_BENCH_VERBOSE"))
+        if (std::getenv("READER_BENCH_VERBOSE")) {
             std::printf("round %d %s %.1f ms\n", round, cached ? "cache" : "site", ms);
+        }
         // The window's preloader fetches what follows this chapter.
         testsupport::PumpUntil([&] { return wnd->View->PreLoader.IsBusy(); }, 2000, 5);
         testsupport::PumpUntil([&] { return !wnd->View->PreLoader.IsBusy(); }, 30000, 5);

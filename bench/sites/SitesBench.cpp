@@ -117,8 +117,9 @@ double RunDownloader(const fs::path& bookDir, double* cpuSeconds = nullptr) {
     const double cpuStart = tomel_bench::ProcessCpuSeconds();
     const auto start = Clock::now();
     downloader.StartThread(L"fxgbk", L"1002", kReaderNormal, 0);
-    if (listener.finished.Wait(600000) != kZRWaitObject0)
+    if (listener.finished.Wait(600000) != kZRWaitObject0) {
         std::fprintf(stderr, "download did not finish\n");
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (cpuSeconds) *cpuSeconds = tomel_bench::ProcessCpuSeconds() - cpuStart;
     return seconds;
@@ -165,11 +166,14 @@ int main(int argc, char** argv) {
         return text;
     };
     auto rules = fixtures::FixtureSites::LoadRulesFile(fixtures::FixtureSites::RulesFilePath());
-    for (auto& rule : rules)
-        for (auto& [name, value] : rule)
+    for (auto& rule : rules) {
+        for (auto& [name, value] : rule) {
             for (std::size_t at;
-                 (at = value.find(fixtures::FixtureSites::kRulesBase)) != std::string::npos;)
+                 (at = value.find(fixtures::FixtureSites::kRulesBase)) != std::string::npos;) {
                 value.replace(at, std::string(fixtures::FixtureSites::kRulesBase).size(), base);
+            }
+        }
+    }
 
     char tmpl[] = "/tmp/tomel-sites-bench-XXXXXX";
     const fs::path root = mkdtemp(tmpl);
@@ -196,15 +200,17 @@ int main(int argc, char** argv) {
     const std::string config = (root / "curl.cfg").string();
     {
         std::ofstream out(config);
-        for (const auto& ch : book.chapters)
+        for (const auto& ch : book.chapters) {
             out << "url = \"" << served(sites.ChapterUrl("fxgbk", "1002", ch.id))
                 << "\"\noutput = \"/dev/null\"\n";
+        }
     }
     const fs::path bookDir = root / "data" / "Book" / WideToUtf8(GetBookKey(L"fxgbk", L"1002"));
 
     std::vector<std::wstring> urls;
-    for (const auto& ch : book.chapters)
+    for (const auto& ch : book.chapters) {
         urls.push_back(Utf8StringToWide(served(sites.ChapterUrl("fxgbk", "1002", ch.id))));
+    }
     std::vector<double> ours, curls, plain, ourCpu, curlCpu;
     std::vector<long> curlPeaks;
     if (downloaderOnly) {

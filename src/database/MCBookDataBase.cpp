@@ -27,8 +27,8 @@ const wchar_t* const kSelectBook = L"select * from Book where SiteID=:SiteID and
 MCBookDataBase::MCBookDataBase() = default;
 
 MCBookDataBase::~MCBookDataBase() {
-    m_chapterHold.reset();
-    m_db.Close();
+    chapterHold_.reset();
+    db_.Close();
 }
 
 MCBookDataBase& MCBookDataBase::Instance() {
@@ -41,18 +41,18 @@ bool MakeDatabasePrivate(const std::wstring& path) {
 }
 
 void MCBookDataBase::Open(const std::wstring& path) {
-    if (!m_db.Open(path)) return;
+    if (!db_.Open(path)) return;
     MakeDatabasePrivate(path);
-    m_semaphore.BindToDatabase(path);
+    semaphore_.BindToDatabase(path);
 }
 
 bool MCBookDataBase::OpenReadOnly(const std::wstring& path) {
-    return m_db.OpenReadOnly(path);
+    return db_.OpenReadOnly(path);
 }
 
 void MCBookDataBase::ExecSQL(const std::wstring& sql) {
-    MCSemaphoreHold hold(&m_semaphore);
-    m_db.ExecSQL(sql);
+    MCSemaphoreHold hold(&semaphore_);
+    db_.ExecSQL(sql);
 }
 
 // ---------------------------------------------------------------- writers
@@ -61,16 +61,17 @@ bool MCBookDataBase::RunBookUpdate(const wchar_t* sql, const std::wstring& siteI
                                    const std::wstring& storyId, const std::wstring& valueName,
                                    const std::wstring* text, const int* intValue,
                                    const std::int64_t* int64Value) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, sql, siteId, storyId)) return false;
+    if (!PrepareForBook(stmt, db_, sql, siteId, storyId)) return false;
     bool bound = false;
-    if (text)
+    if (text) {
         bound = stmt.bind_text(valueName, *text);
-    else if (intValue)
+    } else if (intValue) {
         bound = stmt.bind_int(valueName, *intValue);
-    else if (int64Value)
+    } else if (int64Value) {
         bound = stmt.bind_int64(valueName, *int64Value);
+    }
     if (!bound) return false;
     return stmt.step();
 }
@@ -149,12 +150,13 @@ bool MCBookDataBase::SetBookID(const std::wstring& siteId, const std::wstring& s
 }
 
 bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db,
+    if (!PrepareForBook(stmt, db_,
                         L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID;",
-                        siteId, storyId))
+                        siteId, storyId)) {
         return false;
+    }
     if (!stmt.step()) return false;
     stmt.finalize();
     DeleteBookChapters(siteId, storyId);
@@ -162,16 +164,17 @@ bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstr
 }
 
 bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     if (!IsInShelfFlag(siteId, storyId)) DeleteBookChapters(siteId, storyId);
     MCSqliteStmt stmt;
     if (!siteId.empty() || !storyId.empty()) {
         if (!PrepareForBook(
-                stmt, m_db,
+                stmt, db_,
                 L"UPDATE Book SET InHistory=0 WHERE SiteID=:SiteID AND StoryID=:StoryID;", siteId,
-                storyId))
+                storyId)) {
             return false;
-    } else if (!stmt.prepare(m_db.DataBase(), L"UPDATE Book SET InHistory=0;")) {
+        }
+    } else if (!stmt.prepare(db_.DataBase(), L"UPDATE Book SET InHistory=0;")) {
         return false;
     }
     return stmt.step();
@@ -182,7 +185,7 @@ void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring
                                   const std::wstring& storyName, const std::wstring& storyAuthor,
                                   const std::wstring& storyIntro, const std::wstring& storyLastInfo,
                                   const std::wstring& storyClass) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
     if (BookExists(siteId, storyId)) {
         const wchar_t* sql =
@@ -193,15 +196,16 @@ void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring
                 : L"UPDATE Book set ID=:ID, "
                   L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,"
                   L"StoryClass=:StoryClass where SiteID=:SiteID and StoryID=:StoryID;";
-        if (!stmt.prepare(m_db.DataBase(), sql)) return;
+        if (!stmt.prepare(db_.DataBase(), sql)) return;
     } else {
         if (!stmt.prepare(
-                m_db.DataBase(),
+                db_.DataBase(),
                 L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,StoryName,StoryAuthor,StoryIntro,"
                 L"StoryLastInfo,StoryClass) "
                 L"VALUES(:ID,:SiteID,:SiteName,:StoryID,:StoryName,:StoryAuthor,"
-                L":StoryIntro,:StoryLastInfo,:StoryClass);"))
+                L":StoryIntro,:StoryLastInfo,:StoryClass);")) {
             return;
+        }
         const std::wstring name = siteName.empty() ? GetSiteName(siteId) : siteName;
         if (name.empty()) return;
         if (!stmt.bind_text(L":SiteName", name)) return;
@@ -219,7 +223,7 @@ void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring
 }
 
 bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
     const wchar_t* sql =
         BookExists(book.SiteID, book.StoryID)
@@ -246,7 +250,7 @@ bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
               L":StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:InShelf,:InHistory,:UpdateTime,"
               L":ReadTime,"
               L":AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);";
-    if (!stmt.prepare(m_db.DataBase(), sql)) return false;
+    if (!stmt.prepare(db_.DataBase(), sql)) return false;
     const bool bound = stmt.bind_text(L":ID", book.ID) && dbstmt::BindBookColumns(stmt, book);
     if (!bound) return false;
     return stmt.step();
@@ -257,12 +261,12 @@ bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
 std::wstring MCBookDataBase::ReadBookColumn(const wchar_t* sql, const std::wstring& column,
                                             const std::wstring& siteId,
                                             const std::wstring& storyId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
     std::wstring value;
-    if (!PrepareForBook(stmt, m_db, sql, siteId, storyId)) return value;
+    if (!PrepareForBook(stmt, db_, sql, siteId, storyId)) return value;
     MCSqlite3Query query;
-    if (Fetch(m_db, stmt, query)) query.FieldValueByName(column, 0, value);
+    if (Fetch(db_, stmt, query)) query.FieldValueByName(column, 0, value);
     return value;
 }
 
@@ -294,11 +298,11 @@ std::wstring MCBookDataBase::GetReadTime(const std::wstring& siteId, const std::
 void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstring& storyId,
                                     std::wstring& storyName, std::wstring& storyAuthor,
                                     std::wstring& storyLastInfo) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
+    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return;
     dbrow::Text(query, 0, L"StoryName", storyName);
     dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
     dbrow::Text(query, 0, L"StoryLastInfo", storyLastInfo);
@@ -307,11 +311,11 @@ void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstri
 void MCBookDataBase::GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId,
                                             std::wstring& storyName, std::wstring& storyAuthor,
                                             std::wstring& storyIntro) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
+    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return;
     dbrow::Text(query, 0, L"StoryName", storyName);
     dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
     dbrow::Text(query, 0, L"StoryIntro", storyIntro);
@@ -330,35 +334,36 @@ bool MCBookDataBase::GetHaveUpdate(const std::wstring& siteId, const std::wstrin
 }
 
 bool MCBookDataBase::IsInShelf(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     return IsInShelfUnlocked(siteId, storyId);
 }
 
 bool MCBookDataBase::GetBook(const std::wstring& siteId, const std::wstring& storyId,
                              MCBookRecord& book) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db,
-                        L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;", siteId,
-                        storyId))
+    if (!PrepareForBook(stmt, db_, L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;",
+                        siteId, storyId)) {
         return false;
+    }
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
     dbrow::BookRecord(query, 0, book);
     return true;
 }
 
 void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId,
                                     MCReadRecord& record) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
     if (!PrepareForBook(
-            stmt, m_db,
+            stmt, db_,
             L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InHistory=1;",
-            siteId, storyId))
+            siteId, storyId)) {
         return;
+    }
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return;
     dbrow::Text(query, 0, L"ID", record.ID);
     dbrow::Text(query, 0, L"StoryAuthor", record.StoryAuthor);
     dbrow::Text(query, 0, L"StoryName", record.StoryName);
@@ -375,18 +380,19 @@ void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstri
 // ---------------------------------------------------------------- lists
 
 void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     books.clear();
     MCSqliteStmt stmt;
     if (!stmt.prepare(
-            m_db.DataBase(),
+            db_.DataBase(),
             L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
             L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 "
             L"order by "
-            L"UpdateTime desc;"))
+            L"UpdateTime desc;")) {
         return;
+    }
     MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
+    Fetch(db_, stmt, query);
     dbrow::AppendRows(query, books,
                       [](const MCSqlite3Query& query, std::size_t row, MCShelfBookRecord& book) {
                           dbrow::ListedBook(query, row, book);
@@ -399,13 +405,14 @@ void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books) {
 }
 
 void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
-                      L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;"))
+    if (!stmt.prepare(db_.DataBase(),
+                      L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;")) {
         return;
+    }
     MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
+    Fetch(db_, stmt, query);
     dbrow::AppendRows(query, entries,
                       [](const MCSqlite3Query& query, std::size_t row, MCBookUpdateEntry& entry) {
                           dbrow::Text(query, row, L"SiteID", entry.SiteID);
@@ -415,12 +422,12 @@ void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entri
 }
 
 void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     books.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
+    if (!stmt.prepare(db_.DataBase(), L"select * from Book  where InHistory=1")) return;
     MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
+    Fetch(db_, stmt, query);
     dbrow::AppendRows(query, books,
                       [](const MCSqlite3Query& query, std::size_t row, MCHistoryBookRecord& book) {
                           dbrow::ListedBook(query, row, book);
@@ -432,12 +439,12 @@ void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books) {
 }
 
 void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     books.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Book  where InHistory=1")) return;
+    if (!stmt.prepare(db_.DataBase(), L"select * from Book  where InHistory=1")) return;
     MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
+    Fetch(db_, stmt, query);
     dbrow::AppendRows(query, books,
                       [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
                           dbrow::BookRecord(query, row, book);
@@ -446,13 +453,14 @@ void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books) {
 
 bool MCBookDataBase::GetBooksInCategory(const std::wstring& category,
                                         std::vector<MCBookRecord>& books) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"Select * From Book where StoryCategory=:StoryCategory;") ||
-        !stmt.bind_text(L":StoryCategory", category))
+    if (!stmt.prepare(db_.DataBase(), L"Select * From Book where StoryCategory=:StoryCategory;") ||
+        !stmt.bind_text(L":StoryCategory", category)) {
         return false;
+    }
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query)) return false;
+    if (!Fetch(db_, stmt, query)) return false;
     dbrow::AppendRows(query, books,
                       [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
                           dbrow::BookRecord(query, row, book);
@@ -464,16 +472,16 @@ bool MCBookDataBase::GetBooksInCategory(const std::wstring& category,
 
 bool MCBookDataBase::BookExists(const std::wstring& siteId, const std::wstring& storyId) {
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return false;
+    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return false;
     MCSqlite3Query query;
-    return Fetch(m_db, stmt, query) && !query.Empty();
+    return Fetch(db_, stmt, query) && !query.Empty();
 }
 
 bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstring& storyId) {
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return false;
+    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return false;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
     bool inShelf = false;
     dbrow::Flag(query, 0, L"InShelf", inShelf);
     return inShelf;
@@ -482,27 +490,30 @@ bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstrin
 bool MCBookDataBase::IsInShelfUnlocked(std::wstring siteId, std::wstring storyId) {
     MCSqliteStmt stmt;
     if (!PrepareForBook(
-            stmt, m_db,
+            stmt, db_,
             L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InShelf=1;", siteId,
-            storyId))
+            storyId)) {
         return false;
+    }
     MCSqlite3Query query;
-    return Fetch(m_db, stmt, query) && !query.Empty();
+    return Fetch(db_, stmt, query) && !query.Empty();
 }
 
 void MCBookDataBase::DeleteBookChapters(const std::wstring& siteId, const std::wstring& storyId) {
     MCSqliteStmt update;
-    if (!PrepareForBook(update, m_db,
+    if (!PrepareForBook(update, db_,
                         L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID",
                         siteId, storyId) ||
-        !update.step())
+        !update.step()) {
         return;
+    }
     update.finalize();
     MCSqliteStmt remove;
-    if (!PrepareForBook(remove, m_db,
+    if (!PrepareForBook(remove, db_,
                         L"delete from Chapter where SiteID=:SiteID and ArticleID=:ArticleID;",
-                        siteId, storyId, L":ArticleID"))
+                        siteId, storyId, L":ArticleID")) {
         return;
+    }
     remove.step();
 }
 

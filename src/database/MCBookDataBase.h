@@ -34,8 +34,8 @@ public:
     void Open(const std::wstring& path);
     // Opens a database for reading only (the template database).
     bool OpenReadOnly(const std::wstring& path);
-    MCSqlite& Connection() { return m_db; }
-    MCDataBaseSemaphore& Semaphore() { return m_semaphore; }
+    MCSqlite& Connection() { return db_; }
+    MCDataBaseSemaphore& Semaphore() { return semaphore_; }
 
     // Runs statements under the semaphore; the result is dropped.
     void ExecSQL(const std::wstring& sql);
@@ -218,9 +218,9 @@ private:
     std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column,
                                 const std::wstring& siteId, const std::wstring& storyId);
 
-    MCSqlite m_db;
-    MCDataBaseSemaphore m_semaphore;
-    std::unique_ptr<MCSemaphoreHold> m_chapterHold;  // held from BeginAddChapter to EndAddChapter
+    MCSqlite db_;
+    MCDataBaseSemaphore semaphore_;
+    std::unique_ptr<MCSemaphoreHold> chapterHold_;  // held from BeginAddChapter to EndAddChapter
 };
 
 // Creates the program's own tables that are missing (and Chapter.HaveRead)
@@ -236,13 +236,13 @@ public:
     MCAddChapterTransaction(const MCAddChapterTransaction&) = delete;
     MCAddChapterTransaction& operator=(const MCAddChapterTransaction&) = delete;
 
-    bool Begun() const { return m_begun; }
+    bool Begun() const { return begun_; }
     bool End();
 
 private:
-    MCBookDataBase& m_db;
-    bool m_begun = false;
-    bool m_ended = false;
+    MCBookDataBase& db_;
+    bool begun_ = false;
+    bool ended_ = false;
 };
 
 }  // namespace Korvane

@@ -27,19 +27,19 @@ const wchar_t* const kInsertChapter =
 // ---------------------------------------------------------------- chapter transaction
 
 bool MCBookDataBase::BeginAddChapter() {
-    auto hold = std::make_unique<MCSemaphoreHold>(&m_semaphore);
-    m_chapterHold = std::move(hold);
-    return m_db.ExecSQL(L"BEGIN TRANSACTION AddChapter") != -1;
+    auto hold = std::make_unique<MCSemaphoreHold>(&semaphore_);
+    chapterHold_ = std::move(hold);
+    return db_.ExecSQL(L"BEGIN TRANSACTION AddChapter") != -1;
 }
 
 bool MCBookDataBase::EndAddChapter() {
-    bool ok = m_db.ExecSQL(L"COMMIT TRANSACTION AddChapter") != -1;
-    if (!ok && m_db.InTransaction()) {
+    bool ok = db_.ExecSQL(L"COMMIT TRANSACTION AddChapter") != -1;
+    if (!ok && db_.InTransaction()) {
         // A refused commit (another connection still reading, for example)
         // leaves the transaction open; end it so the connection stays usable.
-        m_db.ExecSQL(L"ROLLBACK TRANSACTION AddChapter");
+        db_.ExecSQL(L"ROLLBACK TRANSACTION AddChapter");
     }
-    m_chapterHold.reset();
+    chapterHold_.reset();
     return ok;
 }
 
@@ -50,7 +50,7 @@ void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring&
     if (siteId.empty() || storyId.empty() || chapterId.empty()) return;
     const bool exists = ChapterExists(siteId, storyId, chapterId, haveRead);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), exists ? kUpdateChapter : kInsertChapter)) return;
+    if (!stmt.prepare(db_.DataBase(), exists ? kUpdateChapter : kInsertChapter)) return;
     stmt.bind_text(L":SubVolumnsName", subVolumnsName);
     stmt.bind_text(L":ChapterName", chapterName);
     stmt.bind_text(L":ChapterContent", chapterContent);
@@ -64,11 +64,12 @@ void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring&
 bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId, bool* haveRead) {
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
-        !stmt.bind_text(L":ChapterID", chapterId))
+    if (!PrepareForBook(stmt, db_, kSelectChapter, siteId, storyId, L":ArticleID") ||
+        !stmt.bind_text(L":ChapterID", chapterId)) {
         return false;
+    }
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
     if (haveRead) {
         std::wstring value;
         query.FieldValueByName(L"HaveRead", 0, value);
@@ -82,12 +83,13 @@ void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring&
     chapters.clear();
     MCSqliteStmt stmt;
     if (!PrepareForBook(
-            stmt, m_db,
+            stmt, db_,
             L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID order by id;",
-            siteId, storyId, L":ArticleID"))
+            siteId, storyId, L":ArticleID")) {
         return;
+    }
     MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
+    Fetch(db_, stmt, query);
     dbrow::AppendRows(query, chapters,
                       [](const MCSqlite3Query& query, std::size_t row, MCChapterRecord& chapter) {
                           dbrow::Text(query, row, L"SiteID", chapter.SiteID);
@@ -102,14 +104,15 @@ void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring&
 
 std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
                                             const std::wstring& chapterId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     std::wstring name;
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectChapter, siteId, storyId, L":ArticleID") ||
-        !stmt.bind_text(L":ChapterID", chapterId))
+    if (!PrepareForBook(stmt, db_, kSelectChapter, siteId, storyId, L":ArticleID") ||
+        !stmt.bind_text(L":ChapterID", chapterId)) {
         return name;
+    }
     MCSqlite3Query query;
-    if (Fetch(m_db, stmt, query)) query.FieldValueByName(L"ChapterName", 0, name);
+    if (Fetch(db_, stmt, query)) query.FieldValueByName(L"ChapterName", 0, name);
     return name;
 }
 
@@ -123,14 +126,15 @@ MCBookDataBase::ChapterLookup MCBookDataBase::LookUpChapter(const std::wstring& 
         L"StoryID=:StoryID) as StoryVolumnURLFromHome, (select StoryAuthor from Book where "
         L"SiteID=:SiteID and StoryID=:StoryID) as StoryAuthor, (select ChapterName from Chapter "
         L"where SiteID=:SiteID and ArticleID=:StoryID and ChapterID=:ChapterID) as ChapterName;";
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     ChapterLookup found;
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kLookUp, siteId, storyId) ||
-        !stmt.bind_text(L":ChapterID", chapterId))
+    if (!PrepareForBook(stmt, db_, kLookUp, siteId, storyId) ||
+        !stmt.bind_text(L":ChapterID", chapterId)) {
         return found;
+    }
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return found;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return found;
     query.FieldValueByName(L"StoryVolumnURLFromHome", 0, found.folder);
     query.FieldValueByName(L"StoryAuthor", 0, found.author);
     query.FieldValueByName(L"ChapterName", 0, found.chapterName);
@@ -140,40 +144,45 @@ MCBookDataBase::ChapterLookup MCBookDataBase::LookUpChapter(const std::wstring& 
 // ---------------------------------------------------------------- categories
 
 bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring& categoryName) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
-                      L"REPLACE INTO Category(ID,CategoryName)VALUES(:ID,:CategoryName);"))
+    if (!stmt.prepare(db_.DataBase(),
+                      L"REPLACE INTO Category(ID,CategoryName)VALUES(:ID,:CategoryName);")) {
         return false;
+    }
     if (!stmt.bind_text(L":ID", id.empty() ? NewGuidString() : id) ||
-        !stmt.bind_text(L":CategoryName", categoryName))
+        !stmt.bind_text(L":CategoryName", categoryName)) {
         return false;
+    }
     return stmt.step();
 }
 
 bool MCBookDataBase::SaveCategory(const MCCategoryRecord& category) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
+    if (!stmt.prepare(db_.DataBase(),
                       L"REPLACE INTO Category(ID,CategoryName,CategoryIndex)VALUES(:ID,"
-                      L":CategoryName,:CategoryIndex);"))
+                      L":CategoryName,:CategoryIndex);")) {
         return false;
+    }
     if (!stmt.bind_text(L":ID", category.ID) ||
         !stmt.bind_text(L":CategoryName", category.CategoryName) ||
-        !stmt.bind_int(L":CategoryIndex", category.CategoryIndex))
+        !stmt.bind_int(L":CategoryIndex", category.CategoryIndex)) {
         return false;
+    }
     return stmt.step();
 }
 
 bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRecord& category) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
+    if (!stmt.prepare(db_.DataBase(),
                       L"select * from Category WHERE CategoryName=:CategoryName;") ||
-        !stmt.bind_text(L":CategoryName", categoryName))
+        !stmt.bind_text(L":CategoryName", categoryName)) {
         return false;
+    }
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
     category.CategoryName = categoryName;
     dbrow::Text(query, 0, L"ID", category.ID);
     dbrow::Int32(query, 0, L"CategoryIndex", category.CategoryIndex);
@@ -181,21 +190,22 @@ bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRec
 }
 
 bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"DELETE FROM Category WHERE CategoryName=:CategoryName;") ||
-        !stmt.bind_text(L":CategoryName", categoryName))
+    if (!stmt.prepare(db_.DataBase(), L"DELETE FROM Category WHERE CategoryName=:CategoryName;") ||
+        !stmt.bind_text(L":CategoryName", categoryName)) {
         return false;
+    }
     return stmt.step();
 }
 
 bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     categories.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM Category;")) return false;
+    if (!stmt.prepare(db_.DataBase(), L"SELECT * FROM Category;")) return false;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query)) return false;
+    if (!Fetch(db_, stmt, query)) return false;
     dbrow::AppendRows(query, categories,
                       [](const MCSqlite3Query& query, std::size_t row, MCCategoryRecord& category) {
                           dbrow::Text(query, row, L"ID", category.ID);
@@ -214,21 +224,23 @@ bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories) {
 std::wstring MCBookDataBase::GetHTMLParam(const std::wstring& key) {
     std::wstring value;
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from HTMLParam where ParamName=:ParamName;") ||
-        !stmt.bind_text(L":ParamName", key))
+    if (!stmt.prepare(db_.DataBase(), L"select * from HTMLParam where ParamName=:ParamName;") ||
+        !stmt.bind_text(L":ParamName", key)) {
         return value;
+    }
     MCSqlite3Query query;
-    if (Fetch(m_db, stmt, query)) query.FieldValueByName(L"ParamValue", 0, value);
+    if (Fetch(db_, stmt, query)) query.FieldValueByName(L"ParamValue", 0, value);
     return value;
 }
 
 void MCBookDataBase::SetHTMLParam(const std::wstring& key, const std::wstring& value) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
     if (!stmt.prepare(
-            m_db.DataBase(),
-            L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
+            db_.DataBase(),
+            L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);")) {
         return;
+    }
     if (!stmt.bind_text(L":ParamName", key) || !stmt.bind_text(L":ParamValue", value)) return;
     stmt.step();
 }
@@ -263,8 +275,8 @@ void MCBookDataBase::SetColorType(const std::wstring& value) {
 
 // ---------------------------------------------------------------- guard
 
-MCAddChapterTransaction::MCAddChapterTransaction(MCBookDataBase& db) : m_db(db) {
-    m_begun = m_db.BeginAddChapter();
+MCAddChapterTransaction::MCAddChapterTransaction(MCBookDataBase& db) : db_(db) {
+    begun_ = db_.BeginAddChapter();
 }
 
 MCAddChapterTransaction::~MCAddChapterTransaction() {
@@ -272,9 +284,9 @@ MCAddChapterTransaction::~MCAddChapterTransaction() {
 }
 
 bool MCAddChapterTransaction::End() {
-    if (m_ended) return false;
-    m_ended = true;
-    return m_db.EndAddChapter();
+    if (ended_) return false;
+    ended_ = true;
+    return db_.EndAddChapter();
 }
 
 }  // namespace Korvane

@@ -85,13 +85,13 @@ bool MCBookDataBase::SaveReadPosition(const std::wstring& siteName, const std::w
                                       const std::wstring& bookKey, const std::wstring& siteId,
                                       int readTime, const std::wstring& readChapterId,
                                       const std::wstring& readChapterName, int vScrollPos) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     bool exists = false;
     {
         MCSqliteStmt select;
-        if (!PrepareForBook(select, m_db, kSelectBook, siteId, storyId)) return false;
+        if (!PrepareForBook(select, db_, kSelectBook, siteId, storyId)) return false;
         MCSqlite3Query query;
-        if (!Fetch(m_db, select, query)) return false;
+        if (!Fetch(db_, select, query)) return false;
         exists = !query.Empty();
     }
     MCSqliteStmt stmt;
@@ -99,14 +99,15 @@ bool MCBookDataBase::SaveReadPosition(const std::wstring& siteName, const std::w
         std::wstring name = siteName.empty() ? GetSiteName(siteId) : siteName;
         if (name.empty()) return false;
         if (!stmt.prepare(
-                m_db.DataBase(),
+                db_.DataBase(),
                 L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,ReadTime,ReadChapterID,"
                 L"ReadChapterName,InHistory,VScrollBarPos) VALUES(:ID,:SiteID,:SiteName,"
                 L":StoryID,:ReadTime,:ReadChapterID,:ReadChapterName,1,:VScrollBarPos);") ||
-            !stmt.bind_text(L":SiteName", name))
+            !stmt.bind_text(L":SiteName", name)) {
             return false;
+        }
     } else if (!stmt.prepare(
-                   m_db.DataBase(),
+                   db_.DataBase(),
                    L"UPDATE Book SET ID=:ID,ReadTime=:ReadTime,ReadChapterID=:ReadChapterID,"
                    L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos,"
                    L"InHistory=1 where SiteID=:SiteID and StoryID=:StoryID;")) {
@@ -116,19 +117,21 @@ bool MCBookDataBase::SaveReadPosition(const std::wstring& siteName, const std::w
         !stmt.bind_text(L":ReadChapterID", readChapterId) ||
         !stmt.bind_text(L":ReadChapterName", readChapterName) ||
         !stmt.bind_int(L":VScrollBarPos", vScrollPos) || !stmt.bind_text(L":SiteID", siteId) ||
-        !stmt.bind_text(L":StoryID", storyId))
+        !stmt.bind_text(L":StoryID", storyId)) {
         return false;
+    }
     return stmt.step();
 }
 
 bool MCBookDataBase::AddToShelf(const std::wstring& bookKey, const std::wstring& siteId,
                                 const std::wstring& storyId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
+    if (!stmt.prepare(db_.DataBase(),
                       L"update Book set InShelf=1, AddShelfTime=:AddShelfTime,ID=:ID where "
-                      L"SiteID=:SiteID and StoryID=:StoryID;"))
+                      L"SiteID=:SiteID and StoryID=:StoryID;")) {
         return false;
+    }
     return stmt.bind_text(L":ID", bookKey) && stmt.bind_text(L":AddShelfTime", GetUnixTimeText()) &&
            stmt.bind_text(L":SiteID", siteId) && stmt.bind_text(L":StoryID", storyId) &&
            stmt.step();
@@ -136,24 +139,26 @@ bool MCBookDataBase::AddToShelf(const std::wstring& bookKey, const std::wstring&
 
 void MCBookDataBase::MarkChapterRead(const std::wstring& siteId, const std::wstring& storyId,
                                      const std::wstring& chapterId) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
+    if (!stmt.prepare(db_.DataBase(),
                       L"UPDATE Chapter SET HaveRead=:HaveRead WHERE SiteID=:SiteID AND "
-                      L"ArticleID=:ArticleID AND ChapterID=:ChapterID;"))
+                      L"ArticleID=:ArticleID AND ChapterID=:ChapterID;")) {
         return;
+    }
     if (stmt.bind_int(L":HaveRead", 1) && stmt.bind_text(L":SiteID", siteId) &&
-        stmt.bind_text(L":ArticleID", storyId) && stmt.bind_text(L":ChapterID", chapterId))
+        stmt.bind_text(L":ArticleID", storyId) && stmt.bind_text(L":ChapterID", chapterId)) {
         stmt.step();
+    }
 }
 
 void MCBookDataBase::GetShelfBook(const std::wstring& siteId, const std::wstring& storyId,
                                   MCShelfBookRecord& book) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, m_db, kSelectBook, siteId, storyId)) return;
+    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return;
     book.SiteID = siteId;
     book.StoryID = storyId;
     dbrow::Text(query, 0, L"ID", book.ID);

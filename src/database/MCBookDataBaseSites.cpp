@@ -11,19 +11,20 @@ using dbstmt::Fetch;
 namespace {
 
 void FillRule(const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
-    for (const auto& column : schema::SiteColumns())
+    for (const auto& column : schema::SiteColumns()) {
         query.FieldValueByName(column, row, *rule.Field(column));
+    }
 }
 
 }  // namespace
 
 void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     rules.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Site;")) return;
+    if (!stmt.prepare(db_.DataBase(), L"select * from Site;")) return;
     MCSqlite3Query query;
-    Fetch(m_db, stmt, query);
+    Fetch(db_, stmt, query);
     dbrow::AppendRows(query, rules,
                       [](const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
                           FillRule(query, row, rule);
@@ -33,22 +34,24 @@ void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules) {
 MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId) {
     MCSiteRule rule;
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
-        !stmt.bind_text(L":SiteID", siteId))
+    if (!stmt.prepare(db_.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
+        !stmt.bind_text(L":SiteID", siteId)) {
         return rule;
+    }
     MCSqlite3Query query;
-    if (Fetch(m_db, stmt, query) && !query.Empty()) FillRule(query, 0, rule);
+    if (Fetch(db_, stmt, query) && !query.Empty()) FillRule(query, 0, rule);
     return rule;
 }
 
 std::wstring MCBookDataBase::GetSiteName(const std::wstring& siteId) {
     std::wstring name;
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
-        !stmt.bind_text(L":SiteID", siteId))
+    if (!stmt.prepare(db_.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
+        !stmt.bind_text(L":SiteID", siteId)) {
         return name;
+    }
     MCSqlite3Query query;
-    if (Fetch(m_db, stmt, query)) query.FieldValueByName(L"SiteName", 0, name);
+    if (Fetch(db_, stmt, query)) query.FieldValueByName(L"SiteName", 0, name);
     return name;
 }
 
@@ -127,8 +130,9 @@ void EnsureOwnTables(MCSqlite& db) {
     CreateTableIfMissing(db, L"Category", schema::kCreateCategory, nullptr);
     bool chapterExisted = false;
     if (CreateTableIfMissing(db, L"Chapter", schema::kCreateChapter, &chapterExisted) &&
-        chapterExisted)
+        chapterExisted) {
         db.AddColumn(L"Chapter", L"HaveRead", schema::kChapterHaveReadDefinition);
+    }
     CreateTableIfMissing(db, L"HTMLParam", schema::kCreateHTMLParam, nullptr);
     CreateTableIfMissing(db, L"Book", schema::kCreateBook, nullptr);
     CreateTableIfMissing(db, L"User", schema::kCreateUser, nullptr);
@@ -137,8 +141,8 @@ void EnsureOwnTables(MCSqlite& db) {
 }
 
 void MCBookDataBase::EnsureTables() {
-    MCSemaphoreHold hold(&m_semaphore);
-    EnsureOwnTables(m_db);
+    MCSemaphoreHold hold(&semaphore_);
+    EnsureOwnTables(db_);
 }
 
 }  // namespace Korvane

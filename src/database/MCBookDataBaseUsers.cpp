@@ -13,14 +13,15 @@ using dbstmt::Fetch;
 bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& loginKey,
                               const std::wstring& userId, int registeredTime, int onlineTime,
                               int userType) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
+    if (!stmt.prepare(db_.DataBase(),
                       L"REPLACE INTO "
                       L"User(UserID,UserName,LoginKey,UserImage,RegisteredTime,OnlineTime,UserType)"
                       L"VALUES(:UserID,:UserName,:LoginKey,:UserImage,:RegisteredTime,:OnlineTime,:"
-                      L"UserType);"))
+                      L"UserType);")) {
         return false;
+    }
     const bool bound = stmt.bind_text(L":UserID", userId) &&
                        stmt.bind_text(L":UserName", userName) &&
                        stmt.bind_text(L":LoginKey", loginKey) &&
@@ -32,11 +33,11 @@ bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& 
 }
 
 bool MCBookDataBase::LoadUser(MCUserRecord& user) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"select * from User;")) return false;
+    if (!stmt.prepare(db_.DataBase(), L"select * from User;")) return false;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query) || query.Empty()) return false;
+    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
     dbrow::Text(query, 0, L"UserID", user.UserID);
     dbrow::Text(query, 0, L"UserName", user.UserName);
     dbrow::Text(query, 0, L"LoginKey", user.LoginKey);
@@ -51,18 +52,18 @@ bool MCBookDataBase::ClearTable(const std::wstring& table) {
     // accepted, by their exact names.
     const auto& own = schema::OwnTableNames();
     if (std::find(own.begin(), own.end(), table) == own.end()) return false;
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"DELETE FROM " + table + L";")) return false;
+    if (!stmt.prepare(db_.DataBase(), L"DELETE FROM " + table + L";")) return false;
     return stmt.step();
 }
 
 bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring& recordId,
                                  const std::wstring& syncType, const MCBookRecord& book) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
     if (!stmt.prepare(
-            m_db.DataBase(),
+            db_.DataBase(),
             L"Insert INTO SyncBook(SyncType, UserID, RecordID, Guid, SiteID, StoryID, SiteName, "
             L"StoryVolumnURLFromHome,StoryName,StoryAuthor,StoryIntro,StoryPic,StoryLastInfo,"
             L"StoryClass,StoryState,"
@@ -74,8 +75,9 @@ bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring&
             L":StoryClass,"
             L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:"
             L"AddShelfTime,"
-            L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);"))
+            L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);")) {
         return false;
+    }
     const bool bound =
         stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
         stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":Guid", book.ID) &&
@@ -87,13 +89,14 @@ bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring&
 bool MCBookDataBase::AddSyncCategory(const std::wstring& userId, const std::wstring& recordId,
                                      const std::wstring& syncType, const std::wstring& categoryName,
                                      int categoryIndex) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(),
+    if (!stmt.prepare(db_.DataBase(),
                       L"Insert INTO SyncCategory(SyncType, UserID, RecordID, CategoryName, "
                       L"CategoryIndex)VALUES(:SyncType, :UserID, :RecordID, :CategoryName, "
-                      L":CategoryIndex);"))
+                      L":CategoryIndex);")) {
         return false;
+    }
     const bool bound =
         stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
         stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":CategoryName", categoryName) &&
@@ -113,22 +116,22 @@ bool DeleteQueueEntry(MCSqlite& db, const wchar_t* sql, int id) {
 }  // namespace
 
 bool MCBookDataBase::DeleteSyncBook(int id) {
-    MCSemaphoreHold hold(&m_semaphore);
-    return DeleteQueueEntry(m_db, L"DELETE FROM SyncBook WHERE ID=:ID;", id);
+    MCSemaphoreHold hold(&semaphore_);
+    return DeleteQueueEntry(db_, L"DELETE FROM SyncBook WHERE ID=:ID;", id);
 }
 
 bool MCBookDataBase::DeleteSyncCategory(int id) {
-    MCSemaphoreHold hold(&m_semaphore);
-    return DeleteQueueEntry(m_db, L"DELETE FROM SyncCategory WHERE ID=:ID;", id);
+    MCSemaphoreHold hold(&semaphore_);
+    return DeleteQueueEntry(db_, L"DELETE FROM SyncCategory WHERE ID=:ID;", id);
 }
 
 bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     records.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncBook;")) return false;
+    if (!stmt.prepare(db_.DataBase(), L"SELECT * FROM SyncBook;")) return false;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query)) return false;
+    if (!Fetch(db_, stmt, query)) return false;
     dbrow::AppendRows(query, records,
                       [](const MCSqlite3Query& query, std::size_t row, MCSyncBookRecord& record) {
                           dbrow::Int32(query, row, L"ID", record.ID);
@@ -142,12 +145,12 @@ bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
 }
 
 bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& records) {
-    MCSemaphoreHold hold(&m_semaphore);
+    MCSemaphoreHold hold(&semaphore_);
     records.clear();
     MCSqliteStmt stmt;
-    if (!stmt.prepare(m_db.DataBase(), L"SELECT * FROM SyncCategory;")) return false;
+    if (!stmt.prepare(db_.DataBase(), L"SELECT * FROM SyncCategory;")) return false;
     MCSqlite3Query query;
-    if (!Fetch(m_db, stmt, query)) return false;
+    if (!Fetch(db_, stmt, query)) return false;
     dbrow::AppendRows(
         query, records,
         [](const MCSqlite3Query& query, std::size_t row, MCSyncCategoryRecord& record) {

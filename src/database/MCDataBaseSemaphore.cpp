@@ -16,22 +16,22 @@ std::wstring MCDataBaseSemaphore::LockFilePath(const std::wstring& databasePath)
 }
 
 bool MCDataBaseSemaphore::BindToDatabase(const std::wstring& databasePath) {
-    if (m_bound.load()) return true;
-    if (!m_processLock.Open(LockFilePath(databasePath))) return false;
-    m_bound.store(true);
+    if (bound_.load()) return true;
+    if (!processLock_.Open(LockFilePath(databasePath))) return false;
+    bound_.store(true);
     return true;
 }
 
 bool MCDataBaseSemaphore::Wait() {
-    if (m_bound.load()) return m_processLock.Acquire(platform::kInfinite) == platform::kWaitObject0;
-    return platform::WaitForOne(m_localGate, platform::kInfinite) == platform::kWaitObject0;
+    if (bound_.load()) return processLock_.Acquire(platform::kInfinite) == platform::kWaitObject0;
+    return platform::WaitForOne(localGate_, platform::kInfinite) == platform::kWaitObject0;
 }
 
 bool MCDataBaseSemaphore::Release() {
     // A holder that took the semaphore before it was bound gives back the
     // in-process gate.
-    if (m_bound.load() && m_processLock.Release()) return true;
-    return m_localGate.Release();
+    if (bound_.load() && processLock_.Release()) return true;
+    return localGate_.Release();
 }
 
 }  // namespace Korvane

@@ -28,7 +28,7 @@ public:
     // Until then, and when the lock file cannot be opened, the semaphore
     // excludes the threads of this process only.
     bool BindToDatabase(const std::wstring& databasePath);
-    bool CrossProcess() const { return m_bound.load(); }
+    bool CrossProcess() const { return bound_.load(); }
     // The lock file for a database file.
     static std::wstring LockFilePath(const std::wstring& databasePath);
 
@@ -38,26 +38,26 @@ public:
     bool Release();
 
 private:
-    platform::ProcessLock m_processLock;
-    platform::Semaphore m_localGate{1, 1};
-    std::atomic<bool> m_bound{false};
+    platform::ProcessLock processLock_;
+    platform::Semaphore localGate_{1, 1};
+    std::atomic<bool> bound_{false};
 };
 
 // Scoped holder: waits on construction, releases on destruction.
 class MCSemaphoreHold {
 public:
-    explicit MCSemaphoreHold(MCDataBaseSemaphore* semaphore) : m_semaphore(semaphore) {
-        m_held = m_semaphore && m_semaphore->Wait();
+    explicit MCSemaphoreHold(MCDataBaseSemaphore* semaphore) : semaphore_(semaphore) {
+        held_ = semaphore_ && semaphore_->Wait();
     }
     ~MCSemaphoreHold() {
-        if (m_held) m_semaphore->Release();
+        if (held_) semaphore_->Release();
     }
     MCSemaphoreHold(const MCSemaphoreHold&) = delete;
     MCSemaphoreHold& operator=(const MCSemaphoreHold&) = delete;
 
 private:
-    MCDataBaseSemaphore* m_semaphore;
-    bool m_held = false;
+    MCDataBaseSemaphore* semaphore_;
+    bool held_ = false;
 };
 
 }  // namespace Korvane

@@ -73,24 +73,28 @@ bool TableExists(MCSqlite& db, const std::wstring& table) {
     if (!stmt.prepare(db.DataBase(),
                       L"select name from sqlite_master where type='table' and name=:Name COLLATE "
                       L"NOCASE;") ||
-        !stmt.bind_text(L":Name", table))
+        !stmt.bind_text(L":Name", table)) {
         return false;
+    }
     MCSqlite3Query query;
     return Fetch(db, stmt, query) && !query.Empty();
 }
 
 void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade) {
     if (upgrade.userDataBasePath.empty()) upgrade.userDataBasePath = GetUserDatabasePath();
-    if (upgrade.templateDataBasePath.empty())
+    if (upgrade.templateDataBasePath.empty()) {
         upgrade.templateDataBasePath = GetTemplateDatabasePath();
+    }
     upgrade.userVersion = 0;
     upgrade.templateVersion = 0;
     if (upgrade.userDataBasePath.empty()) return;
 
-    if (!platform::PathExists(upgrade.userDataBasePath) && !upgrade.templateDataBasePath.empty())
+    if (!platform::PathExists(upgrade.userDataBasePath) && !upgrade.templateDataBasePath.empty()) {
         CopyTemplate(upgrade.templateDataBasePath, upgrade.userDataBasePath);
-    if (platform::PathExists(upgrade.userDataBasePath))
+    }
+    if (platform::PathExists(upgrade.userDataBasePath)) {
         MakeDatabasePrivate(upgrade.userDataBasePath);
+    }
 
     MCSqlite user;
     if (user.OpenReadOnly(upgrade.userDataBasePath)) {
@@ -117,8 +121,9 @@ bool UpgradeDatabase(MCDataBaseUpgrade& upgrade) {
     if (user.ExecSQL(L"Begin Immediate Transaction;") == -1) return false;
 
     bool ok = RefreshSiteTable(templ, user);
-    if (ok && upgrade.userVersion <= 55 && upgrade.templateVersion >= 56)
+    if (ok && upgrade.userVersion <= 55 && upgrade.templateVersion >= 56) {
         ok = ConvertOldBookTables(user) && ConvertOldCategoryTable(user);
+    }
     if (ok) ok = WriteDatabaseVersion(user, upgrade.templateVersion);
     if (ok) ok = user.ExecSQL(L"Commit Transaction;") != -1;
     if (!ok && user.InTransaction()) user.ExecSQL(L"Rollback Transaction;");
@@ -174,8 +179,9 @@ bool CreateCategoryTableIfMissing(MCSqlite& db) {
 bool ConvertOldBookTables(MCSqlite& userDb) {
     // A database without any table of the old schema has nothing to convert.
     if (!TableExists(userDb, L"LastReadHistory") && !TableExists(userDb, L"Article") &&
-        !TableExists(userDb, L"BookCategory"))
+        !TableExists(userDb, L"BookCategory")) {
         return true;
+    }
     if (userDb.ExecSQL(L"select * from LastReadHistory") == -1) {
         Report("Error: LastReadHistory Table do not exists!");
         return false;
@@ -338,8 +344,9 @@ bool ConvertOldCategoryTable(MCSqlite& userDb) {
             if (!insert.bind_text(L":ID", NewGuidString()) ||
                 !insert.bind_text(L":CategoryName", name) ||
                 !insert.bind_int(L":CategoryIndex", dbrow::ParseInt32(index)) ||
-                !StepInsert(insert, userDb))
+                !StepInsert(insert, userDb)) {
                 return false;
+            }
             insert.reset();
         }
     }
@@ -352,11 +359,13 @@ bool WriteDatabaseVersion(MCSqlite& userDb, int version) {
     MCSqliteStmt stmt;
     if (!stmt.prepare(
             userDb.DataBase(),
-            L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);"))
+            L"REPLACE INTO HTMLParam (ParamName,ParamValue) Values(:ParamName,:ParamValue);")) {
         return false;
+    }
     if (!stmt.bind_text(L":ParamName", L"Version") ||
-        !stmt.bind_text(L":ParamValue", IntToWString(version)))
+        !stmt.bind_text(L":ParamValue", IntToWString(version))) {
         return false;
+    }
     return stmt.step();
 }
 

@@ -58,8 +58,9 @@ void MCSettings::SetRunShowShelf(bool on) {
 int MCSettings::GetAutoUpdateInterval() {
     const int stored = ReadInt(L"AutoUpdateInterval", 0);
     static constexpr int kSteps[] = {360, 300, 240, 180, 120, 60, 30};
-    for (int step : kSteps)
+    for (int step : kSteps) {
         if (stored >= step) return step;
+    }
     return 0;
 }
 void MCSettings::SetAutoUpdateInterval(int minutes) {

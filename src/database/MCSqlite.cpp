@@ -34,12 +34,12 @@ public:
     static constexpr std::size_t kMaxIdlePerText = 8;
 
     sqlite3_stmt* Take(sqlite3* db, const std::wstring& sql) {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        auto it = m_idle.find(Key{db, sql});
-        if (it == m_idle.end() || it->second.empty()) return nullptr;
+        std::lock_guard<std::mutex> guard(mutex_);
+        auto it = idle_.find(Key{db, sql});
+        if (it == idle_.end() || it->second.empty()) return nullptr;
         sqlite3_stmt* stmt = it->second.back();
         it->second.pop_back();
-        --m_count;
+        --count_;
         return stmt;
     }
 
@@ -48,11 +48,11 @@ public:
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            auto& list = m_idle[Key{db, sql}];
-            if (m_count < kMaxIdle && list.size() < kMaxIdlePerText) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            auto& list = idle_[Key{db, sql}];
+            if (count_ < kMaxIdle && list.size() < kMaxIdlePerText) {
                 list.push_back(stmt);
-                ++m_count;
+                ++count_;
                 return;
             }
         }
@@ -63,12 +63,12 @@ public:
     void Forget(sqlite3* db) {
         std::vector<sqlite3_stmt*> gone;
         {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            for (auto it = m_idle.begin(); it != m_idle.end();) {
+            std::lock_guard<std::mutex> guard(mutex_);
+            for (auto it = idle_.begin(); it != idle_.end();) {
                 if (it->first.db == db) {
-                    m_count -= it->second.size();
+                    count_ -= it->second.size();
                     gone.insert(gone.end(), it->second.begin(), it->second.end());
-                    it = m_idle.erase(it);
+                    it = idle_.erase(it);
                 } else {
                     ++it;
                 }
@@ -88,9 +88,9 @@ private:
             return std::hash<std::wstring>()(key.sql) ^ std::hash<sqlite3*>()(key.db);
         }
     };
-    std::mutex m_mutex;
-    std::unordered_map<Key, std::vector<sqlite3_stmt*>, KeyHash> m_idle;
-    std::size_t m_count = 0;
+    std::mutex mutex_;
+    std::unordered_map<Key, std::vector<sqlite3_stmt*>, KeyHash> idle_;
+    std::size_t count_ = 0;
 };
 
 StatementCache& Statements() {
@@ -113,63 +113,63 @@ void CloseConnection(sqlite3* db) {
 MCSqlite3Query::MCSqlite3Query() = default;
 
 MCSqlite3Query::MCSqlite3Query(sqlite3* db, sqlite3_stmt* stmt, bool ownsStatement)
-    : m_stmt(stmt), m_db(db), m_owns(ownsStatement) {}
+    : stmt_(stmt), db_(db), owns_(ownsStatement) {}
 
 MCSqlite3Query::~MCSqlite3Query() {
     FinalizeOwned();
 }
 
 void MCSqlite3Query::FinalizeOwned() {
-    if (m_owns && m_stmt) sqlite3_finalize(m_stmt);
-    m_stmt = nullptr;
-    m_owns = false;
+    if (owns_ && stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    owns_ = false;
 }
 
 void MCSqlite3Query::TakeStatement(MCSqlite3Query& other) {
     if (&other == this) return;
     FinalizeOwned();
-    m_stmt = other.m_stmt;
-    m_db = other.m_db;
-    m_owns = other.m_owns;
-    other.m_stmt = nullptr;
-    other.m_owns = false;
+    stmt_ = other.stmt_;
+    db_ = other.db_;
+    owns_ = other.owns_;
+    other.stmt_ = nullptr;
+    other.owns_ = false;
 }
 
 bool MCSqlite3Query::FetchAll() {
-    if (!m_stmt) return false;
-    m_columns.clear();
-    m_rows.clear();
+    if (!stmt_) return false;
+    columns_.clear();
+    rows_.clear();
     // The columns are read after the first step: a statement kept from
     // before a schema change ("select *" after a new column) is compiled
     // again by that step, and only then names the columns it returns.
-    int rc = sqlite3_step(m_stmt);
-    const int count = sqlite3_column_count(m_stmt);
+    int rc = sqlite3_step(stmt_);
+    const int count = sqlite3_column_count(stmt_);
     for (int i = 0; i < count; ++i) {
-        const char* name = sqlite3_column_name(m_stmt, i);
-        if (name) m_columns.push_back(platform::Utf8ToWide(name));
+        const char* name = sqlite3_column_name(stmt_, i);
+        if (name) columns_.push_back(platform::Utf8ToWide(name));
     }
     if (rc == SQLITE_DONE) return true;
     if (rc != SQLITE_ROW) return false;
     while (rc == SQLITE_ROW) {
         std::vector<std::wstring> row;
         row.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) row.push_back(ColumnText(m_stmt, i));
-        m_rows.push_back(std::move(row));
-        rc = sqlite3_step(m_stmt);
+        for (int i = 0; i < count; ++i) row.push_back(ColumnText(stmt_, i));
+        rows_.push_back(std::move(row));
+        rc = sqlite3_step(stmt_);
     }
     return true;
 }
 
 int MCSqlite3Query::FieldIndex(const std::wstring& name) const {
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-        if (platform::EqualsNoCase(m_columns[i], name)) return static_cast<int>(i);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (platform::EqualsNoCase(columns_[i], name)) return static_cast<int>(i);
     }
     return -1;
 }
 
 bool MCSqlite3Query::FieldValue(std::size_t row, int column, std::wstring& out) const {
-    if (row >= m_rows.size() || column < 0) return false;
-    const auto& cells = m_rows[row];
+    if (row >= rows_.size() || column < 0) return false;
+    const auto& cells = rows_[row];
     if (static_cast<std::size_t>(column) >= cells.size()) return false;
     out = cells[static_cast<std::size_t>(column)];
     return true;
@@ -220,46 +220,46 @@ bool MCSqlite::OpenWithFlags(const std::wstring& name, int flags) {
         return false;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    m_db = std::shared_ptr<sqlite3>(db, CloseConnection);
-    m_name = name;
+    db_ = std::shared_ptr<sqlite3>(db, CloseConnection);
+    name_ = name;
     return true;
 }
 
 void MCSqlite::Close() {
-    m_db.reset();
-    m_name.clear();
+    db_.reset();
+    name_.clear();
 }
 
 int MCSqlite::ExecSQL(const std::wstring& sql) {
-    if (!m_db || sql.empty()) return -1;
+    if (!db_ || sql.empty()) return -1;
     char* error = nullptr;
-    const int rc = sqlite3_exec(m_db.get(), ToUtf8(sql).c_str(), nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(db_.get(), ToUtf8(sql).c_str(), nullptr, nullptr, &error);
     if (error) sqlite3_free(error);
     return rc == SQLITE_OK ? 0 : -1;
 }
 
 bool MCSqlite::ExecQuerySQL(const std::wstring& sql, MCSqlite3Query& query) {
-    if (!m_db) return false;
+    if (!db_) return false;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db.get(), ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
+    if (sqlite3_prepare_v2(db_.get(), ToUtf8(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK ||
         !stmt) {
         if (stmt) sqlite3_finalize(stmt);
         return false;
     }
-    MCSqlite3Query owner(m_db.get(), stmt, true);
+    MCSqlite3Query owner(db_.get(), stmt, true);
     query.TakeStatement(owner);
     return query.FetchAll();
 }
 
 bool MCSqlite::RunTransactionCommand(const char* sql, const char* failureFormat) {
-    if (!m_db) {
+    if (!db_) {
         std::printf(failureFormat, SQLITE_MISUSE, "not connected");
         return false;
     }
     char* error = nullptr;
-    const int rc = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(db_.get(), sql, nullptr, nullptr, &error);
     if (rc == SQLITE_OK) return true;
-    std::printf(failureFormat, rc, error ? error : sqlite3_errmsg(m_db.get()));
+    std::printf(failureFormat, rc, error ? error : sqlite3_errmsg(db_.get()));
     if (error) sqlite3_free(error);
     return false;
 }
@@ -270,8 +270,10 @@ bool MCSqlite::BeginTransAction() {
 }
 
 bool MCSqlite::EndTransaction() {
-    if (RunTransactionCommand("commit transaction;", "提交事务记录失败，错误码:%d ，错误原因:%s\n"))
+    if (RunTransactionCommand("commit transaction;",
+                              "提交事务记录失败，错误码:%d ，错误原因:%s\n")) {
         return true;
+    }
     // A commit refused with SQLITE_BUSY leaves the transaction open; end it.
     if (InTransaction()) RollbackTransaction();
     return false;
@@ -283,7 +285,7 @@ bool MCSqlite::RollbackTransaction() {
 }
 
 bool MCSqlite::InTransaction() const {
-    return m_db && sqlite3_get_autocommit(m_db.get()) == 0;
+    return db_ && sqlite3_get_autocommit(db_.get()) == 0;
 }
 
 bool MCSqlite::AddColumn(const std::wstring& table, const std::wstring& column,
@@ -408,22 +410,22 @@ bool MCSqlite::MoveRowData(const std::wstring& table, int first, int second) {
 
 MCSqliteStmt::MCSqliteStmt() = default;
 
-MCSqliteStmt::MCSqliteStmt(sqlite3* db, sqlite3_stmt* stmt) : m_stmt(stmt), m_db(db) {}
+MCSqliteStmt::MCSqliteStmt(sqlite3* db, sqlite3_stmt* stmt) : stmt_(stmt), db_(db) {}
 
 MCSqliteStmt::MCSqliteStmt(const MCSqliteStmt& other)
-    : m_stmt(other.m_stmt), m_db(other.m_db), m_sql(std::move(other.m_sql)) {
-    other.m_stmt = nullptr;
-    other.m_sql.clear();
+    : stmt_(other.stmt_), db_(other.db_), sql_(std::move(other.sql_)) {
+    other.stmt_ = nullptr;
+    other.sql_.clear();
 }
 
 MCSqliteStmt& MCSqliteStmt::operator=(const MCSqliteStmt& other) {
     if (&other == this) return *this;
     finalize();
-    m_stmt = other.m_stmt;
-    m_db = other.m_db;
-    m_sql = std::move(other.m_sql);
-    other.m_stmt = nullptr;
-    other.m_sql.clear();
+    stmt_ = other.stmt_;
+    db_ = other.db_;
+    sql_ = std::move(other.sql_);
+    other.stmt_ = nullptr;
+    other.sql_.clear();
     return *this;
 }
 
@@ -432,8 +434,8 @@ MCSqliteStmt::~MCSqliteStmt() {
 }
 
 bool MCSqliteStmt::prepare(sqlite3* db, const std::wstring& sql) {
-    if (m_stmt || !db) return false;
-    m_db = db;
+    if (stmt_ || !db) return false;
+    db_ = db;
     sqlite3_stmt* stmt = Statements().Take(db, sql);
     if (!stmt) {
         const std::string text = ToUtf8(sql);
@@ -447,84 +449,85 @@ bool MCSqliteStmt::prepare(sqlite3* db, const std::wstring& sql) {
         // Only a text of one statement is kept for later: compiling runs the
         // first statement of a text alone, and the rest is compiled anew each time.
         while (rest &&
-               (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';'))
+               (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n' || *rest == ';')) {
             ++rest;
+        }
         if (rest && *rest) {
-            m_stmt = stmt;
+            stmt_ = stmt;
             return true;
         }
     }
-    m_stmt = stmt;
-    m_sql = sql;
+    stmt_ = stmt;
+    sql_ = sql;
     return true;
 }
 
 int MCSqliteStmt::ParameterIndex(const std::wstring& name) const {
-    if (!m_stmt) return 0;
-    return sqlite3_bind_parameter_index(m_stmt, ToUtf8(name).c_str());
+    if (!stmt_) return 0;
+    return sqlite3_bind_parameter_index(stmt_, ToUtf8(name).c_str());
 }
 
 bool MCSqliteStmt::bind_text(const std::wstring& name, const std::wstring& value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
     const std::string text = ToUtf8(value);
-    return sqlite3_bind_text(m_stmt, index, text.c_str(), static_cast<int>(text.size()),
+    return sqlite3_bind_text(stmt_, index, text.c_str(), static_cast<int>(text.size()),
                              SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool MCSqliteStmt::bind_int(const std::wstring& name, int value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
-    return sqlite3_bind_int(m_stmt, index, value) == SQLITE_OK;
+    return sqlite3_bind_int(stmt_, index, value) == SQLITE_OK;
 }
 
 bool MCSqliteStmt::bind_int64(const std::wstring& name, std::int64_t value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
-    return sqlite3_bind_int64(m_stmt, index, static_cast<sqlite3_int64>(value)) == SQLITE_OK;
+    return sqlite3_bind_int64(stmt_, index, static_cast<sqlite3_int64>(value)) == SQLITE_OK;
 }
 
 bool MCSqliteStmt::bind_double(const std::wstring& name, double value) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
-    return sqlite3_bind_double(m_stmt, index, value) == SQLITE_OK;
+    return sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
 }
 
 bool MCSqliteStmt::bind_blob(const std::wstring& name, const unsigned char* data, int size) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
-    if (!data) return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
-    return sqlite3_bind_blob(m_stmt, index, data, size, SQLITE_TRANSIENT) == SQLITE_OK;
+    if (!data) return sqlite3_bind_null(stmt_, index) == SQLITE_OK;
+    return sqlite3_bind_blob(stmt_, index, data, size, SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
 bool MCSqliteStmt::bind_null(const std::wstring& name) {
     const int index = ParameterIndex(name);
     if (index == 0) return false;
-    return sqlite3_bind_null(m_stmt, index) == SQLITE_OK;
+    return sqlite3_bind_null(stmt_, index) == SQLITE_OK;
 }
 
 bool MCSqliteStmt::step() {
-    if (!m_stmt) return false;
-    const int rc = sqlite3_step(m_stmt);
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
 bool MCSqliteStmt::reset() {
-    if (!m_stmt) return true;
-    sqlite3_clear_bindings(m_stmt);
-    return sqlite3_reset(m_stmt) == SQLITE_OK;
+    if (!stmt_) return true;
+    sqlite3_clear_bindings(stmt_);
+    return sqlite3_reset(stmt_) == SQLITE_OK;
 }
 
 void MCSqliteStmt::finalize() {
-    if (m_stmt) {
-        if (!m_sql.empty() && m_db) {
-            Statements().Give(m_db, m_sql, m_stmt);
+    if (stmt_) {
+        if (!sql_.empty() && db_) {
+            Statements().Give(db_, sql_, stmt_);
         } else {
-            sqlite3_finalize(m_stmt);
+            sqlite3_finalize(stmt_);
         }
     }
-    m_stmt = nullptr;
-    m_sql.clear();
+    stmt_ = nullptr;
+    sql_.clear();
 }
 
 }  // namespace Korvane

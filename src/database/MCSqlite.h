@@ -37,9 +37,9 @@ public:
     // when the first step fails; a later step error keeps the rows read so far.
     bool FetchAll();
 
-    bool Empty() const { return m_rows.empty(); }
-    std::size_t RowCount() const { return m_rows.size(); }
-    const std::vector<std::wstring>& ColumnNames() const { return m_columns; }
+    bool Empty() const { return rows_.empty(); }
+    std::size_t RowCount() const { return rows_.size(); }
+    const std::vector<std::wstring>& ColumnNames() const { return columns_; }
 
     // Index of the column whose name equals `name` ignoring case; -1 if none.
     int FieldIndex(const std::wstring& name) const;
@@ -49,11 +49,11 @@ public:
 private:
     void FinalizeOwned();
 
-    std::vector<std::vector<std::wstring>> m_rows;
-    std::vector<std::wstring> m_columns;
-    sqlite3_stmt* m_stmt = nullptr;
-    sqlite3* m_db = nullptr;
-    bool m_owns = false;
+    std::vector<std::vector<std::wstring>> rows_;
+    std::vector<std::wstring> columns_;
+    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3* db_ = nullptr;
+    bool owns_ = false;
 };
 
 // One database connection. Copies share the connection; it is closed when the
@@ -71,9 +71,9 @@ public:
     ~MCSqlite();
 
     const char* Version() const;
-    const std::wstring& DataBaseName() const { return m_name; }
-    sqlite3* DataBase() const { return m_db.get(); }
-    bool Connected() const { return m_db != nullptr; }
+    const std::wstring& DataBaseName() const { return name_; }
+    sqlite3* DataBase() const { return db_.get(); }
+    bool Connected() const { return db_ != nullptr; }
 
     // Opens (and creates when missing) a database file for reading and writing.
     bool Open(const std::wstring& name);
@@ -108,8 +108,8 @@ private:
     bool RunTransactionCommand(const char* sql, const char* failureFormat);
     bool WriteRows(const std::wstring& table, const std::vector<std::vector<std::wstring>>& rows);
 
-    std::shared_ptr<sqlite3> m_db;
-    std::wstring m_name;
+    std::shared_ptr<sqlite3> db_;
+    std::wstring name_;
 };
 
 // One prepared statement. Copying hands the statement over: the source is
@@ -135,14 +135,14 @@ public:
     bool step();
     bool reset();
     void finalize();
-    sqlite3_stmt* Stmt() const { return m_stmt; }
+    sqlite3_stmt* Stmt() const { return stmt_; }
 
 private:
     int ParameterIndex(const std::wstring& name) const;
 
-    mutable sqlite3_stmt* m_stmt = nullptr;
-    mutable sqlite3* m_db = nullptr;
-    mutable std::wstring m_sql;  // the text it was prepared from, when it goes back to the cache
+    mutable sqlite3_stmt* stmt_ = nullptr;
+    mutable sqlite3* db_ = nullptr;
+    mutable std::wstring sql_;  // the text it was prepared from, when it goes back to the cache
 };
 
 }  // namespace Korvane

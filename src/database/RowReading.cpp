@@ -16,19 +16,22 @@ std::int64_t ParseInt64(const std::wstring& text) {
         value = value * 10 + static_cast<std::uint64_t>(text[i] - L'0');
         if (value > limit + 1) value = limit + 1;
     }
-    if (negative)
+    if (negative) {
         return value > limit ? std::numeric_limits<std::int64_t>::min()
                              : -static_cast<std::int64_t>(value);
+    }
     return value > limit ? std::numeric_limits<std::int64_t>::max()
                          : static_cast<std::int64_t>(value);
 }
 
 std::int32_t ParseInt32(const std::wstring& text) {
     const std::int64_t value = ParseInt64(text);
-    if (value > std::numeric_limits<std::int32_t>::max())
+    if (value > std::numeric_limits<std::int32_t>::max()) {
         return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
+    }
+    if (value < std::numeric_limits<std::int32_t>::min()) {
         return std::numeric_limits<std::int32_t>::min();
+    }
     return static_cast<std::int32_t>(value);
 }
 

@@ -51,10 +51,11 @@ void MCChapterFileClaims::WaitFor(const std::wstring& path, const void* waiter,
 void MCChapterFileClaims::CancelWaits(const void* waiter) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto it = waiters_.begin(); it != waiters_.end();) {
-        if (it->second.waiter == waiter)
+        if (it->second.waiter == waiter) {
             it = waiters_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 

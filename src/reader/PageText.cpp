@@ -58,8 +58,9 @@ size_t DecodeReference(const std::wstring& text, size_t pos, std::wstring& out) 
             ++digits;
         }
         if (digits > 0 && i < text.size() && text[i] == L';') {
-            if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
                 value = 0xFFFD;
+            }
             out += static_cast<wchar_t>(value);
             return i + 1;
         }
@@ -71,10 +72,11 @@ size_t DecodeReference(const std::wstring& text, size_t pos, std::wstring& out) 
 std::wstring DecodeText(const std::wstring& text) {
     std::wstring out;
     for (size_t i = 0; i < text.size();) {
-        if (text[i] == L'&')
+        if (text[i] == L'&') {
             i = DecodeReference(text, i, out);
-        else
+        } else {
             out += text[i++];
+        }
     }
     return out;
 }
@@ -139,8 +141,9 @@ Tag ReadTag(const std::wstring& html, size_t lt) {
 
 std::wstring OneLine(const std::wstring& text) {
     std::wstring out = text;
-    for (wchar_t& c : out)
+    for (wchar_t& c : out) {
         if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+    }
     return Trim(out);
 }
 
@@ -149,8 +152,9 @@ std::wstring OneLine(const std::wstring& text) {
 std::wstring ArgbTextToCss(const std::wstring& text) {
     std::wstring digits = Trim(text);
     if (!digits.empty() && digits[0] == L'#') digits.erase(0, 1);
-    if (digits.size() > 2 && digits[0] == L'0' && (digits[1] == L'x' || digits[1] == L'X'))
+    if (digits.size() > 2 && digits[0] == L'0' && (digits[1] == L'x' || digits[1] == L'X')) {
         digits.erase(0, 2);
+    }
     if (digits.empty() || digits.size() > 8) return {};
     unsigned long value = 0;
     for (wchar_t c : digits) {
@@ -231,8 +235,9 @@ std::wstring ChapterHtmlToText(const std::wstring& html) {
             endLine();
             std::wstring src = AttributeValue(tag.text, L"src");
             if (src.rfind(L"file://", 0) == 0) src.erase(0, 7);
-            if (!src.empty() && src[0] == L'/')
+            if (!src.empty() && src[0] == L'/') {
                 lines.push_back(std::wstring(1, kImageLineMark) + src);
+            }
         }
         pos = tag.end;
     }

@@ -24,10 +24,10 @@ ZRBookPreLoadReader::~ZRBookPreLoadReader() {
 
 void ZRBookPreLoadReader::Stop() {
     StopEvent.SetEvent();
-    if (Worker) {
-        Worker->Join();
-        ZRThread::Destroy(Worker);
-        Worker = nullptr;
+    if (worker_) {
+        worker_->Join();
+        ZRThread::Destroy(worker_);
+        worker_ = nullptr;
     }
     // No reply reaches this preloader once the pending request is retired;
     // only then may its files go.
@@ -35,7 +35,7 @@ void ZRBookPreLoadReader::Stop() {
     Claims().ReleaseAll(this);
     StopEvent.ResetEvent();
     ZRAutoLock lock(Lock);
-    ClaimedPath.clear();
+    claimedPath_.clear();
     SiteID.clear();
     StoryID.clear();
 }
@@ -55,7 +55,7 @@ bool ZRBookPreLoadReader::SkipOrClaim(size_t i) {
         Claims().Release(path, this);
         return true;
     }
-    ClaimedPath = path;
+    claimedPath_ = path;
     return false;
 }
 
@@ -67,11 +67,11 @@ void ZRBookPreLoadReader::Start(const std::wstring& siteId, const std::wstring& 
         ZRAutoLock lock(Lock);
         if (siteId == SiteID && storyId == StoryID) return;
     }
-    if (Worker) {
+    if (worker_) {
         StopEvent.SetEvent();
-        Worker->Join();
-        ZRThread::Destroy(Worker);
-        Worker = nullptr;
+        worker_->Join();
+        ZRThread::Destroy(worker_);
+        worker_ = nullptr;
         StopEvent.ResetEvent();
     }
     ZRAutoLock lock(Lock);
@@ -87,10 +87,10 @@ void ZRBookPreLoadReader::Start(const std::wstring& siteId, const std::wstring& 
             }
         }
     }
-    Worker = new ZRThread(&ZRBookPreLoadReader::PreloadProc, this);
-    if (!Worker->Start()) {
-        ZRThread::Destroy(Worker);
-        Worker = nullptr;
+    worker_ = new ZRThread(&ZRBookPreLoadReader::PreloadProc, this);
+    if (!worker_->Start()) {
+        ZRThread::Destroy(worker_);
+        worker_ = nullptr;
     }
 }
 
@@ -104,9 +104,9 @@ void ZRBookPreLoadReader::Preload() {
     std::wstring siteId, storyId, chapterId;
     {
         ZRAutoLock lock(Lock);
-        if (!ClaimedPath.empty()) {
-            Claims().Release(ClaimedPath, this);
-            ClaimedPath.clear();
+        if (!claimedPath_.empty()) {
+            Claims().Release(claimedPath_, this);
+            claimedPath_.clear();
         }
         size_t i = NextIndex;
         while (i < Chapters.size() && WaitForObject(StopEvent.Get(), 0) != kZRWaitObject0) {
@@ -114,10 +114,10 @@ void ZRBookPreLoadReader::Preload() {
             ++i;
         }
         NextIndex = static_cast<unsigned>(i);
-        if (i >= Chapters.size() || ClaimedPath.empty()) return;
+        if (i >= Chapters.size() || claimedPath_.empty()) return;
         if (WaitForObject(StopEvent.Get(), 0) == kZRWaitObject0) {
-            Claims().Release(ClaimedPath, this);
-            ClaimedPath.clear();
+            Claims().Release(claimedPath_, this);
+            claimedPath_.clear();
             return;
         }
         siteId = SiteID;
@@ -130,9 +130,9 @@ void ZRBookPreLoadReader::Preload() {
 std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&) {
     ZRAutoLock lock(Lock);
     // The chapter fetched is written (or given up): its file is free again.
-    if (!ClaimedPath.empty()) {
-        Claims().Release(ClaimedPath, this);
-        ClaimedPath.clear();
+    if (!claimedPath_.empty()) {
+        Claims().Release(claimedPath_, this);
+        claimedPath_.clear();
     }
     for (size_t i = static_cast<size_t>(NextIndex) + 1; i < Chapters.size(); ++i) {
         if (SkipOrClaim(i)) continue;
@@ -144,14 +144,14 @@ std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader, const
 
 void ZRBookPreLoadReader::OnChainEnded() {
     ZRAutoLock lock(Lock);
-    if (!ClaimedPath.empty()) {
-        Claims().Release(ClaimedPath, this);
-        ClaimedPath.clear();
+    if (!claimedPath_.empty()) {
+        Claims().Release(claimedPath_, this);
+        claimedPath_.clear();
     }
 }
 
 bool ZRBookPreLoadReader::IsBusy() {
-    if (Worker && Worker->IsRunning()) return true;
+    if (worker_ && worker_->IsRunning()) return true;
     return Reader.IsBusy();
 }
 

@@ -54,13 +54,13 @@ private:
 
     ZRStoryReader Reader;
     ZRHandle StopEvent;
-    ZRThread* Worker = nullptr;
+    ZRThread* worker_ = nullptr;
     ZRLock Lock;
     unsigned NextIndex = 0;
     std::wstring SiteID;
     std::wstring StoryID;
     std::vector<MCChapterRecord> Chapters;
-    std::wstring ClaimedPath;  // under Lock
+    std::wstring claimedPath_;  // under Lock
 };
 
 }  // namespace Korvane

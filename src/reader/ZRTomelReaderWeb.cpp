@@ -49,8 +49,9 @@ std::wstring WithoutComments(const std::wstring& text) {
 
 std::wstring WithoutBlankControls(const std::wstring& text) {
     std::wstring out;
-    for (wchar_t c : text)
+    for (wchar_t c : text) {
         if (c != L'\r' && c != L'\n' && c != L'\t') out += c;
+    }
     return out;
 }
 
@@ -79,10 +80,11 @@ std::wstring FormatPageZoom(int zoom) {
     const long long micro = (100LL + zoom) * 10000;  // (zoom / 100 + 1) * 10^6
     const long long whole = micro / 1000000, part = micro % 1000000;
     wchar_t buffer[40];
-    if (micro < 0)
+    if (micro < 0) {
         swprintf(buffer, 40, L"-%lld.%06lld", -whole, -part);
-    else
+    } else {
         swprintf(buffer, 40, L"%lld.%06lld", whole, part);
+    }
     return buffer;
 }
 
@@ -105,8 +107,9 @@ int ZRTomelReaderWeb::GetClass() const {
 
 void* ZRTomelReaderWeb::GetInterface(int id) {
     if (id == UICLASS_TOMELREADERWEB || id == UICLASS_CONTROL || id == UICLASS_ACTIVEX ||
-        id == UICLASS_WEBBROWSER)
+        id == UICLASS_WEBBROWSER) {
         return this;
+    }
     return nullptr;
 }
 
@@ -130,8 +133,9 @@ void ZRTomelReaderWeb::PollScroll() {
     // be restored is not overwritten by the page before it.
     if (RestoreScroll) return;
     if (LocalFileMode ? !Shows(L"Content_Local.html")
-                      : ChapterID.empty() || !Shows(L"content.html"))
+                      : ChapterID.empty() || !Shows(L"content.html")) {
         return;
+    }
     std::weak_ptr<bool> alive = alive_;
     const std::wstring shown = LocalFileMode ? LocalFilePath : ChapterID;
     ZRWebBrowser::CallScriptFunction(
@@ -327,8 +331,9 @@ void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring&
         return;
     }
     SetBook(siteId, storyId);
-    if (!Chapters.empty() && !Chapters.front().ChapterID.empty())
+    if (!Chapters.empty() && !Chapters.front().ChapterID.empty()) {
         OpenChapter(siteId, storyId, Chapters.front().ChapterID);
+    }
 }
 
 void ZRTomelReaderWeb::GoToRead() {
@@ -432,8 +437,9 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
     }
     if (ListMode) {
         if (!Contains(path, L"list2.html") && !Contains(path, L"loading.html") &&
-            !Contains(path, L"error.html"))
+            !Contains(path, L"error.html")) {
             return;
+        }
     } else if (Contains(path, L"list2.html")) {
         return;
     }
@@ -464,10 +470,11 @@ void ZRTomelReaderWeb::NavigateNow(const std::wstring& path) {
 void ZRTomelReaderWeb::OnDocumentReady() {
     if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
     if (Shows(L"content.html")) {
-        if (LoadingShown)
+        if (LoadingShown) {
             CallPage(L"loading", {L"数据加载中..."});
-        else
+        } else {
             CallReadbook();
+        }
         if (AutoScroll) CallPage(L"changeSpeed", {});
     }
     if (Shows(L"list2.html")) {
@@ -526,14 +533,17 @@ void ZRTomelReaderWeb::SaveReadingPosition() {
                           static_cast<int>(static_cast<std::uint32_t>(now)), ChapterID, ChapterName,
                           VScroll);
     Db().TouchReadTime(SiteID, StoryID);
-    if (Owner)
+    if (Owner) {
         Owner->SyncHistory(before.InHistory ? L"ModifyHistory" : L"AddHistory", before.ID, SiteID,
                            StoryID);
+    }
 }
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
-    if (LocalFileMode ? Shows(L"Content_Local.html") : !ChapterID.empty() && Shows(L"content.html"))
+    if (LocalFileMode ? Shows(L"Content_Local.html")
+                      : !ChapterID.empty() && Shows(L"content.html")) {
         SaveReadingPosition();
+    }
 }
 
 // ---------------------------------------------------------------- fetcher

@@ -112,8 +112,9 @@ using Type = ZRScriptValue::Type;
 bool Has(const std::vector<ZRScriptValue>& args, std::initializer_list<Type> kinds) {
     if (args.size() < kinds.size()) return false;
     size_t i = 0;
-    for (Type kind : kinds)
+    for (Type kind : kinds) {
         if (args[i++].type != kind) return false;
+    }
     return true;
 }
 
@@ -236,8 +237,9 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             break;
         case kLogin:
             if (!Has(args, {Type::String, Type::String, Type::String, Type::Number, Type::Number,
-                            Type::Number, Type::String}))
+                            Type::Number, Type::String})) {
                 return UI_E_FAIL;
+            }
             SaveUserImage(args[6].text);
             Db().SaveUser(args[0].text, args[1].text, args[2].text, args[3].AsInt(),
                           args[4].AsInt(), args[5].AsInt());

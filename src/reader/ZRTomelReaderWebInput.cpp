@@ -57,9 +57,10 @@ void ZRTomelReaderWeb::OnBrowserMessage(std::uint32_t message, WParam wParam, LP
     switch (message) {
         case platform::WM_KEYDOWN:
             if (key == platform::VK_ESCAPE || key == kVkF11) {
-                if (OwnerWindow)
+                if (OwnerWindow) {
                     platform::PostMessage(OwnerWindow->GetHWND(), platform::WM_KEYDOWN, wParam,
                                           lParam);
+                }
             } else if (key == '0' && platform::GetKeyState(platform::VK_CONTROL) < 0 && Zoom != 0) {
                 Zoom = 0;
                 ApplyZoom();
@@ -106,8 +107,9 @@ void ZRTomelReaderWeb::ApplyZoom() {
                                      [alive, zoom](std::int32_t hr, const ZRScriptValue& v) {
                                          auto live = alive.lock();
                                          if (!live || !*live || hr != UI_S_OK ||
-                                             v.type != ZRScriptValue::Type::Bool || !v.boolean)
+                                             v.type != ZRScriptValue::Type::Bool || !v.boolean) {
                                              return;
+                                         }
                                          MCBookDataBase::Instance().SetContentPageZoom(zoom);
                                      });
     if (Owner) Owner->OnZoomChanged(static_cast<float>(Zoom));

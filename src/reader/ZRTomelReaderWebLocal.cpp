@@ -61,8 +61,9 @@ std::wstring LoadLocalPageTemplate() {
 
 void ZRTomelReaderWeb::ReadLocalFile(const std::wstring& path) {
     // The file on screen keeps its place before another one opens.
-    if (!LocalFilePath.empty() && LocalFilePath != path && Shows(kLocalPageName))
+    if (!LocalFilePath.empty() && LocalFilePath != path && Shows(kLocalPageName)) {
         SaveReadingPosition();
+    }
     LocalFilePath = path;
     if (Owner) Owner->SetTitle(GetFileTitleOfPath(path));
     BuildLocalPage();

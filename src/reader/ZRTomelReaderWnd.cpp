@@ -180,8 +180,9 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
 LResult ZRTomelReaderWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
     // The full-screen rectangle is never the one the window comes back to.
-    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_) && !InFullScreen)
+    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_) && !InFullScreen) {
         platform::GetWindowRect(window_, &NormalRect);
+    }
     return 0;
 }
 
@@ -235,8 +236,9 @@ LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& ha
 LResult ZRTomelReaderWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) {
     handled = false;
     if (static_cast<int>(wParam) == kVkF11 ||
-        (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen))
+        (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen)) {
         ToggleFullScreen();
+    }
     return 0;
 }
 
@@ -350,10 +352,12 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             break;
         case kReverseOrder:
         case kForwardOrder:
-            if (ZRControl* reverse = paintManager.FindControlById(kReverseOrder))
+            if (ZRControl* reverse = paintManager.FindControlById(kReverseOrder)) {
                 reverse->SetVisible(!reverse->IsVisible());
-            if (ZRControl* forward = paintManager.FindControlById(kForwardOrder))
+            }
+            if (ZRControl* forward = paintManager.FindControlById(kForwardOrder)) {
                 forward->SetVisible(!forward->IsVisible());
+            }
             View->Sort();
             break;
         case kChapterPane:
@@ -431,8 +435,9 @@ void ZRTomelReaderWnd::SelectStyleControls() {
     SelectByTag(paintManager.FindControlById(kWaitTimeCombo), Db().GetScrollPageWaitTime(), true,
                 0);
     // A theme of its own (colours or picture) leaves the theme options alone.
-    if (!Db().GetBkColor().empty() || !Db().GetBkImage().empty() || !Db().GetFontColor().empty())
+    if (!Db().GetBkColor().empty() || !Db().GetBkImage().empty() || !Db().GetFontColor().empty()) {
         return;
+    }
     const std::vector<ZRControl*>* group = paintManager.GetOptionGroup(kColourGroup);
     if (!group || group->empty()) return;
     const std::wstring type = Db().GetColorType();
@@ -480,12 +485,13 @@ void ZRTomelReaderWnd::OpenSharedBook() {
             View->OpenBook(SiteID, StoryID);
         }
     }
-    if (platform::IsIconic(window_))
+    if (platform::IsIconic(window_)) {
         platform::ShowWindow(window_, platform::SW_RESTORE);
-    else if (platform::IsZoomed(window_))
+    } else if (platform::IsZoomed(window_)) {
         platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
-    else
+    } else {
         platform::ShowWindow(window_, platform::SW_SHOWNORMAL);
+    }
 }
 
 void ZRTomelReaderWnd::OnCopyData(LParam lParam) {
@@ -505,16 +511,18 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
     if (!View || index >= PageList.size()) return;
     const std::wstring path = PageList[index];
     View->SetFocus();
-    if (View->Navigating)
+    if (View->Navigating) {
         platform::SetTimer(window_, kTimerShowNewestPage, 2000);
-    else
+    } else {
         View->NavigateNow(path);
+    }
     if (FindNoCase(path, L"loading") == kNotFound && FindNoCase(path, L"Error.html") == kNotFound) {
         EnableControl(kContinue, true);
         EnableControl(kExport, true);
         EnableControl(kReverseOrder, true);
-        if (!View->LocalFileMode)
+        if (!View->LocalFileMode) {
             View->PreLoader.Start(View->SiteID, View->StoryID, View->ChapterID, View->Chapters);
+        }
     }
 }
 
@@ -525,8 +533,9 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
     if (View) View->ListMode = list;
     const bool local = ReaderModes().LocalReadMode;
     for (int id : {kColourHolder, kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo,
-                   kCustomStyle, kFullScreen})
+                   kCustomStyle, kFullScreen}) {
         ShowControl(id, !list);
+    }
     for (int id : {kContinue, kExport, kReverseOrder}) ShowControl(id, list);
     ShowControl(kForwardOrder, false);
     ShowControl(kAddToShelf, list && !Db().IsInShelfUnlocked(SiteID, StoryID));
@@ -593,9 +602,10 @@ void ZRTomelReaderWnd::OpenLocalOrRefresh() {
         Close();
         return;
     }
-    if (GetFileSizeByPath(path) > kLargeLocalFile)
+    if (GetFileSizeByPath(path) > kLargeLocalFile) {
         ShowMessageBox(window_, L"提示",
                        L"您要导入的本地文件体积较大，导入过程可能会花费一些时间，请您耐心等待！");
+    }
     View->LocalFileMode = true;
     View->ReadLocalFile(path);
 }
@@ -613,8 +623,9 @@ void ZRTomelReaderWnd::ScrollChapterList() {
         if (static_cast<int>(i) >= list->GetCount()) return;
         const ZRRect item = list->GetItemAt(static_cast<int>(i))->GetPos();
         const ZRRect area = list->GetPos();
-        if (item.top < area.top || item.bottom > area.bottom)
+        if (item.top < area.top || item.bottom > area.bottom) {
             list->SetScrollPos({0, kChapterRowPitch * static_cast<int>(i)});
+        }
         return;
     }
 }
@@ -657,8 +668,9 @@ void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring&
     // The reader sends nothing to the service itself yet: the change is
     // queued, and the main window learns of it through the ring only when
     // the queue took it.
-    if (Db().AddSyncBook(User.UserID, bookId, kind, book))
+    if (Db().AddSyncBook(User.UserID, bookId, kind, book)) {
         PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
+    }
 }
 
 void ZRTomelReaderWnd::ReaderRefresh() {
@@ -731,8 +743,9 @@ void ZRTomelReaderWnd::ToggleFullScreen() {
 void ZRTomelReaderWnd::SetFullScreen(bool on) {
     InFullScreen = on;
     if (on) {
-        if (platform::IsZoomed(window_))
+        if (platform::IsZoomed(window_)) {
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
+        }
         // The reading view fills the screen: the toolbar and the frame above
         // it lie above the screen, whatever lies below the view below it.
         int above = 0, below = 0;
@@ -776,10 +789,11 @@ void ZRTomelReaderWnd::RestoreWindowPos() {
                                platform::SWP_NOZORDER | platform::SWP_NOMOVE);
         CenterWindow();
     }
-    if (platform::IniGetInt(ini, kPlacement, L"FullScrren", 0) != 0)
+    if (platform::IniGetInt(ini, kPlacement, L"FullScrren", 0) != 0) {
         platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
-    else
+    } else {
         platform::ShowWindow(window_, platform::SW_SHOWNORMAL);
+    }
 }
 
 void ZRTomelReaderWnd::SaveWindowPos() {
@@ -793,10 +807,11 @@ void ZRTomelReaderWnd::SaveWindowPos() {
 }
 
 void ZRTomelReaderWnd::Relayout() {
-    if (paintManager.IsUpdateNeeded())
+    if (paintManager.IsUpdateNeeded()) {
         paintManager.Invalidate();
-    else
+    } else {
         paintManager.Invalidate();
+    }
 }
 
 void ZRTomelReaderWnd::ShowControl(int id, bool visible) {

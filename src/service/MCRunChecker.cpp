@@ -71,8 +71,9 @@ std::wstring MCRunChecker::OnHttpComplete(MCWinHttp* request, bool failed, ZRHan
     } else if (request->RequestType == kStageDownload) {
         if (failed) {
             // A redirection the transfer did not follow itself.
-            if (request->StatusCode == 302 && IsHttpsAddress(request->GetLocation()))
+            if (request->StatusCode == 302 && IsHttpsAddress(request->GetLocation())) {
                 next = request->GetLocation();
+            }
         } else {
             OnDownload(request);
         }
@@ -103,8 +104,9 @@ void MCRunChecker::OnDownload(MCWinHttp* request) {
             0600) &&
         platform::MakeDirectory(unpacked, 0700)) {
         std::vector<std::wstring> files;
-        if (UnzipToFolder(files, unpacked, archive) && !files.empty())
+        if (UnzipToFolder(files, unpacked, archive) && !files.empty()) {
             InstallResourcePackAt(files.front(), packPath_, dataFolder_);
+        }
     }
     platform::RemoveTree(unpacked);
     platform::RemoveFile(archive);

@@ -30,8 +30,9 @@ std::int64_t ParseDecimal(const std::wstring& text) {
         if (value > (UINT64_MAX - digit) / 10) break;  // keeps the digits read so far
         value = value * 10 + digit;
     }
-    if (value > static_cast<std::uint64_t>(INT64_MAX))
+    if (value > static_cast<std::uint64_t>(INT64_MAX)) {
         value = static_cast<std::uint64_t>(INT64_MAX);
+    }
     return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 
@@ -177,23 +178,26 @@ MCReadingSettings ReadReadingSettings(const Json::Value& data) {
 
 std::vector<MCHotBook> ReadHotBooks(const MCServiceReply& reply) {
     std::vector<MCHotBook> out;
-    for (const Json::Value* e : JsonElements(reply.Root(), "books"))
+    for (const Json::Value* e : JsonElements(reply.Root(), "books")) {
         out.push_back({JsonText(*e, "id"), JsonText(*e, "title")});
+    }
     return out;
 }
 
 std::vector<std::wstring> ReadRelatedBooks(const MCServiceReply& reply) {
     std::vector<std::wstring> out;
-    for (const Json::Value* e : JsonElements(reply.Root(), "data"))
+    for (const Json::Value* e : JsonElements(reply.Root(), "data")) {
         out.push_back(JsonText(*e, "book_name"));
+    }
     return out;
 }
 
 std::vector<MCKeywordSuggestion> ReadKeywordSuggestions(const MCServiceReply& reply) {
     std::vector<MCKeywordSuggestion> out;
-    for (const Json::Value* e : JsonElements(reply.Root(), "data"))
+    for (const Json::Value* e : JsonElements(reply.Root(), "data")) {
         out.push_back({JsonText(*e, "book_id"), JsonText(*e, "title"), JsonText(*e, "category"),
                        std::wstring()});
+    }
     return out;
 }
 

@@ -33,11 +33,14 @@ const wchar_t* TypeName(int typeCode) {
 bool IsPackEntryName(const std::wstring& name) {
     if (name == L"version") return true;
     const std::size_t slash = name.find(L'/');
-    if (slash == std::wstring::npos || slash + 1 == name.size() || name.size() - slash > 10)
+    if (slash == std::wstring::npos || slash + 1 == name.size() || name.size() - slash > 10) {
         return false;
+    }
     const std::wstring type = name.substr(0, slash);
-    if (type != L"CSS" && type != L"IMG" && type != L"JS" && type != L"MODEL" && type != L"RT_HTML")
+    if (type != L"CSS" && type != L"IMG" && type != L"JS" && type != L"MODEL" &&
+        type != L"RT_HTML") {
         return false;
+    }
     return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(slash) + 1, name.end(),
                        [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
@@ -131,11 +134,13 @@ int32_t MCResourcePack::Version() {
                     platform::ReadWholeFile(temp, text, kMaxVersionBytes);
     platform::RemoveFile(temp);
     if (!ok) return 0;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
         text.pop_back();
+    }
     if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return 0;
+    }
     return static_cast<int32_t>(std::stol(text));
 }
 
@@ -174,8 +179,9 @@ bool CheckInstallFilesAt(const std::wstring& programFolder, const std::wstring& 
     if (program.empty() || data.empty() || !FileExists(program + L"tomelreader")) return false;
     const std::wstring database = data + L"idata.dll";
     const std::wstring templateDatabase = program + L"idata.dll";
-    if (!FileExists(database) && FileExists(templateDatabase))
+    if (!FileExists(database) && FileExists(templateDatabase)) {
         CopyFileNoOverwrite(templateDatabase, database);
+    }
     const std::wstring pack = program + L"BookResource.dll";
     if (!FileExists(database) || !FileExists(pack)) return false;
     ExtractResourcePackAt(pack, data);

@@ -66,10 +66,11 @@ std::wstring InstallStatUrl(const std::wstring& action, const std::wstring& vers
 
 std::wstring PopIndexUrl(const std::wstring& userId, bool atStart) {
     std::wstring suffix;
-    if (!userId.empty())
+    if (!userId.empty()) {
         suffix = L"?user_id=" + userId + (atStart ? L"&start=true" : L"");
-    else if (atStart)
+    } else if (atStart) {
         suffix = L"?start=true";
+    }
     return GetServicePrefix() + L"/pc/pop/index" + suffix;
 }
 

@@ -117,12 +117,13 @@ std::wstring CleanTag(const std::wstring& tag) {
             // end a raw-text element such as noscript or style early.
             out += L"=\"";
             for (wchar_t c : value) {
-                if (c == L'"')
+                if (c == L'"') {
                     out += L"&quot;";
-                else if (c == L'<')
+                } else if (c == L'<') {
                     out += L"&lt;";
-                else
+                } else {
                     out += c;
+                }
             }
             out += L'"';
         }

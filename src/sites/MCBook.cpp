@@ -45,12 +45,12 @@ MCBook::~MCBook() {
     for (;;) {
         MCWinHttp* requests[4] = {};
         {
-            ZRAutoLock lock(m_lock);
-            m_closing = true;
-            requests[0] = std::exchange(m_infoRequest, nullptr);
-            requests[1] = std::exchange(m_coverRequest, nullptr);
-            requests[2] = std::exchange(m_listRequest, nullptr);
-            requests[3] = std::exchange(m_chapterRequest, nullptr);
+            ZRAutoLock lock(lock_);
+            closing_ = true;
+            requests[0] = std::exchange(infoRequest_, nullptr);
+            requests[1] = std::exchange(coverRequest_, nullptr);
+            requests[2] = std::exchange(listRequest_, nullptr);
+            requests[3] = std::exchange(chapterRequest_, nullptr);
         }
         if (!requests[0] && !requests[1] && !requests[2] && !requests[3]) break;
         // Outside the book's lock: Finish waits for a reply in progress,
@@ -59,44 +59,44 @@ MCBook::~MCBook() {
             if (request) RequestManager().Finish(request);
         }
     }
-    m_sink = nullptr;
+    sink_ = nullptr;
 }
 
 #define BOOK_TEXT_ACCESSORS(Name, member)           \
     void MCBook::Set##Name(const std::wstring& v) { \
-        ZRAutoLock lock(m_lock);                    \
+        ZRAutoLock lock(lock_);                     \
         member = v;                                 \
     }                                               \
     std::wstring MCBook::Get##Name() {              \
-        ZRAutoLock lock(m_lock);                    \
+        ZRAutoLock lock(lock_);                     \
         return member;                              \
     }
-BOOK_TEXT_ACCESSORS(Author, m_author)
-BOOK_TEXT_ACCESSORS(LastInfo, m_lastInfo)
-BOOK_TEXT_ACCESSORS(Intro, m_intro)
-BOOK_TEXT_ACCESSORS(Pic, m_pic)
-BOOK_TEXT_ACCESSORS(Class, m_class)
-BOOK_TEXT_ACCESSORS(VolumnUrl, m_volumnUrl)
+BOOK_TEXT_ACCESSORS(Author, author_)
+BOOK_TEXT_ACCESSORS(LastInfo, lastInfo_)
+BOOK_TEXT_ACCESSORS(Intro, intro_)
+BOOK_TEXT_ACCESSORS(Pic, pic_)
+BOOK_TEXT_ACCESSORS(Class, class_)
+BOOK_TEXT_ACCESSORS(VolumnUrl, volumnUrl_)
 #undef BOOK_TEXT_ACCESSORS
 
 bool MCBook::IsFinished() {
-    ZRAutoLock lock(m_lock);
-    return m_finished;
+    ZRAutoLock lock(lock_);
+    return finished_;
 }
 
 bool MCBook::IsStarted() {
-    ZRAutoLock lock(m_lock);
-    return m_started;
+    ZRAutoLock lock(lock_);
+    return started_;
 }
 
 bool MCBook::IsChaptersPending() {
-    ZRAutoLock lock(m_lock);
-    return m_chaptersPending;
+    ZRAutoLock lock(lock_);
+    return chaptersPending_;
 }
 
 void MCBook::ClearChaptersPending() {
-    ZRAutoLock lock(m_lock);
-    m_chaptersPending = false;
+    ZRAutoLock lock(lock_);
+    chaptersPending_ = false;
 }
 
 std::wstring MCBook::GetChapterPagePath(const std::wstring& chapterId) const {
@@ -111,13 +111,13 @@ std::wstring MCBook::GetImagePath(const std::wstring& address) const {
 MCWinHttp*& MCBook::Slot(int32_t kind) {
     switch (kind) {
         case kBookInfo:
-            return m_infoRequest;
+            return infoRequest_;
         case kBookCover:
-            return m_coverRequest;
+            return coverRequest_;
         case kBookList:
-            return m_listRequest;
+            return listRequest_;
         default:
-            return m_chapterRequest;
+            return chapterRequest_;
     }
 }
 
@@ -126,7 +126,7 @@ bool MCBook::IsBusy(int32_t kind) {
 }
 
 void MCBook::StartKind(int32_t kind, const std::wstring& url) {
-    if (IsBusy(kind) || m_closing) return;
+    if (IsBusy(kind) || closing_) return;
     auto* request = new MCWinHttp(this);
     request->RequestType = kind;
     request->HostTag = kind == kBookCover ? GetHostTag() : HostTagForSite(SiteID);
@@ -135,7 +135,7 @@ void MCBook::StartKind(int32_t kind, const std::wstring& url) {
 }
 
 bool MCBook::RequestInfo() {
-    ZRAutoLock lock(m_lock);
+    ZRAutoLock lock(lock_);
     const std::wstring url = Sites().GetBookUrl(SiteID, StoryID);
     if (url.empty()) return false;
     StartKind(kBookInfo, url);
@@ -144,76 +144,76 @@ bool MCBook::RequestInfo() {
 
 void MCBook::RequestCover() {
     {
-        ZRAutoLock lock(m_lock);
+        ZRAutoLock lock(lock_);
         if (IsBusy(kBookCover)) return;
-        if (!m_pic.empty()) {
+        if (!pic_.empty()) {
             const std::wstring coverPath = GetBookCoverPath(SiteID, StoryID);
             if (coverPath.empty() || platform::IsRegularFile(coverPath)) return;
             const std::wstring base = GetServiceApiBase();
             if (base.empty()) return;
             std::wstring url =
                 base + L"/pc/book/cover?book_name=" + UrlEncodeText(StoryName, true) + L"&author=" +
-                UrlEncodeText(m_author, true) + L"&remote_url=" + UrlEncodeText(m_pic, true);
+                UrlEncodeText(author_, true) + L"&remote_url=" + UrlEncodeText(pic_, true);
             StartKind(kBookCover, url);
-            m_coverPending = false;
+            coverPending_ = false;
             return;
         }
-        m_coverPending = true;
+        coverPending_ = true;
     }
     RequestInfo();
 }
 
 bool MCBook::RequestChapterList() {
     {
-        ZRAutoLock lock(m_lock);
-        const std::wstring url = Sites().GetVolumnUrl(SiteID, StoryID, m_volumnUrl);
+        ZRAutoLock lock(lock_);
+        const std::wstring url = Sites().GetVolumnUrl(SiteID, StoryID, volumnUrl_);
         if (!url.empty()) {
             StartKind(kBookList, url);
-            m_listPending = false;
+            listPending_ = false;
             return true;
         }
-        m_listPending = true;
+        listPending_ = true;
     }
     return RequestInfo();
 }
 
 bool MCBook::IsCached(size_t index) const {
-    return IsCachedPageComplete(GetChapterPagePath(m_chapters[index].ChapterID));
+    return IsCachedPageComplete(GetChapterPagePath(chapters_[index].ChapterID));
 }
 
 std::wstring MCBook::ChapterUrl(size_t index) {
-    return Sites().GetChapterUrl(SiteID, StoryID, m_volumnUrl, m_chapters[index].ChapterID);
+    return Sites().GetChapterUrl(SiteID, StoryID, volumnUrl_, chapters_[index].ChapterID);
 }
 
 bool MCBook::DownloadChapters() {
     bool needList = false;
     {
-        ZRAutoLock lock(m_lock);
+        ZRAutoLock lock(lock_);
         if (IsBusy(kBookChapter)) return true;
-        m_started = true;
-        m_chapters.clear();
-        Db().GetChapters(SiteID, StoryID, m_chapters);
-        if (m_chapters.empty()) {
-            m_chaptersPending = true;
+        started_ = true;
+        chapters_.clear();
+        Db().GetChapters(SiteID, StoryID, chapters_);
+        if (chapters_.empty()) {
+            chaptersPending_ = true;
             needList = true;
         } else {
             // The run starts at the first chapter not yet cached, so that the
             // first reply is that chapter's page. With every chapter cached the
             // first chapter is asked for once and the run ends on its reply.
             size_t first = 0;
-            while (first < m_chapters.size() && IsCached(first)) ++first;
-            m_hasChapterPage = m_hasChapterPage || first > 0;
-            m_runStart = first == m_chapters.size();
-            m_currentChapter = static_cast<int32_t>(m_runStart ? 0 : first);
-            m_images.clear();
-            m_imageIndex = 0;
-            const std::wstring url = ChapterUrl(m_currentChapter);
+            while (first < chapters_.size() && IsCached(first)) ++first;
+            hasChapterPage_ = hasChapterPage_ || first > 0;
+            runStart_ = first == chapters_.size();
+            currentChapter_ = static_cast<int32_t>(runStart_ ? 0 : first);
+            images_.clear();
+            imageIndex_ = 0;
+            const std::wstring url = ChapterUrl(currentChapter_);
             if (!url.empty()) {
                 StartKind(kBookChapter, url);
-                m_chaptersPending = false;
+                chaptersPending_ = false;
                 return true;
             }
-            m_chaptersPending = true;
+            chaptersPending_ = true;
         }
     }
     return needList ? RequestChapterList() : RequestInfo();
@@ -229,7 +229,7 @@ std::wstring MCBook::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) 
     }
     if (next.empty()) {
         // The request's last reply: the kind is free again.
-        ZRAutoLock lock(m_lock);
+        ZRAutoLock lock(lock_);
         if (kind == kBookInfo || kind == kBookCover || kind == kBookList || kind == kBookChapter) {
             if (Slot(kind) == request) Slot(kind) = nullptr;
         }
@@ -266,40 +266,40 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed) {
         const std::wstring folder = Sites().ParseVolumnUrlFromHome(SiteID, page);
         std::wstring pic;
         {
-            ZRAutoLock lock(m_lock);
-            if (m_author.empty()) m_author = author;
-            if (m_intro.empty()) m_intro = intro;
-            if (!last.empty()) m_lastInfo = last;
-            if (m_class.empty()) m_class = cls;
-            m_finished = FindNoCase(state, L"完结") != kNotFound;
-            if (m_pic.empty()) pic = Sites().ParsePic(SiteID, page);
-            if (m_volumnUrl.empty()) m_volumnUrl = folder;
+            ZRAutoLock lock(lock_);
+            if (author_.empty()) author_ = author;
+            if (intro_.empty()) intro_ = intro;
+            if (!last.empty()) lastInfo_ = last;
+            if (class_.empty()) class_ = cls;
+            finished_ = FindNoCase(state, L"完结") != kNotFound;
+            if (pic_.empty()) pic = Sites().ParsePic(SiteID, page);
+            if (volumnUrl_.empty()) volumnUrl_ = folder;
         }
         if (!pic.empty()) {
             pic = ResolveUrl(pic, FinalAddress(request));
             Db().SetStoryPic(SiteID, StoryID, pic);
-            ZRAutoLock lock(m_lock);
-            m_pic = pic;
-            runCover = m_coverPending;
+            ZRAutoLock lock(lock_);
+            pic_ = pic;
+            runCover = coverPending_;
         }
         const MCSiteRule* rule = Sites().FindSite(SiteID);
-        ZRAutoLock lock(m_lock);
-        if (rule && !rule->ArticleVolumnURLFromHome.empty() && m_volumnUrl.empty()) failed = true;
+        ZRAutoLock lock(lock_);
+        if (rule && !rule->ArticleVolumnURLFromHome.empty() && volumnUrl_.empty()) failed = true;
     }
     if (runCover) RequestCover();
     {
-        ZRAutoLock lock(m_lock);
-        chaptersPending = m_chaptersPending;
-        if (failed) m_chaptersPending = false;
+        ZRAutoLock lock(lock_);
+        chaptersPending = chaptersPending_;
+        if (failed) chaptersPending_ = false;
     }
     if (chaptersPending && !failed) DownloadChapters();
     {
-        ZRAutoLock lock(m_lock);
-        listPending = m_listPending;
-        if (failed) m_listPending = false;
+        ZRAutoLock lock(lock_);
+        listPending = listPending_;
+        if (failed) listPending_ = false;
     }
     if (listPending && !failed) RequestChapterList();
-    if (IBook* sink = m_sink) sink->OnInfo(this, failed);
+    if (IBook* sink = sink_) sink->OnInfo(this, failed);
     return {};
 }
 
@@ -316,7 +316,7 @@ std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed) {
     const std::wstring path = GetBookCoverPath(SiteID, StoryID);
     if (path.empty()) return {};
     if (WriteBookFile(path, std::string(reinterpret_cast<const char*>(body.Data()), body.Size()))) {
-        if (IBook* sink = m_sink) sink->OnCover(this, true);
+        if (IBook* sink = sink_) sink->OnCover(this, true);
     }
     return {};
 }
@@ -340,48 +340,49 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
         }
         transaction.End();
         if (!kept.empty()) {
-            ZRAutoLock lock(m_lock);
+            ZRAutoLock lock(lock_);
             const std::wstring key = MakeBookKey(SiteID, StoryID);
             const std::wstring folder = BookFolderOf(key);
             if (!folder.empty()) {
                 WritePageFile(folder + key + L".list",
-                              BuildChapterListPage(LoadChapterPageTemplate(), StoryName, m_author,
+                              BuildChapterListPage(LoadChapterPageTemplate(), StoryName, author_,
                                                    SiteName, BuildChapterTable(kept)));
             }
         }
     }
     bool chaptersPending;
     {
-        ZRAutoLock lock(m_lock);
-        chaptersPending = m_chaptersPending;
-        if (chaptersPending && kept.empty()) m_chaptersPending = false;
+        ZRAutoLock lock(lock_);
+        chaptersPending = chaptersPending_;
+        if (chaptersPending && kept.empty()) chaptersPending_ = false;
     }
     if (chaptersPending && !kept.empty()) DownloadChapters();
-    if (IBook* sink = m_sink) sink->OnChapterList(this, kept.empty());
+    if (IBook* sink = sink_) sink->OnChapterList(this, kept.empty());
     return {};
 }
 
 void MCBook::WriteChapterPage() {
-    const MCChapterRecord& chapter = m_chapters[m_currentChapter];
+    const MCChapterRecord& chapter = chapters_[currentChapter_];
     const std::wstring author = GetAuthor();
     const std::wstring page = BuildChapterPage(LoadChapterPageTemplate(), chapter.ChapterName,
-                                               author, SiteName, m_chapterText, GetNowText());
-    if (WritePageFile(GetChapterPagePath(chapter.ChapterID), page)) m_hasChapterPage = true;
+                                               author, SiteName, chapterText_, GetNowText());
+    if (WritePageFile(GetChapterPagePath(chapter.ChapterID), page)) hasChapterPage_ = true;
 }
 
 std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
-    if (m_runStart) {
+    if (runStart_) {
         // Every chapter was cached when the run started.
-        m_runStart = false;
-        m_hasChapterPage = true;
-        if (IBook* sink = m_sink) sink->OnChaptersDone(this, false);
+        runStart_ = false;
+        hasChapterPage_ = true;
+        if (IBook* sink = sink_) sink->OnChaptersDone(this, false);
         return {};
     }
-    if (m_currentChapter < 0 || static_cast<size_t>(m_currentChapter) >= m_chapters.size())
+    if (currentChapter_ < 0 || static_cast<size_t>(currentChapter_) >= chapters_.size()) {
         return {};
-    if (!m_images.empty()) {
+    }
+    if (!images_.empty()) {
         // The reply is the image at the image index.
-        const ChapterImage& image = m_images[m_imageIndex];
+        const ChapterImage& image = images_[imageIndex_];
         std::wstring replacement = image.second;
         if (!failed) {
             auto& body = request->GetBody();
@@ -389,26 +390,27 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
                 BookFolderOf(MakeBookKey(SiteID, StoryID)),
                 std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), image.second);
         }
-        ReplaceAllNoCase(m_chapterText, image.first, replacement);
-        ++m_imageIndex;
-        if (static_cast<size_t>(m_imageIndex) < m_images.size())
-            return m_images[m_imageIndex].second;
-        m_images.clear();
+        ReplaceAllNoCase(chapterText_, image.first, replacement);
+        ++imageIndex_;
+        if (static_cast<size_t>(imageIndex_) < images_.size()) {
+            return images_[imageIndex_].second;
+        }
+        images_.clear();
         WriteChapterPage();
         return NextChapter();
     }
     if (!failed) {
         const std::wstring page =
             DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
-        m_chapterText = TrimAndIndent(Sites().ParseChapterContent(SiteID, page));
-        m_imageIndex = 0;
-        m_images = CollectImages(FinalAddress(request), m_chapterText);
-        if (!m_images.empty()) {
-            m_chapterText = CenterDivs(m_chapterText);
-            return m_images.front().second;
+        chapterText_ = TrimAndIndent(Sites().ParseChapterContent(SiteID, page));
+        imageIndex_ = 0;
+        images_ = CollectImages(FinalAddress(request), chapterText_);
+        if (!images_.empty()) {
+            chapterText_ = CenterDivs(chapterText_);
+            return images_.front().second;
         }
-        if (!m_chapterText.empty()) {
-            m_chapterText = CollapseBreakPairs(m_chapterText);
+        if (!chapterText_.empty()) {
+            chapterText_ = CollapseBreakPairs(chapterText_);
             WriteChapterPage();
         }
     }
@@ -416,23 +418,23 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
 }
 
 std::wstring MCBook::NextChapter() {
-    while (static_cast<size_t>(++m_currentChapter) < m_chapters.size()) {
-        if (IsCached(m_currentChapter)) {
-            m_hasChapterPage = true;
+    while (static_cast<size_t>(++currentChapter_) < chapters_.size()) {
+        if (IsCached(currentChapter_)) {
+            hasChapterPage_ = true;
             continue;
         }
         std::wstring url;
         {
-            ZRAutoLock lock(m_lock);
-            url = ChapterUrl(m_currentChapter);
+            ZRAutoLock lock(lock_);
+            url = ChapterUrl(currentChapter_);
         }
         if (url.empty()) continue;
-        if (IBook* sink = m_sink)
-            sink->OnChapterProgress(this, m_currentChapter,
-                                    static_cast<int32_t>(m_chapters.size()));
+        if (IBook* sink = sink_) {
+            sink->OnChapterProgress(this, currentChapter_, static_cast<int32_t>(chapters_.size()));
+        }
         return url;
     }
-    if (IBook* sink = m_sink) sink->OnChaptersDone(this, !m_hasChapterPage);
+    if (IBook* sink = sink_) sink->OnChaptersDone(this, !hasChapterPage_);
     return {};
 }
 

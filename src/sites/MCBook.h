@@ -53,8 +53,8 @@ public:
     std::wstring StoryID;
     std::wstring StoryName;
     std::wstring SiteName;
-    void SetSink(IBook* sink) { m_sink = sink; }
-    IBook* GetSink() const { return m_sink; }
+    void SetSink(IBook* sink) { sink_ = sink; }
+    IBook* GetSink() const { return sink_; }
     // Download state, written by the scheduler only (1 done, 2 failed,
     // 3 running, 4 waiting).
     std::atomic<int32_t> DownState{0};
@@ -106,31 +106,31 @@ private:
     std::wstring ChapterUrl(size_t index);
     bool IsCached(size_t index) const;
 
-    std::atomic<IBook*> m_sink{nullptr};
-    std::vector<MCChapterRecord> m_chapters;
-    std::wstring m_chapterText;
-    int32_t m_imageIndex = 0;
-    std::vector<ChapterImage> m_images;
-    std::wstring m_author;
-    std::wstring m_lastInfo;
-    std::wstring m_intro;
-    std::wstring m_pic;
-    std::wstring m_class;
-    std::wstring m_volumnUrl;
-    bool m_finished = false;
-    bool m_coverPending = false;
-    bool m_listPending = false;
-    bool m_chaptersPending = false;
-    bool m_started = false;
-    bool m_hasChapterPage = false;
-    bool m_runStart = false;
-    bool m_closing = false;  // set by the destructor: no request starts any more
-    int32_t m_currentChapter = 0;
-    ZRLock m_lock;
-    MCWinHttp* m_infoRequest = nullptr;
-    MCWinHttp* m_coverRequest = nullptr;
-    MCWinHttp* m_listRequest = nullptr;
-    MCWinHttp* m_chapterRequest = nullptr;
+    std::atomic<IBook*> sink_{nullptr};
+    std::vector<MCChapterRecord> chapters_;
+    std::wstring chapterText_;
+    int32_t imageIndex_ = 0;
+    std::vector<ChapterImage> images_;
+    std::wstring author_;
+    std::wstring lastInfo_;
+    std::wstring intro_;
+    std::wstring pic_;
+    std::wstring class_;
+    std::wstring volumnUrl_;
+    bool finished_ = false;
+    bool coverPending_ = false;
+    bool listPending_ = false;
+    bool chaptersPending_ = false;
+    bool started_ = false;
+    bool hasChapterPage_ = false;
+    bool runStart_ = false;
+    bool closing_ = false;  // set by the destructor: no request starts any more
+    int32_t currentChapter_ = 0;
+    ZRLock lock_;
+    MCWinHttp* infoRequest_ = nullptr;
+    MCWinHttp* coverRequest_ = nullptr;
+    MCWinHttp* listRequest_ = nullptr;
+    MCWinHttp* chapterRequest_ = nullptr;
 };
 
 }  // namespace Korvane

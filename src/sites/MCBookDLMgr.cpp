@@ -14,15 +14,15 @@ MCBookDataBase& Db() {
 
 }  // namespace
 
-MCBookDLMgr::MCBookDLMgr(IBookDLMgr* listener) : m_listener(listener) {}
+MCBookDLMgr::MCBookDLMgr(IBookDLMgr* listener) : listener_(listener) {}
 
 MCBookDLMgr::~MCBookDLMgr() {
     std::vector<MCBook*> books;
     {
-        ZRAutoLock lock(m_lock);
-        for (MCBook* book : m_books) book->SetSink(nullptr);
-        books.swap(m_books);
-        m_listener = nullptr;
+        ZRAutoLock lock(lock_);
+        for (MCBook* book : books_) book->SetSink(nullptr);
+        books.swap(books_);
+        listener_ = nullptr;
     }
     // Deleting a book waits for its replies in progress, which may wait for
     // this lock: delete after leaving it.
@@ -30,31 +30,32 @@ MCBookDLMgr::~MCBookDLMgr() {
 }
 
 size_t MCBookDLMgr::BookCount() {
-    ZRAutoLock lock(m_lock);
-    return m_books.size();
+    ZRAutoLock lock(lock_);
+    return books_.size();
 }
 
 int32_t MCBookDLMgr::RunningCount() {
-    ZRAutoLock lock(m_lock);
-    return m_running;
+    ZRAutoLock lock(lock_);
+    return running_;
 }
 
 bool MCBookDLMgr::StartBook(MCBook* book) {
     if (book->DownloadChapters()) {
-        ++m_running;
+        ++running_;
         book->DownState = kDownRunning;
-        if (IBookDLMgr* listener = m_listener)
+        if (IBookDLMgr* listener = listener_) {
             listener->OnDownloadStarted(book->SiteID, book->StoryID);
+        }
         return true;
     }
     book->DownState = kDownFailed;
-    if (IBookDLMgr* listener = m_listener) listener->OnDownloadFailed(book->SiteID, book->StoryID);
+    if (IBookDLMgr* listener = listener_) listener->OnDownloadFailed(book->SiteID, book->StoryID);
     return false;
 }
 
 void MCBookDLMgr::Refill() {
-    for (size_t i = 0; i < m_books.size() && m_running < kMaxRunning; ++i) {
-        MCBook* book = m_books[i];
+    for (size_t i = 0; i < books_.size() && running_ < kMaxRunning; ++i) {
+        MCBook* book = books_[i];
         if (book->IsStarted()) continue;
         if (StartBook(book)) return;
     }
@@ -63,9 +64,9 @@ void MCBookDLMgr::Refill() {
 void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
     std::vector<MCBook*> removed;
     {
-        ZRAutoLock lock(m_lock);
-        for (size_t i = m_books.size(); i-- > 0;) {
-            MCBook* book = m_books[i];
+        ZRAutoLock lock(lock_);
+        for (size_t i = books_.size(); i-- > 0;) {
+            MCBook* book = books_[i];
             bool onShelf = false;
             for (const MCShelfBookRecord& record : shelf) {
                 if (record.SiteID == book->SiteID && record.StoryID == book->StoryID) {
@@ -74,7 +75,7 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
                 }
             }
             if (onShelf) {
-                if (IBookDLMgr* listener = m_listener) {
+                if (IBookDLMgr* listener = listener_) {
                     switch (book->DownState.load()) {
                         case kDownFailed:
                             listener->OnDownloadFailed(book->SiteID, book->StoryID);
@@ -91,12 +92,12 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
                 }
                 continue;
             }
-            if (book->IsStarted() && book->DownState == kDownRunning) --m_running;
+            if (book->IsStarted() && book->DownState == kDownRunning) --running_;
             // Its replies must not reach the scheduler any more.
             book->SetSink(nullptr);
-            m_books.erase(m_books.begin() + static_cast<std::ptrdiff_t>(i));
+            books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(i));
             removed.push_back(book);
-            if (m_running < kMaxRunning) Refill();
+            if (running_ < kMaxRunning) Refill();
         }
         for (const MCShelfBookRecord& record : shelf) AddBook(record);
     }
@@ -106,7 +107,7 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
 }
 
 void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
-    for (MCBook* book : m_books) {
+    for (MCBook* book : books_) {
         if (book->SiteID == record.SiteID && book->StoryID == record.StoryID) return;
     }
     if (Db().GetDownState(record.SiteID, record.StoryID) == kDownDone) return;
@@ -120,19 +121,20 @@ void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
     book->SetLastInfo(record.StoryLastInfo);
     book->SetPic(Db().GetStoryPic(record.SiteID, record.StoryID));
     book->SetVolumnUrl(Db().GetStoryVolumnURLFromHome(record.SiteID, record.StoryID));
-    m_books.push_back(book);
-    if (m_running >= kMaxRunning) {
+    books_.push_back(book);
+    if (running_ >= kMaxRunning) {
         book->DownState = kDownWaiting;
-        if (IBookDLMgr* listener = m_listener)
+        if (IBookDLMgr* listener = listener_) {
             listener->OnDownloadQueued(book->SiteID, book->StoryID);
+        }
         return;
     }
     StartBook(book);
 }
 
 bool MCBookDLMgr::IsDownloading() {
-    ZRAutoLock lock(m_lock);
-    for (MCBook* book : m_books) {
+    ZRAutoLock lock(lock_);
+    for (MCBook* book : books_) {
         if (book->DownState == kDownRunning) return true;
     }
     return false;
@@ -145,21 +147,22 @@ void MCBookDLMgr::EndBook(MCBook* book, int32_t state) {
         // a book leaving the shelf at this moment frees its slot once, either
         // here or there. A book already removed, or one that was not running
         // (a second failure report), holds no slot.
-        ZRAutoLock lock(m_lock);
+        ZRAutoLock lock(lock_);
         const int32_t before = book->DownState.exchange(state);
-        freed = before == kDownRunning &&
-                std::find(m_books.begin(), m_books.end(), book) != m_books.end();
-        if (freed) --m_running;
+        freed =
+            before == kDownRunning && std::find(books_.begin(), books_.end(), book) != books_.end();
+        if (freed) --running_;
     }
     Db().SetDownState(book->SiteID, book->StoryID, state);
-    if (IBookDLMgr* listener = m_listener) {
-        if (state == kDownDone)
+    if (IBookDLMgr* listener = listener_) {
+        if (state == kDownDone) {
             listener->OnDownloadFinished(book, book->SiteID, book->StoryID);
-        else
+        } else {
             listener->OnDownloadFailed(book->SiteID, book->StoryID);
+        }
     }
     if (freed) {
-        ZRAutoLock lock(m_lock);
+        ZRAutoLock lock(lock_);
         Refill();
     }
 }
@@ -177,10 +180,11 @@ void MCBookDLMgr::OnChaptersDone(MCBook* book, bool failed) {
 }
 
 void MCBookDLMgr::OnChapterProgress(MCBook* book, int32_t index, int32_t count) {
-    IBookDLMgr* listener = m_listener;
-    if (listener && count > 0 && book->GetSink() == this)
+    IBookDLMgr* listener = listener_;
+    if (listener && count > 0 && book->GetSink() == this) {
         listener->OnDownloadProgress(book->SiteID, book->StoryID,
                                      static_cast<float>(index * 100.0 / count));
+    }
 }
 
 }  // namespace Korvane

@@ -68,10 +68,10 @@ private:
     // A book left state 3: stores and reports the new state, frees its slot.
     void EndBook(MCBook* book, int32_t state);
 
-    ZRLock m_lock;
-    std::vector<MCBook*> m_books;
-    int32_t m_running = 0;
-    std::atomic<IBookDLMgr*> m_listener;
+    ZRLock lock_;
+    std::vector<MCBook*> books_;
+    int32_t running_ = 0;
+    std::atomic<IBookDLMgr*> listener_;
 };
 
 }  // namespace Korvane

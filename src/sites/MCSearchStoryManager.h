@@ -61,17 +61,17 @@ public:
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 
-    const std::wstring& GetSiteID() const { return m_rule.SiteID; }
+    const std::wstring& GetSiteID() const { return rule_.SiteID; }
 
 private:
     void Reply(MCWinHttp* request, bool failed);
     void ParseSingleBook(MCWinHttp* request, const std::wstring& page);
     void ParseItems(MCWinHttp* request, const std::wstring& page);
 
-    MCSiteRule m_rule;
-    MCWinHttp* m_pending = nullptr;  // guarded by m_lock
-    ZRLock m_lock;
-    ISearchStory* m_manager;
+    MCSiteRule rule_;
+    MCWinHttp* pending_ = nullptr;  // guarded by lock_
+    ZRLock lock_;
+    ISearchStory* manager_;
 };
 
 class MCSearchStoryManager : public ISearchStory {
@@ -94,16 +94,16 @@ public:
                         const std::wstring& author, const std::wstring& lastChapter) override;
     void OnSiteSearchDone(const std::wstring& siteName) override;
 
-    size_t SiteCount() const { return m_searchers.size(); }
+    size_t SiteCount() const { return searchers_.size(); }
 
 private:
-    bool m_exact = false;
-    int32_t m_searchType = kSearchByTitle;
-    std::wstring m_keyword;
-    ZRLock m_lock;
-    int32_t m_pendingSites = 0;
-    std::vector<ZRSearchStory*> m_searchers;
-    ISearchStoryManager* m_listener;
+    bool exact_ = false;
+    int32_t searchType_ = kSearchByTitle;
+    std::wstring keyword_;
+    ZRLock lock_;
+    int32_t pendingSites_ = 0;
+    std::vector<ZRSearchStory*> searchers_;
+    ISearchStoryManager* listener_;
 };
 
 }  // namespace Korvane

@@ -11,7 +11,7 @@
 namespace Korvane {
 
 MCSiteManager::~MCSiteManager() {
-    FreeSiteRules(m_rules);
+    FreeSiteRules(rules_);
 }
 
 MCSiteManager& MCSiteManager::Instance() {
@@ -19,12 +19,12 @@ MCSiteManager& MCSiteManager::Instance() {
 }
 
 void MCSiteManager::LoadRules() {
-    MCBookDataBase::Instance().LoadSiteRules(m_rules);
+    MCBookDataBase::Instance().LoadSiteRules(rules_);
 }
 
 const MCSiteRule* MCSiteManager::FindSite(const std::wstring& siteId) const {
     if (siteId.empty()) return nullptr;
-    for (const MCSiteRule& rule : m_rules) {
+    for (const MCSiteRule& rule : rules_) {
         const size_t n = std::max(rule.SiteID.size(), siteId.size());
         if (CompareNoCaseN(rule.SiteID.c_str(), siteId.c_str(), n) == 0) return &rule;
     }
@@ -120,8 +120,9 @@ std::wstring MCSiteManager::ParseChapterContent(const std::wstring& siteId,
     const std::wstring& filter = rule->ArticleChapterContentFilter;
     size_t pos = 0;
     std::vector<std::wstring> lines;
-    for (size_t lf; (lf = filter.find(L'\n', pos)) != std::wstring::npos; pos = lf + 1)
+    for (size_t lf; (lf = filter.find(L'\n', pos)) != std::wstring::npos; pos = lf + 1) {
         lines.push_back(filter.substr(pos, lf - pos));
+    }
     if (pos < filter.size()) lines.push_back(filter.substr(pos));
     for (const std::wstring& line : lines) text = RegexReplaceNoCase(text, line, L"");
     return text;

@@ -21,7 +21,7 @@ public:
     static MCSiteManager& Instance();
 
     // The rule list; the start-up load fills it before any lookup.
-    std::vector<MCSiteRule>& Rules() { return m_rules; }
+    std::vector<MCSiteRule>& Rules() { return rules_; }
     // Reads every rule of table Site (start-up).
     void LoadRules();
 
@@ -47,7 +47,7 @@ private:
     std::wstring ParseField(const std::wstring& siteId, const std::wstring& page,
                             std::wstring MCSiteRule::*field, bool oneLine) const;
 
-    std::vector<MCSiteRule> m_rules;
+    std::vector<MCSiteRule> rules_;
 };
 
 }  // namespace Korvane

@@ -9,19 +9,19 @@ MCTask::~MCTask() {
 }
 
 void MCTask::EndWorker() {
-    if (m_thread) {
-        if (m_thread->Handle()) {
-            m_thread->Wait(kZRInfinite);
-            m_thread->Close();
+    if (thread_) {
+        if (thread_->Handle()) {
+            thread_->Wait(kZRInfinite);
+            thread_->Close();
         }
-        ZRThread::Destroy(m_thread);
-        m_thread = nullptr;
+        ZRThread::Destroy(thread_);
+        thread_ = nullptr;
     }
 }
 
 void MCTaskListManager::AddTask(MCTask* task) {
-    ZRAutoLock lock(m_lock);
-    m_tasks.push_back(task);
+    ZRAutoLock lock(lock_);
+    tasks_.push_back(task);
 }
 
 bool MCTaskListManager::Launch(MCTask* task) {
@@ -38,40 +38,40 @@ bool MCTaskListManager::Launch(MCTask* task) {
 
 bool MCTaskListManager::StartTask(MCTask* task) {
     if (!task) return false;
-    ZRAutoLock lock(m_lock);
-    if (RunningCount() < m_maxRunning) return Launch(task);
+    ZRAutoLock lock(lock_);
+    if (RunningCount() < maxRunning_) return Launch(task);
     task->SetState(kTaskWaiting);
     return false;
 }
 
 bool MCTaskListManager::StartNextTask() {
-    ZRAutoLock lock(m_lock);
-    if (RunningCount() >= m_maxRunning) return false;
-    for (MCTask* task : m_tasks) {
+    ZRAutoLock lock(lock_);
+    if (RunningCount() >= maxRunning_) return false;
+    for (MCTask* task : tasks_) {
         if (task->GetState() == kTaskWaiting) return Launch(task);
     }
     return false;
 }
 
 bool MCTaskListManager::HasPendingTasks() {
-    ZRAutoLock lock(m_lock);
-    return std::any_of(m_tasks.begin(), m_tasks.end(), [](MCTask* t) {
+    ZRAutoLock lock(lock_);
+    return std::any_of(tasks_.begin(), tasks_.end(), [](MCTask* t) {
         const int32_t s = t->GetState();
         return s == kTaskWaiting || s == kTaskRunning;
     });
 }
 
 void MCTaskListManager::StopAll() {
-    ZRAutoLock lock(m_lock);
-    for (MCTask* task : m_tasks) {
+    ZRAutoLock lock(lock_);
+    for (MCTask* task : tasks_) {
         if (task->GetState() != kTaskStopped) task->Stop();
     }
-    for (MCTask* task : m_tasks) task->Destroy();
-    m_tasks.clear();
+    for (MCTask* task : tasks_) task->Destroy();
+    tasks_.clear();
 }
 
 int MCTaskListManager::RunningCount() const {
-    return static_cast<int>(std::count_if(m_tasks.begin(), m_tasks.end(),
+    return static_cast<int>(std::count_if(tasks_.begin(), tasks_.end(),
                                           [](MCTask* t) { return t->GetState() == kTaskRunning; }));
 }
 

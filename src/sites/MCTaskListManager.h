@@ -35,23 +35,23 @@ public:
     // Deletes the task.
     virtual void Destroy() = 0;
 
-    int32_t GetState() const { return m_state.load(); }
-    void SetState(int32_t state) { m_state.store(state); }
-    bool HasWorker() const { return m_thread != nullptr; }
-    int32_t GetSequence() const { return m_sequence; }
-    void SetSequence(int32_t sequence) { m_sequence = sequence; }
-    bool IsStopRequested() const { return m_stop.load(); }
+    int32_t GetState() const { return state_.load(); }
+    void SetState(int32_t state) { state_.store(state); }
+    bool HasWorker() const { return thread_ != nullptr; }
+    int32_t GetSequence() const { return sequence_; }
+    void SetSequence(int32_t sequence) { sequence_ = sequence; }
+    bool IsStopRequested() const { return stop_.load(); }
 
 protected:
     // Waits for the worker (no time limit), closes and frees it. Subclasses
     // whose worker uses their own members call it in their destructor.
     void EndWorker();
 
-    ZRThread* m_thread = nullptr;  // owned; null until started
-    std::atomic<int32_t> m_state{kTaskStopped};
-    int32_t m_sequence = 0;
-    std::atomic<bool> m_stop{false};
-    void* m_data = nullptr;  // the subclass's work record
+    ZRThread* thread_ = nullptr;  // owned; null until started
+    std::atomic<int32_t> state_{kTaskStopped};
+    int32_t sequence_ = 0;
+    std::atomic<bool> stop_{false};
+    void* data_ = nullptr;  // the subclass's work record
 };
 
 class MCTaskListManager {
@@ -81,9 +81,9 @@ private:
     // Starts a task, counting it as running from the moment it was started.
     bool Launch(MCTask* task);
 
-    std::list<MCTask*> m_tasks;
-    int32_t m_maxRunning = kMaxRunning;
-    ZRLock m_lock;
+    std::list<MCTask*> tasks_;
+    int32_t maxRunning_ = kMaxRunning;
+    ZRLock lock_;
 };
 
 }  // namespace Korvane

@@ -61,69 +61,70 @@ void ZRStory::UseSite(const std::wstring& siteId) {
 }
 
 void ZRStory::SetRule(const MCSiteRule& rule) {
-    m_rule = rule;
-    m_siteId = rule.SiteID;
-    m_siteName = rule.SiteName;
-    m_siteUrl = rule.SiteURL;
+    rule_ = rule;
+    siteId_ = rule.SiteID;
+    siteName_ = rule.SiteName;
+    siteUrl_ = rule.SiteURL;
 }
 
 const std::wstring& ZRStory::GetRuleField(const wchar_t* column) const {
     static const std::wstring empty;
-    const std::wstring* field = m_rule.Field(column);
+    const std::wstring* field = rule_.Field(column);
     return field ? *field : empty;
 }
 
 std::wstring ZRStory::FillAddress(const std::wstring& templ, const std::wstring& chapterId) const {
     std::wstring url = templ;
-    ReplaceAllNoCase(url, m_articleTag, m_articleId);
-    ReplaceAllNoCase(url, m_chapterTag, chapterId);
-    ReplaceAllNoCase(url, m_folderTag, m_folderId);
+    ReplaceAllNoCase(url, articleTag_, articleId_);
+    ReplaceAllNoCase(url, chapterTag_, chapterId);
+    ReplaceAllNoCase(url, folderTag_, folderId_);
     return url;
 }
 
 std::wstring ZRStory::GetArticleUrl() const {
-    return FillAddress(m_rule.ArticleURL, L"");
+    return FillAddress(rule_.ArticleURL, L"");
 }
 std::wstring ZRStory::GetVolumnUrl() const {
-    return FillAddress(m_rule.ArticleVolumnURL, L"");
+    return FillAddress(rule_.ArticleVolumnURL, L"");
 }
 std::wstring ZRStory::GetChapterUrl(const std::wstring& chapterId) const {
-    return FillAddress(m_rule.ArticleChapterURL, chapterId);
+    return FillAddress(rule_.ArticleChapterURL, chapterId);
 }
 
 std::wstring ZRStory::ParseTitle(const std::wstring& page) const {
-    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleTitle));
+    return CleanOneLine(ExtractOrThrow(page, rule_.ArticleTitle));
 }
 std::wstring ZRStory::ParseAuthor(const std::wstring& page) const {
-    return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleAuthor));
+    return CleanKeepLines(ExtractOrThrow(page, rule_.ArticleAuthor));
 }
 std::wstring ZRStory::ParseClass(const std::wstring& page) const {
-    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleClass));
+    return CleanOneLine(ExtractOrThrow(page, rule_.ArticleClass));
 }
 std::wstring ZRStory::ParseIntro(const std::wstring& page) const {
-    return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleIntro));
+    return CleanKeepLines(ExtractOrThrow(page, rule_.ArticleIntro));
 }
 std::wstring ZRStory::ParsePic(const std::wstring& page) const {
-    return CleanKeepLines(ExtractOrThrow(page, m_rule.ArticlePic));
+    return CleanKeepLines(ExtractOrThrow(page, rule_.ArticlePic));
 }
 std::wstring ZRStory::ParseState(const std::wstring& page) const {
-    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleState));
+    return CleanOneLine(ExtractOrThrow(page, rule_.ArticleState));
 }
 std::wstring ZRStory::ParseLastInfo(const std::wstring& page) const {
-    return CleanOneLine(ExtractOrThrow(page, m_rule.ArticleLastInfo2));
+    return CleanOneLine(ExtractOrThrow(page, rule_.ArticleLastInfo2));
 }
 
 std::wstring ZRStory::ParseVolumnUrlFromHome(const std::wstring& page) {
-    m_folderId = CleanKeepLines(ExtractOrThrow(page, m_rule.ArticleVolumnURLFromHome));
-    return m_folderId;
+    folderId_ = CleanKeepLines(ExtractOrThrow(page, rule_.ArticleVolumnURLFromHome));
+    return folderId_;
 }
 
 std::wstring ZRStory::ParseChapterContent(const std::wstring& page) const {
-    std::wstring text = m_rule.ArticleChapterContent.empty()
+    std::wstring text = rule_.ArticleChapterContent.empty()
                             ? page
-                            : ExtractOrThrow(page, m_rule.ArticleChapterContent);
-    for (const std::wstring& line : SplitAtCrLf(m_rule.ArticleChapterContentFilter))
+                            : ExtractOrThrow(page, rule_.ArticleChapterContent);
+    for (const std::wstring& line : SplitAtCrLf(rule_.ArticleChapterContentFilter)) {
         text = RemoveRegexMatches(line, text);
+    }
     return text;
 }
 
@@ -149,7 +150,7 @@ void ParseChapterItems(const MCSiteRule& rule, const std::wstring& page, std::ws
 
 void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
                                std::vector<MCChapterItem>& list) const {
-    ParseChapterItems(m_rule, page, lastName, list);
+    ParseChapterItems(rule_, page, lastName, list);
 }
 
 std::wstring ZRStory::GetLastChapterName(const std::wstring& page) const {

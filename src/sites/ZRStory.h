@@ -68,28 +68,28 @@ public:
                           std::vector<MCChapterItem>& list) const;
     std::wstring GetLastChapterName(const std::wstring& page) const;
 
-    const std::wstring& GetSiteID() const { return m_siteId; }
-    const std::wstring& GetSiteName() const { return m_siteName; }
-    const std::wstring& GetSiteURL() const { return m_siteUrl; }
-    const std::wstring& GetCodePage() const { return m_rule.CodePage; }
-    const std::wstring& GetArticleID() const { return m_articleId; }
-    void SetArticleID(const std::wstring& id) { m_articleId = id; }
-    const std::wstring& GetFolderID() const { return m_folderId; }
-    void SetFolderID(const std::wstring& id) { m_folderId = id; }
+    const std::wstring& GetSiteID() const { return siteId_; }
+    const std::wstring& GetSiteName() const { return siteName_; }
+    const std::wstring& GetSiteURL() const { return siteUrl_; }
+    const std::wstring& GetCodePage() const { return rule_.CodePage; }
+    const std::wstring& GetArticleID() const { return articleId_; }
+    void SetArticleID(const std::wstring& id) { articleId_ = id; }
+    const std::wstring& GetFolderID() const { return folderId_; }
+    void SetFolderID(const std::wstring& id) { folderId_ = id; }
     const std::wstring& GetRuleField(const wchar_t* column) const;
 
 private:
     std::wstring FillAddress(const std::wstring& templ, const std::wstring& chapterId) const;
 
-    std::wstring m_articleId;
-    std::wstring m_siteId;
-    std::wstring m_siteName;
-    std::wstring m_siteUrl;
-    MCSiteRule m_rule;  // fields 12 to 29 are the ones used
-    std::wstring m_folderId;
-    const std::wstring m_articleTag = L"{articleid}";
-    const std::wstring m_chapterTag = L"{chapterid}";
-    const std::wstring m_folderTag = L"{folderid}";
+    std::wstring articleId_;
+    std::wstring siteId_;
+    std::wstring siteName_;
+    std::wstring siteUrl_;
+    MCSiteRule rule_;  // fields 12 to 29 are the ones used
+    std::wstring folderId_;
+    const std::wstring articleTag_ = L"{articleid}";
+    const std::wstring chapterTag_ = L"{chapterid}";
+    const std::wstring folderTag_ = L"{folderid}";
 };
 
 // Removes every match of the pattern; "(?i)" is put in front unless the

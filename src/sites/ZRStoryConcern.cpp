@@ -19,46 +19,46 @@ MCBookDataBase& Db() {
 
 ZRStoryConcern::~ZRStoryConcern() {
     SetListener(nullptr);
-    DetachPendingRequest(m_lock, m_pending);
+    DetachPendingRequest(lock_, pending_);
 }
 
 void ZRStoryConcern::SetListener(IStoryConcern* listener) {
-    ZRAutoLock lock(m_lock);
-    m_listener = listener;
+    ZRAutoLock lock(lock_);
+    listener_ = listener;
 }
 
 IStoryConcern* ZRStoryConcern::Listener() {
-    ZRAutoLock lock(m_lock);
-    return m_listener;
+    ZRAutoLock lock(lock_);
+    return listener_;
 }
 
 void ZRStoryConcern::LoadShelf() {
-    m_entries.clear();
-    Db().GetShelfUpdateEntries(m_entries);
+    entries_.clear();
+    Db().GetShelfUpdateEntries(entries_);
 }
 
 void ZRStoryConcern::Check() {
     // A running check stops first: its replies walk the same shelf list.
-    DetachPendingRequest(m_lock, m_pending);
+    DetachPendingRequest(lock_, pending_);
     LoadShelf();
-    m_index = 0;
+    index_ = 0;
     Request(NextBookUrl());
 }
 
 std::wstring ZRStoryConcern::NextBookUrl() {
-    while (m_index < static_cast<int32_t>(m_entries.size())) {
-        const MCBookUpdateEntry& entry = m_entries[m_index];
-        m_siteId = entry.SiteID;
-        m_storyId = entry.StoryID;
-        m_storyLastInfo = entry.StoryLastInfo;
-        if (m_siteId != m_story.GetSiteID()) m_story.UseSite(m_siteId);
-        m_story.SetArticleID(m_storyId);
+    while (index_ < static_cast<int32_t>(entries_.size())) {
+        const MCBookUpdateEntry& entry = entries_[index_];
+        siteId_ = entry.SiteID;
+        storyId_ = entry.StoryID;
+        storyLastInfo_ = entry.StoryLastInfo;
+        if (siteId_ != story_.GetSiteID()) story_.UseSite(siteId_);
+        story_.SetArticleID(storyId_);
         // The book's own folder id, not the previous book's.
-        m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(m_siteId, m_storyId));
-        m_currentUrl = m_story.GetArticleUrl();
-        ++m_index;
-        m_step = kStepInformation;
-        if (!m_currentUrl.empty()) return m_currentUrl;
+        story_.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId_, storyId_));
+        currentUrl_ = story_.GetArticleUrl();
+        ++index_;
+        step_ = kStepInformation;
+        if (!currentUrl_.empty()) return currentUrl_;
     }
     if (IStoryConcern* listener = Listener()) listener->OnCheckFinished(this);
     return {};
@@ -66,13 +66,13 @@ std::wstring ZRStoryConcern::NextBookUrl() {
 
 void ZRStoryConcern::Request(const std::wstring& url) {
     if (url.empty()) return;
-    DetachPendingRequest(m_lock, m_pending);
+    DetachPendingRequest(lock_, pending_);
     auto* request = new MCWinHttp(this);
-    request->HostTag = HostTagForSite(m_story.GetSiteID());
-    request->Referer = m_currentUrl;
+    request->HostTag = HostTagForSite(story_.GetSiteID());
+    request->Referer = currentUrl_;
     {
-        ZRAutoLock lock(m_lock);
-        m_pending = request;
+        ZRAutoLock lock(lock_);
+        pending_ = request;
     }
     RequestManager().Start(request, url);
 }
@@ -80,15 +80,15 @@ void ZRStoryConcern::Request(const std::wstring& url) {
 std::wstring ZRStoryConcern::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     std::wstring next = Handle(request, failed);
     // The next address may be of another site.
-    request->HostTag = HostTagForSite(m_story.GetSiteID());
-    if (next.empty()) ReleasePendingRequest(m_lock, m_pending, request);
+    request->HostTag = HostTagForSite(story_.GetSiteID());
+    if (next.empty()) ReleasePendingRequest(lock_, pending_, request);
     return next;
 }
 
 std::wstring ZRStoryConcern::Handle(MCWinHttp* request, bool failed) {
     try {
-        if (m_step == kStepInformation) return OnInformationPage(request, failed);
-        if (m_step == kStepChapterList) return OnChapterListPage(request, failed);
+        if (step_ == kStepInformation) return OnInformationPage(request, failed);
+        if (step_ == kStepChapterList) return OnChapterListPage(request, failed);
         return {};
     } catch (const std::exception&) {
         // A broken rule of this book's site: the book is skipped.
@@ -98,42 +98,44 @@ std::wstring ZRStoryConcern::Handle(MCWinHttp* request, bool failed) {
 
 std::wstring ZRStoryConcern::OnInformationPage(MCWinHttp* request, bool failed) {
     if (failed) return NextBookUrl();
-    const std::wstring page = DecodeByCharset(m_story.GetCodePage(), request->GetBodyText());
-    std::wstring newest = m_story.ParseLastInfo(page);
+    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    std::wstring newest = story_.ParseLastInfo(page);
     if (!newest.empty()) {
         Record(newest);
         return NextBookUrl();
     }
-    const std::wstring listUrl = m_story.GetVolumnUrl();
+    const std::wstring listUrl = story_.GetVolumnUrl();
     if (listUrl == request->GetUrl()) {
-        Record(m_story.GetLastChapterName(page));
+        Record(story_.GetLastChapterName(page));
         return NextBookUrl();
     }
-    m_step = kStepChapterList;
+    step_ = kStepChapterList;
     return listUrl;
 }
 
 std::wstring ZRStoryConcern::OnChapterListPage(MCWinHttp* request, bool failed) {
     if (failed) return NextBookUrl();
-    const std::wstring page = DecodeByCharset(m_story.GetCodePage(), request->GetBodyText());
-    const std::wstring newest = m_story.GetLastChapterName(page);
-    Db().SetStoryLastInfo(m_siteId, m_storyId, newest);
-    Db().TouchUpdateTime(m_siteId, m_storyId);
-    if (!newest.empty() && newest != m_storyLastInfo) {
-        Db().SetHaveUpdate(m_siteId, m_storyId, true);
-        if (IStoryConcern* listener = Listener())
-            listener->OnBookUpdated(this, m_siteId, m_storyId);
+    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    const std::wstring newest = story_.GetLastChapterName(page);
+    Db().SetStoryLastInfo(siteId_, storyId_, newest);
+    Db().TouchUpdateTime(siteId_, storyId_);
+    if (!newest.empty() && newest != storyLastInfo_) {
+        Db().SetHaveUpdate(siteId_, storyId_, true);
+        if (IStoryConcern* listener = Listener()) {
+            listener->OnBookUpdated(this, siteId_, storyId_);
+        }
     }
     return NextBookUrl();
 }
 
 void ZRStoryConcern::Record(const std::wstring& newest) {
-    Db().TouchUpdateTime(m_siteId, m_storyId);
-    Db().SetStoryLastInfo(m_siteId, m_storyId, newest);
-    if (!newest.empty() && newest != m_storyLastInfo) {
-        Db().SetHaveUpdate(m_siteId, m_storyId, true);
-        if (IStoryConcern* listener = Listener())
-            listener->OnBookUpdated(this, m_siteId, m_storyId);
+    Db().TouchUpdateTime(siteId_, storyId_);
+    Db().SetStoryLastInfo(siteId_, storyId_, newest);
+    if (!newest.empty() && newest != storyLastInfo_) {
+        Db().SetHaveUpdate(siteId_, storyId_, true);
+        if (IStoryConcern* listener = Listener()) {
+            listener->OnBookUpdated(this, siteId_, storyId_);
+        }
     }
 }
 

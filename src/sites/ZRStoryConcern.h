@@ -57,17 +57,17 @@ private:
     void Record(const std::wstring& newest);
     IStoryConcern* Listener();
 
-    MCWinHttp* m_pending = nullptr;  // guarded by m_lock
-    ZRStory m_story;
-    std::vector<MCBookUpdateEntry> m_entries;
-    std::wstring m_siteId;
-    std::wstring m_storyId;
-    std::wstring m_storyLastInfo;
-    int32_t m_step = kStepNone;
-    int32_t m_index = 0;
-    IStoryConcern* m_listener = nullptr;  // guarded by m_lock
-    std::wstring m_currentUrl;
-    ZRLock m_lock;
+    MCWinHttp* pending_ = nullptr;  // guarded by lock_
+    ZRStory story_;
+    std::vector<MCBookUpdateEntry> entries_;
+    std::wstring siteId_;
+    std::wstring storyId_;
+    std::wstring storyLastInfo_;
+    int32_t step_ = kStepNone;
+    int32_t index_ = 0;
+    IStoryConcern* listener_ = nullptr;  // guarded by lock_
+    std::wstring currentUrl_;
+    ZRLock lock_;
 };
 
 }  // namespace Korvane

@@ -24,7 +24,7 @@ enum : int32_t { kListInformation = 0, kListChapters = 1 };
 }  // namespace
 
 ZRStoryDownLoad::ZRStoryDownLoad() {
-    for (auto& reader : m_readers) {
+    for (auto& reader : readers_) {
         reader = std::make_unique<ZRStoryReader>();
         reader->SetOwner(this);
     }
@@ -32,66 +32,66 @@ ZRStoryDownLoad::ZRStoryDownLoad() {
 
 ZRStoryDownLoad::~ZRStoryDownLoad() {
     {
-        ZRAutoLock lock(m_lock);
-        m_listener = nullptr;
-        m_closing = true;  // replies get no further chapter
+        ZRAutoLock lock(lock_);
+        listener_ = nullptr;
+        closing_ = true;  // replies get no further chapter
     }
     FinishPending();
     EndWorker();
     // Every reader detaches its request (a reply in progress finishes first)
     // before any reader goes: a reply of one reader looks through the whole
     // reader list.
-    for (auto& reader : m_readers) reader->FinishPending();
-    for (auto& reader : m_readers) reader.reset();
+    for (auto& reader : readers_) reader->FinishPending();
+    for (auto& reader : readers_) reader.reset();
 }
 
 void ZRStoryDownLoad::SetListener(IStoryDownLoad* listener) {
-    ZRAutoLock lock(m_lock);
-    m_listener = listener;
+    ZRAutoLock lock(lock_);
+    listener_ = listener;
 }
 
 int32_t ZRStoryDownLoad::GetDone() {
-    ZRAutoLock lock(m_lock);
-    return m_done;
+    ZRAutoLock lock(lock_);
+    return done_;
 }
 
 int32_t ZRStoryDownLoad::GetTotal() {
-    ZRAutoLock lock(m_lock);
-    return m_total;
+    ZRAutoLock lock(lock_);
+    return total_;
 }
 
 void ZRStoryDownLoad::FinishPending() {
-    DetachPendingRequest(m_lock, m_pending);
+    DetachPendingRequest(lock_, pending_);
 }
 
 void ZRStoryDownLoad::EndWorker() {
-    if (!m_worker) return;
-    m_stop.Set();
-    m_worker->Wait(kZRInfinite);
-    ZRThread::Destroy(m_worker);
-    m_worker = nullptr;
+    if (!worker_) return;
+    stop_.Set();
+    worker_->Wait(kZRInfinite);
+    ZRThread::Destroy(worker_);
+    worker_ = nullptr;
 }
 
 void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& siteId) {
     // The reply of an earlier list request reads the book's ids and the rule.
     FinishPending();
     {
-        ZRAutoLock lock(m_lock);
-        m_siteId = siteId;
-        m_storyId = bookId;
+        ZRAutoLock lock(lock_);
+        siteId_ = siteId;
+        storyId_ = bookId;
     }
     std::vector<MCChapterRecord> chapters;
     Db().GetChapters(siteId, bookId, chapters);
     if (!chapters.empty()) {
         {
-            ZRAutoLock lock(m_lock);
-            m_chapters = std::move(chapters);
+            ZRAutoLock lock(lock_);
+            chapters_ = std::move(chapters);
         }
         StartThread(siteId, bookId, kReaderNormal, 0);
         return;
     }
-    m_story.LoadSite(siteId);
-    m_story.SetArticleID(bookId);
+    story_.LoadSite(siteId);
+    story_.SetArticleID(bookId);
     auto* request = new MCWinHttp(this);
     request->HostTag = HostTagForSite(siteId);
     const MCSiteRule* rule = MCSiteManager::Instance().FindSite(siteId);
@@ -106,8 +106,8 @@ void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& site
         request->RequestType = kListInformation;
     }
     {
-        ZRAutoLock lock(m_lock);
-        m_pending = request;
+        ZRAutoLock lock(lock_);
+        pending_ = request;
     }
     RequestManager().Start(request, url);
 }
@@ -116,49 +116,51 @@ std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZR
     std::wstring next;
     if (failed) {
         // A run on whatever the database holds (with nothing it ends at once).
-        StartThread(m_siteId, m_storyId, kReaderNormal, 0);
+        StartThread(siteId_, storyId_, kReaderNormal, 0);
     } else {
         try {
-            if (request->RequestType == kListChapters)
+            if (request->RequestType == kListChapters) {
                 next = OnChapterListReply(request);
-            else if (request->RequestType == kListInformation)
+            } else if (request->RequestType == kListInformation) {
                 next = OnInformationReply(request);
+            }
         } catch (...) {
             // A broken rule: the list cannot be read.
             next.clear();
             IStoryDownLoad* listener;
             {
-                ZRAutoLock lock(m_lock);
-                listener = m_listener;
+                ZRAutoLock lock(lock_);
+                listener = listener_;
             }
             if (listener) listener->OnSaveProgress(100, 100);
         }
     }
-    if (next.empty()) ReleasePendingRequest(m_lock, m_pending, request);
+    if (next.empty()) ReleasePendingRequest(lock_, pending_, request);
     return next;
 }
 
 std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request) {
     const std::wstring page =
-        DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
+        DecodeByCharset(MCSiteManager::Instance().GetCodePage(siteId_), request->GetBodyText());
     std::vector<MCChapterItem> list;
     std::wstring last;
-    m_story.ParseChapterList(page, last, list);
+    story_.ParseChapterList(page, last, list);
     IStoryDownLoad* listener;
     {
-        ZRAutoLock lock(m_lock);
-        listener = m_listener;
+        ZRAutoLock lock(lock_);
+        listener = listener_;
     }
     {
         MCAddChapterTransaction transaction(Db());
         for (size_t i = 0; i < list.size() && !request->IsStopped(); ++i) {
             MCChapterItem& item = list[i];
-            Db().SaveChapter(m_siteId, m_storyId, item.ChapterID, item.SubVolumnsName,
+            Db().SaveChapter(siteId_, storyId_, item.ChapterID, item.SubVolumnsName,
                              item.ChapterName, item.ChapterContent, static_cast<int>(i),
                              &item.HaveRead);
-            if (listener)
+            if (listener) {
                 listener->OnSaveProgress(static_cast<int32_t>(i),
                                          static_cast<int32_t>(list.size()));
+            }
         }
     }
     if (listener) listener->OnSaveProgress(100, 100);
@@ -167,32 +169,32 @@ std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request) {
 
 std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request) {
     const std::wstring page =
-        DecodeByCharset(MCSiteManager::Instance().GetCodePage(m_siteId), request->GetBodyText());
-    StoreBookInformation(m_story, m_siteId, m_storyId, page);
+        DecodeByCharset(MCSiteManager::Instance().GetCodePage(siteId_), request->GetBodyText());
+    StoreBookInformation(story_, siteId_, storyId_, page);
     request->RequestType = kListChapters;
-    return m_story.GetVolumnUrl();
+    return story_.GetVolumnUrl();
 }
 
 void ZRStoryDownLoad::StartThread(const std::wstring& siteId, const std::wstring& bookId,
                                   int32_t mode, int32_t firstChapter) {
     {
-        ZRAutoLock lock(m_lock);
+        ZRAutoLock lock(lock_);
         // A failed list reply during the destructor starts no new worker.
-        if (m_closing) return;
-        m_mode = mode;
-        m_siteId = siteId;
-        m_storyId = bookId;
-        m_firstChapter = firstChapter;
-        m_done = m_total = m_next = 0;
-        ++m_run;
+        if (closing_) return;
+        mode_ = mode;
+        siteId_ = siteId;
+        storyId_ = bookId;
+        firstChapter_ = firstChapter;
+        done_ = total_ = next_ = 0;
+        ++run_;
     }
     EndWorker();
     // A signal meant for the old worker never ends the new one.
-    m_stop.Reset();
-    m_worker = new ZRThread(&ZRStoryDownLoad::WorkerProc, this);
-    if (!m_worker->Start()) {
-        ZRThread::Destroy(m_worker);
-        m_worker = nullptr;
+    stop_.Reset();
+    worker_ = new ZRThread(&ZRStoryDownLoad::WorkerProc, this);
+    if (!worker_->Start()) {
+        ZRThread::Destroy(worker_);
+        worker_ = nullptr;
     }
 }
 
@@ -201,32 +203,33 @@ void ZRStoryDownLoad::WorkerProc(void* data) {
 }
 
 void ZRStoryDownLoad::Work() {
-    if (m_stop.Wait(0) == kZRWaitObject0) return;
+    if (stop_.Wait(0) == kZRWaitObject0) return;
     std::wstring siteId, bookId;
     int32_t first, mode, run;
     {
-        ZRAutoLock lock(m_lock);
-        siteId = m_siteId;
-        bookId = m_storyId;
-        first = m_firstChapter;
-        mode = m_mode;
-        run = m_run;
+        ZRAutoLock lock(lock_);
+        siteId = siteId_;
+        bookId = storyId_;
+        first = firstChapter_;
+        mode = mode_;
+        run = run_;
     }
     if (!SelectChapters(first)) {
-        ZRAutoLock lock(m_lock);
-        if (m_listener && m_stop.Wait(0) != kZRWaitObject0)
-            m_listener->OnDownloadFinished(this, L"");
+        ZRAutoLock lock(lock_);
+        if (listener_ && stop_.Wait(0) != kZRWaitObject0) {
+            listener_->OnDownloadFinished(this, L"");
+        }
         return;
     }
     for (int i = 0; i < kReaderCount; ++i) {
-        auto& reader = m_readers[i];
+        auto& reader = readers_[i];
         MCChapterRecord chapter;
         {
-            ZRAutoLock lock(m_lock);
+            ZRAutoLock lock(lock_);
             // Once a newer run has begun (its StartThread waits for this
             // worker, and has already emptied the counters) this worker hands
             // out nothing more: it would start the old list over again.
-            if (m_run != run || !TakeNext(chapter)) break;
+            if (run_ != run || !TakeNext(chapter)) break;
         }
         // Without the lock: detaching waits for the reader's reply in
         // progress, which may be waiting for the lock in GetNextChapterUrl.
@@ -235,23 +238,23 @@ void ZRStoryDownLoad::Work() {
         // chapter of this run that its detached request would never fetch.
         reader->FinishPending();
         {
-            ZRAutoLock lock(m_lock);
-            m_readerRun[i] = run;
+            ZRAutoLock lock(lock_);
+            readerRun_[i] = run;
         }
         reader->DownloadChapter(siteId, bookId, chapter.ChapterID, mode);
-        ZRAutoLock lock(m_lock);
-        if (m_listener)
-            m_listener->OnDownloadProgress(this, siteId, bookId, m_done, m_total,
-                                           chapter.ChapterName);
+        ZRAutoLock lock(lock_);
+        if (listener_) {
+            listener_->OnDownloadProgress(this, siteId, bookId, done_, total_, chapter.ChapterName);
+        }
     }
 }
 
 bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter) {
     std::wstring siteId, bookId;
     {
-        ZRAutoLock lock(m_lock);
-        siteId = m_siteId;
-        bookId = m_storyId;
+        ZRAutoLock lock(lock_);
+        siteId = siteId_;
+        bookId = storyId_;
     }
     std::vector<MCChapterRecord> chapters;
     Db().GetChapters(siteId, bookId, chapters);
@@ -260,33 +263,34 @@ bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter) {
     const std::wstring folder = BookFolderOf(MakeBookKey(siteId, bookId));
     std::vector<MCChapterRecord> left;
     for (size_t i = 0; i < chapters.size(); ++i) {
-        if (m_stop.Wait(0) == kZRWaitObject0) {
-            m_stop.Set();  // the worker ends; keep the signal for its checks
+        if (stop_.Wait(0) == kZRWaitObject0) {
+            stop_.Set();  // the worker ends; keep the signal for its checks
             return false;
         }
         if (static_cast<int32_t>(i) < firstChapter) continue;
         if (!folder.empty() &&
-            IsCachedPageComplete(folder + ChapterFileName(chapters[i].ChapterID)))
+            IsCachedPageComplete(folder + ChapterFileName(chapters[i].ChapterID))) {
             continue;
+        }
         left.push_back(chapters[i]);
     }
-    ZRAutoLock lock(m_lock);
-    m_chapters = std::move(left);
-    m_total = static_cast<int32_t>(m_chapters.size());
-    m_next = 0;
-    return m_total > 0;
+    ZRAutoLock lock(lock_);
+    chapters_ = std::move(left);
+    total_ = static_cast<int32_t>(chapters_.size());
+    next_ = 0;
+    return total_ > 0;
 }
 
 bool ZRStoryDownLoad::TakeNext(MCChapterRecord& chapter) {
-    ZRAutoLock lock(m_lock);
-    if (m_next >= static_cast<int32_t>(m_chapters.size())) return false;
-    chapter = m_chapters[m_next++];
+    ZRAutoLock lock(lock_);
+    if (next_ >= static_cast<int32_t>(chapters_.size())) return false;
+    chapter = chapters_[next_++];
     return true;
 }
 
 int ZRStoryDownLoad::IndexOf(const ZRStoryReader* reader) const {
     for (int i = 0; i < kReaderCount; ++i) {
-        if (m_readers[i].get() == reader) return i;
+        if (readers_[i].get() == reader) return i;
     }
     return -1;
 }
@@ -296,25 +300,28 @@ std::wstring ZRStoryDownLoad::GetNextChapterUrl(ZRStoryReader* reader, const std
     std::wstring siteId, storyId;
     int32_t mode = 0;
     {
-        ZRAutoLock lock(m_lock);
-        if (m_closing) return {};
+        ZRAutoLock lock(lock_);
+        if (closing_) return {};
         const int index = IndexOf(reader);
-        if (index < 0 || m_readerRun[index] != m_run)
+        if (index < 0 || readerRun_[index] != run_) {
             return {};  // a chapter of an older run: the new run does not count it
-        ++m_done;
-        if (m_listener)
-            m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total, L"");
-        if (m_done >= m_total) {
-            if (m_listener) m_listener->OnDownloadFinished(this, L"");
+        }
+        ++done_;
+        if (listener_) {
+            listener_->OnDownloadProgress(this, siteId_, storyId_, done_, total_, L"");
+        }
+        if (done_ >= total_) {
+            if (listener_) listener_->OnDownloadFinished(this, L"");
             return {};
         }
         if (!TakeNext(chapter)) return {};
-        if (m_listener)
-            m_listener->OnDownloadProgress(this, m_siteId, m_storyId, m_done, m_total,
-                                           chapter.ChapterName);
-        siteId = m_siteId;
-        storyId = m_storyId;
-        mode = m_mode;
+        if (listener_) {
+            listener_->OnDownloadProgress(this, siteId_, storyId_, done_, total_,
+                                          chapter.ChapterName);
+        }
+        siteId = siteId_;
+        storyId = storyId_;
+        mode = mode_;
     }
     // The chapter is this reader's now. Preparing it reads the database and
     // touches only the reader, so the other readers need not wait for it.

@@ -61,7 +61,7 @@ public:
 
     int32_t GetDone();
     int32_t GetTotal();
-    ZRStoryReader& Reader(int index) { return *m_readers[index]; }
+    ZRStoryReader& Reader(int index) { return *readers_[index]; }
 
 private:
     static void WorkerProc(void* data);
@@ -75,26 +75,26 @@ private:
     void FinishPending();
     int IndexOf(const ZRStoryReader* reader) const;
 
-    ZRThread* m_worker = nullptr;
-    std::array<std::unique_ptr<ZRStoryReader>, kReaderCount> m_readers;
-    std::vector<MCChapterRecord> m_chapters;
-    ZRLock m_lock;
-    int32_t m_mode = kReaderNormal;
-    std::wstring m_siteId;
-    std::wstring m_storyId;
-    int32_t m_firstChapter = 0;
-    int32_t m_done = 0;
-    int32_t m_total = 0;
-    int32_t m_next = 0;
+    ZRThread* worker_ = nullptr;
+    std::array<std::unique_ptr<ZRStoryReader>, kReaderCount> readers_;
+    std::vector<MCChapterRecord> chapters_;
+    ZRLock lock_;
+    int32_t mode_ = kReaderNormal;
+    std::wstring siteId_;
+    std::wstring storyId_;
+    int32_t firstChapter_ = 0;
+    int32_t done_ = 0;
+    int32_t total_ = 0;
+    int32_t next_ = 0;
     // Runs are numbered; a reader belongs to the run that last gave it a
     // chapter, and a reader of an older run is not counted in the new one.
-    int32_t m_run = 0;
-    std::array<int32_t, kReaderCount> m_readerRun{};
-    IStoryDownLoad* m_listener = nullptr;
-    bool m_closing = false;  // set by the destructor, under the lock
-    ZREvent m_stop{false, false};
-    MCWinHttp* m_pending = nullptr;  // guarded by m_lock
-    ZRStory m_story;
+    int32_t run_ = 0;
+    std::array<int32_t, kReaderCount> readerRun_{};
+    IStoryDownLoad* listener_ = nullptr;
+    bool closing_ = false;  // set by the destructor, under the lock
+    ZREvent stop_{false, false};
+    MCWinHttp* pending_ = nullptr;  // guarded by lock_
+    ZRStory story_;
 };
 
 }  // namespace Korvane

@@ -8,17 +8,17 @@
 namespace Korvane {
 
 ZRStoryExportHTML::ZRStoryExportHTML(IStoryExportHTML* listener)
-    : m_template(LoadChapterPageTemplate()), m_listener(listener) {}
+    : template_(LoadChapterPageTemplate()), listener_(listener) {}
 
 void ZRStoryExportHTML::SetBookInfo(const std::wstring& title, const std::wstring& author,
                                     const std::wstring& siteName) {
-    m_title = title;
-    m_author = author;
-    m_siteName = siteName;
+    title_ = title;
+    author_ = author;
+    siteName_ = siteName;
 }
 
 std::wstring ZRStoryExportHTML::BookFolder() const {
-    return BookFolderOf(m_bookKey);
+    return BookFolderOf(bookKey_);
 }
 
 std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId,
@@ -29,16 +29,16 @@ std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId,
     const std::wstring folder = BookFolder();
     const std::wstring path = folder + ChapterFileName(chapterId);
     const std::wstring now = GetNowText();
-    WritePageFile(path, BuildChapterPage(m_template, chapterName, author, siteName, text, now));
+    WritePageFile(path, BuildChapterPage(template_, chapterName, author, siteName, text, now));
     return path;
 }
 
 void ZRStoryExportHTML::WriteChapterList() {
-    std::wstring table = BuildChapterTable(m_chapters, [this](const std::wstring& name) {
-        if (m_listener) m_listener->OnExportProgress(name);
+    std::wstring table = BuildChapterTable(chapters_, [this](const std::wstring& name) {
+        if (listener_) listener_->OnExportProgress(name);
     });
-    WritePageFile(BookFolder() + m_bookKey + L".list",
-                  BuildChapterListPage(m_template, m_title, m_author, m_siteName, table));
+    WritePageFile(BookFolder() + bookKey_ + L".list",
+                  BuildChapterListPage(template_, title_, author_, siteName_, table));
 }
 
 std::wstring ZRStoryExportHTML::WriteImage(const std::string& bytes, const std::wstring& address) {
@@ -46,7 +46,7 @@ std::wstring ZRStoryExportHTML::WriteImage(const std::string& bytes, const std::
 }
 
 void ZRStoryExportHTML::WriteCover() {
-    if (!m_cover.empty()) WriteBookFile(BookFolder() + L"cover.jpg", m_cover);
+    if (!cover_.empty()) WriteBookFile(BookFolder() + L"cover.jpg", cover_);
 }
 
 }  // namespace Korvane

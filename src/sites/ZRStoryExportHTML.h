@@ -31,25 +31,25 @@ public:
     std::wstring WriteImage(const std::string& bytes, const std::wstring& address);
     void WriteCover();
 
-    void SetChapters(const std::vector<MCChapterItem>& chapters) { m_chapters = chapters; }
-    const std::vector<MCChapterItem>& GetChapters() const { return m_chapters; }
-    void SetCover(std::string bytes) { m_cover = std::move(bytes); }
+    void SetChapters(const std::vector<MCChapterItem>& chapters) { chapters_ = chapters; }
+    const std::vector<MCChapterItem>& GetChapters() const { return chapters_; }
+    void SetCover(std::string bytes) { cover_ = std::move(bytes); }
     void SetBookInfo(const std::wstring& title, const std::wstring& author,
                      const std::wstring& siteName);
-    void SetBookKey(const std::wstring& key) { m_bookKey = key; }
-    const std::wstring& GetBookKey() const { return m_bookKey; }
+    void SetBookKey(const std::wstring& key) { bookKey_ = key; }
+    const std::wstring& GetBookKey() const { return bookKey_; }
     // The book folder, ending with '/'; empty without a download folder.
     std::wstring BookFolder() const;
 
 private:
-    std::vector<MCChapterItem> m_chapters;
-    std::string m_cover;
-    std::wstring m_template;
-    std::wstring m_title;
-    std::wstring m_author;
-    std::wstring m_siteName;
-    std::wstring m_bookKey;
-    IStoryExportHTML* m_listener;
+    std::vector<MCChapterItem> chapters_;
+    std::string cover_;
+    std::wstring template_;
+    std::wstring title_;
+    std::wstring author_;
+    std::wstring siteName_;
+    std::wstring bookKey_;
+    IStoryExportHTML* listener_;
 };
 
 }  // namespace Korvane

@@ -29,29 +29,29 @@ std::string BodyBytes(MCWinHttp* request) {
 
 }  // namespace
 
-ZRStoryReader::ZRStoryReader() : m_export(this) {}
+ZRStoryReader::ZRStoryReader() : export_(this) {}
 
 ZRStoryReader::~ZRStoryReader() {
     FinishPending();
 }
 
 void ZRStoryReader::FinishPending() {
-    DetachPendingRequest(m_lock, m_pending);
+    DetachPendingRequest(lock_, pending_);
 }
 
 bool ZRStoryReader::IsBusy() {
-    ZRAutoLock lock(m_lock);
-    return m_pending != nullptr;
+    ZRAutoLock lock(lock_);
+    return pending_ != nullptr;
 }
 
 void ZRStoryReader::SetStatus(const std::wstring& status) {
-    std::lock_guard<std::mutex> lock(m_statusMutex);
-    m_status = status;
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    status_ = status;
 }
 
 std::wstring ZRStoryReader::GetStatus() const {
-    std::lock_guard<std::mutex> lock(m_statusMutex);
-    return m_status;
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    return status_;
 }
 
 void ZRStoryReader::OnExportProgress(const std::wstring& chapterName) {
@@ -60,30 +60,30 @@ void ZRStoryReader::OnExportProgress(const std::wstring& chapterName) {
 
 void ZRStoryReader::PrepareFields(const std::wstring& bookId, const std::wstring& siteId,
                                   const std::wstring& chapterId, int32_t mode) {
-    m_mode = mode;
-    m_chapterId = chapterId;
-    m_siteId = siteId;
-    m_storyId = bookId;
-    if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
-    m_story.SetArticleID(bookId);
+    mode_ = mode;
+    chapterId_ = chapterId;
+    siteId_ = siteId;
+    storyId_ = bookId;
+    if (siteId != story_.GetSiteID()) story_.UseSite(siteId);
+    story_.SetArticleID(bookId);
     // The chapter page needs the chapter's name and the author too: one
     // look-up for all three.
     MCBookDataBase::ChapterLookup found = Db().LookUpChapter(siteId, bookId, chapterId);
-    m_story.SetFolderID(found.folder);
-    m_chapterName = std::move(found.chapterName);
-    m_author = std::move(found.author);
-    m_export.SetBookKey(GetBookKey(siteId, bookId));
+    story_.SetFolderID(found.folder);
+    chapterName_ = std::move(found.chapterName);
+    author_ = std::move(found.author);
+    export_.SetBookKey(GetBookKey(siteId, bookId));
     SetStatus(L"开始下载章节内容 ...");
-    m_currentUrl = m_story.GetChapterUrl(chapterId);
-    m_requestType = kReaderChapter;
+    currentUrl_ = story_.GetChapterUrl(chapterId);
+    requestType_ = kReaderChapter;
 }
 
 std::wstring ZRStoryReader::PrepareChapter(const std::wstring& siteId, const std::wstring& bookId,
                                            const std::wstring& chapterId, int32_t mode) {
     PrepareFields(bookId, siteId, chapterId, mode);
-    ZRAutoLock lock(m_lock);
-    if (m_pending) m_pending->Referer = m_currentUrl;
-    return m_currentUrl;
+    ZRAutoLock lock(lock_);
+    if (pending_) pending_->Referer = currentUrl_;
+    return currentUrl_;
 }
 
 std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId, const std::wstring& bookId,
@@ -92,7 +92,7 @@ std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId, const st
     PrepareFields(bookId, siteId, chapterId, mode);
     // Copied before the start: from then on the request thread may set the
     // next chapter's address.
-    const std::wstring url = m_currentUrl;
+    const std::wstring url = currentUrl_;
     StartRequest(url);
     return url;
 }
@@ -100,17 +100,17 @@ std::wstring ZRStoryReader::DownloadChapter(const std::wstring& siteId, const st
 std::wstring ZRStoryReader::DownloadBook(const std::wstring& siteId, const std::wstring& bookId,
                                          int32_t mode) {
     FinishPending();
-    m_mode = mode;
-    m_siteId = siteId;
-    m_storyId = bookId;
-    m_chapterId.clear();
-    if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
-    m_story.SetArticleID(bookId);
-    m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
-    m_export.SetBookKey(GetBookKey(siteId, bookId));
-    m_currentUrl = m_story.GetArticleUrl();
-    m_requestType = kReaderInfo;
-    const std::wstring url = m_currentUrl;
+    mode_ = mode;
+    siteId_ = siteId;
+    storyId_ = bookId;
+    chapterId_.clear();
+    if (siteId != story_.GetSiteID()) story_.UseSite(siteId);
+    story_.SetArticleID(bookId);
+    story_.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
+    export_.SetBookKey(GetBookKey(siteId, bookId));
+    currentUrl_ = story_.GetArticleUrl();
+    requestType_ = kReaderInfo;
+    const std::wstring url = currentUrl_;
     StartRequest(url);
     return url;
 }
@@ -118,21 +118,21 @@ std::wstring ZRStoryReader::DownloadBook(const std::wstring& siteId, const std::
 int ZRStoryReader::RequestBookInfo(const std::wstring& siteId, const std::wstring& bookId) {
     FinishPending();
     SetStatus(L"准备读取小说信息");
-    m_mode = kReaderMode0;
-    m_coverUrl.clear();
-    m_siteId = siteId;
-    m_storyId = bookId;
-    m_chapterId.clear();
-    if (siteId != m_story.GetSiteID()) {
+    mode_ = kReaderMode0;
+    coverUrl_.clear();
+    siteId_ = siteId;
+    storyId_ = bookId;
+    chapterId_.clear();
+    if (siteId != story_.GetSiteID()) {
         SetStatus(L"加载站点信息");
-        m_story.UseSite(siteId);
+        story_.UseSite(siteId);
     }
-    m_story.SetArticleID(bookId);
-    m_export.SetBookKey(GetBookKey(siteId, bookId));
+    story_.SetArticleID(bookId);
+    export_.SetBookKey(GetBookKey(siteId, bookId));
     SetStatus(L"开始获取小说信息");
-    m_currentUrl = m_story.GetArticleUrl();
-    m_requestType = kReaderInfo;
-    StartRequest(m_currentUrl);
+    currentUrl_ = story_.GetArticleUrl();
+    requestType_ = kReaderInfo;
+    StartRequest(currentUrl_);
     return 0;
 }
 
@@ -147,23 +147,23 @@ std::wstring ZRStoryReader::BuildChapterUrl(const std::wstring& siteId, const st
         story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
         return story.GetChapterUrl(chapterId);
     }
-    m_chapterId = chapterId;
-    m_siteId = siteId;
-    m_storyId = bookId;
-    if (siteId != m_story.GetSiteID()) m_story.UseSite(siteId);
-    m_story.SetArticleID(bookId);
-    m_story.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
-    return m_story.GetChapterUrl(chapterId);
+    chapterId_ = chapterId;
+    siteId_ = siteId;
+    storyId_ = bookId;
+    if (siteId != story_.GetSiteID()) story_.UseSite(siteId);
+    story_.SetArticleID(bookId);
+    story_.SetFolderID(Db().GetStoryVolumnURLFromHome(siteId, bookId));
+    return story_.GetChapterUrl(chapterId);
 }
 
 void ZRStoryReader::StartRequest(const std::wstring& url) {
     if (url.empty()) return;
     auto* request = new MCWinHttp(this);
-    request->HostTag = HostTagForSite(m_siteId);
-    request->Referer = m_currentUrl;
+    request->HostTag = HostTagForSite(siteId_);
+    request->Referer = currentUrl_;
     {
-        ZRAutoLock lock(m_lock);
-        m_pending = request;
+        ZRAutoLock lock(lock_);
+        pending_ = request;
     }
     RequestManager().Start(request, url);
 }
@@ -175,7 +175,7 @@ std::wstring ZRStoryReader::Abort() {
 
 std::wstring ZRStoryReader::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     std::wstring next;
-    const int32_t type = m_requestType.load();
+    const int32_t type = requestType_.load();
     try {
         next = Dispatch(request, failed);
     } catch (...) {
@@ -184,7 +184,7 @@ std::wstring ZRStoryReader::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
         try {
             if (type == kReaderInfo || type == kReaderList || type == kReaderCover) {
                 // The book cannot be read: its owner learns so.
-                if (m_owner) m_owner->OnStoryFailed(m_siteId, m_storyId, m_reserved);
+                if (owner_) owner_->OnStoryFailed(siteId_, storyId_, reserved_);
             } else if (type == kReaderChapter || type == kReaderImage) {
                 // Nothing is stored for this chapter; the chain goes on with the
                 // next one, as after a failed request.
@@ -196,14 +196,14 @@ std::wstring ZRStoryReader::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
     }
     if (next.empty()) {
         // The run ends here.
-        if (m_owner && !request->IsStopped()) m_owner->OnChainEnded();
-        ReleasePendingRequest(m_lock, m_pending, request);
+        if (owner_ && !request->IsStopped()) owner_->OnChainEnded();
+        ReleasePendingRequest(lock_, pending_, request);
     }
     return next;
 }
 
 std::wstring ZRStoryReader::Dispatch(MCWinHttp* request, bool failed) {
-    switch (m_requestType.load()) {
+    switch (requestType_.load()) {
         case kReaderInfo:
             return OnInformationPage(request, failed);
         case kReaderList:
@@ -222,68 +222,68 @@ std::wstring ZRStoryReader::Dispatch(MCWinHttp* request, bool failed) {
 std::wstring ZRStoryReader::OnInformationPage(MCWinHttp* request, bool failed) {
     SetStatus(L"小说基本信息获取完毕");
     if (failed) {
-        if (m_owner) m_owner->OnStoryFailed(m_siteId, m_storyId, m_reserved);
+        if (owner_) owner_->OnStoryFailed(siteId_, storyId_, reserved_);
         return {};
     }
     SetStatus(L"解析HTML内容");
-    const std::wstring page = DecodeByCharset(m_story.GetCodePage(), request->GetBodyText());
-    const MCBookInformation info = StoreBookInformation(m_story, m_siteId, m_storyId, page);
-    m_coverUrl = m_story.ParsePic(page);
-    m_export.SetBookInfo(info.Title, info.Author, m_story.GetSiteName());
-    const std::wstring listUrl = m_story.GetVolumnUrl();
-    if (!m_coverUrl.empty()) {
-        m_coverUrl = ResolveUrl(m_coverUrl, listUrl);
-        Db().SetStoryPic(m_siteId, m_storyId, m_coverUrl);
+    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    const MCBookInformation info = StoreBookInformation(story_, siteId_, storyId_, page);
+    coverUrl_ = story_.ParsePic(page);
+    export_.SetBookInfo(info.Title, info.Author, story_.GetSiteName());
+    const std::wstring listUrl = story_.GetVolumnUrl();
+    if (!coverUrl_.empty()) {
+        coverUrl_ = ResolveUrl(coverUrl_, listUrl);
+        Db().SetStoryPic(siteId_, storyId_, coverUrl_);
     }
-    const std::wstring key = GetBookKey(m_siteId, m_storyId);
+    const std::wstring key = GetBookKey(siteId_, storyId_);
     const std::wstring bookFolder = BookFolderOf(key);
-    if (!bookFolder.empty() && IsDecodableImageFile(bookFolder + L"cover.jpg")) m_coverUrl.clear();
+    if (!bookFolder.empty() && IsDecodableImageFile(bookFolder + L"cover.jpg")) coverUrl_.clear();
     if (request->IsStopped()) return Abort();
-    Db().TouchUpdateTime(m_siteId, m_storyId);
-    m_export.SetBookKey(key);
+    Db().TouchUpdateTime(siteId_, storyId_);
+    export_.SetBookKey(key);
     if (request->IsStopped()) return Abort();
     if (request->GetUrl() == listUrl) {
         ClearChapters();
         SetStatus(L"解析章节信息");
         std::wstring lastName;
-        m_story.ParseChapterList(page, lastName, m_chapters);
+        story_.ParseChapterList(page, lastName, chapters_);
         if (request->IsStopped()) return Abort();
         SetStatus(L"保存章节信息到数据库");
-        SaveChapters(m_siteId, m_storyId, request);
+        SaveChapters(siteId_, storyId_, request);
         if (request->IsStopped()) return Abort();
-        m_export.SetChapters(m_chapters);
+        export_.SetChapters(chapters_);
         if (request->IsStopped()) return Abort();
-        if (!m_coverUrl.empty()) {
-            m_requestType = kReaderCover;
-            return m_coverUrl;
+        if (!coverUrl_.empty()) {
+            requestType_ = kReaderCover;
+            return coverUrl_;
         }
         if (request->IsStopped()) return Abort();
         return ExportChapterList();
     }
     SetStatus(L"获取章节列表 ...");
-    m_requestType = kReaderList;
+    requestType_ = kReaderList;
     return listUrl;
 }
 
 std::wstring ZRStoryReader::OnChapterListPage(MCWinHttp* request, bool failed) {
     SetStatus(L"章节列表获取完毕");
     if (failed) {
-        if (m_owner) m_owner->OnStoryFailed(m_siteId, m_storyId, m_reserved);
+        if (owner_) owner_->OnStoryFailed(siteId_, storyId_, reserved_);
         return {};
     }
     SetStatus(L"解析HTML内容");
-    const std::wstring page = DecodeByCharset(m_story.GetCodePage(), request->GetBodyText());
+    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
     if (request->IsStopped()) return Abort();
     ClearChapters();
     SetStatus(L"解析章节信息");
     std::wstring lastName;
-    m_story.ParseChapterList(page, lastName, m_chapters);
+    story_.ParseChapterList(page, lastName, chapters_);
     SetStatus(L"保存章节信息到数据库");
     if (request->IsStopped()) return Abort();
-    SaveChapters(m_siteId, m_storyId, request);
+    SaveChapters(siteId_, storyId_, request);
     if (request->IsStopped()) return Abort();
     SetStatus(L"导出章节信息到本地文件");
-    m_export.SetChapters(m_chapters);
+    export_.SetChapters(chapters_);
     if (request->IsStopped()) return Abort();
     return ExportChapterList();
 }
@@ -291,9 +291,9 @@ std::wstring ZRStoryReader::OnChapterListPage(MCWinHttp* request, bool failed) {
 void ZRStoryReader::SaveChapters(const std::wstring& siteId, const std::wstring& bookId,
                                  MCWinHttp* request) {
     MCAddChapterTransaction transaction(Db());
-    for (size_t j = 0; j < m_chapters.size(); ++j) {
+    for (size_t j = 0; j < chapters_.size(); ++j) {
         if (request && request->IsStopped()) break;
-        MCChapterItem& entry = m_chapters[j];
+        MCChapterItem& entry = chapters_[j];
         SetStatus(L"正在保存章节信息 - " + entry.ChapterName);
         Db().SaveChapter(siteId, bookId, entry.ChapterID, entry.SubVolumnsName, entry.ChapterName,
                          entry.ChapterContent, static_cast<int>(j), &entry.HaveRead);
@@ -302,41 +302,40 @@ void ZRStoryReader::SaveChapters(const std::wstring& siteId, const std::wstring&
 }
 
 std::wstring ZRStoryReader::ExportChapterList() {
-    if (m_export.GetChapters().empty()) {
+    if (export_.GetChapters().empty()) {
         SetStatus(L"");
-        if (m_owner) m_owner->OnStoryFailed(m_siteId, m_storyId, m_reserved);
+        if (owner_) owner_->OnStoryFailed(siteId_, storyId_, reserved_);
         return {};
     }
     SetStatus(L"开始导出小说首页 ...");
-    m_export.WriteChapterList();
+    export_.WriteChapterList();
     SetStatus(L"");
-    if (!m_owner) return {};
-    const std::wstring key = m_export.GetBookKey();
-    return m_owner->GetNextChapterUrl(this,
-                                      MCSettings::GetDownloadDir() + key + L"/" + key + L".list");
+    if (!owner_) return {};
+    const std::wstring key = export_.GetBookKey();
+    return owner_->GetNextChapterUrl(this,
+                                     MCSettings::GetDownloadDir() + key + L"/" + key + L".list");
 }
 
 std::wstring ZRStoryReader::OnCover(MCWinHttp* request, bool failed) {
-    m_coverUrl.clear();
+    coverUrl_.clear();
     if (!failed) {
         std::string bytes = BodyBytes(request);
         if (!bytes.empty()) {
             SetStatus(L"导出封面");
-            m_export.SetCover(std::move(bytes));
-            m_export.WriteCover();
+            export_.SetCover(std::move(bytes));
+            export_.WriteCover();
         }
     }
     return ExportChapterList();
 }
 
 std::wstring ZRStoryReader::WriteChapter(const std::wstring& text) {
-    return m_export.WriteChapterPage(m_chapterId, m_author, m_chapterName, text,
-                                     m_story.GetSiteName());
+    return export_.WriteChapterPage(chapterId_, author_, chapterName_, text, story_.GetSiteName());
 }
 
 std::wstring ZRStoryReader::AfterChapter(const std::wstring& pagePath) {
-    if (m_mode == kReaderSingle || !m_owner) return {};
-    return m_owner->GetNextChapterUrl(this, pagePath);
+    if (mode_ == kReaderSingle || !owner_) return {};
+    return owner_->GetNextChapterUrl(this, pagePath);
 }
 
 std::wstring ZRStoryReader::OnChapterPage(MCWinHttp* request, bool failed) {
@@ -346,44 +345,44 @@ std::wstring ZRStoryReader::OnChapterPage(MCWinHttp* request, bool failed) {
         // next download fetches it again; the chain goes on.
         return AfterChapter(L"");
     }
-    const std::wstring page = DecodeByCharset(m_story.GetCodePage(), request->GetBodyText());
-    m_chapterText = CollapseBreakRuns(m_story.ParseChapterContent(page));
-    m_imageIndex = 0;
+    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    chapterText_ = CollapseBreakRuns(story_.ParseChapterContent(page));
+    imageIndex_ = 0;
     if (request->IsStopped()) return Abort();
-    m_images = CollectImages(request->GetUrl(), m_chapterText);
+    images_ = CollectImages(request->GetUrl(), chapterText_);
     if (request->IsStopped()) return Abort();
-    if (m_mode != kReaderTextOnly) {
-        if (!m_images.empty()) {
-            m_chapterText = CenterDivs(m_chapterText);
+    if (mode_ != kReaderTextOnly) {
+        if (!images_.empty()) {
+            chapterText_ = CenterDivs(chapterText_);
             SetStatus(L"开始下载章节图片 ...");
-            m_requestType = kReaderImage;
-            return m_images.front().second;
+            requestType_ = kReaderImage;
+            return images_.front().second;
         }
-        return AfterChapter(WriteChapter(TrimAndIndent(m_chapterText)));
+        return AfterChapter(WriteChapter(TrimAndIndent(chapterText_)));
     }
-    if (m_images.empty()) {
-        const std::wstring text = TrimAndIndent(m_chapterText);
+    if (images_.empty()) {
+        const std::wstring text = TrimAndIndent(chapterText_);
         if (!text.empty()) WriteChapter(text);
     }
-    return m_owner ? m_owner->GetNextChapterUrl(this, L"") : std::wstring();
+    return owner_ ? owner_->GetNextChapterUrl(this, L"") : std::wstring();
 }
 
 std::wstring ZRStoryReader::OnChapterImage(MCWinHttp* request, bool failed) {
-    if (m_imageIndex < 0 || static_cast<size_t>(m_imageIndex) >= m_images.size()) return {};
+    if (imageIndex_ < 0 || static_cast<size_t>(imageIndex_) >= images_.size()) return {};
     if (!failed) {
         std::string bytes = BodyBytes(request);
         if (!bytes.empty()) {
-            const std::wstring path = m_export.WriteImage(bytes, request->GetUrl());
-            ReplaceAllNoCase(m_chapterText, m_images[m_imageIndex].first, path);
+            const std::wstring path = export_.WriteImage(bytes, request->GetUrl());
+            ReplaceAllNoCase(chapterText_, images_[imageIndex_].first, path);
         }
     }
     if (request->IsStopped()) return Abort();
-    ++m_imageIndex;
-    if (static_cast<size_t>(m_imageIndex) < m_images.size()) {
-        m_requestType = kReaderImage;
-        return m_images[m_imageIndex].second;
+    ++imageIndex_;
+    if (static_cast<size_t>(imageIndex_) < images_.size()) {
+        requestType_ = kReaderImage;
+        return images_[imageIndex_].second;
     }
-    return AfterChapter(WriteChapter(m_chapterText));
+    return AfterChapter(WriteChapter(chapterText_));
 }
 
 }  // namespace Korvane

@@ -64,7 +64,7 @@ public:
     ZRStoryReader(const ZRStoryReader&) = delete;
     ZRStoryReader& operator=(const ZRStoryReader&) = delete;
 
-    void SetOwner(IStoryReader* owner) { m_owner = owner; }
+    void SetOwner(IStoryReader* owner) { owner_ = owner; }
 
     // Prepares the next chapter inside the owner's GetNextChapterUrl and
     // returns its address, which the current request fetches.
@@ -86,7 +86,7 @@ public:
     // Detaches the pending request; no reply reaches the reader afterwards.
     void FinishPending();
 
-    void ClearChapters() { m_chapters.clear(); }
+    void ClearChapters() { chapters_.clear(); }
     void SaveChapters(const std::wstring& siteId, const std::wstring& bookId, MCWinHttp* request);
     std::wstring ExportChapterList();
 
@@ -95,10 +95,10 @@ public:
     void OnExportProgress(const std::wstring& chapterName) override;
 
     std::wstring GetStatus() const;
-    const std::wstring& GetSiteID() const { return m_siteId; }
-    const std::wstring& GetStoryID() const { return m_storyId; }
-    const std::wstring& GetChapterID() const { return m_chapterId; }
-    const std::vector<MCChapterItem>& GetChapters() const { return m_chapters; }
+    const std::wstring& GetSiteID() const { return siteId_; }
+    const std::wstring& GetStoryID() const { return storyId_; }
+    const std::wstring& GetChapterID() const { return chapterId_; }
+    const std::vector<MCChapterItem>& GetChapters() const { return chapters_; }
     bool IsBusy();
 
 private:
@@ -115,27 +115,27 @@ private:
     void PrepareFields(const std::wstring& bookId, const std::wstring& siteId,
                        const std::wstring& chapterId, int32_t mode);
 
-    std::wstring m_currentUrl;
-    std::wstring m_coverUrl;
-    std::wstring m_siteId;
-    std::wstring m_storyId;
-    std::wstring m_chapterId;
-    std::wstring m_chapterName;  // read with the chapter's address
-    std::wstring m_author;
-    mutable std::mutex m_statusMutex;
-    std::wstring m_status;
-    std::wstring m_chapterText;
-    bool m_reserved = false;
-    int32_t m_imageIndex = 0;
-    std::vector<MCChapterItem> m_chapters;
-    std::vector<ChapterImage> m_images;
-    int32_t m_mode = kReaderNormal;
-    MCWinHttp* m_pending = nullptr;  // guarded by m_lock
-    ZRLock m_lock;
-    ZRStory m_story;
-    ZRStoryExportHTML m_export;
-    std::atomic<int32_t> m_requestType{kReaderNone};
-    IStoryReader* m_owner = nullptr;
+    std::wstring currentUrl_;
+    std::wstring coverUrl_;
+    std::wstring siteId_;
+    std::wstring storyId_;
+    std::wstring chapterId_;
+    std::wstring chapterName_;  // read with the chapter's address
+    std::wstring author_;
+    mutable std::mutex statusMutex_;
+    std::wstring status_;
+    std::wstring chapterText_;
+    bool reserved_ = false;
+    int32_t imageIndex_ = 0;
+    std::vector<MCChapterItem> chapters_;
+    std::vector<ChapterImage> images_;
+    int32_t mode_ = kReaderNormal;
+    MCWinHttp* pending_ = nullptr;  // guarded by lock_
+    ZRLock lock_;
+    ZRStory story_;
+    ZRStoryExportHTML export_;
+    std::atomic<int32_t> requestType_{kReaderNone};
+    IStoryReader* owner_ = nullptr;
 };
 
 }  // namespace Korvane

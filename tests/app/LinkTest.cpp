@@ -256,13 +256,13 @@ protected:
         info.name = kMainWindowClass;
         info.proc = Proc;
         platform::RegisterWindowClass(info);
-        window =
+        window_ =
             platform::CreateWindowEx(0, kMainWindowClass, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(server.Publish(window, kMainWindowClass));
+        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(server_.Publish(window_, kMainWindowClass));
     }
     void TearDown() override {
-        server.Close();
+        server_.Close();
         Ring().Close();
         platform::ShutdownWindowSystem();
         platform::UnregisterWindowClass(kMainWindowClass);
@@ -295,9 +295,9 @@ protected:
         }
     }
 
-    testing::TestTempDir dir;
-    platform::WindowLinkServer server;
-    platform::HWindow window = nullptr;
+    testing::TestTempDir dir_;
+    platform::WindowLinkServer server_;
+    platform::HWindow window_ = nullptr;
 };
 
 TEST_F(ReaderPeerTest, HistoryIdsArriveThroughTheRingAndBadOffsetsAreDropped) {
@@ -339,7 +339,7 @@ TEST_F(ReaderPeerTest, ASearchKeywordArrivesAsItsExactUnits) {
     EXPECT_EQ(Log()[0].wParam, kCopySearchKeyword);
     EXPECT_EQ(Log()[0].text, keyword);
 
-    server.Close();
+    server_.Close();
     EXPECT_EQ(RunPeer({L"search", L"x"}), 1);  // nobody answers
 }
 

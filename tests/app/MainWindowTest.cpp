@@ -50,44 +50,46 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
-        MCBookDataBase::Instance().Open(tomel_test::WidePath(dir.Path() / "idata.dll"));
+        MCBookDataBase::Instance().Open(tomel_test::WidePath(dir_.Path() / "idata.dll"));
         MCBookDataBase::Instance().EnsureTables();
-        window = MakeWindow();
-        window->SetStartSearch(startSearch);
-        ASSERT_NE(window->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
-                                 30, 1024, 680),
+        window_ = MakeWindow();
+        window_->SetStartSearch(startSearch_);
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
+                                  30, 1024, 680),
                   nullptr);
-        handle = window->GetHWND();
-        window->ShowWindow(true, true);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
         Pump();  // first paint: the layout's initialisation
     }
     void TearDown() override {
-        if (p::IsWindow(handle)) p::DestroyWindow(handle);
+        if (p::IsWindow(handle_)) p::DestroyWindow(handle_);
         Pump();
         p::ShutdownWindowSystem();
     }
 
     virtual ZRTomelWnd* MakeWindow() { return new ZRTomelWnd(); }
-    ZRControl* Id(int id) { return window->paintManager.FindControlById(id); }
-    ZRControl* Named(const wchar_t* name) { return window->paintManager.FindControlByName(name); }
+    ZRControl* Id(int id) { return window_->paintManager.FindControlById(id); }
+    ZRControl* Named(const wchar_t* name) { return window_->paintManager.FindControlByName(name); }
     LResult CopyText(WParam wParam, const std::wstring& text) {
         std::u16string units = p::WideToUtf16(text);
         p::CopyDataStruct copy;
         copy.size = static_cast<std::uint32_t>(units.size() * 2);
         copy.bytes = units.data();
-        return p::SendMessage(handle, p::WM_COPYDATA, wParam, reinterpret_cast<LParam>(&copy));
+        return p::SendMessage(handle_, p::WM_COPYDATA, wParam, reinterpret_cast<LParam>(&copy));
     }
     std::vector<std::wstring> CategoryTabTexts() {
         std::vector<std::wstring> texts;
         auto* strip = static_cast<ZRContainer*>(Id(kIdCategoryTabs));
-        for (int i = 0; strip && i < strip->GetCount(); ++i)
+        for (int i = 0; strip && i < strip->GetCount(); ++i) {
             texts.push_back(strip->GetItemAt(i)->GetText());
+        }
         return texts;
     }
     int SelectedCategoryTab() {
         auto* strip = static_cast<ZRContainer*>(Id(kIdCategoryTabs));
-        for (int i = 0; strip && i < strip->GetCount(); ++i)
+        for (int i = 0; strip && i < strip->GetCount(); ++i) {
             if (static_cast<ZROption*>(strip->GetItemAt(i))->IsSelected()) return i;
+        }
         return -1;
     }
     // Stands in for the bookshelf control while it is not part of the
@@ -103,17 +105,17 @@ protected:
         ASSERT_EQ(Id(id), standIn);
     }
 
-    testing::TestTempDir dir;
-    std::wstring startSearch;
-    ZRTomelWnd* window = nullptr;
-    HWindow handle = nullptr;
+    testing::TestTempDir dir_;
+    std::wstring startSearch_;
+    ZRTomelWnd* window_ = nullptr;
+    HWindow handle_ = nullptr;
 };
 
 TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) {
-    ASSERT_TRUE(window->IsLayoutBuilt());
-    EXPECT_EQ(p::GetClassName(handle), L"TBookForm");
-    EXPECT_EQ(p::GetWindowText(handle), L"Vellora");
-    EXPECT_EQ(p::GetWindowStyle(handle) & 0x00C00000u, 0u);  // no system caption
+    ASSERT_TRUE(window_->IsLayoutBuilt());
+    EXPECT_EQ(p::GetClassName(handle_), L"TBookForm");
+    EXPECT_EQ(p::GetWindowText(handle_), L"Vellora");
+    EXPECT_EQ(p::GetWindowStyle(handle_) & 0x00C00000u, 0u);  // no system caption
     for (int id : {103, 104, 108, 111, 113, 124, 157, 158, 216, 217, 247, 300, 301, 302, 303}) {
         EXPECT_NE(Id(id), nullptr) << id;
     }
@@ -122,8 +124,8 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     for (int id : {114, 132, 133, 138, 155, 249, 281}) EXPECT_EQ(Id(id), nullptr) << id;
     EXPECT_NE(Named(L"shelfarea"), nullptr);
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
-    EXPECT_EQ(window->paintManager.GetMinInfo().cx, 950);
-    EXPECT_EQ(window->paintManager.GetMinInfo().cy, 400);
+    EXPECT_EQ(window_->paintManager.GetMinInfo().cx, 950);
+    EXPECT_EQ(window_->paintManager.GetMinInfo().cy, 400);
 }
 
 TEST_F(MainWindowTest, StringsOfTheProgram) {
@@ -158,7 +160,7 @@ TEST_F(MainWindowTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWParam) {
     const std::wstring keyword = L"关键词 \U0001F4D6\"\\";
     CopyText(kCopySearchKeyword, keyword);
     EXPECT_EQ(Id(kIdSearchEdit)->GetText(), keyword);
-    EXPECT_EQ(window->GetLastSearch(), keyword);
+    EXPECT_EQ(window_->GetLastSearch(), keyword);
     EXPECT_TRUE(Id(kIdSearchPage)->IsVisible());
 
     CopyText(2031, L"other");  // not a search: ignored
@@ -169,10 +171,10 @@ TEST_F(MainWindowTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWParam) {
 }
 
 TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
-    ASSERT_TRUE(PostHistorySyncStateToSelf(handle, kHistorySyncQueued, L"own-record"));
+    ASSERT_TRUE(PostHistorySyncStateToSelf(handle_, kHistorySyncQueued, L"own-record"));
     Pump();
-    EXPECT_EQ(window->GetLastHistorySyncId(), L"own-record");
-    EXPECT_EQ(window->GetLastHistorySyncState(), 3);
+    EXPECT_EQ(window_->GetLastHistorySyncId(), L"own-record");
+    EXPECT_EQ(window_->GetLastHistorySyncState(), 3);
 
     // The reader's side, from another thread: a ring text, then offsets
     // that name no slot.
@@ -186,7 +188,7 @@ TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
     });
     reader.join();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (window->GetLastHistorySyncId() != L"reader-record" &&
+    while (window_->GetLastHistorySyncId() != L"reader-record" &&
            std::chrono::steady_clock::now() < deadline) {
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -195,41 +197,41 @@ TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(window->GetLastHistorySyncId(), L"reader-record");
-    EXPECT_EQ(window->GetLastHistorySyncState(), 1);
+    EXPECT_EQ(window_->GetLastHistorySyncId(), L"reader-record");
+    EXPECT_EQ(window_->GetLastHistorySyncState(), 1);
 }
 
 TEST_F(MainWindowTest, RestoreFromTheReaderLeavesAHiddenWindowHidden) {
-    p::ShowWindow(handle, p::SW_MINIMIZE);
-    EXPECT_EQ(p::SendMessage(handle, kMsgRestoreMainWindow, 0, 0), 0);
-    EXPECT_FALSE(p::IsIconic(handle));
-    EXPECT_TRUE(p::IsWindowVisible(handle));
+    p::ShowWindow(handle_, p::SW_MINIMIZE);
+    EXPECT_EQ(p::SendMessage(handle_, kMsgRestoreMainWindow, 0, 0), 0);
+    EXPECT_FALSE(p::IsIconic(handle_));
+    EXPECT_TRUE(p::IsWindowVisible(handle_));
 
-    p::ShowWindow(handle, p::SW_HIDE);
-    p::SendMessage(handle, kMsgRestoreMainWindow, 0, 0);
-    EXPECT_FALSE(p::IsWindowVisible(handle));
+    p::ShowWindow(handle_, p::SW_HIDE);
+    p::SendMessage(handle_, kMsgRestoreMainWindow, 0, 0);
+    EXPECT_FALSE(p::IsWindowVisible(handle_));
 }
 
 TEST_F(MainWindowTest, MaximisingSwapsTheButtonsAndKeepsTheNormalRectangle) {
-    p::SetWindowPos(handle, nullptr, 60, 50, 1000, 660, p::SWP_NOZORDER);
-    const p::Rect normal = window->GetNormalRect();
+    p::SetWindowPos(handle_, nullptr, 60, 50, 1000, 660, p::SWP_NOZORDER);
+    const p::Rect normal = window_->GetNormalRect();
     EXPECT_EQ(normal.left, 60);
     EXPECT_EQ(normal.Width(), 1000);
-    p::ShowWindow(handle, p::SW_MAXIMIZE);
-    EXPECT_TRUE(window->IsMaximizedState());
+    p::ShowWindow(handle_, p::SW_MAXIMIZE);
+    EXPECT_TRUE(window_->IsMaximizedState());
     EXPECT_FALSE(Id(kIdMaximizeButton)->IsVisible());
     EXPECT_TRUE(Id(kIdRestoreButton)->IsVisible());
-    EXPECT_EQ(window->GetNormalRect().left, normal.left);
-    EXPECT_EQ(window->GetNormalRect().Width(), normal.Width());
-    p::ShowWindow(handle, p::SW_RESTORE);
-    EXPECT_FALSE(window->IsMaximizedState());
+    EXPECT_EQ(window_->GetNormalRect().left, normal.left);
+    EXPECT_EQ(window_->GetNormalRect().Width(), normal.Width());
+    p::ShowWindow(handle_, p::SW_RESTORE);
+    EXPECT_FALSE(window_->IsMaximizedState());
     EXPECT_TRUE(Id(kIdMaximizeButton)->IsVisible());
     EXPECT_FALSE(Id(kIdRestoreButton)->IsVisible());
 }
 
 TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
     // Without a bookshelf nothing is built.
-    p::SendMessage(handle, kMsgRebuildCategories, 0, 0);
+    p::SendMessage(handle_, kMsgRebuildCategories, 0, 0);
     EXPECT_TRUE(CategoryTabTexts().empty());
 
     MCBookDataBase& db = MCBookDataBase::Instance();
@@ -237,36 +239,36 @@ TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
     db.SaveCategory({L"id-all", L"全部", 5});  // a user's category of that name
     db.SaveCategory({L"id-d", L"都市", 3});
     AddShelfStandIn();
-    p::SendMessage(handle, kMsgRebuildCategories, 0, 0);
+    p::SendMessage(handle_, kMsgRebuildCategories, 0, 0);
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"都市", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);
-    EXPECT_EQ(window->FindCategory(L"全部").ID, L"id-all");
-    EXPECT_EQ(window->FindCategory(L"都市").CategoryIndex, 3);
-    EXPECT_EQ(window->FindCategory(L"都").ID, L"");
+    EXPECT_EQ(window_->FindCategory(L"全部").ID, L"id-all");
+    EXPECT_EQ(window_->FindCategory(L"都市").CategoryIndex, 3);
+    EXPECT_EQ(window_->FindCategory(L"都").ID, L"");
 
     // The shelf's category stays selected; the leading tab is the default
     // one even when a category is named like it.
-    window->SetShelfCategory(L"玄幻");
-    window->RebuildCategoryTabs();
+    window_->SetShelfCategory(L"玄幻");
+    window_->RebuildCategoryTabs();
     EXPECT_EQ(SelectedCategoryTab(), 3);
-    window->SetShelfCategory(L"全部");
-    window->RebuildCategoryTabs();
+    window_->SetShelfCategory(L"全部");
+    window_->RebuildCategoryTabs();
     EXPECT_EQ(SelectedCategoryTab(), 1);
 
     // The selected category deleted: "全部" is selected.
-    window->SetShelfCategory(L"都市");
-    window->RebuildCategoryTabs();
+    window_->SetShelfCategory(L"都市");
+    window_->RebuildCategoryTabs();
     EXPECT_EQ(SelectedCategoryTab(), 2);
     db.DeleteCategory(L"都市");
-    window->RebuildCategoryTabs();
+    window_->RebuildCategoryTabs();
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {
-    p::SetWindowPos(handle, nullptr, 70, 60, 990, 650, p::SWP_NOZORDER);
-    p::ShowWindow(handle, p::SW_MAXIMIZE);
-    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    p::SetWindowPos(handle_, nullptr, 70, 60, 990, 650, p::SWP_NOZORDER);
+    p::ShowWindow(handle_, p::SW_MAXIMIZE);
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
     Pump();
     // The placement is kept for the next start: the normal rectangle and
     // the maximised state.
@@ -275,7 +277,7 @@ TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {
     EXPECT_EQ(stored.normalRect.top, 60);
     EXPECT_EQ(stored.normalRect.Width(), 990);
     EXPECT_TRUE(stored.maximized);
-    EXPECT_FALSE(p::IsWindow(handle));
+    EXPECT_FALSE(p::IsWindow(handle_));
     EXPECT_FALSE(p::FindRemoteWindow(kMainWindowClass));
     p::Msg msg;
     bool quit = false;
@@ -308,24 +310,24 @@ protected:
 
 class MainWindowHooksTest : public MainWindowTest {
 protected:
-    ZRTomelWnd* MakeWindow() override { return probe = new ProbeWnd(); }
-    ProbeWnd* probe = nullptr;
+    ZRTomelWnd* MakeWindow() override { return probe_ = new ProbeWnd(); }
+    ProbeWnd* probe_ = nullptr;
 };
 
 TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
-    EXPECT_EQ(probe->shelfReloads, 1);
-    EXPECT_EQ(probe->historyReloads, 1);
+    EXPECT_EQ(probe_->shelfReloads, 1);
+    EXPECT_EQ(probe_->historyReloads, 1);
     struct Case {
         std::uint32_t message;
         int shelf, history;
     };
     for (const Case c : {Case{kMsgReloadShelf, 1, 0}, Case{kMsgReloadHistory, 0, 1},
                          Case{kMsgShowUpdateTip, 1, 0}, Case{kMsgShowHistoryPage, 0, 1}}) {
-        const int shelf = probe->shelfReloads;
-        const int history = probe->historyReloads;
-        EXPECT_EQ(p::SendMessage(handle, c.message, 0, 0), 0) << c.message;
-        EXPECT_EQ(probe->shelfReloads - shelf, c.shelf) << c.message;
-        EXPECT_EQ(probe->historyReloads - history, c.history) << c.message;
+        const int shelf = probe_->shelfReloads;
+        const int history = probe_->historyReloads;
+        EXPECT_EQ(p::SendMessage(handle_, c.message, 0, 0), 0) << c.message;
+        EXPECT_EQ(probe_->shelfReloads - shelf, c.shelf) << c.message;
+        EXPECT_EQ(probe_->historyReloads - history, c.history) << c.message;
     }
 }
 
@@ -335,7 +337,7 @@ TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
     Id(kIdHistoryList)->SetVisible(false);
     Id(kIdBookPage)->SetVisible(true);
     ASSERT_FALSE(Id(kIdHistoryPage)->IsVisible());
-    p::SendMessage(handle, kMsgShowHistoryPage, 0, 0);
+    p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
     EXPECT_TRUE(Id(kIdHistoryList)->IsVisible());
     EXPECT_TRUE(Id(kIdHistoryPage)->IsVisible());
     EXPECT_FALSE(Id(kIdBookPageWeb)->IsVisible());
@@ -346,58 +348,58 @@ TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
 
 TEST_F(MainWindowHooksTest, ClosingHidesIntoTheTrayOnlyWhileThereIsOne) {
     ASSERT_TRUE(MCSettings::GetMinimizeToTray());  // the default
-    probe->tray = true;
-    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    probe_->tray = true;
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
     Pump();
-    ASSERT_TRUE(p::IsWindow(handle));
-    EXPECT_FALSE(p::IsWindowVisible(handle));
+    ASSERT_TRUE(p::IsWindow(handle_));
+    EXPECT_FALSE(p::IsWindowVisible(handle_));
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
     // Without a tray the program could not be reached again: it ends.
-    probe->tray = false;
-    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    probe_->tray = false;
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
     Pump();
-    EXPECT_FALSE(p::IsWindow(handle));
+    EXPECT_FALSE(p::IsWindow(handle_));
 }
 
 TEST_F(MainWindowHooksTest, ClosingWhileABookDownloadsAsksFirst) {
     ASSERT_TRUE(MCSettings::GetExitDownloadTip());  // the default
-    probe->downloading = true;
-    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    probe_->downloading = true;
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
     Pump();
-    ASSERT_TRUE(p::IsWindow(handle)) << "answered no: the window stays";
-    EXPECT_EQ(probe->questions, 1);
-    EXPECT_TRUE(p::IsWindowVisible(handle));
+    ASSERT_TRUE(p::IsWindow(handle_)) << "answered no: the window stays";
+    EXPECT_EQ(probe_->questions, 1);
+    EXPECT_TRUE(p::IsWindowVisible(handle_));
     // Yes, and do not ask again.
-    probe->quit = true;
-    probe->remember = true;
-    p::PostMessage(handle, p::WM_CLOSE, 0, 0);
+    probe_->quit = true;
+    probe_->remember = true;
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
     Pump();
-    EXPECT_FALSE(p::IsWindow(handle));
+    EXPECT_FALSE(p::IsWindow(handle_));
     EXPECT_FALSE(MCSettings::GetExitDownloadTip());
     MCSettings::SetExitDownloadTip(true);
 }
 
 TEST_F(MainWindowTest, TheSearchManagerTakesItsSitesOn2043) {
-    ASSERT_NE(window->GetSearchManager(), nullptr);
-    EXPECT_EQ(window->GetSearchManager()->SiteCount(), 0u);
+    ASSERT_NE(window_->GetSearchManager(), nullptr);
+    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), 0u);
     MCBookDataBase& database = MCBookDataBase::Instance();
     database.ExecSQL(schema::CreateSiteTableText(L"Site"));  // when the tables lack it
     database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('a', '甲站'), ('b', '乙站')");
-    EXPECT_EQ(p::SendMessage(handle, kMsgReloadSearchers, 0, 0), 0);
-    EXPECT_EQ(window->GetSearchManager()->SiteCount(), 2u);
+    EXPECT_EQ(p::SendMessage(handle_, kMsgReloadSearchers, 0, 0), 0);
+    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), 2u);
 }
 
 class MainWindowStartSearchTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        startSearch = L"斗破";
+        startSearch_ = L"斗破";
         MainWindowTest::SetUp();
     }
 };
 
 TEST_F(MainWindowStartSearchTest, TheStartKeywordIsSearchedOnceTheLayoutIsReady) {
     EXPECT_EQ(Id(kIdSearchEdit)->GetText(), L"斗破");
-    EXPECT_EQ(window->GetLastSearch(), L"斗破");
+    EXPECT_EQ(window_->GetLastSearch(), L"斗破");
 }
 
 TEST(StartOptionsTest, OptionsAreReadWithoutRegardToCaseAndPrefix) {

@@ -32,24 +32,24 @@ void SaveList(MCBookDataBase& db, const std::wstring& storyId, const std::vector
 TEST_F(ChapterTest, TenThousandChaptersInOneTransaction) {
     std::vector<std::wstring> ids;
     for (int i = 0; i < 10000; ++i) ids.push_back(std::to_wstring(i * 3));
-    SaveList(m_db, L"big", ids, L"第");
+    SaveList(db_, L"big", ids, L"第");
 
-    EXPECT_EQ(PyQuery(m_path,
-                      "select count(*), min(ID), max(ID), count(distinct ChapterID) from Chapter"),
-              "10000|0|9999|10000\n");
     EXPECT_EQ(
-        PyQuery(m_path,
+        PyQuery(path_, "select count(*), min(ID), max(ID), count(distinct ChapterID) from Chapter"),
+        "10000|0|9999|10000\n");
+    EXPECT_EQ(
+        PyQuery(path_,
                 "select ChapterName, SubVolumnsName, ChapterContent from Chapter where ID=4321"),
         "第12963|卷一|\n");
-    EXPECT_EQ(ShellQuery(m_path, "pragma integrity_check;"), "ok\n");
+    EXPECT_EQ(ShellQuery(path_, "pragma integrity_check;"), "ok\n");
 
     std::vector<MCChapterRecord> chapters;
-    m_db.GetChapters(L"s", L"big", chapters);
+    db_.GetChapters(L"s", L"big", chapters);
     ASSERT_EQ(chapters.size(), 10000u);
     EXPECT_EQ(chapters[9999].ChapterID, L"29997");
     EXPECT_EQ(chapters[9999].ArticleID, L"big");
-    EXPECT_EQ(m_db.GetChapterName(L"s", L"big", L"30"), L"第30");
-    EXPECT_EQ(m_db.GetChapterName(L"s", L"big", L"31"), L"");
+    EXPECT_EQ(db_.GetChapterName(L"s", L"big", L"30"), L"第30");
+    EXPECT_EQ(db_.GetChapterName(L"s", L"big", L"31"), L"");
 }
 
 TEST_F(ChapterTest, OneLookUpReadsWhatTheSeparateGettersRead) {
@@ -59,11 +59,11 @@ TEST_F(ChapterTest, OneLookUpReadsWhatTheSeparateGettersRead) {
     book.SiteName = L"站";
     book.StoryVolumnURLFromHome = L"12";
     book.StoryAuthor = L"无名";
-    ASSERT_TRUE(m_db.SaveBook(book));
-    SaveList(m_db, L"b", {L"c1"}, L"第");
-    SaveList(m_db, L"orphan", {L"c1"}, L"孤");
+    ASSERT_TRUE(db_.SaveBook(book));
+    SaveList(db_, L"b", {L"c1"}, L"第");
+    SaveList(db_, L"orphan", {L"c1"}, L"孤");
     // A book row whose folder and author are NULL.
-    ASSERT_EQ(m_db.Connection().ExecSQL(
+    ASSERT_EQ(db_.Connection().ExecSQL(
                   L"insert into Book(SiteID,StoryID,SiteName) values('s','bare','站')"),
               0);
 
@@ -78,41 +78,41 @@ TEST_F(ChapterTest, OneLookUpReadsWhatTheSeparateGettersRead) {
         {L"none", L"c1"},    // nothing at all
     };
     for (const auto& c : cases) {
-        const auto found = m_db.LookUpChapter(L"s", c.story, c.chapter);
-        EXPECT_EQ(found.folder, m_db.GetStoryVolumnURLFromHome(L"s", c.story)) << c.story;
-        EXPECT_EQ(found.author, m_db.GetStoryAuthor(L"s", c.story)) << c.story;
-        EXPECT_EQ(found.chapterName, m_db.GetChapterName(L"s", c.story, c.chapter)) << c.story;
+        const auto found = db_.LookUpChapter(L"s", c.story, c.chapter);
+        EXPECT_EQ(found.folder, db_.GetStoryVolumnURLFromHome(L"s", c.story)) << c.story;
+        EXPECT_EQ(found.author, db_.GetStoryAuthor(L"s", c.story)) << c.story;
+        EXPECT_EQ(found.chapterName, db_.GetChapterName(L"s", c.story, c.chapter)) << c.story;
     }
-    const auto found = m_db.LookUpChapter(L"s", L"b", L"c1");
+    const auto found = db_.LookUpChapter(L"s", L"b", L"c1");
     EXPECT_EQ(found.folder + L"|" + found.author + L"|" + found.chapterName, L"12|无名|第c1");
 }
 
 TEST_F(ChapterTest, SavingAListAgainKeepsReadFlagsAndRenumbers) {
-    SaveList(m_db, L"b", {L"c1", L"c2", L"c3"}, L"旧");
-    ASSERT_EQ(m_db.Connection().ExecSQL(L"update Chapter set HaveRead=1 where ChapterID='c2'"), 0);
+    SaveList(db_, L"b", {L"c1", L"c2", L"c3"}, L"旧");
+    ASSERT_EQ(db_.Connection().ExecSQL(L"update Chapter set HaveRead=1 where ChapterID='c2'"), 0);
 
     // The site now lists c3 first and one chapter more; an empty id is skipped.
     std::vector<bool> flags;
-    SaveList(m_db, L"b", {L"c3", L"c1", L"", L"c2", L"c4"}, L"新", &flags);
+    SaveList(db_, L"b", {L"c3", L"c1", L"", L"c2", L"c4"}, L"新", &flags);
     EXPECT_EQ(flags, (std::vector<bool>{false, false, false, true, false}));
     EXPECT_EQ(
         PyQuery(
-            m_path,
+            path_,
             "select ID, ChapterID, ChapterName, coalesce(HaveRead,'-') from Chapter order by ID"),
         "0|c3|新c3|-\n1|c1|新c1|-\n3|c2|新c2|1\n4|c4|新c4|-\n");
 
     std::vector<MCChapterRecord> chapters(2);
-    m_db.GetChapters(L"s", L"b", chapters);
+    db_.GetChapters(L"s", L"b", chapters);
     ASSERT_EQ(chapters.size(), 4u);
     EXPECT_EQ(chapters[0].ChapterID, L"c3");  // list order, not insertion order
     EXPECT_TRUE(chapters[2].HaveRead);
     EXPECT_FALSE(chapters[3].HaveRead);
 
     bool read = false;
-    EXPECT_TRUE(m_db.ChapterExists(L"s", L"b", L"c2", &read));
+    EXPECT_TRUE(db_.ChapterExists(L"s", L"b", L"c2", &read));
     EXPECT_TRUE(read);
     read = true;
-    EXPECT_FALSE(m_db.ChapterExists(L"s", L"b", L"c9", &read));
+    EXPECT_FALSE(db_.ChapterExists(L"s", L"b", L"c9", &read));
     EXPECT_TRUE(read);  // untouched
 }
 
@@ -120,46 +120,46 @@ TEST_F(ChapterTest, TheTransactionHoldsTheSemaphoreUntilItEnds) {
     std::atomic<bool> otherDone{false};
     std::thread other;
     {
-        MCAddChapterTransaction transaction(m_db);
+        MCAddChapterTransaction transaction(db_);
         other = std::thread([&] {
-            m_db.SetHTMLParam(L"k", L"v");  // waits for the list to be saved
+            db_.SetHTMLParam(L"k", L"v");  // waits for the list to be saved
             otherDone = true;
         });
         for (int i = 0; i < 50; ++i) {
-            m_db.SaveChapter(L"s", L"b", std::to_wstring(i), L"", L"", L"", i);
+            db_.SaveChapter(L"s", L"b", std::to_wstring(i), L"", L"", L"", i);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             EXPECT_FALSE(otherDone.load());
         }
     }  // ended by the guard
     other.join();
     EXPECT_TRUE(otherDone.load());
-    EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "50\n");
+    EXPECT_EQ(PyQuery(path_, "select count(*) from Chapter"), "50\n");
 
     // An end without a begin changes nothing and does not free a semaphore
     // that someone else holds.
-    ASSERT_TRUE(m_db.Semaphore().Wait());
-    EXPECT_FALSE(m_db.EndAddChapter());
-    EXPECT_TRUE(m_db.Semaphore().Release());
+    ASSERT_TRUE(db_.Semaphore().Wait());
+    EXPECT_FALSE(db_.EndAddChapter());
+    EXPECT_TRUE(db_.Semaphore().Release());
 }
 
 TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly) {
     // A second connection reads until after the busy time-out.
     sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open(Narrow(m_path).c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(Narrow(path_).c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(
         sqlite3_exec(reader, "begin; select count(*) from Chapter;", nullptr, nullptr, nullptr),
         SQLITE_OK);
     {
-        MCAddChapterTransaction transaction(m_db);
-        m_db.SaveChapter(L"s", L"b", L"c1", L"", L"一", L"", 0);
+        MCAddChapterTransaction transaction(db_);
+        db_.SaveChapter(L"s", L"b", L"c1", L"", L"一", L"", 0);
         EXPECT_FALSE(transaction.End());
     }
-    EXPECT_FALSE(m_db.Connection().InTransaction());
+    EXPECT_FALSE(db_.Connection().InTransaction());
     sqlite3_exec(reader, "commit;", nullptr, nullptr, nullptr);
 
     // Nothing was stored, the semaphore is free, and the next list saves.
-    EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "0\n");
-    SaveList(m_db, L"b", {L"c1"}, L"");
+    EXPECT_EQ(PyQuery(path_, "select count(*) from Chapter"), "0\n");
+    SaveList(db_, L"b", {L"c1"}, L"");
 
     // A reader that finishes within the time-out only delays the commit.
     ASSERT_EQ(
@@ -169,35 +169,36 @@ TEST_F(ChapterTest, AReaderBlockingTheCommitMakesTheListFailCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         sqlite3_exec(reader, "commit;", nullptr, nullptr, nullptr);
     });
-    SaveList(m_db, L"b", {L"c1", L"c2"}, L"");
+    SaveList(db_, L"b", {L"c1", L"c2"}, L"");
     finish.join();
     sqlite3_close(reader);
-    EXPECT_EQ(PyQuery(m_path, "select count(*) from Chapter"), "2\n");
+    EXPECT_EQ(PyQuery(path_, "select count(*) from Chapter"), "2\n");
 }
 
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* old = std::getenv("TOMEL_DATA_DIR");
-        if (old) m_oldDataDir = old;
-        m_hadDataDir = old != nullptr;
-        setenv("TOMEL_DATA_DIR", m_folder.Path().c_str(), 1);
+        if (old) oldDataDir_ = old;
+        hadDataDir_ = old != nullptr;
+        setenv("TOMEL_DATA_DIR", folder_.Path().c_str(), 1);
     }
     void TearDown() override {
-        if (m_hadDataDir)
-            setenv("TOMEL_DATA_DIR", m_oldDataDir.c_str(), 1);
-        else
+        if (hadDataDir_) {
+            setenv("TOMEL_DATA_DIR", oldDataDir_.c_str(), 1);
+        } else {
             unsetenv("TOMEL_DATA_DIR");
+        }
     }
-    std::wstring Data() const { return tomel_test::WidePath(m_folder.Path()); }
+    std::wstring Data() const { return tomel_test::WidePath(folder_.Path()); }
 
-    TempFolder m_folder;
-    std::string m_oldDataDir;
-    bool m_hadDataDir = false;
+    TempFolder folder_;
+    std::string oldDataDir_;
+    bool hadDataDir_ = false;
 };
 
 TEST_F(DataFolderTest, DownloadFolderFromSettings) {
-    const fs::path ini = m_folder.Path() / "set.ini";
+    const fs::path ini = folder_.Path() / "set.ini";
     struct Case {
         const char* content;  // nullptr: no settings file
         std::wstring expected;

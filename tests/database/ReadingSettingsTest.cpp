@@ -29,32 +29,32 @@ TEST_F(ReadingSettingsTest, MissingOrEmptyValuesReadAsDefaultsAndAreNotWritten) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(Narrow(c.get(m_db)), c.fallback);  // no row
-        m_db.SetHTMLParam(Wide(c.key), L"");
-        EXPECT_EQ(Narrow(c.get(m_db)), c.fallback);  // an empty row
-        m_db.SetHTMLParam(Wide(c.key), L"77");
-        EXPECT_EQ(Narrow(c.get(m_db)), "77");
+        EXPECT_EQ(Narrow(c.get(db_)), c.fallback);  // no row
+        db_.SetHTMLParam(Wide(c.key), L"");
+        EXPECT_EQ(Narrow(c.get(db_)), c.fallback);  // an empty row
+        db_.SetHTMLParam(Wide(c.key), L"77");
+        EXPECT_EQ(Narrow(c.get(db_)), "77");
     }
-    EXPECT_EQ(m_db.GetContentPageZoom(), 0);
+    EXPECT_EQ(db_.GetContentPageZoom(), 0);
     // Reading never wrote a default back: only the rows set above exist.
-    EXPECT_EQ(PyQuery(m_path, "select count(*) from HTMLParam where ParamValue not in ('','77')"),
+    EXPECT_EQ(PyQuery(path_, "select count(*) from HTMLParam where ParamValue not in ('','77')"),
               "0\n");
 }
 
 TEST_F(ReadingSettingsTest, SettersStoreTextUnchangedAndZoomAsDecimal) {
-    m_db.SetRowSpace(L" 2,5 ");
-    m_db.SetMuluShow(L"1");
-    m_db.SetBkColor(L"#ffded9c3");
-    m_db.SetContentPageZoom(-30);
-    EXPECT_EQ(PyQuery(m_path, "select ParamValue from HTMLParam where ParamName='RowSpace'"),
+    db_.SetRowSpace(L" 2,5 ");
+    db_.SetMuluShow(L"1");
+    db_.SetBkColor(L"#ffded9c3");
+    db_.SetContentPageZoom(-30);
+    EXPECT_EQ(PyQuery(path_, "select ParamValue from HTMLParam where ParamName='RowSpace'"),
               " 2,5 \n");
-    EXPECT_EQ(m_db.GetMuluShow(), L"1");
-    EXPECT_EQ(m_db.GetBkColor(), L"#ffded9c3");
-    EXPECT_EQ(PyQuery(m_path, "select ParamValue from HTMLParam where ParamName='ContentPageZoom'"),
+    EXPECT_EQ(db_.GetMuluShow(), L"1");
+    EXPECT_EQ(db_.GetBkColor(), L"#ffded9c3");
+    EXPECT_EQ(PyQuery(path_, "select ParamValue from HTMLParam where ParamName='ContentPageZoom'"),
               "-30\n");
-    EXPECT_EQ(m_db.GetContentPageZoom(), -30);
-    m_db.SetHTMLParam(L"ContentPageZoom", L"abc");
-    EXPECT_EQ(m_db.GetContentPageZoom(), 0);
+    EXPECT_EQ(db_.GetContentPageZoom(), -30);
+    db_.SetHTMLParam(L"ContentPageZoom", L"abc");
+    EXPECT_EQ(db_.GetContentPageZoom(), 0);
 }
 
 class ReadPositionTest : public DatabaseTest {
@@ -64,42 +64,42 @@ protected:
         MCSiteRule site;
         site.SiteID = L"s1";
         site.SiteName = L"站一";
-        ASSERT_TRUE(WriteSiteTable(m_db.Connection(), {site}));
+        ASSERT_TRUE(WriteSiteTable(db_.Connection(), {site}));
     }
 };
 
 TEST_F(ReadPositionTest, FirstSaveInsertsTheRowAndTheSecondUpdatesIt) {
-    ASSERT_TRUE(m_db.SaveReadPosition(L"", L"b1", L"key1", L"s1", 100, L"c1", L"第一章", 40));
-    EXPECT_EQ(PyQuery(m_path,
+    ASSERT_TRUE(db_.SaveReadPosition(L"", L"b1", L"key1", L"s1", 100, L"c1", L"第一章", 40));
+    EXPECT_EQ(PyQuery(path_,
                       "select ID,SiteName,ReadTime,ReadChapterID,ReadChapterName,"
                       "InHistory,VScrollBarPos from Book"),
               "key1|站一|100|c1|第一章|1|40\n");
-    ASSERT_TRUE(m_db.SaveReadPosition(L"", L"b1", L"key2", L"s1", 200, L"c2", L"第二章", 0));
-    EXPECT_EQ(PyQuery(m_path,
+    ASSERT_TRUE(db_.SaveReadPosition(L"", L"b1", L"key2", L"s1", 200, L"c2", L"第二章", 0));
+    EXPECT_EQ(PyQuery(path_,
                       "select count(*),ID,ReadTime,ReadChapterID,ReadChapterName,"
                       "InHistory,VScrollBarPos from Book"),
               "1|key2|200|c2|第二章|1|0\n");
     MCReadRecord read;
-    m_db.GetHistoryBook(L"s1", L"b1", read);
+    db_.GetHistoryBook(L"s1", L"b1", read);
     EXPECT_EQ(read.ReadChapterID, L"c2");
 }
 
 TEST_F(ReadPositionTest, UnknownSiteWithoutNameWritesNothing) {
-    EXPECT_FALSE(m_db.SaveReadPosition(L"", L"b1", L"key", L"nosite", 1, L"c", L"n", 0));
-    EXPECT_EQ(PyQuery(m_path, "select count(*) from Book"), "0\n");
+    EXPECT_FALSE(db_.SaveReadPosition(L"", L"b1", L"key", L"nosite", 1, L"c", L"n", 0));
+    EXPECT_EQ(PyQuery(path_, "select count(*) from Book"), "0\n");
     // A site name given by the caller is enough.
-    EXPECT_TRUE(m_db.SaveReadPosition(L"某站", L"b1", L"key", L"nosite", 1, L"c", L"n", 0));
+    EXPECT_TRUE(db_.SaveReadPosition(L"某站", L"b1", L"key", L"nosite", 1, L"c", L"n", 0));
 }
 
 TEST_F(ReadPositionTest, ShelfChapterAndShelfEntry) {
-    EXPECT_TRUE(m_db.AddToShelf(L"k", L"s1", L"none"));  // no row: nothing is created
-    EXPECT_EQ(PyQuery(m_path, "select count(*) from Book"), "0\n");
+    EXPECT_TRUE(db_.AddToShelf(L"k", L"s1", L"none"));  // no row: nothing is created
+    EXPECT_EQ(PyQuery(path_, "select count(*) from Book"), "0\n");
 
-    ASSERT_TRUE(m_db.SaveReadPosition(L"", L"b1", L"key1", L"s1", 100, L"c1", L"第一章", 0));
-    m_db.ExecSQL(L"update Book set StoryName='书',StoryState=0,HaveUpdate=1 where StoryID='b1';");
+    ASSERT_TRUE(db_.SaveReadPosition(L"", L"b1", L"key1", L"s1", 100, L"c1", L"第一章", 0));
+    db_.ExecSQL(L"update Book set StoryName='书',StoryState=0,HaveUpdate=1 where StoryID='b1';");
     MCShelfBookRecord entry;
     entry.Extra1 = L"kept";
-    m_db.GetShelfBook(L"s1", L"b1", entry);  // in the history, not on the shelf
+    db_.GetShelfBook(L"s1", L"b1", entry);  // in the history, not on the shelf
     EXPECT_EQ(entry.ID, L"key1");
     EXPECT_EQ(entry.StoryName, L"书");
     EXPECT_EQ(entry.StateText, L"已完结");
@@ -107,17 +107,17 @@ TEST_F(ReadPositionTest, ShelfChapterAndShelfEntry) {
     EXPECT_EQ(entry.ReadTime, L"100");
     EXPECT_EQ(entry.Extra1, L"kept");
 
-    EXPECT_TRUE(m_db.AddToShelf(L"key9", L"s1", L"b1"));
-    EXPECT_EQ(PyQuery(m_path, "select ID,InShelf,AddShelfTime>0 from Book"), "key9|1|1\n");
+    EXPECT_TRUE(db_.AddToShelf(L"key9", L"s1", L"b1"));
+    EXPECT_EQ(PyQuery(path_, "select ID,InShelf,AddShelfTime>0 from Book"), "key9|1|1\n");
 
     {
-        MCAddChapterTransaction transaction(m_db);
-        m_db.SaveChapter(L"s1", L"b1", L"c1", L"", L"第一章", L"", 0);
-        m_db.SaveChapter(L"s1", L"b1", L"c2", L"", L"第二章", L"", 1);
+        MCAddChapterTransaction transaction(db_);
+        db_.SaveChapter(L"s1", L"b1", L"c1", L"", L"第一章", L"", 0);
+        db_.SaveChapter(L"s1", L"b1", L"c2", L"", L"第二章", L"", 1);
     }
-    m_db.MarkChapterRead(L"s1", L"b1", L"c2");
+    db_.MarkChapterRead(L"s1", L"b1", L"c2");
     // Only the chapter marked changes.
-    EXPECT_EQ(PyQuery(m_path, "select ChapterID,HaveRead from Chapter order by ChapterID"),
+    EXPECT_EQ(PyQuery(path_, "select ChapterID,HaveRead from Chapter order by ChapterID"),
               "c1|<null>\nc2|1\n");
 }
 

@@ -81,7 +81,7 @@ TEST(SchemaTest, ExistingTablesAreKeptAndChapterGainsHaveRead) {
 }
 
 TEST_F(DatabaseTest, KeysOfChaptersCategoriesAndQueues) {
-    MCSqlite& c = m_db.Connection();
+    MCSqlite& c = db_.Connection();
     // One ChapterID per book; the same ChapterID in another book is fine.
     EXPECT_EQ(
         c.ExecSQL(L"insert into Chapter(ID,SiteID,ArticleID,ChapterID) values(0,'s','b1','c')"), 0);
@@ -92,15 +92,16 @@ TEST_F(DatabaseTest, KeysOfChaptersCategoriesAndQueues) {
         c.ExecSQL(L"insert into Chapter(ID,SiteID,ArticleID,ChapterID) values(0,'s','b2','c')"), 0);
 
     // Queue ids keep growing, also after deletes.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(m_db.AddSyncCategory(L"u", L"r", L"AddCategory", L"n", i));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(db_.AddSyncCategory(L"u", L"r", L"AddCategory", L"n", i));
+    }
     std::vector<MCSyncCategoryRecord> queue;
-    ASSERT_TRUE(m_db.GetSyncCategories(queue));
+    ASSERT_TRUE(db_.GetSyncCategories(queue));
     ASSERT_EQ(queue.size(), 3u);
     const int last = queue.back().ID;
-    for (const auto& entry : queue) EXPECT_TRUE(m_db.DeleteSyncCategory(entry.ID));
-    EXPECT_TRUE(m_db.AddSyncCategory(L"u", L"r", L"DelCategory", L"n", 0));
-    ASSERT_TRUE(m_db.GetSyncCategories(queue));
+    for (const auto& entry : queue) EXPECT_TRUE(db_.DeleteSyncCategory(entry.ID));
+    EXPECT_TRUE(db_.AddSyncCategory(L"u", L"r", L"DelCategory", L"n", 0));
+    ASSERT_TRUE(db_.GetSyncCategories(queue));
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_GT(queue[0].ID, last);
 }

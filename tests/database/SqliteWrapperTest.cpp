@@ -13,60 +13,60 @@ namespace {
 class SqliteWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_path = m_folder.File("w.db");
-        ASSERT_TRUE(m_db.Open(m_path));
+        path_ = folder_.File("w.db");
+        ASSERT_TRUE(db_.Open(path_));
     }
 
     std::vector<std::wstring> Column(const std::string& sql) {
         std::vector<std::wstring> values;
         MCSqlite3Query query;
-        EXPECT_TRUE(m_db.ExecQuerySQL(Wide(sql), query));
+        EXPECT_TRUE(db_.ExecQuerySQL(Wide(sql), query));
         std::wstring value;
         for (std::size_t r = 0; query.FieldValue(r, 0, value); ++r) values.push_back(value);
         return values;
     }
 
-    TempFolder m_folder;
-    std::wstring m_path;
-    MCSqlite m_db;
+    TempFolder folder_;
+    std::wstring path_;
+    MCSqlite db_;
 };
 
 TEST_F(SqliteWrapperTest, OpenStatesAndFailures) {
-    EXPECT_TRUE(m_db.Connected());
-    EXPECT_EQ(m_db.DataBaseName(), m_path);
-    EXPECT_STREQ(m_db.Version(), "3.7.6.3");
+    EXPECT_TRUE(db_.Connected());
+    EXPECT_EQ(db_.DataBaseName(), path_);
+    EXPECT_STREQ(db_.Version(), "3.7.6.3");
 
     // An empty name closes the open connection and fails.
-    EXPECT_FALSE(m_db.Open(L""));
-    EXPECT_FALSE(m_db.Connected());
-    EXPECT_TRUE(m_db.DataBaseName().empty());
+    EXPECT_FALSE(db_.Open(L""));
+    EXPECT_FALSE(db_.Connected());
+    EXPECT_TRUE(db_.DataBaseName().empty());
 
     // A file in a folder that does not exist cannot be opened.
-    EXPECT_FALSE(m_db.Open(m_folder.File("missing/x.db")));
-    EXPECT_FALSE(m_db.Connected());
-    EXPECT_TRUE(m_db.DataBaseName().empty());
+    EXPECT_FALSE(db_.Open(folder_.File("missing/x.db")));
+    EXPECT_FALSE(db_.Connected());
+    EXPECT_TRUE(db_.DataBaseName().empty());
 
     // Not connected, or no text: -1 without touching SQLite.
-    EXPECT_EQ(m_db.ExecSQL(L"create table t(a)"), -1);
-    ASSERT_TRUE(m_db.Open(m_path));
-    EXPECT_EQ(m_db.ExecSQL(L""), -1);
-    EXPECT_EQ(m_db.ExecSQL(L"create table t(a); insert into t values(1);"), 0);
-    EXPECT_EQ(m_db.ExecSQL(L"insert into nowhere values(1)"), -1);
+    EXPECT_EQ(db_.ExecSQL(L"create table t(a)"), -1);
+    ASSERT_TRUE(db_.Open(path_));
+    EXPECT_EQ(db_.ExecSQL(L""), -1);
+    EXPECT_EQ(db_.ExecSQL(L"create table t(a); insert into t values(1);"), 0);
+    EXPECT_EQ(db_.ExecSQL(L"insert into nowhere values(1)"), -1);
 
     // Read-only opening refuses writes and a missing file.
     MCSqlite reader;
-    ASSERT_TRUE(reader.OpenReadOnly(m_path));
+    ASSERT_TRUE(reader.OpenReadOnly(path_));
     EXPECT_EQ(reader.ExecSQL(L"insert into t values(2)"), -1);
-    EXPECT_FALSE(reader.OpenReadOnly(m_folder.File("none.db")));
-    EXPECT_FALSE(fs::exists(m_folder.Path() / "none.db"));
+    EXPECT_FALSE(reader.OpenReadOnly(folder_.File("none.db")));
+    EXPECT_FALSE(fs::exists(folder_.Path() / "none.db"));
 }
 
 TEST_F(SqliteWrapperTest, QueryResultsAsText) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table Book(StoryName text, n integer, r real, x text);"
-                           L"insert into Book values('甲😀', 0, 1.5, NULL);"),
+    ASSERT_EQ(db_.ExecSQL(L"create table Book(StoryName text, n integer, r real, x text);"
+                          L"insert into Book values('甲😀', 0, 1.5, NULL);"),
               0);
     MCSqlite3Query query;
-    ASSERT_TRUE(m_db.ExecQuerySQL(L"select * from Book", query));
+    ASSERT_TRUE(db_.ExecQuerySQL(L"select * from Book", query));
     ASSERT_EQ(query.RowCount(), 1u);
     EXPECT_EQ(query.FieldIndex(L"storyname"), 0);  // case ignored
     EXPECT_EQ(query.FieldIndex(L"Story"), -1);     // a prefix is not the name
@@ -87,25 +87,25 @@ TEST_F(SqliteWrapperTest, QueryResultsAsText) {
     EXPECT_EQ(value, L"untouched");
 
     // The outside reader sees standard UTF-8 (one 4-byte sequence for the emoji).
-    EXPECT_EQ(PyQuery(m_path, "select hex(StoryName) from Book"), "E794B2F09F9880\n");
+    EXPECT_EQ(PyQuery(path_, "select hex(StoryName) from Book"), "E794B2F09F9880\n");
 
     // A query without rows still names its columns.
     MCSqlite3Query none;
-    ASSERT_TRUE(m_db.ExecQuerySQL(L"select * from Book where n=5", none));
+    ASSERT_TRUE(db_.ExecQuerySQL(L"select * from Book where n=5", none));
     EXPECT_TRUE(none.Empty());
     EXPECT_EQ(none.ColumnNames().size(), 4u);
 
     // A failed prepare leaves the query as it was.
-    EXPECT_FALSE(m_db.ExecQuerySQL(L"select * from Missing", query));
+    EXPECT_FALSE(db_.ExecQuerySQL(L"select * from Missing", query));
     EXPECT_EQ(query.RowCount(), 1u);
 }
 
 TEST_F(SqliteWrapperTest, StatementBindingAndSteps) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table t(a text, b blob, c integer, d real);"), 0);
+    ASSERT_EQ(db_.ExecSQL(L"create table t(a text, b blob, c integer, d real);"), 0);
     MCSqliteStmt stmt;
-    ASSERT_TRUE(stmt.prepare(m_db.DataBase(), L"insert into t values(:A, :B, :C, :D)"));
+    ASSERT_TRUE(stmt.prepare(db_.DataBase(), L"insert into t values(:A, :B, :C, :D)"));
     sqlite3_stmt* held = stmt.Stmt();
-    EXPECT_FALSE(stmt.prepare(m_db.DataBase(), L"select 1"));  // already holds one
+    EXPECT_FALSE(stmt.prepare(db_.DataBase(), L"select 1"));  // already holds one
     EXPECT_EQ(stmt.Stmt(), held);
     EXPECT_FALSE(stmt.bind_text(L":Nope", L"x"));
     EXPECT_FALSE(stmt.bind_text(L"A", L"x"));  // the colon is part of the name
@@ -124,11 +124,11 @@ TEST_F(SqliteWrapperTest, StatementBindingAndSteps) {
     EXPECT_FALSE(stmt.step());
     EXPECT_TRUE(stmt.reset());
 
-    EXPECT_EQ(PyQuery(m_path, "select a, typeof(b), hex(b), c, d from t"),
+    EXPECT_EQ(PyQuery(path_, "select a, typeof(b), hex(b), c, d from t"),
               "it's|null||1099511627776|0.25\n<null>|blob|010002|<null>|<null>\n");
 
     // An update that matches nothing has still run.
-    ASSERT_TRUE(stmt.prepare(m_db.DataBase(), L"update t set c=1 where a='none'"));
+    ASSERT_TRUE(stmt.prepare(db_.DataBase(), L"update t set c=1 where a='none'"));
     EXPECT_TRUE(stmt.step());
 
     // A copy takes the statement over; the source is left without one.
@@ -136,7 +136,7 @@ TEST_F(SqliteWrapperTest, StatementBindingAndSteps) {
     EXPECT_EQ(stmt.Stmt(), nullptr);
     EXPECT_NE(copy.Stmt(), nullptr);
     MCSqliteStmt other;
-    ASSERT_TRUE(other.prepare(m_db.DataBase(), L"select 1"));
+    ASSERT_TRUE(other.prepare(db_.DataBase(), L"select 1"));
     other = copy;  // finalises its own statement first
     EXPECT_EQ(copy.Stmt(), nullptr);
     EXPECT_NE(other.Stmt(), nullptr);
@@ -148,24 +148,24 @@ TEST_F(SqliteWrapperTest, StatementBindingAndSteps) {
 }
 
 TEST_F(SqliteWrapperTest, AddColumnOnEmptyAndFilledTables) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table Chapter(ID integer);"), 0);
-    EXPECT_TRUE(m_db.AddColumn(L"Chapter", L"HaveRead", L"[HaveRead] INTEGER DEFAULT 0"));
-    EXPECT_TRUE(m_db.AddColumn(L"Chapter", L"haveread", L"[HaveRead] INTEGER DEFAULT 0"));
-    EXPECT_EQ(PyQuery(m_path, "select name, dflt_value from pragma_table_info('Chapter')"),
+    ASSERT_EQ(db_.ExecSQL(L"create table Chapter(ID integer);"), 0);
+    EXPECT_TRUE(db_.AddColumn(L"Chapter", L"HaveRead", L"[HaveRead] INTEGER DEFAULT 0"));
+    EXPECT_TRUE(db_.AddColumn(L"Chapter", L"haveread", L"[HaveRead] INTEGER DEFAULT 0"));
+    EXPECT_EQ(PyQuery(path_, "select name, dflt_value from pragma_table_info('Chapter')"),
               "ID|<null>\nHaveRead|0\n");
-    EXPECT_FALSE(m_db.AddColumn(L"Missing", L"X", L"[X] TEXT"));
-    EXPECT_FALSE(m_db.AddColumn(L"Chapter", L"X", L"[X] NOT A TYPE ("));
+    EXPECT_FALSE(db_.AddColumn(L"Missing", L"X", L"[X] TEXT"));
+    EXPECT_FALSE(db_.AddColumn(L"Chapter", L"X", L"[X] NOT A TYPE ("));
 }
 
 TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table t(a text); insert into t values('x'),('y');"), 0);
+    ASSERT_EQ(db_.ExecSQL(L"create table t(a text); insert into t values('x'),('y');"), 0);
     auto fetch = [&](const wchar_t* sql, const wchar_t* bound, MCSqlite3Query& query) {
         MCSqliteStmt stmt;
-        ASSERT_TRUE(stmt.prepare(m_db.DataBase(), sql));
+        ASSERT_TRUE(stmt.prepare(db_.DataBase(), sql));
         if (bound) {
             ASSERT_TRUE(stmt.bind_text(L":a", bound));
         }
-        MCSqlite3Query reader(m_db.DataBase(), stmt.Stmt(), false);
+        MCSqlite3Query reader(db_.DataBase(), stmt.Stmt(), false);
         query.TakeStatement(reader);
         ASSERT_TRUE(query.FetchAll());
     };
@@ -182,7 +182,7 @@ TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean) {
         EXPECT_EQ(query.RowCount(), 2u);
     }
     // A kept "select *" names the columns of the table as it is now.
-    ASSERT_EQ(m_db.ExecSQL(L"alter table t add column b integer default 7;"), 0);
+    ASSERT_EQ(db_.ExecSQL(L"alter table t add column b integer default 7;"), 0);
     {
         MCSqlite3Query query;
         fetch(byValue, L"x", query);
@@ -193,82 +193,82 @@ TEST_F(SqliteWrapperTest, StatementsKeptForReuseStartClean) {
     }
     // A kept statement does not stop its table from being dropped, nor the
     // connection from closing with the file.
-    EXPECT_EQ(m_db.ExecSQL(L"drop table t;"), 0);
-    m_db.Open(L"");
-    EXPECT_FALSE(m_db.Connected());
+    EXPECT_EQ(db_.ExecSQL(L"drop table t;"), 0);
+    db_.Open(L"");
+    EXPECT_FALSE(db_.Connected());
     int open = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
-        if (tomel_test::WidePath(std::filesystem::read_symlink(entry.path(), ec)) == m_path) ++open;
+        if (tomel_test::WidePath(std::filesystem::read_symlink(entry.path(), ec)) == path_) ++open;
     }
     EXPECT_EQ(open, 0) << "the database file is still open";
 }
 
 TEST_F(SqliteWrapperTest, TableListAndRowRewrites) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table t(a text, b text); create index ti on t(a);"
-                           L"insert into t values('1','x'),('2','y'),('3','z');"),
+    ASSERT_EQ(db_.ExecSQL(L"create table t(a text, b text); create index ti on t(a);"
+                          L"insert into t values('1','x'),('2','y'),('3','z');"),
               0);
-    EXPECT_EQ(m_db.GetAllTables(), std::vector<std::wstring>{L"t"});
+    EXPECT_EQ(db_.GetAllTables(), std::vector<std::wstring>{L"t"});
 
-    EXPECT_TRUE(m_db.MoveRowData(L"t", 0, 2));
+    EXPECT_TRUE(db_.MoveRowData(L"t", 0, 2));
     EXPECT_EQ(Column("select a from t order by rowid"),
               (std::vector<std::wstring>{L"3", L"2", L"1"}));
-    EXPECT_FALSE(m_db.MoveRowData(L"t", 0, 3));
-    EXPECT_FALSE(m_db.MoveRowData(L"t", -1, 0));
+    EXPECT_FALSE(db_.MoveRowData(L"t", 0, 3));
+    EXPECT_FALSE(db_.MoveRowData(L"t", -1, 0));
 
     // An index equal to the row count appends once; past it nothing changes.
-    EXPECT_TRUE(m_db.AddRowData(L"t", 3, {L"4", L"w"}));
-    EXPECT_FALSE(m_db.AddRowData(L"t", 5, {L"5", L"v"}));
-    EXPECT_FALSE(m_db.AddRowData(L"t", 0, {L"only one"}));
+    EXPECT_TRUE(db_.AddRowData(L"t", 3, {L"4", L"w"}));
+    EXPECT_FALSE(db_.AddRowData(L"t", 5, {L"5", L"v"}));
+    EXPECT_FALSE(db_.AddRowData(L"t", 0, {L"only one"}));
     EXPECT_EQ(Column("select a from t order by rowid"),
               (std::vector<std::wstring>{L"3", L"2", L"1", L"4"}));
-    EXPECT_TRUE(m_db.AddRowData(L"t", 0, {L"O'Brien", L"'); drop table t; --"}));
-    EXPECT_EQ(PyQuery(m_path, "select a, b from t order by rowid limit 1"),
+    EXPECT_TRUE(db_.AddRowData(L"t", 0, {L"O'Brien", L"'); drop table t; --"}));
+    EXPECT_EQ(PyQuery(path_, "select a, b from t order by rowid limit 1"),
               "O'Brien|'); drop table t; --\n");
 
     // A failing rewrite leaves the table whole.
-    EXPECT_FALSE(m_db.AddData(L"t", {{L"a", L"b"}, {L"short"}}));
+    EXPECT_FALSE(db_.AddData(L"t", {{L"a", L"b"}, {L"short"}}));
     EXPECT_EQ(Column("select count(*) from t"), std::vector<std::wstring>{L"5"});
-    EXPECT_FALSE(m_db.InTransaction());
-    EXPECT_TRUE(m_db.AddData(L"t", {}));
+    EXPECT_FALSE(db_.InTransaction());
+    EXPECT_TRUE(db_.AddData(L"t", {}));
     EXPECT_EQ(Column("select count(*) from t"), std::vector<std::wstring>{L"0"});
 }
 
 TEST_F(SqliteWrapperTest, CopiesShareOneConnection) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table t(a);"), 0);
+    ASSERT_EQ(db_.ExecSQL(L"create table t(a);"), 0);
     {
-        MCSqlite copy(m_db);
+        MCSqlite copy(db_);
         MCSqlite assigned;
         assigned = copy;
-        EXPECT_EQ(copy.DataBase(), m_db.DataBase());
+        EXPECT_EQ(copy.DataBase(), db_.DataBase());
         copy.Close();
         EXPECT_FALSE(copy.Connected());
         EXPECT_EQ(assigned.ExecSQL(L"insert into t values(1)"), 0);
     }
     // The copies are gone; the original still works.
-    EXPECT_EQ(m_db.ExecSQL(L"insert into t values(2)"), 0);
+    EXPECT_EQ(db_.ExecSQL(L"insert into t values(2)"), 0);
     EXPECT_EQ(Column("select count(*) from t"), std::vector<std::wstring>{L"2"});
 }
 
 TEST_F(SqliteWrapperTest, TransactionsNeverStayOpen) {
-    ASSERT_EQ(m_db.ExecSQL(L"create table t(a);"), 0);
-    ASSERT_TRUE(m_db.BeginTransAction());
-    EXPECT_FALSE(m_db.BeginTransAction());  // nested
-    ASSERT_EQ(m_db.ExecSQL(L"insert into t values(1)"), 0);
-    EXPECT_TRUE(m_db.EndTransaction());
-    EXPECT_FALSE(m_db.EndTransaction());  // nothing open
-    EXPECT_FALSE(m_db.RollbackTransaction());
+    ASSERT_EQ(db_.ExecSQL(L"create table t(a);"), 0);
+    ASSERT_TRUE(db_.BeginTransAction());
+    EXPECT_FALSE(db_.BeginTransAction());  // nested
+    ASSERT_EQ(db_.ExecSQL(L"insert into t values(1)"), 0);
+    EXPECT_TRUE(db_.EndTransaction());
+    EXPECT_FALSE(db_.EndTransaction());  // nothing open
+    EXPECT_FALSE(db_.RollbackTransaction());
 
     // Another connection keeps reading for longer than the busy time-out:
     // the commit fails, and the transaction is rolled back rather than left open.
     sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open(Narrow(m_path).c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(Narrow(path_).c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "begin; select * from t;", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    ASSERT_TRUE(m_db.BeginTransAction());
-    ASSERT_EQ(m_db.ExecSQL(L"insert into t values(2)"), 0);
-    EXPECT_FALSE(m_db.EndTransaction());
-    EXPECT_FALSE(m_db.InTransaction());
+    ASSERT_TRUE(db_.BeginTransAction());
+    ASSERT_EQ(db_.ExecSQL(L"insert into t values(2)"), 0);
+    EXPECT_FALSE(db_.EndTransaction());
+    EXPECT_FALSE(db_.InTransaction());
     sqlite3_exec(reader, "commit;", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     EXPECT_EQ(Column("select count(*) from t"), std::vector<std::wstring>{L"1"});

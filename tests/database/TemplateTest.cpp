@@ -46,8 +46,9 @@ TEST(TemplateTest, GeneratedTemplateHasTheSchemaOfEnsureTables) {
     ASSERT_EQ(loaded.size(), fromFile.size());
     ASSERT_FALSE(loaded.empty());
     for (std::size_t i = 0; i < loaded.size(); ++i) {
-        for (const auto& column : schema::SiteColumns())
+        for (const auto& column : schema::SiteColumns()) {
             EXPECT_EQ(*loaded[i].Field(column), *fromFile[i].Field(column)) << Narrow(column);
+        }
     }
 }
 #endif
@@ -74,10 +75,11 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
         std::vector<MCSiteRule> rules;
         std::string error;
         EXPECT_EQ(ReadSiteRulesFile(path, rules, error), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(error.empty()) << error;
-        else
+        } else {
             EXPECT_FALSE(error.empty()) << c.text;
+        }
     }
     std::ofstream(tomel_test::NativePath(path), std::ios::binary | std::ios::trunc)
         << cases[0].text;

@@ -24,20 +24,20 @@ public:
         std::random_device rd;
         std::mt19937_64 gen(rd());
         for (;;) {
-            m_path = fs::temp_directory_path() / ("tomel-db-" + std::to_string(gen()));
+            path_ = fs::temp_directory_path() / ("tomel-db-" + std::to_string(gen()));
             std::error_code ec;
-            if (fs::create_directory(m_path, ec)) break;
+            if (fs::create_directory(path_, ec)) break;
         }
     }
     ~TempFolder() {
         std::error_code ec;
-        fs::remove_all(m_path, ec);
+        fs::remove_all(path_, ec);
     }
-    const fs::path& Path() const { return m_path; }
-    std::wstring File(const std::string& name) const { return tomel_test::WidePath(m_path / name); }
+    const fs::path& Path() const { return path_; }
+    std::wstring File(const std::string& name) const { return tomel_test::WidePath(path_ / name); }
 
 private:
-    fs::path m_path;
+    fs::path path_;
 };
 
 inline std::string Narrow(const std::wstring& text) {
@@ -63,10 +63,11 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
 inline std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
-        if (c == '\'')
+        if (c == '\'') {
             quoted += "'\\''";
-        else
+        } else {
             quoted += c;
+        }
     }
     return quoted + "'";
 }
@@ -107,15 +108,15 @@ inline std::string ShellQuery(const std::wstring& database, const std::string& s
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_path = m_folder.File("idata.dll");
-        m_db.Open(m_path);
-        ASSERT_TRUE(m_db.Connection().Connected());
-        m_db.EnsureTables();
+        path_ = folder_.File("idata.dll");
+        db_.Open(path_);
+        ASSERT_TRUE(db_.Connection().Connected());
+        db_.EnsureTables();
     }
 
-    TempFolder m_folder;
-    std::wstring m_path;
-    MCBookDataBase m_db;
+    TempFolder folder_;
+    std::wstring path_;
+    MCBookDataBase db_;
 };
 
 }  // namespace Korvane::test

@@ -18,22 +18,22 @@ MCSiteRule Rule(const std::wstring& id, const std::wstring& name) {
 class UpgradeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(m_folder.Path() / "program");
-        fs::create_directory(m_folder.Path() / "data");
-        m_upgrade.templateDataBasePath = m_folder.File("program/idata.dll");
-        m_upgrade.userDataBasePath = m_folder.File("data/idata.dll");
+        fs::create_directory(folder_.Path() / "program");
+        fs::create_directory(folder_.Path() / "data");
+        upgrade_.templateDataBasePath = folder_.File("program/idata.dll");
+        upgrade_.userDataBasePath = folder_.File("data/idata.dll");
         MakeTemplate(60);
     }
 
     void MakeTemplate(int version) {
-        fs::remove(tomel_test::NativePath(m_upgrade.templateDataBasePath));
-        ASSERT_TRUE(CreateTemplateDatabase(m_upgrade.templateDataBasePath,
+        fs::remove(tomel_test::NativePath(upgrade_.templateDataBasePath));
+        ASSERT_TRUE(CreateTemplateDatabase(upgrade_.templateDataBasePath,
                                            {Rule(L"s1", L"站一"), Rule(L"s2", L"站二")}, version));
-        fs::permissions(tomel_test::NativePath(m_upgrade.templateDataBasePath),
+        fs::permissions(tomel_test::NativePath(upgrade_.templateDataBasePath),
                         fs::perms::owner_read | fs::perms::group_read);
     }
 
-    std::string User(const std::string& sql) { return PyQuery(m_upgrade.userDataBasePath, sql); }
+    std::string User(const std::string& sql) { return PyQuery(upgrade_.userDataBasePath, sql); }
     std::string Tables() {
         return User("select name from sqlite_master where type='table' order by name");
     }
@@ -75,34 +75,34 @@ protected:
                 "VScrollBarPos integer);"
                 "insert into LastReadHistory values('s1','a1','7',480),('gone','a2','',0);";
         }
-        ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, sql), 0);
+        ASSERT_EQ(PyExec(upgrade_.userDataBasePath, sql), 0);
     }
 
-    TempFolder m_folder;
-    MCDataBaseUpgrade m_upgrade;
+    TempFolder folder_;
+    MCDataBaseUpgrade upgrade_;
 };
 
 TEST_F(UpgradeTest, MissingDatabaseIsCopiedFromTheTemplate) {
-    const std::wstring templateDigest = Md5HexOfFile(m_upgrade.templateDataBasePath);
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
-    EXPECT_EQ(m_upgrade.userVersion, 60);
-    EXPECT_EQ(m_upgrade.templateVersion, 60);
-    EXPECT_EQ(Md5HexOfFile(m_upgrade.userDataBasePath), templateDigest);
-    EXPECT_EQ(fs::status(tomel_test::NativePath(m_upgrade.userDataBasePath)).permissions() &
+    const std::wstring templateDigest = Md5HexOfFile(upgrade_.templateDataBasePath);
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
+    EXPECT_EQ(upgrade_.userVersion, 60);
+    EXPECT_EQ(upgrade_.templateVersion, 60);
+    EXPECT_EQ(Md5HexOfFile(upgrade_.userDataBasePath), templateDigest);
+    EXPECT_EQ(fs::status(tomel_test::NativePath(upgrade_.userDataBasePath)).permissions() &
                   fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(User("select SiteID, SiteName from Site order by SiteID"), "s1|站一\ns2|站二\n");
     // The template was only read.
-    EXPECT_EQ(Md5HexOfFile(m_upgrade.templateDataBasePath), templateDigest);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.Path() / "program"),
-                            fs::directory_iterator()),
-              1);
+    EXPECT_EQ(Md5HexOfFile(upgrade_.templateDataBasePath), templateDigest);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(folder_.Path() / "program"), fs::directory_iterator()),
+        1);
 }
 
 TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
     {
         MCBookDataBase db;
-        db.Open(m_upgrade.userDataBasePath);
+        db.Open(upgrade_.userDataBasePath);
         db.EnsureTables();
         ASSERT_TRUE(WriteSiteTable(db.Connection(), {Rule(L"s1", L"旧名"), Rule(L"old", L"旧站")}));
         db.SetDataBaseVersion(L"57");
@@ -112,21 +112,21 @@ TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
         book.SiteName = L"旧站";
         ASSERT_TRUE(db.SaveBook(book));
     }
-    fs::permissions(tomel_test::NativePath(m_upgrade.userDataBasePath),
+    fs::permissions(tomel_test::NativePath(upgrade_.userDataBasePath),
                     fs::perms::owner_read);  // read-only
     for (int run = 0; run < 2; ++run) {
-        EXPECT_TRUE(UpgradeDatabase(m_upgrade)) << run;
+        EXPECT_TRUE(UpgradeDatabase(upgrade_)) << run;
         EXPECT_EQ(User("select SiteID, SiteName, ArticleURL from Site order by SiteID"),
                   "s1|站一|http://s1/{articleid}\ns2|站二|http://s2/{articleid}\n");
         EXPECT_EQ(User("select SiteID, StoryID, SiteName from Book"), "old|b|旧站\n");
         EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "60\n");
     }
-    EXPECT_EQ(m_upgrade.userVersion, 60);
-    EXPECT_EQ(fs::status(tomel_test::NativePath(m_upgrade.userDataBasePath)).permissions() &
+    EXPECT_EQ(upgrade_.userVersion, 60);
+    EXPECT_EQ(fs::status(tomel_test::NativePath(upgrade_.userDataBasePath)).permissions() &
                   fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(User("select count(*) from pragma_table_info('Site')"), "29\n");
-    EXPECT_EQ(ShellQuery(m_upgrade.userDataBasePath, "pragma integrity_check;"), "ok\n");
+    EXPECT_EQ(ShellQuery(upgrade_.userDataBasePath, "pragma integrity_check;"), "ok\n");
 }
 
 // A work table left behind by an upgrade that stopped half-way (another
@@ -134,18 +134,18 @@ TEST_F(UpgradeTest, OlderCurrentSchemaGetsTheNewRulesOnly) {
 TEST_F(UpgradeTest, LeftoverSiteWorkTableIsReplaced) {
     {
         MCBookDataBase db;
-        db.Open(m_upgrade.userDataBasePath);
+        db.Open(upgrade_.userDataBasePath);
         db.EnsureTables();
         ASSERT_TRUE(WriteSiteTable(db.Connection(), {Rule(L"s1", L"旧名")}));
         db.SetDataBaseVersion(L"57");
     }
     const std::string work = Narrow(schema::kSiteWorkTable);
-    ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, "create table " + work +
-                                                     "(SiteID text, Stale text);"
-                                                     "insert into " +
-                                                     work + " values('junk','x');"),
+    ASSERT_EQ(PyExec(upgrade_.userDataBasePath, "create table " + work +
+                                                    "(SiteID text, Stale text);"
+                                                    "insert into " +
+                                                    work + " values('junk','x');"),
               0);
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
     EXPECT_EQ(User("select SiteID, SiteName from Site order by SiteID"), "s1|站一\ns2|站二\n");
     EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "60\n");
     EXPECT_EQ(User("select count(*) from sqlite_master where name='" + work + "'"), "0\n");
@@ -154,7 +154,7 @@ TEST_F(UpgradeTest, LeftoverSiteWorkTableIsReplaced) {
 TEST_F(UpgradeTest, Version55TablesAreConvertedOnce) {
     MakeVersion55();
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(UpgradeDatabase(m_upgrade)) << run;
+        ASSERT_TRUE(UpgradeDatabase(upgrade_)) << run;
         EXPECT_EQ(Tables(), "Book\nCategory\nChapter\nHTMLParam\nSite\n") << run;
         EXPECT_EQ(
             User(
@@ -181,7 +181,7 @@ TEST_F(UpgradeTest, Version55TablesAreConvertedOnce) {
 
     // The converted database then serves the program.
     MCBookDataBase db;
-    db.Open(m_upgrade.userDataBasePath);
+    db.Open(upgrade_.userDataBasePath);
     db.EnsureTables();
     std::vector<MCShelfBookRecord> shelf;
     db.GetShelfBooks(shelf);
@@ -197,22 +197,22 @@ TEST_F(UpgradeTest, AFailedStepLeavesTheDatabaseAsItWas) {
     MakeVersion55(false);  // LastReadHistory is missing: the conversion refuses
     const std::string before = User("select type, name, sql from sqlite_master order by name");
     const std::string sites = User("select * from Site order by SiteID");
-    EXPECT_FALSE(UpgradeDatabase(m_upgrade));
+    EXPECT_FALSE(UpgradeDatabase(upgrade_));
     EXPECT_EQ(User("select type, name, sql from sqlite_master order by name"), before);
     EXPECT_EQ(User("select * from Site order by SiteID"), sites);
     EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "55\n");
     EXPECT_EQ(User("select count(*) from Article"), "3\n");
-    EXPECT_EQ(ShellQuery(m_upgrade.userDataBasePath, "pragma integrity_check;"), "ok\n");
-    EXPECT_FALSE(fs::exists(m_folder.Path() / "data" / "idata.dll-journal"));
+    EXPECT_EQ(ShellQuery(upgrade_.userDataBasePath, "pragma integrity_check;"), "ok\n");
+    EXPECT_FALSE(fs::exists(folder_.Path() / "data" / "idata.dll-journal"));
 }
 
 TEST_F(UpgradeTest, OldTemplateNeverConverts) {
     MakeVersion55();
-    ASSERT_EQ(
-        PyExec(m_upgrade.userDataBasePath, "delete from HTMLParam where ParamName='Version';"), 0);
+    ASSERT_EQ(PyExec(upgrade_.userDataBasePath, "delete from HTMLParam where ParamName='Version';"),
+              0);
     MakeTemplate(55);
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
-    EXPECT_EQ(m_upgrade.userVersion, 0);  // no version counts as 0
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
+    EXPECT_EQ(upgrade_.userVersion, 0);  // no version counts as 0
     EXPECT_EQ(Tables(), "Article\nBookCategory\nChapter\nHTMLParam\nLastReadHistory\nSite\n");
     EXPECT_EQ(User("select SiteID from Site order by SiteID"), "s1\ns2\n");
     EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "55\n");
@@ -220,8 +220,8 @@ TEST_F(UpgradeTest, OldTemplateNeverConverts) {
 
 TEST_F(UpgradeTest, EmptyArticleTableKeepsOldBooksAndConvertsCategories) {
     MakeVersion55();
-    ASSERT_EQ(PyExec(m_upgrade.userDataBasePath, "delete from Article;"), 0);
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
+    ASSERT_EQ(PyExec(upgrade_.userDataBasePath, "delete from Article;"), 0);
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
     EXPECT_EQ(Tables(), "Article\nBook\nCategory\nChapter\nHTMLParam\nLastReadHistory\nSite\n");
     EXPECT_EQ(User("select count(*) from Book"), "0\n");
     EXPECT_EQ(User("select count(*) from Category"), "2\n");
@@ -230,21 +230,21 @@ TEST_F(UpgradeTest, EmptyArticleTableKeepsOldBooksAndConvertsCategories) {
 TEST_F(UpgradeTest, DatabaseWithoutVersionOrOldTablesIsBroughtUpToDate) {
     {
         MCBookDataBase db;
-        db.Open(m_upgrade.userDataBasePath);
+        db.Open(upgrade_.userDataBasePath);
         db.EnsureTables();
     }
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
     EXPECT_EQ(User("select count(*) from Site"), "2\n");
     EXPECT_EQ(User("select ParamValue from HTMLParam where ParamName='Version'"), "60\n");
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
-    EXPECT_EQ(m_upgrade.userVersion, 60);
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
+    EXPECT_EQ(upgrade_.userVersion, 60);
 }
 
 TEST_F(UpgradeTest, MissingTemplateChangesNothing) {
-    fs::remove(tomel_test::NativePath(m_upgrade.templateDataBasePath));
-    EXPECT_TRUE(UpgradeDatabase(m_upgrade));
-    EXPECT_FALSE(fs::exists(tomel_test::NativePath(m_upgrade.templateDataBasePath)));
-    EXPECT_FALSE(fs::exists(tomel_test::NativePath(m_upgrade.userDataBasePath)));
+    fs::remove(tomel_test::NativePath(upgrade_.templateDataBasePath));
+    EXPECT_TRUE(UpgradeDatabase(upgrade_));
+    EXPECT_FALSE(fs::exists(tomel_test::NativePath(upgrade_.templateDataBasePath)));
+    EXPECT_FALSE(fs::exists(tomel_test::NativePath(upgrade_.userDataBasePath)));
 }
 
 // A data folder whose name holds Chinese letters and a blank, as a user's

@@ -27,8 +27,8 @@ protected:
         // Ten chapters: the book's six and four more.
         for (int i = 0; i < 4; ++i) World().sites.AddChapter("fxutf", "2001", "加章");
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
-        MCBookDataBase::Instance().GetChapters(kSite, kBook, chapters);
-        ASSERT_EQ(chapters.size(), 10u);
+        MCBookDataBase::Instance().GetChapters(kSite, kBook, chapters_);
+        ASSERT_EQ(chapters_.size(), 10u);
         World().sites.ResetStats();
     }
     // The chapter ids fetched, in the order the server saw them.
@@ -42,16 +42,16 @@ protected:
         }
         return ids;
     }
-    std::wstring Id(size_t i) { return chapters[i].ChapterID; }
+    std::wstring Id(size_t i) { return chapters_[i].ChapterID; }
     bool Complete(size_t i) { return IsCachedPageComplete(ChapterTextPath(kSite, kBook, Id(i))); }
 
-    std::vector<MCChapterRecord> chapters;
+    std::vector<MCChapterRecord> chapters_;
 };
 
 TEST_F(Preloader, FetchesOnlyMissingChaptersFromTheCurrentOneOnThenStops) {
     for (size_t i : {4u, 5u, 7u}) testing::WriteCachedChapter(kSite, kBook, Id(i), L"<p>有</p>");
     ZRBookPreLoadReader preloader;
-    preloader.Start(kSite, kBook, Id(4), chapters);
+    preloader.Start(kSite, kBook, Id(4), chapters_);
     ASSERT_TRUE(testing::WaitUntil([&] { return !preloader.IsBusy() && Complete(9); }));
     EXPECT_EQ(Fetched(), (std::vector<std::wstring>{Id(6), Id(8), Id(9)}));
     for (size_t i = 4; i < 10; ++i) EXPECT_TRUE(Complete(i)) << i;
@@ -60,7 +60,7 @@ TEST_F(Preloader, FetchesOnlyMissingChaptersFromTheCurrentOneOnThenStops) {
     // Another page of the same book does not start it again.
     World().sites.ResetStats();
     std::filesystem::remove(U(ChapterTextPath(kSite, kBook, Id(9))));
-    preloader.Start(kSite, kBook, Id(8), chapters);
+    preloader.Start(kSite, kBook, Id(8), chapters_);
     testing::WaitUntil([&] { return false; }, 200);
     EXPECT_TRUE(Fetched().empty());
 }
@@ -69,7 +69,7 @@ TEST_F(Preloader, EverythingCachedMeansNoRequestAndAnotherBookStopsTheWorker) {
     for (size_t i = 7; i < 10; ++i) testing::WriteCachedChapter(kSite, kBook, Id(i), L"x");
     {
         ZRBookPreLoadReader preloader;
-        preloader.Start(kSite, kBook, Id(7), chapters);
+        preloader.Start(kSite, kBook, Id(7), chapters_);
         ASSERT_TRUE(testing::WaitUntil([&] { return !preloader.IsBusy(); }));
         EXPECT_TRUE(Fetched().empty());
 
@@ -80,7 +80,7 @@ TEST_F(Preloader, EverythingCachedMeansNoRequestAndAnotherBookStopsTheWorker) {
         MCBookDataBase::Instance().GetChapters(kSite, L"2002", other);
         ASSERT_EQ(other.size(), 2u);
         World().sites.SetDelayMs(300);
-        preloader.Start(kSite, kBook, Id(0), chapters);
+        preloader.Start(kSite, kBook, Id(0), chapters_);
         preloader.Start(kSite, L"2002", L"", other);
         ASSERT_TRUE(testing::WaitUntil([&] {
             return !preloader.IsBusy() &&
@@ -89,10 +89,11 @@ TEST_F(Preloader, EverythingCachedMeansNoRequestAndAnotherBookStopsTheWorker) {
         EXPECT_TRUE(IsCachedPageComplete(ChapterTextPath(kSite, L"2002", other[0].ChapterID)));
     }
     // Gone with the preloader: no file is left claimed.
-    for (size_t i = 0; i < 10; ++i)
+    for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(MCChapterFileClaims::Instance().OwnerOf(ChapterTextPath(kSite, kBook, Id(i))),
                   nullptr)
             << i;
+    }
 }
 
 // The view and the preloader want the same chapter at once: it is
@@ -113,8 +114,9 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         ASSERT_TRUE(testing::WaitUntil([&] { return !view.PreLoader.IsBusy(); }));
         view.Shutdown();
     }
-    for (size_t i = 7; i < 10; ++i)
+    for (size_t i = 7; i < 10; ++i) {
         std::filesystem::remove(U(ChapterTextPath(kSite, kBook, Id(i))));
+    }
     World().sites.SetDelayMs(1000);
     {
         // Now the preloader is at work on chapter 8 first: the view waits for
@@ -122,7 +124,7 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         testing::ViewShowing view;
         view.Owner = &owner;
         view.PreferCache = true;
-        view.PreLoader.Start(kSite, kBook, Id(7), chapters);
+        view.PreLoader.Start(kSite, kBook, Id(7), chapters_);
         const std::wstring path = ChapterTextPath(kSite, kBook, Id(7));
         ASSERT_TRUE(testing::WaitUntil(
             [&] { return MCChapterFileClaims::Instance().OwnerOf(path) != nullptr; }));

@@ -53,12 +53,14 @@ void InstallReadingPages() {
     const fs::path pack = fs::path(TOMEL_SOURCE_DIR) / "resources/pack";
     fs::create_directories(model);
     fs::create_directories(css);
-    for (const auto& entry : fs::directory_iterator(pack / "model"))
+    for (const auto& entry : fs::directory_iterator(pack / "model")) {
         fs::copy_file(entry.path(), model / entry.path().filename(),
                       fs::copy_options::overwrite_existing);
-    for (const auto& entry : fs::directory_iterator(pack / "css"))
+    }
+    for (const auto& entry : fs::directory_iterator(pack / "css")) {
         fs::copy_file(entry.path(), css / entry.path().filename(),
                       fs::copy_options::overwrite_existing);
+    }
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {

@@ -50,8 +50,9 @@ public:
         return posted;
     }
     bool Called(const std::string& what) {
-        for (const auto& c : Calls())
+        for (const auto& c : Calls()) {
             if (c == what) return true;
+        }
         return false;
     }
 

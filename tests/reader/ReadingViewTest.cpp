@@ -33,67 +33,68 @@ protected:
         World().Reset();
         Db().ExecSQL(L"delete from HTMLParam where ParamName<>'Version';");
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
-        view.Owner = &owner;
-        view.StoryName = L"星河彼岸";
-        view.StoryAuthor = L"林深";
+        view_.Owner = &owner_;
+        view_.StoryName = L"星河彼岸";
+        view_.StoryAuthor = L"林深";
         World().sites.ResetStats();
     }
-    void TearDown() override { view.Shutdown(); }
-    std::wstring Id(size_t i) { return view.Chapters.at(i).ChapterID; }
-    void ShowContentPage() { view.shown = UriOfPath(GetContentPagePath()); }
+    void TearDown() override { view_.Shutdown(); }
+    std::wstring Id(size_t i) { return view_.Chapters.at(i).ChapterID; }
+    void ShowContentPage() { view_.shown = UriOfPath(GetContentPagePath()); }
 
-    RecordingOwner owner;
-    ViewShowing view;
+    RecordingOwner owner_;
+    ViewShowing view_;
 };
 
 TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
-    view.PreferCache = true;
-    for (const wchar_t* id : {L"1", L"2", L"6"})
+    view_.PreferCache = true;
+    for (const wchar_t* id : {L"1", L"2", L"6"}) {
         testing::WriteCachedChapter(kSite, kBook, id, L"t");
-    view.OpenChapter(kSite, kBook, L"1");
-    ASSERT_EQ(view.Chapters.size(), 6u);
-    view.PreviousChapter();
-    EXPECT_TRUE(owner.Called("OnFirstChapter"));
-    view.NextChapter();
-    EXPECT_EQ(view.ChapterID, L"2");
-    EXPECT_TRUE(view.HasNextChapter());
-    view.OpenChapter(kSite, kBook, L"6");
-    EXPECT_FALSE(view.HasNextChapter());
-    view.NextChapter();
-    EXPECT_TRUE(owner.Called("OnLastChapter"));
-    view.ChapterID = L"not-in-list";
-    EXPECT_FALSE(view.HasNextChapter());
+    }
+    view_.OpenChapter(kSite, kBook, L"1");
+    ASSERT_EQ(view_.Chapters.size(), 6u);
+    view_.PreviousChapter();
+    EXPECT_TRUE(owner_.Called("OnFirstChapter"));
+    view_.NextChapter();
+    EXPECT_EQ(view_.ChapterID, L"2");
+    EXPECT_TRUE(view_.HasNextChapter());
+    view_.OpenChapter(kSite, kBook, L"6");
+    EXPECT_FALSE(view_.HasNextChapter());
+    view_.NextChapter();
+    EXPECT_TRUE(owner_.Called("OnLastChapter"));
+    view_.ChapterID = L"not-in-list";
+    EXPECT_FALSE(view_.HasNextChapter());
 
     // The chapters opened, repeats kept; cached pages needed no request.
-    EXPECT_EQ(view.OpenedChapterIDs, (std::vector<std::wstring>{L"1", L"2", L"6"}));
+    EXPECT_EQ(view_.OpenedChapterIDs, (std::vector<std::wstring>{L"1", L"2", L"6"}));
     EXPECT_TRUE(World().sites.RequestLog().empty());
     // The book's chapter list was loaded once.
-    const auto calls = owner.Calls();
+    const auto calls = owner_.Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "FillChapterList"), 1);
-    EXPECT_TRUE(owner.Called("SetTitle 《星河彼岸》--第一章 启航"));
+    EXPECT_TRUE(owner_.Called("SetTitle 《星河彼岸》--第一章 启航"));
 }
 
 TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
-    view.PreferCache = true;
+    view_.PreferCache = true;
     testing::WriteCachedChapter(kSite, kBook, L"3", L"t");
     ShowContentPage();
-    view.OpenChapter(kSite, kBook, L"3");
+    view_.OpenChapter(kSite, kBook, L"3");
     MCReadRecord read;
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.ReadChapterID, L"3");
     EXPECT_EQ(read.VScrollBarPos, 0);
-    EXPECT_TRUE(owner.Called("SyncHistory AddHistory"));
+    EXPECT_TRUE(owner_.Called("SyncHistory AddHistory"));
 
-    view.VScroll = 640;      // the page was scrolled down
-    view.ShowChapterList();  // leaving the chapter for the contents
+    view_.VScroll = 640;      // the page was scrolled down
+    view_.ShowChapterList();  // leaving the chapter for the contents
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.ReadChapterID, L"3");
     EXPECT_EQ(read.VScrollBarPos, 640);
-    EXPECT_TRUE(owner.Called("SyncHistory ModifyHistory"));
+    EXPECT_TRUE(owner_.Called("SyncHistory ModifyHistory"));
 
     // Reopening restores the chapter and its place.
     ViewShowing again;
-    again.Owner = &owner;
+    again.Owner = &owner_;
     again.StartRead(kSite, kBook);
     EXPECT_EQ(again.ChapterID, L"3");
     EXPECT_TRUE(again.RestoreScroll);
@@ -111,20 +112,20 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
 TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureText) {
     const std::wstring error = GetErrorPagePath();
     const std::wstring content = GetContentPagePath();
-    view.ListMode = true;
-    view.OpenPath(content);
-    view.OpenPath(error);
-    view.ListMode = false;
-    view.OpenPath(GetChapterListPagePath());
-    EXPECT_EQ(owner.Calls(), std::vector<std::string>{"OpenPage " + U(error)});
+    view_.ListMode = true;
+    view_.OpenPath(content);
+    view_.OpenPath(error);
+    view_.ListMode = false;
+    view_.OpenPath(GetChapterListPagePath());
+    EXPECT_EQ(owner_.Calls(), std::vector<std::string>{"OpenPage " + U(error)});
 
     testing::WriteCachedChapter(kSite, kBook, L"1", L"\r\n\t");
     testing::WriteCachedChapter(kSite, kBook, L"2", L" ");
     ShowContentPage();
-    view.OpenPath(ChapterTextPath(kSite, kBook, L"1"));
-    EXPECT_NE(view.PageContent.find(L"获取内容失败"), std::wstring::npos);
-    view.OpenPath(ChapterTextPath(kSite, kBook, L"2"));
-    EXPECT_EQ(view.PageContent.find(L"获取内容失败"), std::wstring::npos);
+    view_.OpenPath(ChapterTextPath(kSite, kBook, L"1"));
+    EXPECT_NE(view_.PageContent.find(L"获取内容失败"), std::wstring::npos);
+    view_.OpenPath(ChapterTextPath(kSite, kBook, L"2"));
+    EXPECT_EQ(view_.PageContent.find(L"获取内容失败"), std::wstring::npos);
 
     EXPECT_EQ(FormatPageZoom(0), L"1.000000");
     EXPECT_EQ(FormatPageZoom(20), L"1.200000");
@@ -133,30 +134,30 @@ TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureT
 }
 
 TEST_F(ReadingView, ABookThatCannotBeFetchedShowsTheErrorPageWithItsNameAsText) {
-    view.StoryName = L"<script>alert(1)</script>\"名\"";
-    view.StoryAuthor = L"'作者' & </p>";
+    view_.StoryName = L"<script>alert(1)</script>\"名\"";
+    view_.StoryAuthor = L"'作者' & </p>";
     World().sites.FailPath("/utf/b/");
-    view.OpenBook(kSite, L"9999");
-    ASSERT_TRUE(testing::WaitUntil([&] { return !owner.Posted().empty(); }));
-    EXPECT_EQ(owner.Posted()[0], GetErrorPagePath());
+    view_.OpenBook(kSite, L"9999");
+    ASSERT_TRUE(testing::WaitUntil([&] { return !owner_.Posted().empty(); }));
+    EXPECT_EQ(owner_.Posted()[0], GetErrorPagePath());
     const std::string page = testing::ReadFileBytes(GetErrorPagePath());
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&quot;名&quot;"), std::string::npos);
     EXPECT_NE(page.find("&#39;作者&#39; &amp; &lt;/p&gt;"), std::string::npos);
-    EXPECT_TRUE(owner.Called("EnableRefresh(1)"));
+    EXPECT_TRUE(owner_.Called("EnableRefresh(1)"));
 }
 
 TEST_F(ReadingView, DownloadedChapterComesBackThroughTheOwner) {
-    view.PreferCache = true;
-    view.OpenChapter(kSite, kBook, L"5");
-    ASSERT_TRUE(testing::WaitUntil([&] { return !owner.Posted().empty(); }));
+    view_.PreferCache = true;
+    view_.OpenChapter(kSite, kBook, L"5");
+    ASSERT_TRUE(testing::WaitUntil([&] { return !owner_.Posted().empty(); }));
     const std::wstring path = ChapterTextPath(kSite, kBook, L"5");
-    EXPECT_EQ(owner.Posted()[0], path);
+    EXPECT_EQ(owner_.Posted()[0], path);
     EXPECT_TRUE(IsCachedPageComplete(path));
     ShowContentPage();
-    view.OpenPath(path);
+    view_.OpenPath(path);
     // A name with markup in it arrives as text.
-    EXPECT_EQ(view.PageChapterName, L"第五章 <i>回声</i> & \"彼岸\"-->");
+    EXPECT_EQ(view_.PageChapterName, L"第五章 <i>回声</i> & \"彼岸\"-->");
 }
 
 // ---------------------------------------------------------------- bridge
@@ -221,11 +222,11 @@ TEST_F(Bridge, NamesMatchInTheirOrderWithoutCaseOverTheShorterLength) {
     };
     for (const auto& c : cases) {
         int id = 0;
-        EXPECT_TRUE(view.GetIdOfName(c.name, &id)) << U(c.name);
+        EXPECT_TRUE(view_.GetIdOfName(c.name, &id)) << U(c.name);
         EXPECT_EQ(id, c.id) << U(c.name);
     }
     int id = 0;
-    EXPECT_FALSE(view.GetIdOfName(L"Nothing", &id));
+    EXPECT_FALSE(view_.GetIdOfName(L"Nothing", &id));
 }
 
 TEST_F(Bridge, OnlyOurOwnPagesAreAnswered) {
@@ -240,30 +241,31 @@ TEST_F(Bridge, OnlyOurOwnPagesAreAnswered) {
         L"https://evil.example/" + UriOfPath(GetContentPagePath()),
     };
     for (const auto& page : refused) {
-        view.shown = page;
-        EXPECT_FALSE(view.GetIdOfName(L"NextPage", &id)) << U(page);
-        EXPECT_LT(view.Invoke(302, UI_DISPATCH_METHOD, {}, nullptr), 0) << U(page);
+        view_.shown = page;
+        EXPECT_FALSE(view_.GetIdOfName(L"NextPage", &id)) << U(page);
+        EXPECT_LT(view_.Invoke(302, UI_DISPATCH_METHOD, {}, nullptr), 0) << U(page);
     }
     for (const auto& page :
          {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
-        view.shown = UriOfPath(page) + L"#top";
-        EXPECT_TRUE(view.GetIdOfName(L"NextPage", &id)) << U(page);
+        view_.shown = UriOfPath(page) + L"#top";
+        EXPECT_TRUE(view_.GetIdOfName(L"NextPage", &id)) << U(page);
     }
 }
 
 TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
-    view.PreferCache = true;
-    for (const wchar_t* id : {L"1", L"2", L"3"})
+    view_.PreferCache = true;
+    for (const wchar_t* id : {L"1", L"2", L"3"}) {
         testing::WriteCachedChapter(kSite, kBook, id, L"t");
-    view.OpenChapter(kSite, kBook, L"2");
+    }
+    view_.OpenChapter(kSite, kBook, L"2");
     ShowContentPage();
     Db().SetFontColor(L"#ff019fe9");
     using V = ZRScriptValue;
     auto call = [&](const wchar_t* name, std::vector<V> args = {}) {
         int id = 0;
-        EXPECT_TRUE(view.GetIdOfName(name, &id)) << U(name);
+        EXPECT_TRUE(view_.GetIdOfName(name, &id)) << U(name);
         V result;
-        const std::int32_t hr = view.Invoke(id, UI_DISPATCH_METHOD, args, &result);
+        const std::int32_t hr = view_.Invoke(id, UI_DISPATCH_METHOD, args, &result);
         return std::make_pair(hr, result);
     };
     // Values read by the page.
@@ -316,27 +318,27 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
     };
     for (const auto& o : owned) {
         EXPECT_EQ(call(o.name).first, UI_S_OK) << U(o.name);
-        EXPECT_TRUE(owner.Called(o.call)) << o.call;
+        EXPECT_TRUE(owner_.Called(o.call)) << o.call;
     }
     EXPECT_EQ(call(L"SearchEx", {V::FromText(L"书名"), V::FromText(L"  ")}).first, UI_S_OK);
-    EXPECT_TRUE(owner.Called("SearchEx 书名"));
+    EXPECT_TRUE(owner_.Called("SearchEx 书名"));
     EXPECT_EQ(call(L"SearchEx", {V::FromText(L"书名"), V::FromText(L" 作者\r\n")}).first, UI_S_OK);
-    EXPECT_TRUE(owner.Called("SearchEx 书名+作者"));
+    EXPECT_TRUE(owner_.Called("SearchEx 书名+作者"));
 
     // Navigation.
     EXPECT_EQ(call(L"NextPage").first, UI_S_OK);
-    EXPECT_EQ(view.ChapterID, L"3");
+    EXPECT_EQ(view_.ChapterID, L"3");
     EXPECT_EQ(call(L"PreviousPage").first, UI_S_OK);
-    EXPECT_EQ(view.ChapterID, L"2");
+    EXPECT_EQ(view_.ChapterID, L"2");
     EXPECT_EQ(call(L"Browser", {V::FromText(L"1")}).first, UI_S_OK);
-    EXPECT_EQ(view.ChapterID, L"1");
+    EXPECT_EQ(view_.ChapterID, L"1");
     EXPECT_EQ(call(L"HomePage").first, UI_S_OK);
-    EXPECT_EQ(view.ChapterID, L"");
-    EXPECT_TRUE(view.ListMode);
+    EXPECT_EQ(view_.ChapterID, L"");
+    EXPECT_TRUE(view_.ListMode);
     EXPECT_EQ(call(L"GoToRead").first, UI_S_OK);
-    EXPECT_EQ(view.ChapterID, L"1");
+    EXPECT_EQ(view_.ChapterID, L"1");
     EXPECT_EQ(call(L"StartRead", {V::FromText(kSite), V::FromText(kBook)}).first, UI_S_OK);
-    EXPECT_EQ(view.ChapterID, L"1");
+    EXPECT_EQ(view_.ChapterID, L"1");
     EXPECT_EQ(call(L"DocumentReady").first, UI_S_OK);
     EXPECT_EQ(call(L"LoadingStatus").first, UI_S_OK);
 
@@ -351,13 +353,13 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
             .first,
         UI_S_OK);
     EXPECT_EQ(testing::ReadFileBytes(picture), "hi");
-    EXPECT_TRUE(owner.Called("OnLoginDone"));
+    EXPECT_TRUE(owner_.Called("OnLoginDone"));
     MCUserRecord user;
     ASSERT_TRUE(Db().LoadUser(user));
     EXPECT_EQ(user.UserID, L"id");
 
     // Missing and wrongly typed arguments are refused, nothing happens.
-    const std::wstring before = view.ChapterID;
+    const std::wstring before = view_.ChapterID;
     const struct {
         const wchar_t* name;
         std::vector<V> args;
@@ -374,13 +376,13 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
           V::FromNumber(2), V::FromNumber(3), V::FromText(L"")}},
     };
     for (const auto& b : bad) EXPECT_LT(call(b.name, b.args).first, 0) << U(b.name);
-    EXPECT_EQ(view.ChapterID, before);
+    EXPECT_EQ(view_.ChapterID, before);
 }
 
 TEST_F(Bridge, SettingsAreStoredThroughTheView) {
-    view.SetMuluShow(L"1");
-    view.SetScrollPageWaitTime(L"9");
-    view.SetBkColor(L"#ffded9c3");
+    view_.SetMuluShow(L"1");
+    view_.SetScrollPageWaitTime(L"9");
+    view_.SetBkColor(L"#ffded9c3");
     EXPECT_EQ(Db().GetMuluShow(), L"1");
     EXPECT_EQ(Db().GetScrollPageWaitTime(), L"9");
     EXPECT_EQ(Db().GetBkColor(), L"#ffded9c3");

@@ -31,8 +31,9 @@ void ServiceWorld::SetUpTestSuite() {
     options.folder = dataFolder_ + "/standin";
     service_ = std::make_unique<Korvane::standin::StandinService>(options);
     ASSERT_TRUE(service_->Start());
-    for (const auto& [variable, value] : service_->ClientEnvironment())
+    for (const auto& [variable, value] : service_->ClientEnvironment()) {
         ::setenv(variable.c_str(), value.c_str(), 1);
+    }
     Korvane::standin::StandinUser user;
     user.id = kUserId;
     user.loginKey = kLoginKey;

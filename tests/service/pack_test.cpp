@@ -69,8 +69,9 @@ TEST_F(ResourcePack, ExtractionPutsEachAssetInItsFolder) {
     EXPECT_EQ(ReadFile(Data() / "model" / "rank.html"), "old rank");
     EXPECT_FALSE(std::filesystem::exists(Data() / "model" / "content.html"));
     // No temporary file stays behind.
-    for (const auto& e : std::filesystem::recursive_directory_iterator(Data()))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(Data())) {
         EXPECT_EQ(e.path().filename().string().find("pack~"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(ResourcePack, AssetTableMatchesItsGroups) {

@@ -60,8 +60,9 @@ TEST_F(StandinProgram, PrintsItsSettingsAndAnswers) {
     ASSERT_EQ(settings["TOMEL_SERVICE_API_BASE"].rfind("https://127.0.0.1:", 0), 0u);
     {
         std::vector<std::unique_ptr<ScopedEnv>> env;
-        for (const auto& [name, value] : settings)
+        for (const auto& [name, value] : settings) {
             env.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
+        }
         EXPECT_EQ(tomel_test::U(FetchStaticDomain()), settings["TOMEL_ACCOUNT_BASE"] + "/static/");
         const auto answer = Fetch(UserInfoUrl(L"7", L"k7"));
         EXPECT_TRUE(answer.ok);

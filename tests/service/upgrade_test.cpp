@@ -30,8 +30,9 @@ int SilentPort() {
     socklen_t size = sizeof address;
     if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
         listen(listener, 4) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
         return 0;
+    }
     return ntohs(address.sin_port);
 }
 
@@ -74,8 +75,9 @@ protected:
         MCRunChecker checker(W((dir_ / "BookResource.dll").string()), W((dir_ / "data").string()));
         EXPECT_TRUE(checker.CheckResourcePack());
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (checker.IsRunning() && std::chrono::steady_clock::now() < until)
+        while (checker.IsRunning() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         EXPECT_FALSE(checker.IsRunning());
     }
     int Installed() const { return GetPackVersion(W((dir_ / "BookResource.dll").string())); }

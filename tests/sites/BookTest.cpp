@@ -108,8 +108,9 @@ TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters) {
             "</td></tr><tr><td><p><a id=\"100005\" href=\"javascript:Browser(&#39;100005&#39;)\""),
         std::string::npos);
 
-    for (const auto& ch : World().sites.Book("fxgbk", "1001").chapters)
+    for (const auto& ch : World().sites.Book("fxgbk", "1001").chapters) {
         EXPECT_TRUE(IsCachedPageComplete(book.GetChapterPagePath(W(ch.id)))) << ch.id;
+    }
     std::string third = GbkFileAsUtf8(book.GetChapterPagePath(L"100003"));
     const std::string base = World().sites.BaseUrl();
     EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""),

@@ -33,10 +33,11 @@ public:
         finished.Set();
     }
     void OnSaveProgress(int32_t done, int32_t total) override {
-        if (done == 100 && total == 100)
+        if (done == 100 && total == 100) {
             saved.Set();
-        else
+        } else {
             ++saveSteps;
+        }
     }
 
     std::atomic<int> lastDone{0}, lastTotal{0}, finishedCount{0}, saveSteps{0};
@@ -152,8 +153,9 @@ TEST_F(Download, Utf8BookListOnInformationPageEscapingAndSanitising) {
 
     std::string fourth = GbkFileAsUtf8(PagePath("fxutf", "2001", "4"));
     EXPECT_NE(fourth.find("信号在闪烁。"), std::string::npos);
-    for (const char* gone : {"<script", "onclick", "javascript:", "Evil"})
+    for (const char* gone : {"<script", "onclick", "javascript:", "Evil"}) {
         EXPECT_EQ(fourth.find(gone), std::string::npos) << gone;
+    }
     EXPECT_EQ(fourth.find("（本章完）"), std::string::npos);  // second filter line
 
     std::string fifth = GbkFileAsUtf8(PagePath("fxutf", "2001", "5"));
@@ -211,8 +213,9 @@ TEST_F(Download, BrokenContentRuleFailsEachChapterCleanly) {
                                        rule.ArticleChapterContent + L"' where SiteID='fxgbk';");
     EXPECT_EQ(listener.lastDone.load(), 3);
     EXPECT_EQ(listener.finishedCount.load(), 1);
-    for (const char* id : {"300001", "300002", "300003"})
+    for (const char* id : {"300001", "300002", "300003"}) {
         EXPECT_FALSE(IsCachedPageComplete(PagePath("fxgbk", "1003", id))) << id;
+    }
 }
 
 TEST_F(Download, FirstChapterAndFewChaptersUseFewReaders) {
@@ -263,9 +266,10 @@ TEST_F(Download, SecondRunStartedAtOnceRunsFully) {
     // Chapters of the first run still arriving are not counted in the second.
     EXPECT_EQ(listener.finishedCount.load(), 1);
     EXPECT_EQ(listener.lastDone.load(), listener.lastTotal.load());
-    for (int i = 1971; i <= 2000; ++i)
+    for (int i = 1971; i <= 2000; ++i) {
         EXPECT_TRUE(IsCachedPageComplete(PagePath("fxgbk", "1002", std::to_string(200000 + i))))
             << i;
+    }
 }
 
 TEST_F(Download, CancelledHalfWayResumesWhereItStopped) {
@@ -287,10 +291,11 @@ TEST_F(Download, CancelledHalfWayResumesWhereItStopped) {
     int cached = 0;
     for (const auto& ch : chapters) {
         std::wstring path = ChapterTextPath(L"fxgbk", L"1002", ch.ChapterID);
-        if (IsCachedPageComplete(path))
+        if (IsCachedPageComplete(path)) {
             ++cached;
-        else
+        } else {
             EXPECT_TRUE(ReadFileBytes(path).empty());  // nothing half-written
+        }
     }
     EXPECT_GE(cached, 300);
     EXPECT_LT(cached, 2000);

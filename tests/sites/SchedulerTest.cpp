@@ -108,10 +108,11 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime) {
     int running = 0, most = 0;
     size_t fourthStart = 0, firstEnd = 0;
     for (size_t i = 0; i < events.size(); ++i) {
-        if (events[i].rfind("started", 0) == 0)
+        if (events[i].rfind("started", 0) == 0) {
             most = std::max(most, ++running);
-        else if (events[i].rfind("finished", 0) == 0 || events[i].rfind("failed", 0) == 0)
+        } else if (events[i].rfind("finished", 0) == 0 || events[i].rfind("failed", 0) == 0) {
             --running;
+        }
         if (events[i] == "started fxutf/2002") fourthStart = i;
         if (!firstEnd && events[i].rfind("finished", 0) == 0) firstEnd = i;
     }
@@ -120,8 +121,9 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime) {
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](auto& e) { return e.rfind("finished", 0) == 0; }),
               4);
-    for (const auto& r : shelf)
+    for (const auto& r : shelf) {
         EXPECT_EQ(MCBookDataBase::Instance().GetDownState(r.SiteID, r.StoryID), kDownDone);
+    }
 
     // Done books are never downloaded again.
     World().sites.ResetStats();

@@ -14,50 +14,50 @@ namespace {
 class GateTask : public MCTask {
 public:
     explicit GateTask(std::atomic<int>* destroyed, int* stops = nullptr)
-        : m_destroyed(destroyed), m_stops(stops) {}
+        : destroyed_(destroyed), stops_(stops) {}
     ~GateTask() override {
-        m_release.Set();
+        release_.Set();
         EndWorker();
     }
 
     bool Start() override {
-        if (m_thread) return true;
-        m_thread = new ZRThread([this](void*) { Work(); }, nullptr);
-        if (m_thread->Start()) return true;
-        ZRThread::Destroy(m_thread);
-        m_thread = nullptr;
+        if (thread_) return true;
+        thread_ = new ZRThread([this](void*) { Work(); }, nullptr);
+        if (thread_->Start()) return true;
+        ZRThread::Destroy(thread_);
+        thread_ = nullptr;
         return false;
     }
     void Stop() override {
-        if (m_stops) ++*m_stops;
+        if (stops_) ++*stops_;
         if (GetState() == kTaskWaiting) return;
-        if (m_thread) m_stop = true;
+        if (thread_) stop_ = true;
         SetState(kTaskStopped);
-        m_release.Set();
+        release_.Set();
     }
     void Destroy() override {
-        if (m_destroyed) ++*m_destroyed;
+        if (destroyed_) ++*destroyed_;
         delete this;
     }
 
-    void Release() { m_release.Set(); }
-    void WaitBegun() { m_begun.Wait(5000); }
-    void WaitEnded() { m_ended.Wait(5000); }
+    void Release() { release_.Set(); }
+    void WaitBegun() { begun_.Wait(5000); }
+    void WaitEnded() { ended_.Wait(5000); }
 
 private:
     void Work() {
-        if (!m_stop) SetState(kTaskRunning);
-        m_begun.Set();
-        m_release.Wait(kZRInfinite);
-        if (GetState() == kTaskRunning) SetState(m_stop ? kTaskStopped : kTaskFinished);
-        m_ended.Set();
+        if (!stop_) SetState(kTaskRunning);
+        begun_.Set();
+        release_.Wait(kZRInfinite);
+        if (GetState() == kTaskRunning) SetState(stop_ ? kTaskStopped : kTaskFinished);
+        ended_.Set();
     }
 
-    std::atomic<int>* m_destroyed;
-    int* m_stops;
-    ZREvent m_release{true, false};
-    ZREvent m_begun{true, false};
-    ZREvent m_ended{true, false};
+    std::atomic<int>* destroyed_;
+    int* stops_;
+    ZREvent release_{true, false};
+    ZREvent begun_{true, false};
+    ZREvent ended_{true, false};
 };
 
 TEST(TaskListManager, FourRunTheRestWaitAndStartInOrder) {

@@ -18,13 +18,13 @@ int main(int argc, char** argv) {
     long version = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--rules")
+        if (option == "--rules") {
             rulesPath = argv[i + 1];
-        else if (option == "--out")
+        } else if (option == "--out") {
             outputs.push_back(argv[i + 1]);
-        else if (option == "--version")
+        } else if (option == "--version") {
             version = std::strtol(argv[i + 1], nullptr, 10);
-        else {
+        } else {
             std::fprintf(stderr, "tomel_mkdb: unknown option %s\n", option.c_str());
             return 2;
         }

@@ -26,8 +26,9 @@ int Fail(const std::string& message) {
 
 bool IsNumber(const std::string& s) {
     if (s.empty() || s.size() > 9) return false;
-    for (char c : s)
+    for (char c : s) {
         if (c < '0' || c > '9') return false;
+    }
     return true;
 }
 
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
             version = second;
             continue;
         }
-        if (!kTypes.count(first) || !IsNumber(second) || third.empty() || !extra.empty())
+        if (!kTypes.count(first) || !IsNumber(second) || third.empty() || !extra.empty()) {
             return Fail(where + "expected TYPE ID FILE");
+        }
         const std::string name = first + "/" + std::to_string(std::stol(second));
         if (!names.insert(name).second) return Fail(where + name + " listed twice");
         entries.push_back({name, folder + third});

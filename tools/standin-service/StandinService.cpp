@@ -226,9 +226,10 @@ public:
         std::vector<std::vector<std::string>> rows;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return rows;
-        for (std::size_t i = 0; i < params.size(); ++i)
+        for (std::size_t i = 0; i < params.size(); ++i) {
             sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].data(),
                               static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+        }
         while (sqlite3_step(st) == SQLITE_ROW) {
             std::vector<std::string> row;
             for (int c = 0; c < sqlite3_column_count(st); ++c) {
@@ -333,8 +334,9 @@ struct StandinService::Impl {
         for (const Json::Value& h : HistoryOf(user)) {
             if (!h.get("InShelf", false).asBool()) continue;
             bool listed = false;
-            for (const Json::Value& s : out)
+            for (const Json::Value& s : out) {
                 listed = listed || (s["site_id"] == h["siteid"] && s["book_id"] == h["bookid"]);
+            }
             if (listed) continue;
             Json::Value d;
             d["AddTime"] = h["AddShelfTime"];
@@ -452,8 +454,9 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         r["guid"] = data["guid"];
         for (const char* name :
              {"InShelf", "InHistory", "UpdateTime", "AddShelfTime", "StoryClass", "HaveUpdate",
-              "CategoryName", "VScrollBarPos", "StoryVolumnURLFromHome"})
+              "CategoryName", "VScrollBarPos", "StoryVolumnURLFromHome"}) {
             r[name] = data[name];
+        }
         PutHistory(userId, r);
         ReplyOk(res);
     } else if (path == "/pc/history/delete") {
@@ -464,8 +467,9 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
             if (!ParseJson(row[1], r)) continue;
             if (r["book_name"].asString() == Param(req, "book_name") &&
                 r["author"].asString() == Param(req, "author") &&
-                r["from_site"].asString() == Param(req, "from_site"))
+                r["from_site"].asString() == Param(req, "from_site")) {
                 store.Query("DELETE FROM history WHERE seq=?", {row[0]});
+            }
         }
         ReplyOk(res);
     } else if (path == "/pc/history/truncate") {
@@ -481,8 +485,9 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
             return true;
         }
         Json::Value r(Json::objectValue);
-        for (const auto& [name, value] : req.params)
+        for (const auto& [name, value] : req.params) {
             if (name != "time" && name != "token") r[name] = value;
+        }
         store.Query("INSERT INTO books(record) VALUES(?)", {WriteJson(r)});
         ReplyOk(res);
     } else if (path == "/pc/PcInf/hotBooks") {
@@ -514,8 +519,9 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         int n = 0;
         for (const Json::Value& b : Rows("SELECT record FROM books ORDER BY seq", {})) {
             ++n;
-            if (keyword.empty() || b["book_name"].asString().find(keyword) == std::string::npos)
+            if (keyword.empty() || b["book_name"].asString().find(keyword) == std::string::npos) {
                 continue;
+            }
             Json::Value e;
             e["book_id"] = std::to_string(n);
             e["title"] = b["book_name"];
@@ -618,8 +624,9 @@ bool StandinService::Start(int port, int pagePort) {
                                                  (d.folder + "/server.key").c_str());
     d.pages = std::make_unique<httplib::Server>();
     if (!d.api->is_valid()) return false;
-    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()), d.pages.get()})
+    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()), d.pages.get()}) {
         s->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    }
     tomel_test::ListenBacklog apiBacklog(*d.api);
     tomel_test::ListenBacklog pageBacklog(*d.pages);
     auto record = [&d](const httplib::Request& req, httplib::Response& res) {
@@ -675,8 +682,9 @@ bool StandinService::Start(int port, int pagePort) {
     }
     d.apiThread = std::thread([&d] { d.api->listen_after_bind(); });
     d.pageThread = std::thread([&d] { d.pages->listen_after_bind(); });
-    while (!d.api->is_running() || !d.pages->is_running())
+    while (!d.api->is_running() || !d.pages->is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("CA certificate: %s\n", service.CaCertPath().c_str());
-    for (const auto& [name, value] : service.ClientEnvironment())
+    for (const auto& [name, value] : service.ClientEnvironment()) {
         std::printf("%s=%s\n", name.c_str(), value.c_str());
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -75,17 +75,17 @@ void OpenExportWindow(const std::wstring& storyId, const std::wstring& siteId, H
 }
 
 MCExportWnd::MCExportWnd(const MCExportLayout& layout) : layout_(layout) {
-    DownLoader.SetListener(&downloadRelay_);
-    ExportText.Listener = this;
-    ExportEPUB.Listener = this;
+    downLoader_.SetListener(&downloadRelay_);
+    exportText_.Listener = this;
+    exportEpub_.Listener = this;
 }
 
 MCExportWnd::~MCExportWnd() {
-    Cancel = 1;
-    if (ExportThread) {
-        ExportThread->Join();
-        ZRThread::Destroy(ExportThread);
-        ExportThread = nullptr;
+    cancel_ = 1;
+    if (exportThread_) {
+        exportThread_->Join();
+        ZRThread::Destroy(exportThread_);
+        exportThread_ = nullptr;
     }
     // Still listed when the window went without WM_CLOSE.
     auto& windows = OpenWindows();
@@ -178,16 +178,16 @@ void MCExportWnd::InitControls() {
 }
 
 std::wstring MCExportWnd::GetExportFolder() {
-    if (ExportFolder.empty()) {
+    if (exportFolder_.empty()) {
         MCBookDataBase& db = MCBookDataBase::Instance();
-        ExportFolder = db.GetExportFolder();
-        if (!ExportFolder.empty() && !DirectoryExists(ExportFolder)) ExportFolder.clear();
-        if (ExportFolder.empty()) {
-            ExportFolder = p::DesktopFolder();
-            db.SetExportFolder(ExportFolder);
+        exportFolder_ = db.GetExportFolder();
+        if (!exportFolder_.empty() && !DirectoryExists(exportFolder_)) exportFolder_.clear();
+        if (exportFolder_.empty()) {
+            exportFolder_ = p::DesktopFolder();
+            db.SetExportFolder(exportFolder_);
         }
     }
-    return ExportFolder;
+    return exportFolder_;
 }
 
 void MCExportWnd::LoadChapterList() {
@@ -223,7 +223,7 @@ void MCExportWnd::LoadChapterList() {
     }
     if (status) status->SetText(L"正在下载章节列表，请稍等...");
     if (next) next->SetEnabled(false);
-    DownLoader.Start(StoryID, SiteID);
+    downLoader_.Start(StoryID, SiteID);
     p::SetTimer(window_, kTimerChapterList, 1000);
 }
 
@@ -231,7 +231,7 @@ void MCExportWnd::WatchChapterList() {
     int listPercent;
     {
         std::lock_guard<std::mutex> lock(stateLock_);
-        listPercent = ListPercent;
+        listPercent = listPercent_;
     }
     if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) {
         status->SetText(listPercent < 100
@@ -281,32 +281,33 @@ void MCExportWnd::BrowseExportFolder() {
 // ---------------------------------------------------------------------------
 void MCExportWnd::StartExport() {
     ZRControl* next = paintManager.FindControlById(kIdExportNext);
-    if (exportRequested_ || ExportThread || (next && !next->IsEnabled())) return;
+    if (exportRequested_ || exportThread_ || (next && !next->IsEnabled())) return;
     if (next) next->SetEnabled(false);
     if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) status->SetText(L"");
-    if (ZRControl* page = paintManager.FindControlById(kIdExportChoicePage))
+    if (ZRControl* page = paintManager.FindControlById(kIdExportChoicePage)) {
         page->SetVisible(false);
+    }
     if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
         page->SetVisible(true);
     }
     if (ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit)) {
-        ExportFolder = edit->GetText();
-        MCBookDataBase::Instance().SetExportFolder(ExportFolder);
+        exportFolder_ = edit->GetText();
+        MCBookDataBase::Instance().SetExportFolder(exportFolder_);
     }
     auto* text = static_cast<ZROption*>(paintManager.FindControlById(kIdExportTextOption));
-    TextFormat = !text || text->IsSelected();
+    textFormat_ = !text || text->IsSelected();
     auto* combo = static_cast<ZRCombo*>(paintManager.FindControlById(kIdExportStartCombo));
-    StartIndex = combo ? std::max(0, combo->GetCurSel()) : 0;
+    startIndex_ = combo ? std::max(0, combo->GetCurSel()) : 0;
     MCBookDataBase& db = MCBookDataBase::Instance();
-    if (TextFormat) {
-        db.GetBookNameAuthorIntro(SiteID, StoryID, ExportText.Title, ExportText.Author,
-                                  ExportText.Intro);
+    if (textFormat_) {
+        db.GetBookNameAuthorIntro(SiteID, StoryID, exportText_.Title, exportText_.Author,
+                                  exportText_.Intro);
     } else {
-        db.GetBookNameAuthorIntro(SiteID, StoryID, ExportEPUB.Title, ExportEPUB.Author,
-                                  ExportEPUB.Intro);
+        db.GetBookNameAuthorIntro(SiteID, StoryID, exportEpub_.Title, exportEpub_.Author,
+                                  exportEpub_.Intro);
     }
     exportRequested_ = true;
-    DownLoader.StartThread(SiteID, StoryID, TextFormat ? kModeText : kModeEpub, StartIndex);
+    downLoader_.StartThread(SiteID, StoryID, textFormat_ ? kModeText : kModeEpub, startIndex_);
     p::SetTimer(window_, kTimerExportProgress, 500);
     paintManager.Invalidate();
 }
@@ -316,8 +317,8 @@ void MCExportWnd::ShowProgress() {
     int percent;
     {
         std::lock_guard<std::mutex> lock(stateLock_);
-        text = StatusText;
-        percent = Percent;
+        text = statusText_;
+        percent = percent_;
     }
     if (ZRControl* label = paintManager.FindControlById(kIdExportProgressText)) {
         label->SetText(text);
@@ -330,18 +331,18 @@ void MCExportWnd::ShowProgress() {
 void MCExportWnd::StartExportThread() {
     // Only an export the user asked for starts, and only once: the thread
     // runs on the exporters of this window and is never replaced.
-    if (!exportRequested_ || ExportThread) return;
+    if (!exportRequested_ || exportThread_) return;
     exportRequested_ = false;
-    ExportThread = new ZRThread(&MCExportWnd::ExportProc, this);
-    if (!ExportThread->Start()) {
-        ZRThread::Destroy(ExportThread);
-        ExportThread = nullptr;
+    exportThread_ = new ZRThread(&MCExportWnd::ExportProc, this);
+    if (!exportThread_->Start()) {
+        ZRThread::Destroy(exportThread_);
+        exportThread_ = nullptr;
         p::PostMessage(window_, kMsgExportFinished, 0, 0);
     }
 }
 
 bool MCExportWnd::IsExportRunning() const {
-    return ExportThread && ExportThread->IsRunning();
+    return exportThread_ && exportThread_->IsRunning();
 }
 
 void MCExportWnd::ExportProc(void* data) {
@@ -350,17 +351,17 @@ void MCExportWnd::ExportProc(void* data) {
 
 void MCExportWnd::RunExport() {
     std::wstring path;
-    if (TextFormat) {
-        ExportText.LoadChapters(SiteID, StoryID, &Cancel);
-        if (!Cancel) path = ExportText.Export(ExportFolder, StartIndex, &Cancel);
+    if (textFormat_) {
+        exportText_.LoadChapters(SiteID, StoryID, &cancel_);
+        if (!cancel_) path = exportText_.Export(exportFolder_, startIndex_, &cancel_);
     } else {
-        ExportEPUB.LoadChapters(SiteID, StoryID, &Cancel);
-        if (!Cancel) path = ExportEPUB.Export(ExportFolder, StartIndex, &Cancel);
+        exportEpub_.LoadChapters(SiteID, StoryID, &cancel_);
+        if (!cancel_) path = exportEpub_.Export(exportFolder_, startIndex_, &cancel_);
     }
     {
         std::lock_guard<std::mutex> lock(stateLock_);
         resultPath_ = path;
-        StatusText = path;
+        statusText_ = path;
         exportFinished_ = true;
     }
     p::PostMessage(window_, kMsgExportFinished, 0, 0);
@@ -399,8 +400,8 @@ void MCExportWnd::SetProgress(int done, int total, const std::wstring& text) {
     const int percent = PercentOf(done, total);
     if (percent < 0) return;
     std::lock_guard<std::mutex> lock(stateLock_);
-    Percent = percent;
-    StatusText = text;
+    percent_ = percent;
+    statusText_ = text;
 }
 
 void MCExportWnd::OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&,
@@ -416,7 +417,7 @@ void MCExportWnd::OnSaveProgress(int32_t done, int32_t total) {
     const int percent = PercentOf(done, total);
     if (percent < 0) return;
     std::lock_guard<std::mutex> lock(stateLock_);
-    ListPercent = percent;
+    listPercent_ = percent;
 }
 
 void MCExportWnd::OnExportProgress(ZRExportText*, int done, int total,

@@ -117,25 +117,25 @@ private:
     MCExportLayout layout_;
     // The relay outlives the downloader, which may call it until it is gone.
     MCStoryDownLoadRelay downloadRelay_{this};
-    ZRThread* ExportThread = nullptr;
-    volatile int Cancel = 0;
+    ZRThread* exportThread_ = nullptr;
+    volatile int cancel_ = 0;
     HWindow OwnerWindow = nullptr;
-    ZRStoryDownLoad DownLoader;
-    ZRExportText ExportText;
-    ZRExportEPUB ExportEPUB;
+    ZRStoryDownLoad downLoader_;
+    ZRExportText exportText_;
+    ZRExportEPUB exportEpub_;
     std::wstring SiteID;
     std::wstring StoryID;
     std::wstring SiteName;
     std::wstring Title;
-    std::wstring ExportFolder;
-    bool TextFormat = true;
-    int StartIndex = 0;
+    std::wstring exportFolder_;
+    bool textFormat_ = true;
+    int startIndex_ = 0;
 
     // Shared with the export thread.
     mutable std::mutex stateLock_;
-    std::wstring StatusText;
-    int Percent = 0;
-    int ListPercent = 0;
+    std::wstring statusText_;
+    int percent_ = 0;
+    int listPercent_ = 0;
     std::wstring resultPath_;
     bool exportFinished_ = false;
 

@@ -51,8 +51,9 @@ std::wstring_view HeaderLineName(const std::wstring& line) {
 bool SameHeaderName(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && Lowered(std::wstring(1, a[i])) != Lowered(std::wstring(1, b[i])))
+        if (a[i] != b[i] && Lowered(std::wstring(1, a[i])) != Lowered(std::wstring(1, b[i]))) {
             return false;
+        }
     }
     return true;
 }
@@ -110,9 +111,10 @@ public:
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start_)
                                  .count();
-        if (elapsed != 0)
+        if (elapsed != 0) {
             rate_ =
                 static_cast<double>(received) / (static_cast<double>(elapsed) / 1000.0) / 1024.0;
+        }
         ZRAutoLock guard(r_.lock_);
         if (r_.sink_ && !r_.IsStopped()) {
             try {
@@ -353,13 +355,15 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     attempt.SetPath(path);
 
     const platform::HttpTransferOutcome outcome = platform::PerformHttpTransfer(req, attempt);
-    if (outcome.result == platform::HttpTransferResult::Stopped)
+    if (outcome.result == platform::HttpTransferResult::Stopped) {
         return finish(AttemptResult::Stopped);
+    }
     // An answer that never reached the request (a refused, endless or
     // unfollowable redirect) still tells its status and Location.
     if (outcome.haveHead && !attempt.HeadSeen()) attempt.ApplyHead(outcome.head);
-    if (outcome.result == platform::HttpTransferResult::Failed)
+    if (outcome.result == platform::HttpTransferResult::Failed) {
         return finish(AttemptResult::Failed);
+    }
     if (StatusCode != 200) return finish(AttemptResult::Failed);
 
     if (!attempt.TakeBody(Body)) return finish(AttemptResult::Failed);
@@ -397,8 +401,9 @@ void MCWinHttp::SetSink(IWinHttp* sink) {
 bool MCWinHttp::IsStopped() const {
     // Polled for every chunk: the request's own flag event is read without
     // the lock that all waitable objects share.
-    if (const auto* flag = dynamic_cast<const ZRFlagEvent*>(stopEvent_.Get().get()))
+    if (const auto* flag = dynamic_cast<const ZRFlagEvent*>(stopEvent_.Get().get())) {
         return flag->IsSet();
+    }
     return WaitForObject(stopEvent_.Get(), 0) == kZRWaitObject0;
 }
 

@@ -75,15 +75,17 @@ LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LPar
         case WM_NCLBUTTONDOWN: {
             int hit = static_cast<int>(wParam);
             Point screen = PointFromLParam(lParam);
-            if (hit == HTCAPTION && w->state != ShowState::Maximized)
+            if (hit == HTCAPTION && w->state != ShowState::Maximized) {
                 StartDrag(window, hit, screen);
-            else if (IsSizingHit(hit) && w->state != ShowState::Maximized)
+            } else if (IsSizingHit(hit) && w->state != ShowState::Maximized) {
                 StartDrag(window, hit, screen);
+            }
             return 0;
         }
         case WM_NCLBUTTONDBLCLK:
-            if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+            if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) {
                 ShowWindow(window, w->state == ShowState::Maximized ? SW_RESTORE : SW_MAXIMIZE);
+            }
             return 0;
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
@@ -112,14 +114,16 @@ LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LPar
                                                                  : SIZE_RESTORED;
                 SendMessage(window, WM_SIZE, kind, MakeLParam(wp->cx, wp->cy));
             }
-            if (!(wp->flags & SWP_NOMOVE) && Find(window))
+            if (!(wp->flags & SWP_NOMOVE) && Find(window)) {
                 SendMessage(window, WM_MOVE, 0, MakeLParam(wp->x, wp->y));
+            }
             return 0;
         }
         case WM_ACTIVATE:
             if (LoWord(wParam) != WA_INACTIVE && w->state != ShowState::Minimized &&
-                !IsChild(window, GetFocus()) && GetFocus() != window)
+                !IsChild(window, GetFocus()) && GetFocus() != window) {
                 SetFocus(window);
+            }
             return 0;
         case WM_NCACTIVATE:
             return 1;
@@ -136,8 +140,9 @@ LResult DefWindowProc(HWindow window, std::uint32_t message, WParam wParam, LPar
         case WM_SYSKEYUP:
             // A key meant for a hosted widget reaches it here, after the
             // message loop had its chance to take it.
-            if (w->nativeWidget && ((lParam >> 25) & 0xF))
+            if (w->nativeWidget && ((lParam >> 25) & 0xF)) {
                 CurrentBackend()->ForwardKey(*w, (lParam >> 25) & 0xF);
+            }
             return 0;
         case WM_SETTEXT:
             w->title = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
@@ -186,8 +191,9 @@ namespace Korvane::platform {
 
 bool AttachNativeWidget(HWindow child, void* widget) {
     detail::WindowRec* w = detail::Find(child);
-    if (!w || !widget || !(w->style & WS_CHILD) || w->nativeWidget || !detail::CurrentBackend())
+    if (!w || !widget || !(w->style & WS_CHILD) || w->nativeWidget || !detail::CurrentBackend()) {
         return false;
+    }
     if (!detail::CurrentBackend()->AttachWidget(*w, widget)) return false;
     w->nativeWidget = widget;
     return true;

@@ -81,10 +81,11 @@ Bitmap* DeviceContext::GetBitmap() const {
 }
 
 void DeviceContext::SelectClip(const Region* clip) {
-    if (clip)
+    if (clip) {
         impl_->clip = *clip;
-    else
+    } else {
         impl_->clip.reset();
+    }
     ApplyClip(*impl_);
 }
 
@@ -212,10 +213,11 @@ void Blit(cairo_t* cr, const Rect& dstRect, cairo_surface_t* src, const Rect& sr
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, op);
-    if (alpha >= 1.0)
+    if (alpha >= 1.0) {
         cairo_paint(cr);
-    else
+    } else {
         cairo_paint_with_alpha(cr, alpha);
+    }
     cairo_restore(cr);
     cairo_surface_destroy(sub);
 }

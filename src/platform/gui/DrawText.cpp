@@ -99,8 +99,9 @@ std::wstring PathEllipsis(const Font& font, const std::wstring& text, int width)
     const int rest = TextWidth(font, std::wstring(kEllipsis) + tail);
     const std::size_t n = FittingCount(PartialExtents(font, head), width - rest);
     std::wstring result = head.substr(0, n) + std::wstring(kEllipsis) + tail;
-    if (TextWidth(font, result) > width)
+    if (TextWidth(font, result) > width) {
         return EndEllipsis(font, std::wstring(kEllipsis) + tail, width);
+    }
     return result;
 }
 
@@ -160,8 +161,9 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
     } else {
         for (auto& para : SplitLines(text)) {
             if ((format & DT_WORDBREAK) && width > 0) {
-                for (auto& piece : WrapParagraph(*font, para, width))
+                for (auto& piece : WrapParagraph(*font, para, width)) {
                     lines.push_back(std::move(piece));
+                }
             } else {
                 lines.push_back(std::move(para));
             }
@@ -189,10 +191,11 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
 
     int y = rect.top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER)
+        if (format & DT_VCENTER) {
             y = rect.top + (rect.Height() - total) / 2;
-        else if (format & DT_BOTTOM)
+        } else if (format & DT_BOTTOM) {
             y = rect.bottom - total;
+        }
     }
     cairo_save(impl_->cr);
     if (!(format & DT_NOCLIP)) {
@@ -202,10 +205,11 @@ int DeviceContext::DrawText(std::wstring_view input, Rect& rect, std::uint32_t f
     for (std::size_t i = 0; i < lines.size(); ++i, y += lineHeight) {
         if (!(format & DT_NOCLIP) && y >= rect.bottom) break;
         int x = rect.left;
-        if (format & DT_CENTER)
+        if (format & DT_CENTER) {
             x = rect.left + (width - widths[i]) / 2;
-        else if (format & DT_RIGHT)
+        } else if (format & DT_RIGHT) {
             x = rect.right - widths[i];
+        }
         ShowLine(*impl_, *font, x, y, lines[i], widths[i]);
     }
     cairo_restore(impl_->cr);

@@ -76,10 +76,12 @@ std::string MapFontFamily(std::wstring_view windowsFace) {
     while (!face.empty() && face.back() == L' ') face.pop_back();
     while (!face.empty() && face.front() == L' ') face.erase(face.begin());
     if (face.empty()) return kCjkSans;
-    for (const auto& m : kFaces)
+    for (const auto& m : kFaces) {
         if (face == m.face) return m.family;
-    if (face.find(L',') == std::wstring::npos && InstalledFamiliesLower().count(face))
+    }
+    if (face.find(L',') == std::wstring::npos && InstalledFamiliesLower().count(face)) {
         return WideToUtf8(windowsFace) + "," + kCjkSans;
+    }
     return kCjkSans;
 }
 
@@ -113,8 +115,9 @@ std::shared_ptr<Font> Font::Create(const FontDesc& desc) {
     std::shared_ptr<Font> font(new Font());
     Impl& f = *font->impl_;
     f.desc = desc;
-    if (f.desc.height < 0)
+    if (f.desc.height < 0) {
         f.desc.height = -f.desc.height;  // the classic "negative = character height"
+    }
     if (f.desc.height == 0) f.desc.height = 12;
     f.desc.height = std::min(f.desc.height, 1000);
     int weight = desc.weight > 0 ? desc.weight : (desc.bold ? 700 : 400);
@@ -180,10 +183,12 @@ PangoLayout* MakeLayout(const Font& font, const std::string& utf8) {
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     if (font.Desc().underline || font.Desc().strikeOut) {
         PangoAttrList* attrs = pango_attr_list_new();
-        if (font.Desc().underline)
+        if (font.Desc().underline) {
             pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font.Desc().strikeOut)
+        }
+        if (font.Desc().strikeOut) {
             pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        }
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
@@ -207,8 +212,9 @@ std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
     const std::string utf8 = WideToUtf8(text);
     std::vector<int> starts;
     starts.reserve(text.size() + 1);
-    for (const char* p = utf8.c_str(); *p && starts.size() < text.size(); p = g_utf8_next_char(p))
+    for (const char* p = utf8.c_str(); *p && starts.size() < text.size(); p = g_utf8_next_char(p)) {
         starts.push_back(static_cast<int>(p - utf8.c_str()));
+    }
     while (starts.size() <= text.size()) starts.push_back(static_cast<int>(utf8.size()));
     PangoLayout* layout = MakeLayout(font, utf8);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -228,9 +234,10 @@ std::vector<int> PartialExtents(const Font& font, std::wstring_view text) {
         while (ch < text.size() && starts[ch] < next) ++ch;
         // Spread a cluster of several characters evenly.
         const std::size_t n = ch - first;
-        for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t i = 0; i < n; ++i) {
             edges[first + i] = left + static_cast<int>((right - left) * static_cast<long>(i + 1) /
                                                        static_cast<long>(n));
+        }
         if (next >= static_cast<int>(utf8.size())) break;
     } while (true);
     for (; ch < text.size(); ++ch) edges[ch] = ch ? edges[ch - 1] : 0;

@@ -34,8 +34,9 @@ constexpr const char* kWindowKey = "tomel-window";
 
 // The child window hosting `widget` or one of its ancestors, or null.
 HWindow HostOf(GtkWidget* widget) {
-    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
         if (gpointer h = g_object_get_data(G_OBJECT(w), kWindowKey)) return static_cast<HWindow>(h);
+    }
     return nullptr;
 }
 
@@ -52,16 +53,21 @@ int Round(double v) {
 }
 
 int VirtualKeyOf(guint keyval) {
-    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) {
         return 'A' + static_cast<int>(keyval - GDK_KEY_a);
-    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z)
+    }
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) {
         return 'A' + static_cast<int>(keyval - GDK_KEY_A);
-    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
+    }
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) {
         return '0' + static_cast<int>(keyval - GDK_KEY_0);
-    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24)
+    }
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) {
         return VK_F1 + static_cast<int>(keyval - GDK_KEY_F1);
-    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
+    }
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) {
         return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
+    }
     switch (keyval) {
         case GDK_KEY_Return:
         case GDK_KEY_KP_Enter:
@@ -229,8 +235,9 @@ public:
             g_main_context_iteration(nullptr, FALSE);
             return;
         }
-        if (timeoutMs > 0)
+        if (timeoutMs > 0) {
             source = g_timeout_add(static_cast<guint>(timeoutMs), OnTimeout, &source);
+        }
         g_main_context_iteration(nullptr, TRUE);
         if (source) g_source_remove(source);
     }
@@ -273,12 +280,13 @@ public:
         Native* n = Ensure(w);
         if (!n) return;
         if (n->area) {
-            if (show && n->hosted)
+            if (show && n->hosted) {
                 gtk_widget_show_all(n->area);
-            else if (show)
+            } else if (show) {
                 gtk_widget_show(n->area);
-            else
+            } else {
                 gtk_widget_hide(n->area);
+            }
             return;
         }
         if (!n->window) return;
@@ -303,8 +311,9 @@ public:
         if (!n->window) return;
         // The children first: a window cannot shrink below what its native
         // children ask for (PlaceChild keeps them inside the new rectangle).
-        for (HWindow c : w.children)
+        for (HWindow c : w.children) {
             if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
+        }
         gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
         gtk_window_resize(GTK_WINDOW(n->window), std::max(1, w.rect.Width()),
                           std::max(1, w.rect.Height()));
@@ -321,8 +330,9 @@ public:
     }
 
     void TitleChanged(WindowRec& w) override {
-        if (Native* n = NativeOf(w); n && n->window)
+        if (Native* n = NativeOf(w); n && n->window) {
             gtk_window_set_title(GTK_WINDOW(n->window), WideToUtf8(w.title).c_str());
+        }
     }
 
     void IconChanged(WindowRec& w) override {
@@ -337,7 +347,7 @@ public:
         GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, bmp->Width(), bmp->Height());
         guchar* px = gdk_pixbuf_get_pixels(pb);
         int stride = gdk_pixbuf_get_rowstride(pb);
-        for (int y = 0; y < bmp->Height(); ++y)
+        for (int y = 0; y < bmp->Height(); ++y) {
             for (int x = 0; x < bmp->Width(); ++x) {
                 std::uint32_t p = bmp->GetPixel(x, y);
                 int a = p >> 24;
@@ -348,22 +358,25 @@ public:
                 d[2] = static_cast<guchar>(un(p & 0xFF));
                 d[3] = static_cast<guchar>(a);
             }
+        }
         gtk_window_set_icon(GTK_WINDOW(n->window), pb);
         g_object_unref(pb);
     }
 
     void OpacityChanged(WindowRec& w) override {
-        if (Native* n = NativeOf(w); n && n->window)
+        if (Native* n = NativeOf(w); n && n->window) {
             gtk_widget_set_opacity(n->window, w.opacity / 255.0);
+        }
     }
 
     void StateChanged(WindowRec& w) override {
         Native* n = NativeOf(w);
         if (!n || !n->window) return;
-        if (w.state == ShowState::Minimized)
+        if (w.state == ShowState::Minimized) {
             gtk_window_iconify(GTK_WINDOW(n->window));
-        else
+        } else {
             gtk_window_deiconify(GTK_WINDOW(n->window));
+        }
     }
 
     void CursorChanged(HCursor cursor) override {
@@ -381,14 +394,16 @@ public:
         // Asked even when the toolkit still takes the window for the active
         // one: that knowledge lags behind the requests already sent.
         Native* n = NativeOf(w);
-        if (n && n->window && gtk_widget_get_visible(n->window))
+        if (n && n->window && gtk_widget_get_visible(n->window)) {
             gtk_window_present_with_time(GTK_WINDOW(n->window), lastTime_);
+        }
     }
 
     void Raise(WindowRec& w) override {
         Native* n = NativeOf(w);
-        if (n && n->window && gtk_widget_get_window(n->window))
+        if (n && n->window && gtk_widget_get_window(n->window)) {
             gdk_window_raise(gtk_widget_get_window(n->window));
+        }
     }
 
     bool BeginMoveResize(WindowRec& w, int hit, Point screen) override {
@@ -411,8 +426,9 @@ public:
             gtk_window_set_geometry_hints(GTK_WINDOW(n->window), nullptr, &g, mask);
             // Also on the X window at once: the move-resize starts before GTK's
             // next size request would carry them.
-            if (GdkWindow* gw = gtk_widget_get_window(n->window))
+            if (GdkWindow* gw = gtk_widget_get_window(n->window)) {
                 gdk_window_set_geometry_hints(gw, &g, mask);
+            }
         }
         if (hit == HTCAPTION) {
             gtk_window_begin_move_drag(GTK_WINDOW(n->window), 1, screen.x, screen.y, lastTime_);
@@ -471,8 +487,9 @@ public:
         WindowRec* top = Find(GetAncestorTopLevel(focus));
         Native* tn = top ? NativeOf(*top) : nullptr;
         if (!tn || !tn->window) return;
-        if (HostOf(gtk_window_get_focus(GTK_WINDOW(tn->window))))
+        if (HostOf(gtk_window_get_focus(GTK_WINDOW(tn->window)))) {
             gtk_window_set_focus(GTK_WINDOW(tn->window), nullptr);
+        }
     }
 
     bool AttachWidget(WindowRec& w, void* widget) override {
@@ -556,10 +573,11 @@ private:
         if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
         if (!m) return {0, 0, 1920, 1080};
         GdkRectangle r;
-        if (work)
+        if (work) {
             gdk_monitor_get_workarea(m, &r);
-        else
+        } else {
             gdk_monitor_get_geometry(m, &r);
+        }
         return {r.x, r.y, r.x + r.width, r.y + r.height};
     }
 
@@ -589,21 +607,24 @@ private:
         gtk_window_set_decorated(win, FALSE);
         gtk_widget_set_app_paintable(n->window, TRUE);
         GdkScreen* screen = gtk_widget_get_screen(n->window);
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) {
             gtk_widget_set_visual(n->window, rgba);
+        }
         gtk_window_set_title(win, WideToUtf8(w.title).c_str());
         gtk_window_set_default_size(win, std::max(1, w.rect.Width()), std::max(1, w.rect.Height()));
         gtk_window_move(win, w.rect.left, w.rect.top);
         if (w.exStyle & WS_EX_TOPMOST) gtk_window_set_keep_above(win, TRUE);
-        if (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW))
+        if (w.exStyle & (WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW)) {
             gtk_window_set_accept_focus(win, FALSE);
+        }
         if (w.exStyle & WS_EX_TOOLWINDOW) {
             gtk_window_set_skip_taskbar_hint(win, TRUE);
             gtk_window_set_skip_pager_hint(win, TRUE);
         }
         if (WindowRec* o = Find(w.owner); o && !popup) {
-            if (Native* on = Ensure(*o); on && on->window)
+            if (Native* on = Ensure(*o); on && on->window) {
                 gtk_window_set_transient_for(win, GTK_WINDOW(on->window));
+            }
         }
         n->fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(n->window), n->fixed);
@@ -698,8 +719,9 @@ private:
     }
 
     static gboolean OnButton(GtkWidget*, GdkEventButton* e, gpointer data) {
-        if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE)
+        if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) {
             return TRUE;  // own double clicks
+        }
         int button = e->button == 1 ? 0 : e->button == 3 ? 1 : e->button == 2 ? 2 : -1;
         if (button < 0) return TRUE;
         Pointer(HandleOf(data),
@@ -711,17 +733,18 @@ private:
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer data) {
         GtkBackend* self = Self();
         int delta = 0;
-        if (e->direction == GDK_SCROLL_UP)
+        if (e->direction == GDK_SCROLL_UP) {
             delta = WHEEL_DELTA;
-        else if (e->direction == GDK_SCROLL_DOWN)
+        } else if (e->direction == GDK_SCROLL_DOWN) {
             delta = -WHEEL_DELTA;
-        else if (e->direction == GDK_SCROLL_SMOOTH) {
+        } else if (e->direction == GDK_SCROLL_SMOOTH) {
             self->smooth_ -= e->delta_y * WHEEL_DELTA;
             delta = static_cast<int>(self->smooth_);
             self->smooth_ -= delta;
         }
-        if (delta)
+        if (delta) {
             Pointer(HandleOf(data), RawInput::Wheel, e->x_root, e->y_root, e->time, 0, delta);
+        }
         return TRUE;
     }
 

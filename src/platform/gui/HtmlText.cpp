@@ -106,8 +106,9 @@ int ParseInt(const std::wstring& s) {
     while (i < s.size() && s[i] == L' ') ++i;
     bool neg = i < s.size() && s[i] == L'-';
     if (neg) ++i;
-    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i)
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
         v = std::min(v * 10 + (s[i] - L'0'), 1000000);
+    }
     return neg ? -v : v;
 }
 
@@ -115,16 +116,17 @@ std::uint32_t ParseColour(const std::wstring& s) {
     std::uint32_t v = 0;
     for (wchar_t c : s) {
         int d;
-        if (c >= L'0' && c <= L'9')
+        if (c >= L'0' && c <= L'9') {
             d = c - L'0';
-        else if (c >= L'a' && c <= L'f')
+        } else if (c >= L'a' && c <= L'f') {
             d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F')
+        } else if (c >= L'A' && c <= L'F') {
             d = c - L'A' + 10;
-        else if (c == L'#' || c == L' ')
+        } else if (c == L'#' || c == L' ') {
             continue;
-        else
+        } else {
             break;
+        }
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return 0xFF000000u | (v & 0xFFFFFFu);
@@ -211,8 +213,9 @@ public:
                         if (!single) return finish(after, false);
                         break;
                     case L'p':
-                        if (!single && x > rect_.left)
+                        if (!single && x > rect_.left) {
                             return finish(p, false);  // the tag starts the next line
+                        }
                         height = std::max(height, std::clamp(ParseInt(t.text), 0, kMaxAdvance) +
                                                       font->Metrics().height);
                         break;
@@ -237,8 +240,9 @@ public:
                     case L'b':
                     case L'f':
                     case L'u':
-                        if (font->Desc().italic && !defaultFont_->Desc().italic)
+                        if (font->Desc().italic && !defaultFont_->Desc().italic) {
                             x += font->Metrics().overhang / 2;
+                        }
                         font = defaultFont_;
                         break;
                     case L'c':
@@ -273,10 +277,11 @@ public:
                     // non-letter instead, or move the whole word to the next line.
                     std::size_t cut = take;
                     while (cut > 0 && IsWordChar(run[cut - 1])) --cut;
-                    if (cut > 0)
+                    if (cut > 0) {
                         take = cut;
-                    else if (x > rect_.left)
+                    } else if (x > rect_.left) {
                         take = 0;
+                    }
                 }
                 if (format_ & DT_END_ELLIPSIS) {
                     take = take >= 2 ? take - 2 : 0;
@@ -289,20 +294,23 @@ public:
             int drawX = x;
             if (!single && take == run.size() && (format_ & (DT_CENTER | DT_RIGHT)) &&
                 x == rect_.left) {
-                if (format_ & DT_CENTER)
+                if (format_ & DT_CENTER) {
                     drawX = rect_.left + (rect_.Width() - w) / 2;
-                else
+                } else {
                     drawX = rect_.right - w;
+                }
             }
-            if (draw && !piece.empty())
+            if (draw && !piece.empty()) {
                 Paint(font, colour, res.bgOpaque, drawX, top + lineHeight - font->Metrics().height,
                       piece);
+            }
             x = drawX + w;
             if (ellipsis) {
                 int ew = dc_.GetTextExtent(L"...").cx;
-                if (draw)
+                if (draw) {
                     Paint(font, colour, res.bgOpaque, x, top + lineHeight - font->Metrics().height,
                           L"...");
+                }
                 x += ew;
                 return finish(after, single);
             }

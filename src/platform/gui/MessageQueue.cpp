@@ -93,8 +93,9 @@ WParam MouseKeyState() {
 }
 
 bool InputAllowed(HWindow h) {
-    for (HWindow p = h; p; p = Find(p) ? Find(p)->parent : nullptr)
+    for (HWindow p = h; p; p = Find(p) ? Find(p)->parent : nullptr) {
         if (!IsWindowEnabled(p)) return false;
+    }
     return h != nullptr;
 }
 
@@ -186,14 +187,18 @@ void DragMotion(Point screen) {
                               std::max(mmi.minTrackSize.y, mmi.maxTrackSize.y));
         };
         int h = d.hit;
-        if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT)
+        if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT) {
             r.left = r.right - clampW(r.Width() - dx);
-        if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT)
+        }
+        if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT) {
             r.right = r.left + clampW(r.Width() + dx);
-        if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT)
+        }
+        if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT) {
             r.top = r.bottom - clampH(r.Height() - dy);
-        if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT)
+        }
+        if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT) {
             r.bottom = r.top + clampH(r.Height() + dy);
+        }
     }
     SetWindowPos(d.window, nullptr, r.left, r.top, r.Width(), r.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE);
@@ -240,9 +245,10 @@ void TranslatePointer(const RawInput& in) {
         return;
     }
     std::uint32_t message = ClientMessage(in.kind, in.button);
-    if (!capture)
+    if (!capture) {
         SendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target),
                     MakeLParam(hit, static_cast<int>(message)));
+    }
     if (!Find(target)) return;
 
     if (in.kind == RawInput::ButtonDown) {
@@ -395,8 +401,9 @@ bool NextHoverDeadline(std::uint32_t* deadline) {
     bool any = false;
     VisitWindows([&](HWindow, WindowRec& w) {
         if (!w.trackHover) return false;
-        if (!any || static_cast<std::int32_t>(w.hoverDeadline - *deadline) < 0)
+        if (!any || static_cast<std::int32_t>(w.hoverDeadline - *deadline) < 0) {
             *deadline = w.hoverDeadline;
+        }
         any = true;
         return false;
     });
@@ -438,8 +445,10 @@ bool FindTimer(Msg* msg, std::uint32_t* nextDue, bool* anyTimer) {
     for (auto& t : q.timers) {
         if (!*anyTimer || static_cast<std::int32_t>(t.due - *nextDue) < 0) *nextDue = t.due;
         *anyTimer = true;
-        if (TimeReached(now, t.due) && (!best || static_cast<std::int32_t>(t.due - best->due) < 0))
+        if (TimeReached(now, t.due) &&
+            (!best || static_cast<std::int32_t>(t.due - best->due) < 0)) {
             best = &t;
+        }
     }
     if (!best) return false;
     *msg = Msg{best->window, WM_TIMER, best->id, 0, now, q.cursor};

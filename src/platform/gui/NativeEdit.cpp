@@ -117,8 +117,9 @@ std::wstring TextOf(const EditState& st) {
 std::string ForWidget(const std::wstring& text) {
     std::wstring w;
     w.reserve(text.size());
-    for (wchar_t c : text)
+    for (wchar_t c : text) {
         if (c != L'\r') w += c;
+    }
     return WideToUtf8(w);
 }
 
@@ -165,8 +166,9 @@ void ApplyStyle(EditState& st, const EditColors* colors) {
            "px; padding-top: 0; padding-bottom: 0;";
     css += " border: none; box-shadow: none; border-radius: 0; min-height: 0; outline: none;";
     std::string family = MapFontFamily(st.font.face);
-    for (char& c : family)
+    for (char& c : family) {
         if (c == '"' || c == ';' || c == '}' || c == '{') c = ' ';
+    }
     css += " font-family: \"" + family +
            "\"; font-size: " + std::to_string(std::max(1, st.font.height)) + "px;";
     css += std::string(" font-weight: ") +
@@ -178,10 +180,11 @@ void ApplyStyle(EditState& st, const EditColors* colors) {
         css += " background-color: " + Hex(colors->backColor) + "; background-image: none;";
     }
     css += " }";
-    if (st.view)
+    if (st.view) {
         css += " text { " +
                std::string(colors ? "background-color: " + Hex(colors->backColor) + ";" : "") +
                " }";
+    }
     if (css == st.appliedCss) return;
     st.appliedCss = css;
     gtk_css_provider_load_from_data(st.css, css.c_str(), -1, nullptr);
@@ -286,8 +289,9 @@ void ApplyEditable(EditState& st) {
 void ApplyPassword(EditState& st) {
     if (!st.entry) return;
     gtk_entry_set_visibility(GTK_ENTRY(st.entry), st.passwordChar == 0);
-    if (st.passwordChar)
+    if (st.passwordChar) {
         gtk_entry_set_invisible_char(GTK_ENTRY(st.entry), static_cast<gunichar>(st.passwordChar));
+    }
 }
 
 void CreateWidget(EditState& st) {
@@ -319,11 +323,13 @@ void CreateWidget(EditState& st) {
     }
     st.css = gtk_css_provider_new();
     GtkWidget* styled[] = {st.top, st.view};
-    for (GtkWidget* w : styled)
-        if (w)
+    for (GtkWidget* w : styled) {
+        if (w) {
             gtk_style_context_add_provider(gtk_widget_get_style_context(w),
                                            GTK_STYLE_PROVIDER(st.css),
                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+        }
+    }
     g_signal_connect(st.top, "draw", G_CALLBACK(OnDraw), h);
     ApplyPassword(st);
     ApplyEditable(st);
@@ -355,8 +361,9 @@ void DropWidget(EditState& st) {
 void GetSel(const EditState& st, int* start, int* end) {
     if (st.entry) {
         gint s = 0, e = 0;
-        if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(st.entry), &s, &e))
+        if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(st.entry), &s, &e)) {
             s = e = gtk_editable_get_position(GTK_EDITABLE(st.entry));
+        }
         *start = std::min(s, e);
         *end = std::max(s, e);
         return;
@@ -396,8 +403,9 @@ void SetSel(EditState& st, int start, int end) {
         // From CR LF offsets to buffer offsets: each CR before the point goes.
         auto bufferOffset = [&](int i) {
             int crs = 0;
-            for (int k = 0; k < i && k < size; ++k)
+            for (int k = 0; k < i && k < size; ++k) {
                 if (text[static_cast<std::size_t>(k)] == L'\r') ++crs;
+            }
             return i - crs;
         };
         GtkTextIter s, e;
@@ -436,20 +444,23 @@ void ModelReplaceSelection(HWindow h, EditState& st, const std::wstring& add) {
 void ModelDelete(HWindow h, EditState& st, bool forward) {
     int s = std::min(st.selStart, st.selEnd), e = std::max(st.selStart, st.selEnd);
     if (s == e) {
-        if (forward && e < static_cast<int>(st.text.size()))
+        if (forward && e < static_cast<int>(st.text.size())) {
             ++e;
-        else if (!forward && s > 0)
+        } else if (!forward && s > 0) {
             --s;
-        else
+        } else {
             return;
+        }
         // A CR LF pair goes as one.
         if (!forward && s > 0 && st.text[static_cast<std::size_t>(s)] == L'\n' &&
-            st.text[static_cast<std::size_t>(s - 1)] == L'\r')
+            st.text[static_cast<std::size_t>(s - 1)] == L'\r') {
             --s;
+        }
         if (forward && e < static_cast<int>(st.text.size()) &&
             st.text[static_cast<std::size_t>(e - 1)] == L'\r' &&
-            st.text[static_cast<std::size_t>(e)] == L'\n')
+            st.text[static_cast<std::size_t>(e)] == L'\n') {
             ++e;
+        }
     }
     st.text.erase(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
     st.selStart = st.selEnd = s;
@@ -465,10 +476,11 @@ void ModelKey(HWindow h, EditState& st, int vk) {
     // goes (a selection collapses to its side first).
     auto moveTo = [&](int pos) {
         pos = std::clamp(pos, 0, size);
-        if (shift)
+        if (shift) {
             st.selEnd = pos;
-        else
+        } else {
             st.selStart = st.selEnd = pos;
+        }
     };
     switch (vk) {
         case VK_LEFT:
@@ -546,8 +558,9 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
             state->window = h;
             state->style = cs ? cs->style : GetWindowStyle(h);
             state->readOnly = (state->style & ES_READONLY) != 0;
-            if ((state->style & ES_PASSWORD) && !(state->style & ES_MULTILINE))
+            if ((state->style & ES_PASSWORD) && !(state->style & ES_MULTILINE)) {
                 state->passwordChar = L'*';
+            }
             SetProp(h, kStateProp, state);
             return DefWindowProc(h, message, wParam, lParam);
         }
@@ -664,9 +677,10 @@ LResult EditProc(HWindow h, std::uint32_t message, WParam wParam, LParam lParam)
                 EditColors colors;
                 HWindow parent = GetParent(h);
                 const bool staticLook = st->readOnly || !IsWindowEnabled(h);
-                if (parent)
+                if (parent) {
                     SendMessage(parent, staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                                 reinterpret_cast<WParam>(&colors), reinterpret_cast<LParam>(h));
+                }
                 Rect client;
                 GetClientRect(h, &client);
                 ps.dc->FillRect(client, colors.backColor);

@@ -63,9 +63,11 @@ void NativeUngrab(GtkWidget* widget) {
 
 void Forget(GrabEntry& e) {
     if (e.widget) {
-        for (gulong id : {e.eventHandler, e.unmapHandler})
-            if (id && g_signal_handler_is_connected(e.widget, id))
+        for (gulong id : {e.eventHandler, e.unmapHandler}) {
+            if (id && g_signal_handler_is_connected(e.widget, id)) {
                 g_signal_handler_disconnect(e.widget, id);
+            }
+        }
         g_object_unref(e.widget);
     }
     e = GrabEntry{};
@@ -78,8 +80,9 @@ void Forget(GrabEntry& e) {
 // program, and the press goes no further.
 gboolean OnGrabEvent(GtkWidget*, GdkEvent* event, gpointer data) {
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS &&
-        event->type != GDK_3BUTTON_PRESS)
+        event->type != GDK_3BUTTON_PRESS) {
         return FALSE;
+    }
     auto* popup = static_cast<HWindow>(data);
     if (GetPopupGrab() != popup) return FALSE;
     const Point screen{static_cast<int>(event->button.x_root),
@@ -144,8 +147,9 @@ void ReleasePopupInput(HWindow popup) {
     while (!stack.empty()) {
         GrabEntry& below = stack.back();
         if (IsWindow(below.window) && IsWindowVisible(below.window) &&
-            (!below.widget || NativeGrab(below.widget)))
+            (!below.widget || NativeGrab(below.widget))) {
             break;
+        }
         Forget(below);
         stack.pop_back();
     }

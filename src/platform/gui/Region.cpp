@@ -67,10 +67,11 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWi
         // Distance of the row's centre from the nearest ellipse centre row.
         double yc = row + 0.5;
         double dy = 0;
-        if (yc < ry)
+        if (yc < ry) {
             dy = ry - yc;
-        else if (yc > h - ry)
+        } else if (yc > h - ry) {
             dy = yc - (h - ry);
+        }
         if (dy <= 0) return 0;
         double t = 1.0 - (dy * dy) / (ry * ry);
         double dx = t > 0 ? rx * std::sqrt(t) : 0;
@@ -81,9 +82,10 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int ellipseWi
     for (int row = 1; row <= h; ++row) {
         int inset = row < h ? insetFor(row) : -1;
         if (inset != runInset) {
-            if (w - 2 * runInset > 0)
+            if (w - 2 * runInset > 0) {
                 result.Union(
                     Region(Rect{left + runInset, top + runStart, left + w - runInset, top + row}));
+            }
             runStart = row;
             runInset = inset;
         }

@@ -230,10 +230,11 @@ void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::ws
         std::uint32_t oldColour = target.SetTextColor(colour);
         bool oldBk = target.IsBkTransparent();
         target.SetBkTransparent(true);
-        if (format & DT_WORDBREAK)
+        if (format & DT_WORDBREAK) {
             DrawTextMultiline(target, r, format & ~DT_WORDBREAK, lineSpacing, text);
-        else
+        } else {
             target.DrawText(text, r, format);
+        }
         target.SetBkTransparent(oldBk);
         target.SetTextColor(oldColour);
         target.SelectFont(oldFont);
@@ -265,10 +266,12 @@ void GenerateRoundClip(DeviceContext& dc, const Rect& rect, int ellipseWidth, in
     clip.dc = &dc;
     clip.saved = Region(dc.GetClipBox());
     Region shape = Region::RoundRect(rect.left, rect.top, rect.right + 1, rect.bottom + 1, d, d);
-    if (ellipseWidth == 0)
+    if (ellipseWidth == 0) {
         shape.Union(Region(Rect{rect.left, rect.top, rect.right, rect.bottom - d + 1}));
-    if (ellipseHeight == 0)
+    }
+    if (ellipseHeight == 0) {
         shape.Union(Region(Rect{rect.left, rect.top + d, rect.right, rect.bottom}));
+    }
     shape.Intersect(Region(rect));
     clip.applied = shape;
     dc.IntersectClip(clip.applied);

@@ -90,12 +90,14 @@ struct TextServices::Impl {
         if (Bits() & TXTBIT_USEPASSWORD) {
             wchar_t mask = host->TxGetPasswordChar();
             if (!mask) mask = L'*';
-            for (wchar_t& c : d)
+            for (wchar_t& c : d) {
                 if (c != L'\n') c = mask;
+            }
         }
         // Tabs are shown as blanks so that each character keeps one cell.
-        for (wchar_t& c : d)
+        for (wchar_t& c : d) {
             if (c == L'\t') c = L' ';
+        }
         return d;
     }
 
@@ -277,17 +279,19 @@ struct TextServices::Impl {
         const std::size_t i = LineOf(caret);
         const int top = static_cast<int>(i) * lineHeight;
         if (Multiline()) {
-            if (top < scrollY)
+            if (top < scrollY) {
                 scrollY = top;
-            else if (top + lineHeight > scrollY + c.Height())
+            } else if (top + lineHeight > scrollY + c.Height()) {
                 scrollY = top + lineHeight - c.Height();
+            }
         }
         if (!(WordWrap() && Multiline())) {
             const int x = AlignOffset(lines[i]) + XInLine(lines[i], caret);
-            if (x < scrollX)
+            if (x < scrollX) {
                 scrollX = x;
-            else if (x >= scrollX + c.Width())
+            } else if (x >= scrollX + c.Width()) {
                 scrollX = x - c.Width() + 1;
+            }
         }
         ClampScroll();
         UpdateScrollBars();
@@ -374,16 +378,18 @@ struct TextServices::Impl {
         const int page = std::max(1, Client().Height() / lineHeight);
         switch (vk) {
             case VK_LEFT:
-                if (!shift && a != b)
+                if (!shift && a != b) {
                     to = a;
-                else
+                } else {
                     to = ctrl ? WordLeft(caret) : (caret > 0 ? caret - 1 : 0);
+                }
                 break;
             case VK_RIGHT:
-                if (!shift && a != b)
+                if (!shift && a != b) {
                     to = b;
-                else
+                } else {
                     to = ctrl ? WordRight(caret) : std::min(caret + 1, text.size());
+                }
                 break;
             case VK_UP:
                 to = VerticalMove(-1);

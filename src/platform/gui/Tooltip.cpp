@@ -107,10 +107,11 @@ LResult TooltipProc(HWindow h, std::uint32_t message, WParam wParam, LParam lPar
         case TTM_UPDATETIPTEXTW:
             if (!st || !tool) return 0;
             if (auto it = st->tools.find(KeyOf(*tool)); it != st->tools.end()) {
-                if (message == TTM_SETTOOLINFOW)
+                if (message == TTM_SETTOOLINFOW) {
                     it->second = *tool;
-                else
+                } else {
                     it->second.text = tool->text;
+                }
                 if (!st->shown.empty() && IsWindowVisible(h)) {
                     st->shown = it->second.text;
                     InvalidateRect(h, nullptr, false);

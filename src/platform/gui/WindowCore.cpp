@@ -93,11 +93,12 @@ void ShutdownWindowSystem() {
         HWindow h = nullptr;
         {
             std::lock_guard<std::mutex> lock(s.tableMutex);
-            for (auto& slot : s.slots)
+            for (auto& slot : s.slots) {
                 if (slot.rec && !(slot.rec->style & WS_CHILD) && !slot.rec->destroying) {
                     h = slot.rec->handle;
                     break;
                 }
+            }
         }
         if (!h) break;
         DestroyWindow(h);
@@ -181,10 +182,11 @@ HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className,
     rec->style = style & ~WS_VISIBLE;
     rec->exStyle = exStyle;
     rec->title = title;
-    if (style & WS_CHILD)
+    if (style & WS_CHILD) {
         rec->parent = parent;
-    else if (WindowRec* o = Find(parent))
+    } else if (WindowRec* o = Find(parent)) {
         rec->owner = (o->style & WS_CHILD) ? GetAncestorTopLevel(parent) : parent;
+    }
     Rect work = s.backend->WorkArea();
     if (x == CW_USEDEFAULT) x = (style & WS_CHILD) ? 0 : work.left + 40;
     if (y == CW_USEDEFAULT) y = (style & WS_CHILD) ? 0 : work.top + 40;
@@ -211,10 +213,11 @@ HWindow CreateWindowEx(std::uint32_t exStyle, const std::wstring& className,
         slot.rec = std::move(rec);
     }
     WindowRec* w = Find(h);
-    if (w->parent)
+    if (w->parent) {
         Find(w->parent)->children.push_back(h);
-    else
+    } else {
         s.zOrder.push_back(h);
+    }
     s.backend->Created(*w);
 
     CreateStruct cs;
@@ -288,16 +291,18 @@ bool DestroyWindow(HWindow window) {
     if (!w || w->destroying) return false;
     // Owned windows go first.
     std::vector<HWindow> owned;
-    for (HWindow t : s.zOrder)
+    for (HWindow t : s.zOrder) {
         if (WindowRec* o = Find(t); o && o->owner == window) owned.push_back(t);
+    }
     for (HWindow o : owned) DestroyWindow(o);
     w = Find(window);
     if (!w || w->destroying) return false;
 
     std::vector<HWindow> tree;
     CollectTree(window, tree);
-    for (HWindow h : tree)
+    for (HWindow h : tree) {
         if (WindowRec* r = Find(h)) r->destroying = true;
+    }
     if (w->visible) {
         w->visible = false;
         s.backend->Shown(*w, false, false);
@@ -307,8 +312,9 @@ bool DestroyWindow(HWindow window) {
         if (s.focus == h) s.focus = nullptr;
         if (s.active == h) s.active = nullptr;
     }
-    for (HWindow h : tree)
+    for (HWindow h : tree) {
         if (Find(h)) SendMessage(h, WM_DESTROY, 0, 0);
+    }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         HWindow h = *it;
         if (!Find(h)) continue;
@@ -463,8 +469,9 @@ HWindow GetAncestorTopLevel(HWindow window) {
 bool IsChild(HWindow parent, HWindow window) {
     WindowRec* w = Find(window);
     if (!w || !parent) return false;
-    for (HWindow p = w->parent; p; p = Find(p) ? Find(p)->parent : nullptr)
+    for (HWindow p = w->parent; p; p = Find(p) ? Find(p)->parent : nullptr) {
         if (p == parent) return true;
+    }
     return false;
 }
 

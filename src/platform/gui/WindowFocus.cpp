@@ -17,8 +17,9 @@ HWindow SetCapture(HWindow window) {
     HWindow old = s.capture;
     s.capture = window;
     if (old != window) s.backend->CaptureChanged(window);
-    if (old && old != window && Find(old))
+    if (old && old != window && Find(old)) {
         SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LParam>(window));
+    }
     return old;
 }
 
@@ -68,8 +69,9 @@ HWindow MoveFocus(HWindow window, bool askSystem) {
     s.focus = window;
     s.backend->FocusChanged(window);
     if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WParam>(window), 0);
-    if (window && Find(window) && s.focus == window)
+    if (window && Find(window) && s.focus == window) {
         SendMessage(window, WM_SETFOCUS, reinterpret_cast<WParam>(old), 0);
+    }
     return previous;
 }
 
@@ -89,8 +91,9 @@ HWindow GetActiveWindow() {
 bool SetForegroundWindow(HWindow window) {
     if (!Find(window)) return false;
     BringWindowToTop(window);
-    if (GetAncestorTopLevel(GetFocus()) != GetAncestorTopLevel(window))
+    if (GetAncestorTopLevel(GetFocus()) != GetAncestorTopLevel(window)) {
         SetFocus(GetAncestorTopLevel(window));
+    }
     return true;
 }
 
@@ -132,8 +135,9 @@ HCursor LoadStandardCursor(int id) {
                                    {IDC_UPARROW},    {IDC_SIZENWSE}, {IDC_SIZENESW}, {IDC_SIZEWE},
                                    {IDC_SIZENS},     {IDC_SIZEALL},  {IDC_NO},       {IDC_HAND},
                                    {IDC_APPSTARTING}};
-    for (auto& c : cursors)
+    for (auto& c : cursors) {
         if (c.id == id) return &c;
+    }
     return nullptr;
 }
 
@@ -158,10 +162,11 @@ HIcon CreateIconFromPixels(int width, int height, const std::uint32_t* pixels) {
     if (!pixels) return nullptr;
     auto bmp = Bitmap::Create(width, height);
     if (!bmp) return nullptr;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         std::copy(pixels + static_cast<std::size_t>(y) * width,
                   pixels + static_cast<std::size_t>(y + 1) * width,
                   bmp->Bits() + static_cast<std::size_t>(y) * bmp->Pitch());
+    }
     bmp->MarkDirty();
     auto* icon = new IconSlot{std::move(bmp)};
     return icon;

@@ -14,10 +14,11 @@ using namespace detail;
 bool ValidateRect(HWindow window, const Rect* rect) {
     WindowRec* w = Find(window);
     if (!w) return false;
-    if (!rect)
+    if (!rect) {
         w->update = Region();
-    else
+    } else {
         w->update.Subtract(Region(*rect));
+    }
     return true;
 }
 
@@ -88,8 +89,9 @@ bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size
     if (!w->surface) return false;
     Size sz = ClientSize(*w);
     if (sourcePoint.x < 0 || sourcePoint.y < 0 || sourcePoint.x + sz.cx > source.Width() ||
-        sourcePoint.y + sz.cy > source.Height())
+        sourcePoint.y + sz.cy > source.Height()) {
         return false;
+    }
     DeviceContext dc(*w->surface);
     dc.ClearRect({0, 0, sz.cx, sz.cy}, 0);
     Rect src{sourcePoint.x, sourcePoint.y, sourcePoint.x + sz.cx, sourcePoint.y + sz.cy};
@@ -123,10 +125,11 @@ bool GetLayeredWindowAttributes(HWindow window, std::uint8_t* alpha) {
 bool SetWindowRegion(HWindow window, const Region* region, bool) {
     WindowRec* w = Find(window);
     if (!w) return false;
-    if (region)
+    if (region) {
         w->shape = *region;
-    else
+    } else {
         w->shape.reset();
+    }
     S().backend->ShapeChanged(*w);
     return true;
 }

@@ -52,8 +52,9 @@ void ApplyPlacement(HWindow h, const Rect& target, std::uint32_t flags) {
     w = Find(h);
     if (!w) return;
     Rect r{wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};
-    if (flags & SWP_NOMOVE)
+    if (flags & SWP_NOMOVE) {
         r = {w->rect.left, w->rect.top, w->rect.left + r.Width(), w->rect.top + r.Height()};
+    }
     if (flags & SWP_NOSIZE) r = {r.left, r.top, r.left + w->rect.Width(), r.top + w->rect.Height()};
     std::uint32_t changed = flags;
     if (r.left == w->rect.left && r.top == w->rect.top) changed |= SWP_NOMOVE;
@@ -105,13 +106,14 @@ bool ShowWindow(HWindow window, int command) {
     if (!w) return wasVisible;
     if (show) {
         ShowState target = w->state;
-        if (command == SW_SHOWMAXIMIZED)
+        if (command == SW_SHOWMAXIMIZED) {
             target = ShowState::Maximized;
-        else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
-                 command == SW_SHOWMINNOACTIVE)
+        } else if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
+                   command == SW_SHOWMINNOACTIVE) {
             target = ShowState::Minimized;
-        else if (command == SW_RESTORE || command == SW_SHOWNORMAL)
+        } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
             target = ShowState::Normal;
+        }
         if (IsTopLevel(*w) && target != w->state) {
             ShowState old = w->state;
             if (old == ShowState::Normal) w->normalRect = w->rect;
@@ -139,9 +141,10 @@ bool ShowWindow(HWindow window, int command) {
             } else {
                 Rect old = w->rect;
                 ApplyPlacement(window, r, SWP_NOZORDER | SWP_NOACTIVATE);
-                if ((w = Find(window)) && old == w->rect)
+                if ((w = Find(window)) && old == w->rect) {
                     SendMessage(window, WM_SIZE, SizeKind(*w),
                                 MakeLParam(w->rect.Width(), w->rect.Height()));
+                }
             }
         }
         if (!(w = Find(window))) return wasVisible;
@@ -182,10 +185,11 @@ bool EnableWindow(HWindow window, bool enable) {
     if (!w) return false;
     bool wasDisabled = (w->style & WS_DISABLED) != 0;
     if (enable == wasDisabled) {
-        if (enable)
+        if (enable) {
             w->style &= ~WS_DISABLED;
-        else
+        } else {
             w->style |= WS_DISABLED;
+        }
         if (!enable) {
             State& s = S();
             if (s.capture == window) ReleaseCapture();
@@ -206,10 +210,11 @@ bool SetWindowPos(HWindow window, HWindow insertAfter, int x, int y, int cx, int
     WindowRec* w = Find(window);
     if (!w) return false;
     if (!(flags & SWP_NOZORDER) && IsTopLevel(*w)) {
-        if (insertAfter == HWND_TOPMOST)
+        if (insertAfter == HWND_TOPMOST) {
             w->exStyle |= WS_EX_TOPMOST;
-        else if (insertAfter == HWND_NOTOPMOST)
+        } else if (insertAfter == HWND_NOTOPMOST) {
             w->exStyle &= ~WS_EX_TOPMOST;
+        }
         if (insertAfter == HWND_BOTTOM) {
             std::erase(S().zOrder, window);
             S().zOrder.insert(S().zOrder.begin(), window);
@@ -276,8 +281,9 @@ bool BringWindowToTop(HWindow window) {
     z.push_back(top);
     // Owned windows stay above their owner.
     std::vector<HWindow> owned;
-    for (HWindow h : z)
+    for (HWindow h : z) {
         if (WindowRec* o = Find(h); o && o->owner == top) owned.push_back(h);
+    }
     for (HWindow h : owned) {
         std::erase(z, h);
         z.push_back(h);

@@ -134,8 +134,9 @@ bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {}) {
         const auto deadline = Clock::now() + std::chrono::seconds(3);
         while (Clock::now() < deadline) {
             if (RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null")
-                    .find(window) == std::string::npos)
+                    .find(window) == std::string::npos) {
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -147,22 +148,22 @@ protected:
     void SetUp() override {
         std::string made = (fs::temp_directory_path() / "tomel-program-XXXXXX").string();
         ASSERT_NE(mkdtemp(made.data()), nullptr);
-        folder = made;
+        folder_ = made;
         // No service here: the static-address request fails at once.
         setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
         setenv("TOMEL_TRACE", "1", 1);
     }
     void TearDown() override {
         std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        fs::remove_all(folder_, ignored);
     }
-    fs::path folder;
+    fs::path folder_;
 };
 
 TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
-    Program first({}, folder / "first.txt");
+    Program first({}, folder_ / "first.txt");
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "first.txt");
+    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder_ / "first.txt");
     std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
     // The built tree is a complete installation: the check passed, copied
     // the template database and put the pack's pages into the data folder.
@@ -184,52 +185,52 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     EXPECT_GT(std::atof(accent.c_str()), 1000.0) << accent;
 
     // A second start hands its keyword over and ends with -1.
-    Program second({"-search=关键词"}, folder / "second.txt");
-    EXPECT_EQ(second.Wait(20), 255) << ReadFile(folder / "second.txt");
+    Program second({"-search=关键词"}, folder_ / "second.txt");
+    EXPECT_EQ(second.Wait(20), 255) << ReadFile(folder_ / "second.txt");
     auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (ReadFile(folder / "first.txt").find("search handed over") == std::string::npos &&
+    while (ReadFile(folder_ / "first.txt").find("search handed over") == std::string::npos &&
            Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_NE(ReadFile(folder / "first.txt").find("search handed over: 5173 952e 8bcd\n"),
+    EXPECT_NE(ReadFile(folder_ / "first.txt").find("search handed over: 5173 952e 8bcd\n"),
               std::string::npos)
-        << ReadFile(folder / "first.txt");
+        << ReadFile(folder_ / "first.txt");
 
     // A start without a keyword only raises the running copy.
-    Program third({}, folder / "third.txt");
+    Program third({}, folder_ / "third.txt");
     EXPECT_EQ(third.Wait(20), 255);
 
     ASSERT_TRUE(CloseMainWindow());
-    EXPECT_EQ(first.Wait(20), 0) << ReadFile(folder / "first.txt");
+    EXPECT_EQ(first.Wait(20), 0) << ReadFile(folder_ / "first.txt");
     EXPECT_TRUE(WaitForMainWindow(false, 5));
 }
 
 TEST_F(MainProgramTest, RestartWaitsForTheRunningCopy) {
-    Program first({}, folder / "first.txt");
-    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "first.txt");
-    Program restarted({"-restart"}, folder / "restarted.txt");
+    Program first({}, folder_ / "first.txt");
+    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder_ / "first.txt");
+    Program restarted({"-restart"}, folder_ / "restarted.txt");
     // It waits as long as the first copy runs.
     EXPECT_EQ(restarted.Wait(3), -1000);
     ASSERT_TRUE(CloseMainWindow());
     EXPECT_EQ(first.Wait(20), 0);
     // Then it starts as the only copy.
-    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder / "restarted.txt");
+    ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder_ / "restarted.txt");
     ASSERT_TRUE(CloseMainWindow());
-    EXPECT_EQ(restarted.Wait(20), 0) << ReadFile(folder / "restarted.txt");
+    EXPECT_EQ(restarted.Wait(20), 0) << ReadFile(folder_ / "restarted.txt");
 }
 
 TEST_F(MainProgramTest, ADataFolderThatIsALinkIsRefused) {
     const std::string saved = std::getenv("TOMEL_DATA_DIR");
-    fs::create_directories(folder / "real");
-    fs::create_symlink(folder / "real", folder / "linked");
-    setenv("TOMEL_DATA_DIR", (folder / "linked").c_str(), 1);
-    Program program({}, folder / "linked.txt");
+    fs::create_directories(folder_ / "real");
+    fs::create_symlink(folder_ / "real", folder_ / "linked");
+    setenv("TOMEL_DATA_DIR", (folder_ / "linked").c_str(), 1);
+    Program program({}, folder_ / "linked.txt");
     EXPECT_TRUE(AnswerMessageBox(false, 20));
     EXPECT_EQ(program.Wait(20), 255);
     setenv("TOMEL_DATA_DIR", saved.c_str(), 1);
-    EXPECT_NE(ReadFile(folder / "linked.txt").find("符号链接"), std::string::npos)
-        << ReadFile(folder / "linked.txt");
-    EXPECT_TRUE(fs::is_empty(folder / "real"));
+    EXPECT_NE(ReadFile(folder_ / "linked.txt").find("符号链接"), std::string::npos)
+        << ReadFile(folder_ / "linked.txt");
+    EXPECT_TRUE(fs::is_empty(folder_ / "real"));
 }
 
 // An installation without the reader: the message box tells the user; OK
@@ -237,18 +238,18 @@ TEST_F(MainProgramTest, ADataFolderThatIsALinkIsRefused) {
 // Cancel opens nothing; either way the program ends with -1 and no window.
 TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
     const fs::path installed = fs::path(TOMEL_PROGRAM).parent_path();
-    const fs::path program = folder / "program";
+    const fs::path program = folder_ / "program";
     fs::create_directories(program);
     for (const char* name : {"tomel", "idata.dll", "BookResource.dll"}) {
         std::error_code linked;
         fs::create_hard_link(installed / name, program / name, linked);
         if (linked) fs::copy_file(installed / name, program / name);
     }
-    const fs::path tools = folder / "tools";
+    const fs::path tools = folder_ / "tools";
     fs::create_directories(tools);
     {
         std::ofstream opener(tools / "xdg-open");
-        opener << "#!/bin/sh\necho \"$@\" >> '" << (folder / "opened.txt").string() << "'\n";
+        opener << "#!/bin/sh\necho \"$@\" >> '" << (folder_ / "opened.txt").string() << "'\n";
     }
     fs::permissions(tools / "xdg-open", fs::perms::owner_all);
     const std::string path = std::getenv("PATH");
@@ -256,24 +257,24 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
     setenv("TOMEL_PRODUCT_SITE", "http://home.example/", 1);
 
     for (const bool ok : {false, true}) {
-        Program run({}, folder / "run.txt", (program / "tomel").string());
+        Program run({}, folder_ / "run.txt", (program / "tomel").string());
         EXPECT_TRUE(AnswerMessageBox(ok, 20, ok ? "install-failure.png" : "")) << ok;
         EXPECT_EQ(run.Wait(20), 255) << ok;
-        EXPECT_NE(ReadFile(folder / "run.txt").find("核心文件丢失"), std::string::npos)
-            << ReadFile(folder / "run.txt");
+        EXPECT_NE(ReadFile(folder_ / "run.txt").find("核心文件丢失"), std::string::npos)
+            << ReadFile(folder_ / "run.txt");
         EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
         // xdg-open runs on its own: give it a moment.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(ReadFile(folder / "opened.txt"), ok ? "http://home.example/\n" : "") << ok;
+        EXPECT_EQ(ReadFile(folder_ / "opened.txt"), ok ? "http://home.example/\n" : "") << ok;
     }
     setenv("PATH", path.c_str(), 1);
     unsetenv("TOMEL_PRODUCT_SITE");
 }
 
 TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {
-    Program program({"-sethome=http://example.invalid/"}, folder / "sethome.txt");
+    Program program({"-sethome=http://example.invalid/"}, folder_ / "sethome.txt");
     EXPECT_EQ(program.Wait(20), 255);
-    EXPECT_NE(ReadFile(folder / "sethome.txt").find("浏览器主页"), std::string::npos);
+    EXPECT_NE(ReadFile(folder_ / "sethome.txt").find("浏览器主页"), std::string::npos);
     EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
 }
 

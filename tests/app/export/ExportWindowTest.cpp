@@ -39,8 +39,9 @@ void AddCachedBook(const std::string& storyId, int count, const std::string& tit
     book.author = "某人";
     book.intro = "<p>简介</p>";
     std::string text;
-    for (int line = 0; line < 40; ++line)
+    for (int line = 0; line < 40; ++line) {
         text += "\u3000\u3000这一行是正文，用来让章节有些长度。<br />";
+    }
     for (int i = 0; i < count; ++i) {
         book.chapters.push_back(
             {"k" + std::to_string(i), "第" + std::to_string(i + 1) + "章", text});

@@ -59,10 +59,11 @@ TEST(WindowPlacement, StoredRectangleIsUsedOnlyInsideTheWorkAreaAndAtLeastTheMin
         {{-500, -100, 600, 500}, true},    // partly outside, still reachable
         {{-2147483647, 0, 2147483647, 500}, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(IsUsableWindowRect(c.stored, work, min), c.usable)
             << c.stored.left << "," << c.stored.top << "," << c.stored.right << ","
             << c.stored.bottom;
+    }
 }
 
 class PlacementWindow : public ZRWindowWnd {
@@ -76,38 +77,38 @@ protected:
         OffscreenUiTest::SetUp();
         char pattern[] = "/tmp/tomel-placement-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        setenv("TOMEL_DATA_DIR", root.c_str(), 1);
-        window.Create(nullptr, L"placement", platform::WS_POPUP, 0, 10, 10, 300, 200);
-        ASSERT_NE(window.GetHWND(), nullptr);
+        root_ = pattern;
+        setenv("TOMEL_DATA_DIR", root_.c_str(), 1);
+        window_.Create(nullptr, L"placement", platform::WS_POPUP, 0, 10, 10, 300, 200);
+        ASSERT_NE(window_.GetHWND(), nullptr);
     }
     void TearDown() override {
-        platform::DestroyWindow(window.GetHWND());
+        platform::DestroyWindow(window_.GetHWND());
         OffscreenUiTest::TearDown();
-        fs::remove_all(root);
+        fs::remove_all(root_);
     }
     ZRRect Rect() const {
         ZRRect r{};
-        platform::GetWindowRect(window.GetHWND(), &r);
+        platform::GetWindowRect(window_.GetHWND(), &r);
         return r;
     }
 
-    fs::path root;
-    PlacementWindow window;
+    fs::path root_;
+    PlacementWindow window_;
 };
 
 TEST_F(WindowPlacementTest, AFirstStartOpensTheDefaultSizeCentredAndNotMaximised) {
     ZRRect normal{1, 1, 1, 1};
-    RestoreWindowPlacement(window, kMainWindowPlacementSection, {950, 400}, &normal);
+    RestoreWindowPlacement(window_, kMainWindowPlacementSection, {950, 400}, &normal);
     EXPECT_EQ(normal, (ZRRect{0, 0, 0, 0}));
-    const ZRRect work = platform::GetWorkArea(window.GetHWND());
+    const ZRRect work = platform::GetWorkArea(window_.GetHWND());
     const ZRRect r = Rect();
     EXPECT_EQ(r.Width(), 950);
     EXPECT_EQ(r.Height(), 680);
     EXPECT_EQ(r.left - work.left, work.right - r.right);
     EXPECT_LE(std::abs((r.top - work.top) - (work.bottom - r.bottom)), 1);
-    EXPECT_TRUE(platform::IsWindowVisible(window.GetHWND()));
-    EXPECT_FALSE(platform::IsZoomed(window.GetHWND()));
+    EXPECT_TRUE(platform::IsWindowVisible(window_.GetHWND()));
+    EXPECT_FALSE(platform::IsZoomed(window_.GetHWND()));
 }
 
 TEST_F(WindowPlacementTest, SavedPlacementComesBack) {
@@ -116,15 +117,15 @@ TEST_F(WindowPlacementTest, SavedPlacementComesBack) {
     EXPECT_EQ(platform::IniGetString(path, L"WindowExtomel", L"Right", L""), L"1200");
     EXPECT_EQ(platform::IniGetString(path, L"WindowExtomel", L"FullScrren", L""), L"0");
     ZRRect normal{};
-    RestoreWindowPlacement(window, kMainWindowPlacementSection, {950, 400}, &normal);
+    RestoreWindowPlacement(window_, kMainWindowPlacementSection, {950, 400}, &normal);
     EXPECT_EQ(normal, (ZRRect{120, 80, 1200, 800}));
     EXPECT_EQ(Rect(), (ZRRect{120, 80, 1200, 800}));
-    EXPECT_FALSE(platform::IsZoomed(window.GetHWND()));
+    EXPECT_FALSE(platform::IsZoomed(window_.GetHWND()));
 
     // Maximised, in another section: the reader's keys do not touch the main window's.
     SaveWindowPlacement(L"WindowExReader", {200, 100, 1300, 900}, true);
-    RestoreWindowPlacement(window, L"WindowExReader", {950, 400});
-    EXPECT_TRUE(platform::IsZoomed(window.GetHWND()));
+    RestoreWindowPlacement(window_, L"WindowExReader", {950, 400});
+    EXPECT_TRUE(platform::IsZoomed(window_.GetHWND()));
     EXPECT_EQ(ReadWindowPlacement(kMainWindowPlacementSection).normalRect,
               (ZRRect{120, 80, 1200, 800}));
     EXPECT_TRUE(ReadWindowPlacement(L"WindowExReader").maximized);
@@ -132,7 +133,7 @@ TEST_F(WindowPlacementTest, SavedPlacementComesBack) {
 
 TEST_F(WindowPlacementTest, AStoredPlacementOffTheWorkAreaFallsBack) {
     SaveWindowPlacement(kMainWindowPlacementSection, {5000, 3000, 6000, 3700}, false);
-    RestoreWindowPlacement(window, kMainWindowPlacementSection, {950, 400});
+    RestoreWindowPlacement(window_, kMainWindowPlacementSection, {950, 400});
     const ZRRect r = Rect();
     EXPECT_EQ(r.Width(), 950);
     EXPECT_EQ(r.Height(), 680);

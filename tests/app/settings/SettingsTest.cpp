@@ -27,17 +27,17 @@ protected:
     void SetUp() override {
         char pattern[] = "/tmp/tomel-settings-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directories(root / "data");
-        setenv("TOMEL_DATA_DIR", (root / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ini = root / "data" / "set.ini";
+        root_ = pattern;
+        fs::create_directories(root_ / "data");
+        setenv("TOMEL_DATA_DIR", (root_ / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        ini_ = root_ / "data" / "set.ini";
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { fs::remove_all(root_); }
 
-    void WriteIni(const std::string& text) { std::ofstream(ini, std::ios::binary) << text; }
+    void WriteIni(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
     std::string ReadIni() const {
-        std::ifstream in(ini, std::ios::binary);
+        std::ifstream in(ini_, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
@@ -46,8 +46,8 @@ protected:
         return platform::IniGetString(GetSettingsIniPath(), L"General", key, L"<none>");
     }
 
-    fs::path root;
-    fs::path ini;
+    fs::path root_;
+    fs::path ini_;
 };
 
 struct IntKey {
@@ -99,7 +99,7 @@ TEST_F(SettingsTest, AFirstStartReadsEveryDefault) {
     for (const auto& k : FlagKeys()) EXPECT_EQ(k.get(), k.fallback) << Narrow(k.key);
     EXPECT_EQ(MCSettings::GetDownloadDir(), GetBookFolder());
     EXPECT_EQ(MCSettings::GetCustomHotKey(), L"ALT+R");
-    EXPECT_FALSE(fs::exists(ini));  // reading writes nothing
+    EXPECT_FALSE(fs::exists(ini_));  // reading writes nothing
 }
 
 TEST_F(SettingsTest, EveryKeyIsWrittenAsItsTextAndReadBack) {
@@ -218,8 +218,8 @@ TEST_F(SettingsTest, ADamagedFileReadsAsDefaultsAndKeepsWhatElseItHolds) {
     EXPECT_EQ(MCSettings::GetMaxTask(), 9);
 
     // A folder where the file should be: defaults, and writes fail quietly.
-    fs::remove(ini);
-    fs::create_directories(ini);
+    fs::remove(ini_);
+    fs::create_directories(ini_);
     EXPECT_EQ(MCSettings::GetMaxTask(), 5);
     MCSettings::SetMaxTask(3);
     EXPECT_EQ(MCSettings::GetMaxTask(), 5);

@@ -143,15 +143,15 @@ protected:
         platform::SetHttpLowSpeedRule({1024, 2});
         const std::string block(256 * 1024, 'z');
         // A chunked body that never ends.
-        server.Http().Get("/endless", [this, block](const httplib::Request&,
-                                                    httplib::Response& res) {
+        server_.Http().Get("/endless", [this, block](const httplib::Request&,
+                                                     httplib::Response& res) {
             res.set_chunked_content_provider(
                 "application/octet-stream", [this, block](std::size_t, httplib::DataSink& sink) {
                     return !stopping_ && sink.write(block.data(), block.size());
                 });
         });
         // An honest body of 300 MB with its length announced.
-        server.Http().Get("/huge", [this, block](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get("/huge", [this, block](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(
                 300u * 1024u * 1024u, "application/octet-stream",
                 [this, block](std::size_t, std::size_t length, httplib::DataSink& sink) {
@@ -159,8 +159,8 @@ protected:
                 });
         });
         // A redirect whose own body never ends.
-        server.Http().Get("/redirect-endless", [this, block](const httplib::Request&,
-                                                             httplib::Response& res) {
+        server_.Http().Get("/redirect-endless", [this, block](const httplib::Request&,
+                                                              httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/small");
             res.set_chunked_content_provider(
@@ -168,11 +168,11 @@ protected:
                     return !stopping_ && sink.write(block.data(), block.size());
                 });
         });
-        server.Http().Get("/small", [](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get("/small", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("small", "text/plain");
         });
         // One byte every two seconds: the idle time-out never fires.
-        server.Http().Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(
                 1000, "text/plain", [this](std::size_t, std::size_t, httplib::DataSink& sink) {
                     for (int tick = 0; tick < 20; ++tick) {
@@ -183,7 +183,7 @@ protected:
                 });
         });
         // A chunked body just under the cap.
-        server.Http().Get("/big", [block](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get("/big", [block](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider(
                 "application/octet-stream", [block](std::size_t offset, httplib::DataSink& sink) {
                     const std::size_t n = std::min(block.size(), kJustUnderTheCap - offset);
@@ -192,19 +192,19 @@ protected:
                     return true;
                 });
         });
-        server.Start();
+        server_.Start();
     }
     void TearDown() override {
         stopping_ = true;
-        server.Stop();
+        server_.Stop();
         platform::SetHttpLowSpeedRule(saved_);
     }
 
-    TempDir data;
-    TempDir runtime;
-    ScopedEnv dataEnv{"TOMEL_DATA_DIR", data.Path().string()};
-    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.Path().string()};
-    TestServer server;
+    TempDir data_;
+    TempDir runtime_;
+    ScopedEnv dataEnv_{"TOMEL_DATA_DIR", data_.Path().string()};
+    ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
+    TestServer server_;
     std::atomic<bool> stopping_{false};
     platform::HttpLowSpeedRule saved_;
 };
@@ -226,7 +226,7 @@ TEST_F(HostileServerTest, EachMisbehavingReplyFailsWithinItsBound) {
         {"/trickle", bound, 16 * 1024},
     };
     for (const auto& c : cases) {
-        const Outcome outcome = DownloadInChild(server.Url(c.path), std::chrono::seconds(60));
+        const Outcome outcome = DownloadInChild(server_.Url(c.path), std::chrono::seconds(60));
         ASSERT_TRUE(outcome.ran) << c.path << ": never ended";
         EXPECT_FALSE(outcome.succeeded) << c.path;
         EXPECT_EQ(outcome.completions, 1) << c.path;
@@ -243,7 +243,7 @@ TEST_F(HostileServerTest, EachMisbehavingReplyFailsWithinItsBound) {
 // Just under the cap a chunked body is taken whole, and held once: the
 // collector's block is trimmed and handed over, not copied.
 TEST_F(HostileServerTest, BodyJustUnderTheCapIsTakenWithoutASecondCopy) {
-    const Outcome outcome = DownloadInChild(server.Url("/big"), std::chrono::seconds(60));
+    const Outcome outcome = DownloadInChild(server_.Url("/big"), std::chrono::seconds(60));
     ASSERT_TRUE(outcome.ran);
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_FALSE(outcome.reportedFailed);

@@ -59,14 +59,14 @@ class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_deleted = 0;
-        server.Http().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get("/fast", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("fast", "application/octet-stream");
         });
         // Streams until the test releases it.
-        server.Http().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider(
                 "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
-                    if (release) {
+                    if (release_) {
                         sink.done();
                         return true;
                     }
@@ -76,18 +76,18 @@ protected:
                     return true;
                 });
         });
-        server.Start();
+        server_.Start();
     }
     void TearDown() override {
-        release = true;
-        manager.Shutdown();
+        release_ = true;
+        manager_.Shutdown();
     }
 
-    TempDir data;
-    ScopedEnv dataEnv{"TOMEL_DATA_DIR", data.Path().string()};
-    std::atomic<bool> release{false};
-    TestServer server;
-    MCWinHttpManager manager;
+    TempDir data_;
+    ScopedEnv dataEnv_{"TOMEL_DATA_DIR", data_.Path().string()};
+    std::atomic<bool> release_{false};
+    TestServer server_;
+    MCWinHttpManager manager_;
 };
 
 }  // namespace
@@ -100,31 +100,32 @@ TEST(ManagerSingleton, OneInstancePerProcess) {
 TEST_F(ManagerTest, FinishedRequestsAreDeletedAndTheWorkerEnds) {
     CountingSink sink;
     constexpr int kCount = 20;
-    for (int i = 0; i < kCount; ++i)
-        manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    for (int i = 0; i < kCount; ++i) {
+        manager_.Start(new CountedRequest(&sink), W(server_.Url("/fast")));
+    }
     ASSERT_TRUE(WaitFor([&] { return g_deleted == kCount; }));
     EXPECT_EQ(sink.completed, kCount);
     EXPECT_EQ(sink.failed, 0);
-    EXPECT_EQ(manager.ActiveCount(), 0u);
-    EXPECT_TRUE(WaitFor([&] { return !manager.IsRunning(); }));
-    EXPECT_EQ(manager.FinishedCount(), 0u);
+    EXPECT_EQ(manager_.ActiveCount(), 0u);
+    EXPECT_TRUE(WaitFor([&] { return !manager_.IsRunning(); }));
+    EXPECT_EQ(manager_.FinishedCount(), 0u);
 
     // The worker starts again on demand.
-    manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    manager_.Start(new CountedRequest(&sink), W(server_.Url("/fast")));
     ASSERT_TRUE(WaitFor([&] { return g_deleted == kCount + 1; }));
 }
 
 TEST_F(ManagerTest, StartTwiceAndFinishTwiceAreHarmless) {
     CountingSink sink;
     auto* r = new CountedRequest(&sink);
-    manager.Start(r, W(server.Url("/slow")));
-    manager.Start(r, W(server.Url("/slow")));
-    EXPECT_EQ(manager.ActiveCount(), 1u);
+    manager_.Start(r, W(server_.Url("/slow")));
+    manager_.Start(r, W(server_.Url("/slow")));
+    EXPECT_EQ(manager_.ActiveCount(), 1u);
     ASSERT_TRUE(WaitFor([&] { return sink.progress > 0; }));
-    EXPECT_TRUE(manager.IsActive(r));
-    manager.Finish(r);  // the owner detaches
-    EXPECT_FALSE(manager.IsActive(r));
-    manager.Finish(r);
+    EXPECT_TRUE(manager_.IsActive(r));
+    manager_.Finish(r);  // the owner detaches
+    EXPECT_FALSE(manager_.IsActive(r));
+    manager_.Finish(r);
     ASSERT_TRUE(WaitFor([&] { return g_deleted == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(g_deleted, 1);
@@ -134,9 +135,9 @@ TEST_F(ManagerTest, StartTwiceAndFinishTwiceAreHarmless) {
 TEST_F(ManagerTest, CancelDuringTheDownloadDeliversNoCompletion) {
     CountingSink sink;
     auto* r = new CountedRequest(&sink);
-    manager.Start(r, W(server.Url("/slow")));
+    manager_.Start(r, W(server_.Url("/slow")));
     ASSERT_TRUE(WaitFor([&] { return sink.progress > 2; }));
-    manager.Cancel(r);
+    manager_.Cancel(r);
     const int progressAtCancel = sink.progress;
     ASSERT_TRUE(WaitFor([&] { return g_deleted == 1; }));
     EXPECT_EQ(sink.completed, 0);
@@ -146,10 +147,10 @@ TEST_F(ManagerTest, CancelDuringTheDownloadDeliversNoCompletion) {
 TEST_F(ManagerTest, SinkExceptionStillFinishesTheRequest) {
     CountingSink sink;
     sink.throwOnComplete = true;
-    manager.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+    manager_.Start(new CountedRequest(&sink), W(server_.Url("/fast")));
     ASSERT_TRUE(WaitFor([&] { return g_deleted == 1; }));
     EXPECT_EQ(sink.completed, 1);
-    EXPECT_EQ(manager.ActiveCount(), 0u);
+    EXPECT_EQ(manager_.ActiveCount(), 0u);
 }
 
 TEST_F(ManagerTest, SinkMayStartTheNextRequest) {
@@ -165,9 +166,9 @@ TEST_F(ManagerTest, SinkMayStartTheNextRequest) {
         }
         void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
     } sink;
-    sink.manager = &manager;
-    sink.url = W(server.Url("/fast"));
-    manager.Start(new CountedRequest(&sink), sink.url);
+    sink.manager = &manager_;
+    sink.url = W(server_.Url("/fast"));
+    manager_.Start(new CountedRequest(&sink), sink.url);
     ASSERT_TRUE(WaitFor([&] { return g_deleted == 5; }));
     EXPECT_EQ(sink.completed, 5);
 }
@@ -181,26 +182,26 @@ TEST_F(ManagerTest, ShutdownStopsAndDeletesEverythingThenRefusesStarts) {
         const bool isSlow = i % 2 == 0;
         auto* r = new CountedRequest(isSlow ? &slowSink : &fastSink);
         r->RetryLimit = 1;
-        manager.Start(r, W(server.Url(isSlow ? "/slow" : "/fast")));
+        manager_.Start(r, W(server_.Url(isSlow ? "/slow" : "/fast")));
         if (isSlow) slow.push_back(r);
-        if (i % 10 == 0) manager.Cancel(r);
+        if (i % 10 == 0) manager_.Cancel(r);
     }
     ASSERT_TRUE(WaitFor([&] { return slowSink.progress > 50; }));
     // A third of the slow ones are cancelled first; the rest stop at shutdown.
-    for (std::size_t i = 0; i < slow.size(); i += 3) manager.Cancel(slow[i]);
-    manager.Shutdown();
+    for (std::size_t i = 0; i < slow.size(); i += 3) manager_.Cancel(slow[i]);
+    manager_.Shutdown();
     EXPECT_EQ(g_deleted, kCount);
     EXPECT_EQ(slowSink.completed, 0);
-    EXPECT_EQ(manager.ActiveCount(), 0u);
-    EXPECT_EQ(manager.FinishedCount(), 0u);
-    EXPECT_FALSE(manager.IsRunning());
+    EXPECT_EQ(manager_.ActiveCount(), 0u);
+    EXPECT_EQ(manager_.FinishedCount(), 0u);
+    EXPECT_FALSE(manager_.IsRunning());
 
-    const auto before = server.RequestCount();
+    const auto before = server_.RequestCount();
     CountingSink late;
-    manager.Start(new CountedRequest(&late), W(server.Url("/fast")));
+    manager_.Start(new CountedRequest(&late), W(server_.Url("/fast")));
     EXPECT_EQ(g_deleted, kCount + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server.RequestCount(), before);
+    EXPECT_EQ(server_.RequestCount(), before);
     EXPECT_EQ(late.completed, 0);
 }
 
@@ -218,11 +219,11 @@ TEST_F(ManagerTest, ShutdownWaitsForAFinishInProgress) {
         void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
     } sink;
     auto* r = new CountedRequest(&sink);
-    manager.Start(r, W(server.Url("/fast")));
+    manager_.Start(r, W(server_.Url("/fast")));
     ASSERT_TRUE(WaitFor([&] { return sink.entered.load(); }));
-    std::thread owner([&] { manager.Finish(r); });
-    ASSERT_TRUE(WaitFor([&] { return !manager.IsActive(r); }));
-    std::thread closer([&] { manager.Shutdown(); });
+    std::thread owner([&] { manager_.Finish(r); });
+    ASSERT_TRUE(WaitFor([&] { return !manager_.IsActive(r); }));
+    std::thread closer([&] { manager_.Shutdown(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(g_deleted, 0);  // Shutdown is waiting, not done
     sink.release = true;
@@ -230,8 +231,8 @@ TEST_F(ManagerTest, ShutdownWaitsForAFinishInProgress) {
     closer.join();
     // Shutdown returned: the request detached during it is deleted too.
     EXPECT_EQ(g_deleted, 1);
-    EXPECT_EQ(manager.FinishedCount(), 0u);
-    EXPECT_FALSE(manager.IsRunning());
+    EXPECT_EQ(manager_.FinishedCount(), 0u);
+    EXPECT_FALSE(manager_.IsRunning());
 }
 
 TEST_F(ManagerTest, OwnedRequestIsAbortedAndDeletedByItsOwner) {
@@ -239,7 +240,7 @@ TEST_F(ManagerTest, OwnedRequestIsAbortedAndDeletedByItsOwner) {
     {
         CountedRequest r(&sink);
         r.AutoFinish = false;
-        r.Start(W(server.Url("/slow")));
+        r.Start(W(server_.Url("/slow")));
         ASSERT_TRUE(WaitFor([&] { return sink.progress > 0; }));
         r.Abort();
         const int progressAtAbort = sink.progress;
@@ -254,8 +255,8 @@ TEST_F(ManagerTest, DestroyedWithoutShutdownStillDeletesItsRequests) {
     CountingSink sink;
     {
         MCWinHttpManager local;
-        for (int i = 0; i < 5; ++i) local.Start(new CountedRequest(&sink), W(server.Url("/slow")));
-        local.Start(new CountedRequest(&sink), W(server.Url("/fast")));
+        for (int i = 0; i < 5; ++i) local.Start(new CountedRequest(&sink), W(server_.Url("/slow")));
+        local.Start(new CountedRequest(&sink), W(server_.Url("/fast")));
         ASSERT_TRUE(WaitFor([&] { return sink.progress > 5; }));
     }
     EXPECT_EQ(g_deleted, 6);

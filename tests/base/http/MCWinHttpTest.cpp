@@ -63,11 +63,11 @@ std::string Repeat(const std::string& unit, std::size_t size) {
 // Each test gets its own data folder (the cookie store lives there).
 class MCWinHttpTest : public ::testing::Test {
 protected:
-    TempDir data;
-    TempDir runtime;
-    ScopedEnv dataEnv{"TOMEL_DATA_DIR", data.Path().string()};
-    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.Path().string()};
-    TestServer server;
+    TempDir data_;
+    TempDir runtime_;
+    ScopedEnv dataEnv_{"TOMEL_DATA_DIR", data_.Path().string()};
+    ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
+    TestServer server_;
 
     std::unique_ptr<MCWinHttp> NewRequest(IWinHttp* sink = nullptr) {
         auto r = std::make_unique<MCWinHttp>(sink);
@@ -126,11 +126,11 @@ TEST(MCWinHttpHeaders, LaterLineReplacesTheSameNameWithoutCaseOrBlanks) {
 }
 
 TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
-    server.Http().Get("/page", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/page", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("<html>ok</html>", "application/octet-stream");
     });
-    server.Start();
-    const std::string port = std::to_string(server.Port());
+    server_.Start();
+    const std::string port = std::to_string(server_.Port());
     struct Case {
         const wchar_t* tag;
         std::string hostLine;
@@ -145,7 +145,7 @@ TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
         r->HostTag = c.tag;
         r->Referer = L"http://ref.example/list";
         r->Authorization = L"Basic dXNlcg==";
-        ASSERT_TRUE(r->Run(W(server.Url("/page?id=7")), L""));
+        ASSERT_TRUE(r->Run(W(server_.Url("/page?id=7")), L""));
         const std::string expected =
             "GET /page?id=7 HTTP/1.1\r\n" + c.hostLine +
             "User-Agent: Mozilla/5.0 (Windows NT 5.1) AppleWebKit/537.31 (KHTML, like Gecko) "
@@ -158,7 +158,7 @@ TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
             "Authorization:Basic dXNlcg==\r\n\r\n";
         EXPECT_EQ(platform::WideToUtf8(r->RequestHeaders), expected);
         EXPECT_EQ(r->RequestPath, L"/page?id=7");
-        EXPECT_EQ(server.Requests().back().Header("Host"), c.serverHost);
+        EXPECT_EQ(server_.Requests().back().Header("Host"), c.serverHost);
         EXPECT_EQ(r->StatusCode, 200);
         EXPECT_EQ(r->ContentLength, 15);
         EXPECT_EQ(r->ContentType, L"application/octet-stream");
@@ -173,20 +173,20 @@ TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
 
 TEST_F(MCWinHttpTest, PostFromTheUrlSplitMultipartAndAnsiBody) {
     std::string field;  // the multipart field "n" as the server parsed it
-    server.Http().Post("/form", [&](const httplib::Request& req, httplib::Response& res) {
+    server_.Http().Post("/form", [&](const httplib::Request& req, httplib::Response& res) {
         if (req.has_file("n")) field = req.get_file_value("n").content;
         res.set_content("posted", "text/plain");
     });
-    server.Start();
+    server_.Start();
     {
         auto r = NewRequest();
-        ASSERT_TRUE(r->Run(W(server.Url("/form|a=1&b=2")), L""));
-        const auto got = server.Requests().back();
+        ASSERT_TRUE(r->Run(W(server_.Url("/form|a=1&b=2")), L""));
+        const auto got = server_.Requests().back();
         EXPECT_EQ(got.method, "POST");
         EXPECT_EQ(got.target, "/form");
         EXPECT_EQ(got.body, "a=1&b=2");
         EXPECT_EQ(got.Header("Content-Type"), "application/x-www-form-urlencoded");
-        EXPECT_EQ(r->GetUrl(), W(server.Url("/form")));
+        EXPECT_EQ(r->GetUrl(), W(server_.Url("/form")));
     }
     {
         // Post data given: the '|' stays part of the URL path.
@@ -195,21 +195,21 @@ TEST_F(MCWinHttpTest, PostFromTheUrlSplitMultipartAndAnsiBody) {
         const std::wstring body =
             L"------tomel42\r\nContent-Disposition: form-data; "
             L"name=\"n\"\r\n\r\n\x4e2d\x6587\r\n------tomel42--\r\n";
-        ASSERT_TRUE(r->Run(W(server.Url("/form")), body));
-        const auto got = server.Requests().back();
+        ASSERT_TRUE(r->Run(W(server_.Url("/form")), body));
+        const auto got = server_.Requests().back();
         EXPECT_EQ(got.Header("Content-Type"), "multipart/form-data; boundary=----tomel42");
         EXPECT_EQ(field, "\xd6\xd0\xce\xc4");  // the two characters in GBK
     }
 }
 
 TEST_F(MCWinHttpTest, PortComesFromTheFirstColonAndDigits) {
-    server.Http().Get("/clock", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/clock", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("tick", "application/octet-stream");
     });
-    server.Start();
+    server_.Start();
     auto r = NewRequest();
     // No port in the authority: the time value's minutes name the port.
-    ASSERT_TRUE(r->Run(L"http://127.0.0.1/clock?t=12:" + std::to_wstring(server.Port()), L""));
+    ASSERT_TRUE(r->Run(L"http://127.0.0.1/clock?t=12:" + std::to_wstring(server_.Port()), L""));
     EXPECT_EQ(r->GetBodyText(), "tick");
 }
 
@@ -231,15 +231,15 @@ TEST_F(MCWinHttpTest, DecodesBodiesByContentEncoding) {
         {"/plain", "", page, page},
     };
     for (const auto& c : cases) {
-        server.Http().Get(c.path, [&c](const httplib::Request&, httplib::Response& res) {
+        server_.Http().Get(c.path, [&c](const httplib::Request&, httplib::Response& res) {
             if (*c.encoding) res.set_header("Content-Encoding", c.encoding);
             res.set_content(c.wire, "application/octet-stream");
         });
     }
-    server.Start();
+    server_.Start();
     for (const auto& c : cases) {
         auto r = NewRequest();
-        ASSERT_TRUE(r->Run(W(server.Url(c.path)), L"")) << c.path;
+        ASSERT_TRUE(r->Run(W(server_.Url(c.path)), L"")) << c.path;
         auto& body = r->GetBody();
         ASSERT_EQ(body.Size(), c.expected.size()) << c.path;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), c.expected)
@@ -252,46 +252,46 @@ TEST_F(MCWinHttpTest, DecodesBodiesByContentEncoding) {
 
 TEST_F(MCWinHttpTest, BodyAskedForDuringTheDownloadIsStillDecoded) {
     const std::string page(200000, 'g');
-    server.Http().Get("/gz", [&](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/gz", [&](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(tomel_test::GzipBytes(page), "application/octet-stream");
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
     sink.onProgress = [](MCWinHttp* request) { request->GetBody(); };
     auto r = NewRequest(&sink);
-    ASSERT_TRUE(r->Run(W(server.Url("/gz")), L""));
+    ASSERT_TRUE(r->Run(W(server_.Url("/gz")), L""));
     ASSERT_FALSE(sink.progress.empty());
     EXPECT_EQ(r->GetBodyText(), page);
-    EXPECT_EQ(GetCookieStorePath(), W(data.File("cookies.txt")));
+    EXPECT_EQ(GetCookieStorePath(), W(data_.File("cookies.txt")));
 }
 
 TEST_F(MCWinHttpTest, DecompressionBombFailsTheAttempt) {
     const std::string bomb = tomel_test::GzipBytes(std::string(platform::kMaxHttpBody + 4096, 'a'));
-    server.Http().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/bomb", [&](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bomb, "application/octet-stream");
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
     auto r = NewRequest(&sink);
-    EXPECT_FALSE(r->Run(W(server.Url("/bomb")), L""));
+    EXPECT_FALSE(r->Run(W(server_.Url("/bomb")), L""));
     ASSERT_EQ(sink.completions.size(), 1u);
     EXPECT_TRUE(sink.completions[0].failed);
     EXPECT_EQ(r->GetBody().Size(), 0u);
 }
 
 TEST_F(MCWinHttpTest, ServerErrorIsRetriedThenReportedOnce) {
-    server.Http().Get("/error", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/error", [](const httplib::Request&, httplib::Response& res) {
         res.status = 500;
         res.set_content("boom", "text/plain");
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
     auto r = NewRequest(&sink);
     r->RetryLimit = 2;
-    EXPECT_FALSE(r->Run(W(server.Url("/error")), L""));
-    EXPECT_EQ(server.RequestCount(), 3u);
+    EXPECT_FALSE(r->Run(W(server_.Url("/error")), L""));
+    EXPECT_EQ(server_.RequestCount(), 3u);
     ASSERT_EQ(sink.completions.size(), 1u);
     EXPECT_TRUE(sink.completions[0].failed);
     EXPECT_EQ(sink.completions[0].status, 500);
@@ -299,27 +299,27 @@ TEST_F(MCWinHttpTest, ServerErrorIsRetriedThenReportedOnce) {
 }
 
 TEST_F(MCWinHttpTest, RedirectOffKeepsLocationAndTheSinkMayFollowIt) {
-    server.Http().Post("/login", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Post("/login", [](const httplib::Request&, httplib::Response& res) {
         res.set_redirect("/home", 302);
     });
-    server.Http().Get("/home", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/home", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("welcome", "application/octet-stream");
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
-    sink.restarts = {W(server.Url("/home"))};
+    sink.restarts = {W(server_.Url("/home"))};
     auto r = NewRequest(&sink);
     r->AllowRedirects = false;
     r->RetryLimit = 1;  // retries repeat the failed attempt; the restart resets the count
-    EXPECT_TRUE(r->Run(W(server.Url("/login")), L"user=a"));
+    EXPECT_TRUE(r->Run(W(server_.Url("/login")), L"user=a"));
     ASSERT_EQ(sink.completions.size(), 2u);
     EXPECT_TRUE(sink.completions[0].failed);
     EXPECT_EQ(sink.completions[0].status, 302);
     EXPECT_EQ(sink.completions[0].location, L"/home");
     EXPECT_FALSE(sink.completions[1].failed);
     EXPECT_EQ(sink.completions[1].body, "welcome");
-    EXPECT_EQ(sink.completions[1].url, W(server.Url("/home")));
-    const auto reqs = server.Requests();
+    EXPECT_EQ(sink.completions[1].url, W(server_.Url("/home")));
+    const auto reqs = server_.Requests();
     ASSERT_EQ(reqs.size(), 3u);
     EXPECT_EQ(reqs[0].method, "POST");
     EXPECT_EQ(reqs[1].method, "POST");
@@ -329,37 +329,38 @@ TEST_F(MCWinHttpTest, RedirectOffKeepsLocationAndTheSinkMayFollowIt) {
 }
 
 TEST_F(MCWinHttpTest, RestartChainFetchesEveryAddressWithTheSameObject) {
-    server.Http().Get(R"(/step/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    server_.Http().Get(R"(/step/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
         if (req.matches[1] == "2") {
             res.status = 404;
             return;
         }
         res.set_content("step " + std::string(req.matches[1]), "application/octet-stream");
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
-    sink.restarts = {W(server.Url("/step/2")), W(server.Url("/step/3")), W(server.Url("/step/4"))};
+    sink.restarts = {W(server_.Url("/step/2")), W(server_.Url("/step/3")),
+                     W(server_.Url("/step/4"))};
     auto r = NewRequest(&sink);
     r->RetryLimit = 1;
-    EXPECT_TRUE(r->Run(W(server.Url("/step/1")), L""));
+    EXPECT_TRUE(r->Run(W(server_.Url("/step/1")), L""));
     ASSERT_EQ(sink.completions.size(), 4u);
     const bool failed[] = {false, true, false, false};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(sink.completions[i].failed, failed[i]) << i;
-        EXPECT_EQ(sink.completions[i].url, W(server.Url("/step/" + std::to_string(i + 1))));
+        EXPECT_EQ(sink.completions[i].url, W(server_.Url("/step/" + std::to_string(i + 1))));
     }
     EXPECT_EQ(sink.completions[3].body, "step 4");
     // 1, 2, 2 again (one retry), 3, 4: each restart starts with a fresh retry count.
-    EXPECT_EQ(server.RequestCount(), 5u);
+    EXPECT_EQ(server_.RequestCount(), 5u);
 }
 
 TEST_F(MCWinHttpTest, HttpsToHttpRedirectIsRefusedAndLocationKept) {
-    server.Http().Get("/plain", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/plain", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("plain", "text/plain");
     });
-    server.Start();
+    server_.Start();
     TestServer secure(true);
-    const std::string target = server.Url("/plain");
+    const std::string target = server_.Url("/plain");
     secure.Http().Get("/secure", [&](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(target, 302);
     });
@@ -372,24 +373,24 @@ TEST_F(MCWinHttpTest, HttpsToHttpRedirectIsRefusedAndLocationKept) {
     EXPECT_TRUE(sink.completions[0].failed);
     EXPECT_EQ(r->StatusCode, 302);
     EXPECT_EQ(r->GetLocation(), W(target));
-    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 TEST_F(MCWinHttpTest, CookiesAreStoredAndSentOnlyToMatchingHosts) {
-    server.Http().Get("/login", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/login", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "sid=1; path=/; HttpOnly");
         res.set_content("in", "application/octet-stream");
     });
-    server.Http().Get("/next", [](const httplib::Request& req, httplib::Response& res) {
+    server_.Http().Get("/next", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_header_value("Cookie"), "application/octet-stream");
     });
-    server.Start();
-    const std::string port = std::to_string(server.Port());
+    server_.Start();
+    const std::string port = std::to_string(server_.Port());
     RecordingSink sink;
-    sink.restarts = {W(server.Url("/next"))};
+    sink.restarts = {W(server_.Url("/next"))};
     auto r = NewRequest(&sink);
     r->CookieWriteBack = true;
-    ASSERT_TRUE(r->Run(W(server.Url("/login")), L""));
+    ASSERT_TRUE(r->Run(W(server_.Url("/login")), L""));
     ASSERT_EQ(sink.completions.size(), 2u);
     EXPECT_EQ(sink.completions[0].setCookie, L"sid=1; path=/; HttpOnly");
     EXPECT_EQ(r->SetCookie, L"");  // the last 200 answer had none
@@ -402,25 +403,25 @@ TEST_F(MCWinHttpTest, CookiesAreStoredAndSentOnlyToMatchingHosts) {
 
     // A later run reads the store; another host never gets the cookie.
     auto again = NewRequest();
-    ASSERT_TRUE(again->Run(W(server.Url("/next")), L""));
+    ASSERT_TRUE(again->Run(W(server_.Url("/next")), L""));
     EXPECT_EQ(again->GetBodyText(), "sid=1");
     auto other = NewRequest();
     ASSERT_TRUE(other->Run(L"http://localhost:" + W(port) + L"/next", L""));
     EXPECT_EQ(other->GetBodyText(), "");
-    std::ifstream file(data.File("cookies.txt"));
+    std::ifstream file(data_.File("cookies.txt"));
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\t1"), std::string::npos)
         << text;
 
     // Without write-back nothing reaches the store.
-    server.Http().Get("/quiet", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/quiet", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "quiet=1");
         res.set_content("", "application/octet-stream");
     });
     auto quiet = NewRequest();
-    ASSERT_TRUE(quiet->Run(W(server.Url("/quiet")), L""));
+    ASSERT_TRUE(quiet->Run(W(server_.Url("/quiet")), L""));
     auto check = NewRequest();
-    ASSERT_TRUE(check->Run(W(server.Url("/next")), L""));
+    ASSERT_TRUE(check->Run(W(server_.Url("/next")), L""));
     EXPECT_EQ(check->GetBodyText(), "sid=1");
 }
 
@@ -464,7 +465,7 @@ TEST_F(MCWinHttpTest, CookieTextsAndSetCookieHeadersBecomeEntries) {
 
 TEST_F(MCWinHttpTest, StopDuringTheBodyDeliversNothing) {
     std::atomic<bool> release{false};
-    server.Http().Get("/long", [&](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/long", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(50 * 1000 * 1000, "application/octet-stream",
                                  [&](size_t, size_t, httplib::DataSink& sink) {
                                      if (release) return false;
@@ -474,13 +475,13 @@ TEST_F(MCWinHttpTest, StopDuringTheBodyDeliversNothing) {
                                      return true;
                                  });
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
     sink.onProgress = [](MCWinHttp* request) {
         if (request->GetBody().Size() == 0) SetEventHandle(request->StopEvent().Get());
     };
     auto r = NewRequest(&sink);
-    EXPECT_FALSE(r->Run(W(server.Url("/long")), L""));
+    EXPECT_FALSE(r->Run(W(server_.Url("/long")), L""));
     release = true;
     EXPECT_TRUE(sink.completions.empty());
     EXPECT_EQ(sink.progress.size(), 1u);
@@ -489,10 +490,10 @@ TEST_F(MCWinHttpTest, StopDuringTheBodyDeliversNothing) {
 
 TEST_F(MCWinHttpTest, ProgressInPercentAndRate) {
     const std::string body(600 * 1024, 'p');
-    server.Http().Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/sized", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(body, "application/octet-stream");
     });
-    server.Http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/chunked", [&](const httplib::Request&, httplib::Response& res) {
         res.set_chunked_content_provider(
             "application/octet-stream", [&](size_t offset, httplib::DataSink& sink) {
                 if (offset >= body.size()) {
@@ -504,11 +505,11 @@ TEST_F(MCWinHttpTest, ProgressInPercentAndRate) {
                 return true;
             });
     });
-    server.Start();
+    server_.Start();
     {
         RecordingSink sink;
         auto r = NewRequest(&sink);
-        ASSERT_TRUE(r->Run(W(server.Url("/sized")), L""));
+        ASSERT_TRUE(r->Run(W(server_.Url("/sized")), L""));
         ASSERT_FALSE(sink.progress.empty());
         EXPECT_EQ(sink.progress.back().first, 100);
         for (std::size_t i = 1; i < sink.progress.size(); ++i) {
@@ -524,7 +525,7 @@ TEST_F(MCWinHttpTest, ProgressInPercentAndRate) {
     {
         RecordingSink sink;
         auto r = NewRequest(&sink);
-        ASSERT_TRUE(r->Run(W(server.Url("/chunked")), L""));
+        ASSERT_TRUE(r->Run(W(server_.Url("/chunked")), L""));
         EXPECT_EQ(r->ContentLength, 0);
         ASSERT_FALSE(sink.progress.empty());
         for (const auto& p : sink.progress) EXPECT_EQ(p.first, 0);
@@ -534,14 +535,14 @@ TEST_F(MCWinHttpTest, ProgressInPercentAndRate) {
 }
 
 TEST_F(MCWinHttpTest, HeadersOnlySkipsTheBody) {
-    server.Http().Get("/file", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/file", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(100000, 'f'), "application/zip");
     });
-    server.Start();
+    server_.Start();
     RecordingSink sink;
     auto r = NewRequest(&sink);
     r->HeadersOnly = true;
-    ASSERT_TRUE(r->Run(W(server.Url("/file")), L""));
+    ASSERT_TRUE(r->Run(W(server_.Url("/file")), L""));
     EXPECT_EQ(r->ContentLength, 100000);
     EXPECT_EQ(r->ContentType, L"application/zip");
     EXPECT_EQ(r->GetBody().Size(), 0u);
@@ -551,9 +552,9 @@ TEST_F(MCWinHttpTest, HeadersOnlySkipsTheBody) {
 }
 
 TEST_F(MCWinHttpTest, AbortEndsCallbacksAndConnectFailureIsReported) {
-    server.Start();
-    const int port = server.Port();
-    server.Stop();
+    server_.Start();
+    const int port = server_.Port();
+    server_.Stop();
     RecordingSink sink;
     auto r = NewRequest(&sink);
     r->Abort();
@@ -577,28 +578,28 @@ TEST_F(MCWinHttpTest, AbortEndsCallbacksAndConnectFailureIsReported) {
 
 TEST_F(MCWinHttpTest, CookiesOfARedirectedAnswerBelongToItsHost) {
     std::string target;  // known once the server listens
-    server.Http().Get("/jump", [&](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/jump", [&](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(target, 302);
     });
-    server.Http().Get("/set", [](const httplib::Request&, httplib::Response& res) {
+    server_.Http().Get("/set", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "x=1");
         res.set_content("set", "application/octet-stream");
     });
-    server.Http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    server_.Http().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(req.get_header_value("Cookie"), "application/octet-stream");
     });
-    server.Start();
-    target = "http://localhost:" + std::to_string(server.Port()) + "/set";
+    server_.Start();
+    target = "http://localhost:" + std::to_string(server_.Port()) + "/set";
     auto r = NewRequest();
     r->CookieWriteBack = true;
-    ASSERT_TRUE(r->Run(W(server.Url("/jump")), L""));
+    ASSERT_TRUE(r->Run(W(server_.Url("/jump")), L""));
     ASSERT_EQ(r->Cookies.size(), 1u);
     EXPECT_EQ(r->Cookies[0].Domain, L"localhost");
     auto sameHost = NewRequest();
     ASSERT_TRUE(sameHost->Run(W(target.substr(0, target.size() - 4) + "/echo"), L""));
     EXPECT_EQ(sameHost->GetBodyText(), "x=1");
     auto firstHost = NewRequest();
-    ASSERT_TRUE(firstHost->Run(W(server.Url("/echo")), L""));
+    ASSERT_TRUE(firstHost->Run(W(server_.Url("/echo")), L""));
     EXPECT_EQ(firstHost->GetBodyText(), "");
 }
 

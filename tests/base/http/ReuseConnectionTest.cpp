@@ -122,8 +122,9 @@ public:
                         const std::string chunk(1024, 'y');
                         return sink.write(chunk.data(), chunk.size());
                     }
-                    for (int i = 0; i < 300 && !release && sink.is_writable(); ++i)
+                    for (int i = 0; i < 300 && !release && sink.is_writable(); ++i) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
                     sink.done();
                     return true;
                 });
@@ -156,8 +157,9 @@ public:
     std::vector<int> PortsOf(const std::string& path) {
         std::lock_guard<std::mutex> g(mutex);
         std::vector<int> out;
-        for (const auto& [p, port] : ports)
+        for (const auto& [p, port] : ports) {
             if (p == path) out.push_back(port);
+        }
         return out;
     }
     std::set<int> AllPorts() {

@@ -13,9 +13,10 @@ using namespace Korvane::platform;
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected) {
     for (int shift = 0; shift < 32; shift += 8) {
         int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
-        if (std::abs(a - e) > 1)
+        if (std::abs(a - e) > 1) {
             return ::testing::AssertionFailure()
                    << std::hex << "0x" << actual << " != 0x" << expected;
+        }
     }
     return ::testing::AssertionSuccess();
 }

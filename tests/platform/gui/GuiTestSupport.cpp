@@ -33,9 +33,11 @@ void RegisterRecordingClass(const std::wstring& name, std::uint32_t classStyle) 
 
 std::vector<Received> Only(std::initializer_list<std::uint32_t> messages) {
     std::vector<Received> out;
-    for (const auto& r : Log())
-        if (std::find(messages.begin(), messages.end(), r.message) != messages.end())
+    for (const auto& r : Log()) {
+        if (std::find(messages.begin(), messages.end(), r.message) != messages.end()) {
             out.push_back(r);
+        }
+    }
     return out;
 }
 

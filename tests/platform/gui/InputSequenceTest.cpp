@@ -13,9 +13,11 @@ constexpr std::uint32_t kMouse[] = {
 
 std::vector<Received> MouseLog() {
     std::vector<Received> out;
-    for (const auto& r : Log())
-        if (std::find(std::begin(kMouse), std::end(kMouse), r.message) != std::end(kMouse))
+    for (const auto& r : Log()) {
+        if (std::find(std::begin(kMouse), std::end(kMouse), r.message) != std::end(kMouse)) {
             out.push_back(r);
+        }
+    }
     return out;
 }
 

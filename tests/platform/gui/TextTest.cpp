@@ -35,9 +35,11 @@ private:
 // Pixels outside `inside` that are not `background`.
 int CountOutside(const Bitmap& b, const Rect& inside, std::uint32_t background) {
     int n = 0;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
+    for (int y = 0; y < b.Height(); ++y) {
+        for (int x = 0; x < b.Width(); ++x) {
             if (!inside.Contains({x, y}) && b.GetPixel(x, y) != background) ++n;
+        }
+    }
     return n;
 }
 
@@ -48,7 +50,7 @@ struct Coverage {
 };
 Coverage SolidPixels(const Bitmap& b, int x0, int x1, std::uint32_t colour) {
     Coverage c;
-    for (int y = 0; y < b.Height(); ++y)
+    for (int y = 0; y < b.Height(); ++y) {
         for (int x = x0; x < x1; ++x) {
             std::uint32_t p = b.GetPixel(x, y);
             if ((p >> 24) == 0xFF) {
@@ -56,6 +58,7 @@ Coverage SolidPixels(const Bitmap& b, int x0, int x1, std::uint32_t colour) {
                 if (p != colour) ++c.wrongColour;
             }
         }
+    }
     return c;
 }
 
@@ -201,8 +204,9 @@ TEST(DrawUIText, TranslucentColourBlendsAtItsAlpha) {
     DeviceContext dc(*b);
     DrawUIText(dc, fonts, {0, 0, 60, 40}, L"国", 0x80000000u, L"big", DT_SINGLELINE, 0, false);
     int maxAlpha = 0;
-    for (int y = 0; y < 40; ++y)
+    for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 60; ++x) maxAlpha = std::max<int>(maxAlpha, b->GetPixel(x, y) >> 24);
+    }
     EXPECT_NEAR(maxAlpha, 128, 1);
 }
 
@@ -238,8 +242,9 @@ TEST(DrawTextMultiline, StopsWithAnEllipsisWhenRoomRunsOut) {
     // The first line fits with room for two more; the second is the last.
     EXPECT_EQ(r.top, h);
     int inkBelow = 0;
-    for (int y = 2 * h + 2; y < 100; ++y)
+    for (int y = 2 * h + 2; y < 100; ++y) {
         for (int x = 0; x < 200; ++x) inkBelow += b->GetPixel(x, y) != 0;
+    }
     EXPECT_EQ(inkBelow, 0);
 }
 

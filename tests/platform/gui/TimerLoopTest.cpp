@@ -131,10 +131,11 @@ TEST_F(Loop, NestedModalLoopsEndOnCloseAndPassQuitOutwards) {
         Respond() = [&](HWindow w, std::uint32_t m, WParam, LParam) -> std::optional<LResult> {
             if (w == dialog && m == WM_APP + 1) {
                 ownerDisabledInside = !IsWindowEnabled(owner);
-                if (quit)
+                if (quit) {
                     PostQuitMessage(7);
-                else
+                } else {
                     PostMessage(dialog, WM_CLOSE, 0, 0);
+                }
             }
             if (w == owner && m == WM_APP + 2) {
                 RunModal(dialog, &sawQuit);

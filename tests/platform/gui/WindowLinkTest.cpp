@@ -30,11 +30,11 @@ protected:
         OffscreenTest::SetUp();
         Log().clear();
         Respond() = nullptr;
-        window = MakeWindow(10, 10, 200, 100);
-        ASSERT_TRUE(server.Publish(window, kClass));
+        window_ = MakeWindow(10, 10, 200, 100);
+        ASSERT_TRUE(server_.Publish(window_, kClass));
     }
     void TearDown() override {
-        server.Close();
+        server_.Close();
         Respond() = nullptr;
         OffscreenTest::TearDown();
     }
@@ -52,9 +52,9 @@ protected:
         return true;
     }
 
-    Korvane::testing::TestTempDir temp;  // runtime folder of the test
-    WindowLinkServer server;
-    HWindow window = nullptr;
+    Korvane::testing::TestTempDir temp_;  // runtime folder of the test
+    WindowLinkServer server_;
+    HWindow window_ = nullptr;
 };
 
 TEST_F(WindowLinkTest, PostsArriveInOrderMarkedForeignAndSystemMessagesAreDropped) {
@@ -86,7 +86,7 @@ TEST_F(WindowLinkTest, PostsArriveInOrderMarkedForeignAndSystemMessagesAreDroppe
 
     // A message of this process is not foreign.
     foreign.clear();
-    PostMessage(window, 2026, 0, 0);
+    PostMessage(window_, 2026, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !foreign.empty(); }));
     EXPECT_FALSE(foreign[0]);
 }
@@ -134,7 +134,7 @@ TEST_F(WindowLinkTest, CopyDataTimesOutWhenTheOwnerDoesNotAnswerAndAfterTheWindo
 
     std::atomic<bool> done{false};
     bool ok = true;
-    DestroyWindow(window);
+    DestroyWindow(window_);
     std::thread peer([&] {
         RemoteWindow again;
         ASSERT_TRUE(again.Connect(kClass));
@@ -160,7 +160,7 @@ TEST_F(WindowLinkTest, FindingFollowsPublishingAndTheSocketFileGoesWithTheServer
     WindowLinkServer second;
     EXPECT_FALSE(second.Publish(other, kClass));
 
-    server.Close();
+    server_.Close();
     EXPECT_NE(lstat(path.c_str(), &st), 0);
     EXPECT_FALSE(FindRemoteWindow(kClass));
 
@@ -209,12 +209,12 @@ TEST_F(WindowLinkTest, AGarbledFrameDropsOnlyItsOwnConnection) {
 }
 
 TEST_F(WindowLinkTest, RaiseShowsTheOwnersWindow) {
-    ShowWindow(window, SW_HIDE);
-    ASSERT_FALSE(IsWindowVisible(window));
+    ShowWindow(window_, SW_HIDE);
+    ASSERT_FALSE(IsWindowVisible(window_));
     RemoteWindow remote;
     ASSERT_TRUE(remote.Connect(kClass));
     ASSERT_TRUE(remote.Raise());
-    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window); }));
+    EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window_); }));
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ public:
         LParam lParam;
     };
     bool Got(std::uint32_t message) const {
-        for (const auto& m : received)
+        for (const auto& m : received) {
             if (m.message == message) return true;
+        }
         return false;
     }
     std::vector<Message> received;
@@ -72,19 +73,20 @@ protected:
         // A signed-in user: history changes go to the sync queue and the
         // ring tells the main window.
         MCBookDataBase::Instance().SaveUser(L"u", L"key", L"uid", 0, 0, 0);
-        main = new MainStandIn;
-        main->Create(nullptr, L"main", platform::WS_POPUP, 0, 0, 0, 10, 10);
-        ASSERT_TRUE(link.Publish(main->GetHWND(), kMainWindowClass));
-        ASSERT_TRUE(share.Open());
+        main_ = new MainStandIn;
+        main_->Create(nullptr, L"main", platform::WS_POPUP, 0, 0, 0, 10, 10);
+        ASSERT_TRUE(link_.Publish(main_->GetHWND(), kMainWindowClass));
+        ASSERT_TRUE(share_.Open());
         World().sites.ResetStats();
     }
     void TearDown() override {
         platform::RemoteWindow reader;
         if (reader.Connect(kReaderWindowClass)) reader.Post(platform::WM_CLOSE, 0, 0);
-        if (child.IsValid()) child.Wait(10000);
-        link.Close();
-        if (main && platform::IsWindow(main->GetHWND())) platform::DestroyWindow(main->GetHWND());
-        delete main;
+        if (child_.IsValid()) child_.Wait(10000);
+        link_.Close();
+        if (main_ && platform::IsWindow(main_->GetHWND()))
+            platform::DestroyWindow(main_->GetHWND());
+        delete main_;
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }
 
@@ -93,11 +95,12 @@ protected:
                                       {option}, process);
     }
     void HandOver(const std::wstring& chapter, std::uint8_t flag) {
-        share.Set({kSite, kBook, chapter, L"星河彼岸", L"林深", L"", L""}, flag);
+        share_.Set({kSite, kBook, chapter, L"星河彼岸", L"林深", L"", L""}, flag);
     }
     bool Requested(const std::string& path) {
-        for (const auto& line : World().sites.RequestLog())
+        for (const auto& line : World().sites.RequestLog()) {
             if (line.find(path) != std::string::npos) return true;
+        }
         return false;
     }
     void Screenshot(const std::string& name) {
@@ -107,21 +110,22 @@ protected:
                                 name + ".png 2>/dev/null");
     }
 
-    MainStandIn* main = nullptr;
-    platform::WindowLinkServer link;
-    ZRDataShare share;
-    platform::ChildProcess child;
+    MainStandIn* main_ = nullptr;
+    platform::WindowLinkServer link_;
+    ZRDataShare share_;
+    platform::ChildProcess child_;
 };
 
 TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
     testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>第一章的正文。</p>");
     HandOver(L"", 0);
-    ASSERT_TRUE(Start(L"-readlist", &child));
+    ASSERT_TRUE(Start(L"-readlist", &child_));
     // The contents: the book is asked for again at its site.
     ASSERT_TRUE(PumpUntil([&] { return Requested("/utf/b/2001.html"); }, 20000))
-        << "ended " << child.Wait(0) << " window " << platform::FindRemoteWindow(kReaderWindowClass)
+        << "ended " << child_.Wait(0) << " window "
+        << platform::FindRemoteWindow(kReaderWindowClass)
         << ::testing::PrintToString(World().sites.RequestLog());
-    ASSERT_TRUE(PumpUntil([&] { return main->Got(2059) && main->Got(2031); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return main_->Got(2059) && main_->Got(2031); }, 10000));
     testsupport::Idle(2500);
     Screenshot("program-contents");
 
@@ -163,7 +167,7 @@ TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
     EXPECT_TRUE(PumpUntil(
         [&] {
             if (!ring.IsOpen() && !ring.OpenForReading()) return false;
-            for (const auto& m : main->received) {
+            for (const auto& m : main_->received) {
                 std::wstring recordId;
                 if (m.message == 2026 && ring.Read(m.lParam, &recordId) && recordId == book.ID)
                     return true;
@@ -171,20 +175,20 @@ TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
             return false;
         },
         10000));
-    EXPECT_TRUE(main->Got(2045));
+    EXPECT_TRUE(main_->Got(2045));
 
     // Closing and starting again at the stored place.
     platform::RemoteWindow reader;
     ASSERT_TRUE(reader.Connect(kReaderWindowClass));
     reader.Post(platform::WM_CLOSE, 0, 0);
-    ASSERT_TRUE(child.Wait(15000, &code));
+    ASSERT_TRUE(child_.Wait(15000, &code));
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(PumpUntil([&] { return main->Got(2029); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return main_->Got(2029); }, 5000));
     EXPECT_EQ(Position().ReadChapterID, L"3");
     HandOver(L"1", 1);  // flag set: the stored place wins over slot 2
     platform::ChildProcess again;
     ASSERT_TRUE(Start(L"-read", &again));
-    child = std::move(again);
+    child_ = std::move(again);
     testsupport::Idle(4000);
     EXPECT_EQ(Position().ReadChapterID, L"3");
     Screenshot("program-reopened");

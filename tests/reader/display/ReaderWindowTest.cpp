@@ -55,17 +55,17 @@ protected:
         if (share.Open()) share.Clear();
         ReaderModes() = MCReaderModes{};
         ReaderModes().ReadMode = true;
-        wnd = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                platform::CW_USEDEFAULT));
-        window = wnd->GetHWND();
-        wnd->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd->Initialised; }, 5000));
+        wnd_ = new ZRTomelReaderWnd;
+        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT));
+        window_ = wnd_->GetHWND();
+        wnd_->RestoreWindowPos();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
     }
     void TearDown() override {
-        if (window && platform::IsWindow(window)) {
-            platform::DestroyWindow(window);
+        if (window_ && platform::IsWindow(window_)) {
+            platform::DestroyWindow(window_);
             testsupport::Idle(50);
         }
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
@@ -81,17 +81,18 @@ protected:
     std::wstring Eval(const std::wstring& script) {
         bool done = false;
         std::wstring value;
-        wnd->View->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
-            value = v.AsText();
-            done = true;
-        });
+        wnd_->View->CallScriptFunction(L"eval", {script},
+                                       [&](std::int32_t, const ZRScriptValue& v) {
+                                           value = v.AsText();
+                                           done = true;
+                                       });
         PumpUntil([&] { return done; }, 5000);
         return value;
     }
     bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
         return PumpUntil(
             [&] {
-                return wnd->View->GetLocationUrl().find(page) != std::wstring::npos &&
+                return wnd_->View->GetLocationUrl().find(page) != std::wstring::npos &&
                        Eval(ready) == L"true";
             },
             15000, 50);
@@ -99,84 +100,84 @@ protected:
     // Opens a cached chapter and waits until the page shows it.
     void ShowChapter(const std::wstring& chapter) {
         testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
-        wnd->SiteID = kSite;
-        wnd->StoryID = kBook;
-        wnd->SetListMode(false);
-        wnd->View->PreferCache = true;
-        wnd->View->OpenChapter(kSite, kBook, chapter);
+        wnd_->SiteID = kSite;
+        wnd_->StoryID = kBook;
+        wnd_->SetListMode(false);
+        wnd_->View->PreferCache = true;
+        wnd_->View->OpenChapter(kSite, kBook, chapter);
         ASSERT_TRUE(
             WaitForPage(L"content.html",
                         L"document.getElementById('text').textContent == '正文 " + chapter + L"'"))
-            << testing::U(wnd->View->GetLocationUrl()) << " | "
+            << testing::U(wnd_->View->GetLocationUrl()) << " | "
             << testing::U(Eval(L"document.getElementById('text').textContent")) << " | "
-            << testing::U(wnd->View->ChapterID) << " list " << wnd->View->ListMode;
-        ASSERT_TRUE(PumpUntil([&] { return wnd->View->SavedWndProc != nullptr; }, 5000));
+            << testing::U(wnd_->View->ChapterID) << " list " << wnd_->View->ListMode;
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->SavedWndProc != nullptr; }, 5000));
     }
     // A message to the browser window, as the window system gives it.
     void ToBrowser(std::uint32_t message, platform::WParam w, platform::LParam l = 0) {
-        platform::SendMessage(wnd->View->GetHostWindow(), message, w, l);
+        platform::SendMessage(wnd_->View->GetHostWindow(), message, w, l);
     }
-    ZRControl* Control(int id) { return wnd->paintManager.FindControlById(id); }
+    ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
     void Send(std::uint32_t message, platform::WParam w, platform::LParam l) {
-        platform::SendMessage(window, message, w, l);
+        platform::SendMessage(window_, message, w, l);
     }
 
-    ZRTomelReaderWnd* wnd = nullptr;  // frees itself with its window
-    platform::HWindow window = nullptr;
+    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
+    platform::HWindow window_ = nullptr;
 };
 
 TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
-    platform::SetWindowPos(window, nullptr, 100, 80, 1000, 660, platform::SWP_NOZORDER);
+    platform::SetWindowPos(window_, nullptr, 100, 80, 1000, 660, platform::SWP_NOZORDER);
     testsupport::Idle(200);
-    const platform::Rect normal = RectOf(window);
+    const platform::Rect normal = RectOf(window_);
     const int sw = platform::GetSystemMetrics(platform::SM_CXSCREEN);
     const int sh = platform::GetSystemMetrics(platform::SM_CYSCREEN);
 
-    wnd->SetFullScreen(true);
+    wnd_->SetFullScreen(true);
     testsupport::Idle(200);
-    const platform::Rect full = RectOf(window);
-    const ZRRect view = wnd->View->GetPos();
+    const platform::Rect full = RectOf(window_);
+    const ZRRect view = wnd_->View->GetPos();
     // The view covers the screen exactly; the toolbar lies above it.
     EXPECT_EQ(full.left, 0);
     EXPECT_LT(full.top, 0);
     EXPECT_EQ(full.top + view.top, 0);
     EXPECT_EQ(full.top + view.bottom, sh);
     EXPECT_EQ(full.right, sw);
-    EXPECT_NE(platform::GetWindowExStyle(window) & platform::WS_EX_TOPMOST, 0u);
+    EXPECT_NE(platform::GetWindowExStyle(window_) & platform::WS_EX_TOPMOST, 0u);
     // What the window comes back to is the normal rectangle, also on disk.
-    EXPECT_EQ(wnd->NormalRect.left, normal.left);
-    EXPECT_EQ(wnd->NormalRect.top, normal.top);
-    wnd->SaveWindowPos();
+    EXPECT_EQ(wnd_->NormalRect.left, normal.left);
+    EXPECT_EQ(wnd_->NormalRect.top, normal.top);
+    wnd_->SaveWindowPos();
     EXPECT_EQ(platform::IniGetInt(GetSettingsIniPath(), L"WindowExReader", L"Top", -1), normal.top);
 
-    wnd->SetFullScreen(false);
+    wnd_->SetFullScreen(false);
     testsupport::Idle(200);
-    const platform::Rect back = RectOf(window);
+    const platform::Rect back = RectOf(window_);
     EXPECT_EQ(back.left, normal.left);
     EXPECT_EQ(back.top, normal.top);
     EXPECT_EQ(back.bottom - back.top, normal.bottom - normal.top)
-        << wnd->FullScreenRect.top << " " << wnd->FullScreenRect.bottom << " full " << full.top
+        << wnd_->FullScreenRect.top << " " << wnd_->FullScreenRect.bottom << " full " << full.top
         << " " << full.bottom;
-    EXPECT_EQ(platform::GetWindowExStyle(window) & platform::WS_EX_TOPMOST, 0u);
+    EXPECT_EQ(platform::GetWindowExStyle(window_) & platform::WS_EX_TOPMOST, 0u);
 
     // From a maximised window full screen starts from the restored one and
     // ends there.
-    platform::ShowWindow(window, platform::SW_SHOWMAXIMIZED);
+    platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
     testsupport::Idle(200);
-    wnd->SetFullScreen(true);
+    wnd_->SetFullScreen(true);
     testsupport::Idle(200);
-    EXPECT_FALSE(platform::IsZoomed(window));
-    wnd->SetFullScreen(false);
+    EXPECT_FALSE(platform::IsZoomed(window_));
+    wnd_->SetFullScreen(false);
     testsupport::Idle(200);
-    EXPECT_EQ(RectOf(window).top, normal.top);
+    EXPECT_EQ(RectOf(window_).top, normal.top);
 }
 
 TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {
-    wnd->ExportBook(kSite, kBook);
+    wnd_->ExportBook(kSite, kBook);
     ASSERT_EQ(GetExportWindows().size(), 1u);
     const platform::HWindow exportWindow = GetExportWindows()[0]->GetHWND();
-    platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window); }, 5000));
+    platform::PostMessage(window_, platform::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_); }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return GetExportWindows().empty(); }, 5000));
     EXPECT_FALSE(platform::IsWindow(exportWindow));
 }
@@ -184,27 +185,27 @@ TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {
 TEST_F(ReaderWindow, MessagesOfTheMainProgram) {
     // 2058: a set bit sets its flag, a clear bit clears nothing.
     Send(kMsgSyncFlags, 0, 4);
-    EXPECT_TRUE(wnd->HistoryAllowed);
-    EXPECT_FALSE(wnd->CategoryAllowed);
+    EXPECT_TRUE(wnd_->HistoryAllowed);
+    EXPECT_FALSE(wnd_->CategoryAllowed);
     Send(kMsgSyncFlags, 0, 0);
-    EXPECT_TRUE(wnd->HistoryAllowed);
+    EXPECT_TRUE(wnd_->HistoryAllowed);
     Send(kMsgSyncFlags, 0, 3);
-    EXPECT_TRUE(wnd->CategoryAllowed);
+    EXPECT_TRUE(wnd_->CategoryAllowed);
 
     // 2051 loads the user signed in at the main program; a reader that has
     // one keeps it.
-    EXPECT_FALSE(wnd->IsSignedIn());
+    EXPECT_FALSE(wnd_->IsSignedIn());
     Db().SaveUser(L"读者", L"key", L"uid", 1, 2, 0);
     Send(kMsgUserSignedIn, 0, 0);
-    EXPECT_TRUE(wnd->IsSignedIn());
-    EXPECT_EQ(wnd->User.UserName, L"读者");
+    EXPECT_TRUE(wnd_->IsSignedIn());
+    EXPECT_EQ(wnd_->User.UserName, L"读者");
     Db().SaveUser(L"other", L"key2", L"uid", 1, 2, 0);
     Send(kMsgUserSignedIn, 0, 0);
-    EXPECT_EQ(wnd->User.UserName, L"读者");
+    EXPECT_EQ(wnd_->User.UserName, L"读者");
 
     // 2052 forgets the user, here and in the database.
     Send(kMsgUserSignedOut, 0, 0);
-    EXPECT_FALSE(wnd->IsSignedIn());
+    EXPECT_FALSE(wnd_->IsSignedIn());
     MCUserRecord stored;
     EXPECT_FALSE(Db().LoadUser(stored) && !stored.UserID.empty());
 }
@@ -233,14 +234,15 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
         SCOPED_TRACE(::testing::Message()
                      << "list " << c.list << " local " << c.local << " shelf " << c.onShelf);
         ReaderModes().LocalReadMode = c.local;
-        if (c.onShelf)
+        if (c.onShelf) {
             ASSERT_TRUE(Db().AddToShelf(MakeBookKey(kSite, kBook), kSite, kBook));
-        else
+        } else {
             Db().RemoveFromShelf(kSite, kBook);
-        wnd->SiteID = kSite;
-        wnd->StoryID = kBook;
-        wnd->SetListMode(c.list);
-        EXPECT_EQ(wnd->View->ListMode, c.list);
+        }
+        wnd_->SiteID = kSite;
+        wnd_->StoryID = kBook;
+        wnd_->SetListMode(c.list);
+        EXPECT_EQ(wnd_->View->ListMode, c.list);
         for (int id : c.shown) EXPECT_TRUE(Control(id)->IsVisible()) << id;
         for (int id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << id;
         if (c.list && !c.local && !c.onShelf) Screenshot("reader-window-contents-mode");
@@ -250,50 +252,50 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
 TEST_F(ReaderWindow, AtTheEndsOfTheBookItOffersTheContents) {
     std::vector<std::wstring> asked;
     bool answer = false;
-    wnd->Ask = [&](const std::wstring& caption, const std::wstring& text) {
+    wnd_->Ask = [&](const std::wstring& caption, const std::wstring& text) {
         asked.push_back(caption + L"|" + text);
         return answer;
     };
-    wnd->View->PreferCache = true;
+    wnd_->View->PreferCache = true;
     testing::WriteCachedChapter(kSite, kBook, L"6", L"<p>终章</p>");
-    wnd->SiteID = kSite;
-    wnd->StoryID = kBook;
-    wnd->SetListMode(false);
-    wnd->View->OpenChapter(kSite, kBook, L"6");
-    wnd->View->NextChapter();
+    wnd_->SiteID = kSite;
+    wnd_->StoryID = kBook;
+    wnd_->SetListMode(false);
+    wnd_->View->OpenChapter(kSite, kBook, L"6");
+    wnd_->View->NextChapter();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"已到最后一章|当前章节已是最后一章，您想跳转到目录页吗？");
-    EXPECT_FALSE(wnd->View->ListMode);  // "no" keeps the chapter
+    EXPECT_FALSE(wnd_->View->ListMode);  // "no" keeps the chapter
 
     answer = true;
-    wnd->View->NextChapter();
-    EXPECT_TRUE(wnd->View->ListMode);
-    EXPECT_TRUE(wnd->View->ChapterID.empty());
+    wnd_->View->NextChapter();
+    EXPECT_TRUE(wnd_->View->ListMode);
+    EXPECT_TRUE(wnd_->View->ChapterID.empty());
 
     // In local reading a "yes" changes nothing.
     testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>首章</p>");
-    wnd->SetListMode(false);
-    wnd->View->OpenChapter(kSite, kBook, L"1");
+    wnd_->SetListMode(false);
+    wnd_->View->OpenChapter(kSite, kBook, L"1");
     ReaderModes().LocalReadMode = true;
-    wnd->View->PreviousChapter();
-    EXPECT_FALSE(wnd->View->ListMode);
-    EXPECT_EQ(wnd->View->ChapterID, L"1");
+    wnd_->View->PreviousChapter();
+    EXPECT_FALSE(wnd_->View->ListMode);
+    EXPECT_EQ(wnd_->View->ChapterID, L"1");
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2], L"已到第一章|当前章节已是第一章，您想跳转到目录页吗？");
 
     // A disabled window asks nothing.
-    platform::EnableWindow(window, false);
-    wnd->OnLastChapter();
+    platform::EnableWindow(window_, false);
+    wnd_->OnLastChapter();
     EXPECT_EQ(asked.size(), 3u);
-    platform::EnableWindow(window, true);
+    platform::EnableWindow(window_, true);
 }
 
 TEST_F(ReaderWindow, ZoomNoticeShowsWhileThePageIsZoomed) {
-    wnd->OnZoomChanged(10);
+    wnd_->OnZoomChanged(10);
     EXPECT_TRUE(Control(127)->IsVisible());
-    wnd->OnZoomChanged(0);
+    wnd_->OnZoomChanged(0);
     EXPECT_FALSE(Control(127)->IsVisible());
-    wnd->OnZoomChanged(-80);
+    wnd_->OnZoomChanged(-80);
     EXPECT_TRUE(Control(127)->IsVisible());
 }
 
@@ -308,25 +310,25 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
         r.ChapterName = L"第" + std::to_wstring(i + 1) + L"章";
         many.push_back(r);
     }
-    wnd->SiteID = kSite;
-    wnd->StoryID = kBook;
-    wnd->View->Chapters = many;
-    wnd->ChapterListShown = false;
-    wnd->ShowMulu();
-    wnd->SetListMode(false);
-    wnd->FillChapterList();
+    wnd_->SiteID = kSite;
+    wnd_->StoryID = kBook;
+    wnd_->View->Chapters = many;
+    wnd_->ChapterListShown = false;
+    wnd_->ShowMulu();
+    wnd_->SetListMode(false);
+    wnd_->FillChapterList();
     testsupport::Idle(200);
     auto* list = static_cast<ZRContainer*>(Control(131));
     ASSERT_EQ(list->GetCount(), 80);
 
     // Visible already: nothing moves.
-    wnd->View->ChapterID = L"c2";
-    wnd->ScrollChapterList();
+    wnd_->View->ChapterID = L"c2";
+    wnd_->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, 0);
 
     // Far below: it comes to the top.
-    wnd->View->ChapterID = L"c60";
-    wnd->ScrollChapterList();
+    wnd_->View->ChapterID = L"c60";
+    wnd_->ScrollChapterList();
     testsupport::Idle(100);
     EXPECT_GT(list->GetScrollPos().cy, 0) << "range " << list->GetScrollRange().cy;
     const ZRRect row = list->GetItemAt(60)->GetPos();
@@ -335,11 +337,11 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     EXPECT_LE(row.bottom, area.bottom);
 
     // An id that is not in the book moves nothing.
-    wnd->OnZoomChanged(10);
+    wnd_->OnZoomChanged(10);
     Screenshot("reader-window-chapter-pane");
     const int before = list->GetScrollPos().cy;
-    wnd->View->ChapterID = L"none";
-    wnd->ScrollChapterList();
+    wnd_->View->ChapterID = L"none";
+    wnd_->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, before);
 }
 
@@ -357,9 +359,9 @@ TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
                           {-70, down, -80}, {-80, down, -80}, {20, down, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        wnd->View->Zoom = c.from;
+        wnd_->View->Zoom = c.from;
         ToBrowser(platform::WM_MOUSEWHEEL, c.wheel);
-        EXPECT_EQ(wnd->View->Zoom, c.to);
+        EXPECT_EQ(wnd_->View->Zoom, c.to);
     }
     // The page took the last one and it is stored; the notice shows.
     EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 10; }, 5000));
@@ -367,13 +369,13 @@ TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
     EXPECT_TRUE(Control(127)->IsVisible());
     // Without Ctrl the wheel only scrolls.
     ToBrowser(platform::WM_MOUSEWHEEL, platform::MakeWParam(0, platform::WHEEL_DELTA));
-    EXPECT_EQ(wnd->View->Zoom, 10);
+    EXPECT_EQ(wnd_->View->Zoom, 10);
 
     // Ctrl+0 from the keyboard sets the zoom back.
-    wnd->View->SetFocus();
+    wnd_->View->SetFocus();
     testsupport::Idle(200);
     testsupport::Xdo("key ctrl+0");
-    EXPECT_TRUE(PumpUntil([&] { return wnd->View->Zoom == 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->Zoom == 0; }, 5000));
     EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 0; }, 5000));
     EXPECT_FALSE(Control(127)->IsVisible());
 }
@@ -383,37 +385,37 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     Screenshot("reader-window-chapter");
     // Arrow keys turn the page, Enter opens the contents.
     ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
-    EXPECT_EQ(wnd->View->ChapterID, L"3");
+    EXPECT_EQ(wnd_->View->ChapterID, L"3");
     ToBrowser(platform::WM_KEYUP, platform::VK_LEFT);
-    EXPECT_EQ(wnd->View->ChapterID, L"2");
+    EXPECT_EQ(wnd_->View->ChapterID, L"2");
 
     // A double click starts automatic scrolling, a click stops it; the real
     // pointer reaches the view through the page.
-    const ZRRect r = wnd->View->GetPos();
+    const ZRRect r = wnd_->View->GetPos();
     platform::Rect window_rect;
-    platform::GetWindowRect(window, &window_rect);
+    platform::GetWindowRect(window_, &window_rect);
     const int x = window_rect.left + (r.left + r.right) / 2;
     const int y = window_rect.top + (r.top + r.bottom) / 2;
     testsupport::Xdo(testsupport::At(x, y) + " click --repeat 2 --delay 80 1");
-    EXPECT_TRUE(PumpUntil([&] { return wnd->View->AutoScroll; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->AutoScroll; }, 5000));
     testsupport::Idle(600);
     testsupport::Xdo("click 1");
-    EXPECT_TRUE(PumpUntil([&] { return !wnd->View->AutoScroll; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->View->AutoScroll; }, 5000));
 
     // F11 from the page goes to the window: full screen through the page and
     // back with Esc.
     ToBrowser(platform::WM_KEYDOWN, platform::VK_F1 + 10);
-    EXPECT_TRUE(PumpUntil([&] { return wnd->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen; }, 5000));
     ToBrowser(platform::WM_KEYDOWN, platform::VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return !wnd->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
 
     ToBrowser(platform::WM_KEYUP, platform::VK_RETURN);
-    EXPECT_TRUE(wnd->View->ListMode);
-    EXPECT_TRUE(wnd->View->ChapterID.empty());
+    EXPECT_TRUE(wnd_->View->ListMode);
+    EXPECT_TRUE(wnd_->View->ChapterID.empty());
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     // On the contents the arrows do nothing.
     ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
-    EXPECT_TRUE(wnd->View->ChapterID.empty());
+    EXPECT_TRUE(wnd_->View->ChapterID.empty());
 }
 
 TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
@@ -429,9 +431,9 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
         std::ofstream(folder / "大写.TXT", std::ios::binary) << body;
     }
     ReaderModes().LocalReadMode = true;
-    wnd->SetListMode(false);
-    wnd->View->LocalFileMode = true;
-    wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
+    wnd_->SetListMode(false);
+    wnd_->View->LocalFileMode = true;
+    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     ASSERT_TRUE(WaitForPage(L"Content_Local.html", L"document.getElementById('text') != null"));
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
     EXPECT_EQ(Eval(L"document.querySelectorAll('#text b, #text script').length"), L"0");
@@ -446,17 +448,17 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     // Its place is kept by file title when the reader closes, and found
     // again when the file opens once more.
     Eval(L"window.scrollTo(0, 400), 1");
-    ASSERT_TRUE(PumpUntil([&] { return wnd->View->VScroll >= 300; }, 5000));
-    wnd->View->SavePositionOnClose();
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->View->VScroll >= 300; }, 5000));
+    wnd_->View->SavePositionOnClose();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
-    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd->View->VScroll);
+    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd_->View->VScroll);
     Eval(L"window.scrollTo(0, 0), 1");
     testsupport::Idle(700);
-    wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
+    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     EXPECT_TRUE(PumpUntil([&] { return Eval(L"String(window.scrollY >= 300)") == L"true"; }, 8000));
 
     // A file whose extension is not exactly ".txt" is not shown.
-    wnd->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
+    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
     testsupport::Idle(500);
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
 }
@@ -466,28 +468,28 @@ TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
     const fs::path file = fs::path(testing::U(GetDataFolder())) / "短篇.txt";
     std::ofstream(file, std::ios::binary) << "一行\r\n两行\r\n";
     int asked = 0;
-    wnd->ChooseFile = [&](std::wstring* path) {
+    wnd_->ChooseFile = [&](std::wstring* path) {
         ++asked;
         *path = platform::Utf8ToWide(file.string());
         return true;
     };
     // A second reader started with "-localread" sends 2037.
-    platform::PostMessage(window, kMsgLocalRead, 0, 0);
+    platform::PostMessage(window_, kMsgLocalRead, 0, 0);
     ASSERT_TRUE(WaitForPage(L"Content_Local.html",
                             L"document.getElementById('text').textContent == '一行两行'"))
-        << testing::U(wnd->View->GetLocationUrl()) << " "
+        << testing::U(wnd_->View->GetLocationUrl()) << " "
         << testing::U(Eval(L"document.getElementById('text').innerHTML")) << " asked " << asked;
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(ReaderModes().LocalReadMode);
-    EXPECT_TRUE(wnd->View->LocalFileMode);
+    EXPECT_TRUE(wnd_->View->LocalFileMode);
 
     // Refresh in local reading asks again; no choice closes the reader.
-    wnd->ChooseFile = [&](std::wstring*) {
+    wnd_->ChooseFile = [&](std::wstring*) {
         ++asked;
         return false;
     };
-    platform::PostMessage(window, kMsgLocalOrRefresh, 0, 0);
-    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window); }, 5000));
+    platform::PostMessage(window_, kMsgLocalOrRefresh, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_); }, 5000));
     EXPECT_EQ(asked, 2);
 }
 
@@ -510,18 +512,18 @@ TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
         testsupport::RunCommand("xdotool key Return 2>/dev/null");
     });
     std::wstring chosen;
-    const bool ok = ChooseLocalTextFile(window, &chosen);
+    const bool ok = ChooseLocalTextFile(window_, &chosen);
     user.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(chosen, platform::Utf8ToWide(file.string()));
-    EXPECT_TRUE(platform::IsWindowEnabled(window));
+    EXPECT_TRUE(platform::IsWindowEnabled(window_));
 
     // Escape is no choice.
     std::thread leave([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         testsupport::RunCommand("xdotool key Escape 2>/dev/null");
     });
-    EXPECT_FALSE(ChooseLocalTextFile(window, &chosen));
+    EXPECT_FALSE(ChooseLocalTextFile(window_, &chosen));
     leave.join();
 }
 

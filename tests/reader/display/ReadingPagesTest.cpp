@@ -68,8 +68,9 @@ public:
     }
     void TearDown() override {
         if (view) view->Shutdown();
-        if (window && platform::IsWindow(window->Handle()))
+        if (window && platform::IsWindow(window->Handle())) {
             platform::DestroyWindow(window->Handle());
+        }
         testsupport::Idle(50);
         window.reset();
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();

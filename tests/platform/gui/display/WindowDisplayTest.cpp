@@ -187,8 +187,9 @@ TEST_F(Display, DoubleClicksAndWheelTurnsArriveAsMessages) {
     info.name = L"TomelDblDemo";
     info.style = CS_DBLCLKS;
     info.proc = [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN)
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN) {
             got.push_back({m, 0});
+        }
         if (m == WM_MOUSEWHEEL) got.push_back({m, GetWheelDelta(wp)});
         return DemoProc(w, m, wp, lp);
     };
