@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "DownloadSignals.h"
 #include "FixtureSites.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
@@ -44,18 +45,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 namespace {
-
-class Listener : public IStoryDownLoad {
-public:
-    void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&, int32_t,
-                            int32_t, const std::wstring&) override {}
-    void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override { finished.Set(); }
-    void OnSaveProgress(int32_t done, int32_t total) override {
-        if (done == 100 && total == 100) saved.Set();
-    }
-    ZREvent finished{false, false};
-    ZREvent saved{false, false};
-};
 
 // The same addresses through the request manager alone, ten at a time: the
 // share of the request layer in the downloader's time.
@@ -111,7 +100,7 @@ long MedianOf(std::vector<long> v) {
 double RunDownloader(const fs::path& bookDir, double* cpuSeconds = nullptr) {
     std::error_code ec;
     fs::remove_all(bookDir, ec);
-    Listener listener;
+    fixtures::DownloadSignals listener;
     ZRStoryDownLoad downloader;
     downloader.SetListener(&listener);
     const double cpuStart = tomel_bench::ProcessCpuSeconds();
@@ -190,7 +179,7 @@ int main(int argc, char** argv) {
 
     // The chapter list, stored once.
     {
-        Listener listener;
+        fixtures::DownloadSignals listener;
         ZRStoryDownLoad downloader;
         downloader.SetListener(&listener);
         downloader.Start(L"1002", L"fxgbk");
