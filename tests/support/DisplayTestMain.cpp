@@ -49,12 +49,19 @@ bool StartPrivateServer() {
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                          "1920x1080x24", "-nolisten",  "tcp",      nullptr};
+    // setpriv (util-linux) has the server ended with the test process: a test
+    // killed on its time-out leaves no server behind holding ctest's output.
+    const char* argv[] = {"setpriv",    "--pdeathsig", "TERM",    "--", "Xvfb",
+                          "-displayfd", fd.c_str(),    "-screen", "0",  "1920x1080x24",
+                          "-nolisten",  "tcp",         nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    int rc = posix_spawnp(&g_server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    int rc = posix_spawnp(&g_server, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
+    if (rc != 0) {
+        rc = posix_spawnp(&g_server, argv[4], &actions, nullptr, const_cast<char**>(argv + 4),
+                          environ);
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
