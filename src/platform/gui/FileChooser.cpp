@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/core/Text.h"
+#include "platform/gui/ChooserRun.h"
 #include "platform/gui/Window.h"
 
 namespace Korvane::platform {
@@ -22,6 +23,31 @@ private:
 };
 
 }  // namespace
+
+namespace detail {
+
+bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path) {
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) {
+        EnableWindow(owner, false);
+    }
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    bool chosen = false;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+            *path = Utf8ToWide(name);
+            g_free(name);
+            chosen = true;
+        }
+    }
+    gtk_widget_destroy(dialog);
+    if (ownerWasEnabled) {
+        EnableWindow(owner, true);
+    }
+    return chosen;
+}
+
+}  // namespace detail
 
 bool ChooseOpenFile(HWindow owner, const std::wstring& title,
                     const std::vector<FileFilter>& filters, std::wstring* path,
@@ -45,24 +71,7 @@ bool ChooseOpenFile(HWindow owner, const std::wstring& title,
         GtkChooser chooser(dialog);
         hook(chooser);
     }
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled) {
-        EnableWindow(owner, false);
-    }
-    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
-    bool chosen = false;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-            *path = Utf8ToWide(name);
-            g_free(name);
-            chosen = true;
-        }
-    }
-    gtk_widget_destroy(dialog);
-    if (ownerWasEnabled) {
-        EnableWindow(owner, true);
-    }
-    return chosen;
+    return detail::RunChooser(owner, dialog, path);
 }
 
 }  // namespace Korvane::platform
