@@ -76,6 +76,11 @@ protected:
                     return true;
                 });
         });
+        // Only requests started after a shutdown come here.
+        server_.Http().Get("/late", [this](const httplib::Request&, httplib::Response& res) {
+            ++lateRequests_;
+            res.set_content("late", "application/octet-stream");
+        });
         server_.Start();
     }
     void TearDown() override {
@@ -86,6 +91,7 @@ protected:
     TempDir data_;
     ScopedEnv dataEnv_{"TOMEL_DATA_DIR", data_.Path().string()};
     std::atomic<bool> release_{false};
+    std::atomic<int> lateRequests_{0};
     TestServer server_;
     MCWinHttpManager manager_;
 };
@@ -196,12 +202,13 @@ TEST_F(ManagerTest, ShutdownStopsAndDeletesEverythingThenRefusesStarts) {
     EXPECT_EQ(manager_.FinishedCount(), 0u);
     EXPECT_FALSE(manager_.IsRunning());
 
-    const auto before = server_.RequestCount();
+    // Requests sent before the shutdown may still reach the server's
+    // handlers now; the late one has an address of its own.
     CountingSink late;
-    manager_.Start(new CountedRequest(&late), W(server_.Url("/fast")));
+    manager_.Start(new CountedRequest(&late), W(server_.Url("/late")));
     EXPECT_EQ(g_deleted, kCount + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(server_.RequestCount(), before);
+    EXPECT_EQ(lateRequests_, 0);
     EXPECT_EQ(late.completed, 0);
 }
 
