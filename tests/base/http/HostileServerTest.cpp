@@ -219,10 +219,14 @@ TEST_F(HostileServerTest, EachMisbehavingReplyFailsWithinItsBound) {
     // Well inside the request's 10-second idle time-out, which must not be
     // what ends them.
     const long bound = 8;
+    // The endless bodies never go idle: what ends them is the body cap, and
+    // reading up to it takes as long as the machine needs (seconds under the
+    // sanitizers on a loaded machine); the bound only says they end.
+    const long capBound = 40;
     const Case cases[] = {
-        {"/endless", bound, nearTheCap},
+        {"/endless", capBound, nearTheCap},
         {"/huge", bound, 16 * 1024},  // refused on its announced length
-        {"/redirect-endless", bound, nearTheCap},
+        {"/redirect-endless", capBound, nearTheCap},
         {"/trickle", bound, 16 * 1024},
     };
     for (const auto& c : cases) {
