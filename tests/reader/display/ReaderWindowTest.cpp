@@ -495,7 +495,11 @@ TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
 
 TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
     namespace fs = std::filesystem;
-    const fs::path file = fs::path(testing::U(GetDataFolder())) / "选择.txt";
+    // The path is typed with xdotool, which drops letters outside the
+    // keyboard's own map now and then: an ASCII path keeps the typing sure.
+    char folder[] = "/tmp/tomel-chooser-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const fs::path file = fs::path(folder) / "chosen.txt";
     std::ofstream(file, std::ios::binary) << "x";
     // The user types the file's path into the chooser.
     std::thread user([&] {
@@ -525,6 +529,7 @@ TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
     });
     EXPECT_FALSE(ChooseLocalTextFile(window_, &chosen));
     leave.join();
+    fs::remove_all(folder);
 }
 
 }  // namespace
