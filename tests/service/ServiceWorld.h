@@ -10,6 +10,7 @@
 #include "StandinService.h"
 #include "base/Strings.h"
 #include "base/http/MCWinHttp.h"
+#include "support/ScopedEnv.h"
 
 namespace tomel_test {
 
@@ -44,17 +45,5 @@ inline std::wstring W(const std::string& utf8) {
 inline std::string U(const std::wstring& text) {
     return Korvane::WideToUtf8(text);
 }
-
-// Sets an environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-
-private:
-    std::string name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 }  // namespace tomel_test

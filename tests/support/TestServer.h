@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/ListenBacklog.h"
+#include "support/ScopedEnv.h"
 
 namespace tomel_test {
 
@@ -75,18 +76,6 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<RecordedRequest> requests_;
-};
-
-// Scoped environment variable.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-
-private:
-    std::string name_;
-    bool had_ = false;
-    std::string old_;
 };
 
 std::string GzipBytes(const std::string& data);
