@@ -250,7 +250,15 @@ void MCWinHttp::ThreadProc(void* data) {
     }
     if (request->AutoFinish) {
         MCWinHttpManager* manager = request->manager_;
-        if (!manager) manager = &ZRSingleton<MCWinHttpManager>::Instance();
+        if (manager) {
+            // Started through a manager: nobody reads the request after its
+            // run, and its deletion may come later. The body is given back
+            // here, on the thread that filled it, for the next answer this
+            // thread receives.
+            HttpBodyCollector::Recycle(std::move(request->Body));
+        } else {
+            manager = &ZRSingleton<MCWinHttpManager>::Instance();
+        }
         manager->Finish(request);  // the request may be deleted from here on
     }
 }

@@ -10,10 +10,15 @@ namespace {
 // The worker stays this long after its list has run empty, so a stream of
 // finishing requests wakes one kept thread instead of starting a new one.
 constexpr uint32_t kWorkerIdleLifeMs = 1000;
+// Woken, the worker waits this long before it deletes: requests that finish
+// meanwhile join the batch without waking it again. Their threads have
+// usually ended by then, so deleting them waits for nothing.
+constexpr uint32_t kWorkerGatherMs = 5;
 }  // namespace
 
 MCWinHttpManager::MCWinHttpManager() {
     idleLifeMs_ = kWorkerIdleLifeMs;
+    gatherMs_ = kWorkerGatherMs;
 }
 
 MCWinHttpManager::~MCWinHttpManager() {

@@ -1,8 +1,9 @@
 // The process-wide owner of running HTTP requests: starts, cancels and
 // finishes them, and deletes finished requests on its worker thread, so that
 // no request thread and no UI thread ever blocks on deleting a request. The
-// worker is woken by the first request queued on an empty list, deletes all
-// that are queued, and ends after a second without work.
+// worker is woken by the first request queued on an empty list, lets more
+// gather for a few milliseconds, deletes all that are queued, and ends after
+// a second without work.
 //
 // Ownership: a request in the active list is owned by its owner but must not
 // be deleted by it; once Finish (or Shutdown) has moved it to the finished

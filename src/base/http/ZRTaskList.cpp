@@ -49,6 +49,12 @@ void ZRTaskList::WorkerProc(void* data) {
         const uint32_t which = WaitForAnyObject(
             {list->stopEvent_.Get(), list->taskSemaphore_.Get()}, list->idleLifeMs_);
         if (which == kZRWaitObject0 + 1) {
+            // Lets a burst of tasks gather, so that one pass serves them all;
+            // a stop ends the gathering and the worker.
+            if (list->gatherMs_ != 0 &&
+                WaitForObject(list->stopEvent_.Get(), list->gatherMs_) == kZRWaitObject0) {
+                break;
+            }
             list->ProcessOneTask();
             continue;
         }
@@ -56,9 +62,9 @@ void ZRTaskList::WorkerProc(void* data) {
             if (list->OnWorkerIdle()) return;
             continue;
         }
-        list->running_ = false;
-        return;
+        break;
     }
+    list->running_ = false;
 }
 
 }  // namespace Korvane

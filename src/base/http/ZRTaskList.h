@@ -1,7 +1,9 @@
 // Worker base: one worker thread, an auto-reset stop event and a counting
 // semaphore; the worker calls ProcessOneTask once per semaphore signal. A
 // derived list may give its worker an idle life: after that long without a
-// signal the worker asks OnWorkerIdle whether to end.
+// signal the worker asks OnWorkerIdle whether to end. It may also give it a
+// gathering time: the worker then waits that long after a signal before it
+// calls ProcessOneTask, so that one call can serve a burst of tasks.
 #pragma once
 
 #include <atomic>
@@ -46,6 +48,7 @@ protected:
     virtual bool OnWorkerIdle() { return false; }
 
     uint32_t idleLifeMs_ = kZRInfinite;
+    uint32_t gatherMs_ = 0;
     std::atomic<bool> running_{false};
     ZRHandle stopEvent_;
     ZRHandle taskSemaphore_;

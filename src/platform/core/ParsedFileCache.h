@@ -24,15 +24,23 @@ public:
     // runs, and nothing is kept, when there is no such file.
     template <class Parse>
     std::shared_ptr<const T> Get(const std::string& nativePath, Parse&& parse) {
+        return Get(nativePath, parse, parse);
+    }
+
+    // As Get, but when there is no file at `nativePath` (none can be looked
+    // at), the value is what `absent` gives, and the file is not opened.
+    template <class Parse, class Absent>
+    std::shared_ptr<const T> Get(const std::string& nativePath, Parse&& parse, Absent&& absent) {
         const std::optional<FileStamp> stamp = FileStamp::OfNative(nativePath);
-        if (stamp) {
+        if (!stamp) return std::make_shared<const T>(absent());
+        {
             std::lock_guard<std::mutex> guard(mutex_);
             for (const Entry& e : entries_) {
                 if (e.path == nativePath && e.stamp.SameFileAs(*stamp)) return e.value;
             }
         }
         auto value = std::make_shared<const T>(parse());
-        if (stamp && stamp->Settled()) {
+        if (stamp->Settled()) {
             std::lock_guard<std::mutex> guard(mutex_);
             for (auto it = entries_.begin(); it != entries_.end(); ++it) {
                 if (it->path == nativePath) {

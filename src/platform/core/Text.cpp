@@ -339,11 +339,15 @@ wchar_t FoldCase(wchar_t c) {
     return static_cast<wchar_t>(FoldCase32(static_cast<char32_t>(c)));
 }
 
-std::string TrimAscii(std::string_view text, std::string_view blanks) {
+std::string_view TrimAsciiView(std::string_view text, std::string_view blanks) {
     const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return std::string();
+    if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(blanks);
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
+}
+
+std::string TrimAscii(std::string_view text, std::string_view blanks) {
+    return std::string(TrimAsciiView(text, blanks));
 }
 
 std::string AsciiLower(std::string text) {

@@ -61,6 +61,8 @@ wchar_t FoldCase(wchar_t c);
 char32_t FoldCase32(char32_t c);
 // Byte text without the characters of `blanks` at either end.
 std::string TrimAscii(std::string_view text, std::string_view blanks = " \t\r\n");
+// The same, as a view into `text`.
+std::string_view TrimAsciiView(std::string_view text, std::string_view blanks = " \t\r\n");
 // ASCII letters lowered; every other byte as it is.
 std::string AsciiLower(std::string text);
 

@@ -83,7 +83,8 @@ uint32_t NextThreadId() {
 //
 // A parked thread waits kParkedThreadLife for new work, then ends; at most
 // kMaxParkedThreads wait at a time. Thread-local caches (iconv descriptors,
-// fonts) survive from one logical thread to the next, which they are made for.
+// fonts, body blocks) survive from one logical thread to the next, which
+// they are made for.
 constexpr auto kParkedThreadLife = std::chrono::seconds(10);
 constexpr std::size_t kMaxParkedThreads = 64;
 

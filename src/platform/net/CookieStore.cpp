@@ -80,7 +80,6 @@ std::string FormatLine(const StoredCookie& c) {
 }
 
 std::vector<StoredCookie> ParseFile(const std::string& path) {
-    // Every request without a store comes here: a failed open is all it costs.
     std::vector<StoredCookie> cookies;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return cookies;
@@ -106,7 +105,9 @@ std::vector<StoredCookie> ReadFile(const std::string& path, std::int64_t now) {
     // Every request reads the store, mostly unchanged: it is parsed again only
     // when the file changed. Used by request threads until exit.
     static auto* cache = new ParsedFileCache<std::vector<StoredCookie>>(1);
-    const auto all = cache->Get(path, [&] { return ParseFile(path); });
+    // Without a store (the usual case) the look at the file is all it costs.
+    const auto all = cache->Get(
+        path, [&] { return ParseFile(path); }, [] { return std::vector<StoredCookie>(); });
     std::vector<StoredCookie> cookies;
     cookies.reserve(all->size());
     for (const auto& c : *all) {

@@ -86,8 +86,9 @@ public:
             }
             if (sweeper_ || exiting_) {
                 // At exit the handle stays with its connections to the end of the process.
-                // The sweeper waits for the oldest handle; only a first one changes that.
-                wake = idle_.empty();
+                // The sweeper waits for the oldest handle, or looks again within a
+                // handle's life: only a sweeper asleep for good needs waking.
+                wake = idle_.empty() && sweeperAsleep_;
                 idle_.push_back(IdleHandle{multi, std::move(origin), Clock::now()});
                 if (idle_.size() > kMaxIdleHandles && !exiting_) {
                     surplus = idle_.front().multi;
@@ -127,7 +128,15 @@ private:
         for (;;) {
             if (exiting_) return;
             if (idle_.empty()) {
-                cv_.wait(l);
+                // Handles come and go by the hundred in a burst: rather than be
+                // woken for each first one, look again within a handle's life,
+                // and sleep for good only once a whole life went by without any.
+                if (!cv_.wait_for(l, kIdleTransferHandleLife,
+                                  [this] { return exiting_ || !idle_.empty(); })) {
+                    sweeperAsleep_ = true;
+                    cv_.wait(l, [this] { return exiting_ || !idle_.empty(); });
+                    sweeperAsleep_ = false;
+                }
                 continue;
             }
             const auto due = idle_.front().since + kIdleTransferHandleLife;
@@ -150,7 +159,8 @@ private:
     std::condition_variable cv_;
     std::deque<IdleHandle> idle_;
     bool sweeper_ = false;
-    bool closing_ = false;  // the sweeper is closing a handle
+    bool closing_ = false;        // the sweeper is closing a handle
+    bool sweeperAsleep_ = false;  // waits for a first handle without a time limit
     bool exiting_ = false;
 };
 

@@ -19,7 +19,7 @@ char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
@@ -221,18 +221,23 @@ std::string OriginOf(const HttpTransferRequest& request) {
 // Values of header `name` in order, until `wanted` of them are found (0: all).
 std::vector<std::string> HeaderValues(const std::string& rawHeaders, const std::string& name,
                                       std::size_t wanted) {
+    // Looked up several times for every answer: only the values found are copied.
     std::vector<std::string> values;
-    std::size_t pos = rawHeaders.find('\n');  // skip the status line
-    while (pos != std::string::npos && pos + 1 < rawHeaders.size()) {
+    const std::string_view raw(rawHeaders);
+    std::size_t pos = raw.find('\n');  // skip the status line
+    while (pos != std::string_view::npos && pos + 1 < raw.size()) {
         const std::size_t start = pos + 1;
-        const std::size_t end = rawHeaders.find('\n', start);
-        std::string line =
-            rawHeaders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string lineName, lineValue;
-        if (SplitHeaderLine(line, lineName, lineValue) && lineName.size() == name.size() &&
-            StartsWithNoCase(lineName, name)) {
-            values.push_back(lineValue);
-            if (values.size() == wanted) break;
+        const std::size_t end = raw.find('\n', start);
+        const std::string_view line =
+            raw.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string_view lineName = TrimAsciiView(line.substr(0, colon));
+            if (!lineName.empty() && lineName.size() == name.size() &&
+                StartsWithNoCase(lineName, name)) {
+                values.push_back(TrimAscii(line.substr(colon + 1)));
+                if (values.size() == wanted) break;
+            }
         }
         pos = end;
     }

@@ -613,3 +613,25 @@ TEST(HostTag, FromTheDeploySettingsOrTheEnvironment) {
     ASSERT_EQ(tag.size(), 6u);
     for (wchar_t c : tag) EXPECT_TRUE(c >= L'a' && c <= L'z');
 }
+
+// A request on its own thread that no manager started stays with its owner
+// after the run, body and all, though auto-finish is on.
+TEST_F(MCWinHttpTest, ARequestStartedWithoutAManagerKeepsItsBodyForItsOwner) {
+    const std::string large(300 * 1024, 'k');
+    server_.Http().Get("/large", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(large, "application/octet-stream");
+    });
+    server_.Start();
+    RecordingSink sink;
+    auto r = std::make_unique<MCWinHttp>(&sink);
+    ASSERT_TRUE(r->AutoFinish);
+    ASSERT_TRUE(r->Start(W(server_.Url("/large"))));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (r->IsRunning() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(r->IsRunning());
+    ASSERT_EQ(sink.completions.size(), 1u);
+    EXPECT_EQ(sink.completions[0].body, large);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->Body.Data()), r->Body.Size()), large);
+}

@@ -16,6 +16,7 @@
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
+#include "platform/net/CurlTransferPool.h"
 #include "platform/net/HttpTransfer.h"
 #include "support/TestServer.h"
 
@@ -232,6 +233,22 @@ TEST_P(ConnectionReuse, KeptConnectionsCloseWhenIdleOrAskedTo) {
         ASSERT_EQ(PortsOf(second).size(), 1u);
         EXPECT_NE(PortsOf(first)[0], PortsOf(second)[0]);
     }
+}
+
+// The idle-handle closer looks again within a handle's life after it closed
+// the last one, rather than being woken for each first one: a connection
+// given back meanwhile still closes when idle.
+TEST_P(ConnectionReuse, AConnectionGivenBackRightAfterTheLastClosedStillClosesWhenIdle) {
+    EXPECT_FALSE(Fetch("/page/1").failed);
+    // Past a handle's life: the first one is closed, and the closer is
+    // looking again a little later.
+    std::this_thread::sleep_for(platform::kIdleTransferHandleLife + std::chrono::milliseconds(100));
+    EXPECT_FALSE(Fetch("/page/2").failed);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(Fetch("/page/3").failed);
+    ASSERT_EQ(PortsOf("/page/2").size(), 1u);
+    ASSERT_EQ(PortsOf("/page/3").size(), 1u);
+    EXPECT_NE(PortsOf("/page/2")[0], PortsOf("/page/3")[0]);
 }
 
 struct EarlyEnd {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/http/HttpBodyCollector.h"
@@ -85,4 +86,58 @@ TEST(HttpBodyCollector, RefusesABodyPastTheCap) {
     ASSERT_TRUE(collector.Append("ab", 2));
     EXPECT_FALSE(collector.Append(chunk.data(), cap - 1));
     EXPECT_EQ(collector.Size(), 2u);
+}
+
+// A block a thread gave back serves that thread's next body of about its
+// size, holding only the new body's bytes; other threads and much smaller
+// bodies get blocks of their own.
+TEST(HttpBodyCollector, ABlockGivenBackServesTheNextBodyOfItsSizeOnItsThread) {
+    constexpr std::size_t kSize = 256 * 1024;
+    const std::string full(kSize, 'o');
+    HttpBodyCollector first;
+    first.Expect(kSize);
+    ASSERT_TRUE(first.Append(full.data(), full.size()));
+    ZRBuffer<unsigned char> given;
+    ASSERT_TRUE(first.Take(given));
+    const unsigned char* const block = given.Data();
+    HttpBodyCollector::Recycle(std::move(given));
+    EXPECT_EQ(given.Size(), 0u);
+
+    // Another thread and a body of a fifth of the size do not take it: the
+    // block is still held, so their blocks are elsewhere.
+    const unsigned char* elsewhere = nullptr;
+    std::thread([&] {
+        HttpBodyCollector other;
+        other.Expect(kSize);
+        other.Append("x", 1);
+        ZRBuffer<unsigned char> body;
+        other.Take(body);
+        elsewhere = body.Data();
+    }).join();
+    EXPECT_NE(elsewhere, block);
+    HttpBodyCollector small;
+    small.Expect(kSize / 5);
+    ASSERT_TRUE(small.Append("s", 1));
+    ZRBuffer<unsigned char> smallBody;
+    ASSERT_TRUE(small.Take(smallBody));
+    EXPECT_NE(smallBody.Data(), block);
+
+    // The next body of its size on this thread does.
+    const std::string again(kSize, 'n');
+    HttpBodyCollector next;
+    next.Expect(kSize);
+    ASSERT_TRUE(next.Append(again.data(), again.size()));
+    ZRBuffer<unsigned char> body;
+    ASSERT_TRUE(next.Take(body));
+    EXPECT_EQ(body.Data(), block);
+    EXPECT_EQ(Text(body), again);
+
+    // A reused block carries none of the old bytes, also when the body is
+    // shorter than announced.
+    HttpBodyCollector::Recycle(std::move(body));
+    HttpBodyCollector shorter;
+    shorter.Expect(kSize - 1000);
+    ASSERT_TRUE(shorter.Append("new", 3));
+    ASSERT_TRUE(shorter.Take(body));
+    EXPECT_EQ(Text(body), "new");
 }
