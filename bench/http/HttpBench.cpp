@@ -2,7 +2,7 @@
 // time, through the request manager, and the same URLs with
 // `curl --parallel --parallel-max 10`; prints both wall times and the ratio.
 //
-//   tomel_http_bench [rounds] [manager|transport]
+//   tomel_http_bench [rounds] [manager|requests|transport]
 //       (default 3 rounds; medians count; a phase name runs only that phase,
 //       for a profiler)
 //
@@ -29,6 +29,7 @@
 
 #include "base/http/MCWinHttpManager.h"
 #include "platform/core/Text.h"
+#include "platform/core/Thread.h"
 #include "platform/net/HttpTransfer.h"
 #include "support/BenchProcess.h"
 #include "support/ListenBacklog.h"
@@ -94,6 +95,34 @@ double RunManager(const std::vector<std::string>& urls, std::size_t& bytes, int&
     bytes = throttle.Bytes();
     failures = throttle.Failures();
     return seconds;
+}
+
+// The request objects without the manager: kParallel kept threads, each
+// running one request after another on itself (MCWinHttp::Run). What the
+// manager takes beyond this is the hand-over of every request to a thread
+// of its own.
+double RunRequestsAlone(const std::vector<std::string>& urls, std::size_t& bytes) {
+    std::atomic<std::size_t> next{0}, total{0};
+    const auto start = Clock::now();
+    std::vector<platform::ThreadHandle> threads;
+    for (int t = 0; t < kParallel; ++t) {
+        threads.push_back(platform::CreateThread(
+            [&] {
+                for (std::size_t i; (i = next++) < urls.size();) {
+                    MCWinHttp request;
+                    request.AutoFinish = false;
+                    request.Run(platform::Utf8ToWide(urls[i]), std::wstring());
+                    total += request.GetBody().Size();
+                }
+                return 0u;
+            },
+            false));
+    }
+    for (auto& t : threads) {
+        if (t) platform::WaitForOne(*t, platform::kInfinite);
+    }
+    bytes = total;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The transport alone: kParallel threads, each running one exchange after
@@ -214,8 +243,9 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) {
             std::size_t bytes = 0;
             int failures = 0;
-            const double t =
-                only == "manager" ? RunManager(urls, bytes, failures) : RunTransport(urls, bytes);
+            const double t = only == "manager"    ? RunManager(urls, bytes, failures)
+                             : only == "requests" ? RunRequestsAlone(urls, bytes)
+                                                  : RunTransport(urls, bytes);
             std::printf("%s %.3f s (%zu bytes)\n", only.c_str(), t, bytes);
         }
         std::filesystem::remove_all(dir);
@@ -239,7 +269,8 @@ int main(int argc, char** argv) {
         transportPeak = tomel_bench::PeakRssKb();
     }
 
-    std::vector<double> ours, transport, theirs, ourCpu, transportCpu, theirCpu;
+    std::vector<double> ours, requests, transport, theirs, ourCpu, requestsCpu, transportCpu,
+        theirCpu;
     std::vector<long> theirPeaks;
     for (int round = 0; round < rounds; ++round) {
         std::size_t bytes = 0;
@@ -249,6 +280,11 @@ int main(int argc, char** argv) {
         double cpu = tomel_bench::ProcessCpuSeconds();
         ours.push_back(RunManager(urls, bytes, failures));
         ourCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
+        std::size_t requestBytes = 0;
+        platform::CloseIdleHttpConnections();
+        cpu = tomel_bench::ProcessCpuSeconds();
+        requests.push_back(RunRequestsAlone(urls, requestBytes));
+        requestsCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
         std::size_t transportBytes = 0;
         platform::CloseIdleHttpConnections();
         cpu = tomel_bench::ProcessCpuSeconds();
@@ -259,18 +295,25 @@ int main(int argc, char** argv) {
         theirCpu.push_back(curl.cpuSeconds);
         theirPeaks.push_back(curl.peakRssKb);
         std::printf(
-            "round %d: manager %.3f s (%zu bytes, %d failed), transport alone %.3f s (%zu "
-            "bytes), curl %.3f s\n",
-            round + 1, ours.back(), bytes, failures, transport.back(), transportBytes,
-            theirs.back());
+            "round %d: manager %.3f s (%zu bytes, %d failed), requests alone %.3f s (%zu bytes), "
+            "transport alone %.3f s (%zu bytes), curl %.3f s\n",
+            round + 1, ours.back(), bytes, failures, requests.back(), requestBytes,
+            transport.back(), transportBytes, theirs.back());
     }
-    const double a = Median(ours), t = Median(transport), c = Median(theirs);
+    const double a = Median(ours), r = Median(requests), t = Median(transport), c = Median(theirs);
     std::printf(
-        "medians of %d: manager %.3f s, transport alone %.3f s, curl --parallel %.3f s\n"
+        "medians of %d: manager %.3f s, requests alone %.3f s, transport alone %.3f s, curl "
+        "--parallel %.3f s\n"
         "manager / transport %.2f (goal <= 1.50: %s), manager / curl %.2f (goal < 1: %s)\n",
-        rounds, a, t, c, a / t, a / t <= 1.5 ? "met" : "NOT met", a / c, a < c ? "met" : "NOT met");
-    std::printf("processor time: manager %.3f s, transport alone %.3f s, curl %.3f s\n",
-                Median(ourCpu), Median(transportCpu), Median(theirCpu));
+        rounds, a, r, t, c, a / t, a / t <= 1.5 ? "met" : "NOT met", a / c,
+        a < c ? "met" : "NOT met");
+    std::printf(
+        "requests alone / transport %.2f: what the request objects cost without the manager\n",
+        r / t);
+    std::printf(
+        "processor time: manager %.3f s, requests alone %.3f s, transport alone %.3f s, curl %.3f "
+        "s\n",
+        Median(ourCpu), Median(requestsCpu), Median(transportCpu), Median(theirCpu));
 
     std::printf("peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
                 Mb(ourPeak), Mb(transportPeak), Mb(Median(theirPeaks)));
