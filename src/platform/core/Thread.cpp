@@ -1,11 +1,14 @@
 #include "platform/core/Thread.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -85,22 +88,48 @@ uint32_t NextThreadId() {
 // kMaxParkedThreads wait at a time. Thread-local caches (iconv descriptors,
 // fonts, body blocks) survive from one logical thread to the next, which
 // they are made for.
+//
+// A hand-over costs one system call on each side: the job is passed through
+// the worker's own word, and the thread sleeps on that word alone. (With a
+// condition variable the woken thread first had to take the lock that its
+// waker still held, and parking and waking cost twice as many calls.)
 constexpr auto kParkedThreadLife = std::chrono::seconds(10);
 constexpr std::size_t kMaxParkedThreads = 64;
+
+// Sleeps while *word is `expected`, at most `timeout`; it may also return early.
+void SleepOnWord(std::atomic<uint32_t>& word, uint32_t expected, std::chrono::nanoseconds timeout) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    timespec relative{};
+    relative.tv_sec = static_cast<time_t>(seconds.count());
+    relative.tv_nsec = static_cast<long>((timeout - seconds).count());
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+              &relative, nullptr, 0);
+}
+
+void WakeOnWord(std::atomic<uint32_t>& word) {
+    ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr,
+              nullptr, 0);
+}
 
 class ThreadPool {
 public:
     // Runs job on a parked thread, or on a new one; false when none can be made.
     bool Run(std::function<void()> job) {
+        Worker* worker = nullptr;
         {
             std::lock_guard lock(mutex_);
             if (!parked_.empty()) {
-                Worker* worker = parked_.back();  // the most recently parked: warm caches
+                worker = parked_.back();  // the most recently parked: warm caches
                 parked_.pop_back();
                 worker->job = std::move(job);
-                worker->wake.notify_one();
-                return true;
+                worker->state.store(kHasJob, std::memory_order_release);
             }
+        }
+        if (worker) {
+            // Outside the lock. The worker's record outlives its thread, so
+            // a late wake-up at most wakes it once too often.
+            WakeOnWord(worker->state);
+            return true;
         }
         try {
             std::thread([this, job = std::move(job)]() mutable { Serve(std::move(job)); }).detach();
@@ -111,34 +140,64 @@ public:
     }
 
 private:
+    static constexpr uint32_t kParked = 0;
+    static constexpr uint32_t kHasJob = 1;
+
+    // One per thread of the pool; kept for the next thread when its thread ends.
     struct Worker {
-        std::condition_variable wake;
-        std::function<void()> job;
+        std::atomic<uint32_t> state{kParked};
+        std::function<void()> job;  // set under the pool's lock before state turns kHasJob
     };
 
     void Serve(std::function<void()> job) {
-        Worker self;
+        Worker* self = TakeRecord();
         for (;;) {
             job();
             job = nullptr;
             t_threadId = 0;
-            std::unique_lock lock(mutex_);
-            if (parked_.size() >= kMaxParkedThreads) return;
-            parked_.push_back(&self);
-            const bool woken =
-                self.wake.wait_for(lock, kParkedThreadLife, [&] { return self.job != nullptr; });
-            if (!woken) {
-                // Nobody took this thread in time: leave the pool and end.
-                parked_.erase(std::find(parked_.begin(), parked_.end(), &self));
-                return;
-            }
-            job = std::move(self.job);
-            self.job = nullptr;
+            if (!Park(*self)) break;
+            job = std::move(self->job);
+            self->job = nullptr;
         }
+        std::lock_guard lock(mutex_);
+        spareRecords_.push_back(self);
+    }
+
+    // True when a job came; false when the thread is to end (the pool has
+    // enough parked threads, or nobody took this one within its life).
+    bool Park(Worker& self) {
+        {
+            std::lock_guard lock(mutex_);
+            if (parked_.size() >= kMaxParkedThreads) return false;
+            self.state.store(kParked, std::memory_order_relaxed);
+            parked_.push_back(&self);
+        }
+        const auto until = std::chrono::steady_clock::now() + kParkedThreadLife;
+        for (;;) {
+            if (self.state.load(std::memory_order_acquire) == kHasJob) return true;
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds::zero()) break;
+            SleepOnWord(self.state, kParked, left);
+        }
+        std::lock_guard lock(mutex_);
+        // A job may have come after the last look.
+        if (self.state.load(std::memory_order_acquire) == kHasJob) return true;
+        parked_.erase(std::find(parked_.begin(), parked_.end(), &self));
+        return false;
+    }
+
+    Worker* TakeRecord() {
+        std::lock_guard lock(mutex_);
+        if (spareRecords_.empty()) return &records_.emplace_back();
+        Worker* record = spareRecords_.back();
+        spareRecords_.pop_back();
+        return record;
     }
 
     std::mutex mutex_;
     std::vector<Worker*> parked_;
+    std::deque<Worker> records_;         // never shrinks: at most one per thread ever alive at once
+    std::vector<Worker*> spareRecords_;  // records of threads that ended
 };
 
 // Lives until the process ends: parked threads still wait on it while
