@@ -96,6 +96,10 @@ uint32_t NextThreadId() {
 constexpr auto kParkedThreadLife = std::chrono::seconds(10);
 constexpr std::size_t kMaxParkedThreads = 64;
 
+// The kernel sleeps and wakes on the word itself.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+              std::atomic<uint32_t>::is_always_lock_free);
+
 // Sleeps while *word is `expected`, at most `timeout`; it may also return early.
 void SleepOnWord(std::atomic<uint32_t>& word, uint32_t expected, std::chrono::nanoseconds timeout) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
