@@ -2,21 +2,23 @@
 // within a bound, with memory held near the largest body taken in. Each
 // download runs in a child process, so that its peak resident memory is its
 // own and a download that never ends is killed rather than hanging the suite.
+// The child is this test binary started anew (not a fork of this process,
+// whose server threads may hold the allocator's lock at the moment of a fork).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "base/http/MCWinHttp.h"
+#include "platform/core/Process.h"
 #include "platform/core/Text.h"
 #include "platform/net/HttpTransfer.h"
+#include "support/ScopedEnv.h"
 #include "support/TestServer.h"
 
 using namespace Korvane;
@@ -26,10 +28,11 @@ using tomel_test::TestServer;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasured = false;  // the sanitizer keeps freed blocks resident
+// The sanitizers keep freed blocks and shadow memory resident.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryMeasured = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMemoryMeasured = false;
 #else
 constexpr bool kMemoryMeasured = true;
@@ -40,6 +43,12 @@ constexpr bool kMemoryMeasured = true;
 
 constexpr std::size_t kCap = platform::kMaxHttpBody;
 constexpr std::size_t kJustUnderTheCap = kCap - 100 * 1024;
+// The program's low-speed rule in shape, on a shorter window than its 30 s.
+const platform::HttpLowSpeedRule kLowSpeedRule{1024, 2};
+
+// The folder through which a test and its child exchange the address to
+// download and the child's report.
+constexpr const char* kExchangeVariable = "TOMEL_TEST_HOSTILE_EXCHANGE";
 
 // A value of /proc/self/status in KiB ("VmHWM", "VmRSS").
 long StatusKiB(const char* name) {
@@ -62,14 +71,6 @@ struct Outcome {
     long peakGrowthKiB = 0;  // the child's peak resident memory above its start
 };
 
-struct Report {
-    bool succeeded;
-    int completions;
-    bool reportedFailed;
-    std::size_t bodySize;
-    long peakGrowthKiB;
-};
-
 struct CountingSink : IWinHttp {
     int completions = 0;
     bool failed = false;
@@ -81,66 +82,61 @@ struct CountingSink : IWinHttp {
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 };
 
-// Downloads `url` with a fresh request in a child process; the child is
+// The child's side: runs only when DownloadInChild starts this binary; it
+// downloads the address in the exchange folder's "url" with a fresh request
+// and writes what came of it to "report".
+TEST(HostileServerChild, Download) {
+    const char* exchange = std::getenv(kExchangeVariable);
+    if (!exchange) GTEST_SKIP() << "runs only as the child of HostileServerTest";
+    const std::filesystem::path folder(exchange);
+    std::string url;
+    ASSERT_TRUE(std::getline(std::ifstream(folder / "url"), url));
+    platform::SetHttpLowSpeedRule(kLowSpeedRule);
+    const long before = StatusKiB("VmHWM");
+    CountingSink sink;
+    MCWinHttp request(&sink);
+    request.AutoFinish = false;
+    const bool succeeded = request.Run(platform::Utf8ToWide(url), L"");
+    const long growth = StatusKiB("VmHWM") - before;
+    std::ofstream(folder / "report") << succeeded << ' ' << sink.completions << ' ' << sink.failed
+                                     << ' ' << request.Body.Size() << ' ' << growth << '\n';
+}
+
+// Downloads `url` in a child process through `exchange`; the child is
 // killed after `deadline`.
-Outcome DownloadInChild(const std::string& url, std::chrono::seconds deadline) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const long before = StatusKiB("VmHWM");
-        CountingSink sink;
-        MCWinHttp request(&sink);
-        request.AutoFinish = false;
-        Report report{};
-        report.succeeded = request.Run(platform::Utf8ToWide(url), L"");
-        report.completions = sink.completions;
-        report.reportedFailed = sink.failed;
-        report.bodySize = request.Body.Size();
-        report.peakGrowthKiB = StatusKiB("VmHWM") - before;
-        const ssize_t written = write(fds[1], &report, sizeof report);
-        _exit(written == sizeof report ? 0 : 1);
-    }
-    close(fds[1]);
+Outcome DownloadInChild(const std::filesystem::path& exchange, const std::string& url,
+                        std::chrono::seconds deadline) {
     Outcome outcome;
-    if (pid < 0) {
-        close(fds[0]);
+    std::filesystem::remove(exchange / "report");
+    std::ofstream(exchange / "url") << url << '\n';
+    const auto start = std::chrono::steady_clock::now();
+    platform::ChildProcess child;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    if (!platform::StartProcess(platform::Utf8ToWide(self),
+                                {L"--gtest_filter=HostileServerChild.Download", L"--gtest_brief=1"},
+                                &child)) {
         return outcome;
     }
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - start > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            close(fds[0]);
-            return outcome;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count();
+    if (!child.Wait(static_cast<int>(ms))) {
+        kill(child.Id(), SIGKILL);
+        child.Wait(-1);
+        return outcome;
     }
     outcome.seconds = static_cast<long>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count());
-    Report report{};
-    if (read(fds[0], &report, sizeof report) == sizeof report) {
+    std::ifstream report(exchange / "report");
+    if (report >> outcome.succeeded >> outcome.completions >> outcome.reportedFailed >>
+        outcome.bodySize >> outcome.peakGrowthKiB) {
         outcome.ran = true;
-        outcome.succeeded = report.succeeded;
-        outcome.completions = report.completions;
-        outcome.reportedFailed = report.reportedFailed;
-        outcome.bodySize = report.bodySize;
-        outcome.peakGrowthKiB = report.peakGrowthKiB;
     }
-    close(fds[0]);
     return outcome;
 }
 
 class HostileServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = platform::GetHttpLowSpeedRule();
-        // The rule's shape, on a shorter window than the program's 30 s.
-        platform::SetHttpLowSpeedRule({1024, 2});
         const std::string block(256 * 1024, 'z');
         // A chunked body that never ends.
         server_.Http().Get("/endless", [this, block](const httplib::Request&,
@@ -197,16 +193,16 @@ protected:
     void TearDown() override {
         stopping_ = true;
         server_.Stop();
-        platform::SetHttpLowSpeedRule(saved_);
     }
 
     TempDir data_;
     TempDir runtime_;
     ScopedEnv dataEnv_{"TOMEL_DATA_DIR", data_.Path().string()};
     ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.Path().string()};
+    TempDir exchange_;
+    ScopedEnv exchangeEnv_{kExchangeVariable, exchange_.Path().string()};
     TestServer server_;
     std::atomic<bool> stopping_{false};
-    platform::HttpLowSpeedRule saved_;
 };
 
 TEST_F(HostileServerTest, EachMisbehavingReplyFailsWithinItsBound) {
@@ -230,7 +226,8 @@ TEST_F(HostileServerTest, EachMisbehavingReplyFailsWithinItsBound) {
         {"/trickle", bound, 16 * 1024},
     };
     for (const auto& c : cases) {
-        const Outcome outcome = DownloadInChild(server_.Url(c.path), std::chrono::seconds(60));
+        const Outcome outcome =
+            DownloadInChild(exchange_.Path(), server_.Url(c.path), std::chrono::seconds(60));
         ASSERT_TRUE(outcome.ran) << c.path << ": never ended";
         EXPECT_FALSE(outcome.succeeded) << c.path;
         EXPECT_EQ(outcome.completions, 1) << c.path;
@@ -247,7 +244,8 @@ TEST_F(HostileServerTest, EachMisbehavingReplyFailsWithinItsBound) {
 // Just under the cap a chunked body is taken whole, and held once: the
 // collector's block is trimmed and handed over, not copied.
 TEST_F(HostileServerTest, BodyJustUnderTheCapIsTakenWithoutASecondCopy) {
-    const Outcome outcome = DownloadInChild(server_.Url("/big"), std::chrono::seconds(60));
+    const Outcome outcome =
+        DownloadInChild(exchange_.Path(), server_.Url("/big"), std::chrono::seconds(60));
     ASSERT_TRUE(outcome.ran);
     EXPECT_TRUE(outcome.succeeded);
     EXPECT_FALSE(outcome.reportedFailed);
