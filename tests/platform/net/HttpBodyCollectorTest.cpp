@@ -14,6 +14,17 @@ std::string Text(const ZRBuffer<unsigned char>& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
 }
 
+// The body of an answer that announced `announced` bytes and brought `data`,
+// taken from a collector of its own.
+ZRBuffer<unsigned char> Collect(std::size_t announced, const std::string& data) {
+    HttpBodyCollector collector;
+    collector.Expect(announced);
+    EXPECT_TRUE(collector.Append(data.data(), data.size()));
+    ZRBuffer<unsigned char> body;
+    EXPECT_TRUE(collector.Take(body));
+    return body;
+}
+
 }  // namespace
 
 TEST(HttpBodyCollector, KeepsEveryByteWhateverTheAnnouncedLength) {
@@ -93,12 +104,7 @@ TEST(HttpBodyCollector, RefusesABodyPastTheCap) {
 // bodies get blocks of their own.
 TEST(HttpBodyCollector, ABlockGivenBackServesTheNextBodyOfItsSizeOnItsThread) {
     constexpr std::size_t kSize = 256 * 1024;
-    const std::string full(kSize, 'o');
-    HttpBodyCollector first;
-    first.Expect(kSize);
-    ASSERT_TRUE(first.Append(full.data(), full.size()));
-    ZRBuffer<unsigned char> given;
-    ASSERT_TRUE(first.Take(given));
+    ZRBuffer<unsigned char> given = Collect(kSize, std::string(kSize, 'o'));
     const unsigned char* const block = given.Data();
     HttpBodyCollector::Recycle(std::move(given));
     EXPECT_EQ(given.Size(), 0u);
@@ -106,38 +112,18 @@ TEST(HttpBodyCollector, ABlockGivenBackServesTheNextBodyOfItsSizeOnItsThread) {
     // Another thread and a body of a fifth of the size do not take it: the
     // block is still held, so their blocks are elsewhere.
     const unsigned char* elsewhere = nullptr;
-    std::thread([&] {
-        HttpBodyCollector other;
-        other.Expect(kSize);
-        other.Append("x", 1);
-        ZRBuffer<unsigned char> body;
-        other.Take(body);
-        elsewhere = body.Data();
-    }).join();
+    std::thread([&] { elsewhere = Collect(kSize, "x").Data(); }).join();
     EXPECT_NE(elsewhere, block);
-    HttpBodyCollector small;
-    small.Expect(kSize / 5);
-    ASSERT_TRUE(small.Append("s", 1));
-    ZRBuffer<unsigned char> smallBody;
-    ASSERT_TRUE(small.Take(smallBody));
-    EXPECT_NE(smallBody.Data(), block);
+    EXPECT_NE(Collect(kSize / 5, "s").Data(), block);
 
     // The next body of its size on this thread does.
     const std::string again(kSize, 'n');
-    HttpBodyCollector next;
-    next.Expect(kSize);
-    ASSERT_TRUE(next.Append(again.data(), again.size()));
-    ZRBuffer<unsigned char> body;
-    ASSERT_TRUE(next.Take(body));
+    ZRBuffer<unsigned char> body = Collect(kSize, again);
     EXPECT_EQ(body.Data(), block);
     EXPECT_EQ(Text(body), again);
 
     // A reused block carries none of the old bytes, also when the body is
     // shorter than announced.
     HttpBodyCollector::Recycle(std::move(body));
-    HttpBodyCollector shorter;
-    shorter.Expect(kSize - 1000);
-    ASSERT_TRUE(shorter.Append("new", 3));
-    ASSERT_TRUE(shorter.Take(body));
-    EXPECT_EQ(Text(body), "new");
+    EXPECT_EQ(Text(Collect(kSize - 1000, "new")), "new");
 }
