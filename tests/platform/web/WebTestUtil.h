@@ -25,6 +25,7 @@
 #include "platform/web/WebView.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
 #include "ui/core/ZRPaintManager.h"
 #include "ui/core/ZRWindowWnd.h"
 #include "ui/hosting/ZRWebBrowser.h"
@@ -263,15 +264,10 @@ protected:
     // Calls a page function and waits until it has run.
     std::int32_t Call(TestBrowser& b, const std::wstring& name,
                       const std::vector<std::wstring>& texts) {
-        std::int32_t result = 1;
-        const std::int32_t started =
-            b.CallScriptFunction(name, texts, [&](std::int32_t r, const ScriptValue& v) {
-                result = r;
-                lastValue_ = v;
-            });
-        if (started != UI_S_OK) return started;
-        PumpUntil([&] { return result != 1; });
-        return result;
+        const auto answer = testsupport::CallScriptAndWait(b, name, texts, 4000);
+        if (!answer) return UI_E_NOTIMPL;
+        lastValue_ = answer->value;
+        return answer->result;
     }
 
     std::filesystem::path pages_;

@@ -20,6 +20,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -79,15 +80,7 @@ protected:
     // Runs script text in the page through its global eval and gives the
     // value as text.
     std::wstring Eval(const std::wstring& script) {
-        bool done = false;
-        std::wstring value;
-        wnd_->View->CallScriptFunction(L"eval", {script},
-                                       [&](std::int32_t, const ZRScriptValue& v) {
-                                           value = v.AsText();
-                                           done = true;
-                                       });
-        PumpUntil([&] { return done; }, 5000);
-        return value;
+        return testsupport::EvalScriptText(*wnd_->View, script);
     }
     bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
         return PumpUntil(

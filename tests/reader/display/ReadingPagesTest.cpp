@@ -18,6 +18,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
 
 namespace Korvane {
 namespace {
@@ -79,14 +80,7 @@ public:
     // Runs script text in the page through its global eval and gives the
     // value as text.
     std::wstring Eval(const std::wstring& script) {
-        bool done = false;
-        std::wstring value;
-        view->CallScriptFunction(L"eval", {script}, [&](std::int32_t, const ZRScriptValue& v) {
-            value = v.AsText();
-            done = true;
-        });
-        testsupport::PumpUntil([&] { return done; }, 5000);
-        return value;
+        return testsupport::EvalScriptText(*view, script);
     }
     bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
         return testsupport::PumpUntil(
