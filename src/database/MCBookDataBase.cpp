@@ -9,8 +9,11 @@
 
 namespace Korvane {
 
-using dbstmt::Fetch;
+using dbstmt::HasRow;
 using dbstmt::PrepareForBook;
+using dbstmt::SelectFirst;
+using dbstmt::SelectRows;
+using dbstmt::SelectValue;
 
 namespace {
 
@@ -21,6 +24,7 @@ std::int64_t NowSeconds() {
 }
 
 const wchar_t* const kSelectBook = L"select * from Book where SiteID=:SiteID and StoryID=:StoryID;";
+const wchar_t* const kSelectHistory = L"select * from Book  where InHistory=1";
 
 }  // namespace
 
@@ -262,12 +266,7 @@ std::wstring MCBookDataBase::ReadBookColumn(const wchar_t* sql, const std::wstri
                                             const std::wstring& siteId,
                                             const std::wstring& storyId) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    std::wstring value;
-    if (!PrepareForBook(stmt, db_, sql, siteId, storyId)) return value;
-    MCSqlite3Query query;
-    if (Fetch(db_, stmt, query)) query.FieldValueByName(column, 0, value);
-    return value;
+    return SelectValue(db_, sql, {{L":SiteID", siteId}, {L":StoryID", storyId}}, column);
 }
 
 std::wstring MCBookDataBase::GetStoryPic(const std::wstring& siteId, const std::wstring& storyId) {
@@ -299,26 +298,24 @@ void MCBookDataBase::GetBookSummary(const std::wstring& siteId, const std::wstri
                                     std::wstring& storyName, std::wstring& storyAuthor,
                                     std::wstring& storyLastInfo) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return;
-    dbrow::Text(query, 0, L"StoryName", storyName);
-    dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
-    dbrow::Text(query, 0, L"StoryLastInfo", storyLastInfo);
+    SelectFirst(db_, kSelectBook, {{L":SiteID", siteId}, {L":StoryID", storyId}},
+                [&](const MCSqlite3Query& query) {
+                    dbrow::Text(query, 0, L"StoryName", storyName);
+                    dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
+                    dbrow::Text(query, 0, L"StoryLastInfo", storyLastInfo);
+                });
 }
 
 void MCBookDataBase::GetBookNameAuthorIntro(const std::wstring& siteId, const std::wstring& storyId,
                                             std::wstring& storyName, std::wstring& storyAuthor,
                                             std::wstring& storyIntro) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return;
-    dbrow::Text(query, 0, L"StoryName", storyName);
-    dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
-    dbrow::Text(query, 0, L"StoryIntro", storyIntro);
+    SelectFirst(db_, kSelectBook, {{L":SiteID", siteId}, {L":StoryID", storyId}},
+                [&](const MCSqlite3Query& query) {
+                    dbrow::Text(query, 0, L"StoryName", storyName);
+                    dbrow::Text(query, 0, L"StoryAuthor", storyAuthor);
+                    dbrow::Text(query, 0, L"StoryIntro", storyIntro);
+                });
 }
 
 int MCBookDataBase::GetDownState(const std::wstring& siteId, const std::wstring& storyId) {
@@ -341,40 +338,29 @@ bool MCBookDataBase::IsInShelf(const std::wstring& siteId, const std::wstring& s
 bool MCBookDataBase::GetBook(const std::wstring& siteId, const std::wstring& storyId,
                              MCBookRecord& book) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;",
-                        siteId, storyId)) {
-        return false;
-    }
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
-    dbrow::BookRecord(query, 0, book);
-    return true;
+    return SelectFirst(db_, L"Select * From Book where SiteID=:SiteID and StoryID=:StoryID;",
+                       {{L":SiteID", siteId}, {L":StoryID", storyId}},
+                       [&](const MCSqlite3Query& query) { dbrow::BookRecord(query, 0, book); });
 }
 
 void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstring& storyId,
                                     MCReadRecord& record) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(
-            stmt, db_,
-            L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InHistory=1;",
-            siteId, storyId)) {
-        return;
-    }
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return;
-    dbrow::Text(query, 0, L"ID", record.ID);
-    dbrow::Text(query, 0, L"StoryAuthor", record.StoryAuthor);
-    dbrow::Text(query, 0, L"StoryName", record.StoryName);
-    dbrow::Text(query, 0, L"StoryID", record.StoryID);
-    dbrow::Text(query, 0, L"StoryLastInfo", record.StoryLastInfo);
-    dbrow::Text(query, 0, L"SiteName", record.SiteName);
-    dbrow::Text(query, 0, L"SiteID", record.SiteID);
-    dbrow::Text(query, 0, L"ReadTime", record.ReadTime);
-    dbrow::Text(query, 0, L"ReadChapterID", record.ReadChapterID);
-    dbrow::Text(query, 0, L"ReadChapterName", record.ReadChapterName);
-    dbrow::Int32(query, 0, L"VScrollBarPos", record.VScrollBarPos);
+    SelectFirst(db_,
+                L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InHistory=1;",
+                {{L":SiteID", siteId}, {L":StoryID", storyId}}, [&](const MCSqlite3Query& query) {
+                    dbrow::Text(query, 0, L"ID", record.ID);
+                    dbrow::Text(query, 0, L"StoryAuthor", record.StoryAuthor);
+                    dbrow::Text(query, 0, L"StoryName", record.StoryName);
+                    dbrow::Text(query, 0, L"StoryID", record.StoryID);
+                    dbrow::Text(query, 0, L"StoryLastInfo", record.StoryLastInfo);
+                    dbrow::Text(query, 0, L"SiteName", record.SiteName);
+                    dbrow::Text(query, 0, L"SiteID", record.SiteID);
+                    dbrow::Text(query, 0, L"ReadTime", record.ReadTime);
+                    dbrow::Text(query, 0, L"ReadChapterID", record.ReadChapterID);
+                    dbrow::Text(query, 0, L"ReadChapterName", record.ReadChapterName);
+                    dbrow::Int32(query, 0, L"VScrollBarPos", record.VScrollBarPos);
+                });
 }
 
 // ---------------------------------------------------------------- lists
@@ -382,121 +368,75 @@ void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstri
 void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books) {
     MCSemaphoreHold hold(&semaphore_);
     books.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(
-            db_.DataBase(),
-            L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
-            L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 "
-            L"order by "
-            L"UpdateTime desc;")) {
-        return;
-    }
-    MCSqlite3Query query;
-    Fetch(db_, stmt, query);
-    dbrow::AppendRows(query, books,
-                      [](const MCSqlite3Query& query, std::size_t row, MCShelfBookRecord& book) {
-                          dbrow::ListedBook(query, row, book);
-                          dbrow::Text(query, row, L"AddShelfTime", book.AddShelfTime);
-                          dbrow::Text(query, row, L"ReadTime", book.ReadTime);
-                          dbrow::Text(query, row, L"UpdateTime", book.UpdateTime);
-                          dbrow::Flag(query, row, L"HaveUpdate", book.HaveUpdate);
-                          dbrow::Text(query, row, L"StoryCategory", book.StoryCategory);
-                      });
+    SelectRows(
+        db_,
+        L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
+        L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 "
+        L"order by "
+        L"UpdateTime desc;",
+        {}, books, [](const MCSqlite3Query& query, std::size_t row, MCShelfBookRecord& book) {
+            dbrow::ListedBook(query, row, book);
+            dbrow::Text(query, row, L"AddShelfTime", book.AddShelfTime);
+            dbrow::Text(query, row, L"ReadTime", book.ReadTime);
+            dbrow::Text(query, row, L"UpdateTime", book.UpdateTime);
+            dbrow::Flag(query, row, L"HaveUpdate", book.HaveUpdate);
+            dbrow::Text(query, row, L"StoryCategory", book.StoryCategory);
+        });
 }
 
 void MCBookDataBase::GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(),
-                      L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;")) {
-        return;
-    }
-    MCSqlite3Query query;
-    Fetch(db_, stmt, query);
-    dbrow::AppendRows(query, entries,
-                      [](const MCSqlite3Query& query, std::size_t row, MCBookUpdateEntry& entry) {
-                          dbrow::Text(query, row, L"SiteID", entry.SiteID);
-                          dbrow::Text(query, row, L"StoryID", entry.StoryID);
-                          dbrow::Text(query, row, L"StoryLastInfo", entry.StoryLastInfo);
-                      });
+    SelectRows(db_, L"select SiteID,StoryID,StoryLastInfo from Book where  InShelf=1;", {}, entries,
+               [](const MCSqlite3Query& query, std::size_t row, MCBookUpdateEntry& entry) {
+                   dbrow::Text(query, row, L"SiteID", entry.SiteID);
+                   dbrow::Text(query, row, L"StoryID", entry.StoryID);
+                   dbrow::Text(query, row, L"StoryLastInfo", entry.StoryLastInfo);
+               });
 }
 
 void MCBookDataBase::GetHistoryBooks(std::vector<MCHistoryBookRecord>& books) {
     MCSemaphoreHold hold(&semaphore_);
     books.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from Book  where InHistory=1")) return;
-    MCSqlite3Query query;
-    Fetch(db_, stmt, query);
-    dbrow::AppendRows(query, books,
-                      [](const MCSqlite3Query& query, std::size_t row, MCHistoryBookRecord& book) {
-                          dbrow::ListedBook(query, row, book);
-                          dbrow::Text(query, row, L"ReadTime", book.ReadTime);
-                          dbrow::Text(query, row, L"StoryClass", book.StoryClass);
-                          dbrow::Text(query, row, L"ReadChapterID", book.ReadChapterID);
-                          dbrow::Text(query, row, L"ReadChapterName", book.ReadChapterName);
-                      });
+    SelectRows(db_, kSelectHistory, {}, books,
+               [](const MCSqlite3Query& query, std::size_t row, MCHistoryBookRecord& book) {
+                   dbrow::ListedBook(query, row, book);
+                   dbrow::Text(query, row, L"ReadTime", book.ReadTime);
+                   dbrow::Text(query, row, L"StoryClass", book.StoryClass);
+                   dbrow::Text(query, row, L"ReadChapterID", book.ReadChapterID);
+                   dbrow::Text(query, row, L"ReadChapterName", book.ReadChapterName);
+               });
 }
 
 void MCBookDataBase::GetHistoryBookRecords(std::vector<MCBookRecord>& books) {
     MCSemaphoreHold hold(&semaphore_);
     books.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from Book  where InHistory=1")) return;
-    MCSqlite3Query query;
-    Fetch(db_, stmt, query);
-    dbrow::AppendRows(query, books,
-                      [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
-                          dbrow::BookRecord(query, row, book);
-                      });
+    SelectRows(db_, kSelectHistory, {}, books, dbrow::BookRecord);
 }
 
 bool MCBookDataBase::GetBooksInCategory(const std::wstring& category,
                                         std::vector<MCBookRecord>& books) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"Select * From Book where StoryCategory=:StoryCategory;") ||
-        !stmt.bind_text(L":StoryCategory", category)) {
-        return false;
-    }
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query)) return false;
-    dbrow::AppendRows(query, books,
-                      [](const MCSqlite3Query& query, std::size_t row, MCBookRecord& book) {
-                          dbrow::BookRecord(query, row, book);
-                      });
-    return true;
+    return SelectRows(db_, L"Select * From Book where StoryCategory=:StoryCategory;",
+                      {{L":StoryCategory", category}}, books, dbrow::BookRecord);
 }
 
 // ---------------------------------------------------------------- unlocked
 
 bool MCBookDataBase::BookExists(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return false;
-    MCSqlite3Query query;
-    return Fetch(db_, stmt, query) && !query.Empty();
+    return HasRow(db_, kSelectBook, {{L":SiteID", siteId}, {L":StoryID", storyId}});
 }
 
 bool MCBookDataBase::IsInShelfFlag(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return false;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
     bool inShelf = false;
-    dbrow::Flag(query, 0, L"InShelf", inShelf);
+    SelectFirst(db_, kSelectBook, {{L":SiteID", siteId}, {L":StoryID", storyId}},
+                [&](const MCSqlite3Query& query) { dbrow::Flag(query, 0, L"InShelf", inShelf); });
     return inShelf;
 }
 
 bool MCBookDataBase::IsInShelfUnlocked(std::wstring siteId, std::wstring storyId) {
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(
-            stmt, db_,
-            L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InShelf=1;", siteId,
-            storyId)) {
-        return false;
-    }
-    MCSqlite3Query query;
-    return Fetch(db_, stmt, query) && !query.Empty();
+    return HasRow(db_,
+                  L"select * from Book where SiteID=:SiteID and StoryID=:StoryID and InShelf=1;",
+                  {{L":SiteID", siteId}, {L":StoryID", storyId}});
 }
 
 void MCBookDataBase::DeleteBookChapters(const std::wstring& siteId, const std::wstring& storyId) {

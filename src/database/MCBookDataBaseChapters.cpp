@@ -8,8 +8,9 @@
 
 namespace Korvane {
 
-using dbstmt::Fetch;
-using dbstmt::PrepareForBook;
+using dbstmt::SelectFirst;
+using dbstmt::SelectRows;
+using dbstmt::SelectValue;
 
 namespace {
 const wchar_t* const kSelectChapter =
@@ -63,57 +64,39 @@ void MCBookDataBase::SaveChapter(const std::wstring& siteId, const std::wstring&
 
 bool MCBookDataBase::ChapterExists(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId, bool* haveRead) {
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectChapter, siteId, storyId, L":ArticleID") ||
-        !stmt.bind_text(L":ChapterID", chapterId)) {
-        return false;
-    }
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
-    if (haveRead) {
-        std::wstring value;
-        query.FieldValueByName(L"HaveRead", 0, value);
-        *haveRead = dbrow::ParseInt64(value) == 1;
-    }
-    return true;
+    return SelectFirst(db_, kSelectChapter,
+                       {{L":SiteID", siteId}, {L":ArticleID", storyId}, {L":ChapterID", chapterId}},
+                       [&](const MCSqlite3Query& query) {
+                           if (!haveRead) return;
+                           std::wstring value;
+                           query.FieldValueByName(L"HaveRead", 0, value);
+                           *haveRead = dbrow::ParseInt64(value) == 1;
+                       });
 }
 
 void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring& storyId,
                                  std::vector<MCChapterRecord>& chapters) {
     chapters.clear();
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(
-            stmt, db_,
-            L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID order by id;",
-            siteId, storyId, L":ArticleID")) {
-        return;
-    }
-    MCSqlite3Query query;
-    Fetch(db_, stmt, query);
-    dbrow::AppendRows(query, chapters,
-                      [](const MCSqlite3Query& query, std::size_t row, MCChapterRecord& chapter) {
-                          dbrow::Text(query, row, L"SiteID", chapter.SiteID);
-                          dbrow::Text(query, row, L"ArticleID", chapter.ArticleID);
-                          dbrow::Text(query, row, L"SubVolumnsName", chapter.SubVolumnsName);
-                          dbrow::Text(query, row, L"ChapterID", chapter.ChapterID);
-                          dbrow::Text(query, row, L"ChapterName", chapter.ChapterName);
-                          dbrow::Text(query, row, L"ChapterContent", chapter.ChapterContent);
-                          dbrow::Flag(query, row, L"HaveRead", chapter.HaveRead);
-                      });
+    SelectRows(db_,
+               L"select * from Chapter where SiteID=:SiteID and ArticleID=:ArticleID order by id;",
+               {{L":SiteID", siteId}, {L":ArticleID", storyId}}, chapters,
+               [](const MCSqlite3Query& query, std::size_t row, MCChapterRecord& chapter) {
+                   dbrow::Text(query, row, L"SiteID", chapter.SiteID);
+                   dbrow::Text(query, row, L"ArticleID", chapter.ArticleID);
+                   dbrow::Text(query, row, L"SubVolumnsName", chapter.SubVolumnsName);
+                   dbrow::Text(query, row, L"ChapterID", chapter.ChapterID);
+                   dbrow::Text(query, row, L"ChapterName", chapter.ChapterName);
+                   dbrow::Text(query, row, L"ChapterContent", chapter.ChapterContent);
+                   dbrow::Flag(query, row, L"HaveRead", chapter.HaveRead);
+               });
 }
 
 std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
                                             const std::wstring& chapterId) {
     MCSemaphoreHold hold(&semaphore_);
-    std::wstring name;
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectChapter, siteId, storyId, L":ArticleID") ||
-        !stmt.bind_text(L":ChapterID", chapterId)) {
-        return name;
-    }
-    MCSqlite3Query query;
-    if (Fetch(db_, stmt, query)) query.FieldValueByName(L"ChapterName", 0, name);
-    return name;
+    return SelectValue(db_, kSelectChapter,
+                       {{L":SiteID", siteId}, {L":ArticleID", storyId}, {L":ChapterID", chapterId}},
+                       L"ChapterName");
 }
 
 MCBookDataBase::ChapterLookup MCBookDataBase::LookUpChapter(const std::wstring& siteId,
@@ -128,16 +111,13 @@ MCBookDataBase::ChapterLookup MCBookDataBase::LookUpChapter(const std::wstring& 
         L"where SiteID=:SiteID and ArticleID=:StoryID and ChapterID=:ChapterID) as ChapterName;";
     MCSemaphoreHold hold(&semaphore_);
     ChapterLookup found;
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kLookUp, siteId, storyId) ||
-        !stmt.bind_text(L":ChapterID", chapterId)) {
-        return found;
-    }
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return found;
-    query.FieldValueByName(L"StoryVolumnURLFromHome", 0, found.folder);
-    query.FieldValueByName(L"StoryAuthor", 0, found.author);
-    query.FieldValueByName(L"ChapterName", 0, found.chapterName);
+    SelectFirst(db_, kLookUp,
+                {{L":SiteID", siteId}, {L":StoryID", storyId}, {L":ChapterID", chapterId}},
+                [&](const MCSqlite3Query& query) {
+                    query.FieldValueByName(L"StoryVolumnURLFromHome", 0, found.folder);
+                    query.FieldValueByName(L"StoryAuthor", 0, found.author);
+                    query.FieldValueByName(L"ChapterName", 0, found.chapterName);
+                });
     return found;
 }
 
@@ -175,18 +155,12 @@ bool MCBookDataBase::SaveCategory(const MCCategoryRecord& category) {
 
 bool MCBookDataBase::GetCategory(const std::wstring& categoryName, MCCategoryRecord& category) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(),
-                      L"select * from Category WHERE CategoryName=:CategoryName;") ||
-        !stmt.bind_text(L":CategoryName", categoryName)) {
-        return false;
-    }
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
-    category.CategoryName = categoryName;
-    dbrow::Text(query, 0, L"ID", category.ID);
-    dbrow::Int32(query, 0, L"CategoryIndex", category.CategoryIndex);
-    return true;
+    return SelectFirst(db_, L"select * from Category WHERE CategoryName=:CategoryName;",
+                       {{L":CategoryName", categoryName}}, [&](const MCSqlite3Query& query) {
+                           category.CategoryName = categoryName;
+                           dbrow::Text(query, 0, L"ID", category.ID);
+                           dbrow::Int32(query, 0, L"CategoryIndex", category.CategoryIndex);
+                       });
 }
 
 bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName) {
@@ -202,16 +176,14 @@ bool MCBookDataBase::DeleteCategory(const std::wstring& categoryName) {
 bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories) {
     MCSemaphoreHold hold(&semaphore_);
     categories.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"SELECT * FROM Category;")) return false;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query)) return false;
-    dbrow::AppendRows(query, categories,
-                      [](const MCSqlite3Query& query, std::size_t row, MCCategoryRecord& category) {
-                          dbrow::Text(query, row, L"ID", category.ID);
-                          dbrow::Text(query, row, L"CategoryName", category.CategoryName);
-                          dbrow::Int32(query, row, L"CategoryIndex", category.CategoryIndex);
-                      });
+    const bool read =
+        SelectRows(db_, L"SELECT * FROM Category;", {}, categories,
+                   [](const MCSqlite3Query& query, std::size_t row, MCCategoryRecord& category) {
+                       dbrow::Text(query, row, L"ID", category.ID);
+                       dbrow::Text(query, row, L"CategoryName", category.CategoryName);
+                       dbrow::Int32(query, row, L"CategoryIndex", category.CategoryIndex);
+                   });
+    if (!read) return false;
     std::stable_sort(categories.begin(), categories.end(),
                      [](const MCCategoryRecord& a, const MCCategoryRecord& b) {
                          return a.CategoryIndex > b.CategoryIndex;
@@ -222,15 +194,8 @@ bool MCBookDataBase::GetCategories(std::vector<MCCategoryRecord>& categories) {
 // ---------------------------------------------------------------- settings
 
 std::wstring MCBookDataBase::GetHTMLParam(const std::wstring& key) {
-    std::wstring value;
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from HTMLParam where ParamName=:ParamName;") ||
-        !stmt.bind_text(L":ParamName", key)) {
-        return value;
-    }
-    MCSqlite3Query query;
-    if (Fetch(db_, stmt, query)) query.FieldValueByName(L"ParamValue", 0, value);
-    return value;
+    return SelectValue(db_, L"select * from HTMLParam where ParamName=:ParamName;",
+                       {{L":ParamName", key}}, L"ParamValue");
 }
 
 void MCBookDataBase::SetHTMLParam(const std::wstring& key, const std::wstring& value) {

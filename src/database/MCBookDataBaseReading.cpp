@@ -9,8 +9,8 @@
 
 namespace Korvane {
 
-using dbstmt::Fetch;
-using dbstmt::PrepareForBook;
+using dbstmt::Select;
+using dbstmt::SelectFirst;
 
 namespace {
 
@@ -88,10 +88,10 @@ bool MCBookDataBase::SaveReadPosition(const std::wstring& siteName, const std::w
     MCSemaphoreHold hold(&semaphore_);
     bool exists = false;
     {
-        MCSqliteStmt select;
-        if (!PrepareForBook(select, db_, kSelectBook, siteId, storyId)) return false;
         MCSqlite3Query query;
-        if (!Fetch(db_, select, query)) return false;
+        if (!Select(db_, kSelectBook, {{L":SiteID", siteId}, {L":StoryID", storyId}}, query)) {
+            return false;
+        }
         exists = !query.Empty();
     }
     MCSqliteStmt stmt;
@@ -155,23 +155,22 @@ void MCBookDataBase::MarkChapterRead(const std::wstring& siteId, const std::wstr
 void MCBookDataBase::GetShelfBook(const std::wstring& siteId, const std::wstring& storyId,
                                   MCShelfBookRecord& book) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!PrepareForBook(stmt, db_, kSelectBook, siteId, storyId)) return;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return;
-    book.SiteID = siteId;
-    book.StoryID = storyId;
-    dbrow::Text(query, 0, L"ID", book.ID);
-    dbrow::Text(query, 0, L"SiteName", book.SiteName);
-    dbrow::Text(query, 0, L"StoryName", book.StoryName);
-    dbrow::Text(query, 0, L"StoryAuthor", book.StoryAuthor);
-    dbrow::Text(query, 0, L"StoryLastInfo", book.StoryLastInfo);
-    book.StateText = dbrow::StateText(query, 0);
-    dbrow::Text(query, 0, L"UpdateTime", book.UpdateTime);
-    dbrow::Text(query, 0, L"AddShelfTime", book.AddShelfTime);
-    dbrow::Text(query, 0, L"ReadTime", book.ReadTime);
-    dbrow::Flag(query, 0, L"HaveUpdate", book.HaveUpdate);
-    dbrow::Text(query, 0, L"StoryCategory", book.StoryCategory);
+    SelectFirst(db_, kSelectBook, {{L":SiteID", siteId}, {L":StoryID", storyId}},
+                [&](const MCSqlite3Query& query) {
+                    book.SiteID = siteId;
+                    book.StoryID = storyId;
+                    dbrow::Text(query, 0, L"ID", book.ID);
+                    dbrow::Text(query, 0, L"SiteName", book.SiteName);
+                    dbrow::Text(query, 0, L"StoryName", book.StoryName);
+                    dbrow::Text(query, 0, L"StoryAuthor", book.StoryAuthor);
+                    dbrow::Text(query, 0, L"StoryLastInfo", book.StoryLastInfo);
+                    book.StateText = dbrow::StateText(query, 0);
+                    dbrow::Text(query, 0, L"UpdateTime", book.UpdateTime);
+                    dbrow::Text(query, 0, L"AddShelfTime", book.AddShelfTime);
+                    dbrow::Text(query, 0, L"ReadTime", book.ReadTime);
+                    dbrow::Flag(query, 0, L"HaveUpdate", book.HaveUpdate);
+                    dbrow::Text(query, 0, L"StoryCategory", book.StoryCategory);
+                });
 }
 
 }  // namespace Korvane

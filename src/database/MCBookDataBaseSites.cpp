@@ -1,14 +1,19 @@
 // Table Site: the site rules, and the creation of the program's own tables.
 #include "database/MCBookDataBase.h"
+#include "database/MCDataBaseUpgrade.h"
 #include "database/RowReading.h"
 #include "database/Schema.h"
 #include "database/StatementHelpers.h"
 
 namespace Korvane {
 
-using dbstmt::Fetch;
+using dbstmt::SelectFirst;
+using dbstmt::SelectRows;
+using dbstmt::SelectValue;
 
 namespace {
+
+const wchar_t* const kSelectSite = L"select * from Site where SiteID=:SiteID;";
 
 void FillRule(const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
     for (const auto& column : schema::SiteColumns()) {
@@ -21,38 +26,18 @@ void FillRule(const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
 void MCBookDataBase::LoadSiteRules(std::vector<MCSiteRule>& rules) {
     MCSemaphoreHold hold(&semaphore_);
     rules.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from Site;")) return;
-    MCSqlite3Query query;
-    Fetch(db_, stmt, query);
-    dbrow::AppendRows(query, rules,
-                      [](const MCSqlite3Query& query, std::size_t row, MCSiteRule& rule) {
-                          FillRule(query, row, rule);
-                      });
+    SelectRows(db_, L"select * from Site;", {}, rules, FillRule);
 }
 
 MCSiteRule MCBookDataBase::GetSiteRule(const std::wstring& siteId) {
     MCSiteRule rule;
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
-        !stmt.bind_text(L":SiteID", siteId)) {
-        return rule;
-    }
-    MCSqlite3Query query;
-    if (Fetch(db_, stmt, query) && !query.Empty()) FillRule(query, 0, rule);
+    SelectFirst(db_, kSelectSite, {{L":SiteID", siteId}},
+                [&](const MCSqlite3Query& query) { FillRule(query, 0, rule); });
     return rule;
 }
 
 std::wstring MCBookDataBase::GetSiteName(const std::wstring& siteId) {
-    std::wstring name;
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from Site where SiteID=:SiteID;") ||
-        !stmt.bind_text(L":SiteID", siteId)) {
-        return name;
-    }
-    MCSqlite3Query query;
-    if (Fetch(db_, stmt, query)) query.FieldValueByName(L"SiteName", 0, name);
-    return name;
+    return SelectValue(db_, kSelectSite, {{L":SiteID", siteId}}, L"SiteName");
 }
 
 std::wstring* MCSiteRule::Field(const std::wstring& column) {
@@ -109,16 +94,7 @@ namespace {
 // sqlite_master reads no rows of an existing table.
 bool CreateTableIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* createText,
                           bool* existed) {
-    MCSqliteStmt stmt;
-    bool found = false;
-    if (stmt.prepare(
-            db.DataBase(),
-            L"select name from sqlite_master where type='table' and name=:Name COLLATE NOCASE;") &&
-        stmt.bind_text(L":Name", table)) {
-        MCSqlite3Query query;
-        found = Fetch(db, stmt, query) && !query.Empty();
-    }
-    stmt.finalize();
+    const bool found = TableExists(db, table);
     if (existed) *existed = found;
     if (found) return true;
     return db.ExecSQL(createText) != -1;

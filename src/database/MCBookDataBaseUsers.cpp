@@ -8,7 +8,8 @@
 
 namespace Korvane {
 
-using dbstmt::Fetch;
+using dbstmt::SelectFirst;
+using dbstmt::SelectRows;
 
 bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& loginKey,
                               const std::wstring& userId, int registeredTime, int onlineTime,
@@ -34,17 +35,14 @@ bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& 
 
 bool MCBookDataBase::LoadUser(MCUserRecord& user) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"select * from User;")) return false;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query) || query.Empty()) return false;
-    dbrow::Text(query, 0, L"UserID", user.UserID);
-    dbrow::Text(query, 0, L"UserName", user.UserName);
-    dbrow::Text(query, 0, L"LoginKey", user.LoginKey);
-    dbrow::Int32(query, 0, L"RegisteredTime", user.RegisteredTime);
-    dbrow::Int32(query, 0, L"OnlineTime", user.OnlineTime);
-    dbrow::Int32(query, 0, L"UserType", user.UserType);
-    return true;
+    return SelectFirst(db_, L"select * from User;", {}, [&](const MCSqlite3Query& query) {
+        dbrow::Text(query, 0, L"UserID", user.UserID);
+        dbrow::Text(query, 0, L"UserName", user.UserName);
+        dbrow::Text(query, 0, L"LoginKey", user.LoginKey);
+        dbrow::Int32(query, 0, L"RegisteredTime", user.RegisteredTime);
+        dbrow::Int32(query, 0, L"OnlineTime", user.OnlineTime);
+        dbrow::Int32(query, 0, L"UserType", user.UserType);
+    });
 }
 
 bool MCBookDataBase::ClearTable(const std::wstring& table) {
@@ -128,11 +126,7 @@ bool MCBookDataBase::DeleteSyncCategory(int id) {
 bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
     MCSemaphoreHold hold(&semaphore_);
     records.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"SELECT * FROM SyncBook;")) return false;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query)) return false;
-    dbrow::AppendRows(query, records,
+    return SelectRows(db_, L"SELECT * FROM SyncBook;", {}, records,
                       [](const MCSqlite3Query& query, std::size_t row, MCSyncBookRecord& record) {
                           dbrow::Int32(query, row, L"ID", record.ID);
                           dbrow::Text(query, row, L"SyncType", record.SyncType);
@@ -141,18 +135,13 @@ bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
                           record.Book.ID.clear();
                           dbrow::Text(query, row, L"Guid", record.Book.ID);
                       });
-    return true;
 }
 
 bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& records) {
     MCSemaphoreHold hold(&semaphore_);
     records.clear();
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(), L"SELECT * FROM SyncCategory;")) return false;
-    MCSqlite3Query query;
-    if (!Fetch(db_, stmt, query)) return false;
-    dbrow::AppendRows(
-        query, records,
+    return SelectRows(
+        db_, L"SELECT * FROM SyncCategory;", {}, records,
         [](const MCSqlite3Query& query, std::size_t row, MCSyncCategoryRecord& record) {
             dbrow::Int32(query, row, L"ID", record.ID);
             dbrow::Text(query, row, L"SyncType", record.SyncType);
@@ -161,7 +150,6 @@ bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& record
             dbrow::Text(query, row, L"CategoryName", record.CategoryName);
             dbrow::Int32(query, row, L"CategoryIndex", record.CategoryIndex);
         });
-    return true;
 }
 
 }  // namespace Korvane

@@ -15,6 +15,7 @@
 namespace Korvane {
 
 using dbstmt::Fetch;
+using dbstmt::SelectValue;
 
 namespace {
 
@@ -35,25 +36,6 @@ bool CreateIfMissing(MCSqlite& db, const std::wstring& table, const wchar_t* cre
     return db.ExecSQL(createText) != -1;
 }
 
-// Looks up one text value with a statement bound by `bind`.
-template <class Bind>
-std::wstring LookUp(MCSqlite& db, const wchar_t* sql, const wchar_t* column, Bind bind) {
-    std::wstring value;
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db.DataBase(), sql) || !bind(stmt)) return value;
-    MCSqlite3Query query;
-    if (Fetch(db, stmt, query)) query.FieldValueByName(column, 0, value);
-    return value;
-}
-
-bool RowExists(MCSqlite& db, const wchar_t* sql, const std::wstring& siteId,
-               const std::wstring& storyId) {
-    MCSqliteStmt stmt;
-    if (!dbstmt::PrepareForBook(stmt, db, sql, siteId, storyId)) return false;
-    MCSqlite3Query query;
-    return Fetch(db, stmt, query) && !query.Empty();
-}
-
 // An insert of a converted row: true when stored, or when the row's key is
 // already taken by a current row (which is newer and is kept).
 bool StepInsert(MCSqliteStmt& insert, MCSqlite& db) {
@@ -69,15 +51,9 @@ MCDataBaseUpgrade& GetDataBaseUpgrade() {
 }
 
 bool TableExists(MCSqlite& db, const std::wstring& table) {
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db.DataBase(),
-                      L"select name from sqlite_master where type='table' and name=:Name COLLATE "
-                      L"NOCASE;") ||
-        !stmt.bind_text(L":Name", table)) {
-        return false;
-    }
-    MCSqlite3Query query;
-    return Fetch(db, stmt, query) && !query.Empty();
+    return dbstmt::HasRow(
+        db, L"select name from sqlite_master where type='table' and name=:Name COLLATE NOCASE;",
+        {{L":Name", table}});
 }
 
 void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade) {
@@ -99,14 +75,14 @@ void ReadDatabaseVersions(MCDataBaseUpgrade& upgrade) {
     MCSqlite user;
     if (user.OpenReadOnly(upgrade.userDataBasePath)) {
         upgrade.userVersion = dbrow::ParseInt32(
-            LookUp(user, L"select * from HTMLParam where ParamName=:ParamName;", L"ParamValue",
-                   [](MCSqliteStmt& s) { return s.bind_text(L":ParamName", L"Version"); }));
+            SelectValue(user, L"select * from HTMLParam where ParamName=:ParamName;",
+                        {{L":ParamName", L"Version"}}, L"ParamValue"));
     }
     MCSqlite templ;
     if (!upgrade.templateDataBasePath.empty() && templ.OpenReadOnly(upgrade.templateDataBasePath)) {
         upgrade.templateVersion = dbrow::ParseInt32(
-            LookUp(templ, L"select * from HTMLParam where ParamName=:ParamName;", L"ParamValue",
-                   [](MCSqliteStmt& s) { return s.bind_text(L":ParamName", L"Version"); }));
+            SelectValue(templ, L"select * from HTMLParam where ParamName=:ParamName;",
+                        {{L":ParamName", L"Version"}}, L"ParamValue"));
     }
 }
 
@@ -255,25 +231,23 @@ bool ConvertOldBookTables(MCSqlite& userDb) {
             // A book of a site that the rules no longer know keeps an empty
             // site name rather than being lost.
             const std::wstring siteName =
-                LookUp(userDb, L"select SiteName from Site where SiteID=:SiteID;", L"SiteName",
-                       [&](MCSqliteStmt& s) { return s.bind_text(L":SiteID", siteId); });
-            const bool inHistory = RowExists(
+                SelectValue(userDb, L"select SiteName from Site where SiteID=:SiteID;",
+                            {{L":SiteID", siteId}}, L"SiteName");
+            const bool inHistory = dbstmt::HasRow(
                 userDb, L"select * from LastReadHistory where SiteID=:SiteID and StoryID=:StoryID;",
-                siteId, storyId);
-            const std::wstring category =
-                LookUp(userDb, L"select CategoryName from BookCategory where ID=:ID;",
-                       L"CategoryName", [&](MCSqliteStmt& s) {
-                           return s.bind_int(L":ID", dbrow::ParseInt32(cell(L"LocalCategoryId")));
-                       });
-            const std::wstring chapterName = LookUp(
+                {{L":SiteID", siteId}, {L":StoryID", storyId}});
+            const std::wstring category = SelectValue(
+                userDb, L"select CategoryName from BookCategory where ID=:ID;",
+                {{L":ID", dbrow::ParseInt32(cell(L"LocalCategoryId"))}}, L"CategoryName");
+            const std::wstring chapterName = SelectValue(
                 userDb,
                 L"select ChapterName from Chapter where SiteID=:SiteID and ArticleID=:ArticleID "
                 L"and "
                 L"ChapterID=:ChapterID;",
-                L"ChapterName", [&](MCSqliteStmt& s) {
-                    return s.bind_text(L":SiteID", siteId) && s.bind_text(L":ArticleID", storyId) &&
-                           s.bind_int(L":ChapterID", dbrow::ParseInt32(readChapter));
-                });
+                {{L":SiteID", siteId},
+                 {L":ArticleID", storyId},
+                 {L":ChapterID", dbrow::ParseInt32(readChapter)}},
+                L"ChapterName");
             const bool inShelf = cell(L"InLocalShelf") == L"1" || cell(L"InOnlineShelf") == L"1";
 
             const bool bound =

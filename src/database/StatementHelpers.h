@@ -2,10 +2,13 @@
 // prepare, bind by name, then step or read the whole result.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "database/MCBookRecords.h"
 #include "database/MCSqlite.h"
+#include "database/RowReading.h"
 
 namespace Korvane::dbstmt {
 
@@ -48,6 +51,77 @@ inline bool Fetch(MCSqlite& db, MCSqliteStmt& stmt, MCSqlite3Query& query) {
     MCSqlite3Query reader(db.DataBase(), stmt.Stmt(), false);
     query.TakeStatement(reader);
     return query.FetchAll();
+}
+
+// A value for one named parameter: text or a whole number. The text is
+// referred to, not copied, so a list of them lives only for the call it is
+// written in.
+class Param {
+public:
+    Param(const wchar_t* name, const std::wstring& text) : name_(name), text_(&text) {}
+    Param(const wchar_t* name, int number) : name_(name), number_(number) {}
+
+    bool BindTo(MCSqliteStmt& stmt) const {
+        return text_ ? stmt.bind_text(name_, *text_) : stmt.bind_int(name_, number_);
+    }
+
+private:
+    const wchar_t* name_;
+    const std::wstring* text_ = nullptr;
+    int number_ = 0;
+};
+using Params = std::initializer_list<Param>;
+
+// Prepares `sql`, binds `params` in their order and reads every row into
+// `query`. False when the statement does not prepare, a parameter does not
+// bind (the statement lacks it) or the first step fails. The query keeps the
+// rows only: the statement is done with when this returns.
+inline bool Select(MCSqlite& db, const std::wstring& sql, Params params, MCSqlite3Query& query) {
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(db.DataBase(), sql)) return false;
+    for (const Param& param : params) {
+        if (!param.BindTo(stmt)) return false;
+    }
+    const bool fetched = Fetch(db, stmt, query);
+    MCSqlite3Query none;
+    query.TakeStatement(none);
+    return fetched;
+}
+
+// Appends one record per row of the result, each read by readRow(query, row,
+// record); false, with nothing appended, when the select fails.
+template <typename Record, typename ReadRow>
+bool SelectRows(MCSqlite& db, const std::wstring& sql, Params params, std::vector<Record>& out,
+                ReadRow readRow) {
+    MCSqlite3Query query;
+    if (!Select(db, sql, params, query)) return false;
+    dbrow::AppendRows(query, out, readRow);
+    return true;
+}
+
+// Hands the result to readFirst(query), which reads row 0, when there is a
+// row; false, without calling it, when the select fails or finds no row.
+template <typename ReadFirst>
+bool SelectFirst(MCSqlite& db, const std::wstring& sql, Params params, ReadFirst readFirst) {
+    MCSqlite3Query query;
+    if (!Select(db, sql, params, query) || query.Empty()) return false;
+    readFirst(query);
+    return true;
+}
+
+// Whether the select succeeds and finds a row.
+inline bool HasRow(MCSqlite& db, const std::wstring& sql, Params params) {
+    return SelectFirst(db, sql, params, [](const MCSqlite3Query&) {});
+}
+
+// The value of `column` in the first row; empty when the select fails, finds
+// no row or has no such column.
+inline std::wstring SelectValue(MCSqlite& db, const std::wstring& sql, Params params,
+                                const std::wstring& column) {
+    std::wstring value;
+    SelectFirst(db, sql, params,
+                [&](const MCSqlite3Query& query) { query.FieldValueByName(column, 0, value); });
+    return value;
 }
 
 }  // namespace Korvane::dbstmt
