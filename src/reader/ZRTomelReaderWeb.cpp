@@ -219,16 +219,7 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
     if (chapterId.empty() && !ChapterID.empty() && Shows(L"content.html")) SaveReadingPosition();
     Claims().CancelWaits(this);
 
-    if (siteId != SiteID || storyId != StoryID || Chapters.empty()) {
-        BookSiteName = Db().GetSiteName(siteId);
-        Db().GetChapters(siteId, storyId, Chapters);
-        if (Owner) {
-            Owner->SetTitle(StoryName);
-            Owner->FillChapterList();
-        }
-    }
-    SiteID = siteId;
-    StoryID = storyId;
+    SetBook(siteId, storyId);
     ChapterID = chapterId;
     ChapterName =
         chapterId.empty() ? std::wstring() : Db().GetChapterName(siteId, storyId, chapterId);
