@@ -25,6 +25,27 @@ void ClampHeight(const ZRControl* c, int& h) {
     if (c->GetMaxHeight() > 0 && h > c->GetMaxHeight()) h = c->GetMaxHeight();
 }
 
+// Sizes, paddings and clamps along a row (main axis x) or a column (main
+// axis y), and across it.
+struct LineAxis {
+    bool vertical;
+
+    int& Main(ZRSize& s) const { return vertical ? s.cy : s.cx; }
+    int& Cross(ZRSize& s) const { return vertical ? s.cx : s.cy; }
+    int MainPadding(const ZRRect& p) const {
+        return vertical ? p.top + p.bottom : p.left + p.right;
+    }
+    int CrossPadding(const ZRRect& p) const {
+        return vertical ? p.left + p.right : p.top + p.bottom;
+    }
+    void ClampMain(const ZRControl* c, int& size) const {
+        vertical ? ClampHeight(c, size) : ClampWidth(c, size);
+    }
+    void ClampCross(const ZRControl* c, int& size) const {
+        vertical ? ClampWidth(c, size) : ClampHeight(c, size);
+    }
+};
+
 }  // namespace
 
 ZRContainer::ZRContainer() = default;
@@ -518,124 +539,92 @@ void ZRContainer::LayoutOverlay(const ZRRect& inner) {
 }
 
 void ZRContainer::LayoutHorizontal(const ZRRect& inner) {
-    ZRSize available{inner.Width(), inner.Height()};
-    if (IsBarShown(horizontalScrollBar_)) available.cx += horizontalScrollBar_->GetScrollRange();
-
-    int adjustable = 0, fixed = 0, estimated = 0, neededHeight = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        ZRControl* c = items_[i];
-        if (!c->IsVisible() || IsFloating(c)) continue;
-        ZRSize sz = c->EstimateSize(available);
-        if (sz.cx == 0) {
-            ++adjustable;
-        } else {
-            ClampWidth(c, sz.cx);
-        }
-        neededHeight = std::max(neededHeight, sz.cy);
-        const ZRRect p = c->GetPadding();
-        fixed += sz.cx + p.left + p.right;
-        ++estimated;
-    }
-    const int gaps = std::max(estimated - 1, 0) * childPadding_;
-    fixed += gaps;
-    const int expand = adjustable > 0 ? std::max(0, (available.cx - fixed) / adjustable) : 0;
-
-    int remaining = available.cx;
-    int fixedRemaining = fixed;
-    int x = inner.left;
-    if (IsBarShown(horizontalScrollBar_)) x -= horizontalScrollBar_->GetScrollPos();
-    const int y = inner.top;
-    int neededWidth = 0, adjusted = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        ZRControl* c = items_[i];
-        if (!c->IsVisible()) continue;
-        if (IsFloating(c)) {
-            SetFloatPos(c, inner);
-            continue;
-        }
-        ZRSize sz = c->EstimateSize({remaining, available.cy});
-        const ZRRect p = c->GetPadding();
-        remaining -= p.left + p.right;
-        if (sz.cx == 0) {
-            fixedRemaining -= p.left + p.right;
-            ++adjusted;
-            sz.cx = adjusted == adjustable ? std::max(0, remaining - fixedRemaining) : expand;
-            ClampWidth(c, sz.cx);
-        } else {
-            // The fixed sum holds the clamped width; take off the same.
-            ClampWidth(c, sz.cx);
-            fixedRemaining -= sz.cx + p.left + p.right;
-        }
-        if (sz.cy == 0) sz.cy = available.cy - p.top - p.bottom;
-        if (sz.cy < 0) sz.cy = 0;
-        ClampHeight(c, sz.cy);
-        c->SetPos({x + p.left, y + p.top, x + p.left + sz.cx, y + p.top + sz.cy});
-        x += sz.cx + p.left + p.right + childPadding_;
-        neededWidth += sz.cx + p.left + p.right;
-        remaining -= sz.cx + childPadding_;
-        fixedRemaining -= childPadding_;
-    }
-    ProcessScrollBar(inner, neededWidth + gaps, neededHeight);
+    LayoutLine(inner, {.vertical = false,
+                       .floatReference = inner,
+                       .verticalBarMovesOrigin = false,
+                       .offerSpaceLessPadding = false});
 }
 
 void ZRContainer::LayoutVertical(const ZRRect& inner) {
+    LayoutLine(inner, {.vertical = true,
+                       .floatReference = pos_,
+                       .verticalBarMovesOrigin = true,
+                       .offerSpaceLessPadding = true});
+}
+
+void ZRContainer::LayoutLine(const ZRRect& inner, const LineSettings& line) {
+    const LineAxis axis{line.vertical};
+    // Both lines widen the space by the horizontal bar's range; neither
+    // lengthens it by the vertical bar's.
     ZRSize available{inner.Width(), inner.Height()};
     if (IsBarShown(horizontalScrollBar_)) available.cx += horizontalScrollBar_->GetScrollRange();
 
-    int adjustable = 0, fixed = 0, estimated = 0, neededWidth = 0;
+    int adjustable = 0, fixed = 0, estimated = 0, neededCross = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         ZRControl* c = items_[i];
         if (!c->IsVisible() || IsFloating(c)) continue;
         ZRSize sz = c->EstimateSize(available);
-        if (sz.cy == 0) {
+        if (axis.Main(sz) == 0) {
             ++adjustable;
         } else {
-            ClampHeight(c, sz.cy);
+            axis.ClampMain(c, axis.Main(sz));
         }
-        neededWidth = std::max(neededWidth, sz.cx);
-        const ZRRect p = c->GetPadding();
-        fixed += sz.cy + p.top + p.bottom;
+        neededCross = std::max(neededCross, axis.Cross(sz));
+        fixed += axis.Main(sz) + axis.MainPadding(c->GetPadding());
         ++estimated;
     }
     const int gaps = std::max(estimated - 1, 0) * childPadding_;
     fixed += gaps;
-    const int expand = adjustable > 0 ? std::max(0, (available.cy - fixed) / adjustable) : 0;
+    const int expand =
+        adjustable > 0 ? std::max(0, (axis.Main(available) - fixed) / adjustable) : 0;
 
-    int remaining = available.cy;
+    int remaining = axis.Main(available);
     int fixedRemaining = fixed;
     int x = inner.left, y = inner.top;
     if (IsBarShown(horizontalScrollBar_)) x -= horizontalScrollBar_->GetScrollPos();
-    if (IsBarShown(verticalScrollBar_)) y -= verticalScrollBar_->GetScrollPos();
-    int neededHeight = 0, adjusted = 0;
+    if (line.verticalBarMovesOrigin && IsBarShown(verticalScrollBar_)) {
+        y -= verticalScrollBar_->GetScrollPos();
+    }
+    int& along = line.vertical ? y : x;
+    int neededMain = 0, adjusted = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         ZRControl* c = items_[i];
         if (!c->IsVisible()) continue;
         if (IsFloating(c)) {
-            SetFloatPos(c, pos_);
+            SetFloatPos(c, line.floatReference);
             continue;
         }
         const ZRRect p = c->GetPadding();
-        remaining -= p.top + p.bottom;
-        ZRSize sz = c->EstimateSize({available.cx, remaining});
-        if (sz.cy == 0) {
-            fixedRemaining -= p.top + p.bottom;
+        const int mainPadding = axis.MainPadding(p);
+        ZRSize offered = available;
+        axis.Main(offered) = line.offerSpaceLessPadding ? remaining - mainPadding : remaining;
+        ZRSize sz = c->EstimateSize(offered);
+        remaining -= mainPadding;
+        int& main = axis.Main(sz);
+        if (main == 0) {
+            fixedRemaining -= mainPadding;
             ++adjusted;
-            sz.cy = adjusted == adjustable ? std::max(0, remaining - fixedRemaining) : expand;
-            ClampHeight(c, sz.cy);
+            main = adjusted == adjustable ? std::max(0, remaining - fixedRemaining) : expand;
+            axis.ClampMain(c, main);
         } else {
-            ClampHeight(c, sz.cy);
-            fixedRemaining -= sz.cy + p.top + p.bottom;
+            // The fixed sum holds the clamped size; take off the same.
+            axis.ClampMain(c, main);
+            fixedRemaining -= main + mainPadding;
         }
-        if (sz.cx == 0) sz.cx = available.cx - p.left - p.right;
-        if (sz.cx < 0) sz.cx = 0;
-        ClampWidth(c, sz.cx);
+        int& cross = axis.Cross(sz);
+        if (cross == 0) cross = axis.Cross(available) - axis.CrossPadding(p);
+        if (cross < 0) cross = 0;
+        axis.ClampCross(c, cross);
         c->SetPos({x + p.left, y + p.top, x + p.left + sz.cx, y + p.top + sz.cy});
-        y += sz.cy + p.top + p.bottom + childPadding_;
-        neededHeight += sz.cy + p.top + p.bottom;
-        remaining -= sz.cy + childPadding_;
+        along += main + mainPadding + childPadding_;
+        neededMain += main + mainPadding;
+        remaining -= main + childPadding_;
         fixedRemaining -= childPadding_;
     }
-    ProcessScrollBar(inner, neededWidth, neededHeight + gaps);
+    ZRSize required;
+    axis.Main(required) = neededMain + gaps;
+    axis.Cross(required) = neededCross;
+    ProcessScrollBar(inner, required.cx, required.cy);
 }
 
 void ZRContainer::SetFloatPos(ZRControl* child, const ZRRect& reference) {

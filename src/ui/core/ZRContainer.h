@@ -117,6 +117,22 @@ protected:
     std::wstring hScrollBarStyle_;
 
 private:
+    // What sets a row apart from a column besides the axis.
+    struct LineSettings {
+        bool vertical;  // children top to bottom, else left to right
+        // What floating children are placed against.
+        ZRRect floatReference;
+        // The vertical bar's position moves the children up; the horizontal
+        // bar's always moves them left.
+        bool verticalBarMovesOrigin;
+        // A child is offered the space left less its own padding along the
+        // line, else the space left as it is.
+        bool offerSpaceLessPadding;
+    };
+    // Children in a line along one axis; zero sizes along it share what is
+    // left, the last of them taking the rest.
+    void LayoutLine(const ZRRect& inner, const LineSettings& line);
+
     // Depth of ProcessScrollBar's own re-layout; keeps it to one extra pass.
     int scrollRelayoutDepth_ = 0;
 };
