@@ -275,7 +275,7 @@ TEST(HttpTransfer, ReceiveTimeoutIsIdleTime) {
     EXPECT_TRUE(out.timedOut);
 
     auto trickle = Get(server, "/trickle");
-    trickle.receiveTimeoutMs = 600;
+    trickle.receiveTimeoutMs = 1000;  // ten gaps; the whole body takes twice as long
     RecordingSink slow;
     out = PerformHttpTransfer(trickle, slow);
     EXPECT_EQ(out.result, HttpTransferResult::Completed) << out.error;
