@@ -1,7 +1,4 @@
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,13 +8,17 @@
 #include <thread>
 
 #include "TestSupport.h"
-
-extern char** environ;
+#include "platform/core/Process.h"
+#include "support/ChildTest.h"
+#include "support/ScopedEnv.h"
 
 namespace Korvane::test {
 namespace {
 
 using namespace std::chrono_literals;
+using tomel_test::KillChild;
+using tomel_test::ScopedEnv;
+using tomel_test::StartChildTest;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -100,24 +101,13 @@ TEST(SemaphoreTest, KilledHolderReleasesAtOnce) {
     db.Open(path);
     db.EnsureTables();
 
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string filter = "--gtest_filter=SemaphoreChild.HoldUntilKilled";
-    const std::string env = "TOMEL_TEST_SEMAPHORE_HOLDER=" + Narrow(path);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    envStrings.push_back(env);
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()),
-                               nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    ScopedEnv holderEnv("TOMEL_TEST_SEMAPHORE_HOLDER", Narrow(path));
+    platform::ChildProcess child;
+    ASSERT_TRUE(StartChildTest("SemaphoreChild.HoldUntilKilled", &child));
 
     const fs::path marker = fs::path(Narrow(path) + ".held");
     if (!WaitFor([&] { return fs::exists(marker); }, 20000ms)) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        KillChild(child);
         FAIL() << "the child never took the semaphore";
     }
 
@@ -133,10 +123,7 @@ TEST(SemaphoreTest, KilledHolderReleasesAtOnce) {
     EXPECT_FALSE(done.load()) << "the semaphore did not keep this process out";
 
     const auto killedAt = std::chrono::steady_clock::now();
-    ASSERT_EQ(kill(child, SIGKILL), 0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(KillChild(child), 128 + SIGKILL);
     EXPECT_TRUE(WaitFor([&] { return done.load(); }, 3000ms));
     user.join();
     EXPECT_LT(std::chrono::steady_clock::now() - killedAt, 2s);

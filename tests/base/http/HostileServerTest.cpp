@@ -2,10 +2,7 @@
 // within a bound, with memory held near the largest body taken in. Each
 // download runs in a child process, so that its peak resident memory is its
 // own and a download that never ends is killed rather than hanging the suite.
-// The child is this test binary started anew (not a fork of this process,
-// whose server threads may hold the allocator's lock at the moment of a fork).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include "platform/core/Process.h"
 #include "platform/core/Text.h"
 #include "platform/net/HttpTransfer.h"
+#include "support/ChildTest.h"
 #include "support/ScopedEnv.h"
 #include "support/TestServer.h"
 
@@ -111,16 +109,10 @@ Outcome DownloadInChild(const std::filesystem::path& exchange, const std::string
     std::ofstream(exchange / "url") << url << '\n';
     const auto start = std::chrono::steady_clock::now();
     platform::ChildProcess child;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    if (!platform::StartProcess(platform::Utf8ToWide(self),
-                                {L"--gtest_filter=HostileServerChild.Download", L"--gtest_brief=1"},
-                                &child)) {
-        return outcome;
-    }
+    if (!tomel_test::StartChildTest("HostileServerChild.Download", &child)) return outcome;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count();
     if (!child.Wait(static_cast<int>(ms))) {
-        kill(child.Id(), SIGKILL);
-        child.Wait(-1);
+        tomel_test::KillChild(child);
         return outcome;
     }
     outcome.seconds = static_cast<long>(
