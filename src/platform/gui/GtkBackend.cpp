@@ -371,12 +371,14 @@ public:
 
     void StateChanged(WindowRec& w) override {
         Native* n = NativeOf(w);
-        if (!n || !n->window) return;
-        if (w.state == ShowState::Minimized) {
-            gtk_window_iconify(GTK_WINDOW(n->window));
-        } else {
-            gtk_window_deiconify(GTK_WINDOW(n->window));
-        }
+        if (n && n->window) gtk_window_deiconify(GTK_WINDOW(n->window));
+    }
+
+    // The answer comes as a window-state event (OnWindowState), when the
+    // window manager has iconified the window; without one it never comes.
+    void Iconify(WindowRec& w) override {
+        Native* n = NativeOf(w);
+        if (n && n->window) gtk_window_iconify(GTK_WINDOW(n->window));
     }
 
     void CursorChanged(HCursor cursor) override {

@@ -384,14 +384,8 @@ void TranslateInput(const RawInput& in) {
             if (Find(in.window) && GetFocus() != in.window) TakeSystemFocus(in.window);
             break;
         case RawInput::Iconified:
-            if (WindowRec* w = Find(in.window); w && w->state != ShowState::Minimized) {
-                if (w->state == ShowState::Normal) w->normalRect = w->rect;
-                w->state = ShowState::Minimized;
-                SendMessage(in.window, WM_SIZE, SIZE_MINIMIZED, 0);
-            }
-            break;
         case RawInput::Deiconified:
-            if (IsIconic(in.window)) ShowWindow(in.window, SW_RESTORE);
+            NotifyIconic(in.window, in.kind == RawInput::Iconified);
             break;
     }
 }

@@ -16,6 +16,7 @@ public:
     bool Start() override {
         now_ = 1000;
         autoAdvance_ = true;
+        iconifies_ = true;
         return true;
     }
     void Stop() override {}
@@ -43,11 +44,16 @@ public:
         if (static_cast<std::int32_t>(deadline - now_.load()) > 0) now_ = deadline;
         return true;
     }
+    // The window manager answers at once, as the display would a moment later.
+    void Iconify(WindowRec& w) override {
+        if (iconifies_) NotifyIconic(w.handle, true);
+    }
     Rect WorkArea() override { return {0, 0, 1920, 1040}; }
     Rect Screen() override { return {0, 0, 1920, 1080}; }
 
     void Advance(std::uint32_t ms) { now_ += ms; }
     void SetAutoAdvance(bool on) { autoAdvance_ = on; }
+    void SetIconifies(bool on) { iconifies_ = on; }
 
 private:
     std::mutex mutex_;
@@ -55,6 +61,7 @@ private:
     bool woken_ = false;
     std::atomic<std::uint32_t> now_{1000};
     std::atomic<bool> autoAdvance_{true};
+    bool iconifies_ = true;  // UI thread
 };
 
 OffscreenBackend* Offscreen() {
@@ -164,6 +171,10 @@ void AdvanceTime(std::uint32_t ms) {
 
 void SetAutoAdvance(bool on) {
     if (auto* b = detail::Offscreen()) b->SetAutoAdvance(on);
+}
+
+void SetWindowManagerIconifies(bool on) {
+    if (auto* b = detail::Offscreen()) b->SetIconifies(on);
 }
 
 int PumpMessages() {

@@ -31,6 +31,11 @@ void RequestClose(HWindow window);
 // The keyboard focus goes to another program, or comes back to `window`.
 void FocusOtherProgram(HWindow activeWindow);
 void FocusWindow(HWindow window);
+// Whether the window manager iconifies a window that asks to be minimised:
+// on (the default) it does so at once; off, it ignores the request, as a
+// bare X server does, and the window stays on screen. Set again to on by
+// each InitWindowSystem.
+void SetWindowManagerIconifies(bool on);
 
 // The virtual clock (GetTickCount). It starts at 1000 and moves only when
 // advanced, or - with auto-advance on (the default) - when a GetMessage would

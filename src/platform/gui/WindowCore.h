@@ -121,7 +121,11 @@ public:
     virtual void SurfaceChanged(WindowRec&, const Rect& /*dirty*/) {}
     virtual void TitleChanged(WindowRec&) {}
     virtual void IconChanged(WindowRec&) {}
-    virtual void StateChanged(WindowRec&) {}  // minimised/maximised/restored
+    virtual void StateChanged(WindowRec&) {}  // maximised or restored
+    // Asks the window manager to minimise a top-level window. The window is
+    // minimised only when the backend reports it (NotifyIconic): a window
+    // manager that does not iconify, or none, leaves it as it is.
+    virtual void Iconify(WindowRec&) {}
     virtual void OpacityChanged(WindowRec&) {}
     virtual void CursorChanged(HCursor) {}
     virtual void Activate(WindowRec&) {}
@@ -146,6 +150,9 @@ WindowRec* Find(HWindow window);
 void QueueInput(const RawInput& input);  // any thread
 // The window moved or was resized by the window manager (screen rect).
 void NotifyPlaced(HWindow window, const Rect& screenRect);
+// The display says a top-level window was iconified or unmapped by someone
+// else (iconic), or shown again (not iconic).
+void NotifyIconic(HWindow window, bool iconic);
 Backend* CurrentBackend();
 std::uint32_t Now();
 HCursor CurrentCursor();

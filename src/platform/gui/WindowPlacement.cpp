@@ -114,7 +114,12 @@ bool ShowWindow(HWindow window, int command) {
         } else if (command == SW_RESTORE || command == SW_SHOWNORMAL) {
             target = ShowState::Normal;
         }
-        if (IsTopLevel(*w) && target != w->state) {
+        if (IsTopLevel(*w) && target == ShowState::Minimized && target != w->state) {
+            // Minimised when the display says so, not when asked: a window
+            // manager that does not iconify (or none) leaves the window on
+            // screen, and it must go on taking input there.
+            s.backend->Iconify(*w);
+        } else if (IsTopLevel(*w) && target != w->state) {
             ShowState old = w->state;
             if (old == ShowState::Normal) w->normalRect = w->rect;
             w->state = target;
@@ -136,15 +141,11 @@ bool ShowWindow(HWindow window, int command) {
                 r.bottom = r.top + cy;
             }
             s.backend->StateChanged(*w);
-            if (target == ShowState::Minimized) {
-                SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
-            } else {
-                Rect old = w->rect;
-                ApplyPlacement(window, r, SWP_NOZORDER | SWP_NOACTIVATE);
-                if ((w = Find(window)) && old == w->rect) {
-                    SendMessage(window, WM_SIZE, SizeKind(*w),
-                                MakeLParam(w->rect.Width(), w->rect.Height()));
-                }
+            Rect oldRect = w->rect;
+            ApplyPlacement(window, r, SWP_NOZORDER | SWP_NOACTIVATE);
+            if ((w = Find(window)) && oldRect == w->rect) {
+                SendMessage(window, WM_SIZE, SizeKind(*w),
+                            MakeLParam(w->rect.Width(), w->rect.Height()));
             }
         }
         if (!(w = Find(window))) return wasVisible;
@@ -290,6 +291,19 @@ bool BringWindowToTop(HWindow window) {
     }
     if (WindowRec* t = Find(top)) S().backend->Raise(*t);
     return true;
+}
+
+void detail::NotifyIconic(HWindow window, bool iconic) {
+    WindowRec* w = Find(window);
+    if (!w || !IsTopLevel(*w)) return;
+    if (!iconic) {
+        if (w->state == ShowState::Minimized) ShowWindow(window, SW_RESTORE);
+        return;
+    }
+    if (w->state == ShowState::Minimized) return;
+    if (w->state == ShowState::Normal) w->normalRect = w->rect;
+    w->state = ShowState::Minimized;
+    SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
 }
 
 void detail::NotifyPlaced(HWindow window, const Rect& screenRect) {

@@ -161,6 +161,43 @@ TEST_F(Lifecycle, MaximiseUsesMinMaxInfoAndRestoreReturnsTheNormalRect) {
     EXPECT_FALSE(IsZoomed(h));
 }
 
+// A window is minimised when the window manager iconifies it. One that
+// ignores the request leaves the window as it was: on screen, hit by the
+// pointer and taking clicks, with no minimised size reported.
+TEST_F(Lifecycle, MinimisedOnlyWhenTheWindowManagerIconifies) {
+    HWindow below = MakeWindow(0, 0, 400, 400);
+    for (const bool iconifies : {false, true}) {
+        SCOPED_TRACE(iconifies ? "window manager iconifies" : "window manager ignores");
+        offscreen::SetWindowManagerIconifies(iconifies);
+        HWindow h = MakeWindow(100, 100, 200, 100);
+        Log().clear();
+        SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        offscreen::PumpMessages();
+        EXPECT_EQ(IsIconic(h), iconifies);
+        const auto sizes = Only({WM_SIZE});
+        EXPECT_EQ(sizes.size(), iconifies ? 1u : 0u);
+        if (!sizes.empty()) EXPECT_EQ(sizes[0].wParam, SIZE_MINIMIZED);
+        EXPECT_EQ(WindowFromPoint({150, 150}), iconifies ? below : h);
+        Log().clear();
+        offscreen::MovePointer({150, 150});
+        offscreen::PressButton(offscreen::Button::Left);
+        offscreen::ReleaseButton(offscreen::Button::Left);
+        offscreen::PumpMessages();
+        const auto downs = Only({WM_LBUTTONDOWN});
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].window, iconifies ? below : h);
+
+        // Restored: the normal rectangle again, and the pointer finds it.
+        ShowWindow(h, SW_RESTORE);
+        EXPECT_FALSE(IsIconic(h));
+        Rect r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r, (Rect{100, 100, 300, 200}));
+        EXPECT_EQ(WindowFromPoint({150, 150}), h);
+        DestroyWindow(h);
+    }
+}
+
 TEST_F(Lifecycle, WindowRegionShapesHitTesting) {
     HWindow h = MakeWindow(100, 100, 50, 50);
     Region round = Region::RoundRect(0, 0, 51, 51, 20, 20);

@@ -2,6 +2,7 @@
 // typed text, a tooltip and a screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -419,6 +420,50 @@ TEST_F(Display, QuickActivationsSettleOnTheLastWindow) {
     EXPECT_EQ(activations, 0) << "the activation went on passing between the windows";
     EXPECT_EQ(GetActiveWindow(), second);
     EXPECT_EQ(RunPumping("xdotool getwindowfocus getwindowname"), "TomelActivateSecond\n");
+}
+
+// Asking to be minimised changes nothing by itself: only the X server's word
+// does. With no window manager (as here) the window stays on screen and goes
+// on taking clicks; unmapped by another client it is minimised, and mapped
+// again it is restored.
+TEST_F(Display, AWindowIsMinimisedOnlyWhenTheServerSaysSo) {
+    static std::vector<std::uint32_t> got;  // WM_LBUTTONDOWN, and WM_SIZE kinds + 1000
+    got.clear();
+    WindowClassInfo info;
+    info.name = L"TomelMinimiseDemo";
+    info.proc = [](HWindow w, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+        if (m == WM_LBUTTONDOWN) got.push_back(m);
+        if (m == WM_SIZE) got.push_back(1000 + static_cast<std::uint32_t>(wp));
+        return DemoProc(w, m, wp, lp);
+    };
+    RegisterWindowClass(info);
+    HWindow h = CreateWindowEx(0, L"TomelMinimiseDemo", L"TomelMinimiseTest",
+                               WS_POPUP | WS_VISIBLE | WS_MINIMIZEBOX, 200, 150, 300, 200, nullptr,
+                               nullptr);
+    ASSERT_TRUE(PumpUntil([] { return g_demo.paints > 0; }));
+    auto clicks = [] { return std::count(got.begin(), got.end(), WM_LBUTTONDOWN); };
+
+    SendMessage(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    PumpUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(IsIconic(h));
+    EXPECT_EQ(std::count(got.begin(), got.end(), 1000 + SIZE_MINIMIZED), 0);
+    EXPECT_NE(RunPumping("xwininfo -name TomelMinimiseTest").find("IsViewable"), std::string::npos);
+    Point inside{350, 300};
+    EXPECT_EQ(WindowFromPoint(inside), h);
+    RunPumping("xdotool mousemove 350 300 sleep 0.1 click 1 sleep 0.2");
+    EXPECT_TRUE(PumpUntil([&] { return clicks() == 1; }));
+
+    RunPumping("xdotool search --name '^TomelMinimiseTest$' windowunmap");
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(h); }));
+    EXPECT_EQ(std::count(got.begin(), got.end(), 1000 + SIZE_MINIMIZED), 1);
+    EXPECT_EQ(WindowFromPoint(inside), nullptr);
+
+    RunPumping("xdotool search --name '^TomelMinimiseTest$' windowmap");
+    ASSERT_TRUE(PumpUntil([&] { return !IsIconic(h); }));
+    EXPECT_TRUE(IsWindowVisible(h));
+    RunPumping("xdotool mousemove 352 302 sleep 0.1 click 1 sleep 0.2");
+    EXPECT_TRUE(PumpUntil([&] { return clicks() == 2; }));
+    DestroyWindow(h);
 }
 
 TEST_F(Display, ClosingAndShutdownWithOpenWindowsAreClean) {
