@@ -11,6 +11,9 @@
 namespace Korvane {
 namespace {
 
+// Every value goes into an address percent-encoded as UTF-8, so that no
+// character of it ('#', '&', '+', '|', ...) can end the value, start another
+// one or be taken for the start of a form body.
 std::wstring Enc(const std::wstring& text) {
     return UrlEncodeText(text, true);
 }
@@ -25,7 +28,7 @@ std::wstring Api(const wchar_t* pathTemplate, const Args&... args) {
 template <class... Args>
 std::wstring Signed(const wchar_t* pathTemplate, const std::wstring& userId, const Args&... args) {
     const std::wstring time = GetRequestTimeText();
-    return Api(pathTemplate, args..., time, MakeRequestToken(userId, time));
+    return Api(pathTemplate, args..., Enc(time), Enc(MakeRequestToken(userId, time)));
 }
 
 template <class... Args>
@@ -60,14 +63,14 @@ std::wstring FetchStaticDomain() {
 std::wstring InstallStatUrl(const std::wstring& action, const std::wstring& version,
                             const std::wstring& channel, const std::wstring& device,
                             std::int64_t unixTime) {
-    return Api(L"/ad/install?channel=PC&action=%s&version=%s&ad=%s&device=%s&%d", action, version,
-               channel, device, unixTime);
+    return Api(L"/ad/install?channel=PC&action=%s&version=%s&ad=%s&device=%s&%d", Enc(action),
+               Enc(version), Enc(channel), Enc(device), unixTime);
 }
 
 std::wstring PopIndexUrl(const std::wstring& userId, bool atStart) {
     std::wstring suffix;
     if (!userId.empty()) {
-        suffix = L"?user_id=" + userId + (atStart ? L"&start=true" : L"");
+        suffix = L"?user_id=" + Enc(userId) + (atStart ? L"&start=true" : L"");
     } else if (atStart) {
         suffix = L"?start=true";
     }
@@ -75,29 +78,29 @@ std::wstring PopIndexUrl(const std::wstring& userId, bool atStart) {
 }
 
 std::wstring GetSettingUrl(const std::wstring& userId) {
-    return Api(L"/pc/profileSetting/getSetting?uid=%s", userId);
+    return Api(L"/pc/profileSetting/getSetting?uid=%s", Enc(userId));
 }
 
 std::wstring GetCategoryUrl(const std::wstring& userId) {
-    return Signed(L"/pc/PcInf/GetCategory?user_id=%s&time=%s&token=%s", userId, userId);
+    return Signed(L"/pc/PcInf/GetCategory?user_id=%s&time=%s&token=%s", userId, Enc(userId));
 }
 
 std::wstring GetBookselfUrl(const std::wstring& userId) {
-    return Signed(L"/pc/PcInf/GetBookself?user_id=%s&time=%s&token=%s", userId, userId);
+    return Signed(L"/pc/PcInf/GetBookself?user_id=%s&time=%s&token=%s", userId, Enc(userId));
 }
 
 std::wstring GetHistoryUrl(const std::wstring& userId) {
-    return Signed(L"/pc/history/get?user_id=%s&time=%s&token=%s", userId, userId);
+    return Signed(L"/pc/history/get?user_id=%s&time=%s&token=%s", userId, Enc(userId));
 }
 
 std::wstring AddCategoryUrl(const std::wstring& userId, const MCCategoryRecord& category) {
     return Signed(L"/pc/PcInf/AddCategory?user_id=%s&name=%s&data=%s&time=%s&token=%s", userId,
-                  userId, category.CategoryName, MakeCategoryData(category).Encode());
+                  Enc(userId), Enc(category.CategoryName), MakeCategoryData(category).Encode());
 }
 
 std::wstring DelCategoryUrl(const std::wstring& userId, const std::wstring& categoryName) {
-    return Signed(L"/pc/pcInf/DelCategory?user_id=%s&cate_name=%s&time=%s&token=%s", userId, userId,
-                  categoryName);
+    return Signed(L"/pc/pcInf/DelCategory?user_id=%s&cate_name=%s&time=%s&token=%s", userId,
+                  Enc(userId), Enc(categoryName));
 }
 
 std::wstring AddHistoryUrl(const std::wstring& userId, const MCBookRecord& book) {
@@ -105,7 +108,7 @@ std::wstring AddHistoryUrl(const std::wstring& userId, const MCBookRecord& book)
         L"/pc/history/add|user_id=%s&book_name=%s&author=%s&from_site=%s&top_domain=%s"
         L"&conver_img=%s&desc=%s&last_chapter_title=%s&book_status=%s&data=%s&time=%s"
         L"&token=%s",
-        userId, userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName),
+        userId, Enc(userId), Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName),
         Enc(book.SiteID), Enc(book.StoryPic), Enc(book.StoryIntro), Enc(book.StoryLastInfo),
         std::wstring(book.StoryState == 1 ? L"1" : L"2"), MakeHistoryRecordData(book).Encode());
 }
@@ -114,11 +117,11 @@ std::wstring DelHistoryUrl(const std::wstring& userId, const MCBookRecord& book)
     return Signed(
         L"/pc/history/delete?book_name=%s&author=%s&from_site=%s&user_id=%s&time=%s"
         L"&token=%s",
-        userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName), userId);
+        userId, Enc(book.StoryName), Enc(book.StoryAuthor), Enc(book.SiteName), Enc(userId));
 }
 
 std::wstring TruncateHistoryUrl(const std::wstring& userId) {
-    return Signed(L"/pc/history/truncate?user_id=%s&time=%s&token=%s", userId, userId);
+    return Signed(L"/pc/history/truncate?user_id=%s&time=%s&token=%s", userId, Enc(userId));
 }
 
 std::wstring AddBookUrl(const MCBookRecord& book) {
@@ -130,7 +133,7 @@ std::wstring AddBookUrl(const MCBookRecord& book) {
         L"&intro=%s&last_chapter_title=%s&category_name=%s&time=%s&token=%s",
         Enc(book.SiteName), Enc(book.SiteID), Enc(book.StoryName), Enc(book.StoryAuthor),
         Enc(book.StoryPic), Enc(book.StoryIntro), Enc(book.StoryLastInfo), Enc(book.StoryClass),
-        time, token);
+        Enc(time), Enc(token));
 }
 
 std::wstring HotBooksUrl() {
@@ -147,15 +150,24 @@ std::wstring KeywordBooksUrl(const std::wstring& keyword) {
 }
 
 std::wstring StartPageRequestUrl(const std::wstring& path) {
-    return GetServicePrefix() + path;
+    // A GET: a '|' of the page's path must not become a form body.
+    std::wstring address = GetServicePrefix();
+    for (wchar_t c : path) {
+        if (c == L'|') {
+            address += L"%7C";
+        } else {
+            address += c;
+        }
+    }
+    return address;
 }
 
 std::wstring UserInfoUrl(const std::wstring& userId, const std::wstring& loginKey) {
-    return Api(L"/interface/NoLogin_userinfo?id=%s&loginkey=%s", userId, loginKey);
+    return Api(L"/interface/NoLogin_userinfo?id=%s&loginkey=%s", Enc(userId), Enc(loginKey));
 }
 
 std::wstring ProgramUpgradeUrl(const std::wstring& version) {
-    return Api(L"/pc/upgrade/pc/?v=%s", version);
+    return Api(L"/pc/upgrade/pc/?v=%s", Enc(version));
 }
 
 std::wstring PackUpgradeUrl(std::int32_t packVersion) {
@@ -169,7 +181,7 @@ std::wstring BookCoverUrl(const std::wstring& bookName, const std::wstring& auth
 }
 
 std::wstring SaveSettingUrl(const std::wstring& userId, const MCReadingSettings& settings) {
-    return Api(L"/pc/profileSetting/saveSetting?uid=%s&pc_setting=%s", userId,
+    return Api(L"/pc/profileSetting/saveSetting?uid=%s&pc_setting=%s", Enc(userId),
                MakeReadingSettingsData(settings).Encode());
 }
 
@@ -177,7 +189,8 @@ std::wstring AddBookselfUrl(const std::wstring& userId, const MCBookRecord& book
     return Signed(
         L"/pc/PcInf/AddBookself?user_id=%s&site_id=%s&book_id=%s&data=%s&time=%s"
         L"&token=%s",
-        userId, userId, Enc(book.SiteID), Enc(book.StoryID), MakeShelfRecordData(book).Encode());
+        userId, Enc(userId), Enc(book.SiteID), Enc(book.StoryID),
+        MakeShelfRecordData(book).Encode());
 }
 
 std::wstring LoginPageUrl() {
@@ -190,29 +203,31 @@ std::wstring RegisterPageUrl() {
 
 std::wstring AvatarPageUrl(const std::wstring& userId) {
     const std::wstring time = GetRequestTimeText();
-    return Account(L"/pc/avatar/index?uid=%suid&time=%s&token=%s", userId, time,
-                   MakeRequestToken(userId, time));
+    return Account(L"/pc/avatar/index?uid=%suid&time=%s&token=%s", Enc(userId), Enc(time),
+                   Enc(MakeRequestToken(userId, time)));
 }
 
 std::wstring ChangePasswordPageUrl(const std::wstring& userId) {
     const std::wstring time = GetRequestTimeText();
-    return Account(L"/pc/changeprofile/password/?user_id=%s&time=%s&token=%s", userId, time,
-                   MakeRequestToken(userId, time));
+    return Account(L"/pc/changeprofile/password/?user_id=%s&time=%s&token=%s", Enc(userId),
+                   Enc(time), Enc(MakeRequestToken(userId, time)));
 }
 
 std::wstring ChangeProfilePageUrl(const std::wstring& userId) {
     const std::wstring time = GetRequestTimeText();
-    return Account(L"/pc/changeprofile/profile/?user_id=%s&time=%s&token=%s", userId, time,
-                   MakeRequestToken(userId, time));
+    return Account(L"/pc/changeprofile/profile/?user_id=%s&time=%s&token=%s", Enc(userId),
+                   Enc(time), Enc(MakeRequestToken(userId, time)));
 }
 
 std::wstring BookReviewPageUrl(const std::wstring& bookName, const std::wstring& author,
                                const std::wstring& userId) {
-    return Account(L"/bookComment/pinlun?book_name=%s&author=%s&uid=%s", bookName, author, userId);
+    return Account(L"/bookComment/pinlun?book_name=%s&author=%s&uid=%s", Enc(bookName), Enc(author),
+                   Enc(userId));
 }
 
 std::wstring ErrorReportPageUrl(const std::wstring& pageUrl, const std::wstring& version) {
-    return GetProductSitePrefix() + FormatString(L"/help/cuowu?url=%s&v=%s", pageUrl, version);
+    return GetProductSitePrefix() +
+           FormatString(L"/help/cuowu?url=%s&v=%s", Enc(pageUrl), Enc(version));
 }
 
 }  // namespace Korvane

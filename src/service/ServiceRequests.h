@@ -2,10 +2,11 @@
 // template after the service prefix (GetServicePrefix), with the
 // parameters in their order and the wire names as the service spells them.
 //
-// Values: user ids, category names and login keys go in raw; texts marked
-// enc are UrlEncodeText of their UTF-8 bytes; signed requests carry the fixed
-// time text and MakeRequestToken of the user id. A POST address holds a "|":
-// MCWinHttp sends the part after it as the form body.
+// Values: every value is UrlEncodeText of its UTF-8 bytes (the JSON bodies
+// are encoded by MCJsonBody::Encode), so no value can cut another, add one
+// or reach past a "|"; signed requests carry the fixed time text and
+// MakeRequestToken of the user id. A POST address holds a "|" of its
+// template: MCWinHttp sends the part after it as the form body.
 //
 // Every API request carries the host tag (NewServiceRequest); the archive
 // downloads whose addresses come from a reply (site database, resource
@@ -45,9 +46,9 @@ std::wstring GetSettingUrl(const std::wstring& userId);
 std::wstring GetCategoryUrl(const std::wstring& userId);
 std::wstring GetBookselfUrl(const std::wstring& userId);
 std::wstring GetHistoryUrl(const std::wstring& userId);
-// 8. Adds a category: its name raw, CategoryData as "data" (signed).
+// 8. Adds a category: its name, CategoryData as "data" (signed).
 std::wstring AddCategoryUrl(const std::wstring& userId, const MCCategoryRecord& category);
-// 9. Deletes a category by its name, raw (signed).
+// 9. Deletes a category by its name (signed).
 std::wstring DelCategoryUrl(const std::wstring& userId, const std::wstring& categoryName);
 // 10. Adds or changes a history and shelf record (POST, signed).
 std::wstring AddHistoryUrl(const std::wstring& userId, const MCBookRecord& book);
@@ -64,9 +65,10 @@ std::wstring HotBooksUrl();
 std::wstring BookRelationsUrl(const std::wstring& bookName);
 // 16. Keyword suggestions.
 std::wstring KeywordBooksUrl(const std::wstring& keyword);
-// 17. A path handed over by the start page, appended to the prefix.
+// 17. A path handed over by the start page, appended to the prefix (a GET:
+// a "|" in it is sent as "%7C").
 std::wstring StartPageRequestUrl(const std::wstring& path);
-// 18. The user's information (login key raw).
+// 18. The user's information.
 std::wstring UserInfoUrl(const std::wstring& userId, const std::wstring& loginKey);
 // 19. The program-update check with the program version.
 std::wstring ProgramUpgradeUrl(const std::wstring& version);

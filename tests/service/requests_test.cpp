@@ -86,10 +86,15 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
         {GetCategoryUrl(u), svc + L"/pc/PcInf/GetCategory?user_id=10086&" + signature},
         {GetBookselfUrl(u), svc + L"/pc/PcInf/GetBookself?user_id=10086&" + signature},
         {GetHistoryUrl(u), svc + L"/pc/history/get?user_id=10086&" + signature},
-        {AddCategoryUrl(u, c), svc + L"/pc/PcInf/AddCategory?user_id=10086&name=书&x&data=" +
+        {AddCategoryUrl(u, c), svc +
+                                   L"/pc/PcInf/AddCategory?user_id=10086&name=%E4%B9%A6%26x&data=" +
                                    MakeCategoryData(c).Encode() + L"&" + signature},
         {DelCategoryUrl(u, L"书&x"),
-         svc + L"/pc/pcInf/DelCategory?user_id=10086&cate_name=书&x&" + signature},
+         svc + L"/pc/pcInf/DelCategory?user_id=10086&cate_name=%E4%B9%A6%26x&" + signature},
+        {DelCategoryUrl(L"7 #|", L"a+b|c"),
+         svc +
+             L"/pc/pcInf/DelCategory?user_id=7+%23%7C&cate_name=a%2Bb%7Cc&time=1365059483&token=" +
+             MakeRequestToken(L"7 #|", L"1365059483")},
         {AddHistoryUrl(u, b),
          svc +
              L"/pc/history/add|user_id=10086&book_name=%E4%B9%A6&author=%E4%BD%9C%E8%80%85"
@@ -111,7 +116,8 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
          svc + L"/pc/bookRelations/getbookrelations?book_name=%E4%B9%A6+%E5%90%8D&author="},
         {KeywordBooksUrl(L"a&b"), svc + L"/pc/PcInf/GetBoolistBykword?kword=a%26b"},
         {StartPageRequestUrl(L"/pc/page/x?y=1"), svc + L"/pc/page/x?y=1"},
-        {UserInfoUrl(u, L"k&1"), svc + L"/interface/NoLogin_userinfo?id=10086&loginkey=k&1"},
+        {StartPageRequestUrl(L"/pc/page/x?y=a|b"), svc + L"/pc/page/x?y=a%7Cb"},
+        {UserInfoUrl(u, L"k&1"), svc + L"/interface/NoLogin_userinfo?id=10086&loginkey=k%261"},
         {ProgramUpgradeUrl(L"2.59.0.199"), svc + L"/pc/upgrade/pc/?v=2.59.0.199"},
         {PackUpgradeUrl(3), svc + L"/pc/upgrade/model/?v=3"},
         {BookCoverUrl(L"书", L"", L"http://x/c.jpg"),
@@ -130,10 +136,11 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
          L"http://acc.example/pc/changeprofile/password/?user_id=10086&" + signature},
         {ChangeProfilePageUrl(u),
          L"http://acc.example/pc/changeprofile/profile/?user_id=10086&" + signature},
-        {BookReviewPageUrl(L"书", L"作者", u),
-         L"http://acc.example/bookComment/pinlun?book_name=书&author=作者&uid=10086"},
-        {ErrorReportPageUrl(L"http://p/1", L"2.59.0.199"),
-         L"http://www.example/help/cuowu?url=http://p/1&v=2.59.0.199"},
+        {BookReviewPageUrl(L"书", L"作者&", u),
+         L"http://acc.example/bookComment/pinlun?book_name=%E4%B9%A6&author=%E4%BD%9C%E8%80%85%26"
+         L"&uid=10086"},
+        {ErrorReportPageUrl(L"http://p/1?a=1&b=2", L"2.59.0.199"),
+         L"http://www.example/help/cuowu?url=http%3A%2F%2Fp%2F1%3Fa%3D1%26b%3D2&v=2.59.0.199"},
     };
     for (const Case& c : cases) EXPECT_EQ(U(c.actual), U(c.expected));
 }
@@ -201,7 +208,6 @@ TEST_F(ServiceRequests, EveryApiRequestCarriesTheHostTag) {
 TEST_F(ServiceRequests, CategoriesRoundTrip) {
     const std::wstring u = W(kUserId);
     ASSERT_TRUE(Reply(AddCategoryUrl(u, {L"c-1", L"书", 3})).IsOk());
-    // The name travels raw: an ampersand cuts it, only the body keeps it.
     ASSERT_TRUE(Reply(AddCategoryUrl(u, {L"c-2", L"武侠&仙侠", 1})).IsOk());
     const MCServiceReply reply = Reply(GetCategoryUrl(u));
     ASSERT_TRUE(reply.IsOk());
@@ -216,11 +222,37 @@ TEST_F(ServiceRequests, CategoriesRoundTrip) {
     EXPECT_EQ(got[0].Category.CategoryName, L"书");
     EXPECT_EQ(got[0].Category.ID, L"c-1");
     EXPECT_EQ(got[0].Category.CategoryIndex, 3);
-    EXPECT_EQ(got[1].OuterName, L"武侠");
+    EXPECT_EQ(got[1].OuterName, L"武侠&仙侠");
     EXPECT_EQ(got[1].Category.CategoryName, L"武侠&仙侠");
     ASSERT_TRUE(Reply(DelCategoryUrl(u, L"书")).IsOk());
-    ASSERT_TRUE(Reply(DelCategoryUrl(u, L"武侠")).IsOk());
+    ASSERT_TRUE(Reply(DelCategoryUrl(u, L"武侠&仙侠")).IsOk());
     EXPECT_EQ(Service().Categories(kUserId).size(), 0u);
+}
+
+// A name with the characters that mean something in an address reaches the
+// service whole, beside a category named after its first part, and deleting
+// it leaves that one alone: "#" would cut off the time and token, "+" turn
+// into a blank, "&" cut the name and "|" start a form body.
+TEST_F(ServiceRequests, CategoryNamesTravelWhole) {
+    const std::string user = "names-user";
+    const std::wstring u = W(user);
+    for (const std::wstring name :
+         {L"a#b", L"a+b", L"a&b", L"a|b", L"a b", L"a%20b", L"a=b;c", L"书#&+|%?/"}) {
+        SCOPED_TRACE(U(name));
+        ASSERT_TRUE(Reply(AddCategoryUrl(u, {L"first", L"a", 1})).IsOk());
+        ASSERT_TRUE(Reply(AddCategoryUrl(u, {L"odd", name, 2})).IsOk());
+        std::vector<std::wstring> names;
+        for (const Json::Value& e : Service().Categories(user)) {
+            names.push_back(W(e["name"].asString()));
+            EXPECT_EQ(e["name"].asString(), e["data"]["Name"].asString());
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"a", name}));
+        ASSERT_TRUE(Reply(DelCategoryUrl(u, name)).IsOk());
+        const Json::Value left = Service().Categories(user);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0]["name"].asString(), "a");
+        ASSERT_TRUE(Reply(DelCategoryUrl(u, L"a")).IsOk());
+    }
 }
 
 // A history record goes out as a form post with its JSON body and comes
