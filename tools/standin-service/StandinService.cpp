@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "support/ListenBacklog.h"
@@ -31,6 +32,33 @@ namespace Korvane::standin {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The largest request body the service takes. Its largest request is a
+// reading-history upload: a form of short texts, the book's JSON record and
+// its introduction, which goes percent-encoded at 9 bytes a Chinese
+// character. 1 MiB holds an introduction of 100,000 characters and the rest.
+constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
+
+// The status that refuses a request for its body before any of it is read
+// (0: none): a body of unknown length (chunked), a length that is not a
+// number, any body on a GET or HEAD, and one longer than kMaxBodyBytes.
+int BodyRefusal(const httplib::Request& req) {
+    if (req.has_header("Transfer-Encoding")) return 411;
+    if (!req.has_header("Content-Length")) return 0;
+    const std::string text = req.get_header_value("Content-Length");
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return 400;
+    }
+    const unsigned long long length = std::stoull(text);
+    if (length == 0) return 0;
+    if (req.method == "GET" || req.method == "HEAD") return 400;
+    return length > kMaxBodyBytes ? 413 : 0;
+}
+
+// The body of a POST, read by the handler itself (the library's own reading
+// refuses a form of more than 8 KB), for the request log.
+thread_local std::string t_postBody;
 
 // ---- Small helpers ------------------------------------------------------
 
@@ -629,9 +657,41 @@ bool StandinService::Start(int port, int pagePort) {
     }
     tomel_test::ListenBacklog apiBacklog(*d.api);
     tomel_test::ListenBacklog pageBacklog(*d.pages);
+    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()), d.pages.get()}) {
+        // A refused body is never read: the answer goes at once (in place of
+        // "100 Continue" when the client waits for one) and the connection
+        // closes, so the unread body is not taken for the next request. The
+        // library closes a connection only when writing an answer fails, so
+        // the answer's body is written and then reported as failed.
+        auto refuse = [](const httplib::Request& req, httplib::Response& res) {
+            const int status = BodyRefusal(req);
+            if (status == 0) return false;
+            res.status = status;
+            res.set_header("Connection", "close");
+            static const std::string kRefused =
+                "{\"message\":\"body refused\",\"result\":\"error\"}";
+            res.set_content_provider(kRefused.size(), "application/json; charset=utf-8",
+                                     [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         sink.write(kRefused.data(), kRefused.size());
+                                         return false;
+                                     });
+            return true;
+        };
+        s->set_pre_routing_handler([refuse](const httplib::Request& req, httplib::Response& res) {
+            return refuse(req, res) ? httplib::Server::HandlerResponse::Handled
+                                    : httplib::Server::HandlerResponse::Unhandled;
+        });
+        s->set_expect_100_continue_handler(
+            [refuse](const httplib::Request& req, httplib::Response& res) {
+                return refuse(req, res) ? res.status : 100;
+            });
+        s->set_payload_max_length(kMaxBodyBytes);
+    }
     auto record = [&d](const httplib::Request& req, httplib::Response& res) {
-        StandinRequest r{req.method, req.path,  req.target, req.get_header_value("Host"),
-                         req.body,   res.status};
+        std::string body = req.body.empty() ? std::move(t_postBody) : req.body;
+        t_postBody.clear();
+        StandinRequest r{req.method,      req.path,  req.target, req.get_header_value("Host"),
+                         std::move(body), res.status};
         std::lock_guard<std::mutex> guard(d.lock);
         d.requests.push_back(std::move(r));
     };
@@ -647,7 +707,26 @@ bool StandinService::Start(int port, int pagePort) {
         }
     };
     d.api->Get(".*", api);
-    d.api->Post(".*", api);
+    d.api->Post(".*", [api](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& read) {
+        httplib::Request form = req;
+        const bool whole = read([&form](const char* data, std::size_t size) {
+            if (form.body.size() + size > kMaxBodyBytes) return false;
+            form.body.append(data, size);
+            return true;
+        });
+        if (!whole) {
+            res.status = 400;
+            res.set_header("Connection", "close");
+            return;
+        }
+        if (form.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
+            0) {
+            httplib::detail::parse_query_text(form.body, form.params);
+        }
+        t_postBody = form.body;
+        api(form, res);
+    });
     d.api->set_post_routing_handler(record);
 
     d.pages->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
