@@ -16,11 +16,18 @@ if [ ! -x "$program" ]; then
 fi
 
 pids=()
+state=
+# Stops what was started and removes the stand-in's folder (its database and
+# the test CA with its private key).
 stop_all() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "$state" ]; then rm -rf -- "$state"; fi
 }
 trap stop_all EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 "$top/build/tools/fixture-server/fixture-server" --port 18080 &
 pids+=($!)
