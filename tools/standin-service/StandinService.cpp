@@ -717,7 +717,6 @@ bool StandinService::Start(int port, int pagePort) {
         });
         if (!whole) {
             res.status = 400;
-            res.set_header("Connection", "close");
             return;
         }
         if (form.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==

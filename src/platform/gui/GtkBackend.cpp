@@ -851,6 +851,9 @@ private:
         RunOnUiThread([h] { DestroyWindow(h); });
     }
 
+    // The toolkit sets the iconified state from the X server: when the
+    // window manager iconifies the window, and when another client unmaps it
+    // while the program shows it; mapped again, the state is cleared.
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
         if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
         RawInput in;
