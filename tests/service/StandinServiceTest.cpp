@@ -130,8 +130,8 @@ TEST_F(StandinLimits, RefusedBodiesAreAnsweredBeforeTheyAreSent) {
          "POST /pc/history/add HTTP/1.1\r\n" + host + form +
              "Content-Length: 104857600\r\nExpect: 100-continue\r\n\r\n",
          "HTTP/1.1 413 Payload Too Large"},
-        {"chunked", "POST /pc/book/add HTTP/1.1\r\n" + host + form +
-                        "Transfer-Encoding: chunked\r\n\r\n",
+        {"chunked",
+         "POST /pc/book/add HTTP/1.1\r\n" + host + form + "Transfer-Encoding: chunked\r\n\r\n",
          "HTTP/1.1 411 Length Required"},
         {"length not a number",
          "POST /pc/book/add HTTP/1.1\r\n" + host + form + "Content-Length: 1e9\r\n\r\n",
@@ -219,8 +219,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& out,
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int rc =
-        posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return rc == 0 ? pid : -1;
@@ -281,9 +280,9 @@ TEST(StandinProgramLimits, RefusedUploadsDoNotGrowTheProcess) {
     TempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
     const std::string out = folder.Path() + "/settings.txt";
-    const pid_t pid = Spawn({Binary("/tools/standin-service/standin-service"), "--folder",
-                             folder.Path() + "/state"},
-                            out);
+    const pid_t pid = Spawn(
+        {Binary("/tools/standin-service/standin-service"), "--folder", folder.Path() + "/state"},
+        out);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor([&] { return ReadFile(out).find("ready\n") != std::string::npos; }, 20s));
     const std::string settings = ReadFile(out);
