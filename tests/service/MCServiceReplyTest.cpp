@@ -46,7 +46,7 @@ TEST(ServiceReplyBounds, RepliesAreTakenUpToEachBound) {
         std::string body;
         bool parsed;
     };
-    const std::string longText = "\"" + std::string(kMaxReplyBytes - 2, 'x') + "\"";
+    const std::string longBody = std::string(kMaxReplyBytes - 2, ' ') + "[]";
     const Case cases[] = {
         {"values at the bound", ArrayOf("0", kMaxReplyElements), true},
         {"values past the bound", ArrayOf("0", kMaxReplyElements + 1), false},
@@ -55,8 +55,9 @@ TEST(ServiceReplyBounds, RepliesAreTakenUpToEachBound) {
         {"objects with members within the bounds", MemoryHungryReply(), true},
         {"depth at the bound", Nested(kMaxReplyDepth), true},
         {"depth past the bound", Nested(kMaxReplyDepth + 1), false},
-        {"length at the bound", longText, true},
-        {"length past the bound", longText + " ", false},
+        {"length at the bound", longBody, true},
+        {"length past the bound", longBody + " ", false},
+        {"60 MB of values", ArrayOf("0", 30u << 20), false},
         // Brackets, commas and escaped quotes inside texts are text.
         {"punctuation in texts",
          "{\"a\":\"" + std::string(kMaxReplyElements, ',') + "\\\"[{\",\"b\":\"" +
@@ -73,12 +74,11 @@ TEST(ServiceReplyBounds, RepliesAreTakenUpToEachBound) {
     }
 }
 
-// The hostile replies as they arrive: 60 MB of small values from a real
-// server, under the transfer's body cap, are refused at once.
+// The hostile replies as they arrive from a real server: many small values
+// in a body of a few MB, far under the length bound, are refused at once.
 TEST(ServiceReplyBounds, HostileBodiesFromAServerAreRefused) {
-    const std::size_t bodySize = 60u << 20;
-    const std::string zeros = ArrayOf("0", bodySize / 2);
-    const std::string objects = ArrayOf("{}", bodySize / 3);
+    const std::string zeros = ArrayOf("0", kMaxReplyElements * 2);
+    const std::string objects = ArrayOf("{}", kMaxReplyElements);
     tomel_test::TestServer server;
     server.Http().Get("/zeros", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(zeros, "application/json");
@@ -92,7 +92,7 @@ TEST(ServiceReplyBounds, HostileBodiesFromAServerAreRefused) {
         request.AutoFinish = false;
         ASSERT_TRUE(request.Run(Utf8StringToWide(server.Url(path)), std::wstring())) << path;
         const std::string body = request.GetBodyText();
-        ASSERT_GE(body.size(), bodySize - 2) << path;
+        ASSERT_EQ(body.size(), std::string(path) == "/zeros" ? zeros.size() : objects.size());
         MCServiceReply reply;
         EXPECT_FALSE(reply.Parse(body)) << path;
     }
@@ -122,6 +122,10 @@ TEST(ServiceReplyBoundsChild, ParseUnderAMemoryLimit) {
 TEST(ServiceReplyBounds, MemoryRunningOut) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
 #endif
     tomel_test::ScopedEnv child("TOMEL_TEST_REPLY_MEMORY_CHILD", "1");
     platform::ChildProcess process;

@@ -1,9 +1,8 @@
-#include "service/StaticAddress.h"
-
 #include <gtest/gtest.h>
 
 #include "ServiceWorld.h"
 #include "service/ServiceRequests.h"
+#include "service/StaticAddress.h"
 
 namespace Korvane {
 namespace {
@@ -21,7 +20,9 @@ TEST(StaticAddress, BlanksAreTrimmedAndOnlyCleanWebAddressesKept) {
         // A line break inside would carry the rest into pages and requests.
         {L"http://a.example/\r\nSet-Cookie: session=1", L""},
         {L"http://a.example/\nx", L""},
-        {L"http://a.\x01" L"example/", L""},
+        {L"http://a.\x01"
+         L"example/",
+         L""},
         {L"http://a.example/\x7f", L""},
         {L"http://a.example/\x85", L""},
         {L"http://a.example/\tpage", L""},
