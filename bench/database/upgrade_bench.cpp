@@ -83,10 +83,9 @@ bool MakeOldDatabase(const std::wstring& path, int books) {
         const std::wstring id = L"'" + std::to_wstring(100000 + b) + L"'";
         std::wstring rows = L"insert into Article values(" + site + L"," + id +
                             L",'v','书名','作者','简介','p.jpg','第十章','玄幻',1,1," +
-                            std::to_wstring(1700000000 + b) + L",0,1,0," +
-                            std::to_wstring(b % 9) + L",0,1700000000);" +
-                            L"insert into LastReadHistory values(" + site + L"," + id + L",'" +
-                            std::to_wstring(b % kChaptersPerBook) + L"',120);";
+                            std::to_wstring(1700000000 + b) + L",0,1,0," + std::to_wstring(b % 9) +
+                            L",0,1700000000);" + L"insert into LastReadHistory values(" + site +
+                            L"," + id + L",'" + std::to_wstring(b % kChaptersPerBook) + L"',120);";
         for (int c = 0; c < kChaptersPerBook; ++c) {
             rows += L"insert into Chapter(ID,SiteID,ArticleID,ChapterID,ChapterName) values(" +
                     std::to_wstring(c) + L"," + site + L"," + id + L",'" + std::to_wstring(c) +
