@@ -25,6 +25,7 @@
 #include "service/ResourcePack.h"
 #include "service/ServiceDeploy.h"
 #include "service/ServiceRequests.h"
+#include "service/StaticAddress.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
 #include "ui/images/ZRResourceManager.h"
@@ -186,7 +187,7 @@ bool InitInstance(int argc, const char* const* argv) {
         return false;
     }
     app.mainWindow = window;
-    window->SetStaticDomain(FetchStaticDomain());
+    window->SetStaticDomain(KeptStaticAddress(FetchStaticDomain()));
     ShowMainWindow(*window);
     return true;
 }

@@ -199,6 +199,17 @@ bool ConvertOldBookTables(MCSqlite& userDb) {
     }
     if (books.Empty()) return true;
 
+    // Each book looks up its reading record and its category; the old tables
+    // have no index, so without these every look-up would read the whole
+    // table. Both tables are dropped by the conversion, their indexes with
+    // them.
+    if (userDb.ExecSQL(L"Create Index If Not Exists Upgrade_LastReadHistory_Story On "
+                       L"LastReadHistory(SiteID,StoryID);") == -1 ||
+        userDb.ExecSQL(L"Create Index If Not Exists Upgrade_BookCategory_ID On "
+                       L"BookCategory(ID);") == -1) {
+        return false;
+    }
+
     {
         MCSqliteStmt insert;
         if (!insert.prepare(

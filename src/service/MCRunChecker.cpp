@@ -19,6 +19,10 @@ namespace {
 constexpr int32_t kStageAddress = 0;
 constexpr int32_t kStageDownload = 1;
 
+// The downloaded archive holds the pack as its first file: it may unpack to
+// no more than a pack may hold, with room for the archive's other files.
+constexpr uint64_t kMaxDownloadBytes = kMaxPackBytes + (1u << 20);
+
 bool IsHttpsAddress(const std::wstring& address) {
     return Lowered(address.substr(0, 8)) == L"https://";
 }
@@ -53,6 +57,7 @@ bool MCRunChecker::CheckResourcePack() {
             return true;
         }
         request_ = request;
+        redirects_ = 0;
     }
     ZRSingleton<MCWinHttpManager>::Instance().Start(request,
                                                     PackUpgradeUrl(GetPackVersion(packPath_)));
@@ -70,9 +75,14 @@ std::wstring MCRunChecker::OnHttpComplete(MCWinHttp* request, bool failed, ZRHan
         if (!failed) next = OnAddress(request);
     } else if (request->RequestType == kStageDownload) {
         if (failed) {
-            // A redirection the transfer did not follow itself.
+            // A redirection the transfer did not follow itself; a chain
+            // longer than kMaxRedirects (a loop) ends the check.
             if (request->StatusCode == 302 && IsHttpsAddress(request->GetLocation())) {
-                next = request->GetLocation();
+                ZRAutoLock guard(lock_);
+                if (redirects_ < kMaxRedirects) {
+                    ++redirects_;
+                    next = request->GetLocation();
+                }
             }
         } else {
             OnDownload(request);
@@ -104,7 +114,10 @@ void MCRunChecker::OnDownload(MCWinHttp* request) {
             0600) &&
         platform::MakeDirectory(unpacked, 0700)) {
         std::vector<std::wstring> files;
-        if (UnzipToFolder(files, unpacked, archive) && !files.empty()) {
+        ZRUnzipLimits limits;
+        limits.maxEntryBytes = kMaxDownloadBytes;
+        limits.maxTotalBytes = kMaxDownloadBytes;
+        if (UnzipToFolder(files, unpacked, archive, limits) && !files.empty()) {
             InstallResourcePackAt(files.front(), packPath_, dataFolder_);
         }
     }

@@ -33,9 +33,12 @@ public:
 
     // Stage 0: a reply holding "http" is the pack's address (an https one is
     // required), fetched next on the same request without the host tag.
-    // Stage 1: a 302 answer is followed to its https Location; a downloaded
-    // archive "TempResource.zip" is unpacked into a folder of its own and
-    // its first file installed as the pack when it is newer.
+    // Stage 1: a 302 answer is followed to its https Location, at most
+    // kMaxRedirects times in one check (each of those requests follows at
+    // most 10 redirections itself); a downloaded archive "TempResource.zip"
+    // is unpacked into a folder of its own (refused whole when it would
+    // unpack to more than a pack may hold) and its first file installed as
+    // the pack when it is newer.
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 
@@ -43,10 +46,13 @@ private:
     std::wstring OnAddress(MCWinHttp* request);
     void OnDownload(MCWinHttp* request);
 
+    static constexpr int kMaxRedirects = 5;
+
     const std::wstring packPath_;
     const std::wstring dataFolder_;
     ZRLock lock_;
     MCWinHttp* request_ = nullptr;
+    int redirects_ = 0;  // 302 answers followed in the current check
 };
 
 }  // namespace Korvane

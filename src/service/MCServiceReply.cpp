@@ -36,21 +36,63 @@ std::int64_t ParseDecimal(const std::wstring& text) {
     return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 
+// Whether a body stays within the reply bounds: one pass over the bytes,
+// counting the brackets and commas outside texts and the nesting.
+bool WithinReplyBounds(std::string_view body) {
+    if (body.size() > kMaxReplyBytes) return false;
+    std::size_t elements = 0;
+    std::size_t depth = 0;
+    bool inText = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (inText) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inText = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                inText = true;
+                break;
+            case '[':
+            case '{':
+                if (++depth > kMaxReplyDepth) return false;
+                [[fallthrough]];
+            case ',':
+                if (++elements > kMaxReplyElements) return false;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-bool MCServiceReply::Parse(std::string_view body) {
+bool MCServiceReply::Parse(std::string_view body) noexcept {
     root_ = Json::Value();
     parsed_ = false;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
+    if (!WithinReplyBounds(body)) return false;
     try {
+        Json::CharReaderBuilder builder;
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        Json::Value root;
+        std::string errors;
         if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return false;
-    } catch (const std::exception&) {
+        root_ = std::move(root);
+    } catch (...) {
+        // Memory running out, or the parser's own limits.
+        root_ = Json::Value();
         return false;
     }
-    root_ = std::move(root);
     parsed_ = true;
     return true;
 }

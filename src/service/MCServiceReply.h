@@ -9,6 +9,7 @@
 
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,10 +20,22 @@
 
 namespace Korvane {
 
+// What one reply may hold. Each parsed value costs a few hundred bytes, so a
+// body of small values would take many times its size to parse: a bookshelf
+// of 5,000 books is about 100,000 elements, a history list less. A reply
+// past a bound is refused before it is parsed.
+inline constexpr std::size_t kMaxReplyBytes = 32u << 20;
+// Containers, and the values after the first in each (the brackets and
+// commas outside texts).
+inline constexpr std::size_t kMaxReplyElements = 500000;
+// Containers inside one another.
+inline constexpr std::size_t kMaxReplyDepth = 64;
+
 class MCServiceReply {
 public:
-    // Parses a reply body; false (and an empty root) when it is not JSON.
-    bool Parse(std::string_view body);
+    // Parses a reply body; false (and an empty root) when it is not JSON,
+    // is past a bound above, or memory runs out while it is parsed.
+    bool Parse(std::string_view body) noexcept;
     bool IsParsed() const { return parsed_; }
     // The member "result" equals "ok" without regard to case.
     bool IsOk() const;

@@ -11,7 +11,6 @@
 namespace Korvane {
 namespace {
 
-constexpr uint32_t kMaxAssetBytes = 64u << 20;
 constexpr uint32_t kMaxVersionBytes = 16;
 
 const wchar_t* TypeName(int typeCode) {
@@ -94,9 +93,13 @@ bool MCResourcePack::Open(const std::wstring& path) {
     std::vector<std::wstring> names;
     bool ok = GetZipItem(handle, -1, &item) == kZipOk;
     const int count = ok ? item.index : 0;
+    uint64_t total = 0;
     for (int i = 0; ok && i < count; ++i) {
         ok = GetZipItem(handle, i, &item) == kZipOk && IsPackEntryName(item.name) &&
-             (item.attributes & kZipAttrDirectory) == 0;
+             (item.attributes & kZipAttrDirectory) == 0 &&
+             item.uncompressedSize <= kMaxPackAssetBytes;
+        total += item.uncompressedSize;
+        ok = ok && total <= kMaxPackBytes;
         if (ok) names.push_back(item.name);
     }
     if (!ok) {
@@ -145,7 +148,7 @@ int32_t MCResourcePack::Version() {
 }
 
 bool MCResourcePack::Extract(int typeCode, int id, const std::wstring& targetPath) {
-    return ExtractEntry(PackEntryName(typeCode, id), targetPath, kMaxAssetBytes);
+    return ExtractEntry(PackEntryName(typeCode, id), targetPath, kMaxPackAssetBytes);
 }
 
 int32_t GetPackVersion(const std::wstring& path) {

@@ -42,9 +42,17 @@ const std::vector<MCPackAsset>& PackAssets();
 // The archive entry name of an asset: "CSS/142".
 std::wstring PackEntryName(int typeCode, int id);
 
+// Bounds of a pack, on the sizes its directory declares. The assets of the
+// pack are small (the largest page asset, a minified script, is under
+// 100 KiB; the whole pack unpacks to well under 1 MiB): 4 MiB for one entry
+// and 32 MiB for all together leave a wide margin and keep an archive that
+// unpacks to gigabytes off the disk.
+inline constexpr uint32_t kMaxPackAssetBytes = 4u << 20;
+inline constexpr uint64_t kMaxPackBytes = 32u << 20;
+
 // An open pack. Opening checks the whole directory: a file that is not a
-// ZIP archive, or that holds a name other than "version" and TYPE/<digits>,
-// is not a pack.
+// ZIP archive, that holds a name other than "version" and TYPE/<digits>, or
+// an entry or a total past the bounds above, is not a pack.
 class MCResourcePack {
 public:
     MCResourcePack() = default;
@@ -59,8 +67,8 @@ public:
     int32_t Version();
     // Writes one asset to `targetPath` (through a temporary file in its
     // folder and a rename, so a page never sees half a file). False when the
-    // asset is missing, empty or larger than 64 MiB, the path is empty or the
-    // write fails.
+    // asset is missing, empty or larger than kMaxPackAssetBytes, the path is
+    // empty or the write fails.
     bool Extract(int typeCode, int id, const std::wstring& targetPath);
 
 private:

@@ -1,3 +1,7 @@
+#include <sqlite3.h>
+
+#include <atomic>
+
 #include "TestSupport.h"
 #include "base/Md5.h"
 #include "database/MCDataBaseUpgrade.h"
@@ -287,6 +291,103 @@ TEST(UpgradeInChineseFolderTest, DatabaseIsCopiedUpgradedAndOpened) {
         PyQuery(upgrade.userDataBasePath, "select SiteID, SiteName from Site order by SiteID"),
         "s1|新站一\ns2|站二\n");
     EXPECT_EQ(PyQuery(upgrade.userDataBasePath, "select StoryName from Book"), "书名\n");
+}
+
+// The work of an upgrade, counted in steps of SQLite's virtual machine on
+// every connection the upgrade opens (a progress handler on each, put there
+// by an automatic extension): unlike time, the count does not depend on the
+// machine or its load.
+class UpgradeWorkTest : public UpgradeTest {
+protected:
+    static constexpr int kStepsPerCall = 1000;
+
+    static int CountSteps(void*) {
+        ++steps_;
+        return 0;
+    }
+    static int OnConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+        sqlite3_progress_handler(db, kStepsPerCall, &UpgradeWorkTest::CountSteps, nullptr);
+        return SQLITE_OK;
+    }
+    using EntryPoint = void (*)();
+
+    void SetUp() override {
+        UpgradeTest::SetUp();
+        ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<EntryPoint>(&OnConnection)), SQLITE_OK);
+    }
+    void TearDown() override {
+        sqlite3_cancel_auto_extension(reinterpret_cast<EntryPoint>(&OnConnection));
+    }
+
+    // A database of the oldest schema with `books` books, each read once
+    // (its reading record and its read chapter among 10), in 9 categories.
+    void MakeOldDatabase(int books) {
+        fs::remove(tomel_test::NativePath(upgrade_.userDataBasePath));
+        MCSqlite db;
+        ASSERT_TRUE(db.Open(upgrade_.userDataBasePath));
+        std::wstring sql =
+            L"Begin Transaction;"
+            L"create table Article(SiteID text, ArticleID text, ArticleVolumnURLFromHome text,"
+            L" ArticleTitle text, ArticleAuthor text, ArticleIntro text, ArticlePic text,"
+            L" LastArticleInfo text, ArticleClass text, ArticleClassID integer,"
+            L" ArticleState integer, UpdateTime integer, HaveUpdate integer,"
+            L" InLocalShelf integer, InOnlineShelf integer, LocalCategoryId integer,"
+            L" AddToOnlineShelfTime integer, ReadTime integer);"
+            L"create table LastReadHistory(SiteID text, StoryID text, ReadChapter text,"
+            L" VScrollBarPos integer);"
+            L"create table BookCategory(ID integer, CategoryName text, OrderIndex integer);"
+            L"create table Chapter([ID] integer,[SiteID] varchar(50),[ArticleID] varchar(50),"
+            L"[SubVolumnsName] varchar(400),[ChapterName] varchar(400),"
+            L"[ChapterID] varchar(400),[ChapterContent] text,[ChapterContentPic] blob,"
+            L" Primary Key(SiteID,ArticleID,ChapterID));"
+            L"create table HTMLParam([ParamName] varchar(50),[ParamValue] varchar(50),"
+            L" Primary Key(ParamName));"
+            L"insert into HTMLParam values('Version','55');";
+        for (int c = 1; c <= 9; ++c) {
+            sql += L"insert into BookCategory values(" + std::to_wstring(c) + L",'分类" +
+                   std::to_wstring(c) + L"'," + std::to_wstring(c) + L");";
+        }
+        for (int b = 0; b < books; ++b) {
+            const std::wstring site = b % 2 ? L"'s1'" : L"'s2'";
+            const std::wstring id = L"'" + std::to_wstring(b) + L"'";
+            sql += L"insert into Article values(" + site + L"," + id +
+                   L",'v','书','作者','','','','',0,1,0,0,1,0," + std::to_wstring(b % 10) +
+                   L",0,0);insert into LastReadHistory values(" + site + L"," + id + L",'" +
+                   std::to_wstring(b % 10) + L"',0);";
+            for (int c = 0; c < 10; ++c) {
+                sql += L"insert into Chapter(SiteID,ArticleID,ChapterID,ChapterName) values(" +
+                       site + L"," + id + L",'" + std::to_wstring(c) + L"','第" +
+                       std::to_wstring(c + 1) + L"章');";
+            }
+        }
+        ASSERT_NE(db.ExecSQL(sql + L"Commit Transaction;"), -1);
+    }
+
+    // The steps of one upgrade of a database of `books` books.
+    uint64_t StepsToUpgrade(int books) {
+        MakeOldDatabase(books);
+        steps_ = 0;
+        EXPECT_TRUE(UpgradeDatabase(upgrade_));
+        const uint64_t steps = steps_;
+        EXPECT_EQ(User("select count(*), sum(InHistory), count(distinct StoryCategory), "
+                       "sum(ReadChapterName = '第' || (ReadChapterID + 1) || '章') from Book"),
+                  std::to_string(books) + "|" + std::to_string(books) + "|10|" +
+                      std::to_string(books) + "\n");
+        return steps * kStepsPerCall;
+    }
+
+    static inline std::atomic<uint64_t> steps_{0};
+};
+
+// Each book's look-ups find their rows through an index, so that four times
+// the books take about four times the work, never the square of it.
+TEST_F(UpgradeWorkTest, WorkGrowsInProportionToTheBooks) {
+    const uint64_t small = StepsToUpgrade(1000);
+    const uint64_t large = StepsToUpgrade(4000);
+    ASSERT_GT(small, 0u);
+    EXPECT_LE(large, small * 5) << small << " steps for 1,000 books, " << large << " for 4,000";
+    // The indexes went with the old tables.
+    EXPECT_EQ(User("select count(*) from sqlite_master where name like 'Upgrade_%'"), "0\n");
 }
 
 }  // namespace

@@ -20,8 +20,23 @@ namespace tomel_test {
 
 using ZipEntries = std::vector<std::pair<std::string, std::string>>;
 
-// A ZIP archive of stored entries, names as given.
-inline std::string MakeZip(const ZipEntries& entries) {
+// Raw deflate of the whole data.
+inline std::string DeflateBytes(const std::string& data) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, data.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// A ZIP archive of stored (or deflated) entries, names as given.
+inline std::string MakeZip(const ZipEntries& entries, bool deflated = false) {
     auto le16 = [](std::string& o, unsigned v) {
         o += static_cast<char>(v & 0xFF);
         o += static_cast<char>((v >> 8) & 0xFF);
@@ -36,18 +51,22 @@ inline std::string MakeZip(const ZipEntries& entries) {
             crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
         const uint32_t offset = static_cast<uint32_t>(out.size());
         const uint32_t size = static_cast<uint32_t>(data.size());
+        const std::string stored = deflated ? DeflateBytes(data) : data;
+        const uint32_t storedSize = static_cast<uint32_t>(stored.size());
+        const unsigned method = deflated ? 8u : 0u;
+        const unsigned needed = deflated ? 20u : 10u;
         le32(out, 0x04034b50);
-        for (unsigned v : {10u, 0u, 0u, 0u, 0x21u}) le16(out, v);
+        for (unsigned v : {needed, 0u, method, 0u, 0x21u}) le16(out, v);
         le32(out, crc);
-        le32(out, size);
+        le32(out, storedSize);
         le32(out, size);
         le16(out, static_cast<unsigned>(name.size()));
         le16(out, 0);
-        out += name + data;
+        out += name + stored;
         le32(directory, 0x02014b50);
-        for (unsigned v : {20u, 10u, 0u, 0u, 0u, 0x21u}) le16(directory, v);
+        for (unsigned v : {20u, needed, 0u, method, 0u, 0x21u}) le16(directory, v);
         le32(directory, crc);
-        le32(directory, size);
+        le32(directory, storedSize);
         le32(directory, size);
         le16(directory, static_cast<unsigned>(name.size()));
         for (int i = 0; i < 4; ++i) le16(directory, 0);
@@ -69,9 +88,9 @@ inline std::string MakeZip(const ZipEntries& entries) {
 }
 
 // A pack of a version with the given assets (entry name, bytes).
-inline std::string MakePack(const std::string& version, ZipEntries assets) {
+inline std::string MakePack(const std::string& version, ZipEntries assets, bool deflated = false) {
     assets.insert(assets.begin(), {"version", version});
-    return MakeZip(assets);
+    return MakeZip(assets, deflated);
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {

@@ -12,11 +12,22 @@ using tomel_test::MakePack;
 using tomel_test::MakeZip;
 using tomel_test::ReadFile;
 using tomel_test::WriteFile;
+using tomel_test::ZipEntries;
 
 class ResourcePack : public tomel_test::PackFolder {};
 
 TEST_F(ResourcePack, VersionIsReadFromTheArchive) {
     const std::string good = MakePack("7", {{"CSS/140", "a{}"}});
+    // Archives of a few KiB that unpack to many MiB.
+    const std::string atAssetBound(kMaxPackAssetBytes, '\0');
+    // With the version "9", the whole pack at its bound, then one byte past.
+    ZipEntries atTotalBound;
+    for (int id = 0; id < 8; ++id) {
+        atTotalBound.push_back({"IMG/" + std::to_string(id), atAssetBound});
+    }
+    atTotalBound.back().second.pop_back();
+    ZipEntries pastTotalBound = atTotalBound;
+    pastTotalBound.push_back({"IMG/9", "x"});
     struct Case {
         const char* what;
         std::string bytes;  // empty: no file
@@ -37,6 +48,11 @@ TEST_F(ResourcePack, VersionIsReadFromTheArchive) {
         {"asset id not a number", MakePack("9", {{"CSS/1a", "x"}}), 0},
         {"truncated", good.substr(0, good.size() / 2), 0},
         {"directory cut short", good.substr(0, good.size() - 30), 0},
+        {"deflated", MakePack("8", {{"CSS/140", "a{}"}}, true), 8},
+        {"asset at its bound", MakePack("9", {{"JS/150", atAssetBound}}, true), 9},
+        {"asset past its bound", MakePack("9", {{"JS/150", atAssetBound + "x"}}, true), 0},
+        {"assets at the total bound", MakePack("9", atTotalBound, true), 9},
+        {"assets past the total bound", MakePack("9", pastTotalBound, true), 0},
     };
     for (const Case& c : cases) {
         const auto path = dir_ / "pack.dll";

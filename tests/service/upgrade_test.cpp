@@ -12,6 +12,8 @@
 #include "base/ZRSingleton.h"
 #include "service/MCRunChecker.h"
 #include "service/ResourcePack.h"
+#include "support/ScopedEnv.h"
+#include "support/TestServer.h"
 
 namespace Korvane {
 namespace {
@@ -144,7 +146,12 @@ TEST_F(PackUpgrade, HostileDownloadsAreRefused) {
         const char* what;
         std::string archive;
     };
+    // Three entries of 16 MiB of zeros beside the pack: a few KiB to
+    // download, more than any pack to unpack.
+    const std::string zeros(16u << 20, '\0');
     const Case cases[] = {
+        {"archive that unpacks past the bound",
+         MakeZip({{"BookResource.dll", good}, {"a", zeros}, {"b", zeros}, {"c", zeros}}, true)},
         {"climbing name first", MakeZip({{"../../escape.dll", good}})},
         {"climbing name after the pack", MakeZip({{"BookResource.dll", good}, {"../escape", "x"}})},
         {"archive cut short", MakeZip({{"BookResource.dll", good}}).substr(0, 50)},
@@ -159,6 +166,7 @@ TEST_F(PackUpgrade, HostileDownloadsAreRefused) {
         Service().SetResourcePack(9, good, true);
         Service().SetFixedReply("/pack/BookResource.zip", 200, c.archive);
         RunCheck();
+        EXPECT_LT(c.archive.size(), 64u << 10) << c.what;
         EXPECT_EQ(Paths().size(), 2u) << c.what;
         EXPECT_EQ(Installed(), c.archive.find("idata.dll") != std::string::npos ? 9 : 2) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir_ / "escape.dll")) << c.what;
@@ -173,6 +181,30 @@ TEST_F(PackUpgrade, HostileDownloadsAreRefused) {
     RunCheck();
     EXPECT_EQ(Paths(), std::vector<std::string>{"/pc/upgrade/model/"});
     Service().SetFixedReply("/pc/upgrade/model/", 0, "");
+}
+
+// A download address that redirects to itself: each request follows ten
+// redirections itself, the check follows five more answers and then ends
+// without touching the installation.
+TEST_F(PackUpgrade, RedirectLoopEndsTheCheck) {
+    tomel_test::TestServer server(true);
+    server.Http().Get("/pc/upgrade/model/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(server.Url("/pack/loop"), "text/plain");
+    });
+    server.Http().Get("/pack/loop", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", server.Url("/pack/loop"));
+    });
+    server.Start();
+    tomel_test::ScopedEnv base("TOMEL_SERVICE_API_BASE", server.Base());
+    tomel_test::ScopedEnv ca("TOMEL_CA_BUNDLE", tomel_test::TestCa::Get().caCert);
+    RunCheck();
+    std::size_t loops = 0;
+    for (const auto& r : server.Requests()) loops += r.target == "/pack/loop" ? 1 : 0;
+    EXPECT_GT(loops, 11u);  // the check follows what a request gave up on
+    EXPECT_LE(loops, 6u * 11u);
+    EXPECT_EQ(Installed(), 2);
+    ExpectNoLeftovers();
 }
 
 }  // namespace

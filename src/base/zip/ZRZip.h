@@ -94,14 +94,27 @@ int GetZipItem(ZRZipHandle* handle, int index, ZRZipItem* item);
 
 // Extracts entry `index` to `targetPath` (a relative path is taken below the
 // folder that was current when the archive was opened, and its folders are
-// made). A directory entry makes its folder at the target path.
+// made). A directory entry makes its folder at the target path. Writing
+// stops at the entry's declared size: an entry whose data holds more, or
+// less, or another CRC, fails with kZipErrorData.
 int UnzipItem(ZRZipReader* reader, int index, const std::wstring& targetPath);
+
+// Bounds of an extraction, on the sizes the directory declares: of one
+// entry and of all entries together. An entry can never write more than it
+// declares (data beyond its declared size fails it), so the bounds hold for
+// what reaches the disk.
+struct ZRUnzipLimits {
+    uint64_t maxEntryBytes = UINT32_MAX;
+    uint64_t maxTotalBytes = UINT64_MAX;
+};
 
 // Extracts every entry below `folder` (which ends with '/'); stops at the
 // first failure. Names that are absolute or climb out of the folder are
-// refused. `names` receives the paths written, in order.
+// refused, and so is a whole archive that passes `limits` (checked before
+// anything is written; the last error is then kZipErrorData). `names`
+// receives the paths written, in order.
 bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
-                   const std::wstring& archivePath);
+                   const std::wstring& archivePath, const ZRUnzipLimits& limits = {});
 
 // Closes the archive and frees the handle.
 int CloseZipReader(ZRZipHandle* handle);

@@ -84,6 +84,7 @@ private:
     bool CheckLocalHeader(uint64_t& extraPos, uint16_t& extraLength);
     int OpenEntry();
     long ReadEntry(uint8_t* out, std::size_t size);
+    bool HasMoreData();
 
     platform::File file_;
     bool diskFile_ = false;
@@ -310,6 +311,10 @@ int ZRZipReader::OpenEntry() {
     uint16_t extraLength = 0;
     if (!CheckLocalHeader(extraPos, extraLength)) return kZipErrorData;
     if (current_.flags & kFlagEncrypted) return kZipErrorData;
+    // A stored entry's data is its content: the two sizes must agree.
+    if (current_.method == 0 && current_.compressedSize != current_.uncompressedSize) {
+        return kZipErrorData;
+    }
     if (!input_) input_ = std::make_unique<std::array<uint8_t, kStreamBufferSize>>();
     dataPos_ = extraPos + extraLength;
     remainingCompressed_ = current_.compressedSize;
@@ -388,6 +393,19 @@ long ZRZipReader::ReadEntry(uint8_t* out, std::size_t size) {
     return static_cast<long>(produced);
 }
 
+// After the declared size has been read: whether the entry's deflate
+// stream would give still more bytes (one byte is tried, nothing written).
+bool ZRZipReader::HasMoreData() {
+    if (!inflating_ || streamEnded_) return false;
+    uint8_t probe = 0;
+    const uint32_t declared = remainingUncompressed_;
+    remainingUncompressed_ = 1;
+    const long more = ReadEntry(&probe, 1);
+    remainingUncompressed_ = declared;
+    // A stream that fails here is broken as well.
+    return more != 0;
+}
+
 int ZRZipReader::Extract(int index, const std::wstring& targetPath) {
     CloseEntry();
     if (index < 0 || static_cast<uint32_t>(index) >= entryCount_) return kZipErrorArgument;
@@ -422,8 +440,11 @@ int ZRZipReader::Extract(int index, const std::wstring& targetPath) {
             [&out](const uint8_t* data, std::size_t size) {
                 return out.WriteAll(data, static_cast<uint64_t>(size));
             });
-        // Everything declared must have come out, with the stored CRC.
-        if (ok && (remainingUncompressed_ != 0 || crc_ != current_.crc)) ok = false;
+        // Everything declared must have come out, with the stored CRC, and
+        // nothing more.
+        if (ok && (remainingUncompressed_ != 0 || crc_ != current_.crc || HasMoreData())) {
+            ok = false;
+        }
     }
     CloseEntry();
     if (!out.Close()) ok = false;
@@ -513,7 +534,7 @@ bool IsSafeEntryName(const std::wstring& name) {
 }  // namespace
 
 bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
-                   const std::wstring& archivePath) {
+                   const std::wstring& archivePath, const ZRUnzipLimits& limits) {
     ZRZipHandle* handle = ZipOpenForRead(archivePath);
     if (handle == nullptr) return false;
     ZRZipItem item;
@@ -522,6 +543,17 @@ bool UnzipToFolder(std::vector<std::wstring>& names, const std::wstring& folder,
         return false;
     }
     const int count = item.index;
+    // The declared sizes first, so that an archive past the bounds writes
+    // nothing at all. An entry that cannot be read fails in its turn below.
+    uint64_t total = 0;
+    for (int i = 0; i < count && GetZipItem(handle, i, &item) == kZipOk; ++i) {
+        total += item.uncompressedSize;
+        if (item.uncompressedSize > limits.maxEntryBytes || total > limits.maxTotalBytes) {
+            CloseZipReader(handle);
+            SetLastError(kZipErrorData);
+            return false;
+        }
+    }
     std::wstring base = folder;
     if (!base.empty() && base.back() != L'/' && base.back() != L'\\') base += L'/';
     for (int i = 0; i < count; ++i) {

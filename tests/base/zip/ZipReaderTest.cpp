@@ -413,5 +413,125 @@ TEST_F(ZipReaderTest, ReadsBackWhatTheWriterWrote) {
     }
 }
 
+// Archives whose entries say less than their data holds, and honest ones
+// that unpack to much more than they weigh.
+const char* kPythonSizeFixtures = R"PY(
+import os, struct, sys, zipfile, zlib
+out = sys.argv[1]
+MiB = 1 << 20
+
+def info(name, method):
+    i = zipfile.ZipInfo(name, date_time=(2020, 5, 6, 7, 8, 10))
+    i.external_attr = 0o100644 << 16
+    i.compress_type = method
+    return i
+
+# Sets the declared size and CRC of the only entry in both headers.
+def declare(path, size, data):
+    b = bytearray(open(path, "rb").read())
+    crc = zlib.crc32(data[:size]) & 0xffffffff
+    struct.pack_into("<I", b, 14, crc)
+    struct.pack_into("<I", b, 22, size)
+    c = b.find(b"PK\x01\x02")
+    struct.pack_into("<I", b, c + 16, crc)
+    struct.pack_into("<I", b, c + 24, size)
+    open(path, "wb").write(b)
+
+def lying(name, method, data, size):
+    path = os.path.join(out, name)
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr(info("entry.bin", method), data)
+    declare(path, size, data)
+
+lying("deflated-longer.zip", zipfile.ZIP_DEFLATED, bytes(16 * MiB), 1000)
+lying("deflated-one-more.zip", zipfile.ZIP_DEFLATED, b"x" * 1001, 1000)
+lying("stored-longer.zip", zipfile.ZIP_STORED, b"y" * 5000, 1000)
+lying("deflated-exact.zip", zipfile.ZIP_DEFLATED, bytes(1000), 1000)
+
+with zipfile.ZipFile(os.path.join(out, "zeros.zip"), "w") as z:
+    for n in range(3):
+        z.writestr(info("zeros%d.bin" % n, zipfile.ZIP_DEFLATED), bytes(2 * MiB))
+)PY";
+
+class ZipSizeTest : public ZipReaderTest {
+protected:
+    void SetUp() override {
+        ZipReaderTest::SetUp();
+        std::string out;
+        ASSERT_EQ(RunPython(dir_, kPythonSizeFixtures, {fixtures_.string()}, &out), 0) << out;
+    }
+    // Bytes of every file below a folder.
+    static uintmax_t BytesBelow(const fs::path& folder) {
+        uintmax_t total = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file()) total += it->file_size();
+        }
+        return total;
+    }
+};
+
+// An entry whose data goes on past its declared size (the CRC of the
+// declared part matching) is a bomb in disguise: writing stops at the
+// declared size and the entry fails.
+TEST_F(ZipSizeTest, AnEntryNeverWritesPastItsDeclaredSize) {
+    struct Case {
+        const char* archive;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"deflated-longer.zip", false},
+        {"deflated-one-more.zip", false},
+        {"stored-longer.zip", false},
+        {"deflated-exact.zip", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ZRZipHandle* zip = ZipOpenForRead(Fixture(c.archive));
+        ASSERT_NE(zip, nullptr);
+        ZRZipItem item;
+        ASSERT_EQ(GetZipItem(zip, 0, &item), kZipOk);
+        EXPECT_EQ(item.uncompressedSize, 1000u);
+        const fs::path target = dir_ / (std::string(c.archive) + ".out");
+        EXPECT_EQ(UnzipItem(zip->reader, 0, tomel_test::WidePath(target)),
+                  c.ok ? kZipOk : kZipErrorData);
+        EXPECT_LE(fs::file_size(target), 1000u);
+        EXPECT_EQ(CloseZipReader(zip), kZipOk);
+    }
+}
+
+// Three entries of 2 MiB of zeros (a few KiB of archive): bounds below the
+// archive's sizes refuse it before anything is written; bounds at its sizes
+// take it.
+TEST_F(ZipSizeTest, BoundsOnTheUnpackedSizeRefuseTheWholeArchive) {
+    constexpr uint64_t kMiB = 1 << 20;
+    ASSERT_LT(fs::file_size(fixtures_ / "zeros.zip"), 64 * 1024u);
+    struct Case {
+        const char* what;
+        ZRUnzipLimits limits;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"no bounds", {}, true},
+        {"each entry at its bound", {2 * kMiB, 6 * kMiB}, true},
+        {"an entry past its bound", {2 * kMiB - 1, 100 * kMiB}, false},
+        {"the total past its bound", {4 * kMiB, 5 * kMiB}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = dir_ / ("zeros-" + std::to_string(&c - cases));
+        std::vector<std::wstring> names;
+        EXPECT_EQ(UnzipToFolder(names, tomel_test::WidePath(target) + L"/", Fixture("zeros.zip"),
+                                c.limits),
+                  c.ok);
+        EXPECT_EQ(names.size(), c.ok ? 3u : 0u);
+        EXPECT_EQ(BytesBelow(target), c.ok ? 6 * kMiB : 0u);
+        if (!c.ok) {
+            EXPECT_EQ(GetZipReaderLastError(), kZipErrorData);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Korvane
