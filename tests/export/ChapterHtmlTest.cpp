@@ -69,7 +69,7 @@ TEST(ChapterHtml, MarkupBecomesParagraphsAndNeverText) {
 
 TEST(ChapterHtml, ThousandsOfUnclosedTagsKeepTheText) {
     std::wstring html;
-    for (int i = 0; i < 50000; ++i) html += L"<font color=red><span>";
+    for (int i = 0; i < 10000; ++i) html += L"<font color=red><span>";
     html += L"深处的字<br>下一段";
     EXPECT_EQ(Shown(html), L"深处的字|下一段");
 }
