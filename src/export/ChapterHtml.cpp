@@ -17,18 +17,18 @@ namespace {
 
 // Elements that start and end a paragraph.
 constexpr std::array<std::string_view, 42> kBlockElements = {
-    "address", "article", "aside",    "blockquote", "body",   "br",      "caption",
-    "center",  "dd",      "details",  "dialog",     "dir",    "div",     "dl",
-    "dt",      "fieldset", "figcaption", "figure",  "footer", "form",    "h1",
-    "h2",      "h3",      "h4",       "h5",         "h6",     "header",  "hr",
-    "html",    "legend",  "li",       "main",       "menu",   "nav",     "ol",
-    "p",       "pre",     "section",  "summary",    "table",  "tr",      "ul",
+    "address", "article",  "aside",      "blockquote", "body",   "br",     "caption",
+    "center",  "dd",       "details",    "dialog",     "dir",    "div",    "dl",
+    "dt",      "fieldset", "figcaption", "figure",     "footer", "form",   "h1",
+    "h2",      "h3",       "h4",         "h5",         "h6",     "header", "hr",
+    "html",    "legend",   "li",         "main",       "menu",   "nav",    "ol",
+    "p",       "pre",      "section",    "summary",    "table",  "tr",     "ul",
 };
 
 // Elements whose content a reader never sees.
 constexpr std::array<std::string_view, 16> kHiddenElements = {
-    "applet", "embed",  "head",   "iframe",   "math",  "noembed", "noframes", "noscript",
-    "object", "option", "script", "select",   "style", "svg",     "template", "textarea",
+    "applet", "embed",  "head",   "iframe", "math",  "noembed", "noframes", "noscript",
+    "object", "option", "script", "select", "style", "svg",     "template", "textarea",
 };
 
 template <size_t N>
@@ -45,9 +45,8 @@ bool NameIs(const xmlNode* node, std::string_view name) {
 // space that indents Chinese paragraphs included).
 bool IsEdgeSpace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v' ||
-           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
-           c == 0xFEFF;
+           c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 // Control characters carry nothing a reader sees; the parser would stop at
@@ -120,7 +119,8 @@ private:
         size_t last = src.size();
         while (first < last && IsAsciiSpace(src[first])) ++first;
         while (last > first && IsAsciiSpace(src[last - 1])) --last;
-        if (first < last) blocks_.push_back({ChapterBlock::Kind::Image, src.substr(first, last - first)});
+        if (first < last)
+            blocks_.push_back({ChapterBlock::Kind::Image, src.substr(first, last - first)});
     }
 
     std::vector<ChapterBlock>& blocks_;

@@ -33,7 +33,8 @@ bool IsGuid(std::wstring_view text) {
 uint64_t NowFileTime() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     return kUnixEpochFileTime +
-           static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(since).count()) *
+           static_cast<uint64_t>(
+               std::chrono::duration_cast<std::chrono::microseconds>(since).count()) *
                10;
 }
 
@@ -71,7 +72,8 @@ std::wstring NewWorkFolderName() {
 }
 
 bool IsWorkFolderName(std::wstring_view name) {
-    return name.size() == kWorkPrefix.size() + 36 && name.substr(0, kWorkPrefix.size()) == kWorkPrefix &&
+    return name.size() == kWorkPrefix.size() + 36 &&
+           name.substr(0, kWorkPrefix.size()) == kWorkPrefix &&
            IsGuid(name.substr(kWorkPrefix.size()));
 }
 

@@ -81,7 +81,8 @@ bool ExportRecord::Owns(const std::wstring& path) const {
 void ExportRecord::Add(const std::wstring& path) {
     const std::wstring absolute = Absolute(path);
     // A line break would split the entry; such a path is not remembered.
-    if (file_.empty() || absolute.empty() || absolute.find_first_of(L"\r\n") != std::wstring::npos) {
+    if (file_.empty() || absolute.empty() ||
+        absolute.find_first_of(L"\r\n") != std::wstring::npos) {
         return;
     }
     paths_.erase(std::remove(paths_.begin(), paths_.end(), absolute), paths_.end());

@@ -45,11 +45,13 @@ TEST(ChapterHtml, MarkupBecomesParagraphsAndNeverText) {
         {L"&nbsp;&nbsp;&nbsp;&nbsp;甲  \t 乙\u3000\u3000<br>\u3000\u3000丙", L"甲 乙|丙"},
         // Scripts, styles, the head, comments and forms' lists show nothing.
         {L"<head><title>T</title><style>p{}</style></head>"
-         L"前<script>document.write('<p>x</p>')</script>后<!-- <p>注</p> --><noscript>请开启</noscript>"
+         L"前<script>document.write('<p>x</p>')</script>后<!-- <p>注</p> "
+         L"--><noscript>请开启</noscript>"
          L"<select><option>一</option></select>",
          L"前后"},
         // References of every kind, in text and attributes.
-        {L"A &amp; B &lt;i&gt; &ldquo;C&rdquo; &hellip;&#20320;&#x1F600;", L"A & B <i> \u201cC\u201d \u2026你\U0001F600"},
+        {L"A &amp; B &lt;i&gt; &ldquo;C&rdquo; &hellip;&#20320;&#x1F600;",
+         L"A & B <i> \u201cC\u201d \u2026你\U0001F600"},
         // Images in page order, with the text around them.
         {L"前<div align=\"center\"><IMG src=\"/b/1.png\" alt=x></div>中<img src=' a&amp;b.png '>后"
          L"<img alt=\"no src\"><img src=\"\">",

@@ -21,13 +21,16 @@ TEST(ExportLeftovers, NamesAreOursOnlyInTheirExactForm) {
     EXPECT_TRUE(IsPartialName(NewPartialName(L".txt")));
     EXPECT_TRUE(IsWorkFolderName(NewWorkFolderName()));
     for (const wchar_t* name :
-         {L".0f8fad5b-d9cb-469f-a165-70867728950e.pdf.part", L"0f8fad5b-d9cb-469f-a165-70867728950e.epub.part",
-          L".0f8fad5b-d9cb-469f-a165-70867728950.epub.part", L".0f8fad5b_d9cb-469f-a165-70867728950e.epub.part",
-          L".mine.epub.part", L".0f8fad5b-d9cb-469f-a165-70867728950e.epub.part.x"}) {
+         {L".0f8fad5b-d9cb-469f-a165-70867728950e.pdf.part",
+          L"0f8fad5b-d9cb-469f-a165-70867728950e.epub.part",
+          L".0f8fad5b-d9cb-469f-a165-70867728950.epub.part",
+          L".0f8fad5b_d9cb-469f-a165-70867728950e.epub.part", L".mine.epub.part",
+          L".0f8fad5b-d9cb-469f-a165-70867728950e.epub.part.x"}) {
         EXPECT_FALSE(IsPartialName(name)) << U(name);
     }
-    for (const wchar_t* name : {L"tomel-epub-", L"tomel-epub-mine", L"tomel-epub-7c9e6679-7425-40de-944b-e07fc1f90ae7x",
-                                L"xtomel-epub-7c9e6679-7425-40de-944b-e07fc1f90ae7"}) {
+    for (const wchar_t* name :
+         {L"tomel-epub-", L"tomel-epub-mine", L"tomel-epub-7c9e6679-7425-40de-944b-e07fc1f90ae7x",
+          L"xtomel-epub-7c9e6679-7425-40de-944b-e07fc1f90ae7"}) {
         EXPECT_FALSE(IsWorkFolderName(name)) << U(name);
     }
 }
@@ -53,7 +56,8 @@ TEST(ExportLeftovers, OnlyUnclaimedQuietLeftoversOfOursGo) {
     const std::string target = World().root + "/link-target";
     const std::string linkWork = temp + "tomel-epub-" + guid3;
 
-    for (const std::string& file : {deadPart, deadText, livePart, newPart}) WriteBytes(W(file), "PK");
+    for (const std::string& file : {deadPart, deadText, livePart, newPart})
+        WriteBytes(W(file), "PK");
     for (const std::string& work : {deadWork, liveWork, target}) {
         fs::create_directories(work + "/OEBPS");
         WriteBytes(W(work + "/OEBPS/0.html"), "x");

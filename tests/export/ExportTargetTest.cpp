@@ -74,8 +74,8 @@ TEST(ExportTarget, AnotherBooksFileIsNeverChosen) {
     recordD.Add(folder + L"同名（书站 3）.txt");
     EXPECT_EQ(choose(recordD), folder + L"同名（书站 4）.txt");
     // Suffixed names fit the limit too.
-    const std::wstring longPath = ChooseExportPath(folder, Repeat(L"同名", 60), L"书站",
-                                                   L".epub", ExportRecord(L""));
+    const std::wstring longPath =
+        ChooseExportPath(folder, Repeat(L"同名", 60), L"书站", L".epub", ExportRecord(L""));
     EXPECT_LE(U(longPath.substr(folder.size())).size(), kMaxFileNameBytes);
     EXPECT_GT(U(longPath.substr(folder.size())).size(), kMaxFileNameBytes - 3);
 }
