@@ -23,18 +23,10 @@ ImageKind SniffImageKind(std::string_view head);
 // holding '\' or ':', other folders, relative paths with folders, schemes.
 std::wstring BookImageName(const std::wstring& src, const std::wstring& bookFolder);
 
-// The src attribute of an img tag (the text between '<' and '>'), with the
-// common entities decoded; empty when it has none.
-std::wstring ImageSource(std::wstring_view tag);
-
-// Plain text (CR LF line breaks) as paragraphs: one <p> per non-blank line,
-// white space at both ends of a line removed, markup characters escaped,
-// and a "tempbr" marker (any case) as a line break inside its paragraph.
-std::wstring TextToParagraphs(const std::wstring& text);
-
-// A chapter's HTML as page content: the text between its images through
-// ConvertHtmlForEpub and TextToParagraphs; each image whose src `image`
-// turns into an address (non-empty) as an image block, the others left out.
+// A chapter's HTML as page content, block by block (ParseChapterHtml): each
+// paragraph a <p> with markup characters escaped; each image whose src
+// `image` turns into an address (non-empty) an image block, the others left
+// out.
 std::wstring BuildChapterBody(const std::wstring& html,
                               const std::function<std::wstring(const std::wstring&)>& image);
 

@@ -27,6 +27,13 @@ void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
     }
 }
 
+std::wstring BookSiteName(const std::wstring& siteId, const std::wstring& storyId) {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    MCBookRecord book;
+    if (db.GetBook(siteId, storyId, book) && !book.SiteName.empty()) return book.SiteName;
+    return db.GetSiteName(siteId);
+}
+
 std::wstring ExportFolderWithSlash(const std::wstring& folder) {
     if (folder.empty()) return folder;
     if (folder.back() == L'/') return folder;

@@ -1,5 +1,5 @@
 // What both exporters share: the book's chapters with their cached texts,
-// the notice for a chapter without text, and file names from titles.
+// the book's site name and the export folder.
 #pragma once
 
 #include <string>
@@ -26,6 +26,10 @@ void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
 inline bool IsCancelled(const volatile int* cancel) {
     return cancel && *cancel != 0;
 }
+
+// The name of the book's site, for telling apart books of one title: the
+// book row's, else the site rules'.
+std::wstring BookSiteName(const std::wstring& siteId, const std::wstring& storyId);
 
 // The export folder with one trailing '/'; empty for an empty folder.
 std::wstring ExportFolderWithSlash(const std::wstring& folder);

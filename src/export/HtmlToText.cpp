@@ -1,26 +1,11 @@
 #include "export/HtmlToText.h"
 
-#include <array>
-
 #include "base/MarkupText.h"
-#include "base/RegexHelpers.h"
-#include "base/Strings.h"
+#include "export/ChapterHtml.h"
 
 namespace Korvane {
 
 namespace {
-
-// After "<" or "</" at nameAt: one of the format tags. The names match as
-// prefixes ("li" also takes "link"), except "b", which must end there.
-bool IsFormatTagName(const std::wstring& text, size_t nameAt) {
-    static constexpr std::array<std::wstring_view, 9> kPrefixes = {
-        L"font", L"a", L"div", L"li", L"script", L"span", L"img", L"em", L"strong"};
-    for (std::wstring_view name : kPrefixes) {
-        if (HasWordAt(text, nameAt, name)) return true;
-    }
-    return HasWordAt(text, nameAt, L"b") &&
-           (nameAt + 1 >= text.size() || !IsAsciiWordChar(text[nameAt + 1]));
-}
 
 // Removes every span from an `open` marker up to and including the next
 // `close` marker after it; an unclosed span stays.
@@ -103,76 +88,15 @@ std::wstring DecodeNumericEntities(const std::wstring& text) {
     });
 }
 
-std::wstring StripFormatTagsWide(const std::wstring& html) {
-    // Tags first, then comments ("<!" up to the next "->"), as two passes.
-    const std::wstring tagless = RewriteEach(html, L"<", [&](size_t lt, std::wstring&) {
-        size_t nameAt = lt + 1;
-        if (nameAt < html.size() && html[nameAt] == L'/') ++nameAt;
-        if (!IsFormatTagName(html, nameAt)) return std::wstring::npos;
-        size_t end = nameAt;
-        while (end < html.size() && html[end] != L'<' && html[end] != L'>') ++end;
-        return end < html.size() && html[end] == L'>' ? end + 1 : std::wstring::npos;
-    });
-    return RemoveSpans(tagless, L"<!", L"->");
-}
-
-std::wstring BreakTagsToLines(const std::wstring& text) {
-    return RewriteEach(text, L"<", [&](size_t lt, std::wstring& out) {
-        if (HasWordAt(text, lt + 1, L"br")) {
-            size_t i = lt + 3;
-            while (i < text.size() && IsAsciiSpace(text[i])) ++i;
-            if (i < text.size() && text[i] == L'/') ++i;
-            if (i < text.size() && text[i] == L'>') {
-                out += L"\r\n";
-                return i + 1;
-            }
-        }
-        if (HasWordAt(text, lt + 1, L"p>")) {
-            out += L"\r\n";
-            return lt + 3;
-        }
-        if (HasWordAt(text, lt + 1, L"/p>")) return lt + 4;
-        return std::wstring::npos;
-    });
-}
-
-std::wstring JoinEmptyLineRuns(const std::wstring& text) {
-    // A line feed, the longest run of white space, '|' and blanks, and the
-    // last carriage return inside that run go together.
-    std::wstring out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t lf = text.find(L'\n', pos);
-        if (lf == std::wstring::npos) break;
-        size_t end = lf + 1;
-        size_t lastCr = std::wstring::npos;
-        while (end < text.size() && (IsAsciiSpace(text[end]) || text[end] == L'|')) {
-            if (text[end] == L'\r') lastCr = end;
-            ++end;
-        }
-        if (lastCr == std::wstring::npos) {
-            out.append(text, pos, lf + 1 - pos);
-            pos = lf + 1;
-            continue;
-        }
-        out.append(text, pos, lf - pos);
-        pos = lastCr + 1;
-    }
-    out.append(text, pos, std::wstring::npos);
-    return out;
-}
-
 std::wstring ConvertHtmlToText(const std::wstring& html) {
-    std::wstring text = DecodeHtmlEntities(html);
-    text = StripFormatTagsWide(text);
-    text = BreakTagsToLines(text);
-    text = JoinEmptyLineRuns(text);
-    return DecodeNumericEntities(text);
-}
-
-std::wstring ConvertHtmlForEpub(const std::wstring& html) {
-    return ConvertHtmlToText(html);
+    std::wstring text;
+    for (const ChapterBlock& block : ParseChapterHtml(html)) {
+        if (block.kind != ChapterBlock::Kind::Paragraph) continue;
+        if (!text.empty()) text += L"\r\n";
+        text += L"\u3000\u3000";
+        text += block.text;
+    }
+    return text;
 }
 
 }  // namespace Korvane

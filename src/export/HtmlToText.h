@@ -1,6 +1,6 @@
-// Chapter HTML to the plain text the exporters write. Everything works on
-// wide text, so characters of any code page survive until the caller
-// chooses the file's encoding.
+// Chapter HTML to the plain text the exporters write, and the reference
+// decoding of names. Everything works on wide text, so characters of any
+// code page survive until the caller chooses the file's encoding.
 #pragma once
 
 #include <string>
@@ -17,20 +17,10 @@ std::wstring RemoveHtmlComments(const std::wstring& html);
 // closing ';' stay as they are.
 std::wstring DecodeNumericEntities(const std::wstring& text);
 
-// Chapter or introduction HTML to text, in this order: the common named
-// entities decoded, the format tags (font, a, div, li, script, span, img,
-// em, strong, b) and comments removed, each br tag turned into CR LF, each
-// "<p>" into CR LF, each "</p>" dropped, runs of empty lines joined, numeric
-// references decoded.
+// Chapter or introduction HTML as the lines of a text file: each paragraph
+// of ParseChapterHtml on a line of its own, indented by two ideographic
+// spaces, the lines joined by CR LF; images leave nothing. Empty when the
+// HTML holds no text.
 std::wstring ConvertHtmlToText(const std::wstring& html);
-
-// The same for EPUB pages; a "tempbr" marker (any case) survives as it is
-// for the page builder to turn into a line break.
-std::wstring ConvertHtmlForEpub(const std::wstring& html);
-
-// The steps one by one, for the exporters and their tests.
-std::wstring StripFormatTagsWide(const std::wstring& html);
-std::wstring BreakTagsToLines(const std::wstring& text);
-std::wstring JoinEmptyLineRuns(const std::wstring& text);
 
 }  // namespace Korvane

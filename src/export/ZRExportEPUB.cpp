@@ -9,6 +9,8 @@
 #include "export/BookUuid.h"
 #include "export/EpubPages.h"
 #include "export/ExportChapters.h"
+#include "export/ExportLeftovers.h"
+#include "export/ExportTarget.h"
 #include "export/XmlFunctions.h"
 #include "platform/core/FileSystem.h"
 #include "sites/CachePage.h"
@@ -53,11 +55,15 @@ bool ReadBookFile(const std::wstring& path, std::string& bytes) {
     return platform::ReadWholeFile(path, bytes, kMaxImageBytes);
 }
 
-// A new private folder in the system's temporary folder.
-std::wstring MakeWorkFolder() {
+// A new private folder in the system's temporary folder, claimed as long as
+// the claim is held.
+std::wstring MakeWorkFolder(ExportClaim& claim) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::wstring path = platform::TempFolder() + L"tomel-epub-" + NewGuidString() + L"/";
-        if (platform::MakeDirectory(path, 0700)) return path;
+        const std::wstring path = platform::TempFolder() + NewWorkFolderName() + L"/";
+        if (platform::MakeDirectory(path, 0700)) {
+            claim.Claim(WorkFolderClaimPath(path));
+            return path;
+        }
     }
     return {};
 }
@@ -65,6 +71,7 @@ std::wstring MakeWorkFolder() {
 }  // namespace
 
 struct ZRExportEPUB::Work {
+    ExportClaim claim;    // held on the work folder
     std::wstring folder;  // the private work folder, ends with '/'
     std::wstring oebps;   // folder + "OEBPS/"
     std::wstring identifier;
@@ -89,6 +96,7 @@ void ZRExportEPUB::LoadChapters(const std::wstring& siteId, const std::wstring& 
                                 const volatile int* cancel) {
     BookKey = MakeBookKey(siteId, storyId);
     BookFolder = BookFolderPath(siteId, storyId);
+    siteName_ = BookSiteName(siteId, storyId);
     LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Keep, Chapters);
 }
 
@@ -96,20 +104,27 @@ std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
                                   const volatile int* cancel) {
     const std::wstring dir = ExportFolderWithSlash(folder);
     if (dir.empty() || IsCancelled(cancel)) return {};
+    RemoveExportLeftovers(dir);
     Work work;
-    work.folder = MakeWorkFolder();
+    work.folder = MakeWorkFolder(work.claim);
     if (work.folder.empty()) return {};
     work.oebps = work.folder + L"OEBPS/";
     if (!Build(work, start < 0 ? 0 : start, cancel) || IsCancelled(cancel)) return {};
 
-    const std::wstring path = dir + MakeSafeFileName(Title) + L".epub";
     // A hidden name of our own beside the result, renamed into place at the end.
-    const std::wstring partial = dir + L"." + NewGuidString() + L".epub.part";
-    if (!Zip(work, partial) || IsCancelled(cancel) || !RenameFile(partial, path)) {
+    const std::wstring partial = dir + NewPartialName(L".epub");
+    ExportClaim claim;
+    ExportRecord record(BookFolder);
+    std::wstring path;
+    if (Zip(work, partial, claim) && !IsCancelled(cancel)) {
+        path = ChooseExportPath(dir, Title, siteName_, L".epub", record);
+    }
+    if (path.empty() || !RenameFile(partial, path)) {
         Archive.Close();
         platform::RemoveFile(partial);
         return {};
     }
+    record.Add(path);
     return path;
 }
 
@@ -226,9 +241,8 @@ bool ZRExportEPUB::WriteChapter(Work& work, size_t index, int order) {
     const std::wstring name = DecodeNameEntities(chapter.ChapterName);
     const std::wstring number = std::to_wstring(index);
     const std::wstring file = number + L".html";
-    const std::wstring body =
-        BuildChapterBody(TrimAndIndent(chapter.ChapterContent),
-                         [&](const std::wstring& src) { return CopyImage(work, src); });
+    const std::wstring body = BuildChapterBody(
+        chapter.ChapterContent, [&](const std::wstring& src) { return CopyImage(work, src); });
     const std::wstring page = FillTemplateFields(Utf8StringToWide(ChapterTemplate),
                                                  {{L"Title", XmlEscape(name)}, {L"Content", body}});
     if (!WriteFile(work.oebps + file, WideToUtf8(page))) return false;
@@ -258,8 +272,9 @@ bool ZRExportEPUB::WriteDocuments(Work& work) {
            WriteFile(work.oebps + L"content.opf", kUtf8Bom + std::string(opf.CStr()));
 }
 
-bool ZRExportEPUB::Zip(Work& work, const std::wstring& target) {
+bool ZRExportEPUB::Zip(Work& work, const std::wstring& target, ExportClaim& claim) {
     if (!Archive.Create(target)) return false;
+    claim.Claim(target);
     const bool added = Archive.AddStoredFile(L"mimetype", work.folder + L"mimetype") &&
                        Archive.AddFolder(L"OEBPS", work.folder + L"OEBPS") &&
                        Archive.AddFolder(L"META-INF", work.folder + L"META-INF");

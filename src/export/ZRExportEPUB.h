@@ -2,8 +2,8 @@
 // per named chapter, the images the chapters show, the navigation document
 // (toc.ncx) and the package document (content.opf), from the templates
 // HTML 606-612. The book is put together in a private temporary folder and
-// zipped to a temporary name in the export folder, which becomes the
-// book's file only when the export has finished.
+// zipped to a hidden partial file in the export folder, which becomes the
+// book's file only when the export has finished (ExportLeftovers.h).
 #pragma once
 
 #include <tinyxml2.h>
@@ -17,6 +17,7 @@
 
 namespace Korvane {
 
+class ExportClaim;
 class ZRExportEPUB;
 
 class IExportEPUB {
@@ -35,14 +36,17 @@ public:
     ZRExportEPUB();
     virtual ~ZRExportEPUB() = default;
 
-    // The book's chapters and their cached texts, the book folder and key;
-    // *cancel non-zero stops.
+    // The book's chapters and their cached texts, the book folder, key and
+    // site name; *cancel non-zero stops.
     void LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
                       const volatile int* cancel);
 
     // Writes folder/<title>.epub with the chapters from index start on and
-    // returns its path. A cancelled or failed export returns an empty path
-    // and leaves the folder as it was.
+    // returns its path; the name is shortened to fit the file system, and
+    // holds the site name when another book's file has the title's name
+    // (ChooseExportPath). A cancelled or failed export returns an empty path
+    // and leaves the folder as it was. Leftovers of killed exports are
+    // removed first.
     std::wstring Export(const std::wstring& folder, int start, const volatile int* cancel);
 
     std::vector<MCChapterRecord> Chapters;
@@ -67,7 +71,9 @@ private:
     bool WriteChapter(Work& work, size_t index, int order);
     std::wstring CopyImage(Work& work, const std::wstring& src);
     bool WriteDocuments(Work& work);
-    bool Zip(Work& work, const std::wstring& target);
+    bool Zip(Work& work, const std::wstring& target, ExportClaim& claim);
+
+    std::wstring siteName_;
 };
 
 }  // namespace Korvane

@@ -5,8 +5,13 @@
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
+#include "database/BookPaths.h"
 #include "export/ExportChapters.h"
+#include "export/ExportLeftovers.h"
+#include "export/ExportTarget.h"
 #include "export/HtmlToText.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Text.h"
 #include "sites/CachePage.h"
 
 namespace Korvane {
@@ -14,6 +19,7 @@ namespace Korvane {
 namespace {
 
 constexpr unsigned kTextTemplateId = 604;
+constexpr unsigned kGb18030CodePage = 54936;
 
 bool IsBlockSpace(wchar_t c) {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
@@ -62,6 +68,8 @@ ZRExportText::ZRExportText() {
 
 void ZRExportText::LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
                                 const volatile int* cancel) {
+    bookFolder_ = BookFolderPath(siteId, storyId);
+    siteName_ = BookSiteName(siteId, storyId);
     LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Empty, Chapters);
 }
 
@@ -69,27 +77,48 @@ std::wstring ZRExportText::Export(const std::wstring& folder, int start,
                                   const volatile int* cancel) {
     const std::wstring dir = ExportFolderWithSlash(folder);
     if (dir.empty()) return {};
-    std::wstring text = FillTemplateFields(HeaderBlock, {{L"Title", Title},
-                                                         {L"Author", Author},
-                                                         {L"Intro", ConvertHtmlToText(Intro)},
-                                                         {L"DateTime", GetNowText()}});
-    const std::wstring path = dir + MakeSafeFileName(Title) + L".txt";
+    RemoveExportLeftovers(dir);
+    const std::wstring intro = ConvertHtmlToText(Intro);
+    std::wstring text =
+        FillTemplateFields(HeaderBlock, {{L"Title", Title},
+                                         {L"Author", Author},
+                                         {L"Intro", intro.empty() ? intro : L"\r\n" + intro},
+                                         {L"DateTime", GetNowText()}});
     const std::wstring notice = NoTextNotice();
     const int total = static_cast<int>(Chapters.size());
     for (int i = start < 0 ? 0 : start; i < total; ++i) {
         if (IsCancelled(cancel)) return {};
         const MCChapterRecord& chapter = Chapters[static_cast<size_t>(i)];
         const std::wstring& name = chapter.ChapterName;
-        const std::wstring content = TrimAndIndent(chapter.ChapterContent);
         if (Listener) Listener->OnExportProgress(this, i + 1, total, name);
         if (name.empty()) continue;
+        const std::wstring content = ConvertHtmlToText(chapter.ChapterContent);
         text += FillTemplateFields(
             ChapterBlock,
-            {{L"ChapterName", name},
-             {L"ChapterContent", content.empty() ? notice : ConvertHtmlToText(content)}});
+            {{L"ChapterName", name}, {L"ChapterContent", content.empty() ? notice : content}});
     }
     if (IsCancelled(cancel)) return {};
-    if (!WriteFileBytes(path, WideToAnsi(text))) return {};
+    const std::string bytes = platform::WideToCodePage(kGb18030CodePage, text);
+
+    // Written under a hidden name of our own, renamed into place when whole.
+    const std::wstring partial = dir + NewPartialName(L".txt");
+    ExportClaim claim;
+    platform::File file;
+    if (!file.Open(partial, platform::File::Access::Write, platform::File::Creation::CreateNew)) {
+        return {};
+    }
+    claim.Claim(partial);
+    ExportRecord record(bookFolder_);
+    std::wstring path;
+    if (file.WriteAll(bytes.data(), bytes.size()) && file.Close() && !IsCancelled(cancel)) {
+        path = ChooseExportPath(dir, Title, siteName_, L".txt", record);
+    }
+    if (path.empty() || !RenameFile(partial, path)) {
+        file.Close();
+        platform::RemoveFile(partial);
+        return {};
+    }
+    record.Add(path);
     return path;
 }
 

@@ -1,6 +1,8 @@
-// Writes a downloaded book as one text file in the ANSI code page: a title
-// block (title, update time, author, introduction), then one block per named
-// chapter (name and text), from the block template HTML 604.
+// Writes a downloaded book as one text file in GB18030, which holds every
+// character and writes those of code page 936 with its bytes: a title block
+// (title, update time, author, introduction), then one block per named
+// chapter (name and text, a line a paragraph), from the block template
+// HTML 604.
 #pragma once
 
 #include <string>
@@ -28,14 +30,17 @@ public:
     ZRExportText();
     virtual ~ZRExportText() = default;
 
-    // The book's chapters and their cached texts; *cancel non-zero stops.
+    // The book's chapters and their cached texts, its folder and site name;
+    // *cancel non-zero stops.
     void LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
                       const volatile int* cancel);
 
     // Writes folder/<title>.txt with the chapters from index start on and
-    // returns its path. The file is replaced only by a finished export: a
-    // cancelled or failed one returns an empty path and leaves the folder
-    // as it was.
+    // returns its path; the name is shortened to fit the file system, and
+    // holds the site name when another book's file has the title's name
+    // (ChooseExportPath). The file appears only when the export has
+    // finished: a cancelled or failed one returns an empty path and leaves
+    // the folder as it was. Leftovers of killed exports are removed first.
     std::wstring Export(const std::wstring& folder, int start, const volatile int* cancel);
 
     std::vector<MCChapterRecord> Chapters;
@@ -46,6 +51,10 @@ public:
     std::wstring Author;
     std::wstring Intro;  // HTML
     IExportText* Listener = nullptr;
+
+private:
+    std::wstring bookFolder_;
+    std::wstring siteName_;
 };
 
 // The text of block `name` of a block template: what lies between "begin"

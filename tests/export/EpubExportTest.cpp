@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 
@@ -322,10 +323,18 @@ TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     EXPECT_EQ(ReadBytes(folder + W("三章.epub")), "earlier export");
     EXPECT_FALSE(WorkFoldersLeft());
 
-    // Finished: only the result is new.
+    // Finished: only the result is new. The file of the title's name is not
+    // this book's export, so the book's file takes the site name.
     const Exported book = ExportBook("hand", "epub3", folder);
-    ASSERT_EQ(book.path, folder + W("三章.epub"));
-    EXPECT_EQ(listing(), before);
+    ASSERT_EQ(book.path, folder + W("三章（手工书站）.epub"));
+    auto after = before;
+    after.push_back(U(book.path));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(listing(), after);
+    EXPECT_EQ(ReadBytes(folder + W("三章.epub")), "earlier export");
+    // Exported again, it replaces its own file.
+    EXPECT_EQ(ExportBook("hand", "epub3", folder).path, book.path);
+    EXPECT_EQ(listing(), after);
     EXPECT_EQ(ReadBytes(folder + L"mimetype"), "mine");
     EXPECT_EQ(ReadBytes(folder + L"OEBPS/content.opf"), "my opf");
     EXPECT_EQ(ReadBytes(folder + L"META-INF/container.xml"), "my container");
@@ -355,6 +364,93 @@ TEST(EpubExport, TwoThousandChapterBook) {
     EXPECT_EQ(Attributes(ReadBytes(dir + L"OEBPS/toc.ncx"), "src").size(), 2000u);
     EXPECT_NE(ReadBytes(dir + L"OEBPS/1999.html").find("<p>这是《长河落日》第2000章的第24段"),
               std::string::npos);
+}
+
+TEST(EpubExport, MarkupReadsAsParagraphsWithoutATag) {
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epubmarkup";
+    spec.title = "标记";
+    spec.author = "某人";
+    spec.chapters = {
+        {"m1", "第一章",
+         "<p class=\"txt\">\u3000\u3000他<i>轻声</i>说：<b>走</b>。</p><p "
+         "class=\"txt\">第二段<br/>第三段"
+         "<br class=\"x\">第四段</p><center>居中</center><h3 style=\"x\">小标题</h3>"
+         "<table border=1><tr><td>力量</td><td>9</td></tr><tr><td>敏捷</td><td>7</td></tr></table>"
+         "<font color=red>红<span class=a>字</font></span><div>&nbsp;&nbsp;&nbsp;&nbsp;末段"}};
+    AddBook(spec);
+    const Exported book = ExportBook("hand", "epubmarkup", NewFolder("epub-markup"));
+    ASSERT_FALSE(book.path.empty());
+    ExpectValidBook(book.path, "hand", "epubmarkup");
+    const std::string page = ReadBytes(Unpack(book.path) + L"OEBPS/0.html");
+    const size_t start = page.find("<p>他轻声说：走。</p>");
+    ASSERT_NE(start, std::string::npos) << page;
+    const std::string expected =
+        "<p>他轻声说：走。</p>\n<p>第二段</p>\n<p>第三段</p>\n<p>第四段</p>\n<p>居中</p>\n"
+        "<p>小标题</p>\n<p>力量 9</p>\n<p>敏捷 7</p>\n<p>红字</p>\n<p>末段</p>\n";
+    EXPECT_EQ(page.substr(start, expected.size()), expected);
+    for (const char* tag : {"&lt;", "class=\"txt\"", "class=\"x\"", "<i>", "<b>", "<h3", "<center",
+                            "<table", "<td", "<font", "<span", "<br"}) {
+        EXPECT_EQ(page.find(tag), std::string::npos) << tag;
+    }
+}
+
+TEST(EpubExport, ALongTitleIsShortenedToFitTheFileSystem) {
+    // 91 letters of three UTF-8 bytes and one of four at the limit.
+    std::string title;
+    for (int i = 0; i < 83; ++i) title += "长";
+    title += "\U0001F600";
+    for (int i = 0; i < 8; ++i) title += "长";
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epublong";
+    spec.title = title;
+    spec.author = "某人";
+    spec.chapters = {{"l1", "第一章", "正文"}};
+    AddBook(spec);
+    const std::wstring folder = NewFolder("epub-long");
+    const Exported book = ExportBook("hand", "epublong", folder);
+    ASSERT_FALSE(book.path.empty());
+    const std::string name = U(book.path.substr(folder.size()));
+    EXPECT_LE(name.size(), 255u);
+    // 83 letters take 249 bytes; the emoji's four would pass 255 with ".epub".
+    std::string expected;
+    for (int i = 0; i < 83; ++i) expected += "长";
+    EXPECT_EQ(name, expected + ".epub");
+    ExpectValidBook(book.path, "hand", "epublong");
+    EXPECT_NE(ReadBytes(Unpack(book.path) + L"OEBPS/content.opf").find("<dc:title>" + title),
+              std::string::npos);
+}
+
+TEST(EpubExport, LeftoversOfAKilledExportGoWithTheNext) {
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epubleft";
+    spec.title = "残留";
+    spec.author = "某人";
+    spec.chapters = {{"k1", "第一章", "正文"}};
+    AddBook(spec);
+    const std::wstring folder = NewFolder("epub-leftovers");
+    // What a killed export leaves: its partial file and its work folder,
+    // written to an hour ago.
+    const std::string partial = U(folder) + ".0f8fad5b-d9cb-469f-a165-70867728950e.epub.part";
+    const std::string work = World().root + "/tmp/tomel-epub-7c9e6679-7425-40de-944b-e07fc1f90ae7";
+    WriteBytes(W(partial), "PK half an archive");
+    fs::create_directories(work + "/OEBPS");
+    WriteBytes(W(work + "/OEBPS/0.html"), "<p>x</p>");
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(partial, hourAgo);
+    fs::last_write_time(work, hourAgo);
+    // A file of the user's with a similar name stays.
+    WriteBytes(folder + L".mine.epub.part", "mine");
+
+    const Exported book = ExportBook("hand", "epubleft", folder);
+    ASSERT_FALSE(book.path.empty());
+    EXPECT_FALSE(fs::exists(partial));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(ReadBytes(folder + L".mine.epub.part"), "mine");
+    ExpectValidBook(book.path, "hand", "epubleft");
 }
 
 }  // namespace

@@ -42,15 +42,6 @@ TEST(EpubPages, ImageSourcesAreTakenOnlyAsPlainFilesOfTheBookFolder) {
     for (const Case& c : cases) EXPECT_EQ(BookImageName(c.src, book), c.name) << U(c.src);
 }
 
-TEST(EpubPages, ImageSourceReadsTheSrcAttribute) {
-    EXPECT_EQ(ImageSource(L" alt=\"x\" src=\"a.png\""), L"a.png");
-    EXPECT_EQ(ImageSource(L" SRC='b.png' /"), L"b.png");
-    EXPECT_EQ(ImageSource(L" src=c.png alt=y"), L"c.png");
-    EXPECT_EQ(ImageSource(L" data-src=\"x\" src=\"a&amp;b\""), L"a&b");
-    EXPECT_EQ(ImageSource(L" alt=\"src=x\""), L"");
-    EXPECT_EQ(ImageSource(L" hidden srcset=\"x\""), L"");
-}
-
 TEST(EpubPages, ImageKindFollowsTheBytesNotTheName) {
     EXPECT_EQ(SniffImageKind("\xFF\xD8\xFF\xE0....").mediaType, L"image/jpeg");
     EXPECT_EQ(SniffImageKind(std::string("\x89PNG\r\n\x1A\n\0\0", 10)).extension, L".png");
@@ -59,27 +50,19 @@ TEST(EpubPages, ImageKindFollowsTheBytesNotTheName) {
     EXPECT_EQ(SniffImageKind("").mediaType, L"");
 }
 
-TEST(EpubPages, TextBecomesEscapedParagraphs) {
-    EXPECT_EQ(TextToParagraphs(L"  a&b <c> \"d\"  \r\n\r\n\u3000\u3000第二段tempbr续\r\n"),
-              L"<p>a&amp;b &lt;c&gt; &quot;d&quot;</p>\n<p>第二段<br/>续</p>\n");
-    // Characters XML cannot carry are left out; others of any plane stay.
-    EXPECT_EQ(TextToParagraphs(L"x\x01y\U0001F600"), L"<p>xy\U0001F600</p>\n");
-    EXPECT_EQ(TextToParagraphs(L" \r\n\u3000 "), L"");
-}
-
-TEST(EpubPages, ChapterBodyKeepsTextAroundImagesInOrder) {
+TEST(EpubPages, ChapterBodyIsEscapedParagraphsAndImagesInOrder) {
     std::vector<std::wstring> asked;
     const std::wstring body = BuildChapterBody(
-        L"前言&amp;<br /><div align=\"center\"><img src=\"keep.png\"></div>中间<IMG src=\"drop\" />"
-        L"后记&#x1F600;<imgx>",  // "img" names every tag it starts, as the format tags do
+        L"<p class=\"c\">前言&amp;&lt;i&gt;</p><div align=\"center\"><img src=\"keep.png\"></div>"
+        L"中<i>间</i><IMG src=\"drop\" /><h3>后记&#x1F600;</h3>x\x01y<imgx>",
         [&](const std::wstring& src) {
             asked.push_back(src);
             return src == L"keep.png" ? std::wstring(L"images/i1.png") : std::wstring();
         });
     EXPECT_EQ(body,
-              L"<p>前言&amp;</p>\n"
+              L"<p>前言&amp;&lt;i&gt;</p>\n"
               L"<div class=\"illus\"><img src=\"images/i1.png\" alt=\"\" /></div>\n"
-              L"<p>中间</p>\n<p>后记\U0001F600</p>\n");
+              L"<p>中间</p>\n<p>后记\U0001F600</p>\n<p>xy</p>\n");
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"keep.png", L"drop"}));
 }
 

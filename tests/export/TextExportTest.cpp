@@ -18,12 +18,16 @@ std::string Notice() {
            "客户端阅读本章节或者将小说导出为EPUB格式！";
 }
 
-// The file decoded by iconv, an outside GBK decoder.
-std::string GbkAsUtf8(const std::wstring& path) {
+// The file decoded by iconv, an outside decoder.
+std::string DecodedAsUtf8(const std::wstring& path, const std::string& encoding = "GB18030") {
     std::string out;
-    if (RunCommand("iconv -f GBK -t UTF-8 " + Quote(U(path)), &out) != 0) return "<iconv failed>";
+    if (RunCommand("iconv -f " + encoding + " -t UTF-8 " + Quote(U(path)), &out) != 0) {
+        return "<iconv failed>";
+    }
     return out;
 }
+
+const std::string kIndent = "\u3000\u3000";
 
 class Progress : public IExportText {
 public:
@@ -53,7 +57,7 @@ BookSpec SmallBook() {
     return book;
 }
 
-TEST(TextExport, WritesTheTemplateLayoutInCodePage936) {
+TEST(TextExport, WritesTheTemplateLayoutInGb18030) {
     AddBook(SmallBook());
     ZRExportText exporter;
     exporter.Title = W("刀/剑:录?");
@@ -73,24 +77,28 @@ TEST(TextExport, WritesTheTemplateLayoutInCodePage936) {
     const std::string bytes = ReadBytes(path);
     ASSERT_FALSE(bytes.empty());
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    const std::string text = GbkAsUtf8(path);
+    const std::string text = DecodedAsUtf8(path);
     const size_t date = text.find("更新日期:");
     ASSERT_NE(date, std::string::npos);
     const std::string now = text.substr(date + std::string("更新日期:").size(), 19);
     EXPECT_TRUE(now[4] == '-' && now[7] == '-' && now[10] == ' ' && now[13] == ':') << now;
 
     const std::string expected =
-        "\r\n\r\n《刀/剑:录?》\r\n\r\n更新日期:" + now +
-        "\r\n\r\n作者:某人\r\n\r\n简介:\r\n第一行\r\n第二行&\r\n" + kBlanks + "\r\n" +
-        // A br tag becomes CR LF; the numeric reference its character.
-        "\r\n\r\n第一章 开始\r\n\r\n  第一段。\r\n\u3000\u3000第二段你。\r\n" + kBlanks + "\r\n" +
+        "\r\n\r\n《刀/剑:录?》\r\n\r\n更新日期:" + now + "\r\n\r\n作者:某人\r\n\r\n简介:\r\n" +
+        kIndent + "第一行\r\n" + kIndent + "第二行&\r\n" + kBlanks + "\r\n" +
+        // A br tag ends a paragraph; the numeric reference becomes its character.
+        "\r\n\r\n第一章 开始\r\n\r\n" + kIndent + "第一段。\r\n" + kIndent + "第二段你。\r\n" +
+        kBlanks + "\r\n" +
         // No block for the nameless chapter; the notice for the image chapter
         // and for the one without a cache page.
         "\r\n\r\n第三章 图\r\n\r\n" + Notice() + "\r\n" + kBlanks + "\r\n" +
         "\r\n\r\n第四章 未下载\r\n\r\n" + Notice() + "\r\n" + kBlanks + "\r\n" +
-        // Paragraphs each begin with CR LF; "한" has no GBK form.
-        "\r\n\r\n第五章 _\r\n\r\n  \r\n甲\r\n乙\r\n" + kBlanks + "\r\n";
+        // A line a paragraph; "한" has no GBK form but a GB18030 one.
+        "\r\n\r\n第五章 한\r\n\r\n" + kIndent + "甲\r\n" + kIndent + "乙\r\n" + kBlanks + "\r\n";
     EXPECT_EQ(text, expected);
+    // Characters of code page 936 keep its bytes, so GBK readers read them.
+    EXPECT_NE(bytes.find("\xB5\xDA\xD2\xBB\xD5\xC2 \xBF\xAA\xCA\xBC"),
+              std::string::npos);  // 第一章 开始
 }
 
 TEST(TextExport, StartIndexAndProgress) {
@@ -115,9 +123,9 @@ TEST(TextExport, StartIndexAndProgress) {
         expected.push_back(std::to_string(i) + "/10 第" + std::to_string(i) + "章");
     }
     EXPECT_EQ(progress.steps, expected);
-    const std::string text = GbkAsUtf8(path);
+    const std::string text = DecodedAsUtf8(path);
     for (int i = 1; i <= 10; ++i) {
-        EXPECT_EQ(text.find("\r\n\r\n第" + std::to_string(i) + "章\r\n\r\n  正文" +
+        EXPECT_EQ(text.find("\r\n\r\n第" + std::to_string(i) + "章\r\n\r\n" + kIndent + "正文" +
                             std::to_string(i)) != std::string::npos,
                   i >= 4)
             << i;
@@ -150,6 +158,120 @@ TEST(TextExport, CancelAndFailureLeaveNoFile) {
     WriteBytes(file, "x");
     EXPECT_EQ(exporter.Export(file + L"/sub", 0, &cancel), L"");
     EXPECT_EQ(exporter.Export(L"", 0, &cancel), L"");
+}
+
+std::wstring ExportText(const std::string& story, const std::string& title,
+                        const std::wstring& folder) {
+    ZRExportText exporter;
+    exporter.Title = W(title);
+    exporter.LoadChapters(L"hand", W(story), nullptr);
+    return exporter.Export(folder, 0, nullptr);
+}
+
+TEST(TextExport, MarkupReadsAsParagraphsWithoutATag) {
+    BookSpec book;
+    book.siteId = "hand";
+    book.storyId = "txtmarkup";
+    book.title = "标记";
+    book.chapters = {
+        {"m1", "第一章",
+         "<p class=\"txt\">\u3000\u3000他<i>轻声</i>说。</p><p class=\"txt\">第二段<br/>第三段"
+         "<br class=\"x\">第四段</p><center>居中</center><h3>小标题</h3>"
+         "<table><tr><td>力量</td><td>9</td></tr><tr><td>敏捷</td><td>7</td></tr></table>"}};
+    AddBook(book);
+    const std::wstring path = ExportText("txtmarkup", "标记", NewFolder("text-markup"));
+    ASSERT_FALSE(path.empty());
+    const std::string text = DecodedAsUtf8(path);
+    const std::string expected = "\r\n\r\n第一章\r\n\r\n" + kIndent + "他轻声说。\r\n" + kIndent +
+                                 "第二段\r\n" + kIndent + "第三段\r\n" + kIndent + "第四段\r\n" +
+                                 kIndent + "居中\r\n" + kIndent + "小标题\r\n" + kIndent +
+                                 "力量 9\r\n" + kIndent + "敏捷 7\r\n" + kBlanks + "\r\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+    EXPECT_EQ(text.find('<'), std::string::npos) << text;
+}
+
+TEST(TextExport, EveryCharacterSurvivesInGb18030) {
+    // Hangul, an emoji outside the BMP, the euro sign, a rare CJK letter
+    // outside GBK, and plain GBK text (as references: the cache page itself
+    // is kept in code page 936).
+    const std::string content = "한글 \U0001F600 € \U00020BB7 中文";
+    BookSpec book;
+    book.siteId = "hand";
+    book.storyId = "txtgb";
+    book.title = "字符";
+    book.chapters = {
+        {"g1", "第一章 \U0001F600", "<p>&#xD55C;&#xAE00; &#x1F600; € &#x20BB7; 中文</p>"}};
+    AddBook(book);
+    const std::wstring path = ExportText("txtgb", "字符", NewFolder("text-gb18030"));
+    ASSERT_FALSE(path.empty());
+    const std::string text = DecodedAsUtf8(path);
+    EXPECT_NE(text.find("第一章 \U0001F600\r\n\r\n" + kIndent + content + "\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find('_'), std::string::npos);
+    // The same bytes back from an outside encoder.
+    std::string again;
+    ASSERT_EQ(RunCommand("iconv -f GB18030 -t UTF-8 " + Quote(U(path)) +
+                             " | iconv -f UTF-8 -t GB18030 | cmp - " + Quote(U(path)),
+                         &again),
+              0)
+        << again;
+}
+
+TEST(TextExport, ALongTitleIsShortenedToFitTheFileSystem) {
+    // 100 letters of three UTF-8 bytes: 300 bytes, more than a name may hold.
+    std::string title;
+    for (int i = 0; i < 100; ++i) title += "长";
+    BookSpec book;
+    book.siteId = "hand";
+    book.storyId = "txtlong";
+    book.title = title;
+    book.chapters = {{"l1", "第一章", "正文"}};
+    AddBook(book);
+    const std::wstring folder = NewFolder("text-long");
+    const std::wstring path = ExportText("txtlong", title, folder);
+    ASSERT_FALSE(path.empty());
+    const std::string name = U(path.substr(folder.size()));
+    EXPECT_LE(name.size(), 255u);
+    // 83 whole letters and the extension.
+    std::string expected;
+    for (int i = 0; i < 83; ++i) expected += "长";
+    EXPECT_EQ(name, expected + ".txt");
+    EXPECT_NE(DecodedAsUtf8(path).find("《" + title + "》"), std::string::npos);
+}
+
+TEST(TextExport, BooksOfOneTitleKeepTheirOwnFiles) {
+    auto addBook = [](const std::string& story, const std::string& text) {
+        BookSpec book;
+        book.siteId = "hand";
+        book.storyId = story;
+        book.title = "同名";
+        book.chapters = {{"s1", "第一章", text}};
+        AddBook(book);
+    };
+    addBook("same1", "甲书正文");
+    addBook("same2", "乙书正文");
+    addBook("same3", "丙书正文");
+    const std::wstring folder = NewFolder("text-same");
+    const std::wstring first = ExportText("same1", "同名", folder);
+    const std::wstring second = ExportText("same2", "同名", folder);
+    const std::wstring third = ExportText("same3", "同名", folder);
+    // The site name tells the second apart, then a number.
+    EXPECT_EQ(first, folder + W("同名.txt"));
+    EXPECT_EQ(second, folder + W("同名（手工书站）.txt"));
+    EXPECT_EQ(third, folder + W("同名（手工书站 2）.txt"));
+    EXPECT_NE(DecodedAsUtf8(first).find("甲书正文"), std::string::npos);
+    EXPECT_NE(DecodedAsUtf8(second).find("乙书正文"), std::string::npos);
+
+    // Exported again, each book replaces its own file.
+    WriteBytes(first, "stale");
+    WriteBytes(second, "stale");
+    EXPECT_EQ(ExportText("same2", "同名", folder), second);
+    EXPECT_EQ(ExportText("same1", "同名", folder), first);
+    EXPECT_NE(DecodedAsUtf8(first).find("甲书正文"), std::string::npos);
+    EXPECT_NE(DecodedAsUtf8(second).find("乙书正文"), std::string::npos);
+    EXPECT_NE(DecodedAsUtf8(third).find("丙书正文"), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(U(folder)), {}), 3);
 }
 
 }  // namespace
