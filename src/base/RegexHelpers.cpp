@@ -337,12 +337,6 @@ bool IsLineSeparator(wchar_t c) {
     return c == L'\n' || c == L'\r' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// A line starts at i (< size): at the start, or after a separator, but not
-// between CR and LF.
-bool StartsLine(const std::wstring& text, std::size_t i) {
-    return i == 0 || (IsLineSeparator(text[i - 1]) && !(text[i - 1] == L'\r' && text[i] == L'\n'));
-}
-
 // A line ends at i (<= size): at the end, or before a separator, but not
 // between CR and LF.
 bool EndsLine(const std::wstring& text, std::size_t i) {
@@ -351,54 +345,63 @@ bool EndsLine(const std::wstring& text, std::size_t i) {
 }
 
 // As replacing every match of "^\s*" by nothing: the white space from each
-// line start to the next other character goes, blank lines with it.
-std::wstring TrimLineStarts(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
+// line start to the next other character goes, blank lines with it. In place:
+// what is kept never moves right, and a line start is judged on the text as
+// it was.
+void TrimLineStarts(std::wstring& text) {
+    std::size_t kept = 0;
+    wchar_t before = 0;  // the original character before i
     for (std::size_t i = 0; i < text.size();) {
-        if (IsTrimSpace(text[i]) && StartsLine(text, i)) {
-            while (i < text.size() && IsTrimSpace(text[i])) ++i;
+        const wchar_t c = text[i];
+        const bool lineStart =
+            i == 0 || (IsLineSeparator(before) && !(before == L'\r' && c == L'\n'));
+        if (IsTrimSpace(c) && lineStart) {
+            while (i < text.size() && IsTrimSpace(text[i])) before = text[i++];
             continue;
         }
-        out += text[i++];
+        text[kept++] = c;
+        before = c;
+        ++i;
     }
-    return out;
+    text.resize(kept);
 }
 
 // As replacing every match of "\s*$" by nothing: the longest match from the
 // start of a run of white space reaches the last line end inside the run (or
-// at its end); the rest of the run stays.
-std::wstring TrimLineEnds(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
+// at its end); the rest of the run stays. In place, as above: a run is
+// judged before any of it moves.
+void TrimLineEnds(std::wstring& text) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (!IsTrimSpace(text[i])) {
-            out += text[i++];
+            text[kept++] = text[i++];
             continue;
         }
         std::size_t runEnd = i;
         while (runEnd < text.size() && IsTrimSpace(text[runEnd])) ++runEnd;
-        std::size_t kept = i;
+        std::size_t from = i;
         for (std::size_t end = runEnd; end > i; --end) {
             if (EndsLine(text, end)) {
-                kept = end;
+                from = end;
                 break;
             }
         }
-        out.append(text, kept, runEnd - kept);
+        for (std::size_t j = from; j < runEnd; ++j) text[kept++] = text[j];
         i = runEnd;
     }
-    return out;
+    text.resize(kept);
 }
 
 }  // namespace
 
-std::wstring TrimAndIndent(const std::wstring& text) {
+std::wstring TrimAndIndent(std::wstring text) {
     // One scan each instead of the two expressions: "\s*$" alone tried a
-    // match at every character of the chapter.
-    std::wstring out = TrimLineEnds(TrimLineStarts(text));
-    if (!out.empty()) out.insert(0, L"  ");
-    return out;
+    // match at every character of the chapter. Both work in place, so a
+    // chapter costs no copy beyond the one it is given.
+    TrimLineStarts(text);
+    TrimLineEnds(text);
+    if (!text.empty()) text.insert(0, L"  ");
+    return text;
 }
 
 }  // namespace Korvane

@@ -82,6 +82,6 @@ std::wstring RemoveLineBreaks(const std::wstring& text);
 // and the trailing white space of every line (wide expressions "^\s*" and
 // "\s*$", where white space is Unicode's, the ideographic space U+3000
 // included); a non-empty result gets two blanks in front.
-std::wstring TrimAndIndent(const std::wstring& text);
+std::wstring TrimAndIndent(std::wstring text);
 
 }  // namespace Korvane

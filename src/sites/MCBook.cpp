@@ -409,7 +409,7 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
             const SitePage page(Sites().GetCodePage(SiteID), request);
             chapterText_ = Sites().ParseChapterContent(SiteID, page);
         }
-        chapterText_ = TrimAndIndent(chapterText_);
+        chapterText_ = TrimAndIndent(std::move(chapterText_));
         imageIndex_ = 0;
         images_ = CollectImages(FinalAddress(request), chapterText_);
         if (!images_.empty()) {
