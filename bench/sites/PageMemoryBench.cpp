@@ -10,6 +10,8 @@
 // in MB and as a multiple of the page's size; "transfer alone" is the same
 // page fetched by a request whose owner reads nothing.
 
+#include <httplib.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +30,6 @@
 #include "sites/MCSearchStoryManager.h"
 #include "sites/MCSiteManager.h"
 #include "support/BenchProcess.h"
-
-#include <httplib.h>
 
 using namespace Korvane;
 using Clock = std::chrono::steady_clock;
@@ -65,9 +65,9 @@ std::string ListPage(int entries) {
 }
 
 std::string ChapterPage(std::size_t bytes) {
-    const std::string paragraph =
-        Gbk("&nbsp;&nbsp;&nbsp;&nbsp;夜色渐深，山道上只剩下风声和远处隐约的钟声，他停下脚步回头望去。"
-            "<br /><br />\r\n");
+    const std::string paragraph = Gbk(
+        "&nbsp;&nbsp;&nbsp;&nbsp;夜色渐深，山道上只剩下风声和远处隐约的钟声，他停下脚步回头望去。"
+        "<br /><br />\r\n");
     std::string page = Gbk("<html><body><div id=\"content\">");
     while (page.size() < bytes) page += paragraph;
     return page + "</div>\r\n<div class=\"nav\"></div></body></html>";

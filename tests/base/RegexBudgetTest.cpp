@@ -1,5 +1,3 @@
-#include "base/RegexBudget.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/RegexBudget.h"
 #include "base/RegexHelpers.h"
 
 namespace Korvane {
@@ -110,11 +109,11 @@ TEST(RegexBudget, BudgetsBelongToTheirThread) {
 
 TEST(ForEachMatch, HandsOnMatchesInOrderUntilTold) {
     std::vector<std::string> seen;
-    EXPECT_TRUE(ForEachMatch("<li>a</li><li>bb</li><li>c</li>", "<li>(.*?)</li>",
-                             [&](std::string_view m) {
-                                 seen.emplace_back(m);
-                                 return seen.size() < 2;
-                             }));
+    EXPECT_TRUE(
+        ForEachMatch("<li>a</li><li>bb</li><li>c</li>", "<li>(.*?)</li>", [&](std::string_view m) {
+            seen.emplace_back(m);
+            return seen.size() < 2;
+        }));
     EXPECT_EQ(seen, (std::vector<std::string>{"<li>a</li>", "<li>bb</li>"}));
 
     // Empty matches move on, so the walk ends.
@@ -125,9 +124,9 @@ TEST(ForEachMatch, HandsOnMatchesInOrderUntilTold) {
     EXPECT_FALSE(ForEachMatch("abc", "(", [](std::string_view) { return true; }));
 
     // What the caller's function throws reaches the caller.
-    EXPECT_THROW(ForEachMatch("abc", "b",
-                              [](std::string_view) -> bool { throw std::logic_error("x"); }),
-                 std::logic_error);
+    EXPECT_THROW(
+        ForEachMatch("abc", "b", [](std::string_view) -> bool { throw std::logic_error("x"); }),
+        std::logic_error);
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ const fixtures::FixtureRule kFailingFilters = {
 
 TEST_F(HostilePage, FailingFilterLinesLeaveTheBookObjectsChapterAsItWas) {
     HostileSite site(kFailingFilters);
-    MCBookDataBase::Instance().SaveChapter(W(HostileSite::kSiteId), L"1", L"7", L"", L"seven",
-                                           L"", 0);
+    MCBookDataBase::Instance().SaveChapter(W(HostileSite::kSiteId), L"1", L"7", L"", L"seven", L"",
+                                           0);
     Listener listener;
     MCBook book;
     book.SiteID = W(HostileSite::kSiteId);
@@ -215,8 +215,8 @@ TEST_F(HostilePage, FailingFilterLinesLeaveTheReadersChapterAsItWas) {
 struct FolderScene {
     explicit FolderScene(const std::wstring& folder) : root(U(folder)) {
         fs::create_directories(root);
-        Write(".0123456789ABCDEF0123456789ABCDEF.txt.Ab3xZ9", true);  // a killed write
-        Write(".cover.jpg.q1W2e3", true);                            // a killed write
+        Write(".0123456789ABCDEF0123456789ABCDEF.txt.Ab3xZ9", true);   // a killed write
+        Write(".cover.jpg.q1W2e3", true);                              // a killed write
         Write(".0123456789ABCDEF0123456789ABCDEF.txt.Zz9Yy8", false);  // a write going on
         Write(".notes", true);                                         // not a write of ours
         Write(".a.txt.ab-cde", true);

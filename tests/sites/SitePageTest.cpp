@@ -1,11 +1,10 @@
-#include "sites/SitePage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/Strings.h"
 #include "base/http/MCWinHttp.h"
+#include "sites/SitePage.h"
 
 namespace Korvane {
 namespace {
