@@ -1,10 +1,13 @@
 #include "base/RegexHelpers.h"
 
 #include <boost/regex.hpp>
+#include <exception>
+#include <iterator>
 #include <locale>
 #include <optional>
 #include <unordered_map>
 
+#include "base/RegexBudget.h"
 #include "base/Strings.h"
 
 namespace Korvane {
@@ -39,25 +42,122 @@ void SetFailed(bool* failed, bool value) {
     if (failed) *failed = value;
 }
 
-std::optional<std::string> SearchGroup1(const std::string& text, const std::string& pattern) {
+// A position in ANSI text that counts its moves against the thread's budget:
+// a spent budget throws out of the matcher within a few thousand steps.
+class BudgetIterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    BudgetIterator() = default;
+    BudgetIterator(const char* p, ZRRegexBudget* budget) : p_(p), budget_(budget) {}
+
+    const char* base() const { return p_; }
+    reference operator*() const { return *p_; }
+    reference operator[](difference_type n) const { return p_[n]; }
+    BudgetIterator& operator++() {
+        ++p_;
+        budget_->Step();
+        return *this;
+    }
+    BudgetIterator operator++(int) {
+        BudgetIterator old = *this;
+        ++*this;
+        return old;
+    }
+    BudgetIterator& operator--() {
+        --p_;
+        budget_->Step();
+        return *this;
+    }
+    BudgetIterator operator--(int) {
+        BudgetIterator old = *this;
+        --*this;
+        return old;
+    }
+    BudgetIterator& operator+=(difference_type n) {
+        p_ += n;
+        budget_->Step();
+        return *this;
+    }
+    BudgetIterator& operator-=(difference_type n) { return *this += -n; }
+    friend BudgetIterator operator+(BudgetIterator it, difference_type n) { return it += n; }
+    friend BudgetIterator operator+(difference_type n, BudgetIterator it) { return it += n; }
+    friend BudgetIterator operator-(BudgetIterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const BudgetIterator& a, const BudgetIterator& b) {
+        return a.p_ - b.p_;
+    }
+    friend bool operator==(const BudgetIterator& a, const BudgetIterator& b) {
+        return a.p_ == b.p_;
+    }
+    friend bool operator!=(const BudgetIterator& a, const BudgetIterator& b) {
+        return a.p_ != b.p_;
+    }
+    friend bool operator<(const BudgetIterator& a, const BudgetIterator& b) { return a.p_ < b.p_; }
+    friend bool operator>(const BudgetIterator& a, const BudgetIterator& b) { return a.p_ > b.p_; }
+    friend bool operator<=(const BudgetIterator& a, const BudgetIterator& b) {
+        return a.p_ <= b.p_;
+    }
+    friend bool operator>=(const BudgetIterator& a, const BudgetIterator& b) {
+        return a.p_ >= b.p_;
+    }
+
+private:
+    const char* p_ = nullptr;
+    ZRRegexBudget* budget_ = nullptr;
+};
+
+const char* Base(const char* p) {
+    return p;
+}
+const char* Base(const BudgetIterator& it) {
+    return it.base();
+}
+
+// Runs `run(first, last)` over the text: with counting positions under a
+// budget (a spent one throws at once), with plain pointers otherwise.
+template <class Run>
+auto OverText(std::string_view text, Run&& run) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (ZRRegexBudget* budget = ZRRegexBudget::Current()) {
+        budget->Check();
+        return run(BudgetIterator(begin, budget), BudgetIterator(end, budget));
+    }
+    return run(begin, end);
+}
+
+std::optional<std::string> SearchGroup1(std::string_view text, const std::string& pattern) {
     try {
         const boost::regex& re = Compiled<boost::regex>(pattern);
-        boost::smatch match;
-        if (!boost::regex_search(text, match, re) || match.size() < 2 || !match[1].matched) {
-            return std::string();
-        }
-        return match[1].str();
+        return OverText(text, [&](auto first, auto last) {
+            boost::match_results<decltype(first)> match;
+            if (!boost::regex_search(first, last, match, re) || match.size() < 2 ||
+                !match[1].matched) {
+                return std::string();
+            }
+            return std::string(Base(match[1].first), Base(match[1].second));
+        });
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-std::optional<std::string> Replace(const std::string& text, const std::string& pattern,
+std::optional<std::string> Replace(std::string_view text, const std::string& pattern,
                                    const std::string& format,
                                    boost::regex_constants::match_flag_type flags) {
     try {
         const boost::regex& re = Compiled<boost::regex>(pattern);
-        return boost::regex_replace(text, re, format, flags);
+        std::string out;
+        out.reserve(text.size());
+        OverText(text, [&](auto first, auto last) {
+            boost::regex_replace(std::back_inserter(out), first, last, re, format, flags);
+            return 0;
+        });
+        return out;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -72,39 +172,82 @@ std::string ReplaceFixed(const std::string& text, const char* pattern, const cha
 
 }  // namespace
 
+std::string RegexSearchGroup1(std::string_view text, std::string_view pattern, bool* failed) {
+    auto group = SearchGroup1(text, std::string(pattern));
+    SetFailed(failed, !group);
+    return group ? std::move(*group) : std::string();
+}
+
 std::wstring RegexSearchGroup1(const std::wstring& text, const std::wstring& pattern,
                                bool* failed) {
-    const auto group = SearchGroup1(WideToAnsi(text), WideToAnsi(pattern));
-    SetFailed(failed, !group);
-    return group ? AnsiToWide(*group) : std::wstring();
+    return AnsiToWide(RegexSearchGroup1(WideToAnsi(text), WideToAnsi(pattern), failed));
+}
+
+std::string ExtractByRules(std::string_view text, const std::wstring& rule, bool* failed) {
+    SetFailed(failed, false);
+    if (text.empty() || rule.empty()) return {};
+    std::size_t start = 0;
+    while (start < rule.size()) {
+        const std::size_t end = std::min(rule.find(L"\r\n", start), rule.size());
+        const std::wstring_view pattern(rule.data() + start, end - start);
+        start = end + 2;
+        if (pattern.empty()) continue;
+        auto group = SearchGroup1(text, WideToAnsi(pattern));
+        if (!group) {
+            SetFailed(failed, true);
+            continue;
+        }
+        if (!group->empty()) return std::move(*group);
+    }
+    return {};
 }
 
 std::wstring ExtractByRules(const std::wstring& text, const std::wstring& rule, bool* failed) {
     SetFailed(failed, false);
     if (text.empty() || rule.empty()) return {};
-    const std::string ansiText = WideToAnsi(text);
-    std::size_t start = 0;
-    while (start < rule.size()) {
-        const std::size_t end = std::min(rule.find(L"\r\n", start), rule.size());
-        const std::wstring pattern = rule.substr(start, end - start);
-        start = end + 2;
-        if (pattern.empty()) continue;
-        const auto group = SearchGroup1(ansiText, WideToAnsi(pattern));
-        if (!group) {
-            SetFailed(failed, true);
-            continue;
-        }
-        if (!group->empty()) return AnsiToWide(*group);
+    return AnsiToWide(ExtractByRules(WideToAnsi(text), rule, failed));
+}
+
+bool ForEachMatch(std::string_view text, std::string_view pattern,
+                  const std::function<bool(std::string_view match)>& each) {
+    // What `each` throws is the caller's, and leaves this function as it is.
+    std::exception_ptr fromEach;
+    bool ok = true;
+    try {
+        const boost::regex& re = Compiled<boost::regex>(std::string(pattern));
+        OverText(text, [&](auto first, auto last) {
+            using Iterator = boost::regex_iterator<decltype(first)>;
+            // The iterator moves on past an empty match, so the walk always ends.
+            for (Iterator it(first, last, re), end; it != end; ++it) {
+                const char* from = Base((*it)[0].first);
+                bool more = false;
+                try {
+                    more = each(std::string_view(from, Base((*it)[0].second) - from));
+                } catch (...) {
+                    fromEach = std::current_exception();
+                }
+                if (!more) break;
+            }
+            return 0;
+        });
+    } catch (const std::exception&) {
+        ok = false;
     }
-    return {};
+    if (fromEach) std::rethrow_exception(fromEach);
+    return ok;
+}
+
+std::string RegexReplace(std::string_view text, std::string_view pattern, std::string_view format,
+                         bool* failed) {
+    auto result = Replace(text, std::string(pattern), std::string(format), boost::match_default);
+    SetFailed(failed, !result);
+    return result ? std::move(*result) : std::string();
 }
 
 std::wstring RegexReplace(const std::wstring& text, const std::wstring& pattern,
                           const std::wstring& format, bool* failed) {
-    const auto result =
-        Replace(WideToAnsi(text), WideToAnsi(pattern), WideToAnsi(format), boost::match_default);
-    SetFailed(failed, !result);
-    return result ? AnsiToWide(*result) : std::wstring();
+    return AnsiToWide(
+        RegexReplace(WideToAnsi(text), WideToAnsi(pattern), WideToAnsi(format), failed));
 }
 
 std::wstring RegexReplaceNoCase(const std::wstring& text, const std::wstring& pattern,
@@ -120,8 +263,10 @@ std::wstring GetAttributeValue(const std::wstring& name, const std::wstring& tag
 
 bool IsImageChapter(const std::wstring& text) {
     try {
-        return boost::regex_search(WideToAnsi(text),
-                                   Compiled<boost::regex>(std::string("(?i)<img[^<>]*>")));
+        const std::string ansi = WideToAnsi(text);
+        const boost::regex& re = Compiled<boost::regex>(std::string("(?i)<img[^<>]*>"));
+        return OverText(
+            ansi, [&](auto first, auto last) { return boost::regex_search(first, last, re); });
     } catch (const std::exception&) {
         return false;
     }
@@ -192,12 +337,6 @@ bool IsLineSeparator(wchar_t c) {
     return c == L'\n' || c == L'\r' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-// A line starts at i (< size): at the start, or after a separator, but not
-// between CR and LF.
-bool StartsLine(const std::wstring& text, std::size_t i) {
-    return i == 0 || (IsLineSeparator(text[i - 1]) && !(text[i - 1] == L'\r' && text[i] == L'\n'));
-}
-
 // A line ends at i (<= size): at the end, or before a separator, but not
 // between CR and LF.
 bool EndsLine(const std::wstring& text, std::size_t i) {
@@ -206,54 +345,63 @@ bool EndsLine(const std::wstring& text, std::size_t i) {
 }
 
 // As replacing every match of "^\s*" by nothing: the white space from each
-// line start to the next other character goes, blank lines with it.
-std::wstring TrimLineStarts(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
+// line start to the next other character goes, blank lines with it. In place:
+// what is kept never moves right, and a line start is judged on the text as
+// it was.
+void TrimLineStarts(std::wstring& text) {
+    std::size_t kept = 0;
+    wchar_t before = 0;  // the original character before i
     for (std::size_t i = 0; i < text.size();) {
-        if (IsTrimSpace(text[i]) && StartsLine(text, i)) {
-            while (i < text.size() && IsTrimSpace(text[i])) ++i;
+        const wchar_t c = text[i];
+        const bool lineStart =
+            i == 0 || (IsLineSeparator(before) && !(before == L'\r' && c == L'\n'));
+        if (IsTrimSpace(c) && lineStart) {
+            while (i < text.size() && IsTrimSpace(text[i])) before = text[i++];
             continue;
         }
-        out += text[i++];
+        text[kept++] = c;
+        before = c;
+        ++i;
     }
-    return out;
+    text.resize(kept);
 }
 
 // As replacing every match of "\s*$" by nothing: the longest match from the
 // start of a run of white space reaches the last line end inside the run (or
-// at its end); the rest of the run stays.
-std::wstring TrimLineEnds(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
+// at its end); the rest of the run stays. In place, as above: a run is
+// judged before any of it moves.
+void TrimLineEnds(std::wstring& text) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (!IsTrimSpace(text[i])) {
-            out += text[i++];
+            text[kept++] = text[i++];
             continue;
         }
         std::size_t runEnd = i;
         while (runEnd < text.size() && IsTrimSpace(text[runEnd])) ++runEnd;
-        std::size_t kept = i;
+        std::size_t from = i;
         for (std::size_t end = runEnd; end > i; --end) {
             if (EndsLine(text, end)) {
-                kept = end;
+                from = end;
                 break;
             }
         }
-        out.append(text, kept, runEnd - kept);
+        for (std::size_t j = from; j < runEnd; ++j) text[kept++] = text[j];
         i = runEnd;
     }
-    return out;
+    text.resize(kept);
 }
 
 }  // namespace
 
-std::wstring TrimAndIndent(const std::wstring& text) {
+std::wstring TrimAndIndent(std::wstring text) {
     // One scan each instead of the two expressions: "\s*$" alone tried a
-    // match at every character of the chapter.
-    std::wstring out = TrimLineEnds(TrimLineStarts(text));
-    if (!out.empty()) out.insert(0, L"  ");
-    return out;
+    // match at every character of the chapter. Both work in place, so a
+    // chapter costs no copy beyond the one it is given.
+    TrimLineStarts(text);
+    TrimLineEnds(text);
+    if (!text.empty()) text.insert(0, L"  ");
+    return text;
 }
 
 }  // namespace Korvane

@@ -10,10 +10,13 @@
 // Patterns are downloaded data: an invalid pattern, or a match that exceeds
 // the library's complexity limits, never throws out of these functions. It
 // gives an empty result and sets *failed when the caller passes a flag
-// (*failed is set to false on success).
+// (*failed is set to false on success). Under a ZRRegexBudget (RegexBudget.h)
+// an expression also fails once the budget is spent.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace Korvane {
 
@@ -29,12 +32,27 @@ std::wstring RegexSearchGroup1(const std::wstring& text, const std::wstring& pat
 std::wstring ExtractByRules(const std::wstring& text, const std::wstring& rule,
                             bool* failed = nullptr);
 
+// The same on text already in the ANSI code page (a page converted once and
+// read by many patterns): no copy of the text is made, results stay ANSI.
+std::string RegexSearchGroup1(std::string_view text, std::string_view pattern,
+                              bool* failed = nullptr);
+std::string ExtractByRules(std::string_view text, const std::wstring& rule, bool* failed = nullptr);
+
+// Hands every match of the pattern over the ANSI text to `each`, in order,
+// until `each` returns false. False when the pattern failed; the matches
+// before the failure have been handed on.
+bool ForEachMatch(std::string_view text, std::string_view pattern,
+                  const std::function<bool(std::string_view match)>& each);
+
 // Every match replaced by `format` (Perl format rules: $1 for a group, the
 // backslash as escape).
 std::wstring RegexReplace(const std::wstring& text, const std::wstring& pattern,
                           const std::wstring& format, bool* failed = nullptr);
 std::wstring RegexReplaceNoCase(const std::wstring& text, const std::wstring& pattern,
                                 const std::wstring& format, bool* failed = nullptr);
+// On ANSI text; a failure gives an empty result.
+std::string RegexReplace(std::string_view text, std::string_view pattern, std::string_view format,
+                         bool* failed = nullptr);
 
 // The value of attribute `name` in a tag: quoted with '"' or '\'' (the two
 // quotes need not match), else unquoted up to white space or '>'. Empty when
@@ -64,6 +82,6 @@ std::wstring RemoveLineBreaks(const std::wstring& text);
 // and the trailing white space of every line (wide expressions "^\s*" and
 // "\s*$", where white space is Unicode's, the ideographic space U+3000
 // included); a non-empty result gets two blanks in front.
-std::wstring TrimAndIndent(const std::wstring& text);
+std::wstring TrimAndIndent(std::wstring text);
 
 }  // namespace Korvane

@@ -14,6 +14,9 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <chrono>
+#include <vector>
+
 #include "base/Strings.h"
 #include "platform/core/FileSystem.h"
 
@@ -34,6 +37,49 @@ std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string
     if (bytes.empty() || bookFolder.empty()) return address;
     const std::wstring path = bookFolder + ImageFileName(address);
     return WriteBookFile(path, bytes) ? path : address;
+}
+
+namespace {
+
+// The name WriteBookFile's temporary file has: '.', the final name, '.' and
+// six letters or digits.
+bool IsTemporaryName(const std::wstring& name) {
+    constexpr std::size_t kSuffix = 6;
+    if (name.size() < 2 + 1 + kSuffix || name[0] != L'.') return false;
+    if (name[name.size() - kSuffix - 1] != L'.') return false;
+    for (std::size_t i = name.size() - kSuffix; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        const bool alnum =
+            (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+// Now as a file time (100-nanosecond intervals since 1601-01-01 UTC).
+uint64_t FileTimeNow() {
+    constexpr uint64_t kUnixEpochIn1601 = 11644473600ULL;
+    const auto since1970 = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return (static_cast<uint64_t>(since1970.count()) + kUnixEpochIn1601) * 10000000ULL;
+}
+
+}  // namespace
+
+void RemoveWriteLeftovers(const std::wstring& bookFolder) {
+    if (bookFolder.empty() || bookFolder.back() != L'/') return;
+    const uint64_t before = FileTimeNow() - kWriteLeftoverAgeSeconds * 10000000ULL;
+    std::vector<std::wstring> leftovers;
+    platform::DirectorySearch search;
+    std::wstring name;
+    platform::FileStatus status;
+    for (bool found = search.First(bookFolder + L".*", name, status); found;
+         found = search.Next(name, status)) {
+        if (status.IsDirectory() || status.IsLink() || !IsTemporaryName(name)) continue;
+        if (status.written <= before) leftovers.push_back(name);
+    }
+    search.Close();
+    for (const std::wstring& leftover : leftovers) platform::RemoveFile(bookFolder + leftover);
 }
 
 bool BookFileExists(const std::wstring& path) {

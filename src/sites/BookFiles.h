@@ -18,6 +18,14 @@ bool WritePageFile(const std::wstring& path, const std::wstring& page);
 std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string& bytes,
                                const std::wstring& address);
 bool BookFileExists(const std::wstring& path);
+
+// Removes what writes ended between their temporary file and its rename (a
+// killed download) left in a book folder (ending with '/'): hidden files
+// ".<name>.XXXXXX" of WriteBookFile untouched for at least
+// kWriteLeftoverAge, so that a write still in progress, of this program or
+// the other, keeps its file. Folders, links and other names are left alone.
+inline constexpr int kWriteLeftoverAgeSeconds = 60;
+void RemoveWriteLeftovers(const std::wstring& bookFolder);
 // True when the file is an image that can be decoded.
 bool IsDecodableImageFile(const std::wstring& path);
 

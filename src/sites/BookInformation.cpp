@@ -7,7 +7,7 @@
 namespace Korvane {
 
 MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteId,
-                                       const std::wstring& storyId, const std::wstring& page) {
+                                       const std::wstring& storyId, const SitePage& page) {
     MCBookInformation info{story.ParseTitle(page), story.ParseAuthor(page)};
     const std::wstring intro = story.ParseIntro(page);
     const std::wstring last = story.ParseLastInfo(page);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "sites/SitePage.h"
+
 namespace Korvane {
 
 class ZRStory;
@@ -17,6 +19,6 @@ struct MCBookInformation {
 // and newest chapter (under the book's id, or a new one for a new book), the
 // state, and the chapter-list folder when the page names one.
 MCBookInformation StoreBookInformation(ZRStory& story, const std::wstring& siteId,
-                                       const std::wstring& storyId, const std::wstring& page);
+                                       const std::wstring& storyId, const SitePage& page);
 
 }  // namespace Korvane

@@ -170,7 +170,12 @@ std::wstring LoadChapterPageTemplate() {
 
 std::wstring FillTemplateFields(const std::wstring& templ,
                                 const std::vector<std::pair<std::wstring, std::wstring>>& fields) {
+    // Room for every value once: a page grown by doubling holds up to twice
+    // a big chapter while it is filled.
+    std::size_t size = templ.size();
+    for (const auto& field : fields) size += field.second.size();
     std::wstring out;
+    out.reserve(size);
     size_t pos = 0;
     while (pos < templ.size()) {
         size_t open = templ.find(L"{#", pos);

@@ -197,6 +197,9 @@ bool MCBook::DownloadChapters() {
             chaptersPending_ = true;
             needList = true;
         } else {
+            // Temporary files of chapters whose download was killed before
+            // its rename.
+            RemoveWriteLeftovers(BookFolderOf(MakeBookKey(SiteID, StoryID)));
             // The run starts at the first chapter not yet cached, so that the
             // first reply is that chapter's page. With every chapter cached the
             // first chapter is asked for once and the run ends on its reply.
@@ -256,8 +259,8 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed) {
     bool runCover = false;
     bool chaptersPending, listPending;
     if (!failed) {
-        const std::wstring page =
-            DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
+        ZRRegexBudget budget = PageParseBudget(request);
+        const SitePage page(Sites().GetCodePage(SiteID), request);
         const std::wstring author = Sites().ParseAuthor(SiteID, page);
         const std::wstring intro = Sites().ParseIntro(SiteID, page);
         const std::wstring last = Sites().ParseLastInfo(SiteID, page);
@@ -325,7 +328,8 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
     std::vector<MCChapterItem> kept;
     const MCSiteRule* rule = Sites().FindSite(SiteID);
     if (!failed && rule && !rule->ArticleChapterNameID.empty()) {
-        const std::wstring page = DecodeByCharset(rule->CodePage, request->GetBodyText());
+        ZRRegexBudget budget = PageParseBudget(request);
+        const SitePage page(rule->CodePage, request);
         std::wstring lastName;
         try {
             ParseChapterItems(*rule, page, lastName, kept,
@@ -334,7 +338,7 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
             // As if no further match existed.
         }
         MCAddChapterTransaction transaction(Db());
-        for (size_t i = 0; i < kept.size(); ++i) {
+        for (size_t i = 0; i < kept.size() && !request->IsStopped(); ++i) {
             Db().SaveChapter(SiteID, StoryID, kept[i].ChapterID, L"", kept[i].ChapterName, L"",
                              static_cast<int>(i));
         }
@@ -400,9 +404,12 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
         return NextChapter();
     }
     if (!failed) {
-        const std::wstring page =
-            DecodeByCharset(Sites().GetCodePage(SiteID), request->GetBodyText());
-        chapterText_ = TrimAndIndent(Sites().ParseChapterContent(SiteID, page));
+        ZRRegexBudget budget = PageParseBudget(request);
+        {
+            const SitePage page(Sites().GetCodePage(SiteID), request);
+            chapterText_ = Sites().ParseChapterContent(SiteID, page);
+        }
+        chapterText_ = TrimAndIndent(std::move(chapterText_));
         imageIndex_ = 0;
         images_ = CollectImages(FinalAddress(request), chapterText_);
         if (!images_.empty()) {

@@ -1,6 +1,5 @@
 #include "sites/MCSearchStoryManager.h"
 
-#include <boost/regex.hpp>
 #include <ctime>
 
 #include "base/RegexHelpers.h"
@@ -14,6 +13,14 @@
 #include "sites/ZRStory.h"
 
 namespace Korvane {
+
+namespace {
+
+std::wstring Extract(std::string_view ansiText, const std::wstring& rule) {
+    return AnsiToWide(ExtractByRules(ansiText, rule));
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- searcher
 
@@ -73,7 +80,8 @@ std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
 
 void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
     if (!failed) {
-        const std::wstring page = DecodeByCharset(rule_.CodePage, request->GetBodyText());
+        ZRRegexBudget budget = PageParseBudget(request);
+        const SitePage page(rule_.CodePage, request);
         const std::wstring url = request->GetUrl();
         const std::wstring finalUrl = CombineUrl(request->RequestPath, url);
         if (finalUrl != url) {
@@ -86,42 +94,38 @@ void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
     if (manager_) manager_->OnSiteSearchDone(rule_.SiteName);
 }
 
-void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const std::wstring& page) {
+void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const SitePage& page) {
     const std::wstring absolute = CombineUrl(request->RequestPath, rule_.ArticleURL);
     std::wstring pattern = rule_.ArticleURL;
     ReplaceAllNoCase(pattern, L"{articleid}", L"(.*)");
     std::wstring bookId =
         Trimmed(DecodeHtmlEntities(RegexSearchGroup1(absolute, L"(?i)" + pattern)));
     if (bookId.empty()) return;
-    const std::wstring name = CleanKeepLines(ExtractByRules(page, rule_.ArticleTitle));
-    const std::wstring author = CleanKeepLines(ExtractByRules(page, rule_.ArticleAuthor));
+    const std::wstring name = CleanKeepLines(Extract(page.Text(), rule_.ArticleTitle));
+    const std::wstring author = CleanKeepLines(Extract(page.Text(), rule_.ArticleAuthor));
     const std::wstring last = Trimmed(StripBrTagsAndComments(
-        DecodeHtmlEntities(StripFormatTags(ExtractByRules(page, rule_.ArticleLastInfo2)))));
+        DecodeHtmlEntities(StripFormatTags(Extract(page.Text(), rule_.ArticleLastInfo2)))));
     if (!name.empty() && manager_) {
         manager_->OnSearchResult(rule_.SiteID, bookId, rule_.SiteName, name, author, last);
     }
 }
 
-void ZRSearchStory::ParseItems(MCWinHttp* request, const std::wstring& page) {
-    const std::string ansi = WideToAnsi(page);
-    try {
-        const boost::regex section("(?i)" + WideToAnsi(rule_.ArticleItemSection));
-        for (boost::sregex_iterator it(ansi.begin(), ansi.end(), section), end; it != end; ++it) {
-            if (request->IsStopped()) return;
-            const std::wstring item = AnsiToWide((*it)[0].str());
-            const std::wstring name = CleanKeepLines(ExtractByRules(item, rule_.ArticleName));
-            const std::wstring bookId = CleanKeepLines(ExtractByRules(item, rule_.ArticleID));
-            const std::wstring author = CleanKeepLines(ExtractByRules(item, rule_.AuthorName));
-            const std::wstring last = Trimmed(DecodeHtmlEntities(StripBrTagsAndComments(
-                StripFormatTags(ExtractByRules(item, rule_.LastArticleInfo)))));
+void ZRSearchStory::ParseItems(MCWinHttp* request, const SitePage& page) {
+    // A broken section pattern, a page too complex for it or a spent budget
+    // end the walk: the items found so far stand, the site still reports done.
+    ForEachMatch(
+        page.Text(), "(?i)" + WideToAnsi(rule_.ArticleItemSection), [&](std::string_view item) {
+            if (request->IsStopped()) return false;
+            const std::wstring name = CleanKeepLines(Extract(item, rule_.ArticleName));
+            const std::wstring bookId = CleanKeepLines(Extract(item, rule_.ArticleID));
+            const std::wstring author = CleanKeepLines(Extract(item, rule_.AuthorName));
+            const std::wstring last = Trimmed(DecodeHtmlEntities(
+                StripBrTagsAndComments(StripFormatTags(Extract(item, rule_.LastArticleInfo)))));
             if (!bookId.empty() && !name.empty() && manager_) {
                 manager_->OnSearchResult(rule_.SiteID, bookId, rule_.SiteName, name, author, last);
             }
-        }
-    } catch (const std::exception&) {
-        // A broken section pattern or a page too complex for it: the items
-        // found so far stand, the site still reports done.
-    }
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------- manager

@@ -10,6 +10,7 @@
 #include "base/ZRLock.h"
 #include "base/http/IWinHttp.h"
 #include "database/MCBookRecords.h"
+#include "sites/SitePage.h"
 
 namespace Korvane {
 
@@ -65,8 +66,8 @@ public:
 
 private:
     void Reply(MCWinHttp* request, bool failed);
-    void ParseSingleBook(MCWinHttp* request, const std::wstring& page);
-    void ParseItems(MCWinHttp* request, const std::wstring& page);
+    void ParseSingleBook(MCWinHttp* request, const SitePage& page);
+    void ParseItems(MCWinHttp* request, const SitePage& page);
 
     MCSiteRule rule_;
     MCWinHttp* pending_ = nullptr;  // guarded by lock_

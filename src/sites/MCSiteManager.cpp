@@ -78,54 +78,57 @@ std::wstring MCSiteManager::GetChapterUrl(const std::wstring& siteId, const std:
         {{L"{articleid}", bookId}, {L"{folderid}", folderId}, {L"{chapterid}", chapterId}});
 }
 
-std::wstring MCSiteManager::ParseField(const std::wstring& siteId, const std::wstring& page,
+std::wstring MCSiteManager::ParseField(const std::wstring& siteId, const SitePage& page,
                                        std::wstring MCSiteRule::*field, bool oneLine) const {
     const MCSiteRule* rule = FindSite(siteId);
     if (!rule) return {};
-    std::wstring value = ExtractByRules(page, rule->*field);
+    std::wstring value = AnsiToWide(ExtractByRules(page.Text(), rule->*field));
     return oneLine ? CleanOneLine(value) : CleanKeepLines(value);
 }
 
-std::wstring MCSiteManager::ParseIntro(const std::wstring& s, const std::wstring& p) const {
+std::wstring MCSiteManager::ParseIntro(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticleIntro, false);
 }
-std::wstring MCSiteManager::ParseClass(const std::wstring& s, const std::wstring& p) const {
+std::wstring MCSiteManager::ParseClass(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticleClass, true);
 }
-std::wstring MCSiteManager::ParseState(const std::wstring& s, const std::wstring& p) const {
+std::wstring MCSiteManager::ParseState(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticleState, true);
 }
-std::wstring MCSiteManager::ParseAuthor(const std::wstring& s, const std::wstring& p) const {
+std::wstring MCSiteManager::ParseAuthor(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticleAuthor, true);
 }
-std::wstring MCSiteManager::ParsePic(const std::wstring& s, const std::wstring& p) const {
+std::wstring MCSiteManager::ParsePic(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticlePic, true);
 }
-std::wstring MCSiteManager::ParseLastInfo(const std::wstring& s, const std::wstring& p) const {
+std::wstring MCSiteManager::ParseLastInfo(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticleLastInfo2, true);
 }
-std::wstring MCSiteManager::ParseVolumnUrlFromHome(const std::wstring& s,
-                                                   const std::wstring& p) const {
+std::wstring MCSiteManager::ParseVolumnUrlFromHome(const std::wstring& s, const SitePage& p) const {
     return ParseField(s, p, &MCSiteRule::ArticleVolumnURLFromHome, true);
 }
 
 std::wstring MCSiteManager::ParseChapterContent(const std::wstring& siteId,
-                                                const std::wstring& page) const {
+                                                const SitePage& page) const {
     const MCSiteRule* rule = FindSite(siteId);
     if (!rule) return {};
-    std::wstring text = rule->ArticleChapterContent.empty()
-                            ? page
-                            : ExtractByRules(page, rule->ArticleChapterContent);
+    std::string text = rule->ArticleChapterContent.empty()
+                           ? std::string(page.Text())
+                           : ExtractByRules(page.Text(), rule->ArticleChapterContent);
     // Lines end at each line feed; a carriage return before it stays part of the line.
     const std::wstring& filter = rule->ArticleChapterContentFilter;
-    size_t pos = 0;
+    std::size_t pos = 0;
     std::vector<std::wstring> lines;
-    for (size_t lf; (lf = filter.find(L'\n', pos)) != std::wstring::npos; pos = lf + 1) {
+    for (std::size_t lf; (lf = filter.find(L'\n', pos)) != std::wstring::npos; pos = lf + 1) {
         lines.push_back(filter.substr(pos, lf - pos));
     }
     if (pos < filter.size()) lines.push_back(filter.substr(pos));
-    for (const std::wstring& line : lines) text = RegexReplaceNoCase(text, line, L"");
-    return text;
+    for (const std::wstring& line : lines) {
+        bool failed = false;
+        std::string filtered = RegexReplace(text, "(?i)" + WideToAnsi(line), "", &failed);
+        if (!failed) text = std::move(filtered);
+    }
+    return AnsiToWide(text);
 }
 
 }  // namespace Korvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/MCBookRecords.h"
+#include "sites/SitePage.h"
 
 namespace Korvane {
 
@@ -34,17 +35,20 @@ public:
     std::wstring GetChapterUrl(const std::wstring& siteId, const std::wstring& bookId,
                                const std::wstring& folderId, const std::wstring& chapterId) const;
 
-    std::wstring ParseIntro(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParseClass(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParseState(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParseAuthor(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParsePic(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParseLastInfo(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParseVolumnUrlFromHome(const std::wstring& siteId, const std::wstring& page) const;
-    std::wstring ParseChapterContent(const std::wstring& siteId, const std::wstring& page) const;
+    std::wstring ParseIntro(const std::wstring& siteId, const SitePage& page) const;
+    std::wstring ParseClass(const std::wstring& siteId, const SitePage& page) const;
+    std::wstring ParseState(const std::wstring& siteId, const SitePage& page) const;
+    std::wstring ParseAuthor(const std::wstring& siteId, const SitePage& page) const;
+    std::wstring ParsePic(const std::wstring& siteId, const SitePage& page) const;
+    std::wstring ParseLastInfo(const std::wstring& siteId, const SitePage& page) const;
+    std::wstring ParseVolumnUrlFromHome(const std::wstring& siteId, const SitePage& page) const;
+    // The content rule's value (the whole page without one), then every
+    // filter line's matches removed, ignoring case; lines end at each line
+    // feed. A filter line that fails leaves the text as it was.
+    std::wstring ParseChapterContent(const std::wstring& siteId, const SitePage& page) const;
 
 private:
-    std::wstring ParseField(const std::wstring& siteId, const std::wstring& page,
+    std::wstring ParseField(const std::wstring& siteId, const SitePage& page,
                             std::wstring MCSiteRule::*field, bool oneLine) const;
 
     std::vector<MCSiteRule> rules_;

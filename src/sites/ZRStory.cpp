@@ -1,7 +1,5 @@
 #include "sites/ZRStory.h"
 
-#include <boost/regex.hpp>
-
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "database/BookPaths.h"
@@ -9,11 +7,15 @@
 
 namespace Korvane {
 
-std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule) {
+std::string ExtractOrThrow(std::string_view ansiText, const std::wstring& rule) {
     bool failed = false;
-    std::wstring value = ExtractByRules(text, rule, &failed);
+    std::string value = ExtractByRules(ansiText, rule, &failed);
     if (failed) throw SiteRuleError("site rule expression failed");
     return value;
+}
+
+std::wstring ExtractOrThrow(const SitePage& page, const std::wstring& rule) {
+    return AnsiToWide(ExtractOrThrow(page.Text(), rule));
 }
 
 std::wstring CleanOneLine(const std::wstring& value) {
@@ -37,12 +39,13 @@ std::vector<std::wstring> SplitAtCrLf(const std::wstring& text) {
     return lines;
 }
 
-std::wstring RemoveRegexMatches(const std::wstring& pattern, const std::wstring& text) {
-    std::wstring full = pattern.compare(0, 4, L"(?i)") == 0 ? pattern : L"(?i)" + pattern;
+bool RemoveRegexMatches(const std::wstring& pattern, std::string& text) {
+    const std::wstring full = pattern.compare(0, 4, L"(?i)") == 0 ? pattern : L"(?i)" + pattern;
     bool failed = false;
-    std::wstring out = RegexReplace(text, full, L"", &failed);
-    if (failed) throw SiteRuleError("site rule filter failed");
-    return out;
+    std::string out = RegexReplace(text, WideToAnsi(full), "", &failed);
+    if (failed) return false;
+    text = std::move(out);
+    return true;
 }
 
 std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId) {
@@ -91,69 +94,68 @@ std::wstring ZRStory::GetChapterUrl(const std::wstring& chapterId) const {
     return FillAddress(rule_.ArticleChapterURL, chapterId);
 }
 
-std::wstring ZRStory::ParseTitle(const std::wstring& page) const {
+std::wstring ZRStory::ParseTitle(const SitePage& page) const {
     return CleanOneLine(ExtractOrThrow(page, rule_.ArticleTitle));
 }
-std::wstring ZRStory::ParseAuthor(const std::wstring& page) const {
+std::wstring ZRStory::ParseAuthor(const SitePage& page) const {
     return CleanKeepLines(ExtractOrThrow(page, rule_.ArticleAuthor));
 }
-std::wstring ZRStory::ParseClass(const std::wstring& page) const {
+std::wstring ZRStory::ParseClass(const SitePage& page) const {
     return CleanOneLine(ExtractOrThrow(page, rule_.ArticleClass));
 }
-std::wstring ZRStory::ParseIntro(const std::wstring& page) const {
+std::wstring ZRStory::ParseIntro(const SitePage& page) const {
     return CleanKeepLines(ExtractOrThrow(page, rule_.ArticleIntro));
 }
-std::wstring ZRStory::ParsePic(const std::wstring& page) const {
+std::wstring ZRStory::ParsePic(const SitePage& page) const {
     return CleanKeepLines(ExtractOrThrow(page, rule_.ArticlePic));
 }
-std::wstring ZRStory::ParseState(const std::wstring& page) const {
+std::wstring ZRStory::ParseState(const SitePage& page) const {
     return CleanOneLine(ExtractOrThrow(page, rule_.ArticleState));
 }
-std::wstring ZRStory::ParseLastInfo(const std::wstring& page) const {
+std::wstring ZRStory::ParseLastInfo(const SitePage& page) const {
     return CleanOneLine(ExtractOrThrow(page, rule_.ArticleLastInfo2));
 }
 
-std::wstring ZRStory::ParseVolumnUrlFromHome(const std::wstring& page) {
+std::wstring ZRStory::ParseVolumnUrlFromHome(const SitePage& page) {
     folderId_ = CleanKeepLines(ExtractOrThrow(page, rule_.ArticleVolumnURLFromHome));
     return folderId_;
 }
 
-std::wstring ZRStory::ParseChapterContent(const std::wstring& page) const {
-    std::wstring text = rule_.ArticleChapterContent.empty()
-                            ? page
-                            : ExtractOrThrow(page, rule_.ArticleChapterContent);
+std::wstring ZRStory::ParseChapterContent(const SitePage& page) const {
+    std::string text = rule_.ArticleChapterContent.empty()
+                           ? std::string(page.Text())
+                           : ExtractOrThrow(page.Text(), rule_.ArticleChapterContent);
     for (const std::wstring& line : SplitAtCrLf(rule_.ArticleChapterContentFilter)) {
-        text = RemoveRegexMatches(line, text);
+        RemoveRegexMatches(line, text);
     }
-    return text;
+    return AnsiToWide(text);
 }
 
-void ParseChapterItems(const MCSiteRule& rule, const std::wstring& page, std::wstring& lastName,
+void ParseChapterItems(const MCSiteRule& rule, const SitePage& page, std::wstring& lastName,
                        std::vector<MCChapterItem>& list, const std::function<bool()>& stopped) {
     if (rule.ArticleChapterNameID.empty()) return;
-    const std::string ansi = WideToAnsi(page);
-    const boost::regex pattern("(?i)" + WideToAnsi(rule.ArticleChapterNameID));
-    // The iterator moves on past an empty match, so the walk always ends.
-    for (boost::sregex_iterator it(ansi.begin(), ansi.end(), pattern), end; it != end; ++it) {
-        if (stopped && stopped()) break;
-        const std::wstring item = AnsiToWide((*it)[0].str());
-        std::wstring name = CleanOneLine(ExtractOrThrow(item, rule.ArticleChapterName));
-        std::wstring id = ExtractOrThrow(item, rule.ArticleChapterID);
-        if (name.empty() || id.empty()) continue;
-        MCChapterItem entry;
-        entry.ChapterName = name;
-        entry.ChapterID = id;
-        list.push_back(std::move(entry));
-        lastName = name;
-    }
+    const bool ok = ForEachMatch(
+        page.Text(), "(?i)" + WideToAnsi(rule.ArticleChapterNameID), [&](std::string_view item) {
+            if (stopped && stopped()) return false;
+            std::wstring name =
+                CleanOneLine(AnsiToWide(ExtractOrThrow(item, rule.ArticleChapterName)));
+            std::wstring id = AnsiToWide(ExtractOrThrow(item, rule.ArticleChapterID));
+            if (name.empty() || id.empty()) return true;
+            MCChapterItem& entry = list.emplace_back();
+            entry.ChapterName = name;
+            entry.ChapterID = std::move(id);
+            lastName = std::move(name);
+            return true;
+        });
+    if (!ok) throw SiteRuleError("site rule section expression failed");
 }
 
-void ZRStory::ParseChapterList(const std::wstring& page, std::wstring& lastName,
+void ZRStory::ParseChapterList(const SitePage& page, std::wstring& lastName,
                                std::vector<MCChapterItem>& list) const {
     ParseChapterItems(rule_, page, lastName, list);
 }
 
-std::wstring ZRStory::GetLastChapterName(const std::wstring& page) const {
+std::wstring ZRStory::GetLastChapterName(const SitePage& page) const {
     std::vector<MCChapterItem> scratch;
     std::wstring last;
     ParseChapterList(page, last, scratch);

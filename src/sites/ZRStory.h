@@ -11,6 +11,7 @@
 
 #include "database/MCBookRecords.h"
 #include "sites/MCChapterItem.h"
+#include "sites/SitePage.h"
 
 namespace Korvane {
 
@@ -20,17 +21,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// ExtractByRules that throws SiteRuleError when a pattern of the rule fails.
-std::wstring ExtractOrThrow(const std::wstring& text, const std::wstring& rule);
+// ExtractByRules that throws SiteRuleError when a pattern of the rule fails
+// (a spent parse budget included).
+std::wstring ExtractOrThrow(const SitePage& page, const std::wstring& rule);
+std::string ExtractOrThrow(std::string_view ansiText, const std::wstring& rule);
 
 // The chapters of a chapter-list page by a rule's section pattern
 // (ArticleChapterNameID) and its name and id patterns: one entry per section
 // match whose name and id are not empty, appended to `list`; lastName becomes
 // the last name appended. `stopped`, when given, is asked before each match
-// and ends the walk. A failing pattern throws (SiteRuleError, or the regular
-// expression library's error for the section pattern); the entries found
-// before it stay in `list`.
-void ParseChapterItems(const MCSiteRule& rule, const std::wstring& page, std::wstring& lastName,
+// and ends the walk. A failing pattern throws SiteRuleError; the entries
+// found before it stay in `list`.
+void ParseChapterItems(const MCSiteRule& rule, const SitePage& page, std::wstring& lastName,
                        std::vector<MCChapterItem>& list,
                        const std::function<bool()>& stopped = nullptr);
 
@@ -52,21 +54,24 @@ public:
     std::wstring GetVolumnUrl() const;
     std::wstring GetChapterUrl(const std::wstring& chapterId) const;
 
-    std::wstring ParseTitle(const std::wstring& page) const;
-    std::wstring ParseAuthor(const std::wstring& page) const;
-    std::wstring ParseClass(const std::wstring& page) const;
-    std::wstring ParseIntro(const std::wstring& page) const;
-    std::wstring ParsePic(const std::wstring& page) const;
-    std::wstring ParseState(const std::wstring& page) const;
-    std::wstring ParseLastInfo(const std::wstring& page) const;
+    std::wstring ParseTitle(const SitePage& page) const;
+    std::wstring ParseAuthor(const SitePage& page) const;
+    std::wstring ParseClass(const SitePage& page) const;
+    std::wstring ParseIntro(const SitePage& page) const;
+    std::wstring ParsePic(const SitePage& page) const;
+    std::wstring ParseState(const SitePage& page) const;
+    std::wstring ParseLastInfo(const SitePage& page) const;
     // The folder id; it also becomes the held folder id.
-    std::wstring ParseVolumnUrlFromHome(const std::wstring& page);
+    std::wstring ParseVolumnUrlFromHome(const SitePage& page);
 
-    std::wstring ParseChapterContent(const std::wstring& page) const;
+    // The chapter text: the content rule's value (the whole page without
+    // one), then every filter line's matches removed. A filter line that
+    // fails leaves the text as it was.
+    std::wstring ParseChapterContent(const SitePage& page) const;
     // Appends one entry per chapter found; lastName becomes the last name appended.
-    void ParseChapterList(const std::wstring& page, std::wstring& lastName,
+    void ParseChapterList(const SitePage& page, std::wstring& lastName,
                           std::vector<MCChapterItem>& list) const;
-    std::wstring GetLastChapterName(const std::wstring& page) const;
+    std::wstring GetLastChapterName(const SitePage& page) const;
 
     const std::wstring& GetSiteID() const { return siteId_; }
     const std::wstring& GetSiteName() const { return siteName_; }
@@ -92,9 +97,10 @@ private:
     const std::wstring folderTag_ = L"{folderid}";
 };
 
-// Removes every match of the pattern; "(?i)" is put in front unless the
-// pattern begins with exactly "(?i)".
-std::wstring RemoveRegexMatches(const std::wstring& pattern, const std::wstring& text);
+// Removes every match of the pattern from the ANSI text; "(?i)" is put in
+// front unless the pattern begins with exactly "(?i)". A pattern that fails
+// leaves the text as it was (false).
+bool RemoveRegexMatches(const std::wstring& pattern, std::string& text);
 
 // Name of a book's folder in the download folder.
 std::wstring GetBookKey(const std::wstring& siteId, const std::wstring& bookId);

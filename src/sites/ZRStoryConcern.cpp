@@ -98,7 +98,8 @@ std::wstring ZRStoryConcern::Handle(MCWinHttp* request, bool failed) {
 
 std::wstring ZRStoryConcern::OnInformationPage(MCWinHttp* request, bool failed) {
     if (failed) return NextBookUrl();
-    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    ZRRegexBudget budget = PageParseBudget(request);
+    const SitePage page(story_.GetCodePage(), request);
     std::wstring newest = story_.ParseLastInfo(page);
     if (!newest.empty()) {
         Record(newest);
@@ -115,7 +116,8 @@ std::wstring ZRStoryConcern::OnInformationPage(MCWinHttp* request, bool failed) 
 
 std::wstring ZRStoryConcern::OnChapterListPage(MCWinHttp* request, bool failed) {
     if (failed) return NextBookUrl();
-    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    ZRRegexBudget budget = PageParseBudget(request);
+    const SitePage page(story_.GetCodePage(), request);
     const std::wstring newest = story_.GetLastChapterName(page);
     Db().SetStoryLastInfo(siteId_, storyId_, newest);
     Db().TouchUpdateTime(siteId_, storyId_);

@@ -6,6 +6,7 @@
 #include "base/http/MCWinHttpManager.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "sites/BookFiles.h"
 #include "sites/BookInformation.h"
 #include "sites/MCSiteManager.h"
 #include "sites/PendingRequest.h"
@@ -140,11 +141,13 @@ std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZR
 }
 
 std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request) {
-    const std::wstring page =
-        DecodeByCharset(MCSiteManager::Instance().GetCodePage(siteId_), request->GetBodyText());
     std::vector<MCChapterItem> list;
-    std::wstring last;
-    story_.ParseChapterList(page, last, list);
+    {
+        ZRRegexBudget budget = PageParseBudget(request);
+        const SitePage page(MCSiteManager::Instance().GetCodePage(siteId_), request);
+        std::wstring last;
+        story_.ParseChapterList(page, last, list);
+    }
     IStoryDownLoad* listener;
     {
         ZRAutoLock lock(lock_);
@@ -168,9 +171,11 @@ std::wstring ZRStoryDownLoad::OnChapterListReply(MCWinHttp* request) {
 }
 
 std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request) {
-    const std::wstring page =
-        DecodeByCharset(MCSiteManager::Instance().GetCodePage(siteId_), request->GetBodyText());
-    StoreBookInformation(story_, siteId_, storyId_, page);
+    {
+        ZRRegexBudget budget = PageParseBudget(request);
+        const SitePage page(MCSiteManager::Instance().GetCodePage(siteId_), request);
+        StoreBookInformation(story_, siteId_, storyId_, page);
+    }
     request->RequestType = kListChapters;
     return story_.GetVolumnUrl();
 }
@@ -261,6 +266,8 @@ bool ZRStoryDownLoad::SelectChapters(int32_t firstChapter) {
     // The book's folder once for the whole pass, not from the settings again
     // for each of its chapters (the readers still ask for it per chapter).
     const std::wstring folder = BookFolderOf(MakeBookKey(siteId, bookId));
+    // Temporary files of chapters whose download was killed before its rename.
+    RemoveWriteLeftovers(folder);
     std::vector<MCChapterRecord> left;
     for (size_t i = 0; i < chapters.size(); ++i) {
         if (stop_.Wait(0) == kZRWaitObject0) {

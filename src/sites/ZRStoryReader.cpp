@@ -226,7 +226,8 @@ std::wstring ZRStoryReader::OnInformationPage(MCWinHttp* request, bool failed) {
         return {};
     }
     SetStatus(L"解析HTML内容");
-    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
+    ZRRegexBudget budget = PageParseBudget(request);
+    const SitePage page(story_.GetCodePage(), request);
     const MCBookInformation info = StoreBookInformation(story_, siteId_, storyId_, page);
     coverUrl_ = story_.ParsePic(page);
     export_.SetBookInfo(info.Title, info.Author, story_.GetSiteName());
@@ -272,12 +273,15 @@ std::wstring ZRStoryReader::OnChapterListPage(MCWinHttp* request, bool failed) {
         return {};
     }
     SetStatus(L"解析HTML内容");
-    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
     if (request->IsStopped()) return Abort();
     ClearChapters();
     SetStatus(L"解析章节信息");
-    std::wstring lastName;
-    story_.ParseChapterList(page, lastName, chapters_);
+    {
+        ZRRegexBudget budget = PageParseBudget(request);
+        const SitePage page(story_.GetCodePage(), request);
+        std::wstring lastName;
+        story_.ParseChapterList(page, lastName, chapters_);
+    }
     SetStatus(L"保存章节信息到数据库");
     if (request->IsStopped()) return Abort();
     SaveChapters(siteId_, storyId_, request);
@@ -345,8 +349,12 @@ std::wstring ZRStoryReader::OnChapterPage(MCWinHttp* request, bool failed) {
         // next download fetches it again; the chain goes on.
         return AfterChapter(L"");
     }
-    const std::wstring page = DecodeByCharset(story_.GetCodePage(), request->GetBodyText());
-    chapterText_ = CollapseBreakRuns(story_.ParseChapterContent(page));
+    ZRRegexBudget budget = PageParseBudget(request);
+    {
+        const SitePage page(story_.GetCodePage(), request);
+        chapterText_ = story_.ParseChapterContent(page);
+    }
+    chapterText_ = CollapseBreakRuns(chapterText_);
     imageIndex_ = 0;
     if (request->IsStopped()) return Abort();
     images_ = CollectImages(request->GetUrl(), chapterText_);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/regex.hpp>
+#include <chrono>
 #include <locale>
+#include <memory>
 #include <random>
+#include <thread>
 
+#include "base/RegexBudget.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/StringsOracle.h"
@@ -56,6 +61,12 @@ std::vector<std::string> PerlLines(const char* body, bool& ok) {
         args, ok);
 }
 
+// Under a budget the matcher walks the text through positions that count
+// their moves: the results must not change.
+std::unique_ptr<ZRRegexBudget> BudgetOrNone(bool underBudget) {
+    return underBudget ? std::make_unique<ZRRegexBudget>(std::chrono::minutes(1)) : nullptr;
+}
+
 TEST(RegexHelpers, SearchGroup1AgreesWithPerl) {
     bool ok = false;
     const auto lines = PerlLines(
@@ -64,12 +75,17 @@ TEST(RegexHelpers, SearchGroup1AgreesWithPerl) {
         ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kCases.size());
-    for (std::size_t i = 0; i < kCases.size(); ++i) {
-        bool failed = true;
-        const std::wstring got =
-            RegexSearchGroup1(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern), &failed);
-        EXPECT_FALSE(failed);
-        EXPECT_EQ(WideToAnsi(got), BytesOfHex(lines[i])) << kCases[i].pattern;
+    for (bool underBudget : {false, true}) {
+        const auto budget = BudgetOrNone(underBudget);
+        for (std::size_t i = 0; i < kCases.size(); ++i) {
+            bool failed = true;
+            const std::wstring got = RegexSearchGroup1(AnsiToWide(kCases[i].text),
+                                                       AnsiToWide(kCases[i].pattern), &failed);
+            EXPECT_FALSE(failed);
+            EXPECT_EQ(WideToAnsi(got), BytesOfHex(lines[i])) << kCases[i].pattern;
+            EXPECT_EQ(RegexSearchGroup1(kCases[i].text, kCases[i].pattern), BytesOfHex(lines[i]))
+                << kCases[i].pattern;
+        }
     }
 }
 
@@ -82,11 +98,17 @@ TEST(RegexHelpers, ReplaceAgreesWithPerl) {
         ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kCases.size());
-    for (std::size_t i = 0; i < kCases.size(); ++i) {
-        const std::wstring got =
-            RegexReplace(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern),
-                         AnsiToWide(kCases[i].format));
-        EXPECT_EQ(WideToAnsi(got), BytesOfHex(lines[i])) << kCases[i].pattern;
+    for (bool underBudget : {false, true}) {
+        const auto budget = BudgetOrNone(underBudget);
+        for (std::size_t i = 0; i < kCases.size(); ++i) {
+            const std::wstring got =
+                RegexReplace(AnsiToWide(kCases[i].text), AnsiToWide(kCases[i].pattern),
+                             AnsiToWide(kCases[i].format));
+            EXPECT_EQ(WideToAnsi(got), BytesOfHex(lines[i])) << kCases[i].pattern;
+            EXPECT_EQ(RegexReplace(kCases[i].text, kCases[i].pattern, kCases[i].format),
+                      BytesOfHex(lines[i]))
+                << kCases[i].pattern;
+        }
     }
 }
 

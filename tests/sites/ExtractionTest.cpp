@@ -149,12 +149,12 @@ TEST_F(Story, ChapterListEntries) {
     }
 }
 
-TEST_F(Story, BrokenExpressionRaisesTheLibraryError) {
+TEST_F(Story, BrokenSectionExpressionRaisesTheRuleError) {
     ZRStory story;
     story.SetRule(ListRule(L"<li>(.*?</li>", L"(.*)", L"(.*)"));
     std::vector<MCChapterItem> list;
     std::wstring last;
-    EXPECT_THROW(story.ParseChapterList(L"<li>x</li>", last, list), boost::regex_error);
+    EXPECT_THROW(story.ParseChapterList(L"<li>x</li>", last, list), SiteRuleError);
 }
 
 TEST_F(Story, FiltersAndAddressTemplates) {
@@ -177,11 +177,11 @@ TEST_F(Story, FiltersAndAddressTemplates) {
     story.SetRule(rule);
     EXPECT_EQ(story.ParseChapterContent(L"<p>ad1 x</p>"), L"<p> x</p>");
 
-    // "(?I)" gets "(?i)" in front, which the expression library refuses: the
-    // step fails with the rule error instead of passing the text unfiltered.
-    rule.ArticleChapterContentFilter = L"(?I)ad";
+    // "(?I)" gets "(?i)" in front, which the expression library refuses: that
+    // line leaves the text as it was, the others still apply.
+    rule.ArticleChapterContentFilter = L"(?I)ad\r\nx";
     story.SetRule(rule);
-    EXPECT_THROW(story.ParseChapterContent(L"ad"), SiteRuleError);
+    EXPECT_EQ(story.ParseChapterContent(L"ad x ad"), L"ad  ad");
     rule.ArticleChapterContentFilter.clear();
     rule.ArticleTitle = L"<h1>(.*?</h1>";
     story.SetRule(rule);
@@ -231,6 +231,9 @@ TEST(SiteManager, FilterLinesSplitAtLineFeedsKeepTheirCarriageReturn) {
     // where a carriage return follows.
     EXPECT_EQ(manager.ParseChapterContent(L"s", L"ad1 x ad1\r\n AD2"), L"ad1 x \n ");
     EXPECT_EQ(manager.ParseChapterContent(L"missing", L"ad1"), L"");
+    // A line the library refuses leaves the text as it was.
+    manager.Rules()[0].ArticleChapterContentFilter = L"(\nad1";
+    EXPECT_EQ(manager.ParseChapterContent(L"s", L"ad1 x"), L" x");
     EXPECT_EQ(manager.ParseAuthor(L"s", L"<b> A\r\nB </b>"), L"AB");
 }
 

@@ -1,0 +1,280 @@
+// Sites that serve hostile pages and rules: many slow fallback patterns, a
+// filter that fails, and what a killed download leaves in a book folder.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "SiteTestWorld.h"
+#include "base/TemplateFill.h"
+#include "base/ZREvent.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "sites/BookFiles.h"
+#include "sites/MCBook.h"
+#include "sites/MCSiteManager.h"
+#include "sites/SitePage.h"
+#include "sites/ZRStoryDownLoad.h"
+#include "sites/ZRStoryReader.h"
+#include "support/TestServer.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using testing::GbkFileAsUtf8;
+using testing::ToSiteRule;
+using testing::U;
+using testing::W;
+using testing::World;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A line that backtracks catastrophically on a long run of 'a': alone it
+// runs until the matcher's complexity limit ends it (about a second on the
+// page below).
+std::string SlowRule(int lines) {
+    std::string rule;
+    for (int i = 0; i < lines; ++i) {
+        if (i) rule += "\r\n";
+        rule += "((a+)+)+b" + std::to_string(i);
+    }
+    return rule;
+}
+
+// A site of its own on a test server: the information page is 100 KB of
+// 'a', the chapter page a short text with an advertisement.
+class HostileSite {
+public:
+    static constexpr const char* kSiteId = "hostile";
+
+    explicit HostileSite(fixtures::FixtureRule fields) {
+        server_.Http().Get("/book/1/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100 * 1024, 'a'), "text/html");
+            served_.Set();
+        });
+        server_.Http().Get("/c/1/7.html", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                "<html><div id=\"c\">first ad1 " + std::string(40, 'a') + "! second</div></html>",
+                "text/html");
+        });
+        server_.Start();
+        fields["SiteID"] = kSiteId;
+        fields["SiteName"] = "hostile";
+        fields["CodePage"] = "gbk";
+        fields["ArticleURL"] = server_.Url("/book/{articleid}/");
+        fields["ArticleVolumnURL"] = server_.Url("/list/{articleid}.html");
+        fields["ArticleChapterURL"] = server_.Url("/c/{articleid}/{chapterid}.html");
+        // Both families of the engine read the rule: the manager's list and
+        // the database.
+        fixtures::FixtureSites::WriteSiteTable(U(World().dbPath), {fields});
+        auto& rules = MCSiteManager::Instance().Rules();
+        std::erase_if(rules, [](const MCSiteRule& r) { return r.SiteID == W(kSiteId); });
+        rules.push_back(ToSiteRule(fields));
+    }
+
+    // Other tests search every site of the database.
+    ~HostileSite() {
+        MCBookDataBase::Instance().ExecSQL(L"delete from Site where SiteID = 'hostile';");
+        std::erase_if(MCSiteManager::Instance().Rules(),
+                      [](const MCSiteRule& r) { return r.SiteID == W(kSiteId); });
+    }
+
+    // Set once the information page has been sent.
+    ZREvent& Served() { return served_; }
+
+private:
+    tomel_test::TestServer server_;
+    ZREvent served_{true, false};
+};
+
+class Listener : public IBook {
+public:
+    void OnScore(MCBook*, bool) override {}
+    void OnInfo(MCBook*, bool) override { info.Set(); }
+    void OnCover(MCBook*, bool) override {}
+    void OnChapterList(MCBook*, bool) override {}
+    void OnChaptersDone(MCBook*, bool) override { done.Set(); }
+    void OnChapterProgress(MCBook*, int32_t, int32_t) override {}
+    ZREvent info{false, false}, done{false, false};
+};
+
+class HostilePage : public ::testing::Test {
+protected:
+    void SetUp() override { World().Reset(); }
+};
+
+TEST_F(HostilePage, AllFallbackPatternsOfAPageShareOneBudget) {
+    HostileSite site({{"ArticleAuthor", SlowRule(16)}, {"ArticleIntro", SlowRule(16)}});
+    Listener listener;
+    MCBook book;
+    book.SiteID = W(HostileSite::kSiteId);
+    book.StoryID = L"1";
+    book.SetSink(&listener);
+    ASSERT_TRUE(book.RequestInfo());
+    ASSERT_EQ(site.Served().Wait(20000), kZRWaitObject0);
+    const auto served = Clock::now();
+    ASSERT_EQ(listener.info.Wait(60000), kZRWaitObject0);
+    // 32 lines that each run to the complexity limit took many times this.
+    EXPECT_LT(SecondsSince(served), std::chrono::duration<double>(kPageParseBudget).count() + 3);
+    EXPECT_EQ(book.GetAuthor(), L"");
+}
+
+TEST_F(HostilePage, ClosingTheBookEndsTheParseWithoutWaitingForIt) {
+    HostileSite site({{"ArticleAuthor", SlowRule(16)}});
+    Listener listener;
+    auto book = std::make_unique<MCBook>();
+    book->SiteID = W(HostileSite::kSiteId);
+    book->StoryID = L"1";
+    book->SetSink(&listener);
+    ASSERT_TRUE(book->RequestInfo());
+    ASSERT_EQ(site.Served().Wait(20000), kZRWaitObject0);
+    // The reply is being parsed now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto closing = Clock::now();
+    book.reset();
+    EXPECT_LT(SecondsSince(closing), 0.5);
+}
+
+TEST_F(HostilePage, TheReaderFailsTheBookOnceTheBudgetIsSpent) {
+    HostileSite site({{"ArticleTitle", SlowRule(16)}});
+    struct Owner : IStoryReader {
+        void OnStoryFailed(const std::wstring&, const std::wstring&, bool) override {
+            failed.Set();
+        }
+        std::wstring GetNextChapterUrl(ZRStoryReader*, const std::wstring&) override { return {}; }
+        ZREvent failed{false, false};
+    } owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.RequestBookInfo(W(HostileSite::kSiteId), L"1");
+    ASSERT_EQ(site.Served().Wait(20000), kZRWaitObject0);
+    const auto served = Clock::now();
+    ASSERT_EQ(owner.failed.Wait(60000), kZRWaitObject0);
+    EXPECT_LT(SecondsSince(served), std::chrono::duration<double>(kPageParseBudget).count() + 3);
+}
+
+// A filter line that the library refuses and one past the matcher's limits
+// on this chapter leave the text as it was; the other lines still apply and
+// the chapter is stored.
+const fixtures::FixtureRule kFailingFilters = {
+    {"ArticleChapterContent", "<div id=\"c\">(.*?)</div>"},
+    {"ArticleChapterContentFilter", "((a+)+)+b\r\n(?<\r\nad1"},
+};
+
+TEST_F(HostilePage, FailingFilterLinesLeaveTheBookObjectsChapterAsItWas) {
+    HostileSite site(kFailingFilters);
+    MCBookDataBase::Instance().SaveChapter(W(HostileSite::kSiteId), L"1", L"7", L"", L"seven", L"",
+                                           0);
+    Listener listener;
+    MCBook book;
+    book.SiteID = W(HostileSite::kSiteId);
+    book.StoryID = L"1";
+    book.SetSink(&listener);
+    ASSERT_TRUE(book.DownloadChapters());
+    ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
+    const std::wstring path = ChapterTextPath(W(HostileSite::kSiteId), L"1", L"7");
+    ASSERT_TRUE(IsCachedPageComplete(path));
+    const std::string page = GbkFileAsUtf8(path);
+    EXPECT_NE(page.find("first  " + std::string(40, 'a') + "! second"), std::string::npos);
+}
+
+TEST_F(HostilePage, FailingFilterLinesLeaveTheReadersChapterAsItWas) {
+    HostileSite site(kFailingFilters);
+    struct Owner : IStoryReader {
+        void OnStoryFailed(const std::wstring&, const std::wstring&, bool) override {}
+        std::wstring GetNextChapterUrl(ZRStoryReader*, const std::wstring& path) override {
+            std::lock_guard<std::mutex> lock(mutex);
+            pagePath = path;
+            ended.Set();
+            return {};
+        }
+        std::mutex mutex;
+        std::wstring pagePath;
+        ZREvent ended{false, false};
+    } owner;
+    ZRStoryReader reader;
+    reader.SetOwner(&owner);
+    reader.DownloadChapter(W(HostileSite::kSiteId), L"1", L"7", kReaderNormal);
+    ASSERT_EQ(owner.ended.Wait(20000), kZRWaitObject0);
+    std::lock_guard<std::mutex> lock(owner.mutex);
+    ASSERT_TRUE(IsCachedPageComplete(owner.pagePath));
+    const std::string page = GbkFileAsUtf8(owner.pagePath);
+    EXPECT_NE(page.find("first  " + std::string(40, 'a') + "! second"), std::string::npos);
+}
+
+// What a download killed between a chapter's temporary file and its rename
+// leaves behind, beside files that must stay.
+struct FolderScene {
+    explicit FolderScene(const std::wstring& folder) : root(U(folder)) {
+        fs::create_directories(root);
+        Write(".0123456789ABCDEF0123456789ABCDEF.txt.Ab3xZ9", true);   // a killed write
+        Write(".cover.jpg.q1W2e3", true);                              // a killed write
+        Write(".0123456789ABCDEF0123456789ABCDEF.txt.Zz9Yy8", false);  // a write going on
+        Write(".notes", true);                                         // not a write of ours
+        Write(".a.txt.ab-cde", true);
+        fs::create_directories(root + "/.d.abcdef");
+    }
+    void Write(const std::string& name, bool old) {
+        std::ofstream(root + "/" + name) << "x";
+        if (old) {
+            fs::last_write_time(root + "/" + name,
+                                fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        }
+    }
+    bool Has(const std::string& name) const { return fs::exists(root + "/" + name); }
+    void ExpectLeftoversGone() const {
+        EXPECT_FALSE(Has(".0123456789ABCDEF0123456789ABCDEF.txt.Ab3xZ9"));
+        EXPECT_FALSE(Has(".cover.jpg.q1W2e3"));
+        EXPECT_TRUE(Has(".0123456789ABCDEF0123456789ABCDEF.txt.Zz9Yy8"));
+        EXPECT_TRUE(Has(".notes"));
+        EXPECT_TRUE(Has(".a.txt.ab-cde"));
+        EXPECT_TRUE(Has(".d.abcdef"));
+    }
+    std::string root;
+};
+
+TEST_F(HostilePage, KilledWritesAreRemovedWhenTheBookIsDownloadedAgain) {
+    // The whole-book download.
+    {
+        FolderScene scene(BookFolderPath(L"fxutf", L"2001"));
+        struct Quiet : IStoryDownLoad {
+            void OnSaveProgress(int32_t, int32_t) override {}
+            void OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&,
+                                    int32_t, int32_t, const std::wstring&) override {}
+            void OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) override {
+                finished.Set();
+            }
+            ZREvent finished{false, false};
+        } quiet;
+        MCBookDataBase::Instance().SaveChapter(L"fxutf", L"2001", L"3", L"", L"c3", L"", 0);
+        ZRStoryDownLoad download;
+        download.SetListener(&quiet);
+        download.Start(L"2001", L"fxutf");
+        ASSERT_EQ(quiet.finished.Wait(20000), kZRWaitObject0);
+        scene.ExpectLeftoversGone();
+    }
+    // The book object.
+    {
+        FolderScene scene(BookFolderPath(L"fxgbk", L"1001"));
+        MCBookDataBase::Instance().SaveChapter(L"fxgbk", L"1001", L"100001", L"", L"c1", L"", 0);
+        Listener listener;
+        MCBook book;
+        book.SiteID = L"fxgbk";
+        book.StoryID = L"1001";
+        book.SetSink(&listener);
+        ASSERT_TRUE(book.DownloadChapters());
+        ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
+        scene.ExpectLeftoversGone();
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
