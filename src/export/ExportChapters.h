@@ -2,6 +2,7 @@
 // the book's site name and the export folder.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,12 @@ enum class ImageChapters {
 // page exists, and ChapterContent is its text without HTML comments (empty
 // when the page is missing, and for image chapters with Empty).
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
-                      const volatile int* cancel, ImageChapters images,
+                      const std::atomic<int>* cancel, ImageChapters images,
                       std::vector<MCChapterRecord>& chapters);
 
 // True when the caller asked to stop.
-inline bool IsCancelled(const volatile int* cancel) {
-    return cancel && *cancel != 0;
+inline bool IsCancelled(const std::atomic<int>* cancel) {
+    return cancel && cancel->load() != 0;
 }
 
 // The name of the book's site, for telling apart books of one title: the

@@ -93,7 +93,7 @@ ZRExportEPUB::ZRExportEPUB()
       OpfTemplate(LoadResourceText(kOpfId)) {}
 
 void ZRExportEPUB::LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
-                                const volatile int* cancel) {
+                                const std::atomic<int>* cancel) {
     BookKey = MakeBookKey(siteId, storyId);
     BookFolder = BookFolderPath(siteId, storyId);
     siteName_ = BookSiteName(siteId, storyId);
@@ -101,7 +101,7 @@ void ZRExportEPUB::LoadChapters(const std::wstring& siteId, const std::wstring& 
 }
 
 std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
-                                  const volatile int* cancel) {
+                                  const std::atomic<int>* cancel) {
     const std::wstring dir = ExportFolderWithSlash(folder);
     if (dir.empty() || IsCancelled(cancel)) return {};
     RemoveExportLeftovers(dir);
@@ -128,7 +128,7 @@ std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
     return path;
 }
 
-bool ZRExportEPUB::Build(Work& work, int start, const volatile int* cancel) {
+bool ZRExportEPUB::Build(Work& work, int start, const std::atomic<int>* cancel) {
     work.identifier = BookUuidUrn(BookKey);
     if (!platform::MakeDirectory(work.oebps, 0700) ||
         !platform::MakeDirectory(work.folder + L"META-INF", 0700)) {

@@ -5,6 +5,7 @@
 // HTML 604.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     // The book's chapters and their cached texts, its folder and site name;
     // *cancel non-zero stops.
     void LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
-                      const volatile int* cancel);
+                      const std::atomic<int>* cancel);
 
     // Writes folder/<title>.txt with the chapters from index start on and
     // returns its path; the name is shortened to fit the file system, and
@@ -41,7 +42,7 @@ public:
     // (ChooseExportPath). The file appears only when the export has
     // finished: a cancelled or failed one returns an empty path and leaves
     // the folder as it was. Leftovers of killed exports are removed first.
-    std::wstring Export(const std::wstring& folder, int start, const volatile int* cancel);
+    std::wstring Export(const std::wstring& folder, int start, const std::atomic<int>* cancel);
 
     std::vector<MCChapterRecord> Chapters;
     std::wstring Template;

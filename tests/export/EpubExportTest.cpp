@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -61,7 +62,7 @@ struct Exported {
 
 Exported ExportBook(const std::string& site, const std::string& story, const std::wstring& folder,
                     int start = 0, IExportEPUB* listener = nullptr,
-                    const volatile int* cancel = nullptr) {
+                    const std::atomic<int>* cancel = nullptr) {
     ZRExportEPUB exporter;
     std::wstring intro;
     MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), exporter.Title,
@@ -279,7 +280,7 @@ public:
         if (done == at) *cancel = 1;
     }
     int at = 0;
-    volatile int* cancel = nullptr;
+    std::atomic<int>* cancel = nullptr;
 };
 
 TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
@@ -314,7 +315,7 @@ TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     const auto before = listing();
 
     // Cancelled in the middle: nothing changes.
-    volatile int cancel = 0;
+    std::atomic<int> cancel{0};
     CancelAt listener;
     listener.at = 2;
     listener.cancel = &cancel;
