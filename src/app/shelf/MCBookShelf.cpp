@@ -40,6 +40,12 @@ void MCBookShelf::Init() {
     std::wstring board;
     FormatString(board, L"res='%d' restype='PNG'", kImgShelfBoard);
     SetAttribute(L"normalimage", board);
+    // The board and the grid scroll: a shelf always has its vertical bar,
+    // styled by the layout's "VScrollBar" list when there is one.
+    if (!verticalScrollBar_) {
+        vScrollBarStyle_ = L"VScrollBar";
+        EnableScrollBar(true, horizontalScrollBar_ != nullptr);
+    }
     ZRContainer::Init();
 }
 

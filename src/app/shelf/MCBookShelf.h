@@ -52,8 +52,7 @@ public:
     void OnDownloadFailed(const std::wstring& siteId, const std::wstring& storyId);
     void OnDownloadFinished(const std::wstring& siteId, const std::wstring& storyId);
     // Stores the progress without repainting: the item's timer shows it.
-    void OnDownloadProgress(const std::wstring& siteId, const std::wstring& storyId,
-                            float percent);
+    void OnDownloadProgress(const std::wstring& siteId, const std::wstring& storyId, float percent);
 
     // The current category (the window reselects its tab by it).
     std::wstring GetSecondKey() const { return category_; }

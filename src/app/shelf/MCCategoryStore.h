@@ -17,11 +17,11 @@ class IShelfSync;
 // How a category change ended; the refusals name the message to show.
 enum class MCCategoryResult {
     kDone,
-    kNothing,      // cancelled, empty, unchanged, or nothing to move
-    kTooMany,      // "最多只能建16个书架分类"
-    kExists,       // another category has that name
-    kHoldsBooks,   // "此分类有书籍，不能删除!"
-    kFailed,       // the database refused; nothing changed
+    kNothing,     // cancelled, empty, unchanged, or nothing to move
+    kTooMany,     // "最多只能建16个书架分类"
+    kExists,      // another category has that name
+    kHoldsBooks,  // "此分类有书籍，不能删除!"
+    kFailed,      // the database refused; nothing changed
 };
 
 // A shelf book that a rename moved: its new row, its previous record ID and

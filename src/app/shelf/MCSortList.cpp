@@ -5,8 +5,8 @@
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Render.h"
-#include "ui/images/ZRImageDraw.h"
 #include "ui/core/ZRPaintManager.h"
+#include "ui/images/ZRImageDraw.h"
 
 namespace Korvane {
 

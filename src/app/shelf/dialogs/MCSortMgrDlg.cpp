@@ -91,9 +91,8 @@ void MCSortMgrDlg::Rename() {
         list->Reload();
         for (const MCMovedBook& book : moved) {
             if (reportTo_) {
-                PostHistorySyncStateToSelf(reportTo_, book.sent ? kHistorySyncStarted
-                                                                : kHistorySyncQueued,
-                                           book.book.ID);
+                PostHistorySyncStateToSelf(
+                    reportTo_, book.sent ? kHistorySyncStarted : kHistorySyncQueued, book.book.ID);
             }
         }
     }

@@ -18,8 +18,8 @@ class MCSortMgrDlg : public MCShelfDialog {
 public:
     // `reportTo`: the window told of each renamed shelf book (message 2026);
     // may be null.
-    MCSortMgrDlg(IShelfSync& sync, HWindow reportTo) : MCShelfDialog("SortMgr"), store_(sync),
-                                                       reportTo_(reportTo) {}
+    MCSortMgrDlg(IShelfSync& sync, HWindow reportTo)
+        : MCShelfDialog("SortMgr"), store_(sync), reportTo_(reportTo) {}
     std::wstring GetWindowClassName() const override { return L"SortMgrDlg"; }
     void Notify(ZRNotifyMsg& msg) override;
 

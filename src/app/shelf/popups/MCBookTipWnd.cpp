@@ -22,7 +22,8 @@ constexpr int kCardHeight = 118;
 }  // namespace
 
 p::Point BookCardPosition(const p::Rect& item, int clientBottom) {
-    if (item.bottom - 3 + kCardHeight > clientBottom) return {item.left + 5, item.top - kCardHeight};
+    if (item.bottom - 3 + kCardHeight > clientBottom)
+        return {item.left + 5, item.top - kCardHeight};
     return {item.left + 5, item.bottom - 3};
 }
 
@@ -73,14 +74,15 @@ void MCBookTipWnd::ShowBookInfo(const std::wstring& bookName, const std::wstring
     if (ZRControl* name = paintManager.FindControlById(100)) {
         name->SetText(line(L"书名：", bookName));
         std::wstring badge;
-        if (CompareNoCaseN(stateText.c_str(), L"已完结", std::max<std::size_t>(stateText.size(), 3)) !=
-            0) {
+        if (CompareNoCaseN(stateText.c_str(), L"已完结",
+                           std::max<std::size_t>(stateText.size(), 3)) != 0) {
             FormatString(badge, L"res='%d' restype='PNG' dest='%d,0,%d,15'", kImgSerialBadge,
                          nameWidth + 2, nameWidth + 17);
         }
         name->SetAttribute(L"normalimage", badge);
     }
-    if (ZRControl* label = paintManager.FindControlById(101)) label->SetText(line(L"作者：", author));
+    if (ZRControl* label = paintManager.FindControlById(101))
+        label->SetText(line(L"作者：", author));
     if (ZRControl* label = paintManager.FindControlById(102)) {
         label->SetText(line(L"站点：", siteName));
     }
