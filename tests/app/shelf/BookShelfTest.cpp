@@ -7,8 +7,8 @@
 
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCShelfOrder.h"
-#include "platform/gui/Render.h"
 #include "app/shelf/ShelfWorld.h"
+#include "platform/gui/Render.h"
 #include "support/OffscreenUi.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRScrollBar.h"
@@ -71,11 +71,14 @@ protected:
     std::vector<std::wstring> ShownIds() {
         std::vector<std::wstring> ids;
         for (int i = 0; i < shelf_->GetBookCount(); ++i) {
-            if (shelf_->GetBookAt(i)->IsVisible()) ids.push_back(shelf_->GetBookAt(i)->Record().StoryID);
+            if (shelf_->GetBookAt(i)->IsVisible())
+                ids.push_back(shelf_->GetBookAt(i)->Record().StoryID);
         }
         return ids;
     }
-    static ZRPoint Centre(const ZRRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    static ZRPoint Centre(const ZRRect& r) {
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
 
     ShelfWorld world_;
     ShelfWindow* window_ = nullptr;
@@ -98,8 +101,8 @@ TEST_F(BookShelfTest, ItemsFillTheGridRowByRowAndHiddenOnesTakeNoCell) {
     for (int i = 0; i < 12; ++i) {
         const ZRRect r = shelf_->GetBookAt(i)->GetPos();
         const int x = pos.left + 31 + (i % columns) * 127;
-        const int bottom = pos.top + 159 + (i / columns) * 169 -
-                           shelf_->GetVerticalScrollBar()->GetScrollPos();
+        const int bottom =
+            pos.top + 159 + (i / columns) * 169 - shelf_->GetVerticalScrollBar()->GetScrollPos();
         EXPECT_EQ(r, (ZRRect{x, bottom - 145, x + 107, bottom})) << i;
     }
     // Only 玄幻: four books, in the first cells.
@@ -218,8 +221,8 @@ TEST_F(BookShelfTest, AnItemReportsOpenExportDeleteFocusAndItsMenu) {
     window_->heard.clear();
     const ZRPoint second = Centre(other->GetPos());
     Click(second.x, second.y - 40);
-    EXPECT_EQ(window_->heard, (std::vector<H>{{kNotifyShelfItemBlur, item},
-                                               {kNotifyShelfItemFocus, other}}));
+    EXPECT_EQ(window_->heard,
+              (std::vector<H>{{kNotifyShelfItemBlur, item}, {kNotifyShelfItemFocus, other}}));
     EXPECT_FALSE(item->GetActionBar()->IsVisible());
     window_->heard.clear();
     // Return on the focused item opens it, as a double click does.

@@ -71,7 +71,8 @@ protected:
 
 TEST_F(BookSlugTest, KeepsTheThirtyReadLastNewestFirstAndStable) {
     std::vector<MCHistoryBookRecord> books;
-    for (int i = 0; i < 31; ++i) books.push_back(History(L"s", std::to_wstring(i), std::to_wstring(1000 + i)));
+    for (int i = 0; i < 31; ++i)
+        books.push_back(History(L"s", std::to_wstring(i), std::to_wstring(1000 + i)));
     books.push_back(History(L"s", L"tieA", L"2000"));
     books.push_back(History(L"s", L"tieB", L"2000"));
     slug_->SetBooks(books);

@@ -68,13 +68,13 @@ TEST(ShelfOrderTest, CategoryAndFilterDecideWhatShows) {
         bool shown;
     };
     const Case cases[] = {
-        {L"", L"", true},         {L"全部", L"", true},     {L"玄幻", L"", true},
-        {L"玄", L"", false},      {L"全部", L"LUO", true},  {L"全部", L"tang", true},
+        {L"", L"", true},         {L"全部", L"", true},      {L"玄幻", L"", true},
+        {L"玄", L"", false},      {L"全部", L"LUO", true},   {L"全部", L"tang", true},
         {L"全部", L"大陆", true}, {L"全部", L"仙侠", false},
     };
     for (const Case& c : cases) {
-        const bool shown = InShelfCategory(book, c.category) &&
-                           PassesShelfFilter(book, TrimShelfText(c.filter));
+        const bool shown =
+            InShelfCategory(book, c.category) && PassesShelfFilter(book, TrimShelfText(c.filter));
         EXPECT_EQ(shown, c.shown) << c.category << L"/" << c.filter;
     }
     EXPECT_EQ(TrimShelfText(L" \t\r\n "), L"");
@@ -85,8 +85,8 @@ TEST(ShelfOrderTest, TheGridHasAColumnAtAnyWidth) {
     struct Case {
         int width, columns;
     };
-    for (const Case c : {Case{-50, 1}, Case{0, 1}, Case{168, 1}, Case{296, 2}, Case{297, 2},
-                         Case{1000, 7}}) {
+    for (const Case c :
+         {Case{-50, 1}, Case{0, 1}, Case{168, 1}, Case{296, 2}, Case{297, 2}, Case{1000, 7}}) {
         EXPECT_EQ(MCShelfGrid::Columns(c.width), c.columns) << c.width;
     }
     EXPECT_EQ(MCShelfGrid::Rows(0, 1000), 0);

@@ -44,7 +44,9 @@ public:
         book.AddShelfTime = added;
         return book;
     }
-    static void Save(const MCBookRecord& book) { ASSERT_TRUE(MCBookDataBase::Instance().SaveBook(book)); }
+    static void Save(const MCBookRecord& book) {
+        ASSERT_TRUE(MCBookDataBase::Instance().SaveBook(book));
+    }
     static void AddCategory(const std::wstring& name, int index) {
         MCCategoryRecord category;
         category.ID = L"cat-" + name;
