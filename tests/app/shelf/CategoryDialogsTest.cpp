@@ -28,7 +28,8 @@ protected:
         ZRRect window{};
         platform::GetWindowRect(dialog.GetHWND(), &window);
         const ZRRect r = control->GetPos();
-        off::MovePointer({window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2});
+        off::MovePointer(
+            {window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2});
         off::PressButton(off::Button::Left);
         off::ReleaseButton(off::Button::Left);
     }
@@ -145,8 +146,8 @@ TEST_F(SortManagerTest, ButtonsNeedASelectionAndRefuseWhatTheStoreRefuses) {
               (std::vector<std::wstring>{L"请选择一个分类", L"请选择一个分类!", L"请选择一个分类",
                                          L"此分类有书籍，不能删除!",
                                          L"已经有这个名称的分类了，请换一个名称"}));
-    EXPECT_EQ(dialog.asked, (std::vector<std::wstring>{L"重命名分类名称|玄幻",
-                                                       L"重命名分类名称|玄幻"}));
+    EXPECT_EQ(dialog.asked,
+              (std::vector<std::wstring>{L"重命名分类名称|玄幻", L"重命名分类名称|玄幻"}));
     EXPECT_TRUE(dialog.IsChanged());
     EXPECT_EQ(ShelfWorld::Row(L"1").StoryCategory, L"科幻");
     EXPECT_FALSE(platform::IsWindow(dialog.GetHWND()));

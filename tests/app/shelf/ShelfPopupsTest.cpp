@@ -76,7 +76,8 @@ TEST_F(ShelfPopupsTest, TheSyncTipHasItsLayoutSizeAndIgnoresAltF4) {
 
 class Sink : public IUpdateTip {
 public:
-    void ShowShelf(MCUpdateTipWnd*, const std::wstring& siteId, const std::wstring& storyId) override {
+    void ShowShelf(MCUpdateTipWnd*, const std::wstring& siteId,
+                   const std::wstring& storyId) override {
         shown.push_back(siteId + L"/" + storyId);
     }
     std::vector<std::wstring> shown;
