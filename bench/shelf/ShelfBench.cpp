@@ -21,15 +21,15 @@ using namespace Korvane;
 namespace {
 
 std::vector<MCShelfBookRecord> Books(int n) {
-    static const wchar_t* kWords[] = {L"斗罗", L"大陆", L"凡人", L"修仙", L"传", L"星辰",
-                                      L"变", L"遮天", L"完美", L"世界", L"诡秘", L"之主"};
+    static const wchar_t* kWords[] = {L"斗罗", L"大陆", L"凡人", L"修仙", L"传",   L"星辰",
+                                      L"变",   L"遮天", L"完美", L"世界", L"诡秘", L"之主"};
     std::vector<MCShelfBookRecord> books;
     for (int i = 0; i < n; ++i) {
         MCShelfBookRecord book;
         book.SiteID = L"site";
         book.StoryID = std::to_wstring(i);
-        book.StoryName = std::wstring(kWords[i % 12]) + kWords[(i / 12) % 12] + L" " +
-                         std::to_wstring(i);
+        book.StoryName =
+            std::wstring(kWords[i % 12]) + kWords[(i / 12) % 12] + L" " + std::to_wstring(i);
         book.StoryAuthor = L"作者" + std::to_wstring(i % 37);
         book.ReadTime = std::to_wstring(1700000000 + (i * 7919) % 100000);
         book.AddShelfTime = std::to_wstring(1600000000 + i);

@@ -3,6 +3,9 @@
 // category manager.
 #pragma once
 
+// Download states of a shelf book: MCDownState (the book table's DownState).
+#include "sites/MCBookDLMgr.h"
+
 namespace Korvane {
 
 // Class ids of the shelf's controls (GetClass / GetInterface).
@@ -20,12 +23,6 @@ inline constexpr int kNotifyShelfItemDelete = 31;
 inline constexpr int kNotifyShelfItemExport = 32;
 inline constexpr int kNotifyShelfItemFocus = 33;
 inline constexpr int kNotifyShelfItemBlur = 34;
-
-// Download states of a shelf book (the book table's DownState).
-inline constexpr int kDownDone = 1;
-inline constexpr int kDownFailed = 2;
-inline constexpr int kDownRunning = 3;
-inline constexpr int kDownWaiting = 4;
 
 // Images of the shelf (PNG resources of the main program).
 inline constexpr int kImgBookIcon = 303;
