@@ -349,9 +349,8 @@ void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) 
 
 void MCShelfFeature::ReportState(const MCBookSyncResult& result) {
     if (!result.reportState || result.newId.empty()) return;
-    PostHistorySyncStateToSelf(host_.ShelfWindow(),
-                               result.sent ? kHistorySyncStarted : kHistorySyncQueued,
-                               result.newId);
+    PostHistorySyncStateToSelf(
+        host_.ShelfWindow(), result.sent ? kHistorySyncStarted : kHistorySyncQueued, result.newId);
 }
 
 void MCShelfFeature::DeleteBook(const std::wstring& siteId, const std::wstring& storyId) {
@@ -373,8 +372,8 @@ void MCShelfFeature::DeleteBook(const std::wstring& siteId, const std::wstring& 
 void MCShelfFeature::MoveMenuBookToCategory(int index) {
     const std::vector<MCCategoryRecord> tabs = host_.CategoryTabs();
     if (index < 0 || index >= static_cast<int>(tabs.size()) || menuBook_.SiteID.empty()) return;
-    const MCBookSyncResult result = MoveBookToCategory(menuBook_.SiteID, menuBook_.StoryID,
-                                                       tabs[index].CategoryName, Sync());
+    const MCBookSyncResult result =
+        MoveBookToCategory(menuBook_.SiteID, menuBook_.StoryID, tabs[index].CategoryName, Sync());
     ReloadBookShelf();
     host_.RebuildCategoryTabs();
     host_.ReloadHistoryList();
@@ -433,8 +432,8 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
     if (!menu->GetHWND()) return;  // the menu deletes itself with its window
     if (std::string(name) == "BookMenu") {
         ZRControl* move = menu->paintManager.FindControlById(103);
-        auto* container = move ? static_cast<ZRContainer*>(move->GetInterface(UICLASS_CONTAINER))
-                               : nullptr;
+        auto* container =
+            move ? static_cast<ZRContainer*>(move->GetInterface(UICLASS_CONTAINER)) : nullptr;
         std::vector<MCCategoryRecord> categories;
         MCBookDataBase::Instance().GetCategories(categories);
         if (container && categories.empty()) move->SetEnabled(false);
