@@ -41,9 +41,12 @@ void MCBookShelf::Init() {
     FormatString(board, L"res='%d' restype='PNG'", kImgShelfBoard);
     SetAttribute(L"normalimage", board);
     // The board and the grid scroll: a shelf always has its vertical bar,
-    // styled by the layout's "VScrollBar" list when there is one.
+    // styled by the layout's "VScrollBar" list, else its "ListScrollBar".
     if (!verticalScrollBar_) {
         vScrollBarStyle_ = L"VScrollBar";
+        if (manager_ && manager_->GetDefaultAttributeList(vScrollBarStyle_).empty()) {
+            vScrollBarStyle_ = L"ListScrollBar";
+        }
         EnableScrollBar(true, horizontalScrollBar_ != nullptr);
     }
     ZRContainer::Init();

@@ -152,8 +152,8 @@ void MCBookShelfItem::PaintBkImage(p::DeviceContext& dc) {
     } else {
         // A drawn cover with the book's title on it.
         DrawImage(dc, ImageText(L"res='%d' restype='PNG'", kImgNoCover), L"dest='5,5,100,140'");
-        const ZRRect titleRect{coverRect.left + 10, coverRect.top + 22, coverRect.right - 10,
-                               coverRect.top + 96};
+        const ZRRect titleRect{coverRect.left + 12, coverRect.top + 36, coverRect.right - 8,
+                               coverRect.top + 98};
         p::DrawUIText(dc, FontsOf(manager_), titleRect, record_.StoryName, 0xFF2C4A6B, L"",
                       p::DT_CENTER | p::DT_WORDBREAK, 2, false);
     }

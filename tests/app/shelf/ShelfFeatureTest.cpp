@@ -60,7 +60,9 @@ protected:
         *files = deleteFiles;
         return confirm;
     }
-    void ShowNotice(const std::wstring& text, const std::wstring&) override { notices.push_back(text); }
+    void ShowNotice(const std::wstring& text, const std::wstring&) override {
+        notices.push_back(text);
+    }
     std::wstring AskCategoryName(const std::wstring& title, const std::wstring& initial) override {
         asked.push_back(title + L"|" + initial);
         if (names.empty()) return L"";
@@ -71,7 +73,9 @@ protected:
     void OpenExport(const std::wstring& siteId, const std::wstring& storyId) override {
         exported.push_back(siteId + L"/" + storyId);
     }
-    void ShowMenu(const char* name, int, int) override { menus.push_back(std::wstring(name, name + std::strlen(name))); }
+    void ShowMenu(const char* name, int, int) override {
+        menus.push_back(std::wstring(name, name + std::strlen(name)));
+    }
 };
 
 class PageWindow : public ZRWindowImplBase, public IShelfHost {
@@ -81,7 +85,8 @@ public:
         paintManager.Init(window_);
         ZRDialogBuilderCallbackEx callback;
         ZRLayoutBuilder builder;
-        paintManager.AttachDialog(builder.Create(&callback, kPage, "Page", UIBUILD_TEXT, L"", &paintManager));
+        paintManager.AttachDialog(
+            builder.Create(&callback, kPage, "Page", UIBUILD_TEXT, L"", &paintManager));
         paintManager.AddNotifier(this);
         handled = true;
         return 0;
@@ -154,14 +159,16 @@ protected:
     std::vector<std::wstring> Shown() {
         std::vector<std::wstring> ids;
         for (int i = 0; i < Shelf()->GetBookCount(); ++i) {
-            if (Shelf()->GetBookAt(i)->IsVisible()) ids.push_back(Shelf()->GetBookAt(i)->Record().StoryID);
+            if (Shelf()->GetBookAt(i)->IsVisible())
+                ids.push_back(Shelf()->GetBookAt(i)->Record().StoryID);
         }
         return ids;
     }
     ZROption* Tab(const std::wstring& name) {
         auto* strip = static_cast<ZRContainer*>(window_.paintManager.FindControlById(113));
         for (int i = 0; i < strip->GetCount(); ++i) {
-            if (strip->GetItemAt(i)->GetText() == name) return static_cast<ZROption*>(strip->GetItemAt(i));
+            if (strip->GetItemAt(i)->GetText() == name)
+                return static_cast<ZROption*>(strip->GetItemAt(i));
         }
         return nullptr;
     }
@@ -210,8 +217,7 @@ TEST_F(ShelfFeatureTest, DeletingAsksFirstThenReloadsAndReportsTheHistoryRow) {
 
     window_.feature.confirm = true;
     window_.feature.deleteFiles = true;
-    const std::filesystem::path folder =
-        platform::ToNativePath(BookFolderPath(L"site", L"1"));
+    const std::filesystem::path folder = platform::ToNativePath(BookFolderPath(L"site", L"1"));
     std::filesystem::create_directories(folder);
     ZRNotifyMsg del = Message(kNotifyShelfItemDelete, Shelf()->FindBook(L"site", L"1"));
     window_.feature.Notify(del);
