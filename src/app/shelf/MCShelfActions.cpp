@@ -1,6 +1,5 @@
 #include "app/shelf/MCShelfActions.h"
 
-#include "app/link/MCLinkNames.h"
 #include "app/shelf/IShelfSync.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -10,6 +9,7 @@
 #include "database/MCBookDataBase.h"
 #include "platform/core/Process.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
 
 namespace Korvane {
 

@@ -3,10 +3,6 @@
 #include <algorithm>
 
 #include "app/MCMessages.h"
-#include "app/dialogs/MCDelBookTipWnd.h"
-#include "app/dialogs/MCMsgDlg.h"
-#include "app/export/MCExportWnd.h"
-#include "app/link/MCLink.h"
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCBookSlug.h"
 #include "app/shelf/MCCategoryStore.h"
@@ -20,6 +16,10 @@
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Render.h"
 #include "platform/gui/Window.h"
+#include "shared/dialogs/MCDelBookTipWnd.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/export/MCExportWnd.h"
+#include "shared/link/MCLink.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -450,6 +450,7 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
             element->SetAttribute(L"height", L"22");
             element->SetAttribute(L"hotbkcolor", L"#FF2B6CB0");
             element->SetAttribute(L"align", L"singleline");
+            element->SetCommandWnd(host_.ShelfWindow());
             container->Add(element);
             widest = std::max(widest, p::DrawTextMeasure(FontsOf(&host_.ShelfPaintManager()), L"",
                                                          nullptr, dc, categories[i].CategoryName)

@@ -9,13 +9,13 @@
 #include <fstream>
 #include <thread>
 
-#include "app/link/MCLinkNames.h"
 #include "app/shelf/MCShelfActions.h"
 #include "app/shelf/ShelfWorld.h"
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
 
 namespace Korvane {
 namespace {

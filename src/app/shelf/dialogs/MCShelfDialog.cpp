@@ -1,8 +1,8 @@
 #include "app/shelf/dialogs/MCShelfDialog.h"
 
-#include "app/MCStrings.h"
 #include "app/shelf/MCShelfLayout.h"
 #include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
 
 namespace Korvane {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "app/dialogs/MCMsgDlg.h"
-#include "app/link/MCLink.h"
 #include "app/shelf/MCSortList.h"
 #include "app/shelf/dialogs/MCAddSortDlg.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/link/MCLink.h"
 
 namespace Korvane {
 

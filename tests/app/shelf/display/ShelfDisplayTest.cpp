@@ -46,14 +46,16 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Gtk));
         static const wchar_t* kCategories[] = {L"玄幻", L"都市", L"仙侠", L"科幻", L"历史"};
-        static const wchar_t* kNames[] = {L"斗罗大陆", L"凡人修仙传", L"遮天", L"诡秘之主",
-                                          L"大奉打更人", L"三体", L"明朝那些事儿", L"雪中悍刀行"};
+        static const wchar_t* kNames[] = {L"斗罗大陆",     L"凡人修仙传", L"遮天",
+                                          L"诡秘之主",     L"大奉打更人", L"三体",
+                                          L"明朝那些事儿", L"雪中悍刀行"};
         for (int i = 0; i < 5; ++i) ShelfWorld::AddCategory(kCategories[i], 10 - i);
         for (int i = 0; i < 40; ++i) {
             const std::wstring id = std::to_wstring(i);
-            MCBookRecord book = ShelfWorld::Book(id, std::wstring(kNames[i % 8]) + L" 第" + id + L"部",
-                                                 L"作者" + std::to_wstring(i % 6),
-                                                 kCategories[i % 5], 1700000000 + i, 1600000000 + i);
+            MCBookRecord book =
+                ShelfWorld::Book(id, std::wstring(kNames[i % 8]) + L" 第" + id + L"部",
+                                 L"作者" + std::to_wstring(i % 6), kCategories[i % 5],
+                                 1700000000 + i, 1600000000 + i);
             book.HaveUpdate = i % 7 == 3;
             ShelfWorld::Save(book);
             if (i % 2 == 0) {
@@ -125,8 +127,8 @@ TEST_F(ShelfDisplayTest, TheCategoryManagerCardAndUpdatePopup) {
     card->ShowBookInfo(L"诡秘之主", L"爱潜水的乌贼", L"起点中文网", L"连载中",
                        L"第一千三百九十四章 愚者");
     platform::SetWindowPos(card->GetHWND(), nullptr, 100, 100, 0, 0,
-                           platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_SHOWWINDOW |
-                               platform::SWP_NOACTIVATE);
+                           platform::SWP_NOSIZE | platform::SWP_NOZORDER |
+                               platform::SWP_SHOWWINDOW | platform::SWP_NOACTIVATE);
     testsupport::Idle(400);
     Shoot(card->GetHWND(), "book-card.png");
     platform::DestroyWindow(card->GetHWND());
