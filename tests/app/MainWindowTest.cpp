@@ -100,9 +100,6 @@ protected:
         }
         return -1;
     }
-    // Stands in for the bookshelf control while it is not part of the
-    // program: the category tabs need one.
-    void AddShelfStandIn() { AddStandIn(L"shelfarea", kIdBookShelf); }
     // A plain container in the place of a list or view of that id.
     void AddStandIn(const wchar_t* areaName, int id) {
         auto* area = static_cast<ZRContainer*>(Named(areaName));
@@ -124,12 +121,13 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     EXPECT_EQ(p::GetClassName(handle_), L"TBookForm");
     EXPECT_EQ(p::GetWindowText(handle_), L"Vellora");
     EXPECT_EQ(p::GetWindowStyle(handle_) & 0x00C00000u, 0u);  // no system caption
-    for (int id : {103, 104, 108, 111, 113, 124, 157, 158, 216, 217, 247, 300, 301, 302, 303}) {
+    for (int id :
+         {103, 104, 108, 111, 113, 114, 124, 157, 158, 216, 217, 247, 249, 300, 301, 302, 303}) {
         EXPECT_NE(Id(id), nullptr) << id;
     }
     // The application's own controls are not part of the program yet: their
     // places exist and stay empty.
-    for (int id : {114, 132, 133, 138, 155, 249, 281}) EXPECT_EQ(Id(id), nullptr) << id;
+    for (int id : {132, 133, 138, 155, 281}) EXPECT_EQ(Id(id), nullptr) << id;
     EXPECT_NE(Named(L"shelfarea"), nullptr);
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
     EXPECT_EQ(window_->paintManager.GetMinInfo().cx, 950);
@@ -238,15 +236,10 @@ TEST_F(MainWindowTest, MaximisingSwapsTheButtonsAndKeepsTheNormalRectangle) {
 }
 
 TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
-    // Without a bookshelf nothing is built.
-    p::SendMessage(handle_, kMsgRebuildCategories, 0, 0);
-    EXPECT_TRUE(CategoryTabTexts().empty());
-
     MCBookDataBase& db = MCBookDataBase::Instance();
     db.SaveCategory({L"id-x", L"玄幻", 1});
     db.SaveCategory({L"id-all", L"全部", 5});  // a user's category of that name
     db.SaveCategory({L"id-d", L"都市", 3});
-    AddShelfStandIn();
     p::SendMessage(handle_, kMsgRebuildCategories, 0, 0);
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"都市", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);

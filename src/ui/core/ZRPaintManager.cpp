@@ -798,7 +798,9 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
 }
 
 ZRControl* ZRPaintManager::PressedControlAt(ZRPoint pt) {
-    platform::SetFocus(window_);
+    // A window whose layout says "focus"="false" (a pop-up) leaves the focus
+    // where it is when clicked.
+    if (allowFocus_) platform::SetFocus(window_);
     lastMousePoint_ = pt;
     ZRControl* c = FindControlAt(pt.x, pt.y);
     return c && c->GetManager() == this ? c : nullptr;

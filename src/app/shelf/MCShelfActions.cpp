@@ -1,0 +1,110 @@
+#include "app/shelf/MCShelfActions.h"
+
+#include "app/shelf/IShelfSync.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Strings.h"
+#include "base/ZRDataShare.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/Process.h"
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
+
+namespace Korvane {
+
+namespace {
+
+// The reader's message for a book handed over while it runs.
+constexpr std::uint32_t kMsgOpenHandedBook = 2028;
+
+}  // namespace
+
+void PrepareBookForReading(const std::wstring& siteId, const std::wstring& storyId,
+                           const MCFoundBook* found, std::wstring* name, std::wstring* author) {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    MCFoundBook info = found ? *found : MCFoundBook{};
+    if (info.name.empty()) info.name = db.GetStoryName(siteId, storyId);
+    if (info.author.empty()) info.author = db.GetStoryAuthor(siteId, storyId);
+    MCBookRecord row;
+    const bool hasRow = db.GetBook(siteId, storyId, row);
+    const std::wstring id = hasRow && !row.ID.empty() ? row.ID : NewGuidString();
+    if (hasRow) {
+        if (info.intro.empty()) info.intro = row.StoryIntro;
+        if (info.lastInfo.empty()) info.lastInfo = row.StoryLastInfo;
+        if (info.storyClass.empty()) info.storyClass = row.StoryClass;
+        if (info.siteName.empty()) info.siteName = row.SiteName;
+    }
+    db.SaveBookInfo(siteId, storyId, id, info.siteName, info.name, info.author, info.intro,
+                    info.lastInfo, info.storyClass);
+    db.SetHaveUpdate(siteId, storyId, false);
+    db.TouchReadTime(siteId, storyId);
+    if (name) *name = info.name;
+    if (author) *author = info.author;
+}
+
+bool HandBookToReader(const std::wstring& siteId, const std::wstring& storyId,
+                      const std::wstring& name, const std::wstring& author) {
+    ZRDataShare block;
+    if (!block.Open()) return false;
+    ZRDataShare::Texts texts;
+    texts[ZRDataShare::kSiteId] = siteId;
+    texts[ZRDataShare::kStoryId] = storyId;
+    texts[ZRDataShare::kStoryName] = name;
+    texts[ZRDataShare::kAuthor] = author;
+    if (!block.Set(texts, 0)) return false;
+    platform::RemoteWindow reader;
+    if (reader.Connect(kReaderWindowClass)) {
+        reader.Raise();
+        return reader.Post(kMsgOpenHandedBook, 0, 0);
+    }
+    return platform::StartProcess(GetReaderProgramPath(), {L"-readlist"});
+}
+
+MCBookSyncResult RemoveBookFromShelf(const std::wstring& siteId, const std::wstring& storyId,
+                                     IShelfSync& sync) {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    db.RemoveFromShelf(siteId, storyId);
+    MCBookRecord row;
+    db.GetBook(siteId, storyId, row);
+    const std::wstring previousId = row.ID;
+    MCBookSyncResult result;
+    int op = kSyncDelHistory;
+    if (row.InHistory) {
+        row.ID = NewGuidString();
+        db.SetBookID(siteId, storyId, row.ID);
+        op = kSyncModifyHistory;
+        result.newId = row.ID;
+        result.reportState = true;
+    }
+    result.sent = sync.SyncBook(previousId, op, row);
+    return result;
+}
+
+void DeleteBookFolder(const std::wstring& siteId, const std::wstring& storyId) {
+    if (siteId.empty() || storyId.empty()) return;
+    std::wstring folder = BookFolderPath(siteId, storyId);
+    if (folder.empty()) return;
+    // Without the trailing separator the folder itself is looked at, not
+    // what a link in its place points to.
+    while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+    DeleteFolder(folder);
+}
+
+MCBookSyncResult MoveBookToCategory(const std::wstring& siteId, const std::wstring& storyId,
+                                    const std::wstring& category, IShelfSync& sync) {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    db.SetStoryCategory(siteId, storyId, category);
+    MCBookRecord row;
+    db.GetBook(siteId, storyId, row);
+    const std::wstring previousId = row.ID;
+    row.ID = NewGuidString();
+    db.SetBookID(siteId, storyId, row.ID);
+    MCBookSyncResult result;
+    result.newId = row.ID;
+    result.reportState = true;
+    result.sent = sync.SyncBook(previousId, kSyncModifyHistory, row);
+    return result;
+}
+
+}  // namespace Korvane

@@ -1,0 +1,584 @@
+#include "app/shelf/MCShelfFeature.h"
+
+#include <algorithm>
+
+#include "app/MCMessages.h"
+#include "app/shelf/MCBookShelf.h"
+#include "app/shelf/MCBookSlug.h"
+#include "app/shelf/MCCategoryStore.h"
+#include "app/shelf/MCShelfLayout.h"
+#include "app/shelf/MCShelfOrder.h"
+#include "app/shelf/dialogs/MCAddSortDlg.h"
+#include "app/shelf/dialogs/MCSortMgrDlg.h"
+#include "app/shelf/popups/MCBookTipWnd.h"
+#include "app/shelf/popups/MCSyncTipWnd.h"
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "platform/gui/Render.h"
+#include "platform/gui/Window.h"
+#include "shared/dialogs/MCDelBookTipWnd.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/export/MCExportWnd.h"
+#include "shared/link/MCLink.h"
+#include "ui/controls/ZRMenu.h"
+#include "ui/controls/ZROption.h"
+#include "ui/core/ZRContainer.h"
+#include "ui/core/ZRPaintManager.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+constexpr const wchar_t* kCategoryCaption = L"小说分类";
+// The sort options of the shelf page, by name, in the order of the kinds.
+constexpr const wchar_t* kSortOptions[] = {L"sortbyread", L"sortbyadded", L"sortbyauthor",
+                                           L"sortbyname"};
+
+MCBookShelfItem* AsShelfItem(ZRControl* control) {
+    return control ? static_cast<MCBookShelfItem*>(control->GetInterface(kClassBookShelfItem))
+                   : nullptr;
+}
+
+}  // namespace
+
+MCShelfFeature::MCShelfFeature(IShelfHost& host) : host_(host) {}
+
+MCShelfFeature::~MCShelfFeature() {
+    Close();
+}
+
+void MCShelfFeature::SetSync(IShelfSync* sync) {
+    sync_ = sync;
+}
+
+IShelfSync& MCShelfFeature::Sync() {
+    return sync_ ? *sync_ : noSync_;
+}
+
+ZRControl* MCShelfFeature::Find(int id) const {
+    return host_.ShelfPaintManager().FindControlById(id);
+}
+
+MCBookShelf* MCShelfFeature::Shelf() const {
+    ZRControl* control = Find(114);
+    return control ? static_cast<MCBookShelf*>(control->GetInterface(kClassBookShelf)) : nullptr;
+}
+
+MCBookSlug* MCShelfFeature::Strip() const {
+    ZRControl* control = Find(249);
+    return control ? static_cast<MCBookSlug*>(control->GetInterface(kClassBookSlug)) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Start and close
+// ---------------------------------------------------------------------------
+void MCShelfFeature::Start() {
+    const HWindow window = host_.ShelfWindow();
+    if (!bookTip_) {
+        bookTip_ = new MCBookTipWnd;
+        if (!bookTip_->CreateFor(window)) {
+            delete bookTip_;
+            bookTip_ = nullptr;
+        }
+    }
+    if (!syncTip_) {
+        syncTip_ = new MCSyncTipWnd;
+        if (!syncTip_->CreateFor(window)) {
+            delete syncTip_;
+            syncTip_ = nullptr;
+        }
+    }
+    if (!updateTip_) {
+        updateTip_ = new MCUpdateTipWnd;
+        if (updateTip_->CreateHidden()) {
+            updateTip_->SetSink(this);
+        } else {
+            delete updateTip_;
+            updateTip_ = nullptr;
+        }
+    }
+}
+
+void MCShelfFeature::Close() {
+    // Each window deletes its object when it is destroyed.
+    if (updateTip_) {
+        updateTip_->SetSink(nullptr);
+        p::DestroyWindow(updateTip_->GetHWND());
+        updateTip_ = nullptr;
+    }
+    if (bookTip_) {
+        p::DestroyWindow(bookTip_->GetHWND());
+        bookTip_ = nullptr;
+    }
+    if (syncTip_) {
+        p::DestroyWindow(syncTip_->GetHWND());
+        syncTip_ = nullptr;
+    }
+}
+
+void MCShelfFeature::ShowShelf(MCUpdateTipWnd*, const std::wstring&, const std::wstring&) {
+    host_.ShowShelfPage();
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+// ---------------------------------------------------------------------------
+bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
+    ZRControl* sender = msg.sender;
+    if (!sender) return false;
+    switch (msg.type) {
+        case UINOTIFY_CLICK:
+            switch (sender->GetId()) {
+                case kIdShelfAddCategory:
+                    AddCategory();
+                    return true;
+                case kIdShelfOpen:
+                    if (!selectedSite_.empty()) OpenBook(selectedSite_, selectedStory_);
+                    return true;
+                case kIdShelfExport:
+                    if (!selectedSite_.empty()) OpenExport(selectedSite_, selectedStory_);
+                    return true;
+                case kIdShelfDelete:
+                    DeleteBook(selectedSite_, selectedStory_);
+                    return true;
+                case kIdShelfFilterButton:
+                    ApplyShelfFilter();
+                    return false;  // the tagged click follows
+                case kIdShelfCategoryManager:
+                    ShowCategoryManager();
+                    return true;
+                default:
+                    break;
+            }
+            if (sender->GetName() == L"shelfgostore") {
+                host_.ShowStorePage();
+                return true;
+            }
+            if (sender->GetName() == L"shelfsearch") {
+                if (ZRControl* edit = Find(111)) edit->SetFocus();
+                return true;
+            }
+            return false;
+        case UINOTIFY_MOUSEENTER:
+            if (MCBookShelfItem* item = AsShelfItem(sender)) {
+                ShowBookCard(item);
+                return true;
+            }
+            return false;
+        case UINOTIFY_MOUSELEAVE:
+            if (AsShelfItem(sender)) {
+                if (bookTip_) p::ShowWindow(bookTip_->GetHWND(), p::SW_HIDE);
+                return true;
+            }
+            return false;
+        case UINOTIFY_CONTEXTMENU:
+            if (AsShelfItem(sender) || sender->GetInterface(UICLASS_OPTION)) {
+                OnContextMenu(msg);
+                return true;
+            }
+            return false;
+        case UINOTIFY_SELECTCHANGED: {
+            auto* option = static_cast<ZROption*>(sender->GetInterface(UICLASS_OPTION));
+            if (!option || !option->IsSelected()) return false;
+            for (int kind = 0; kind < 4; ++kind) {
+                if (sender->GetName() == kSortOptions[kind]) {
+                    SortShelf(kind);
+                    return true;
+                }
+            }
+            ZRControl* tabs = Find(113);
+            if (tabs && sender->GetParent() == tabs) {
+                if (MCBookShelf* shelf = Shelf()) shelf->SetCategory(sender->GetText());
+                UpdateShelfInfo();
+                return true;
+            }
+            return false;
+        }
+        case UINOTIFY_RETURN:
+            if (sender->GetId() == kIdShelfFilterEdit) {
+                ApplyShelfFilter();
+                return true;
+            }
+            return false;
+        case UINOTIFY_TEXTCHANGED:
+            if (sender->GetId() == kIdShelfFilterEdit) {
+                OnShelfFilterChanged();
+                return true;
+            }
+            return false;
+        case kNotifySlugItemOpen: {
+            auto* row = static_cast<MCBookSlugItem*>(sender->GetInterface(kClassBookSlugItem));
+            if (row) OpenBook(row->GetSiteID(), row->GetStoryID());
+            return row != nullptr;
+        }
+        case kNotifyShelfItemOpen:
+        case kNotifyShelfItemExport:
+            if (MCBookShelfItem* item = AsShelfItem(sender)) {
+                OnShelfItemOpen(item, msg.type == kNotifyShelfItemExport);
+                return true;
+            }
+            return false;
+        case kNotifyShelfItemDelete:
+            if (MCBookShelfItem* item = AsShelfItem(sender)) {
+                const MCShelfBookRecord book = item->Record();  // the item may go
+                DeleteBook(book.SiteID, book.StoryID);
+                return true;
+            }
+            return false;
+        case kNotifyShelfItemFocus:
+            SelectBook(AsShelfItem(sender));
+            return true;
+        case kNotifyShelfItemBlur:
+            SelectBook(nullptr);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool MCShelfFeature::OnCommand(int id) {
+    switch (id) {
+        case kCmdOpenBook:
+            if (!menuBook_.SiteID.empty()) OpenBook(menuBook_.SiteID, menuBook_.StoryID);
+            return true;
+        case kCmdExportBook:
+            if (!menuBook_.SiteID.empty()) OpenExport(menuBook_.SiteID, menuBook_.StoryID);
+            return true;
+        case kCmdDeleteBook:
+            DeleteBook(menuBook_.SiteID, menuBook_.StoryID);
+            return true;
+        case kCmdCategoryUp:
+            MoveCategory(true);
+            return true;
+        case kCmdCategoryDown:
+            MoveCategory(false);
+            return true;
+        case kCmdCategoryRemove:
+            RemoveCategory();
+            return true;
+        case kCmdCategoryRename:
+            RenameCategory();
+            return true;
+        default:
+            if (id >= kCmdFirstCategory && id <= kCmdLastCategory) {
+                MoveMenuBookToCategory(id - (kCmdFirstCategory - 1));
+                return true;
+            }
+            return false;
+    }
+}
+
+bool MCShelfFeature::OnMessage(std::uint32_t message) {
+    switch (message) {
+        case kMsgReloadShelf:
+            ReloadBookShelf();
+            return true;
+        case kMsgReloadHistory:
+            host_.ReloadHistoryList();
+            ReloadRecentStrip();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Books
+// ---------------------------------------------------------------------------
+void MCShelfFeature::ReloadBookShelf() {
+    records_.clear();
+    MCBookDataBase::Instance().GetShelfBooks(records_);
+    if (MCBookShelf* shelf = Shelf()) shelf->SetBooks(records_);
+    UpdateShelfInfo();
+    host_.OnShelfLoaded(records_);
+}
+
+void MCShelfFeature::ReloadRecentStrip() {
+    std::vector<MCHistoryBookRecord> books;
+    MCBookDataBase::Instance().GetHistoryBooks(books);
+    if (MCBookSlug* strip = Strip()) strip->SetBooks(books);
+}
+
+void MCShelfFeature::UpdateShelfInfo() {
+    MCBookShelf* shelf = Shelf();
+    if (ZRControl* count = Find(kIdShelfCount)) {
+        std::wstring text;
+        FormatString(text, L"您的书架共有 %d 本书", shelf ? shelf->GetBookCount() : 0);
+        count->SetText(text);
+    }
+    // An empty shelf shows the way to the store and the search instead of
+    // a blank board.
+    if (ZRControl* empty = Find(kIdShelfEmpty)) {
+        const bool none = !shelf || shelf->GetBookCount() == 0;
+        empty->SetVisible(none);
+        if (shelf) shelf->SetVisible(!none);
+    }
+}
+
+void MCShelfFeature::SortShelf(int kind) {
+    if (MCBookShelf* shelf = Shelf()) shelf->SortBooks(kind);
+}
+
+void MCShelfFeature::OpenBook(const std::wstring& siteId, const std::wstring& storyId,
+                              const MCFoundBook* found) {
+    if (siteId.empty() || storyId.empty()) return;
+    std::wstring name, author;
+    PrepareBookForReading(siteId, storyId, found, &name, &author);
+    host_.ReloadHistoryList();
+    if (MCBookSlug* strip = Strip()) strip->RefreshBook(siteId, storyId);
+    if (MCBookShelf* shelf = Shelf()) shelf->RefreshBook(siteId, storyId);
+    HandBookToReader(siteId, storyId, name, author);
+}
+
+void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) {
+    const MCShelfBookRecord book = item->Record();
+    if (item->GetDownState() == kDownFailed && Find(111)) {
+        // A failed download: look for the book on the other sites.
+        host_.StartSearch(book.StoryName, true);
+        return;
+    }
+    if (exportInstead) {
+        OpenExport(book.SiteID, book.StoryID);
+        return;
+    }
+    if (bookTip_) p::ShowWindow(bookTip_->GetHWND(), p::SW_HIDE);
+    OpenBook(book.SiteID, book.StoryID);
+}
+
+void MCShelfFeature::ReportState(const MCBookSyncResult& result) {
+    if (!result.reportState || result.newId.empty()) return;
+    PostHistorySyncStateToSelf(
+        host_.ShelfWindow(), result.sent ? kHistorySyncStarted : kHistorySyncQueued, result.newId);
+}
+
+void MCShelfFeature::DeleteBook(const std::wstring& siteId, const std::wstring& storyId) {
+    if (siteId.empty() || storyId.empty()) return;
+    bool deleteFiles = false;
+    if (!ConfirmDelete(MCBookDataBase::Instance().GetStoryName(siteId, storyId), &deleteFiles)) {
+        return;
+    }
+    const MCBookSyncResult result = RemoveBookFromShelf(siteId, storyId, Sync());
+    // The shelf and the history reload after this handler: the item that
+    // asked may be the one that goes.
+    p::PostMessage(host_.ShelfWindow(), kMsgReloadShelf, 0, 0);
+    p::PostMessage(host_.ShelfWindow(), kMsgReloadHistory, 0, 0);
+    ReportState(result);
+    SelectBook(nullptr);
+    if (deleteFiles) DeleteBookFolder(siteId, storyId);
+}
+
+void MCShelfFeature::MoveMenuBookToCategory(int index) {
+    const std::vector<MCCategoryRecord> tabs = host_.CategoryTabs();
+    if (index < 0 || index >= static_cast<int>(tabs.size()) || menuBook_.SiteID.empty()) return;
+    const MCBookSyncResult result =
+        MoveBookToCategory(menuBook_.SiteID, menuBook_.StoryID, tabs[index].CategoryName, Sync());
+    ReloadBookShelf();
+    host_.RebuildCategoryTabs();
+    host_.ReloadHistoryList();
+    SelectBook(nullptr);
+    ReportState(result);
+}
+
+void MCShelfFeature::SelectBook(MCBookShelfItem* item) {
+    if (item) {
+        selectedSite_ = item->Record().SiteID;
+        selectedStory_ = item->Record().StoryID;
+    } else {
+        selectedSite_.clear();
+        selectedStory_.clear();
+    }
+    for (const int id : {kIdShelfOpen, kIdShelfExport, kIdShelfDelete}) {
+        if (ZRControl* button = Find(id)) button->SetEnabled(item != nullptr);
+    }
+}
+
+void MCShelfFeature::ShowBookCard(MCBookShelfItem* item) {
+    const HWindow window = host_.ShelfWindow();
+    if (!bookTip_ || p::GetFocus() != window) return;
+    const MCShelfBookRecord& book = item->Record();
+    bookTip_->ShowBookInfo(book.StoryName, book.StoryAuthor, book.SiteName, book.StateText,
+                           book.StoryLastInfo);
+    ZRRect client{};
+    p::GetClientRect(window, &client);
+    p::Point at = BookCardPosition(item->GetPos(), client.bottom);
+    p::ClientToScreen(window, &at);
+    p::SetWindowPos(bookTip_->GetHWND(), nullptr, at.x, at.y, 0, 0,
+                    p::SWP_NOSIZE | p::SWP_NOZORDER | p::SWP_NOACTIVATE | p::SWP_SHOWWINDOW);
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+// ---------------------------------------------------------------------------
+void MCShelfFeature::OnContextMenu(ZRNotifyMsg& msg) {
+    p::Point at{msg.mouseX, msg.mouseY};
+    p::ClientToScreen(host_.ShelfWindow(), &at);
+    if (MCBookShelfItem* item = AsShelfItem(msg.sender)) {
+        menuBook_ = item->Record();
+        ShowMenu("BookMenu", at.x, at.y);
+        return;
+    }
+    if (msg.sender->GetText() == kShelfAllCategory) return;
+    ZRControl* tabs = Find(113);
+    if (!tabs || msg.sender->GetParent() != tabs) return;
+    menuCategory_ = msg.sender->GetText();
+    ShowMenu("SortMenu", at.x, at.y);
+}
+
+void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
+    auto* menu = new ZRMenuWnd(host_.ShelfWindow());
+    menu->Init(L"XML", nullptr, std::to_wstring(kShelfLayoutResource), name, 3, L"", x, y);
+    if (!menu->GetHWND()) return;  // the menu deletes itself with its window
+    if (std::string(name) == "BookMenu") {
+        ZRControl* move = menu->paintManager.FindControlById(103);
+        auto* container =
+            move ? static_cast<ZRContainer*>(move->GetInterface(UICLASS_CONTAINER)) : nullptr;
+        std::vector<MCCategoryRecord> categories;
+        MCBookDataBase::Instance().GetCategories(categories);
+        if (container && categories.empty()) move->SetEnabled(false);
+        int widest = 0;
+        ZRMenuElement* last = nullptr;
+        p::DeviceContext dc;
+        for (std::size_t i = 0; container && i < categories.size(); ++i) {
+            auto* element = new ZRMenuElement;
+            element->SetId(static_cast<int>(kCmdFirstCategory + i));
+            element->SetText(categories[i].CategoryName);
+            element->SetAttribute(L"normaltextpadding", L"35,5,0,0");
+            element->SetAttribute(L"normaltextcolor", L"#FF383838");
+            element->SetAttribute(L"hottextcolor", L"#FFFEFFFF");
+            element->SetAttribute(L"height", L"22");
+            element->SetAttribute(L"hotbkcolor", L"#FF2B6CB0");
+            element->SetAttribute(L"align", L"singleline");
+            element->SetCommandWnd(host_.ShelfWindow());
+            container->Add(element);
+            widest = std::max(widest, p::DrawTextMeasure(FontsOf(&host_.ShelfPaintManager()), L"",
+                                                         nullptr, dc, categories[i].CategoryName)
+                                          .Width());
+            last = element;
+        }
+        if (last) last->SetFixedWidth(widest + 60);
+    }
+    menu->ShowWindow(true, true);
+}
+
+// ---------------------------------------------------------------------------
+// Categories
+// ---------------------------------------------------------------------------
+void MCShelfFeature::AddCategory() {
+    MCCategoryStore store(Sync());
+    if (MCCategoryStore::Load().size() >= MCCategoryStore::kMaxCategories) {
+        ShowNotice(CategoryResultMessage(MCCategoryResult::kTooMany), L"");
+        return;
+    }
+    const MCCategoryResult result = store.Add(AskCategoryName(L"添加分类", L""));
+    if (result == MCCategoryResult::kDone) host_.RebuildCategoryTabs();
+    const std::wstring text = CategoryResultMessage(result);
+    if (!text.empty()) ShowNotice(text, kCategoryCaption);
+}
+
+void MCShelfFeature::ShowCategoryManager() {
+    if (RunCategoryManager()) {
+        host_.RebuildCategoryTabs();
+        ReloadBookShelf();
+    }
+}
+
+int MCShelfFeature::MenuCategoryPosition() {
+    const std::vector<MCCategoryRecord> tabs = host_.CategoryTabs();
+    for (std::size_t i = 1; i < tabs.size(); ++i) {
+        if (tabs[i].CategoryName == menuCategory_) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void MCShelfFeature::MoveCategory(bool up) {
+    const int position = MenuCategoryPosition();
+    if (position < 1) return;
+    std::vector<MCCategoryRecord> tabs = host_.CategoryTabs();
+    tabs.erase(tabs.begin());  // "全部"
+    if (MCCategoryStore::Move(tabs, position - 1, up) == MCCategoryResult::kDone) {
+        host_.RebuildCategoryTabs();
+    }
+}
+
+void MCShelfFeature::RemoveCategory() {
+    if (menuCategory_.empty()) return;
+    MCCategoryStore store(Sync());
+    const MCCategoryResult result = store.Remove(menuCategory_);
+    if (result == MCCategoryResult::kDone) host_.RebuildCategoryTabs();
+    const std::wstring text = CategoryResultMessage(result);
+    if (!text.empty()) ShowNotice(text, kCategoryCaption);
+}
+
+void MCShelfFeature::RenameCategory() {
+    if (menuCategory_.empty()) return;
+    const std::wstring name = AskCategoryName(L"重命名分类名称", menuCategory_);
+    MCCategoryStore store(Sync());
+    std::vector<MCMovedBook> moved;
+    const MCCategoryResult result = store.Rename(menuCategory_, name, &moved);
+    if (result == MCCategoryResult::kDone) {
+        for (const MCMovedBook& book : moved) {
+            ReportState({book.book.ID, book.sent, true});
+        }
+        if (MCBookShelf* shelf = Shelf()) {
+            if (shelf->GetSecondKey() == menuCategory_) shelf->SetCategory(TrimShelfText(name));
+        }
+        host_.RebuildCategoryTabs();
+        ReloadBookShelf();
+        host_.ReloadHistoryList();
+    }
+    const std::wstring text = CategoryResultMessage(result);
+    if (!text.empty()) ShowNotice(text, kCategoryCaption);
+}
+
+// ---------------------------------------------------------------------------
+// Filter
+// ---------------------------------------------------------------------------
+void MCShelfFeature::ApplyShelfFilter() {
+    ZRControl* edit = Find(kIdShelfFilterEdit);
+    if (!edit) return;
+    const std::wstring text = TrimShelfText(edit->GetText());
+    if (text.empty()) return;
+    if (MCBookShelf* shelf = Shelf()) shelf->ApplyFilter(text);
+}
+
+void MCShelfFeature::OnShelfFilterChanged() {
+    ZRControl* edit = Find(kIdShelfFilterEdit);
+    if (!edit) return;
+    const std::wstring text = TrimShelfText(edit->GetText());
+    if (text == shelfFilter_) return;
+    shelfFilter_ = text;
+    if (text.empty()) {
+        if (MCBookShelf* shelf = Shelf()) shelf->ApplyFilter(L"");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs
+// ---------------------------------------------------------------------------
+bool MCShelfFeature::ConfirmDelete(const std::wstring& bookName, bool* deleteFiles) {
+    return ConfirmDeleteBook(host_.ShelfWindow(), bookName, deleteFiles);
+}
+
+void MCShelfFeature::ShowNotice(const std::wstring& text, const std::wstring& caption) {
+    ShowMessageBox(host_.ShelfWindow(), caption, text, true);
+}
+
+std::wstring MCShelfFeature::AskCategoryName(const std::wstring& title,
+                                             const std::wstring& initial) {
+    return Korvane::AskCategoryName(host_.ShelfWindow(), title, initial);
+}
+
+bool MCShelfFeature::RunCategoryManager() {
+    MCSortMgrDlg dialog(Sync(), host_.ShelfWindow());
+    if (!dialog.CreateOver(host_.ShelfWindow())) return false;
+    dialog.ShowModal();
+    return dialog.IsChanged();
+}
+
+void MCShelfFeature::OpenExport(const std::wstring& siteId, const std::wstring& storyId) {
+    OpenExportWindow(storyId, siteId, host_.ShelfWindow());
+}
+
+}  // namespace Korvane

@@ -1,0 +1,168 @@
+// The bookshelf page of the main window: the shelf grid (114), the category
+// tabs (113), the recent-reading strip (249), the shelf's toolbar, filter
+// box and menus, the category manager, the book card and the pop-ups. The
+// main window hands it its notifications, menu commands and messages; it
+// reaches back only through IShelfHost.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shelf/IShelfSync.h"
+#include "app/shelf/MCShelfActions.h"
+#include "app/shelf/popups/MCUpdateTipWnd.h"
+#include "database/MCBookRecords.h"
+#include "ui/core/ZRUIEvents.h"
+#include "ui/core/ZRWindowWnd.h"
+
+namespace Korvane {
+
+class MCBookShelf;
+class MCBookShelfItem;
+class MCBookSlug;
+class MCBookTipWnd;
+class MCSyncTipWnd;
+class ZRControl;
+class ZROption;
+class ZRPaintManager;
+
+// What the shelf needs of the main window.
+class IShelfHost {
+public:
+    virtual HWindow ShelfWindow() = 0;
+    virtual ZRPaintManager& ShelfPaintManager() = 0;
+    // The category tabs anew from the database ("全部" first); the shelf's
+    // category stays selected.
+    virtual void RebuildCategoryTabs() = 0;
+    // The categories of the tabs, "全部" first.
+    virtual std::vector<MCCategoryRecord> CategoryTabs() = 0;
+    // The search box takes the keyword and the search starts.
+    virtual void StartSearch(const std::wstring& keyword, bool exact) = 0;
+    // The main window comes up on its store page, or its shelf page.
+    virtual void ShowStorePage() = 0;
+    virtual void ShowShelfPage() = 0;
+    // The history list reloads (with the strip, which the shelf reloads).
+    virtual void ReloadHistoryList() {}
+    // The shelf's books were reloaded: the download manager follows them.
+    virtual void OnShelfLoaded(const std::vector<MCShelfBookRecord>&) {}
+
+protected:
+    ~IShelfHost() = default;
+};
+
+// Controls of the shelf page.
+enum ShelfControlId : int {
+    kIdShelfAddCategory = 110,
+    kIdShelfOpen = 118,
+    kIdShelfExport = 119,
+    kIdShelfDelete = 121,
+    kIdShelfFilterEdit = 122,
+    kIdShelfFilterButton = 123,
+    kIdShelfCategoryManager = 137,
+    kIdShelfCount = 151,
+    kIdShelfEmpty = 152,  // the empty-shelf panel
+};
+
+// Menu commands of "SortMenu" and "BookMenu".
+enum ShelfMenuCommand : int {
+    kCmdOpenBook = 100,
+    kCmdExportBook = 102,
+    kCmdDeleteBook = 104,
+    kCmdCategoryUp = 106,
+    kCmdCategoryDown = 107,
+    kCmdCategoryRemove = 108,
+    kCmdCategoryRename = 109,
+    kCmdFirstCategory = 117,
+    kCmdLastCategory = 999,
+};
+
+class MCShelfFeature : public IUpdateTip {
+public:
+    explicit MCShelfFeature(IShelfHost& host);
+    virtual ~MCShelfFeature();
+
+    // The service's sync; null: nothing is sent or queued.
+    void SetSync(IShelfSync* sync);
+
+    // Start: the book card, the sync tip and the update pop-up.
+    void Start();
+    // Close: the pop-ups go.
+    void Close();
+
+    // The notifications of the main window; true when handled here.
+    bool Notify(ZRNotifyMsg& msg);
+    // A menu command (WM_COMMAND id); true when it was the shelf's.
+    bool OnCommand(int id);
+    // Messages 2036, 2044 and 2045; true when handled.
+    bool OnMessage(std::uint32_t message);
+
+    void ReloadBookShelf();
+    void ReloadRecentStrip();
+    void OpenBook(const std::wstring& siteId, const std::wstring& storyId,
+                  const MCFoundBook* found = nullptr);
+    void DeleteBook(const std::wstring& siteId, const std::wstring& storyId);
+    void MoveMenuBookToCategory(int index);
+    void AddCategory();
+    void ShowCategoryManager();
+    void MoveCategory(bool up);
+    void RemoveCategory();
+    void RenameCategory();
+    void ApplyShelfFilter();
+    void OnShelfFilterChanged();
+    void SortShelf(int kind);
+
+    MCBookShelf* Shelf() const;
+    MCBookSlug* Strip() const;
+    MCUpdateTipWnd* UpdateTip() const { return updateTip_; }
+    MCBookTipWnd* BookTip() const { return bookTip_; }
+    MCSyncTipWnd* SyncTip() const { return syncTip_; }
+    const std::vector<MCShelfBookRecord>& ShelfRecords() const { return records_; }
+    // The book or category tab a menu was opened on (kept by value: the
+    // shelf may reload while the menu is open).
+    void SetMenuBook(const MCShelfBookRecord& book) { menuBook_ = book; }
+    void SetMenuCategory(const std::wstring& name) { menuCategory_ = name; }
+    const std::wstring& SelectedSiteId() const { return selectedSite_; }
+
+    // IUpdateTip: "查看书架" of the update pop-up.
+    void ShowShelf(MCUpdateTipWnd* tip, const std::wstring& siteId,
+                   const std::wstring& storyId) override;
+
+protected:
+    // The questions and messages, over the main window.
+    virtual bool ConfirmDelete(const std::wstring& bookName, bool* deleteFiles);
+    virtual void ShowNotice(const std::wstring& text, const std::wstring& caption);
+    virtual std::wstring AskCategoryName(const std::wstring& title, const std::wstring& initial);
+    // The category manager, modal; true when it changed something.
+    virtual bool RunCategoryManager();
+    // The book's export window, opened or brought up.
+    virtual void OpenExport(const std::wstring& siteId, const std::wstring& storyId);
+    // The menus at a screen point.
+    virtual void ShowMenu(const char* name, int x, int y);
+
+private:
+    ZRControl* Find(int id) const;
+    IShelfSync& Sync();
+    void ReportState(const MCBookSyncResult& result);
+    void SelectBook(MCBookShelfItem* item);
+    void ShowBookCard(MCBookShelfItem* item);
+    void OnContextMenu(ZRNotifyMsg& msg);
+    void OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead);
+    void UpdateShelfInfo();
+    int MenuCategoryPosition();
+
+    IShelfHost& host_;
+    MCNoShelfSync noSync_;
+    IShelfSync* sync_ = nullptr;
+    std::vector<MCShelfBookRecord> records_;
+    MCBookTipWnd* bookTip_ = nullptr;
+    MCSyncTipWnd* syncTip_ = nullptr;
+    MCUpdateTipWnd* updateTip_ = nullptr;
+    MCShelfBookRecord menuBook_;
+    std::wstring menuCategory_;
+    std::wstring selectedSite_;
+    std::wstring selectedStory_;
+    std::wstring shelfFilter_;
+};
+
+}  // namespace Korvane

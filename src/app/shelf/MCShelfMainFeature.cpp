@@ -1,0 +1,85 @@
+#include "app/shelf/MCShelfMainFeature.h"
+
+#include "app/MCFeatureHost.h"
+#include "app/ZRTomelWnd.h"
+#include "app/shelf/MCBookShelf.h"
+#include "base/ShellWindows.h"
+#include "ui/controls/ZRTabCtrl.h"
+#include "ui/controls/ZRTabItem.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+// The pages of the main tabs.
+constexpr int kStorePage = 300;
+constexpr int kShelfPage = 301;
+
+}  // namespace
+
+MCShelfMainFeature::MCShelfMainFeature() : shelf_(std::make_unique<MCShelfFeature>(*this)) {}
+
+MCShelfMainFeature::~MCShelfMainFeature() = default;
+
+void MCShelfMainFeature::Attach(MCFeatureHost& host) {
+    window_ = &host.Window();
+    host.OnStep(MCMainStep::LayoutReady, [this] { shelf_->Start(); });
+    host.OnStep(MCMainStep::ShelfReload, [this] { shelf_->ReloadBookShelf(); });
+    host.OnStep(MCMainStep::HistoryReload, [this] { shelf_->ReloadRecentStrip(); });
+    host.OnStep(MCMainStep::Closing, [this] { shelf_->Close(); });
+    host.OnNotify([this](ZRNotifyMsg& msg) { shelf_->Notify(msg); });
+    // The commands of "BookMenu" and "SortMenu".
+    host.OnMessage(p::WM_COMMAND, [this](WParam wParam, LParam) -> std::optional<LResult> {
+        if (shelf_->OnCommand(static_cast<int>(wParam & 0xFFFF))) return 0;
+        return std::nullopt;
+    });
+}
+
+HWindow MCShelfMainFeature::ShelfWindow() {
+    return window_ ? window_->GetHWND() : nullptr;
+}
+
+ZRPaintManager& MCShelfMainFeature::ShelfPaintManager() {
+    return window_->paintManager;
+}
+
+void MCShelfMainFeature::RebuildCategoryTabs() {
+    if (MCBookShelf* shelf = shelf_->Shelf()) window_->SetShelfCategory(shelf->GetSecondKey());
+    window_->RebuildCategoryTabs();
+}
+
+std::vector<MCCategoryRecord> MCShelfMainFeature::CategoryTabs() {
+    return window_->GetCategories();
+}
+
+void MCShelfMainFeature::StartSearch(const std::wstring& keyword, bool exact) {
+    window_->StartSearch(keyword, exact);
+}
+
+void MCShelfMainFeature::SelectPage(int pageId) {
+    auto* tabs = window_->paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
+    for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
+        auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
+        if (item->GetControlId() == pageId) item->Selected(true);
+    }
+}
+
+void MCShelfMainFeature::ShowStorePage() {
+    SelectPage(kStorePage);
+}
+
+void MCShelfMainFeature::ShowShelfPage() {
+    if (!p::IsWindowVisible(ShelfWindow()) || p::IsIconic(ShelfWindow())) {
+        p::ShowWindow(ShelfWindow(), p::SW_RESTORE);
+    }
+    BringWindowToFront(ShelfWindow());
+    SelectPage(kShelfPage);
+}
+
+void MCShelfMainFeature::ReloadHistoryList() {
+    window_->ReloadHistory();
+}
+
+}  // namespace Korvane

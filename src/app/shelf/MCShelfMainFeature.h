@@ -1,0 +1,44 @@
+// The bookshelf as a feature of the main window: it takes the window's shelf
+// and history reloads, its start and close, the shelf's notifications and
+// the commands of the shelf's menus, and answers the shelf page's questions
+// about the window (IShelfHost).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MCMainFeature.h"
+#include "app/shelf/MCShelfFeature.h"
+
+namespace Korvane {
+
+class ZRTomelWnd;
+
+class MCShelfMainFeature : public MCMainFeature, public IShelfHost {
+public:
+    MCShelfMainFeature();
+    ~MCShelfMainFeature() override;
+
+    void Attach(MCFeatureHost& host) override;
+
+    MCShelfFeature& Shelf() { return *shelf_; }
+
+    // IShelfHost
+    HWindow ShelfWindow() override;
+    ZRPaintManager& ShelfPaintManager() override;
+    void RebuildCategoryTabs() override;
+    std::vector<MCCategoryRecord> CategoryTabs() override;
+    void StartSearch(const std::wstring& keyword, bool exact) override;
+    void ShowStorePage() override;
+    void ShowShelfPage() override;
+    void ReloadHistoryList() override;
+
+private:
+    void SelectPage(int pageId);
+
+    ZRTomelWnd* window_ = nullptr;
+    std::unique_ptr<MCShelfFeature> shelf_;
+};
+
+}  // namespace Korvane

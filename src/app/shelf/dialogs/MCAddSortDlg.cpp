@@ -1,0 +1,55 @@
+#include "app/shelf/dialogs/MCAddSortDlg.h"
+
+#include "app/shelf/MCShelfOrder.h"
+#include "platform/gui/Window.h"
+
+namespace Korvane {
+
+void MCAddSortDlg::SetTitle(const std::wstring& text) {
+    if (ZRControl* title = FindById(104)) title->SetText(text);
+}
+
+void MCAddSortDlg::SetText(const std::wstring& text) {
+    if (ZRControl* edit = FindById(101)) edit->SetText(text);
+}
+
+void MCAddSortDlg::Confirm() {
+    if (ZRControl* edit = FindById(101)) name_ = TrimShelfText(edit->GetText());
+    Close();
+}
+
+void MCAddSortDlg::Notify(ZRNotifyMsg& msg) {
+    if (!msg.sender) return;
+    const int id = msg.sender->GetId();
+    if (msg.type == UINOTIFY_CLICK) {
+        if (id == 102) {
+            Confirm();
+        } else if (id == 100 || id == 103) {
+            Close();
+        }
+    } else if (msg.type == UINOTIFY_RETURN && id == 101) {
+        Confirm();
+    }
+}
+
+LResult MCAddSortDlg::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    if (wParam == platform::VK_RETURN) {
+        Confirm();
+        return 0;
+    }
+    handled = false;
+    return 0;
+}
+
+std::wstring AskCategoryName(HWindow owner, const std::wstring& title,
+                             const std::wstring& initial) {
+    MCAddSortDlg dialog;
+    if (!dialog.CreateOver(owner)) return {};
+    dialog.SetTitle(title);
+    if (!initial.empty()) dialog.SetText(initial);
+    if (ZRControl* edit = dialog.FindById(101)) edit->SetFocus();
+    dialog.ShowModal();
+    return dialog.GetName();
+}
+
+}  // namespace Korvane

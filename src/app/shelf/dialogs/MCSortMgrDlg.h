@@ -1,0 +1,51 @@
+// The category manager ("SortMgr" layout window): the categories with their
+// shelf books in list 101, and buttons 102 add, 103 rename, 104 delete,
+// 105 up, 106 down, 107 and 100 close. Every change is written at once; the
+// changed flag tells the owner to rebuild its category tabs.
+#pragma once
+
+#include <string>
+
+#include "app/shelf/MCCategoryStore.h"
+#include "app/shelf/dialogs/MCShelfDialog.h"
+
+namespace Korvane {
+
+class IShelfSync;
+class MCSortList;
+
+class MCSortMgrDlg : public MCShelfDialog {
+public:
+    // `reportTo`: the window told of each renamed shelf book (message 2026);
+    // may be null.
+    MCSortMgrDlg(IShelfSync& sync, HWindow reportTo)
+        : MCShelfDialog("SortMgr"), store_(sync), reportTo_(reportTo) {}
+    std::wstring GetWindowClassName() const override { return L"SortMgrDlg"; }
+    void Notify(ZRNotifyMsg& msg) override;
+
+    bool IsChanged() const { return changed_; }
+    MCSortList* GetList() const;
+
+    void Add();
+    void Rename();
+    void Delete();
+    void MoveUp();
+    void MoveDown();
+
+protected:
+    // A message box over the dialog with an OK button.
+    virtual void ShowNotice(const std::wstring& text, const std::wstring& caption);
+    // The name dialog; the entered name, empty when none.
+    virtual std::wstring AskName(const std::wstring& title, const std::wstring& initial);
+
+private:
+    void Move(bool up, int buttonId);
+    // Shows the refusal of a result, if it is one.
+    void Report(MCCategoryResult result);
+
+    MCCategoryStore store_;
+    HWindow reportTo_;
+    bool changed_ = false;
+};
+
+}  // namespace Korvane
