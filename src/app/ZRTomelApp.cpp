@@ -21,8 +21,6 @@
 #include "service/MCRunChecker.h"
 #include "service/ResourcePack.h"
 #include "service/ServiceDeploy.h"
-#include "service/ServiceRequests.h"
-#include "service/StaticAddress.h"
 #include "shared/MCStrings.h"
 #include "shared/MCTrace.h"
 #include "shared/MCWindowPlacement.h"
@@ -232,8 +230,8 @@ bool InitInstance(int argc, const char* const* argv) {
         return false;
     }
     app.mainWindow = window;
-    window->SetStaticDomain(KeptStaticAddress(FetchStaticDomain()));
     ShowMainWindow(*window);
+    window->RequestStaticDomain();
     return true;
 }
 

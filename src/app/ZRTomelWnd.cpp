@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "app/MCMessages.h"
+#include "app/start/MCStaticDomainFetch.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
@@ -569,6 +570,11 @@ LResult ZRTomelWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     p::PostQuitMessage(0);
     handled = false;
     return 0;
+}
+
+void ZRTomelWnd::RequestStaticDomain() {
+    if (!staticDomainFetch_) staticDomainFetch_ = std::make_unique<MCStaticDomainFetch>(this);
+    staticDomainFetch_->Start();
 }
 
 }  // namespace Korvane

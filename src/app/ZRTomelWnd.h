@@ -27,6 +27,8 @@
 
 namespace Korvane {
 
+class MCStaticDomainFetch;
+
 // Controls of the layout the window refers to by id.
 enum TomelControlId : int {
     kIdMaximizeButton = 103,
@@ -93,6 +95,9 @@ public:
     void SetStartSearch(const std::wstring& keyword) { startSearch_ = keyword; }
     // The service's static page address.
     void SetStaticDomain(const std::wstring& address) { StaticDomain = address; }
+    // Asks the service for the static page address on a request thread; the
+    // answer arrives later through SetStaticDomain, on the UI thread.
+    void RequestStaticDomain();
     const std::wstring& GetStaticDomain() const { return StaticDomain; }
 
     // Empties the category tab strip and fills it again from the database:
@@ -163,6 +168,7 @@ private:
     void OnClick(ZRNotifyMsg& msg);
 
     std::wstring StaticDomain;
+    std::unique_ptr<MCStaticDomainFetch> staticDomainFetch_;
     platform::Rect NormalRect;
     std::uint8_t IsMaximized = 0;
     std::uint8_t ExitRequested = 0;

@@ -7,6 +7,7 @@
 #include "base/http/MCWinHttp.h"
 #include "service/RequestToken.h"
 #include "service/ServiceDeploy.h"
+#include "service/StaticAddress.h"
 
 namespace Korvane {
 namespace {
@@ -55,9 +56,13 @@ std::wstring FetchStaticDomain() {
     request.AutoFinish = false;
     request.HostTag = GetHostTag();
     if (!request.Run(StaticDomainUrl(), std::wstring())) return {};
-    const std::wstring text = AnsiToWide(request.GetBodyText());
+    return StaticDomainFromBody(request.GetBodyText());
+}
+
+std::wstring StaticDomainFromBody(const std::string& body) {
+    const std::wstring text = AnsiToWide(body);
     if (text.size() < 7 || Lowered(text.substr(0, 7)) != L"http://") return {};
-    return text;
+    return KeptStaticAddress(text);
 }
 
 std::wstring InstallStatUrl(const std::wstring& action, const std::wstring& version,

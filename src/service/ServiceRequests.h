@@ -28,9 +28,11 @@ class MCWinHttp;
 // type stored, no retries. Start it through MCWinHttpManager::Start.
 MCWinHttp* NewServiceRequest(IWinHttp* sink, std::int32_t requestType);
 
-// 1. "/pc/static_domain/", fetched synchronously on the calling thread: the
-// body (ANSI) when it starts with "http://" (any case), else empty.
+// 1. "/pc/static_domain/". The address kept from its body (ANSI): the body
+// when it starts with "http://" (any case) and passes KeptStaticAddress,
+// else empty. FetchStaticDomain asks synchronously on the calling thread.
 std::wstring StaticDomainUrl();
+std::wstring StaticDomainFromBody(const std::string& body);
 std::wstring FetchStaticDomain();
 
 // 2. Install statistics: action "RUN", the program version, the set.ini

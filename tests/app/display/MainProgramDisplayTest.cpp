@@ -11,16 +11,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/gui/WindowLink.h"
+#include "support/TestServer.h"
 #include "shared/link/MCLinkNames.h"
 
 extern char** environ;
@@ -203,6 +206,48 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     ASSERT_TRUE(CloseMainWindow());
     EXPECT_EQ(first.Wait(20), 0) << ReadFile(folder_ / "first.txt");
     EXPECT_TRUE(WaitForMainWindow(false, 5));
+}
+
+// A service slow to tell its static page address: the window shows while
+// that request still waits for its answer (it used to wait first, for as
+// long as the service kept silent), and takes the address when it comes.
+TEST_F(MainProgramTest, TheWindowShowsWhileTheServiceIsSlowToAnswer) {
+    tomel_test::TestServer service(true);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false;
+    bool answer = false;
+    Clock::time_point askedAt;
+    service.Http().Get("/pc/static_domain/", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock<std::mutex> lock(mutex);
+        asked = true;
+        askedAt = Clock::now();
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(60), [&] { return answer; });
+        res.set_content("http://static.example/", "text/plain");
+    });
+    service.Start();
+    setenv("TOMEL_SERVICE_API_BASE", service.Base().c_str(), 1);
+    setenv("TOMEL_CA_BUNDLE", tomel_test::TestCa::Get().caCert.c_str(), 1);
+
+    Program program({}, folder_ / "slow.txt");
+    ASSERT_TRUE(program.Started());
+    const bool shown = WaitForMainWindow(true, 30);
+    bool stillWaiting = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        // The request gives up after 10 s of silence: a window that waited
+        // for it shows only then.
+        stillWaiting = asked && !answer && Clock::now() - askedAt < std::chrono::seconds(9);
+        answer = true;
+        changed.notify_all();
+    }
+    unsetenv("TOMEL_CA_BUNDLE");
+    ASSERT_TRUE(shown) << ReadFile(folder_ / "slow.txt");
+    EXPECT_TRUE(stillWaiting);
+
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(program.Wait(20), 0) << ReadFile(folder_ / "slow.txt");
 }
 
 TEST_F(MainProgramTest, RestartWaitsForTheRunningCopy) {
