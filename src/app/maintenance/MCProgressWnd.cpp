@@ -1,0 +1,42 @@
+#include "app/maintenance/MCProgressWnd.h"
+
+#include <algorithm>
+
+#include "base/Strings.h"
+#include "ui/controls/ZRProgress.h"
+
+namespace Korvane {
+
+LResult MCProgressWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    if (message == kMsgWorkProgress) {
+        if (!finished_) ShowProgress(static_cast<int>(wParam));
+        return 0;
+    }
+    if (message == kMsgWorkFinished) {
+        OnWorkFinished();
+        finished_ = true;
+        return 0;
+    }
+    return MCLayoutDialog::HandleMessage(message, wParam, lParam);
+}
+
+void MCProgressWnd::ShowProgress(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    shownPercent_ = percent;
+    std::wstring text = doneText_;
+    if (percent < 100) FormatString(text, runningFormat_.c_str(), percent);
+    SetControlText(101, text);
+    if (percent == 100) SetControlText(103, L"完成");
+    if (auto* bar = FindAs<ZRProgress>(102)) bar->SetValue(percent);
+}
+
+void MCProgressWnd::ShowFailure(const std::wstring& text) {
+    if (ZRControl* label = FindById(101)) {
+        label->SetAttribute(L"normaltextcolor", L"#FFB42318");
+        label->SetText(text);
+    }
+    SetControlText(103, L"关闭");
+    finished_ = true;
+}
+
+}  // namespace Korvane
