@@ -9,11 +9,25 @@ namespace p = platform;
 
 namespace {
 
+// The absolute path with links resolved as far as it exists (a folder still
+// to be made is taken below its nearest existing folder), without trailing
+// separators.
 std::wstring Normalised(const std::wstring& path) {
-    std::wstring out = p::ResolvePath(path);
-    if (out.empty()) out = p::MakeAbsolutePath(path);
-    while (out.size() > 1 && out.back() == L'/') out.pop_back();
-    return out;
+    std::wstring head = p::MakeAbsolutePath(path);
+    while (head.size() > 1 && head.back() == L'/') head.pop_back();
+    std::wstring tail;
+    for (;;) {
+        const std::wstring resolved = p::ResolvePath(head);
+        if (!resolved.empty()) {
+            std::wstring out = resolved + tail;
+            while (out.size() > 1 && out.back() == L'/') out.pop_back();
+            return out;
+        }
+        const std::size_t slash = head.rfind(L'/');
+        if (slash == std::wstring::npos || head.size() <= 1) return head + tail;
+        tail = head.substr(slash) + tail;
+        head = slash == 0 ? std::wstring(L"/") : head.substr(0, slash);
+    }
 }
 
 // Whether `inner` lies below `outer` (both normalised).
