@@ -9,7 +9,9 @@
 namespace Korvane::standin {
 namespace {
 
-void AppendRelease(std::string& out, const StandinRelease& r, const std::string& suffix) {
+// One release's sections; `extra` goes at the end of its General section.
+void AppendRelease(std::string& out, const StandinRelease& r, const std::string& suffix,
+                   const std::string& extra = "") {
     out += "[General" + suffix + "]\r\n";
     out += "Version=" + r.version + "\r\n";
     if (!r.permitVersion.empty()) out += "permitversion=" + r.permitVersion + "\r\n";
@@ -17,6 +19,7 @@ void AppendRelease(std::string& out, const StandinRelease& r, const std::string&
     out += "updatemode=" + std::to_string(r.updateMode) + "\r\n";
     out += "fromsite=" + std::to_string(r.fromSite) + "\r\n";
     if (!r.date.empty()) out += "date=" + r.date + "\r\n";
+    out += extra;
     out += "[server" + suffix + "]\r\n";
     for (const std::string& entry : r.server) out += entry + "\r\n";
     out += "[readme" + suffix + "]\r\n";
@@ -26,14 +29,14 @@ void AppendRelease(std::string& out, const StandinRelease& r, const std::string&
 }  // namespace
 
 std::string UpdateReplyText(const StandinUpdate& update) {
+    // The site database's keys ("general": section names are read without
+    // case, so they share the release's section).
+    std::string database = "dbversion=" + std::to_string(update.dbVersion) + "\r\n";
+    if (!update.dbMd5.empty()) database += "dbmd5=" + update.dbMd5 + "\r\n";
+    if (!update.dbUrl.empty()) database += "dburl=" + update.dbUrl + "\r\n";
     std::string out;
-    AppendRelease(out, update.release, "");
+    AppendRelease(out, update.release, "", database);
     if (update.hasBeta) AppendRelease(out, update.beta, "Bate");
-    // The site database's keys; section names are read without case.
-    out += "[general]\r\n";
-    out += "dbversion=" + std::to_string(update.dbVersion) + "\r\n";
-    if (!update.dbMd5.empty()) out += "dbmd5=" + update.dbMd5 + "\r\n";
-    if (!update.dbUrl.empty()) out += "dburl=" + update.dbUrl + "\r\n";
     return out;
 }
 

@@ -19,9 +19,9 @@ std::wstring Normalised(const std::wstring& path) {
     for (;;) {
         const std::wstring resolved = p::ResolvePath(head);
         if (!resolved.empty()) {
-            std::wstring out = resolved + tail;
+            std::wstring out = (resolved == L"/" ? std::wstring() : resolved) + tail;
             while (out.size() > 1 && out.back() == L'/') out.pop_back();
-            return out;
+            return out.empty() ? std::wstring(L"/") : out;
         }
         const std::size_t slash = head.rfind(L'/');
         if (slash == std::wstring::npos || head.size() <= 1) return head + tail;

@@ -70,7 +70,8 @@ bool FindCacheFolders(const std::wstring& downloadDir, const std::vector<std::ws
 bool ReadShelfKeys(std::vector<std::wstring>& keys) {
     std::vector<MCShelfBookRecord> books;
     if (!MCBookDataBase::Instance().GetShelfBooks(books)) return false;
-    for (const MCShelfBookRecord& book : books) keys.push_back(MakeBookKey(book.SiteID, book.StoryID));
+    for (const MCShelfBookRecord& book : books)
+        keys.push_back(MakeBookKey(book.SiteID, book.StoryID));
     return true;
 }
 

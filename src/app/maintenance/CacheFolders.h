@@ -39,8 +39,8 @@ bool ReadShelfKeys(std::vector<std::wstring>& keys);
 enum class CacheCleanResult {
     Done,
     Cancelled,
-    Refused,             // the download folder may not be cleaned (see `root`)
-    ShelfUnreadable,     // the shelf could not be read: nothing is deleted
+    Refused,          // the download folder may not be cleaned (see `root`)
+    ShelfUnreadable,  // the shelf could not be read: nothing is deleted
 };
 
 struct CacheCleanOutcome {

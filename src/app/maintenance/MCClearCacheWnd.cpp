@@ -47,9 +47,9 @@ void MCClearCacheWnd::StartWorker() {
 
 void MCClearCacheWnd::Work() {
     const HWindow window = window_;
-    const CacheCleanOutcome outcome = CleanCache(
-        MCSettings::GetDownloadDir(), ReadShelfKeys, &cancel_,
-        [window](int percent) { p::PostMessage(window, kMsgWorkProgress, percent, 0); });
+    const CacheCleanOutcome outcome =
+        CleanCache(MCSettings::GetDownloadDir(), ReadShelfKeys, &cancel_,
+                   [window](int percent) { p::PostMessage(window, kMsgWorkProgress, percent, 0); });
     {
         std::lock_guard<std::mutex> guard(lock_);
         outcome_ = outcome;

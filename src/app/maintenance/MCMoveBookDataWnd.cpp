@@ -70,8 +70,7 @@ void MCMoveBookDataTask::Work() {
 // Window
 // ---------------------------------------------------------------------------
 MCMoveBookDataWnd::MCMoveBookDataWnd(std::wstring oldDir, std::wstring newDir)
-    : MCProgressWnd("MoveBookData",
-                    L"正在迁移数据...                                        %d%%",
+    : MCProgressWnd("MoveBookData", L"正在迁移数据...                                        %d%%",
                     L"迁移数据完成"),
       oldDir_(WithoutTrailingSlash(std::move(oldDir))),
       newDir_(WithoutTrailingSlash(std::move(newDir))) {}
@@ -88,8 +87,7 @@ MCMoveBookDataWnd::~MCMoveBookDataWnd() {
     delete tasks_;
 }
 
-bool MCMoveBookDataWnd::Run(HWindow owner, const std::wstring& oldDir,
-                            const std::wstring& newDir) {
+bool MCMoveBookDataWnd::Run(HWindow owner, const std::wstring& oldDir, const std::wstring& newDir) {
     MCMoveBookDataWnd window(oldDir, newDir);
     if (!window.CreateOver(owner)) return false;
     window.ShowModal();
@@ -219,8 +217,8 @@ bool MoveDownloadFolder(HWindow owner, const std::wstring& chosenDir) {
         return false;
     }
     if (CheckMoveTarget(current, chosen) != MoveTargetCheck::Usable) {
-        ShowMessageBox(owner, L"修改存储位置",
-                       L"新的存储目录不能在原目录之中，也不能包含原目录。", true);
+        ShowMessageBox(owner, L"修改存储位置", L"新的存储目录不能在原目录之中，也不能包含原目录。",
+                       true);
         return false;
     }
     return MCMoveBookDataWnd::Run(owner, current, chosen);

@@ -185,7 +185,8 @@ void ZRSoftUpdateCheker::InstallSiteDatabase(MCWinHttp* request) {
     bool verified = false;
     if (unzipped && !files.empty() && p::IsRegularFile(files.front()) &&
         p::RenamePath(files.front(), database)) {
-        verified = !expectedMd5_.empty() && Lowered(Md5HexOfFile(database)) == Lowered(expectedMd5_);
+        verified =
+            !expectedMd5_.empty() && Lowered(Md5HexOfFile(database)) == Lowered(expectedMd5_);
     }
     if (verified) {
         ZRAutoLock guard(lock_);

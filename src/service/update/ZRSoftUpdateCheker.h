@@ -23,8 +23,8 @@ namespace Korvane {
 class MCWinHttp;
 
 // Kinds of OnUpdate.
-inline constexpr int kUpdateOffered = 0;        // a program update the user may take
-inline constexpr int kUpdateDownload = 1;       // a program update to download from `text`
+inline constexpr int kUpdateOffered = 0;       // a program update the user may take
+inline constexpr int kUpdateDownload = 1;      // a program update to download from `text`
 inline constexpr int kUpdateSiteDatabase = 2;  // the site database was replaced
 
 class ISoftUpdateCheker {

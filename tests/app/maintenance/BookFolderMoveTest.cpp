@@ -1,13 +1,12 @@
 // Copying book folders for a move, on real folders: where a move may go,
 // merging into a folder that already holds the book without losing the
 // newer file, and links never followed.
-#include "app/maintenance/BookFolderMove.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "FolderWorld.h"
+#include "app/maintenance/BookFolderMove.h"
 
 namespace Korvane {
 namespace {

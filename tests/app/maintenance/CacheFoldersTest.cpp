@@ -2,14 +2,13 @@
 // off the shelf, never the user's own folders, links or files, and nothing
 // at all from a download folder that is "/", the home folder or relative,
 // or when the shelf cannot be read.
-#include "app/maintenance/CacheFolders.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
 #include "FolderWorld.h"
+#include "app/maintenance/CacheFolders.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 
@@ -54,9 +53,9 @@ TEST_F(CacheFoldersTest, OnlyFoldersOfBooksOffTheShelfGo) {
     MakeBook(book_ / Lower(Native(kShelfB)));  // a key in lower case is still the book's
     MakeBook(book_ / Native(kGoneC));
     MakeBook(book_ / Lower(Native(kGoneD)));
-    Write(book_ / "Photos" / "holiday.jpg", "mine");                    // the user's own
-    Write(book_ / "LocalRead" / "Scroll.ini", "[a]");                   // not a book key
-    Write(book_ / "notes.txt", "mine");                                 // a file
+    Write(book_ / "Photos" / "holiday.jpg", "mine");                      // the user's own
+    Write(book_ / "LocalRead" / "Scroll.ini", "[a]");                     // not a book key
+    Write(book_ / "notes.txt", "mine");                                   // a file
     Write(book_ / Native(MakeBookKey(L"9", L"9")), "a file, key-named");  // not a folder
     // A key-named link to a folder outside: neither followed nor removed.
     const fs::path outside = root_ / "outside";
@@ -132,9 +131,8 @@ TEST_F(CacheFoldersTest, DangerousDownloadFoldersAreRefusedWithNothingDeleted) {
 
 TEST_F(CacheFoldersTest, AnUnreadableShelfOrACancelDeletesNothing) {
     MakeBook(book_ / Native(kGoneC));
-    const CacheCleanOutcome unreadable =
-        CleanCache(WidePath(book_), [](std::vector<std::wstring>&) { return false; }, nullptr,
-                   nullptr);
+    const CacheCleanOutcome unreadable = CleanCache(
+        WidePath(book_), [](std::vector<std::wstring>&) { return false; }, nullptr, nullptr);
     EXPECT_EQ(unreadable.result, CacheCleanResult::ShelfUnreadable);
     std::atomic<bool> cancel{true};
     const CacheCleanOutcome cancelled = CleanCache(WidePath(book_), Shelf({}), &cancel, nullptr);

@@ -1,12 +1,11 @@
 // The clean-up window with the program's database: the shelf's books stay,
 // the others' folders go, and a download folder that may not be cleaned
 // ends the window with a message and nothing deleted.
-#include "app/maintenance/MCClearCacheWnd.h"
-
 #include <gtest/gtest.h>
 
 #include "WindowWorld.h"
 #include "app/maintenance/MCCacheTipWnd.h"
+#include "app/maintenance/MCClearCacheWnd.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -25,8 +24,8 @@ protected:
         MCBookDataBase& db = MCBookDataBase::Instance();
         db.Open(WidePath(root_ / "data" / "idata.dll"));
         db.EnsureTables();
-        for (const auto& [story, shelf] : {std::pair{L"1", true}, std::pair{L"2", false},
-                                           std::pair{L"3", false}}) {
+        for (const auto& [story, shelf] :
+             {std::pair{L"1", true}, std::pair{L"2", false}, std::pair{L"3", false}}) {
             MCBookRecord book;
             book.ID = std::wstring(L"id") + story;
             book.SiteID = L"5";

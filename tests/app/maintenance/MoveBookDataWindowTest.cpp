@@ -2,11 +2,10 @@
 // folder and opens from there, a folder that already holds books is merged,
 // a move into the old folder is refused, and a book that cannot be copied
 // keeps every book and the download folder where they were.
-#include "app/maintenance/MCMoveBookDataWnd.h"
-
 #include <gtest/gtest.h>
 
 #include "WindowWorld.h"
+#include "app/maintenance/MCMoveBookDataWnd.h"
 #include "base/Files.h"
 #include "database/BookPaths.h"
 #include "database/MCSettings.h"
@@ -53,7 +52,8 @@ TEST_F(MoveBookDataWindowTest, EveryBookMovesAndOpensFromTheNewFolder) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(fs::exists(old_ / Key(i))) << i;
         // The book is found where the program looks for it now.
-        const fs::path folder = tomel_test::NativePath(BookFolderPath(L"7", std::to_wstring(100 + i)));
+        const fs::path folder =
+            tomel_test::NativePath(BookFolderPath(L"7", std::to_wstring(100 + i)));
         EXPECT_EQ(folder.parent_path().parent_path(), new_);
         EXPECT_EQ(Read(folder / "chapter1.txt"), "第一章 " + std::to_string(i));
         EXPECT_EQ(Read(folder / "img" / "p.png"), "png " + std::to_string(i));

@@ -18,7 +18,8 @@ class WindowWorld : public FolderWorld {
 protected:
     void SetUp() override {
         FolderWorld::SetUp();
-        ASSERT_TRUE(Korvane::platform::InitWindowSystem(Korvane::platform::WindowBackend::Offscreen));
+        ASSERT_TRUE(
+            Korvane::platform::InitWindowSystem(Korvane::platform::WindowBackend::Offscreen));
     }
     void TearDown() override {
         Korvane::platform::ShutdownWindowSystem();
@@ -28,8 +29,7 @@ protected:
     static bool RunToEnd(Korvane::MCProgressWnd& window, int timeoutMs = 20000) {
         if (!window.CreateOver(nullptr)) return false;
         Paint(window);
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!window.IsFinished() && std::chrono::steady_clock::now() < until) {
             Korvane::testsupport::PumpPending();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

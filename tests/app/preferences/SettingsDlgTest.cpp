@@ -2,14 +2,13 @@
 // holds, writes nothing until the user changes something and applies it,
 // then writes every setting the user changed; the free space of the
 // download folder's disk; and what it does with an offered update.
-#include "app/preferences/MCSettingsDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "WindowWorld.h"
 #include "app/preferences/FreeSpaceText.h"
+#include "app/preferences/MCSettingsDlg.h"
 #include "base/Paths.h"
 #include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
@@ -41,7 +40,8 @@ protected:
         ZRRect window{};
         platform::GetWindowRect(dialog.GetHWND(), &window);
         const ZRRect r = control->GetPos();
-        off::MovePointer({window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2});
+        off::MovePointer(
+            {window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2});
         off::PressButton(off::Button::Left);
         off::ReleaseButton(off::Button::Left);
         testsupport::PumpPending();
@@ -165,10 +165,14 @@ TEST_F(SettingsDlgTest, NumbersAreReadFromTheirLeadingDigits) {
 
 TEST(FreeSpaceText, TheLargestWholeUnit) {
     const std::pair<std::uint64_t, const wchar_t*> cases[] = {
-        {1073741824ull, L"1GB"},         {1073741823ull, L"1023MB"},
-        {5ull * 1073741824ull + 7, L"5GB"}, {1048576ull, L"1MB"},
-        {1048575ull, L"1023KB"},         {1024ull, L"1KB"},
-        {1023ull, L"1023B"},             {0ull, L"0B"},
+        {1073741824ull, L"1GB"},
+        {1073741823ull, L"1023MB"},
+        {5ull * 1073741824ull + 7, L"5GB"},
+        {1048576ull, L"1MB"},
+        {1048575ull, L"1023KB"},
+        {1024ull, L"1KB"},
+        {1023ull, L"1023B"},
+        {0ull, L"0B"},
     };
     for (const auto& [bytes, unit] : cases) {
         EXPECT_EQ(FreeSpaceText(bytes), std::wstring(L"当前目录所在磁盘分区可用空间：") + unit)

@@ -1,13 +1,12 @@
 // The program-update dialog: what it says about the update, and the
 // "不再提示此版本" box honoured by both answers and by the close button.
-#include "app/updates/MCSoftUpdateDlg.h"
-
 #include <gtest/gtest.h>
 
 #include "WindowWorld.h"
+#include "app/updates/MCSoftUpdateDlg.h"
+#include "base/Paths.h"
 #include "base/Shell.h"
 #include "platform/core/IniFile.h"
-#include "base/Paths.h"
 
 namespace Korvane {
 namespace {
@@ -30,7 +29,8 @@ protected:
         ZRRect window{};
         platform::GetWindowRect(dialog.GetHWND(), &window);
         const ZRRect r = control->GetPos();
-        off::MovePointer({window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2});
+        off::MovePointer(
+            {window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2});
         off::PressButton(off::Button::Left);
         off::ReleaseButton(off::Button::Left);
     }
@@ -66,7 +66,7 @@ TEST_F(SoftUpdateDlgTest, AnswersAndTheIgnoreBox) {
         bool ignored;
     };
     const Case cases[] = {
-        {false, 1, true, false},  // 下载新版本
+        {false, 1, true, false},   // 下载新版本
         {false, 2, false, false},  // 不更新
         {true, 2, false, true},    // 不更新, not told again
         {true, 100, false, true},  // the close button answers as 不更新
