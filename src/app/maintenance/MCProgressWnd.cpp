@@ -35,6 +35,8 @@ void MCProgressWnd::ShowFailure(const std::wstring& text) {
         label->SetAttribute(L"normaltextcolor", L"#FFB42318");
         label->SetText(text);
     }
+    // A bar left where the work stopped would read as progress.
+    if (ZRControl* bar = FindById(102)) bar->SetVisible(false);
     SetControlText(103, L"关闭");
     finished_ = true;
 }

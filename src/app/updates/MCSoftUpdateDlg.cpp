@@ -4,6 +4,7 @@
 #include "base/Strings.h"
 #include "service/ServiceDeploy.h"
 #include "ui/controls/ZROption.h"
+#include "ui/hosting/ZRRichEdit.h"
 
 namespace Korvane {
 
@@ -42,6 +43,8 @@ std::wstring MCSoftUpdateDlg::ComposeText(const MCUpdateInfo& info) {
 void MCSoftUpdateDlg::Notify(ZRNotifyMsg& msg) {
     if (msg.type == UINOTIFY_WINDOWINIT) {
         SetControlText(kIdText, ComposeText(info_));
+        // Read from the top.
+        if (auto* text = FindAs<ZRRichEdit>(kIdText)) text->HomeUp();
         return;
     }
     if (msg.type != UINOTIFY_CLICK || !msg.sender) return;

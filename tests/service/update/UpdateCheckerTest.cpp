@@ -2,8 +2,6 @@
 // program update and of which kind, and the site database downloaded,
 // verified, installed over the template and taken into the user's
 // database by the main program's "-convertdb" run.
-#include "service/update/ZRSoftUpdateCheker.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include "database/StatementHelpers.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
+#include "service/update/ZRSoftUpdateCheker.h"
 
 namespace Korvane {
 namespace {
@@ -240,7 +239,8 @@ TEST_F(UpdateCheckerTest, ADatabaseWithAWrongDigestInstallsNothing) {
     StandinUpdate update;
     update.dbVersion = 101;
     update.dbMd5 = standin::Md5Hex("something else");
-    update.dbUrl = standin::ServeSiteDatabase(Service(), tomel_test::MakeZip({{"idata.dll", database}}));
+    update.dbUrl =
+        standin::ServeSiteDatabase(Service(), tomel_test::MakeZip({{"idata.dll", database}}));
     const std::vector<Call> calls = CheckDatabase(update, 100);
     EXPECT_TRUE(Downloaded());
     EXPECT_TRUE(calls.empty());
@@ -276,14 +276,16 @@ TEST_F(UpdateCheckerTest, ADatabaseNoNewerThanTheUsersIsNotFetched) {
 int ReadVersion(const fs::path& database) {
     MCSqlite db;
     if (!db.OpenReadOnly(W(database.string()))) return -1;
-    return dbrow::ParseInt32(dbstmt::SelectValue(db, L"select ParamValue from HTMLParam where ParamName=:ParamName",
-                                         {{L":ParamName", L"Version"}}, L"ParamValue"));
+    return dbrow::ParseInt32(
+        dbstmt::SelectValue(db, L"select ParamValue from HTMLParam where ParamName=:ParamName",
+                            {{L":ParamName", L"Version"}}, L"ParamValue"));
 }
 
 std::wstring FirstSiteName(const fs::path& database) {
     MCSqlite db;
     if (!db.OpenReadOnly(W(database.string()))) return L"<none>";
-    return dbstmt::SelectValue(db, L"select SiteName from Site order by rowid limit 1", {}, L"SiteName");
+    return dbstmt::SelectValue(db, L"select SiteName from Site order by rowid limit 1", {},
+                               L"SiteName");
 }
 
 // The whole road of a new site database: the checker verifies and installs
@@ -310,15 +312,18 @@ TEST_F(UpdateCheckerTest, AGoodDatabaseIsInstalledAndTakenUpByConvertDb) {
         ASSERT_NE(db.ExecSQL(L"update HTMLParam set ParamValue='" + std::to_wstring(version + 1) +
                              L"' where ParamName='Version';"),
                   -1);
-        ASSERT_NE(db.ExecSQL(L"update Site set SiteName='新规则站' where rowid=(select min(rowid) from Site);"),
-                  -1);
+        ASSERT_NE(
+            db.ExecSQL(
+                L"update Site set SiteName='新规则站' where rowid=(select min(rowid) from Site);"),
+            -1);
     }
     const std::string bytes = tomel_test::ReadFile(fresh);
     StandinUpdate update;
     update.dbVersion = version + 1;
     update.dbMd5 = standin::Md5Hex(bytes);
     for (char& c : update.dbMd5) c = static_cast<char>(std::toupper(c));  // any case
-    update.dbUrl = standin::ServeSiteDatabase(Service(), tomel_test::MakeZip({{"idata.dll", bytes}}));
+    update.dbUrl =
+        standin::ServeSiteDatabase(Service(), tomel_test::MakeZip({{"idata.dll", bytes}}));
 
     const std::vector<Call> calls = CheckDatabase(update, version);
     ASSERT_EQ(calls.size(), 1u);
@@ -338,8 +343,8 @@ TEST_F(UpdateCheckerTest, AGoodDatabaseIsInstalledAndTakenUpByConvertDb) {
     const std::string oldData = getenv("TOMEL_DATA_DIR");
     setenv("TOMEL_DATA_DIR", data.c_str(), 1);
     platform::ChildProcess child;
-    const bool started = platform::StartProcess(W((dir_ / "program" / "tomel").string()),
-                                                {L"-convertdb"}, &child);
+    const bool started =
+        platform::StartProcess(W((dir_ / "program" / "tomel").string()), {L"-convertdb"}, &child);
     setenv("TOMEL_DATA_DIR", oldData.c_str(), 1);
     ASSERT_TRUE(started);
     ASSERT_TRUE(child.Wait(60000));

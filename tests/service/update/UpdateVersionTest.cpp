@@ -1,6 +1,6 @@
-#include "service/update/UpdateVersion.h"
-
 #include <gtest/gtest.h>
+
+#include "service/update/UpdateVersion.h"
 
 namespace Korvane {
 namespace {
