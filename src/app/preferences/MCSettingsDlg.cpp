@@ -251,10 +251,10 @@ void MCSettingsDlg::Notify(ZRNotifyMsg& msg) {
         default:
             break;
     }
-    if (loaded_ && msg.type != UINOTIFY_COMBOSTATE && msg.type != UINOTIFY_WINDOWINIT &&
-        ChangesSettings(id)) {
-        EnableApply(true);
-    }
+    // Only a change of a setting's control counts (not a pointer passing).
+    const bool change = msg.type == UINOTIFY_CLICK || msg.type == UINOTIFY_SELECTCHANGED ||
+                        msg.type == UINOTIFY_TEXTCHANGED || msg.type == UINOTIFY_ITEMSELECT;
+    if (loaded_ && change && ChangesSettings(id)) EnableApply(true);
 }
 
 void MCSettingsDlg::OnSelectChanged(ZRNotifyMsg& msg) {

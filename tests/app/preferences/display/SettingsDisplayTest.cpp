@@ -53,8 +53,8 @@ protected:
         platform::GetWindowRect(window, &r);
         const std::string command = "import -window root -crop " + std::to_string(r.Width() + 32) +
                                     "x" + std::to_string(r.Height() + 32) + "+" +
-                                    std::to_string(r.left - 16) + "+" +
-                                    std::to_string(r.top - 16) + " '" + file + "' 2>&1";
+                                    std::to_string(r.left - 16) + "+" + std::to_string(r.top - 16) +
+                                    " '" + file + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return file;
     }
@@ -146,7 +146,9 @@ TEST_F(SettingsDisplayTest, PhotographsOfTheOtherWindows) {
         MCUpdateInfo info;
         info.Version = L"2.100.0.1";
         info.date = L"2026-12-01";
-        info.readme = L"      书架按最近阅读排序更快\r\n      新增护眼阅读主题\r\n      修复导出 EPUB 时封面丢失\r\n";
+        info.readme =
+            L"      书架按最近阅读排序更快\r\n      新增护眼阅读主题\r\n      修复导出 EPUB "
+            L"时封面丢失\r\n";
         info.beta = true;
         MCSoftUpdateDlg dialog(info);
         ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
