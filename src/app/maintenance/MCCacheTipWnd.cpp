@@ -1,9 +1,9 @@
 #include "app/maintenance/MCCacheTipWnd.h"
 
-#include "app/dialogs/MCMsgDlg.h"
 #include "app/maintenance/MCClearCacheWnd.h"
 #include "base/Strings.h"
 #include "database/MCSettings.h"
+#include "shared/dialogs/MCMsgDlg.h"
 
 namespace Korvane {
 

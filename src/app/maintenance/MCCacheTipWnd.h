@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/dialogs/MCLayoutDialog.h"
+#include "shared/dialogs/MCLayoutDialog.h"
 
 namespace Korvane {
 

@@ -46,16 +46,15 @@ void MCClearCacheWnd::StartWorker() {
 }
 
 void MCClearCacheWnd::Work() {
-    const HWindow window = window_;
     const CacheCleanOutcome outcome =
         CleanCache(MCSettings::GetDownloadDir(), ReadShelfKeys, &cancel_,
-                   [window](int percent) { p::PostMessage(window, kMsgWorkProgress, percent, 0); });
+                   [this](int percent) { PostProgress(percent); });
     {
         std::lock_guard<std::mutex> guard(lock_);
         outcome_ = outcome;
     }
     if (outcome.result != CacheCleanResult::Cancelled) {
-        p::PostMessage(window, kMsgWorkFinished, 0, 0);
+        PostFinished();
     }
 }
 

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <thread>
 
-#include "app/dialogs/MCMsgDlg.h"
 #include "app/maintenance/BookFolderMove.h"
 #include "base/Files.h"
 #include "database/MCSettings.h"
 #include "platform/core/FileSystem.h"
 #include "platform/gui/Window.h"
+#include "shared/dialogs/MCMsgDlg.h"
 
 namespace Korvane {
 
@@ -130,7 +130,7 @@ void MCMoveBookDataWnd::Work() {
         std::lock_guard<std::mutex> guard(lock_);
         failed_ = names;
         if (failed_.empty()) failed_.push_back(newDir_);
-        p::PostMessage(window_, kMsgWorkFinished, 0, 0);
+        PostFinished();
         return;
     }
     for (const std::wstring& name : names) {
@@ -146,7 +146,7 @@ void MCMoveBookDataWnd::Work() {
     }
     if (stop_ || cancel_) return;
     Finish(names);
-    p::PostMessage(window_, kMsgWorkFinished, 0, 0);
+    PostFinished();
 }
 
 // Every copy has ended: when all are whole, the new folder becomes the
@@ -179,7 +179,7 @@ void MCMoveBookDataWnd::OnFolderDone(const std::wstring& name, bool copied) {
         percent = folderCount_ > 0 ? doneCount_ * 100 / folderCount_ : 100;
     }
     // 100 is shown when the old folders are gone.
-    p::PostMessage(window_, kMsgWorkProgress, percent < 100 ? percent : 99, 0);
+    PostProgress(percent < 100 ? percent : 99);
 }
 
 std::vector<std::wstring> MCMoveBookDataWnd::GetFailedFolders() {

@@ -7,17 +7,17 @@
 
 namespace Korvane {
 
-LResult MCProgressWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    if (message == kMsgWorkProgress) {
-        if (!finished_) ShowProgress(static_cast<int>(wParam));
-        return 0;
-    }
-    if (message == kMsgWorkFinished) {
-        OnWorkFinished();
-        finished_ = true;
-        return 0;
-    }
-    return MCLayoutDialog::HandleMessage(message, wParam, lParam);
+void MCProgressWnd::PostProgress(int percent) const {
+    ui_.Post([percent](MCProgressWnd& window) {
+        if (!window.finished_) window.ShowProgress(percent);
+    });
+}
+
+void MCProgressWnd::PostFinished() const {
+    ui_.Post([](MCProgressWnd& window) {
+        window.OnWorkFinished();
+        window.finished_ = true;
+    });
 }
 
 void MCProgressWnd::ShowProgress(int percent) {

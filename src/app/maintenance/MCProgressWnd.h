@@ -1,28 +1,23 @@
 // The shape the clean-up and the data-move windows share: label 101 says
 // what happens with a percentage, progress bar 102 follows it, button 103
 // cancels ("取消") and reads "完成" at the end; 100 closes. Their workers
-// never touch the controls: they post the percentage (message 2025,
-// wParam) and the end (2026) to the window, which shows them on the UI
-// thread.
+// never touch the controls: they post the percentage and the end to the
+// window (ZRUiLink), which shows them on the UI thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "app/dialogs/MCLayoutDialog.h"
+#include "shared/dialogs/MCLayoutDialog.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
 // The layout resource of the maintenance windows ("XML" type).
 inline constexpr unsigned kMaintenanceLayoutResource = 142;
 
-inline constexpr std::uint32_t kMsgWorkProgress = 2025;  // wParam: percent 0-100
-inline constexpr std::uint32_t kMsgWorkFinished = 2026;
-
 class MCProgressWnd : public MCLayoutDialog {
 public:
-    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
-
     // Label 101: `doneText` at 100, else the running text with the percent;
     // at 100 button 103 reads "完成"; the bar takes the percent.
     void ShowProgress(int percent);
@@ -40,13 +35,17 @@ protected:
           doneText_(std::move(doneText)) {}
     // The worker's end reached the UI thread.
     virtual void OnWorkFinished() = 0;
-    void MarkFinished() { finished_ = true; }
+    // Any thread: the percentage, and the end of the work, to the UI thread.
+    void PostProgress(int percent) const;
+    void PostFinished() const;
 
 private:
     std::wstring runningFormat_;
     std::wstring doneText_;
     int shownPercent_ = -1;
     bool finished_ = false;
+    // Last member: gone first, so no queued call reaches a dying window.
+    ZRUiLink<MCProgressWnd> ui_{this};
 };
 
 }  // namespace Korvane

@@ -1,8 +1,5 @@
 #include "app/preferences/MCSettingsDlg.h"
 
-#include "app/dialogs/MCMsgDlg.h"
-#include "app/link/MCLink.h"
-#include "app/link/MCLinkNames.h"
 #include "app/maintenance/MCCacheTipWnd.h"
 #include "app/maintenance/MCMoveBookDataWnd.h"
 #include "app/preferences/FreeSpaceText.h"
@@ -15,6 +12,9 @@
 #include "platform/gui/UiRequestedFolderChooser.h"
 #include "platform/gui/Window.h"
 #include "service/ServiceDeploy.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/link/MCLink.h"
+#include "shared/link/MCLinkNames.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabCtrl.h"
@@ -109,18 +109,6 @@ MCSettingsDlg::~MCSettingsDlg() {
 
 HWindow MCSettingsDlg::CreateModal() {
     return CreateOver(owner_);
-}
-
-LResult MCSettingsDlg::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    if (message == kMsgSettingsNoUpdate) {
-        ShowMessageBox(window_, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
-        return 0;
-    }
-    if (message == p::WM_TIMER && wParam == kTimerSettingsUpdate) {
-        OnUpdateTimer();
-        return 0;
-    }
-    return MCLayoutDialog::HandleMessage(message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------
@@ -328,16 +316,12 @@ void MCSettingsDlg::OnClick(int id) {
 // Update check
 // ---------------------------------------------------------------------------
 void MCSettingsDlg::OnNoUpdate() {
-    p::PostMessage(window_, kMsgSettingsNoUpdate, 0, 0);
+    ui_.Post([](MCSettingsDlg& dialog) { dialog.ShowNoUpdate(); });
 }
 
 void MCSettingsDlg::OnUpdate(int kind, const std::wstring&, const MCUpdateInfo& info) {
     if (kind == kUpdateOffered || kind == kUpdateDownload) {
-        {
-            std::lock_guard<std::mutex> guard(updateLock_);
-            updateInfo_ = info;
-        }
-        p::SetTimer(window_, kTimerSettingsUpdate, 10);
+        ui_.Post([info](MCSettingsDlg& dialog) { dialog.ShowOfferedUpdate(info); });
     } else if (kind == kUpdateSiteDatabase) {
         // The new site rules reach the user's database through the main
         // program's upgrade run.
@@ -346,13 +330,11 @@ void MCSettingsDlg::OnUpdate(int kind, const std::wstring&, const MCUpdateInfo& 
     }
 }
 
-void MCSettingsDlg::OnUpdateTimer() {
-    p::KillTimer(window_, kTimerSettingsUpdate);
-    MCUpdateInfo info;
-    {
-        std::lock_guard<std::mutex> guard(updateLock_);
-        info = updateInfo_;
-    }
+void MCSettingsDlg::ShowNoUpdate() {
+    ShowMessageBox(window_, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
+}
+
+void MCSettingsDlg::ShowOfferedUpdate(const MCUpdateInfo& info) {
     if (!showUpdate || !showUpdate(info, window_)) return;
     const bool opened = openDownload && openDownload(info);
     // An update that must be downloaded ends the program, once the browser

@@ -10,19 +10,16 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <string>
 
-#include "app/dialogs/MCLayoutDialog.h"
 #include "service/update/ZRSoftUpdateCheker.h"
+#include "shared/dialogs/MCLayoutDialog.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
 // The layout resource of the settings dialog ("XML" type).
 inline constexpr unsigned kSettingsLayoutResource = 140;
-
-inline constexpr std::uint32_t kMsgSettingsNoUpdate = 2025;
-inline constexpr std::uintptr_t kTimerSettingsUpdate = 1001;
 
 class MCSettingsDlg : public MCLayoutDialog, public ISoftUpdateCheker {
 public:
@@ -32,7 +29,6 @@ public:
     ~MCSettingsDlg() override;
 
     std::wstring GetWindowClassName() const override { return L"SettingsDlg"; }
-    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
     void Notify(ZRNotifyMsg& msg) override;
 
     // Creates the dialog modal over the owner ("系统设置").
@@ -44,7 +40,8 @@ public:
     bool IsApplyEnabled() const;
     ZRSoftUpdateCheker& UpdateChecker() { return checker_; }
 
-    // Update checker listener (request thread): results are posted.
+    // Update checker listener (request thread): results are posted to the
+    // dialog's thread.
     void OnNoUpdate() override;
     void OnUpdate(int kind, const std::wstring& text, const MCUpdateInfo& info) override;
 
@@ -63,7 +60,9 @@ public:
 private:
     void OnClick(int id);
     void OnSelectChanged(ZRNotifyMsg& msg);
-    void OnUpdateTimer();
+    // UI thread: the checker's answers.
+    void ShowNoUpdate();
+    void ShowOfferedUpdate(const MCUpdateInfo& info);
     void ShowPage(ZRControl* item, bool visible);
     bool IsSelected(int id) const;
     void Select(int id, bool selected);
@@ -73,8 +72,7 @@ private:
     std::wstring chosenDir_;
     bool loaded_ = false;
     ZRSoftUpdateCheker checker_;
-    std::mutex updateLock_;
-    MCUpdateInfo updateInfo_;
+    ZRUiLink<MCSettingsDlg> ui_{this};
 };
 
 // Runs the settings dialog modal over the main window `owner`, then moves

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/dialogs/MCLayoutDialog.h"
 #include "service/update/UpdateReply.h"
+#include "shared/dialogs/MCLayoutDialog.h"
 
 namespace Korvane {
 

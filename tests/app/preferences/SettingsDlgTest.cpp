@@ -222,7 +222,7 @@ TEST_F(SettingsDlgTest, AnOfferedUpdateIsShownOnTheDialogsThread) {
         info.downsite = L"https://example.com/tomel.tar.gz";
         std::thread checker([&] { dialog.OnUpdate(c.kind, info.downsite, info); });
         checker.join();
-        // The dialog's timer carries the offer to its thread.
+        // The offer reaches the dialog on its own thread.
         for (int i = 0; i < 10 && !shown; ++i) {
             off::AdvanceTime(20);
             testsupport::PumpPending();
