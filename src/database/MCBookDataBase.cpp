@@ -365,10 +365,10 @@ void MCBookDataBase::GetHistoryBook(const std::wstring& siteId, const std::wstri
 
 // ---------------------------------------------------------------- lists
 
-void MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books) {
+bool MCBookDataBase::GetShelfBooks(std::vector<MCShelfBookRecord>& books) {
     MCSemaphoreHold hold(&semaphore_);
     books.clear();
-    SelectRows(
+    return SelectRows(
         db_,
         L"select ID,SiteID,StoryID,StoryName,StoryAuthor,StoryLastInfo,StoryState,UpdateTime,"
         L"AddShelfTime,ReadTime,HaveUpdate,StoryCategory,SiteName from Book where InShelf=1 "

@@ -89,7 +89,8 @@ public:
                         MCReadRecord& record);
 
     // ---- Book lists
-    void GetShelfBooks(std::vector<MCShelfBookRecord>& books);
+    // False, with the list empty, when the database cannot be read.
+    bool GetShelfBooks(std::vector<MCShelfBookRecord>& books);
     void GetShelfUpdateEntries(std::vector<MCBookUpdateEntry>& entries);  // appends
     void GetHistoryBooks(std::vector<MCHistoryBookRecord>& books);
     void GetHistoryBookRecords(std::vector<MCBookRecord>& books);

@@ -1,5 +1,6 @@
 // standin-service [--port N] [--page-port N] [--folder DIR]
 //                 [--pack FILE --pack-version N] [--user ID KEY NAME]
+//                 [--update-reply FILE] [--site-db ARCHIVE]
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
 // at it, one "NAME=value" a line, then "ready".
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "StandinService.h"
+#include "UpdateReply.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     std::string packFile;
     int packVersion = 0;
     std::vector<Korvane::standin::StandinUser> users;
+    std::string updateReplyFile;
+    std::string siteDbFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -41,6 +45,10 @@ int main(int argc, char** argv) {
             packFile = argv[++i];
         } else if (a == "--pack-version" && i + 1 < argc) {
             packVersion = std::atoi(argv[++i]);
+        } else if (a == "--update-reply" && i + 1 < argc) {
+            updateReplyFile = argv[++i];
+        } else if (a == "--site-db" && i + 1 < argc) {
+            siteDbFile = argv[++i];
         } else if (a == "--user" && i + 3 < argc) {
             Korvane::standin::StandinUser user;
             user.id = argv[++i];
@@ -50,7 +58,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--page-port N] [--folder DIR] [--pack FILE "
-                         "--pack-version N] [--user ID KEY NAME]\n",
+                         "--pack-version N] [--user ID KEY NAME] [--update-reply FILE] "
+                         "[--site-db ARCHIVE]\n",
                          argv[0]);
             return 2;
         }
@@ -70,6 +79,28 @@ int main(int argc, char** argv) {
             return 1;
         }
         service.SetResourcePack(packVersion, bytes.str());
+    }
+    // The update reply as given; the site database's archive is served at
+    // the address the reply's "dburl" should name (printed below).
+    if (!updateReplyFile.empty() || !siteDbFile.empty()) {
+        std::string reply, archive;
+        for (const auto& [file, bytes] :
+             {std::pair{&updateReplyFile, &reply}, std::pair{&siteDbFile, &archive}}) {
+            if (file->empty()) continue;
+            std::ifstream in(*file, std::ios::binary);
+            std::stringstream read;
+            read << in.rdbuf();
+            if (!in) {
+                std::fprintf(stderr, "standin-service: cannot read %s\n", file->c_str());
+                return 1;
+            }
+            *bytes = read.str();
+        }
+        if (!reply.empty()) service.SetUpdateReply(reply);
+        if (!archive.empty()) {
+            std::printf("site database archive: %s\n",
+                        Korvane::standin::ServeSiteDatabase(service, archive).c_str());
+        }
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -1,0 +1,139 @@
+#include "app/maintenance/BookFolderMove.h"
+
+#include "base/Files.h"
+#include "platform/core/FileSystem.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+// The absolute path with links resolved as far as it exists (a folder still
+// to be made is taken below its nearest existing folder), without trailing
+// separators.
+std::wstring Normalised(const std::wstring& path) {
+    std::wstring head = p::MakeAbsolutePath(path);
+    while (head.size() > 1 && head.back() == L'/') head.pop_back();
+    std::wstring tail;
+    for (;;) {
+        const std::wstring resolved = p::ResolvePath(head);
+        if (!resolved.empty()) {
+            std::wstring out = (resolved == L"/" ? std::wstring() : resolved) + tail;
+            while (out.size() > 1 && out.back() == L'/') out.pop_back();
+            return out.empty() ? std::wstring(L"/") : out;
+        }
+        const std::size_t slash = head.rfind(L'/');
+        if (slash == std::wstring::npos || head.size() <= 1) return head + tail;
+        tail = head.substr(slash) + tail;
+        head = slash == 0 ? std::wstring(L"/") : head.substr(0, slash);
+    }
+}
+
+// Whether `inner` lies below `outer` (both normalised).
+bool IsBelow(const std::wstring& inner, const std::wstring& outer) {
+    const std::wstring prefix = outer == L"/" ? outer : outer + L"/";
+    return inner.size() > prefix.size() && inner.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Copies one regular file through a temporary file beside the target and
+// a rename, so an interrupted copy never leaves half a file at the target.
+bool CopyOneFile(const std::wstring& from, const std::wstring& to, const std::wstring& folder) {
+    std::wstring temp;
+    if (!p::CreateUniqueFile(folder, L".move~", temp)) return false;
+    p::RemoveFile(temp);
+    if (p::CopyFileNoOverwrite(from, temp) && p::RenamePath(temp, to)) return true;
+    p::RemoveFile(temp);
+    return false;
+}
+
+// Merges `source` into `target`; true when every entry is there after.
+bool MergeFolder(const std::wstring& source, const std::wstring& target) {
+    if (!p::IsDirectory(target) && !p::MakeDirectoryTree(target)) return false;
+    p::FileStatus targetStatus;
+    if (!p::GetFileStatus(target, targetStatus, false) || targetStatus.IsLink()) return false;
+    bool complete = true;
+    p::DirectorySearch search;
+    std::wstring name;
+    p::FileStatus status;
+    for (bool more = search.First(CombinePath(source, L"*.*"), name, status); more;
+         more = search.Next(name, status)) {
+        if (name == L"." || name == L"..") continue;
+        const std::wstring from = CombinePath(source, name);
+        const std::wstring to = CombinePath(target, name);
+        p::FileStatus own;
+        if (!p::GetFileStatus(from, own, false) || own.IsLink()) {
+            complete = false;  // a link is never followed, nor moved
+            continue;
+        }
+        if (own.IsDirectory()) {
+            complete = MergeFolder(from, to) && complete;
+            continue;
+        }
+        if (!p::IsRegularFile(from)) {
+            complete = false;
+            continue;
+        }
+        p::FileStatus there;
+        const bool exists = p::GetFileStatus(to, there, false);
+        if (exists && !there.IsLink() && !there.IsDirectory() && p::IsRegularFile(to) &&
+            there.written >= own.written) {
+            continue;  // the target's copy is as new or newer: kept
+        }
+        if (exists && (there.IsLink() || there.IsDirectory())) {
+            complete = false;
+            continue;
+        }
+        if (!CopyOneFile(from, to, target)) {
+            complete = false;
+            continue;
+        }
+        p::FileStatus copied;
+        if (!p::GetFileStatus(to, copied, false) || copied.size != own.size) complete = false;
+    }
+    return complete;
+}
+
+}  // namespace
+
+bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
+    return Normalised(a) == Normalised(b);
+}
+
+MoveTargetCheck CheckMoveTarget(const std::wstring& oldDir, const std::wstring& newDir) {
+    if (newDir.empty() || !IsAbsolutePath(newDir) || oldDir.empty() || !IsAbsolutePath(oldDir)) {
+        return MoveTargetCheck::NotAbsolute;
+    }
+    const std::wstring from = Normalised(oldDir), to = Normalised(newDir);
+    if (from == to) return MoveTargetCheck::Same;
+    if (IsBelow(to, from)) return MoveTargetCheck::Inside;
+    if (IsBelow(from, to)) return MoveTargetCheck::Contains;
+    return MoveTargetCheck::Usable;
+}
+
+bool CopyBookFolder(const std::wstring& source, const std::wstring& target) {
+    p::FileStatus status;
+    if (!p::GetFileStatus(source, status, false) || status.IsLink() || !status.IsDirectory()) {
+        return false;
+    }
+    return MergeFolder(source, target);
+}
+
+std::vector<std::wstring> ListBookFolders(const std::wstring& downloadDir) {
+    std::vector<std::wstring> names;
+    p::DirectorySearch search;
+    std::wstring name;
+    p::FileStatus status;
+    for (bool more = search.First(CombinePath(downloadDir, L"*.*"), name, status); more;
+         more = search.Next(name, status)) {
+        if (name == L"." || name == L"..") continue;
+        p::FileStatus own;
+        if (p::GetFileStatus(CombinePath(downloadDir, name), own, false) && !own.IsLink() &&
+            own.IsDirectory()) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace Korvane

@@ -1,0 +1,112 @@
+#include "app/maintenance/CacheFolders.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/Files.h"
+#include "base/Strings.h"
+#include "database/BookPaths.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/FolderOwner.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+// The absolute form without trailing separators ("/" stays "/").
+std::wstring Normalised(const std::wstring& path) {
+    std::wstring out = p::MakeAbsolutePath(path);
+    while (out.size() > 1 && out.back() == L'/') out.pop_back();
+    return out;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+    const std::wstring ra = p::ResolvePath(a), rb = p::ResolvePath(b);
+    return Normalised(a) == Normalised(b) || (!ra.empty() && ra == rb);
+}
+
+}  // namespace
+
+CacheRootCheck CheckCacheRoot(const std::wstring& downloadDir) {
+    if (downloadDir.empty() || !IsAbsolutePath(downloadDir)) return CacheRootCheck::NotAbsolute;
+    const std::wstring folder = Normalised(downloadDir);
+    if (folder == L"/" || p::ResolvePath(folder) == L"/") return CacheRootCheck::Root;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        if (SameFolder(folder, p::FromNativePath(home))) return CacheRootCheck::HomeFolder;
+    }
+    if (p::CheckFolderOwner(folder) != p::FolderOwner::Own) return CacheRootCheck::Missing;
+    return CacheRootCheck::Usable;
+}
+
+bool IsBookKeyName(const std::wstring& name) {
+    return name.size() == 32 && std::all_of(name.begin(), name.end(), [](wchar_t c) {
+               return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') ||
+                      (c >= L'A' && c <= L'F');
+           });
+}
+
+bool FindCacheFolders(const std::wstring& downloadDir, const std::vector<std::wstring>& shelfKeys,
+                      const std::atomic<bool>* cancel, std::vector<std::wstring>& folders) {
+    std::vector<std::wstring> keys;
+    keys.reserve(shelfKeys.size());
+    for (const std::wstring& key : shelfKeys) keys.push_back(Lowered(key));
+    ZRFileFind find;
+    ZRFileInfo info;
+    for (bool more = find.FindFirst(info, CombinePath(downloadDir, L"*.*")); more;
+         more = find.FindNext(info)) {
+        if (cancel && cancel->load()) return false;
+        if (!info.IsDirectory() || info.IsDotEntry() || !IsBookKeyName(info.name)) continue;
+        if (std::find(keys.begin(), keys.end(), Lowered(info.name)) != keys.end()) continue;
+        const std::wstring path = CombinePath(downloadDir, info.name);
+        if (p::CheckFolderOwner(path) != p::FolderOwner::Own) continue;  // links included
+        folders.push_back(path);
+    }
+    return true;
+}
+
+bool ReadShelfKeys(std::vector<std::wstring>& keys) {
+    std::vector<MCShelfBookRecord> books;
+    if (!MCBookDataBase::Instance().GetShelfBooks(books)) return false;
+    for (const MCShelfBookRecord& book : books)
+        keys.push_back(MakeBookKey(book.SiteID, book.StoryID));
+    return true;
+}
+
+CacheCleanOutcome CleanCache(const std::wstring& downloadDir,
+                             const std::function<bool(std::vector<std::wstring>&)>& readShelf,
+                             const std::atomic<bool>* cancel,
+                             const std::function<void(int)>& progress) {
+    CacheCleanOutcome outcome;
+    outcome.root = CheckCacheRoot(downloadDir);
+    if (outcome.root != CacheRootCheck::Usable) {
+        outcome.result = CacheCleanResult::Refused;
+        return outcome;
+    }
+    std::vector<std::wstring> keys;
+    if (!readShelf(keys)) {
+        outcome.result = CacheCleanResult::ShelfUnreadable;
+        return outcome;
+    }
+    std::vector<std::wstring> folders;
+    if (!FindCacheFolders(downloadDir, keys, cancel, folders)) {
+        outcome.result = CacheCleanResult::Cancelled;
+        return outcome;
+    }
+    outcome.found = static_cast<int>(folders.size());
+    for (const std::wstring& folder : folders) {
+        if (cancel && cancel->load()) {
+            outcome.result = CacheCleanResult::Cancelled;
+            return outcome;
+        }
+        DeleteFolder(folder);
+        ++outcome.deleted;
+        if (progress) progress(outcome.deleted * 100 / outcome.found);
+    }
+    if (folders.empty() && progress) progress(100);
+    return outcome;
+}
+
+}  // namespace Korvane
