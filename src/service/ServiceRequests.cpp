@@ -190,7 +190,7 @@ std::wstring RegisterPageUrl() {
 
 std::wstring AvatarPageUrl(const std::wstring& userId) {
     const std::wstring time = GetRequestTimeText();
-    return Account(L"/pc/avatar/index?uid=%suid&time=%s&token=%s", userId, time,
+    return Account(L"/pc/avatar/index?uid=%s&time=%s&token=%s", userId, time,
                    MakeRequestToken(userId, time));
 }
 
