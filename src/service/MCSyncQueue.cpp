@@ -24,8 +24,7 @@ bool SameBook(const MCBookRecord& a, const MCBookRecord& b) {
 
 }  // namespace
 
-MCSyncQueue::MCSyncQueue(MCUser& user, MCSyncFlags& flags, MCBookDataBase& db,
-                         ISyncQueueHost& host)
+MCSyncQueue::MCSyncQueue(MCUser& user, MCSyncFlags& flags, MCBookDataBase& db, ISyncQueueHost& host)
     : user_(user), flags_(flags), db_(db), host_(host) {}
 
 MCSyncQueue::~MCSyncQueue() {
@@ -103,11 +102,10 @@ bool MCSyncQueue::SyncBook(const std::wstring& previousId, const std::wstring& u
         for (const MCSyncBookRecord& row : rows) {
             if (!row.UserID.empty() || !SameBook(row.Book, book)) continue;
             const std::int32_t queued = SyncTypeFromName(row.SyncType);
-            const bool drop =
-                operation == kSyncDelHistory
-                    ? (queued == kSyncAddHistory || queued == kSyncModifyHistory ||
-                       queued == kSyncAddBookShelf)
-                    : (queued == kSyncAddBookShelf || queued == kSyncModifyBookShelf);
+            const bool drop = operation == kSyncDelHistory
+                                  ? (queued == kSyncAddHistory || queued == kSyncModifyHistory ||
+                                     queued == kSyncAddBookShelf)
+                                  : (queued == kSyncAddBookShelf || queued == kSyncModifyBookShelf);
             if (drop) db_.DeleteSyncBook(row.ID);
         }
         return true;

@@ -27,9 +27,8 @@ std::string DecodeBase64(const std::wstring& text) {
     const std::string ascii = platform::WideToUtf8(text);
     if (ascii.empty()) return {};
     std::string out(ascii.size() / 4 * 3 + 4, '\0');
-    const std::size_t n =
-        ZRBase64::Decode(ascii.data(), ascii.size(), reinterpret_cast<unsigned char*>(out.data()),
-                         out.size());
+    const std::size_t n = ZRBase64::Decode(
+        ascii.data(), ascii.size(), reinterpret_cast<unsigned char*>(out.data()), out.size());
     out.resize(n);
     return out;
 }

@@ -5,9 +5,16 @@
 namespace Korvane {
 namespace {
 
-constexpr std::array<const wchar_t*, 10> kNames = {
-    L"",           L"AddCategory", L"DelCategory",  L"AddHistory",   L"DelHistory",
-    L"ModifyHistory", L"ClrHistory", L"AddBookShelf", L"DelBookShelf", L"ModifyBookShelf"};
+constexpr std::array<const wchar_t*, 10> kNames = {L"",
+                                                   L"AddCategory",
+                                                   L"DelCategory",
+                                                   L"AddHistory",
+                                                   L"DelHistory",
+                                                   L"ModifyHistory",
+                                                   L"ClrHistory",
+                                                   L"AddBookShelf",
+                                                   L"DelBookShelf",
+                                                   L"ModifyBookShelf"};
 
 }  // namespace
 
