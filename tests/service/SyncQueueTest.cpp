@@ -1,5 +1,3 @@
-#include "service/MCSyncQueue.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,13 +9,15 @@
 #include "database/MCBookDataBase.h"
 #include "database/TestSupport.h"
 #include "service/MCSyncFlags.h"
+#include "service/MCSyncQueue.h"
 #include "service/MCUser.h"
 
 namespace Korvane {
 namespace {
 
-using tomel_test::kLoginKey;
-using tomel_test::kUserId;
+// A user of these tests alone: the service's data is shared by the binary.
+constexpr const char* kUserId = "queue-user";
+constexpr const char* kLoginKey = "queue-key";
 using tomel_test::ScopedEnv;
 using tomel_test::U;
 using tomel_test::W;
@@ -200,7 +200,7 @@ TEST_F(SyncQueueTest, MergedChangesReachTheServiceInOrder) {
     EXPECT_TRUE(queue_->SyncBook(L"guid-2", L"", kSyncDelHistory, Book(L"2", L"", L"in-order")));
     WaitUntilIdle();
     const std::vector<std::string> expected = {
-        "/pc/PcInf/AddCategory", "/pc/history/add", "/pc/history/add", "/pc/history/add",
+        "/pc/PcInf/AddCategory", "/pc/history/add", "/pc/history/add",   "/pc/history/add",
         "/pc/history/add",       "/pc/history/add", "/pc/history/delete"};
     EXPECT_EQ(SentPaths(), expected);
     EXPECT_TRUE(queue_->InFlight().empty());
@@ -208,7 +208,8 @@ TEST_F(SyncQueueTest, MergedChangesReachTheServiceInOrder) {
     const Json::Value history = Service().History(kUserId);
     std::vector<std::string> stories;
     for (const auto& record : history) {
-        if (record["siteid"].asString() == "in-order") stories.push_back(record["bookid"].asString());
+        if (record["siteid"].asString() == "in-order")
+            stories.push_back(record["bookid"].asString());
     }
     EXPECT_EQ(stories, (std::vector<std::string>{"1", "3", "4", "5"}));
     // Each history write was reported sent, then confirmed.

@@ -213,9 +213,8 @@ bool MCAccountSync::ReplayCategories(MCWinHttp* request, std::vector<MCCategoryR
     std::vector<MCSyncCategoryRecord> rows;
     db_.GetSyncCategories(rows);
     auto byName = [&](const std::wstring& name) {
-        return std::find_if(service.begin(), service.end(), [&](const MCCategoryRecord& c) {
-            return c.CategoryName == name;
-        });
+        return std::find_if(service.begin(), service.end(),
+                            [&](const MCCategoryRecord& c) { return c.CategoryName == name; });
     };
     for (const MCSyncCategoryRecord& row : rows) {
         if (request->IsStopped()) return false;
@@ -285,10 +284,9 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
         if (!currentForm) {
             book.UpdateTime = book.AddShelfTime = 0;
             book.InShelf = false;
-            const auto onShelf =
-                std::find_if(serverShelf.begin(), serverShelf.end(), [&](const MCBookRecord& s) {
-                    return SameBook(s, book.SiteID, book.StoryID);
-                });
+            const auto onShelf = std::find_if(
+                serverShelf.begin(), serverShelf.end(),
+                [&](const MCBookRecord& s) { return SameBook(s, book.SiteID, book.StoryID); });
             if (onShelf != serverShelf.end()) {
                 book.UpdateTime = onShelf->UpdateTime;
                 book.AddShelfTime = onShelf->AddShelfTime;
@@ -317,10 +315,9 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
     if (lastWasOld) {
         // The service kept the shelf apart: its books join the history.
         for (MCBookRecord book : serverShelf) {
-            const bool listed =
-                std::any_of(history.begin(), history.end(), [&](const MCBookRecord& h) {
-                    return SameBook(h, book.SiteID, book.StoryID);
-                });
+            const bool listed = std::any_of(
+                history.begin(), history.end(),
+                [&](const MCBookRecord& h) { return SameBook(h, book.SiteID, book.StoryID); });
             if (listed) continue;
             db_.SaveBook(book);
             const std::wstring previous = book.ID;
@@ -357,10 +354,9 @@ bool MCAccountSync::ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& h
         }
         bool apply = false;
         const bool adds = operation == kSyncAddHistory || operation == kSyncAddBookShelf;
-        const bool known =
-            std::any_of(history.begin(), history.end(), [&](const MCBookRecord& h) {
-                return SameBook(h, row.Book.SiteID, row.Book.StoryID);
-            });
+        const bool known = std::any_of(history.begin(), history.end(), [&](const MCBookRecord& h) {
+            return SameBook(h, row.Book.SiteID, row.Book.StoryID);
+        });
         if (adds && !known) {
             history.push_back(row.Book);
             apply = true;
