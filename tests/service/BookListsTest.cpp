@@ -1,5 +1,3 @@
-#include "service/MCBookLists.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +5,7 @@
 #include <thread>
 
 #include "ServiceWorld.h"
+#include "service/MCBookLists.h"
 
 namespace Korvane {
 namespace {
@@ -119,7 +118,7 @@ TEST_F(BookListsTest, SuggestionsFollowTheTrimmedText) {
     });
     lists.RequestKeywordSuggestions(L"剑 \t", true);  // a blank typed: no new request
     EXPECT_TRUE(lists.SuggestionTyped.exchange(false));
-    lists.RequestKeywordSuggestions(L"", true);  // cleared: emptied without a request
+    lists.RequestKeywordSuggestions(L"", true);     // cleared: emptied without a request
     lists.RequestKeywordSuggestions(L"雪", false);  // suggestions off: nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Count("/pc/PcInf/GetBoolistBykword"), 1);

@@ -1,5 +1,3 @@
-#include "service/MCUser.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 #include "database/TestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "service/IUser.h"
+#include "service/MCUser.h"
 
 namespace Korvane {
 namespace {

@@ -183,6 +183,10 @@ void MCAccountSync::OnSettings(const MCServiceReply& reply) {
 bool MCAccountSync::OnCategories(MCWinHttp* request, const MCServiceReply& reply) {
     if (reply.IsParsed() && reply.IsOk()) {
         const auto elements = JsonElements(reply.Root(), "data");
+        // An account without categories has been merged as well: otherwise
+        // its first categories would be queued again at every chain and
+        // never reach the service.
+        if (elements.empty()) flags_.SetCategoriesSynced(true);
         std::vector<MCCategoryRecord> service;
         for (const Json::Value* element : elements) {
             if (request->IsStopped()) return false;
