@@ -1,8 +1,9 @@
 // standin-service [--port N] [--page-port N] [--folder DIR]
-//                 [--pack FILE --pack-version N] [--user ID KEY NAME]
+//                 [--pack FILE --pack-version N] [--user ID KEY NAME] [--demo]
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
-// at it, one "NAME=value" a line, then "ready".
+// at it, one "NAME=value" a line, then "ready". With --demo it holds the
+// demonstration account and prints its name and password first.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "DemoAccount.h"
 #include "StandinService.h"
 
 namespace {
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     std::string packFile;
     int packVersion = 0;
     std::vector<Korvane::standin::StandinUser> users;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
             packFile = argv[++i];
         } else if (a == "--pack-version" && i + 1 < argc) {
             packVersion = std::atoi(argv[++i]);
+        } else if (a == "--demo") {
+            demo = true;
         } else if (a == "--user" && i + 3 < argc) {
             Korvane::standin::StandinUser user;
             user.id = argv[++i];
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--page-port N] [--folder DIR] [--pack FILE "
-                         "--pack-version N] [--user ID KEY NAME]\n",
+                         "--pack-version N] [--user ID KEY NAME] [--demo]\n",
                          argv[0]);
             return 2;
         }
@@ -61,6 +66,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& user : users) service.AddUser(user);
+    if (demo) {
+        Korvane::standin::AddDemoAccount(service);
+        const auto user = Korvane::standin::DemoUser();
+        std::printf("Demo account: %s, password %s\n", user.name.c_str(), user.password.c_str());
+    }
     if (!packFile.empty()) {
         std::ifstream in(packFile, std::ios::binary);
         std::stringstream bytes;
