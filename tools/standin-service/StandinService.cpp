@@ -638,11 +638,12 @@ void StandinService::Impl::LoginCheck(const httplib::Request& req, httplib::Resp
         for (char c : out) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
         return safe;
     };
-    res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
-                    "window.external.Login(" +
-                        js(u[2]) + "," + js(u[1]) + "," + js(u[0]) + "," + u[3] + "," + u[4] +
-                        "," + u[5] + "," + js(Base64(u[6])) + ");</script></body></html>",
-                    "text/html; charset=utf-8");
+    res.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
+        "window.external.Login(" +
+            js(u[2]) + "," + js(u[1]) + "," + js(u[0]) + "," + u[3] + "," + u[4] + "," + u[5] +
+            "," + js(Base64(u[6])) + ");</script></body></html>",
+        "text/html; charset=utf-8");
 }
 
 void StandinService::Impl::HandlePack(const httplib::Request& req, httplib::Response& res) {
@@ -875,9 +876,9 @@ void StandinService::PutCategory(const std::string& userId, const Json::Value& e
 
 void StandinService::PutShelfEntry(const std::string& userId, const Json::Value& entry) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->store.Query("REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
-                       {userId, entry["site_id"].asString(), entry["book_id"].asString(),
-                        WriteJson(entry)});
+    impl_->store.Query(
+        "REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
+        {userId, entry["site_id"].asString(), entry["book_id"].asString(), WriteJson(entry)});
 }
 
 std::vector<StandinRequest> StandinService::Requests() const {

@@ -1,5 +1,3 @@
-#include "app/sync/MCAccountSync.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "ServiceWorld.h"
 #include "app/MCMessages.h"
+#include "app/sync/MCAccountSync.h"
 #include "database/MCBookDataBase.h"
 #include "database/TestSupport.h"
 #include "service/MCSyncFlags.h"
@@ -91,9 +90,7 @@ protected:
     void PutCategoryOnService(const MCCategoryRecord& category) {
         ASSERT_TRUE(Fetch(AddCategoryUrl(W(userId_), category)).ok);
     }
-    void SignIn(const std::string& id) {
-        user_->SetUser(L"读者", L"key", W(id), 0, 0, 0);
-    }
+    void SignIn(const std::string& id) { user_->SetUser(L"读者", L"key", W(id), 0, 0, 0); }
     void RunChain() {
         chain_->Start();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -167,9 +164,9 @@ TEST_F(AccountSyncTest, LoginFillsAnEmptyDatabase) {
 
     std::vector<std::string> paths;
     for (const auto& r : Service().Requests()) paths.push_back(r.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"/pc/profileSetting/getSetting",
-                                               "/pc/PcInf/GetCategory", "/pc/PcInf/GetBookself",
-                                               "/pc/history/get"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"/pc/profileSetting/getSetting", "/pc/PcInf/GetCategory",
+                                        "/pc/PcInf/GetBookself", "/pc/history/get"}));
     EXPECT_EQ(db_.GetColorType(), L"护眼");
     EXPECT_EQ(db_.GetFontName(), L"宋体");
     EXPECT_EQ(db_.GetFontSize(), L"22");
