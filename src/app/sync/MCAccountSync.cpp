@@ -311,11 +311,9 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
             queue_.SyncBook(previous, std::wstring(), kSyncModifyHistory, book);
             queue_.SendNextSyncRequest();
         }
-        if (!book.SiteID.empty() && !book.StoryID.empty()) {
-            db_.SaveBook(book);
-            history.push_back(std::move(book));
-        }
+        if (!book.SiteID.empty() && !book.StoryID.empty()) history.push_back(std::move(book));
     }
+    db_.SaveBooks(history);
     if (lastWasOld) {
         // The service kept the shelf apart: its books join the history.
         for (MCBookRecord book : serverShelf) {
