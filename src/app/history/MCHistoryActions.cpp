@@ -157,8 +157,8 @@ void MCHistoryActions::ResyncCheckedHistory() {
             const MCSyncBookRecord again = *it;
             queued.erase(it);
             db_.DeleteSyncBook(again.ID);
-            if (!queue_.SyncBook(again.RecordID, std::wstring(),
-                                 SyncTypeFromName(again.SyncType), again.Book)) {
+            if (!queue_.SyncBook(again.RecordID, std::wstring(), SyncTypeFromName(again.SyncType),
+                                 again.Book)) {
                 row->SetSyncState(kHistorySyncFailed);
             }
             break;

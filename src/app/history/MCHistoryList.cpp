@@ -4,11 +4,11 @@
 
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
-#include "ui/core/ZRLayouts.h"
-#include "ui/core/ZRPaintManager.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRLabel.h"
 #include "ui/controls/ZROption.h"
+#include "ui/core/ZRLayouts.h"
+#include "ui/core/ZRPaintManager.h"
 #include "ui/images/ZRPicture.h"
 
 namespace Korvane {

@@ -98,8 +98,7 @@ public:
     void GetCheckedRecords(std::vector<MCHistoryItemRecord>& records) const;
     void GetCheckedItems(std::vector<MCHistoryListItem*>& items) const;
     void GetAllRecords(std::vector<MCHistoryItemRecord>& records) const;
-    void SetSyncState(const std::wstring& siteId, const std::wstring& storyId,
-                      std::int32_t state);
+    void SetSyncState(const std::wstring& siteId, const std::wstring& storyId, std::int32_t state);
     void SetSyncStateById(const std::wstring& recordId, std::int32_t state);
     // Empties the list (logout).
     void RemoveAllRows();

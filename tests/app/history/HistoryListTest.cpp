@@ -1,9 +1,8 @@
-#include "app/history/MCHistoryList.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "app/history/MCHistoryList.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRLabel.h"
 #include "ui/controls/ZROption.h"
@@ -86,8 +85,8 @@ protected:
 // row's sync display; a book that left goes, deleted only after the window's
 // delayed clean-up.
 TEST_F(HistoryListTest, MergeSortsStripesAndKeepsSyncStates) {
-    list_->SetBooks({Book(L"1", L"1700000001"), Book(L"2", L"1700000003"),
-                     Book(L"3", L"1700000002")});
+    list_->SetBooks(
+        {Book(L"1", L"1700000001"), Book(L"2", L"1700000003"), Book(L"3", L"1700000002")});
     EXPECT_EQ(Order(), (std::vector<std::wstring>{L"2", L"3", L"1"}));
     list_->SetSyncState(L"FXGBK", L"3", kHistorySyncFailed);  // letter case ignored
     list_->SetSyncStateById(L"ID-1", kHistorySyncOk);

@@ -132,8 +132,8 @@ protected:
     static MCServiceReply SignIn(const std::string& name, const std::string& password) {
         MCWinHttp request;
         request.AutoFinish = false;
-        request.Run(W(std::getenv("TOMEL_ACCOUNT_BASE")) + L"/pc/login/check|username=" +
-                        W(name) + L"&password=" + W(password) + L"&format=json",
+        request.Run(W(std::getenv("TOMEL_ACCOUNT_BASE")) + L"/pc/login/check|username=" + W(name) +
+                        L"&password=" + W(password) + L"&format=json",
                     std::wstring());
         MCServiceReply reply;
         reply.Parse(request.GetBodyText());
@@ -161,8 +161,8 @@ protected:
 
 TEST_F(DemoAccount, SignsInAndSynchronisesEndToEnd) {
     const std::string state = (folder_.Path() / "standin").string();
-    auto service = std::make_unique<StandinProcess>(
-        std::vector<std::string>{"--folder", state, "--demo"});
+    auto service =
+        std::make_unique<StandinProcess>(std::vector<std::string>{"--folder", state, "--demo"});
     EXPECT_EQ(service->DemoLine(), "Demo account: demo, password tomel2013");
     UseSettings(*service);
     const std::string api = PortOf(service->Settings().at("TOMEL_SERVICE_API_BASE"));
@@ -175,8 +175,8 @@ TEST_F(DemoAccount, SignsInAndSynchronisesEndToEnd) {
     const std::wstring userId = JsonText(account, "uid");
     {
         ProgramRun run(db_, W(folder_.Path().string()));
-        run.user.SetUser(JsonText(account, "username"), JsonText(account, "loginkey"), userId,
-                         0, 0, 0);
+        run.user.SetUser(JsonText(account, "username"), JsonText(account, "loginkey"), userId, 0, 0,
+                         0);
         run.chain.Start();
         run.WaitIdle();
         std::vector<MCCategoryRecord> categories;
