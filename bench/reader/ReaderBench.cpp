@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/link/MCLinkNames.h"
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
@@ -21,6 +20,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWeb.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "shared/link/MCLinkNames.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 

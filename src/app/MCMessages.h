@@ -1,10 +1,42 @@
-// Private messages of the main window (2025-2059). Those that cross between
-// the programs are in link/MCLinkNames.h; these stay inside the main program.
+// The main window's table of private messages (2025-2059) and timers
+// (1001-1011), with the owner of each: the window itself, or the feature
+// that takes it (MCFeatureHost). Numbers are per window: the export window,
+// the dialogs and the reader keep tables of their own. Those that cross
+// between the programs are in shared/link/MCLinkNames.h and listed here
+// by name.
+//
+//  number  handled by                      result
+//  2025    features: search and download   the feature's; else the base
+//          events (wParam 3-6)
+//  2026    window: history sync state      0
+//          (kMsgHistorySyncState), then the history feature
+//  2029    window: restore from the reader 0 (kMsgRestoreMainWindow)
+//  2031    window: answer the reader's     0 (kMsgAskForList)
+//          list request
+//  2034    feature: keyword suggestions    0
+//  2035    window's OnTrayNotify, then     0
+//          the tray feature
+//  2036    window: newest-chapter tip      0
+//          step, then the shelf reloads
+//  2043    window: the searchers reload    0
+//  2044    window: shelf reload step       0 (kMsgReloadShelf)
+//  2045    window: history reload step     0 (kMsgReloadHistory)
+//  2046    window: category tabs rebuilt   0 (kMsgRebuildCategories)
+//  2050    feature: advert pop-up          0
+//  2051    feature: the user reloads       0 (kMsgReloadUser)
+//  2053    window: the history page        0
+//  2055    window: the notice bar hides    0
+//  2056    feature: cache reminder         0
+//  2057    feature: the user's information 0 (kMsgUserInfoChanged)
+//  2059    window: answers the reader      0 (kMsgAskSyncFlags)
+//          with 2058
+// Any other number a feature takes is answered by it; the rest go to the
+// base router.
 #pragma once
 
 #include <cstdint>
 
-#include "app/link/MCLinkNames.h"
+#include "shared/link/MCLinkNames.h"
 
 namespace Korvane {
 
@@ -17,5 +49,16 @@ inline constexpr std::uint32_t kMsgShowAdvert = 2050;
 inline constexpr std::uint32_t kMsgShowHistoryPage = 2053;
 inline constexpr std::uint32_t kMsgHideNotice = 2055;
 inline constexpr std::uint32_t kMsgCacheReminder = 2056;
+
+// Numbers of the table a feature answers; answered with 0 while none has
+// taken them.
+inline constexpr bool IsFeatureMessage(std::uint32_t message) {
+    return message == kMsgShowSuggestions || message == kMsgShowAdvert ||
+           message == kMsgReloadUser || message == kMsgCacheReminder ||
+           message == kMsgUserInfoChanged;
+}
+
+// Timers of the main window.
+inline constexpr std::uintptr_t kTimerNoticePage = 1004;  // killed first when the window closes
 
 }  // namespace Korvane

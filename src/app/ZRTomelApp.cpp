@@ -5,12 +5,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/MCStrings.h"
-#include "app/MCTrace.h"
+#include "app/MCMainFeature.h"
 #include "app/ZRTomelWnd.h"
-#include "app/dialogs/MCMsgDlg.h"
-#include "app/link/MCLink.h"
-#include "app/settings/MCWindowPlacement.h"
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/ZRSingleton.h"
@@ -25,6 +21,11 @@
 #include "service/ResourcePack.h"
 #include "service/ServiceDeploy.h"
 #include "service/ServiceRequests.h"
+#include "shared/MCStrings.h"
+#include "shared/MCTrace.h"
+#include "shared/MCWindowPlacement.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/link/MCLink.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
 #include "ui/images/ZRResourceManager.h"
@@ -179,6 +180,8 @@ bool InitInstance(int argc, const char* const* argv) {
     }
 
     auto* window = new ZRTomelWnd();
+    window->SetEndsProgramRequests(true);
+    AttachMainFeatures(window->Features());
     window->SetStartSearch(app.search);
     if (!window->Create(nullptr, LoadStringResource(kStrProductName), kMainWindowStyle, 0,
                         p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT)) {

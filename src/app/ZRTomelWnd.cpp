@@ -5,13 +5,6 @@
 #include <cwchar>
 
 #include "app/MCMessages.h"
-#include "app/MCStrings.h"
-#include "app/MCTrace.h"
-#include "app/ZRTomelApp.h"
-#include "app/dialogs/MCQuitDownloadTipWnd.h"
-#include "app/export/MCExportWnd.h"
-#include "app/link/MCLink.h"
-#include "app/settings/MCWindowPlacement.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
@@ -23,6 +16,12 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/InstallStatistics.h"
+#include "shared/MCStrings.h"
+#include "shared/MCTrace.h"
+#include "shared/MCWindowPlacement.h"
+#include "shared/dialogs/MCQuitDownloadTipWnd.h"
+#include "shared/export/MCExportWnd.h"
+#include "shared/link/MCLink.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/controls/ZREdit.h"
 #include "ui/controls/ZROption.h"
@@ -44,6 +43,12 @@ constexpr std::uint32_t kStyleCaption = 0x00C00000;  // WS_CAPTION
 
 ZRTomelWnd::ZRTomelWnd() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The numbers the window answers itself (MCMessages.h); the others of
+    // its table are the features'.
+    features_.Reserve({p::WM_COPYDATA, kMsgHistorySyncState, kMsgRestoreMainWindow, kMsgAskForList,
+                       kMsgShowUpdateTip, kMsgReloadSearchers, kMsgReloadShelf, kMsgReloadHistory,
+                       kMsgRebuildCategories, kMsgShowHistoryPage, kMsgHideNotice,
+                       kMsgAskSyncFlags});
 }
 
 ZRTomelWnd::~ZRTomelWnd() {
@@ -94,7 +99,8 @@ void ZRTomelWnd::InitWindow() {
     // The hot key and the newest-chapter tip join here.
     SearchManager = std::make_unique<MCSearchStoryManager>(&searchRelay_);
     // The update checker's sink, the advert pop-up, the timers 1003, 1005
-    // and 1002 and the tray icon join here.
+    // and 1002 and the tray icon.
+    features_.Run(MCMainStep::Created);
 }
 
 void ZRTomelWnd::OnWindowInit() {
@@ -126,8 +132,8 @@ void ZRTomelWnd::OnWindowInit() {
         version->SetText(L"V" + GetVersionText());
     }
     // The book tip, sync tip and suggestion windows, the hot-book list, the
-    // web views' pages, the stored user and the notice page (timer 1004)
-    // join here.
+    // web views' pages, the stored user and the notice page (timer 1004).
+    features_.Run(MCMainStep::LayoutReady);
     if (auto* today = static_cast<ZROption*>(paintManager.FindControlById(kIdTodayOption))) {
         today->Selected(true);
     }
@@ -136,7 +142,8 @@ void ZRTomelWnd::OnWindowInit() {
     if (!startSearch_.empty()) {
         StartSearch(startSearch_, true);
     }
-    // Timers 1010 and 1011 join here.
+    // Timers 1010 and 1011.
+    features_.Run(MCMainStep::Started);
 }
 
 // ---------------------------------------------------------------------------
@@ -170,10 +177,11 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
         case kMsgRebuildCategories:
             RebuildCategoryTabs();
             return 0;
-        case kMsgShowSuggestions:  // the keyword suggestions
-            return 0;
+        case kMsgTrayIcon:
+            return OnTrayNotify(lParam);
         case kMsgShowUpdateTip:
             // The newest-chapter tip slides in first when "UpdateStoryTip" is set.
+            features_.Run(MCMainStep::NewChaptersTip);
             ReloadShelf();
             return 0;
         case kMsgReloadSearchers:
@@ -184,11 +192,6 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             return 0;
         case kMsgReloadHistory:
             ReloadHistory();
-            return 0;
-        case kMsgShowAdvert:       // the advert pop-up
-        case kMsgReloadUser:       // the signed-in user
-        case kMsgCacheReminder:    // the cache reminder
-        case kMsgUserInfoChanged:  // the user's information
             return 0;
         case kMsgShowHistoryPage:
             ShowHistoryPage();
@@ -203,9 +206,25 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             PostToProgramWindow(kReaderWindowClass, kMsgSyncFlags, 0, GetSyncFlagBits());
             return 0;
         default:
+            // The features' numbers. Those of the table that no feature has
+            // taken yet are answered with 0.
+            if (const std::optional<LResult> result = features_.Dispatch(message, wParam, lParam)) {
+                return *result;
+            }
+            if (IsFeatureMessage(message)) return 0;
             break;
     }
     return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
+}
+
+LResult ZRTomelWnd::OnTrayNotify(LParam mouseMessage) {
+    features_.Dispatch(kMsgTrayIcon, 0, mouseMessage);
+    return 0;
+}
+
+LResult ZRTomelWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    handled = features_.DispatchTimer(static_cast<std::uintptr_t>(wParam));
+    return 0;
 }
 
 LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
@@ -229,6 +248,7 @@ void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
     static const int kStates[] = {2, 3, 1};  // started, queued, done
     lastHistorySyncId_ = recordId;
     lastHistorySyncState_ = kind < 3 ? kStates[kind] : 0;
+    features_.RunHistorySyncState(recordId, lastHistorySyncState_);
 }
 
 void ZRTomelWnd::ShowHistoryPage() {
@@ -312,6 +332,7 @@ void ZRTomelWnd::Notify(ZRNotifyMsg& msg) {
         default:
             break;
     }
+    features_.DispatchNotify(msg);
 }
 
 void ZRTomelWnd::OnClick(ZRNotifyMsg& msg) {
@@ -490,11 +511,13 @@ LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) 
     return 0;
 }
 
-bool ZRTomelWnd::IsDownloadRunning() {
-    return DownloadManager && DownloadManager->IsDownloading();
+bool ZRTomelWnd::IsDownloadRunning() const {
+    return (DownloadManager && DownloadManager->IsDownloading()) ||
+           features_.Ask(MCMainQuestion::DownloadRunning);
 }
 
 bool ZRTomelWnd::AskQuitWhileDownloading(bool* remember) {
+    if (const auto& ask = features_.GetQuitQuestion()) return ask(remember);
     return ConfirmQuitWhileDownloading(window_, remember);
 }
 
@@ -516,22 +539,24 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     p::KillTimer(window_, kTimerNoticePage);
     const std::vector<MCExportWnd*> exports = GetExportWindows();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->ShowWindow(false);
-    // The download-finished tips, the shelf update check and the tip windows
-    // close here.
+    // The download-finished tips, the shelf update check and the tip windows.
+    features_.Run(MCMainStep::Closing);
     p::ShowWindow(window_, p::SW_HIDE);
     SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
-    // The hot key is unregistered here.
+    // The hot key.
+    features_.Run(MCMainStep::Hidden);
     SearchManager.reset();
     DownloadManager.reset();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
     // The books of the search results and of the shelf covers go here.
     // The program's requests end with its main window: no request thread
     // calls into the window after this.
-    if (ZRTomelApp::Instance().mainWindow == this) {
+    if (endsProgramRequests_) {
         ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     }
     // The sync request stops, unsent sync operations go back to the queue
-    // and the tray icon is removed here.
+    // and the tray icon is removed.
+    features_.Run(MCMainStep::RequestsEnded);
     link_.Close();
     handled = false;  // the default processing destroys the window
     return 0;

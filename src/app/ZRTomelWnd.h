@@ -5,8 +5,9 @@
 // search manager.
 //
 // Lists, search results, tips, tray icon and hot key, the user and the sync
-// queue join it through the hooks below; until they do, those steps of its
-// start and end do nothing.
+// queue are features (MCMainFeature) attached to its host: the window hands
+// them the messages, timers, notifications and steps they took; until a
+// feature takes one, that step of the window's start and end does nothing.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app/MCUiRelays.h"
+#include "app/MCFeatureHost.h"
 #include "app/ZRDialogBuilderCallbackEx.h"
-#include "app/link/MCSharedRing.h"
 #include "base/ZRLock.h"
 #include "database/MCBookRecords.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/MCUiRelays.h"
+#include "shared/link/MCSharedRing.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
@@ -55,9 +57,6 @@ inline constexpr int kCategoryTabGroup = 113;
 // Name of the leading category tab that shows every book.
 inline constexpr const wchar_t* kAllCategories = L"全部";
 
-// Timer of the notice page, killed first when the window shuts down.
-inline constexpr std::uintptr_t kTimerNoticePage = 1004;
-
 class ZRTomelWnd : public ZRWindowImplBase, public ISearchStoryManager {
 public:
     static constexpr unsigned kLayoutResource = 129;
@@ -82,6 +81,13 @@ public:
     LResult OnSize(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnMove(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnClose(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnTimer(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+
+    // The program's main window ends the program's requests when it closes.
+    void SetEndsProgramRequests(bool on) { endsProgramRequests_ = on; }
+
+    // The window's features. Attach them before the window is created.
+    MCFeatureHost& Features() { return features_; }
 
     // Start-up's "-search" keyword, searched for once the layout is ready.
     void SetStartSearch(const std::wstring& keyword) { startSearch_ = keyword; }
@@ -121,34 +127,33 @@ public:
     bool IsMaximizedState() const { return IsMaximized != 0; }
     platform::Rect GetNormalRect() const { return NormalRect; }
 
-    // Set by the history list when it exists; the last 2026 the window took.
+    // The last 2026 the window took; the history feature gets it as well.
     const std::wstring& GetLastHistorySyncId() const { return lastHistorySyncId_; }
     int GetLastHistorySyncState() const { return lastHistorySyncState_; }
 
-protected:
-    // The layout's initialisation, at the window's first paint.
-    virtual void OnWindowInit();
-    virtual void InitWindow();
-    // Message 2026: the history row of that record takes sync state 2
-    // (started), 3 (queued) or 1 (done).
-    virtual void OnHistorySyncState(WParam kind, const std::wstring& recordId);
-
-    // Hooks of the lists and desktop pieces that build on the window. Each
-    // does nothing until its owner fills it.
-    // The bookshelf reloads its books (2036, 2044).
-    virtual void ReloadShelf() {}
-    // The history list and the recent-reading strip reload (2045, 2053).
-    virtual void ReloadHistory() {}
-    // True while the tray icon is shown: only then does closing hide the
-    // window into the tray, else the program could not be reached again.
-    virtual bool HasTrayIcon() const { return false; }
-    // True while the download manager has a book downloading.
-    virtual bool IsDownloadRunning();
-    // The quit-while-downloading question; true to quit, with the choice
-    // of not asking again.
-    virtual bool AskQuitWhileDownloading(bool* remember);
+    // The bookshelf reloads its books (first paint, 2036, 2044).
+    void ReloadShelf() { features_.Run(MCMainStep::ShelfReload); }
+    // The history list and the recent-reading strip reload (first paint,
+    // 2045, 2053).
+    void ReloadHistory() { features_.Run(MCMainStep::HistoryReload); }
+    // Message 2035, the tray icon's mouse message: the tray feature's.
+    LResult OnTrayNotify(LParam mouseMessage);
 
 private:
+    // The layout's initialisation, at the window's first paint.
+    void OnWindowInit();
+    void InitWindow();
+    // Message 2026: the history row of that record takes sync state 2
+    // (started), 3 (queued) or 1 (done).
+    void OnHistorySyncState(WParam kind, const std::wstring& recordId);
+    // A feature shows the tray icon: only then does closing hide the window
+    // into the tray, else the program could not be reached again.
+    bool HasTrayIcon() const { return features_.Ask(MCMainQuestion::TrayIconShown); }
+    // The download manager or a feature has a book downloading.
+    bool IsDownloadRunning() const;
+    // The quit-while-downloading question; true to quit, with the choice
+    // of not asking again.
+    bool AskQuitWhileDownloading(bool* remember);
     LResult OnCopyData(WParam wParam, LParam lParam);
     void ShowHistoryPage();
     void RestoreFromReader();
@@ -179,11 +184,15 @@ private:
     ZRDialogBuilderCallbackEx builderCallback_;
     platform::WindowLinkServer link_;
     bool layoutBuilt_ = false;
+    bool endsProgramRequests_ = false;
     std::wstring startSearch_;
     std::wstring lastSearch_;
     std::wstring shelfCategory_;
     std::wstring lastHistorySyncId_;
     int lastHistorySyncState_ = 0;
+
+    // Last: the features go before anything they may use.
+    MCFeatureHost features_{*this};
 };
 
 }  // namespace Korvane

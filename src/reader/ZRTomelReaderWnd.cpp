@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "app/dialogs/MCMsgDlg.h"
-#include "app/export/MCExportWnd.h"
-#include "app/link/MCLink.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
@@ -15,6 +12,9 @@
 #include "platform/core/Process.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderFileDialog.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/export/MCExportWnd.h"
+#include "shared/link/MCLink.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"

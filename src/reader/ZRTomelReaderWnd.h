@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/link/MCSharedRing.h"
 #include "base/ZRDataShare.h"
 #include "database/MCBookRecords.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ITomelReaderWeb.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "shared/link/MCSharedRing.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/core/ZRWindowWnd.h"
 

@@ -1,22 +1,23 @@
 // The main window on the offscreen window system, built from the program's
 // own layout resource: its controls, its first-paint initialisation, the
 // messages of the program and of the reader, sizing, the category tabs, the
-// search manager, the hooks of the lists and desktop pieces that join it, and
-// closing. Also the start-up options.
+// search manager, the features attached to it, and closing. Also the
+// start-up options.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
-#include "app/MCStrings.h"
 #include "app/ZRTomelApp.h"
 #include "app/ZRTomelWnd.h"
-#include "app/link/MCLink.h"
-#include "app/settings/MCWindowPlacement.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -25,6 +26,9 @@
 #include "platform/core/Text.h"
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "shared/MCWindowPlacement.h"
+#include "shared/link/MCLink.h"
 #include "support/TestPaths.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabCtrl.h"
@@ -67,6 +71,7 @@ protected:
         p::ShutdownWindowSystem();
     }
 
+    // The window as the test wants it, features attached.
     virtual ZRTomelWnd* MakeWindow() { return new ZRTomelWnd(); }
     ZRControl* Id(int id) { return window_->paintManager.FindControlById(id); }
     ZRControl* Named(const wchar_t* name) { return window_->paintManager.FindControlByName(name); }
@@ -285,9 +290,9 @@ TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {
     EXPECT_TRUE(quit);
 }
 
-// The window with the hooks of what joins it later observed and scripted.
-class ProbeWnd : public ZRTomelWnd {
-public:
+// A feature attached to the real window: what the window hands it is
+// observed, its answers scripted.
+struct ProbeFeature : MCMainFeature {
     int shelfReloads = 0;
     int historyReloads = 0;
     int questions = 0;
@@ -295,23 +300,54 @@ public:
     bool downloading = false;
     bool quit = false;
     bool remember = false;
+    std::vector<std::string> heard;
 
-protected:
-    void ReloadShelf() override { ++shelfReloads; }
-    void ReloadHistory() override { ++historyReloads; }
-    bool HasTrayIcon() const override { return tray; }
-    bool IsDownloadRunning() override { return downloading; }
-    bool AskQuitWhileDownloading(bool* rememberChoice) override {
-        ++questions;
-        *rememberChoice = remember;
-        return quit;
+    void Attach(MCFeatureHost& host) override {
+        host.OnStep(MCMainStep::ShelfReload, [this] { ++shelfReloads; });
+        host.OnStep(MCMainStep::HistoryReload, [this] { ++historyReloads; });
+        host.Answers(MCMainQuestion::TrayIconShown, [this] { return tray; });
+        host.Answers(MCMainQuestion::DownloadRunning, [this] { return downloading; });
+        host.AsksQuitWhileDownloading([this](bool* rememberChoice) {
+            ++questions;
+            *rememberChoice = remember;
+            return quit;
+        });
+        for (MCMainStep step : {MCMainStep::Created, MCMainStep::LayoutReady, MCMainStep::Started,
+                                MCMainStep::NewChaptersTip, MCMainStep::Closing, MCMainStep::Hidden,
+                                MCMainStep::RequestsEnded}) {
+            host.OnStep(step, [this, step] { heard.push_back(StepName(step)); });
+        }
+    }
+    static std::string StepName(MCMainStep step) {
+        switch (step) {
+            case MCMainStep::Created:
+                return "created";
+            case MCMainStep::LayoutReady:
+                return "layout";
+            case MCMainStep::Started:
+                return "started";
+            case MCMainStep::NewChaptersTip:
+                return "tip";
+            case MCMainStep::Closing:
+                return "closing";
+            case MCMainStep::Hidden:
+                return "hidden";
+            case MCMainStep::RequestsEnded:
+                return "requests ended";
+            default:
+                return "?";
+        }
     }
 };
 
 class MainWindowHooksTest : public MainWindowTest {
 protected:
-    ZRTomelWnd* MakeWindow() override { return probe_ = new ProbeWnd(); }
-    ProbeWnd* probe_ = nullptr;
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        probe_ = &window->Features().Add<ProbeFeature>();
+        return window;
+    }
+    ProbeFeature* probe_ = nullptr;
 };
 
 TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
@@ -377,6 +413,116 @@ TEST_F(MainWindowHooksTest, ClosingWhileABookDownloadsAsksFirst) {
     EXPECT_FALSE(p::IsWindow(handle_));
     EXPECT_FALSE(MCSettings::GetExitDownloadTip());
     MCSettings::SetExitDownloadTip(true);
+}
+
+TEST_F(MainWindowHooksTest, FeaturesJoinTheStartAndCloseStepsInTheirPlaces) {
+    EXPECT_EQ(probe_->heard, (std::vector<std::string>{"created", "layout", "started"}));
+    p::SendMessage(handle_, kMsgShowUpdateTip, 0, 0);
+    EXPECT_EQ(probe_->heard.back(), "tip");
+    probe_->heard.clear();
+    // The features go with the window: what the probe heard is copied by a
+    // step that runs after its own.
+    std::vector<std::string> heardAtEnd;
+    window_->Features().OnStep(MCMainStep::RequestsEnded,
+                               [probe = probe_, &heardAtEnd] { heardAtEnd = probe->heard; });
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_FALSE(p::IsWindow(handle_));
+    EXPECT_EQ(heardAtEnd, (std::vector<std::string>{"closing", "hidden", "requests ended"}));
+}
+
+// A feature that takes messages, a timer and a click of the real window.
+struct OwnerFeature : MCMainFeature {
+    std::vector<std::string> heard;
+    void Attach(MCFeatureHost& host) override {
+        host.OnMessage(kMsgTrayIcon, [this](WParam, LParam mouse) -> std::optional<LResult> {
+            heard.push_back("tray " + std::to_string(mouse));
+            return 7;  // the window answers 2035 with 0 whatever the feature says
+        });
+        host.OnMessage(kMsgShowAdvert, [this](WParam, LParam) -> std::optional<LResult> {
+            heard.push_back("advert");
+            return 5;
+        });
+        host.OnMessage(kMsgEngineEvent, [this](WParam kind, LParam) -> std::optional<LResult> {
+            if (kind < 3 || kind > 6) return std::nullopt;  // on to the base
+            heard.push_back("event " + std::to_string(kind));
+            return 0;
+        });
+        host.OnTimer(1010, [this] { heard.push_back("timer 1010"); });
+        host.OnClick(L"searchbutton", [this](ZRNotifyMsg&) { heard.push_back("search click"); });
+    }
+};
+
+class MainWindowFeatureTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        owner_ = &window->Features().Add<OwnerFeature>();
+        return window;
+    }
+    OwnerFeature* owner_ = nullptr;
+};
+
+TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
+    EXPECT_EQ(p::SendMessage(handle_, kMsgTrayIcon, 0, p::WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(p::SendMessage(handle_, kMsgShowAdvert, 0, 0), 5);
+    EXPECT_EQ(p::SendMessage(handle_, kMsgEngineEvent, 4, 0), 0);
+    p::SendMessage(handle_, kMsgEngineEvent, 1, 0);  // not the feature's: the base's
+    p::SendMessage(handle_, p::WM_TIMER, 1010, 0);
+    p::SendMessage(handle_, p::WM_TIMER, 1011, 0);  // nobody's
+    ZRNotifyMsg click;
+    click.type = UINOTIFY_CLICK;
+    click.sender = Named(L"searchbutton");
+    ASSERT_NE(click.sender, nullptr);
+    window_->Notify(click);
+    EXPECT_EQ(owner_->heard,
+              (std::vector<std::string>{"tray " + std::to_string(p::WM_LBUTTONDOWN), "advert",
+                                        "event 4", "timer 1010", "search click"}));
+}
+
+TEST_F(MainWindowTest, MessagesOfTheTableNoFeatureTookAreAnsweredWithZero) {
+    // 2035 (the tray icon) and the numbers the features answer.
+    for (std::uint32_t message : {kMsgTrayIcon, kMsgShowSuggestions, kMsgShowAdvert, kMsgReloadUser,
+                                  kMsgCacheReminder, kMsgUserInfoChanged}) {
+        EXPECT_EQ(p::SendMessage(handle_, message, 1, 2), 0) << message;
+    }
+    EXPECT_TRUE(p::IsWindow(handle_));
+}
+
+TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
+    ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+    {
+        ZRTomelWnd window;  // never created: its table is reserved from the start
+        MCFeatureHost& host = window.Features();
+        auto answer = [](WParam, LParam) -> std::optional<LResult> { return 0; };
+        struct Case {
+            const char* what;
+            std::function<void()> take;
+        };
+        host.OnMessage(kMsgShowAdvert, answer);
+        host.OnTimer(1003, [] {});
+        host.OnClick(L"closebutton", [](ZRNotifyMsg&) {});
+        const Case cases[] = {
+            {"a number the window answers", [&] { host.OnMessage(kMsgReloadShelf, answer); }},
+            {"the copy-data hand-over", [&] { host.OnMessage(p::WM_COPYDATA, answer); }},
+            {"a number another feature took", [&] { host.OnMessage(kMsgShowAdvert, answer); }},
+            {"a timer another feature took", [&] { host.OnTimer(1003, [] {}); }},
+            {"a click another feature took",
+             [&] { host.OnClick(L"closebutton", [](ZRNotifyMsg&) {}); }},
+        };
+        for (const Case& c : cases) {
+            try {
+                c.take();
+                ADD_FAILURE() << c.what << ": taken twice";
+            } catch (const std::logic_error& error) {
+                EXPECT_NE(std::string(error.what()).find("has an owner already"), std::string::npos)
+                    << c.what;
+            }
+        }
+        // 2035 is the window's entry but the tray feature's to answer.
+        host.OnMessage(kMsgTrayIcon, answer);
+    }
+    p::ShutdownWindowSystem();
 }
 
 TEST_F(MainWindowTest, TheSearchManagerTakesItsSitesOn2043) {

@@ -4,7 +4,6 @@
 // the running reader and ends with -1.
 #include <vector>
 
-#include "app/link/MCLinkNames.h"
 #include "base/CommandLine.h"
 #include "base/Paths.h"
 #include "database/MCBookDataBase.h"
@@ -14,6 +13,7 @@
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "shared/link/MCLinkNames.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
 #include "ui/images/ZRResourceManager.h"

@@ -136,20 +136,16 @@ void ZRPicture::StartAnimation() {
     wakeEvent_.Reset();
     frameIndex_ = 0;
     framesShown_ = 0;
-    repaintLink_ = std::make_shared<RepaintLink>();
-    repaintLink_->picture = this;
+    repaintPending_ = false;
     frameThread_ = std::make_unique<ZRThread>([this](void*) { FrameLoop(); }, this);
     if (!frameThread_->Start()) frameThread_.reset();
 }
 
 void ZRPicture::PostRepaint() {
-    // The link outlives the picture; the UI thread clears it when the
-    // animation stops, so a repaint still queued then does nothing.
-    std::shared_ptr<RepaintLink> link = repaintLink_;
-    if (!link || link->pending.exchange(true)) return;
-    platform::RunOnUiThread([link] {
-        link->pending = false;
-        if (link->picture) link->picture->Invalidate();
+    if (repaintPending_.exchange(true)) return;
+    repaintLink_.Post([](ZRPicture& picture) {
+        picture.repaintPending_ = false;
+        picture.Invalidate();
     });
 }
 
@@ -195,10 +191,8 @@ void ZRPicture::Unload() {
         wakeEvent_.Reset();
         stopFlag_ = false;
     }
-    if (repaintLink_) {
-        repaintLink_->picture = nullptr;
-        repaintLink_.reset();
-    }
+    // A repaint the stopped animation queued does nothing.
+    repaintLink_.DropQueued();
     loadedImage_.clear();
     std::lock_guard<std::mutex> g(surfaceLock_);
     still_.reset();

@@ -19,6 +19,7 @@
 #include "base/ZREvent.h"
 #include "base/ZRThread.h"
 #include "ui/controls/ZRButton.h"
+#include "ui/core/ZRUiLink.h"
 #include "ui/images/ZRGifFrames.h"
 
 namespace Korvane {
@@ -80,13 +81,6 @@ private:
     // Asks the UI thread to repaint the control (from the frame thread).
     void PostRepaint();
 
-    // What a queued repaint finds on the UI thread: the picture, or null once
-    // the animation it came from was stopped. Repaints are not queued twice.
-    struct RepaintLink {
-        ZRPicture* picture = nullptr;
-        std::atomic<bool> pending{false};
-    };
-
     int imageWidth_ = 0;
     int imageHeight_ = 0;
     std::uint32_t backgroundColour_ = 0xFFFFFFFFu;
@@ -105,7 +99,10 @@ private:
 
     // Guards the surface between the frame thread and painting.
     mutable std::mutex surfaceLock_;
-    std::shared_ptr<RepaintLink> repaintLink_;
+    // Repaints reach the UI thread by the link; those still queued when the
+    // animation stops are dropped. One repaint is queued at a time.
+    std::atomic<bool> repaintPending_{false};
+    ZRUiLink<ZRPicture> repaintLink_{this};
 };
 
 }  // namespace Korvane

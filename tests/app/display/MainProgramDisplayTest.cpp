@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/link/MCLinkNames.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
 
 extern char** environ;
 

@@ -6,8 +6,6 @@
 
 #include <filesystem>
 
-#include "app/link/MCLinkNames.h"
-#include "app/link/MCSharedRing.h"
 #include "base/Paths.h"
 #include "base/TemplateFill.h"
 #include "base/ZRDataShare.h"
@@ -17,6 +15,8 @@
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ReaderTestWorld.h"
+#include "shared/link/MCLinkNames.h"
+#include "shared/link/MCSharedRing.h"
 #include "support/RealDisplay.h"
 #include "ui/core/ZRWindowWnd.h"
 

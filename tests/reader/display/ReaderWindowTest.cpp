@@ -7,8 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include "app/export/MCExportWnd.h"
-#include "app/link/MCLinkNames.h"
 #include "base/Paths.h"
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
@@ -19,6 +17,8 @@
 #include "reader/ReaderFileDialog.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "shared/export/MCExportWnd.h"
+#include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
 #include "ui/core/ZRContainer.h"

@@ -1,0 +1,127 @@
+#include "app/MCFeatureHost.h"
+
+#include <stdexcept>
+
+#include "platform/core/Text.h"
+#include "ui/core/ZRControl.h"
+
+namespace Korvane {
+
+namespace {
+
+[[noreturn]] void Clash(const std::string& what) {
+    throw std::logic_error("main window: " + what + " has an owner already");
+}
+
+}  // namespace
+
+MCFeatureHost::MCFeatureHost(ZRTomelWnd& window) : window_(window) {}
+
+MCFeatureHost::~MCFeatureHost() {
+    // Handlers hold pointers into their features: they go first.
+    messages_.clear();
+    timers_.clear();
+    clicks_.clear();
+    notifies_.clear();
+    steps_.clear();
+    answers_.clear();
+    quitQuestion_ = nullptr;
+    historySync_.clear();
+    while (!features_.empty()) features_.pop_back();
+}
+
+MCMainFeature& MCFeatureHost::Add(std::unique_ptr<MCMainFeature> feature) {
+    MCMainFeature& added = *feature;
+    features_.push_back(std::move(feature));
+    added.Attach(*this);
+    return added;
+}
+
+void MCFeatureHost::Reserve(std::initializer_list<std::uint32_t> messages) {
+    for (std::uint32_t message : messages) {
+        if (messages_.count(message)) Clash("message " + std::to_string(message));
+        reserved_.insert(message);
+    }
+}
+
+void MCFeatureHost::OnMessage(std::uint32_t message, MessageHandler handler) {
+    if (reserved_.count(message) || messages_.count(message)) {
+        Clash("message " + std::to_string(message));
+    }
+    messages_.emplace(message, std::move(handler));
+}
+
+void MCFeatureHost::OnTimer(std::uintptr_t timer, StepHandler handler) {
+    if (timers_.count(timer)) Clash("timer " + std::to_string(timer));
+    timers_.emplace(timer, std::move(handler));
+}
+
+void MCFeatureHost::OnClick(const std::wstring& controlName, NotifyHandler handler) {
+    if (controlName.empty() || clicks_.count(controlName)) {
+        Clash("the click of control \"" + platform::WideToUtf8(controlName) + "\"");
+    }
+    clicks_.emplace(controlName, std::move(handler));
+}
+
+void MCFeatureHost::OnNotify(NotifyHandler handler) {
+    notifies_.push_back(std::move(handler));
+}
+
+void MCFeatureHost::OnStep(MCMainStep step, StepHandler handler) {
+    steps_.emplace(step, std::move(handler));
+}
+
+void MCFeatureHost::Answers(MCMainQuestion question, Answer answer) {
+    answers_.emplace(question, std::move(answer));
+}
+
+void MCFeatureHost::AsksQuitWhileDownloading(QuitQuestion question) {
+    if (quitQuestion_) Clash("the quit-while-downloading question");
+    quitQuestion_ = std::move(question);
+}
+
+void MCFeatureHost::OnHistorySyncState(HistorySyncHandler handler) {
+    historySync_.push_back(std::move(handler));
+}
+
+void MCFeatureHost::RunHistorySyncState(const std::wstring& recordId, int state) const {
+    for (const HistorySyncHandler& handler : historySync_) handler(recordId, state);
+}
+
+std::optional<platform::LResult> MCFeatureHost::Dispatch(std::uint32_t message,
+                                                         platform::WParam wParam,
+                                                         platform::LParam lParam) const {
+    auto it = messages_.find(message);
+    if (it == messages_.end()) return std::nullopt;
+    return it->second(wParam, lParam);
+}
+
+bool MCFeatureHost::DispatchTimer(std::uintptr_t timer) const {
+    auto it = timers_.find(timer);
+    if (it == timers_.end()) return false;
+    it->second();
+    return true;
+}
+
+void MCFeatureHost::DispatchNotify(ZRNotifyMsg& msg) const {
+    if (msg.type == UINOTIFY_CLICK && msg.sender) {
+        auto it = clicks_.find(msg.sender->GetName());
+        if (it != clicks_.end()) it->second(msg);
+    }
+    for (const NotifyHandler& handler : notifies_) handler(msg);
+}
+
+void MCFeatureHost::Run(MCMainStep step) const {
+    auto [first, last] = steps_.equal_range(step);
+    for (auto it = first; it != last; ++it) it->second();
+}
+
+bool MCFeatureHost::Ask(MCMainQuestion question) const {
+    auto [first, last] = answers_.equal_range(question);
+    for (auto it = first; it != last; ++it) {
+        if (it->second()) return true;
+    }
+    return false;
+}
+
+}  // namespace Korvane

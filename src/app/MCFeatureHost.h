@@ -1,0 +1,156 @@
+// What the main window offers its features, and how it hands over to them.
+//
+// A feature takes, in its Attach:
+// - messages (a private number of the window's table in MCMessages.h, or a
+//   window message such as WM_HOTKEY): its handler's result answers the
+//   message, or, when it gives none, the message goes on to the base router;
+// - timers of the window, by id;
+// - clicks of controls, by name, and every other notification;
+// - steps of the window's start and close (MCMainStep), run in the order the
+//   features were attached;
+// - questions the window asks before it closes (MCMainQuestion).
+// A message number, timer id or control name has one owner: taking one that
+// is taken already, or that the window answers itself, throws
+// std::logic_error naming it, so a clash shows at the first start of any
+// test that attaches the features.
+//
+//     class MCTrayFeature : public MCMainFeature {
+//         void Attach(MCFeatureHost& host) override {
+//             window_ = &host.Window();
+//             host.OnMessage(kMsgTrayIcon, [this](WParam, LParam mouse) {
+//                 return OnTrayNotify(mouse);
+//             });
+//             host.Answers(MCMainQuestion::TrayIconShown, [this] { return shown_; });
+//             host.OnStep(MCMainStep::RequestsEnded, [this] { RemoveIcon(); });
+//         }
+//     };
+//
+// Everything here runs on the UI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/MCMainFeature.h"
+#include "platform/gui/Window.h"
+#include "ui/core/ZRUIEvents.h"
+
+namespace Korvane {
+
+class ZRTomelWnd;
+
+// Steps of the window's life a feature may join.
+enum class MCMainStep {
+    // WM_CREATE: the layout is built and the search manager made; the
+    // window is not shown yet.
+    Created,
+    // The first paint: the controls are laid out, the category tabs built
+    // and the lists loaded; the current page is not chosen yet.
+    LayoutReady,
+    // The end of the first paint: the current page shows and a start-up
+    // search has begun.
+    Started,
+    // The bookshelf reloads its books (first paint, 2036, 2044).
+    ShelfReload,
+    // The history list and the recent-reading strip reload (first paint,
+    // 2045, 2053).
+    HistoryReload,
+    // Message 2036: the newest-chapter tip, before the shelf reloads.
+    NewChaptersTip,
+    // The window closes for good (no tray, no question kept it): the
+    // download-finished tips, the shelf update check and the tip windows.
+    Closing,
+    // The window is hidden and its placement saved: the hot key.
+    Hidden,
+    // The program's requests have ended: the sync request, the unsent sync
+    // operations and the tray icon.
+    RequestsEnded,
+};
+
+// Questions the window asks its features; true when any feature says so.
+enum class MCMainQuestion {
+    // The tray icon is shown: only then does closing hide the window into
+    // the tray, else the program could not be reached again.
+    TrayIconShown,
+    // A book is downloading.
+    DownloadRunning,
+};
+
+class MCFeatureHost {
+public:
+    // The result answers the message; none sends it on to the base router.
+    using MessageHandler = std::function<std::optional<platform::LResult>(platform::WParam,
+                                                                          platform::LParam)>;
+    using NotifyHandler = std::function<void(ZRNotifyMsg&)>;
+    using StepHandler = std::function<void()>;
+    using Answer = std::function<bool()>;
+    // The quit-while-downloading question: true to quit; *remember takes the
+    // choice of not asking again.
+    using QuitQuestion = std::function<bool(bool* remember)>;
+    // Message 2026 read: the history record and its sync state, 2 (started),
+    // 3 (queued) or 1 (done).
+    using HistorySyncHandler = std::function<void(const std::wstring& recordId, int state)>;
+
+    explicit MCFeatureHost(ZRTomelWnd& window);
+    ~MCFeatureHost();
+    MCFeatureHost(const MCFeatureHost&) = delete;
+    MCFeatureHost& operator=(const MCFeatureHost&) = delete;
+
+    ZRTomelWnd& Window() const { return window_; }
+
+    // Takes the feature and calls its Attach.
+    MCMainFeature& Add(std::unique_ptr<MCMainFeature> feature);
+    template <class Feature, class... Args>
+    Feature& Add(Args&&... args) {
+        return static_cast<Feature&>(Add(std::make_unique<Feature>(std::forward<Args>(args)...)));
+    }
+
+    // ---- What a feature takes (in its Attach).
+    void OnMessage(std::uint32_t message, MessageHandler handler);
+    void OnTimer(std::uintptr_t timer, StepHandler handler);
+    void OnClick(const std::wstring& controlName, NotifyHandler handler);
+    // Every notification, after the window has seen it.
+    void OnNotify(NotifyHandler handler);
+    void OnStep(MCMainStep step, StepHandler handler);
+    void Answers(MCMainQuestion question, Answer answer);
+    // One feature asks the quit-while-downloading question; without one the
+    // window asks it with its own tip dialog.
+    void AsksQuitWhileDownloading(QuitQuestion question);
+    void OnHistorySyncState(HistorySyncHandler handler);
+
+    // ---- Used by the window.
+    // Numbers the window answers itself; no feature may take them.
+    void Reserve(std::initializer_list<std::uint32_t> messages);
+    // The handler's answer; none when no feature owns the message or its
+    // handler sends it on.
+    std::optional<platform::LResult> Dispatch(std::uint32_t message, platform::WParam wParam,
+                                              platform::LParam lParam) const;
+    bool DispatchTimer(std::uintptr_t timer) const;
+    void DispatchNotify(ZRNotifyMsg& msg) const;
+    void Run(MCMainStep step) const;
+    bool Ask(MCMainQuestion question) const;
+    const QuitQuestion& GetQuitQuestion() const { return quitQuestion_; }
+    void RunHistorySyncState(const std::wstring& recordId, int state) const;
+
+private:
+    ZRTomelWnd& window_;
+    std::vector<std::unique_ptr<MCMainFeature>> features_;
+    std::set<std::uint32_t> reserved_;
+    std::map<std::uint32_t, MessageHandler> messages_;
+    std::map<std::uintptr_t, StepHandler> timers_;
+    std::map<std::wstring, NotifyHandler> clicks_;
+    std::vector<NotifyHandler> notifies_;
+    std::multimap<MCMainStep, StepHandler> steps_;
+    std::multimap<MCMainQuestion, Answer> answers_;
+    QuitQuestion quitQuestion_;
+    std::vector<HistorySyncHandler> historySync_;
+};
+
+}  // namespace Korvane

@@ -1,0 +1,95 @@
+#include "base/Strings.h"
+#include "shared/dialogs/MCDelBookTipWnd.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/dialogs/MCQuitDownloadTipWnd.h"
+#include "ui/controls/ZROption.h"
+
+namespace Korvane {
+
+namespace {
+
+bool IsChecked(const MCTipDialog& dialog, int id) {
+    auto* option = dialog.FindById(id);
+    auto* checkBox =
+        option ? static_cast<ZROption*>(option->GetInterface(UICLASS_OPTION)) : nullptr;
+    return checkBox && checkBox->IsSelected();
+}
+
+// Click on OK, close or Cancel; true for OK. Other notifications: false, and
+// *handled stays false.
+bool ClosingClick(MCTipDialog& dialog, const ZRNotifyMsg& msg, bool* handled) {
+    *handled = false;
+    if (msg.type != UINOTIFY_CLICK || !msg.sender) return false;
+    const int id = msg.sender->GetId();
+    if (id != kDlgOkButton && id != kDlgCloseButton && id != kDlgCancelButton) return false;
+    *handled = true;
+    dialog.Close();
+    return id == kDlgOkButton;
+}
+
+}  // namespace
+
+void MCMsgDlg::Notify(ZRNotifyMsg& msg) {
+    bool handled;
+    if (ClosingClick(*this, msg, &handled)) ok = true;
+}
+
+void MCDelBookTipWnd::Notify(ZRNotifyMsg& msg) {
+    const bool checked = IsChecked(*this, 104);
+    bool handled;
+    if (ClosingClick(*this, msg, &handled)) {
+        ok = true;
+        deleteFiles = checked;
+    }
+}
+
+void MCDelBookTipWnd::SetBookName(const std::wstring& name) {
+    std::wstring text;
+    FormatString(text, L"您确定要删除当前的书籍《%s》吗？", name);
+    SetControlText(101, text);
+}
+
+void MCQuitDownloadTipWnd::Notify(ZRNotifyMsg& msg) {
+    const bool checked = IsChecked(*this, 101);
+    bool handled;
+    if (ClosingClick(*this, msg, &handled)) {
+        ok = true;
+        remember = checked;
+    }
+}
+
+void MCMsgDlg::ShowWarningIcon() {
+    if (ZRControl* icon = paintManager.FindControlByName(L"icon")) {
+        icon->SetAttribute(L"bknormalimage", L"res='421' restype='PNG'");
+    }
+}
+
+bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text,
+                    bool warning) {
+    MCMsgDlg dialog;
+    if (!dialog.CreateOver(owner)) return false;
+    if (!title.empty()) dialog.SetTitle(title);
+    if (warning) dialog.ShowWarningIcon();
+    dialog.SetText(text);
+    dialog.ShowModal();
+    return dialog.ok;
+}
+
+bool ConfirmDeleteBook(HWindow owner, const std::wstring& bookName, bool* deleteFiles) {
+    MCDelBookTipWnd dialog;
+    if (!dialog.CreateOver(owner)) return false;
+    dialog.SetBookName(bookName);
+    dialog.ShowModal();
+    if (deleteFiles) *deleteFiles = dialog.ok && dialog.deleteFiles;
+    return dialog.ok;
+}
+
+bool ConfirmQuitWhileDownloading(HWindow owner, bool* remember) {
+    MCQuitDownloadTipWnd dialog;
+    if (!dialog.CreateOver(owner)) return false;
+    dialog.ShowModal();
+    if (remember) *remember = dialog.ok && dialog.remember;
+    return dialog.ok;
+}
+
+}  // namespace Korvane

@@ -1,0 +1,23 @@
+// The question whether to quit while books are downloading
+// ("QuitDownloadTip" layout window), with check box 101 "记住我的选择".
+#pragma once
+
+#include "shared/dialogs/MCTipDialog.h"
+
+namespace Korvane {
+
+class MCQuitDownloadTipWnd : public MCTipDialog {
+public:
+    MCQuitDownloadTipWnd() : MCTipDialog("QuitDownloadTip") {}
+    std::wstring GetWindowClassName() const override { return L"QuitDownloadTipWnd"; }
+    void Notify(ZRNotifyMsg& msg) override;
+
+    bool ok = false;
+    bool remember = false;  // check box 101 when OK was chosen
+};
+
+// Runs the question modal over `owner`; true when the user chose to quit,
+// with *remember (may be null) the state of "记住我的选择".
+bool ConfirmQuitWhileDownloading(HWindow owner, bool* remember);
+
+}  // namespace Korvane

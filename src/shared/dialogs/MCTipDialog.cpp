@@ -1,0 +1,45 @@
+#include "shared/dialogs/MCTipDialog.h"
+
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "ui/builder/ZRDialogBuilder.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+// WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU.
+constexpr std::uint32_t kDialogStyle = 0x86C80000u;
+constexpr std::uint32_t kStyleCaption = 0x00C00000u;
+
+}  // namespace
+
+HWindow MCTipDialog::CreateOver(HWindow owner) {
+    return Create(owner, LoadStringResource(kStrProductName), kDialogStyle, 0);
+}
+
+void MCTipDialog::SetControlText(int id, const std::wstring& text) {
+    if (ZRControl* control = FindById(id)) control->SetText(text);
+}
+
+LResult MCTipDialog::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
+    p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
+    paintManager.Init(window_);
+    ZRLayoutBuilder builder;
+    ZRControl* root = builder.Create(nullptr, kDialogLayoutResource, layoutWindow_,
+                                     UIBUILD_RESOURCE, L"XML", &paintManager);
+    built_ = root != nullptr && paintManager.AttachDialog(root);
+    paintManager.AddNotifier(this);
+    const ZRSize size = paintManager.GetMinInfo();
+    if (size.cx > 0 && size.cy > 0) {
+        p::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
+                        p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
+    }
+    CenterWindow();
+    handled = true;
+    return 0;
+}
+
+}  // namespace Korvane

@@ -1,0 +1,433 @@
+#include "shared/export/MCExportWnd.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/ShellWindows.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/Folders.h"
+#include "platform/gui/UiRequestedFolderChooser.h"
+#include "platform/gui/Window.h"
+#include "ui/builder/ZRDialogBuilder.h"
+#include "ui/controls/ZRCombo.h"
+#include "ui/controls/ZROption.h"
+#include "ui/controls/ZRProgress.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+constexpr std::uint32_t kStyleCaption = 0x00C00000;  // WS_CAPTION
+constexpr std::uint32_t kWindowStyle = 0x16CA0000;
+constexpr std::uint32_t kWindowExStyle = 0x00040001;
+constexpr int kWindowWidth = 431;
+constexpr int kWindowHeight = 264;
+constexpr int kModeEpub = 1;
+constexpr int kModeText = 2;
+
+std::vector<MCExportWnd*>& OpenWindows() {
+    static std::vector<MCExportWnd*> windows;
+    return windows;
+}
+
+int PercentOf(int done, int total) {
+    return total > 0 ? static_cast<int>(static_cast<long long>(done) * 100 / total) : -1;
+}
+
+}  // namespace
+
+const std::vector<MCExportWnd*>& GetExportWindows() {
+    return OpenWindows();
+}
+
+void RemoveExportWindowAt(int index) {
+    auto& windows = OpenWindows();
+    if (index < 0 || index >= static_cast<int>(windows.size())) return;
+    windows.erase(windows.begin() + index);
+}
+
+void OpenExportWindow(const std::wstring& storyId, const std::wstring& siteId, HWindow owner,
+                      const MCExportLayout& layout) {
+    for (MCExportWnd* window : OpenWindows()) {
+        if (window->SiteID == siteId && window->StoryID == storyId) {
+            p::SetForegroundWindow(window->GetHWND());
+            return;
+        }
+    }
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    const std::wstring storyName = db.GetStoryName(siteId, storyId);
+    const std::wstring siteName = db.GetSiteName(siteId);
+    auto* window = new MCExportWnd(layout);
+    window->OwnerWindow = owner;
+    window->SiteID = siteId;
+    window->StoryID = storyId;
+    window->SiteName = siteName;
+    window->Title = L"小说导出：" + storyName + L"  来源站点：" + siteName;
+    OpenWindows().push_back(window);
+    if (window->Create(nullptr, window->Title, kWindowStyle, kWindowExStyle, 0, 0, kWindowWidth,
+                       kWindowHeight) == nullptr) {
+        auto& windows = OpenWindows();
+        windows.erase(std::find(windows.begin(), windows.end(), window));
+        delete window;
+    }
+}
+
+MCExportWnd::MCExportWnd(const MCExportLayout& layout) : layout_(layout) {
+    downLoader_.SetListener(&downloadRelay_);
+    exportText_.Listener = this;
+    exportEpub_.Listener = this;
+}
+
+MCExportWnd::~MCExportWnd() {
+    cancel_ = 1;
+    if (exportThread_) {
+        exportThread_->Join();
+        ZRThread::Destroy(exportThread_);
+        exportThread_ = nullptr;
+    }
+    // Still listed when the window went without WM_CLOSE.
+    auto& windows = OpenWindows();
+    auto it = std::find(windows.begin(), windows.end(), this);
+    if (it != windows.end()) windows.erase(it);
+}
+
+std::wstring MCExportWnd::GetWindowClassName() const {
+    return L"ExportWnd";
+}
+
+void MCExportWnd::OnFinalMessage(HWindow) {
+    delete this;
+}
+
+LResult MCExportWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
+    p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
+    paintManager.Init(window_);
+    ZRPaintManager::AddPaintManager(&paintManager);
+    ZRLayoutBuilder builder;
+    ZRControl* root = builder.Create(nullptr, layout_.resource, layout_.window, UIBUILD_RESOURCE,
+                                     L"XML", &paintManager);
+    if (root) paintManager.AttachDialog(root);
+    paintManager.AddNotifier(this);
+    CenterWindow();
+    handled = true;
+    return 0;
+}
+
+LResult MCExportWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
+    auto& windows = OpenWindows();
+    auto it = std::find(windows.begin(), windows.end(), this);
+    RemoveExportWindowAt(it == windows.end() ? -1 : static_cast<int>(it - windows.begin()));
+    handled = false;  // the base destroys the window
+    return 0;
+}
+
+LResult MCExportWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
+    switch (message) {
+        case kMsgExportDownloadDone:
+            StartExportThread();
+            return 0;
+        case kMsgExportFinished:
+            ShowResult();
+            return 0;
+        case p::WM_TIMER:
+            if (wParam == kTimerExportProgress) {
+                ShowProgress();
+                return 0;
+            }
+            if (wParam == kTimerChapterList) {
+                WatchChapterList();
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+// ---------------------------------------------------------------------------
+void MCExportWnd::Notify(ZRNotifyMsg& msg) {
+    switch (msg.type) {
+        case UINOTIFY_WINDOWINIT:
+            InitControls();
+            break;
+        case UINOTIFY_CLICK:
+            OnClick(msg);
+            break;
+        case UINOTIFY_ITEMSELECT:
+            OnComboItemSelected(msg);
+            break;
+        default:
+            break;
+    }
+}
+
+void MCExportWnd::InitControls() {
+    if (ZRControl* title = paintManager.FindControlById(layout_.titleLabel)) title->SetText(Title);
+    if (ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit)) {
+        edit->SetText(GetExportFolder());
+    }
+    if (auto* text = static_cast<ZROption*>(paintManager.FindControlById(kIdExportTextOption))) {
+        text->Selected(true);
+    }
+    LoadChapterList();
+}
+
+std::wstring MCExportWnd::GetExportFolder() {
+    if (exportFolder_.empty()) {
+        MCBookDataBase& db = MCBookDataBase::Instance();
+        exportFolder_ = db.GetExportFolder();
+        if (!exportFolder_.empty() && !DirectoryExists(exportFolder_)) exportFolder_.clear();
+        if (exportFolder_.empty()) {
+            exportFolder_ = p::DesktopFolder();
+            db.SetExportFolder(exportFolder_);
+        }
+    }
+    return exportFolder_;
+}
+
+void MCExportWnd::LoadChapterList() {
+    std::vector<MCChapterRecord> chapters;
+    MCBookDataBase::Instance().GetChapters(SiteID, StoryID, chapters);
+    auto* combo = static_cast<ZRCombo*>(paintManager.FindControlById(kIdExportStartCombo));
+    ZRControl* next = paintManager.FindControlById(kIdExportNext);
+    ZRControl* status = paintManager.FindControlById(kIdExportStatus);
+    if (!chapters.empty()) {
+        if (combo) {
+            combo->RemoveAll();
+            for (const MCChapterRecord& chapter : chapters) {
+                auto* element = new ZRComboElement();
+                element->SetText(chapter.ChapterName);
+                element->SetUserData(chapter.ChapterID);
+                element->SetFixedHeight(24);
+                element->SetAttribute(L"normaltextpadding", L"8,0,8,0");
+                element->SetAttribute(L"align", L"vcen singleline endellipsis");
+                element->SetAttribute(L"normaltextcolor", L"#FF1F2933");
+                element->SetAttribute(L"hotbkcolor", L"#FFEEF3F9");
+                element->SetAttribute(L"selectedtextcolor", L"#FFFFFFFF");
+                element->SetAttribute(L"selectedbkcolor", L"#FF2B6CB0");
+                if (!combo->Add(element)) {
+                    delete element;
+                    continue;
+                }
+                element->Init();
+            }
+            combo->SelectItem(0);
+        }
+        if (next) next->SetEnabled(true);
+        return;
+    }
+    if (status) status->SetText(L"正在下载章节列表，请稍等...");
+    if (next) next->SetEnabled(false);
+    downLoader_.Start(StoryID, SiteID);
+    p::SetTimer(window_, kTimerChapterList, 1000);
+}
+
+void MCExportWnd::WatchChapterList() {
+    int listPercent;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        listPercent = listPercent_;
+    }
+    if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) {
+        status->SetText(listPercent < 100
+                            ? L"正在更新章节，总进度完成" + std::to_wstring(listPercent) + L"%..."
+                            : std::wstring(L"章节更新完成!"));
+    }
+    if (listPercent > 99) {
+        p::KillTimer(window_, kTimerChapterList);
+        if (ZRControl* next = paintManager.FindControlById(kIdExportNext)) next->SetEnabled(true);
+        LoadChapterList();
+    }
+}
+
+void MCExportWnd::OnComboItemSelected(ZRNotifyMsg& msg) {
+    auto* combo =
+        msg.sender ? static_cast<ZRCombo*>(msg.sender->GetInterface(UICLASS_COMBO)) : nullptr;
+    if (!combo) return;
+    const int index = static_cast<int>(msg.wParam);
+    if (index < 0 || index >= combo->GetItemCount()) return;
+    if (ZRControl* item = combo->GetComboItem(index)) combo->SetText(item->GetText());
+}
+
+void MCExportWnd::OnClick(ZRNotifyMsg& msg) {
+    if (!msg.sender) return;
+    const int id = msg.sender->GetId();
+    if (id == layout_.closeButton || id == kIdExportCancel || id == kIdExportDone) {
+        Close();
+    } else if (id == kIdExportBrowse) {
+        BrowseExportFolder();
+    } else if (id == kIdExportNext) {
+        StartExport();
+    }
+}
+
+void MCExportWnd::BrowseExportFolder() {
+    ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit);
+    if (!edit) return;
+    const bool ownerEnabled = OwnerWindow && p::IsWindowEnabled(OwnerWindow);
+    if (ownerEnabled) p::EnableWindow(OwnerWindow, false);
+    std::wstring chosen;
+    if (p::ChooseFolder(window_, L"请选择文件夹", &chosen, edit->GetText())) edit->SetText(chosen);
+    if (ownerEnabled) p::EnableWindow(OwnerWindow, true);
+}
+
+// ---------------------------------------------------------------------------
+// Export
+// ---------------------------------------------------------------------------
+void MCExportWnd::StartExport() {
+    ZRControl* next = paintManager.FindControlById(kIdExportNext);
+    if (exportRequested_ || exportThread_ || (next && !next->IsEnabled())) return;
+    if (next) next->SetEnabled(false);
+    if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) status->SetText(L"");
+    if (ZRControl* page = paintManager.FindControlById(kIdExportChoicePage)) {
+        page->SetVisible(false);
+    }
+    if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
+        page->SetVisible(true);
+    }
+    if (ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit)) {
+        exportFolder_ = edit->GetText();
+        MCBookDataBase::Instance().SetExportFolder(exportFolder_);
+    }
+    auto* text = static_cast<ZROption*>(paintManager.FindControlById(kIdExportTextOption));
+    textFormat_ = !text || text->IsSelected();
+    auto* combo = static_cast<ZRCombo*>(paintManager.FindControlById(kIdExportStartCombo));
+    startIndex_ = combo ? std::max(0, combo->GetCurSel()) : 0;
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    if (textFormat_) {
+        db.GetBookNameAuthorIntro(SiteID, StoryID, exportText_.Title, exportText_.Author,
+                                  exportText_.Intro);
+    } else {
+        db.GetBookNameAuthorIntro(SiteID, StoryID, exportEpub_.Title, exportEpub_.Author,
+                                  exportEpub_.Intro);
+    }
+    exportRequested_ = true;
+    downLoader_.StartThread(SiteID, StoryID, textFormat_ ? kModeText : kModeEpub, startIndex_);
+    p::SetTimer(window_, kTimerExportProgress, 500);
+    paintManager.Invalidate();
+}
+
+void MCExportWnd::ShowProgress() {
+    std::wstring text;
+    int percent;
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        text = statusText_;
+        percent = percent_;
+    }
+    if (ZRControl* label = paintManager.FindControlById(kIdExportProgressText)) {
+        label->SetText(text);
+    }
+    if (auto* bar = static_cast<ZRProgress*>(paintManager.FindControlById(kIdExportProgressBar))) {
+        bar->SetValue(percent);
+    }
+}
+
+void MCExportWnd::StartExportThread() {
+    // Only an export the user asked for starts, and only once: the thread
+    // runs on the exporters of this window and is never replaced.
+    if (!exportRequested_ || exportThread_) return;
+    exportRequested_ = false;
+    exportThread_ = new ZRThread(&MCExportWnd::ExportProc, this);
+    if (!exportThread_->Start()) {
+        ZRThread::Destroy(exportThread_);
+        exportThread_ = nullptr;
+        p::PostMessage(window_, kMsgExportFinished, 0, 0);
+    }
+}
+
+bool MCExportWnd::IsExportRunning() const {
+    return exportThread_ && exportThread_->IsRunning();
+}
+
+void MCExportWnd::ExportProc(void* data) {
+    static_cast<MCExportWnd*>(data)->RunExport();
+}
+
+void MCExportWnd::RunExport() {
+    std::wstring path;
+    if (textFormat_) {
+        exportText_.LoadChapters(SiteID, StoryID, &cancel_);
+        if (!cancel_) path = exportText_.Export(exportFolder_, startIndex_, &cancel_);
+    } else {
+        exportEpub_.LoadChapters(SiteID, StoryID, &cancel_);
+        if (!cancel_) path = exportEpub_.Export(exportFolder_, startIndex_, &cancel_);
+    }
+    {
+        std::lock_guard<std::mutex> lock(stateLock_);
+        resultPath_ = path;
+        statusText_ = path;
+        exportFinished_ = true;
+    }
+    p::PostMessage(window_, kMsgExportFinished, 0, 0);
+}
+
+void MCExportWnd::ShowResult() {
+    p::KillTimer(window_, kTimerExportProgress);
+    const std::wstring path = GetResultPath();
+    if (ZRControl* label = paintManager.FindControlById(kIdExportResultPath)) label->SetText(path);
+    if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
+        page->SetVisible(false);
+    }
+    // Only a finished export shows a path; a failed one says so.
+    if (ZRControl* page = paintManager.FindControlById(kIdExportResultPage)) {
+        page->SetVisible(!path.empty());
+    }
+    if (ZRControl* page = paintManager.FindControlById(kIdExportFailedPage)) {
+        page->SetVisible(path.empty());
+    }
+    for (int id : {static_cast<int>(kIdExportNext), static_cast<int>(kIdExportCancel)}) {
+        if (ZRControl* button = paintManager.FindControlById(id)) button->SetVisible(false);
+    }
+    if (ZRControl* done = paintManager.FindControlById(kIdExportDone)) done->SetVisible(true);
+    paintManager.Invalidate();
+}
+
+std::wstring MCExportWnd::GetResultPath() {
+    std::lock_guard<std::mutex> lock(stateLock_);
+    return exportFinished_ ? resultPath_ : std::wstring();
+}
+
+// ---------------------------------------------------------------------------
+// Listeners
+// ---------------------------------------------------------------------------
+void MCExportWnd::SetProgress(int done, int total, const std::wstring& text) {
+    const int percent = PercentOf(done, total);
+    if (percent < 0) return;
+    std::lock_guard<std::mutex> lock(stateLock_);
+    percent_ = percent;
+    statusText_ = text;
+}
+
+void MCExportWnd::OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&,
+                                     int32_t done, int32_t total, const std::wstring& text) {
+    SetProgress(done, total, text);
+}
+
+void MCExportWnd::OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) {
+    p::PostMessage(window_, kMsgExportDownloadDone, 0, 0);
+}
+
+void MCExportWnd::OnSaveProgress(int32_t done, int32_t total) {
+    const int percent = PercentOf(done, total);
+    if (percent < 0) return;
+    std::lock_guard<std::mutex> lock(stateLock_);
+    listPercent_ = percent;
+}
+
+void MCExportWnd::OnExportProgress(ZRExportText*, int done, int total,
+                                   const std::wstring& chapterName) {
+    SetProgress(done, total, chapterName);
+}
+
+void MCExportWnd::OnExportProgress(ZRExportEPUB*, int done, int total,
+                                   const std::wstring& chapterName) {
+    SetProgress(done, total, chapterName);
+}
+
+}  // namespace Korvane

@@ -1,0 +1,67 @@
+// The link between the main program and the reader, for both programs.
+//
+// Each program publishes its window under its class (MCLinkNames.h) with a
+// platform::WindowLinkServer and reaches the other's window through the
+// helpers below; a helper finds the window at the moment of sending and
+// sends nothing when there is none. Messages that arrive from the other
+// program are handled on the UI thread with platform::IsForeignMessage()
+// true: their lParam is a number (a ring offset, flags), never a pointer.
+//
+// Message 2026 (history synchronisation state) carries in lParam either a
+// ring offset, when the reader sends it, or a ticket for a text that the
+// main program queued for itself (PostHistorySyncStateToSelf). The receiver
+// calls TakeHistorySyncText for both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/Messages.h"
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
+#include "shared/link/MCSharedRing.h"
+
+namespace Korvane {
+
+// Posts to the other program's window of that class; false when none
+// answers.
+bool PostToProgramWindow(const wchar_t* className, std::uint32_t message,
+                         platform::WParam wParam = 0, platform::LParam lParam = 0);
+
+// WM_COPYDATA to the other program's window: dwData 0, the text's UTF-16
+// units without a terminator, cbData twice their number. Waits up to
+// timeoutMs for the window to take it; false when none answers.
+bool CopyTextToProgramWindow(const wchar_t* className, platform::WParam wParam,
+                             const std::wstring& text,
+                             int timeoutMs = platform::kLinkCopyDataTimeoutMs);
+
+// The text of a WM_COPYDATA (lParam points to its CopyDataStruct): exactly
+// cbData / 2 UTF-16LE units (an odd last byte is ignored); empty when there
+// are none.
+std::wstring TextOfCopyData(platform::LParam lParam);
+
+// Start-up of a second main program: raises the running copy's window and,
+// when the keyword is not empty, hands it over (WM_COPYDATA 2032). False when
+// no main window answers.
+bool HandSearchToRunningCopy(const std::wstring& keyword);
+
+// Reader: writes the record identifier into the ring and posts 2026 (kind,
+// the text's offset) to the main window. False when the ring cannot be made
+// or no main window answers.
+bool PostHistorySyncState(MCSharedRing& ring, HistorySyncKind kind, const std::wstring& recordId);
+
+// Main program, any thread: posts 2026 (kind, a ticket for the text) to its
+// own window. The text is kept until the window takes it (or the process
+// ends).
+bool PostHistorySyncStateToSelf(platform::HWindow window, HistorySyncKind kind,
+                                const std::wstring& recordId);
+
+// Main window, on 2026: the record identifier the message carries. A foreign
+// message names a ring slot (a multiple of 128 up to 1920; anything else is
+// dropped); a message of this process may carry a ticket of
+// PostHistorySyncStateToSelf (above 2048), which is redeemed once, or a ring
+// slot. False when the message is dropped.
+bool TakeHistorySyncText(platform::LParam lParam, bool foreign, MCSharedRing& ring,
+                         std::wstring* recordId);
+
+}  // namespace Korvane
