@@ -1,11 +1,14 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/history/MCHistoryFeature.h"
+#include "app/sync/MCSyncFeature.h"
 
 namespace Korvane {
 
 // One line per feature, in the order their steps run.
 void AttachMainFeatures(MCFeatureHost& host) {
-    (void)host;
+    auto& sync = host.Add<MCSyncFeature>();
+    host.Add<MCHistoryFeature>(sync);
 }
 
 }  // namespace Korvane

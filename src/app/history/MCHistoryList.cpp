@@ -17,8 +17,9 @@ namespace {
 // Resources of the rows (the main program's images).
 constexpr int kCheckImage = 163;
 constexpr int kBookImage = 303;
-constexpr int kSyncImage = 142;
+constexpr int kSyncFailedImage = 142;
 constexpr int kSyncingImage = 173;
+constexpr int kSyncOkImage = 174;
 constexpr int kRemoveImage = 328;
 constexpr int kContinueImage = 325;
 
@@ -252,10 +253,8 @@ void MCHistoryListItem::SetSyncState(std::int32_t state) {
             break;
         case kHistorySyncOk:
             syncFailures_ = 0;
-            syncIcon_->Unload();
-            syncIcon_->SetAttribute(
-                L"normalimage",
-                Image(L"res='%d' restype='PNG' source='14,0,28,14' dest='0,0,14,14'", kSyncImage));
+            syncIcon_->SetAttribute(L"normalimage", L"");
+            syncIcon_->LoadFromResource(static_cast<unsigned>(kSyncOkImage), L"PNG");
             setText(L"同步成功", L"#FF6A9801", false);
             break;
         case kHistorySyncRunning:
@@ -265,10 +264,8 @@ void MCHistoryListItem::SetSyncState(std::int32_t state) {
             break;
         case kHistorySyncFailed:
             ++syncFailures_;
-            syncIcon_->Unload();
-            syncIcon_->SetAttribute(
-                L"normalimage",
-                Image(L"res='%d' restype='PNG' source='0,0,14,14' dest='1,1,15,15'", kSyncImage));
+            syncIcon_->SetAttribute(L"normalimage", L"");
+            syncIcon_->LoadFromResource(static_cast<unsigned>(kSyncFailedImage), L"PNG");
             setText(L"同步失败", L"#FFFE0000", true);
             break;
         default:

@@ -1,5 +1,3 @@
-#include "app/history/MCHistoryActions.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -7,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/history/MCHistoryActions.h"
 #include "app/history/MCHistoryList.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
@@ -155,8 +154,8 @@ TEST_F(HistoryActionsTest, SyncStatesFromTheQueue) {
         std::uintptr_t kind;
         std::int32_t state;
     };
-    for (const Case c : {Case{0, kHistorySyncRunning}, Case{1, kHistorySyncFailed},
-                         Case{2, kHistorySyncOk}}) {
+    for (const Case c :
+         {Case{0, kHistorySyncRunning}, Case{1, kHistorySyncFailed}, Case{2, kHistorySyncOk}}) {
         actions_->OnHistorySyncReport(c.kind, L"ID-3");
         EXPECT_EQ(RowOf(L"3")->GetSyncState(), c.state);
     }
