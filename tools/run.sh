@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and starts the main program. The fixture
 # novel sites are served on 127.0.0.1:18080 while it runs (the template
 # database beside the program carries their rules), and the stand-in of the
-# web service on 127.0.0.1 with the settings that point the program at it.
+# web service on 127.0.0.1 with the settings that point the program at it,
+# holding a demonstration account whose name and password it prints.
 # Everything started here stops when the program ends.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +37,7 @@ pids+=($!)
 standin="$top/build/tools/standin-service/standin-service"
 if [ -x "$standin" ]; then
   state=$(mktemp -d "${TMPDIR:-/tmp}/tomel-standin.XXXXXX")
-  "$standin" --folder "$state" >"$state/settings.txt" &
+  "$standin" --folder "$state" --demo >"$state/settings.txt" &
   pids+=($!)
   for _ in $(seq 1 100); do
     grep -qx ready "$state/settings.txt" 2>/dev/null && break
@@ -45,6 +46,7 @@ if [ -x "$standin" ]; then
   while IFS= read -r line; do
     case "$line" in
       [A-Z_]*=*) export "${line?}" ;;
+      "Demo account:"*) echo "Stand-in service: $line" ;;
     esac
   done <"$state/settings.txt"
 fi

@@ -1,5 +1,6 @@
 #include "app/ZRDialogBuilderCallbackEx.h"
 
+#include "app/history/MCHistoryList.h"
 #include "app/shelf/MCShelfLayout.h"
 
 namespace Korvane {
@@ -15,7 +16,7 @@ struct ApplicationTag {
 // category manager, book page view, search-result list and start-page view.
 constexpr ApplicationTag kTags[] = {
     {L"BookSlug", MakeBookSlugControl},
-    {L"HistoryList", nullptr},
+    {L"HistoryList", [] { return static_cast<ZRControl*>(new MCHistoryList); }},
     {L"BookShelf", MakeBookShelfControl},
     {L"SortList", MakeSortListControl},
     {L"TomelWeb", nullptr},

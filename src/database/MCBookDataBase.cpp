@@ -228,6 +228,24 @@ void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring
 
 bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
     MCSemaphoreHold hold(&semaphore_);
+    return SaveBookUnlocked(book);
+}
+
+bool MCBookDataBase::SaveBooks(const std::vector<MCBookRecord>& books) {
+    MCSemaphoreHold hold(&semaphore_);
+    // One transaction: a downloaded history of thousands of books is written
+    // with one commit instead of one per book.
+    const bool transaction = db_.ExecSQL(L"BEGIN IMMEDIATE TRANSACTION SaveBooks") != -1;
+    bool ok = true;
+    for (const MCBookRecord& book : books) ok = SaveBookUnlocked(book) && ok;
+    if (transaction && db_.ExecSQL(L"COMMIT TRANSACTION SaveBooks") == -1) {
+        if (db_.InTransaction()) db_.ExecSQL(L"ROLLBACK TRANSACTION SaveBooks");
+        return false;
+    }
+    return ok;
+}
+
+bool MCBookDataBase::SaveBookUnlocked(const MCBookRecord& book) {
     MCSqliteStmt stmt;
     const wchar_t* sql =
         BookExists(book.SiteID, book.StoryID)

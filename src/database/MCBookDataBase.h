@@ -68,6 +68,9 @@ public:
                       const std::wstring& storyIntro, const std::wstring& storyLastInfo,
                       const std::wstring& storyClass);
     bool SaveBook(const MCBookRecord& book);
+    // Saves every book in one transaction; false when one could not be
+    // saved (the others are) or the commit failed (none is).
+    bool SaveBooks(const std::vector<MCBookRecord>& books);
 
     // ---- Book readers
     std::wstring GetStoryPic(const std::wstring& siteId, const std::wstring& storyId);
@@ -216,6 +219,7 @@ private:
     bool RunBookUpdate(const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId,
                        const std::wstring& valueName, const std::wstring* text, const int* intValue,
                        const std::int64_t* int64Value);
+    bool SaveBookUnlocked(const MCBookRecord& book);
     std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column,
                                 const std::wstring& siteId, const std::wstring& storyId);
 

@@ -130,6 +130,7 @@ bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
                       [](const MCSqlite3Query& query, std::size_t row, MCSyncBookRecord& record) {
                           dbrow::Int32(query, row, L"ID", record.ID);
                           dbrow::Text(query, row, L"SyncType", record.SyncType);
+                          dbrow::Text(query, row, L"UserID", record.UserID);
                           dbrow::Text(query, row, L"RecordID", record.RecordID);
                           dbrow::BookRecord(query, row, record.Book);
                           record.Book.ID.clear();

@@ -106,7 +106,7 @@ struct MCUserRecord {
 struct MCSyncBookRecord {
     std::int32_t ID = 0;
     std::wstring SyncType;
-    std::wstring UserID;  // left empty by GetSyncBooks
+    std::wstring UserID;  // the user it was queued for; empty: made signed out
     std::wstring RecordID;
     MCBookRecord Book;
 };

@@ -208,7 +208,7 @@ std::wstring RegisterPageUrl() {
 
 std::wstring AvatarPageUrl(const std::wstring& userId) {
     const std::wstring time = GetRequestTimeText();
-    return Account(L"/pc/avatar/index?uid=%suid&time=%s&token=%s", Enc(userId), Enc(time),
+    return Account(L"/pc/avatar/index?uid=%s&time=%s&token=%s", Enc(userId), Enc(time),
                    Enc(MakeRequestToken(userId, time)));
 }
 

@@ -122,12 +122,12 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     EXPECT_EQ(p::GetWindowText(handle_), L"Vellora");
     EXPECT_EQ(p::GetWindowStyle(handle_) & 0x00C00000u, 0u);  // no system caption
     for (int id :
-         {103, 104, 108, 111, 113, 114, 124, 157, 158, 216, 217, 247, 249, 300, 301, 302, 303}) {
+         {103, 104, 108, 111, 113, 114, 124, 138, 157, 158, 216, 217, 247, 249, 300, 301, 302, 303}) {
         EXPECT_NE(Id(id), nullptr) << id;
     }
     // The application's own controls are not part of the program yet: their
     // places exist and stay empty.
-    for (int id : {132, 133, 138, 155, 281}) EXPECT_EQ(Id(id), nullptr) << id;
+    for (int id : {132, 133, 155, 281}) EXPECT_EQ(Id(id), nullptr) << id;
     EXPECT_NE(Named(L"shelfarea"), nullptr);
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
     EXPECT_EQ(window_->paintManager.GetMinInfo().cx, 950);
@@ -364,7 +364,7 @@ TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
 }
 
 TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
-    AddStandIn(L"historyarea", kIdHistoryList);
+    ASSERT_NE(Id(kIdHistoryList), nullptr);  // the layout's history list
     AddStandIn(L"bookpage", kIdBookPageWeb);
     Id(kIdHistoryList)->SetVisible(false);
     Id(kIdBookPage)->SetVisible(true);

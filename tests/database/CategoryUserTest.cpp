@@ -118,7 +118,7 @@ TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots) {
     for (int i = 0; i < 3; ++i) {
         const auto& entry = queue[static_cast<std::size_t>(i)];
         EXPECT_EQ(entry.SyncType, L"AddBookShelf");
-        EXPECT_EQ(entry.UserID, L"");  // not read back
+        EXPECT_EQ(entry.UserID, L"u1");
         EXPECT_EQ(entry.RecordID, L"rec" + std::to_wstring(i));
         EXPECT_EQ(entry.Book.ID, L"guid" + std::to_wstring(i));
         EXPECT_EQ(entry.Book.StoryID, L"b" + std::to_wstring(i));

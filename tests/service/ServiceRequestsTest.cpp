@@ -131,7 +131,7 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
                                    MakeShelfRecordData(b).Encode() + L"&" + signature},
         {LoginPageUrl(), L"http://acc.example/pc/login/index/"},
         {RegisterPageUrl(), L"http://acc.example/pc/register/index/"},
-        {AvatarPageUrl(u), L"http://acc.example/pc/avatar/index?uid=10086uid&" + signature},
+        {AvatarPageUrl(u), L"http://acc.example/pc/avatar/index?uid=10086&" + signature},
         {ChangePasswordPageUrl(u),
          L"http://acc.example/pc/changeprofile/password/?user_id=10086&" + signature},
         {ChangeProfilePageUrl(u),

@@ -238,6 +238,7 @@ public:
             "CREATE TABLE IF NOT EXISTS history(seq INTEGER PRIMARY KEY, user TEXT, siteid TEXT,"
             " bookid TEXT, record TEXT);"
             "CREATE TABLE IF NOT EXISTS settings(user TEXT PRIMARY KEY, data TEXT);"
+            "CREATE TABLE IF NOT EXISTS passwords(id TEXT PRIMARY KEY, name TEXT, password TEXT);"
             "CREATE TABLE IF NOT EXISTS books(seq INTEGER PRIMARY KEY, record TEXT);");
     }
     ~Store() {
@@ -278,6 +279,22 @@ private:
 
 std::string Param(const httplib::Request& req, const char* name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+// The account host's login page: a calm form that posts the name and
+// password to the check.
+std::string LoginPage(const std::string& error = std::string()) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>登录</title><style>"
+           "body{margin:0;font:14px 'Noto Sans CJK SC',sans-serif;background:#f7f7f5;"
+           "color:#333}form{width:264px;margin:24px auto;display:flex;flex-direction:column;"
+           "gap:8px}input{height:32px;padding:0 8px;border:1px solid #d6d6d0;border-radius:4px}"
+           "button{height:32px;border:0;border-radius:4px;background:#2f7d6d;color:#fff}"
+           "p{color:#c0392b;margin:0}</style></head><body>"
+           "<form method=\"post\" action=\"/pc/login/check\">"
+           "<input name=\"username\" placeholder=\"用户名\" autofocus>"
+           "<input name=\"password\" type=\"password\" placeholder=\"密码\">" +
+           (error.empty() ? std::string() : "<p>" + error + "</p>") +
+           "<button type=\"submit\">登录</button></form></body></html>";
 }
 
 }  // namespace
@@ -404,6 +421,10 @@ struct StandinService::Impl {
     }
 
     bool Handle(const httplib::Request& req, httplib::Response& res);
+    // "username" and "password" of a user added with a password: the
+    // account as JSON ("format=json") or a page that hands it to the
+    // program (window.external.Login); a wrong pair answers 403.
+    void LoginCheck(const httplib::Request& req, httplib::Response& res);
     void HandlePack(const httplib::Request& req, httplib::Response& res);
 };
 
@@ -608,6 +629,51 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
     return true;
 }
 
+void StandinService::Impl::LoginCheck(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = Param(req, "username");
+    const std::string password = Param(req, "password");
+    const auto rows = store.Query(
+        "SELECT u.id, u.loginkey, u.name, u.regday, u.onlineday, u.logintype, u.avatar FROM "
+        "passwords p JOIN users u ON u.id = p.id WHERE p.name=? AND p.password=?",
+        {name, password});
+    const bool json = Param(req, "format") == "json";
+    if (rows.empty() || password.empty()) {
+        if (json) {
+            ReplyError(res, 403, "wrong name or password");
+        } else {
+            res.status = 403;
+            res.set_content(LoginPage("用户名或密码不对"), "text/html; charset=utf-8");
+        }
+        return;
+    }
+    const auto& u = rows[0];
+    if (json) {
+        Json::Value data;
+        data["uid"] = u[0];
+        data["loginkey"] = u[1];
+        data["username"] = u[2];
+        data["reg_day"] = std::atoi(u[3].c_str());
+        data["online_day"] = std::atoi(u[4].c_str());
+        data["login_type"] = std::atoi(u[5].c_str());
+        ReplyData(res, data);
+        return;
+    }
+    // Page arguments as JSON strings, so no value can end the script.
+    auto js = [](const std::string& text) {
+        std::string out = WriteJson(Json::Value(text));
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+        std::string safe;
+        for (char c : out) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
+        return safe;
+    };
+    res.set_content(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
+        "window.external.Login(" +
+            js(u[2]) + "," + js(u[1]) + "," + js(u[0]) + "," + u[3] + "," + u[4] + "," + u[5] +
+            "," + js(Base64(u[6])) + ");</script></body></html>",
+        "text/html; charset=utf-8");
+}
+
 void StandinService::Impl::HandlePack(const httplib::Request& req, httplib::Response& res) {
     if (req.path == "/pack/redirect") {
         res.status = 302;
@@ -728,14 +794,23 @@ bool StandinService::Start(int port, int pagePort) {
     });
     d.api->set_post_routing_handler(record);
 
-    d.pages->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
-        // Plain pages for the static address and the account host.
-        (void)req;
-        res.set_content(
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
-            "</head><body></body></html>",
-            "text/html; charset=utf-8");
-    });
+    auto pages = [&d](const httplib::Request& req, httplib::Response& res) {
+        // The account host's login page and its check; plain pages for the
+        // static address and the other account pages.
+        if (req.path == "/pc/login/index/") {
+            res.set_content(LoginPage(), "text/html; charset=utf-8");
+        } else if (req.path == "/pc/login/check") {
+            std::lock_guard<std::mutex> guard(d.lock);
+            d.LoginCheck(req, res);
+        } else {
+            res.set_content(
+                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
+                "</head><body></body></html>",
+                "text/html; charset=utf-8");
+        }
+    };
+    d.pages->Get(".*", pages);
+    d.pages->Post(".*", pages);
 
     if (port == 0) {
         d.port = d.api->bind_to_any_port("127.0.0.1");
@@ -812,6 +887,10 @@ void StandinService::AddUser(const StandinUser& user) {
         " VALUES(?,?,?,?,?,?,?)",
         {user.id, user.loginKey, user.name, std::to_string(user.regDay),
          std::to_string(user.onlineDay), std::to_string(user.loginType), user.avatarPng});
+    if (!user.password.empty()) {
+        impl_->store.Query("REPLACE INTO passwords(id, name, password) VALUES(?,?,?)",
+                           {user.id, user.name, user.password});
+    }
 }
 
 void StandinService::SetStaticDomain(const std::string& text) {
@@ -865,6 +944,19 @@ Json::Value StandinService::UploadedBooks() const {
 void StandinService::PutHistoryRecord(const std::string& userId, const Json::Value& record) {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->PutHistory(userId, record);
+}
+
+void StandinService::PutCategory(const std::string& userId, const Json::Value& entry) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->store.Query("REPLACE INTO categories(user, name, data) VALUES(?,?,?)",
+                       {userId, entry["name"].asString(), WriteJson(entry)});
+}
+
+void StandinService::PutShelfEntry(const std::string& userId, const Json::Value& entry) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->store.Query(
+        "REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
+        {userId, entry["site_id"].asString(), entry["book_id"].asString(), WriteJson(entry)});
 }
 
 std::vector<StandinRequest> StandinService::Requests() const {

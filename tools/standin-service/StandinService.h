@@ -28,6 +28,7 @@ struct StandinUser {
     int onlineDay = 0;
     int loginType = 0;
     std::string avatarPng;  // bytes; sent as Base64
+    std::string password;   // for the account host's login page; empty: no page login
 };
 
 struct StandinRequest {
@@ -95,6 +96,10 @@ public:
     Json::Value UploadedBooks() const;                        // [{form values}]
     // Puts a history record as it is (for records of an older form).
     void PutHistoryRecord(const std::string& userId, const Json::Value& record);
+    // Puts a category ({"name", "data": CategoryData}) and a bookshelf entry
+    // ({"site_id", "book_id", "data": ShelfRecordData}) as they are.
+    void PutCategory(const std::string& userId, const Json::Value& entry);
+    void PutShelfEntry(const std::string& userId, const Json::Value& entry);
 
     std::vector<StandinRequest> Requests() const;
     void ClearRequests();

@@ -1,9 +1,10 @@
 // standin-service [--port N] [--page-port N] [--folder DIR]
 //                 [--pack FILE --pack-version N] [--user ID KEY NAME]
-//                 [--update-reply FILE] [--site-db ARCHIVE]
+//                 [--update-reply FILE] [--site-db ARCHIVE] [--demo]
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
-// at it, one "NAME=value" a line, then "ready".
+// at it, one "NAME=value" a line, then "ready". With --demo it holds the
+// demonstration account and prints its name and password first.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "DemoAccount.h"
 #include "StandinService.h"
 #include "UpdateReply.h"
 
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     std::vector<Korvane::standin::StandinUser> users;
     std::string updateReplyFile;
     std::string siteDbFile;
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -49,6 +52,8 @@ int main(int argc, char** argv) {
             updateReplyFile = argv[++i];
         } else if (a == "--site-db" && i + 1 < argc) {
             siteDbFile = argv[++i];
+        } else if (a == "--demo") {
+            demo = true;
         } else if (a == "--user" && i + 3 < argc) {
             Korvane::standin::StandinUser user;
             user.id = argv[++i];
@@ -59,7 +64,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--page-port N] [--folder DIR] [--pack FILE "
                          "--pack-version N] [--user ID KEY NAME] [--update-reply FILE] "
-                         "[--site-db ARCHIVE]\n",
+                         "[--site-db ARCHIVE] [--demo]\n",
                          argv[0]);
             return 2;
         }
@@ -70,6 +75,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& user : users) service.AddUser(user);
+    if (demo) {
+        Korvane::standin::AddDemoAccount(service);
+        const auto user = Korvane::standin::DemoUser();
+        std::printf("Demo account: %s, password %s\n", user.name.c_str(), user.password.c_str());
+    }
     if (!packFile.empty()) {
         std::ifstream in(packFile, std::ios::binary);
         std::stringstream bytes;

@@ -1,0 +1,40 @@
+// The main window's reading-history page: the list (control 138) reloaded
+// with the history, the sync state of its rows, the rows' remove and re-sync
+// requests and the page's buttons (144 delete the ticked rows, 145
+// synchronise them, the select-all option). The cached folders of removed
+// books are deleted by workers the page keeps until the window goes.
+#pragma once
+
+#include <memory>
+
+#include "app/MCMainFeature.h"
+#include "app/history/MCHistoryActions.h"
+
+namespace Korvane {
+
+class MCSyncFeature;
+class MCHistoryList;
+class ZRTomelWnd;
+struct ZRNotifyMsg;
+
+class MCHistoryFeature : public MCMainFeature {
+public:
+    explicit MCHistoryFeature(MCSyncFeature& sync);
+    ~MCHistoryFeature() override;
+
+    void Attach(MCFeatureHost& host) override;
+
+    MCHistoryActions& Actions() { return *actions_; }
+    MCHistoryList* List() const { return list_; }
+
+private:
+    void OnReload();
+    void OnNotify(ZRNotifyMsg& msg);
+
+    MCSyncFeature& sync_;
+    std::unique_ptr<MCHistoryActions> actions_;
+    ZRTomelWnd* window_ = nullptr;
+    MCHistoryList* list_ = nullptr;
+};
+
+}  // namespace Korvane

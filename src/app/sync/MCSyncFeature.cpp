@@ -1,0 +1,121 @@
+#include "app/sync/MCSyncFeature.h"
+
+#include "app/MCFeatureHost.h"
+#include "app/MCMessages.h"
+#include "app/ZRTomelWnd.h"
+#include "base/ZRSingleton.h"
+#include "database/MCBookDataBase.h"
+#include "service/MCUser.h"
+#include "shared/link/MCLink.h"
+
+namespace Korvane {
+
+MCSyncFeature::MCSyncFeature() : user_(ZRSingleton<MCUser>::Instance()) {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    queue_ = std::make_unique<MCSyncQueue>(user_, flags_, db, *this);
+    chain_ = std::make_unique<MCAccountSync>(user_, flags_, *queue_, db, *this);
+    bookLists_ = std::make_unique<MCBookLists>(*this);
+}
+
+MCSyncFeature::~MCSyncFeature() {
+    End();
+}
+
+void MCSyncFeature::End() {
+    if (ended_) return;
+    ended_ = true;
+    user_.SetObserver(nullptr);
+    bookLists_.reset();
+    chain_->Stop();
+    queue_->StoreUnsent();
+    window_ = nullptr;
+}
+
+void MCSyncFeature::Attach(MCFeatureHost& host) {
+    window_ = &host.Window();
+    user_.SetObserver(this);
+    host.OnStep(MCMainStep::LayoutReady, [this] {
+        user_.Load();
+        bookLists_->RequestBookRelations(std::wstring());
+    });
+    host.OnMessage(kMsgReloadUser, [this](platform::WParam, platform::LParam) {
+        user_.Load();
+        return std::optional<platform::LResult>(0);
+    });
+    // The reader queued a change for a signed-in user: the chain merges it.
+    host.OnMessage(kMsgUserInfoChanged, [this](platform::WParam, platform::LParam) {
+        RestartAccountChain();
+        return std::optional<platform::LResult>(0);
+    });
+    host.OnStep(MCMainStep::RequestsEnded, [this] { End(); });
+}
+
+void MCSyncFeature::Logout() {
+    chain_->Logout();
+    if (window_) window_->SetSyncFlags(false, false, false);
+    PostToProgramWindow(kReaderWindowClass, kMsgUserSignedOut);
+}
+
+void MCSyncFeature::OnUserLoggedIn() {
+    RestartAccountChain();
+    PostToProgramWindow(kReaderWindowClass, kMsgUserSignedIn);
+}
+
+void MCSyncFeature::RestartAccountChain() {
+    if (!ended_) chain_->Start();
+}
+
+void MCSyncFeature::OnHistoryRecordSync(HistoryReport report, const std::wstring& recordId) {
+    if (window_) {
+        PostHistorySyncStateToSelf(window_->GetHWND(), static_cast<HistorySyncKind>(report),
+                                   recordId);
+    }
+}
+
+void MCSyncFeature::PostToMainWindow(std::uint32_t message) {
+    if (window_) platform::PostMessage(window_->GetHWND(), message, 0, 0);
+}
+
+void MCSyncFeature::PostToReader(std::uint32_t message, std::uintptr_t lParam) {
+    if (message == kMsgSyncFlags && window_) {
+        // The window answers the reader's question (2059) with these.
+        window_->SetSyncFlags(flags_.CategoriesSynced(), flags_.ShelfSynced(),
+                              flags_.HistorySynced());
+    }
+    PostToProgramWindow(kReaderWindowClass, message, 0, static_cast<platform::LParam>(lParam));
+}
+
+void MCSyncFeature::OnHotBooks(std::vector<MCHotBook> books) {
+    std::lock_guard<std::mutex> guard(listsMutex_);
+    hotBooks_ = std::move(books);
+}
+
+void MCSyncFeature::OnRelatedBooks(std::vector<std::wstring> titles) {
+    std::lock_guard<std::mutex> guard(listsMutex_);
+    relatedBooks_ = std::move(titles);
+}
+
+void MCSyncFeature::OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {
+    {
+        std::lock_guard<std::mutex> guard(listsMutex_);
+        suggestions_ = std::move(suggestions);
+    }
+    PostToMainWindow(kMsgShowSuggestions);
+}
+
+std::vector<MCHotBook> MCSyncFeature::HotBooks() {
+    std::lock_guard<std::mutex> guard(listsMutex_);
+    return hotBooks_;
+}
+
+std::vector<std::wstring> MCSyncFeature::RelatedBooks() {
+    std::lock_guard<std::mutex> guard(listsMutex_);
+    return relatedBooks_;
+}
+
+std::vector<MCKeywordSuggestion> MCSyncFeature::KeywordSuggestions() {
+    std::lock_guard<std::mutex> guard(listsMutex_);
+    return suggestions_;
+}
+
+}  // namespace Korvane

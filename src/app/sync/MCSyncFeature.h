@@ -1,0 +1,88 @@
+// The main window's user and sync feature: the account record, the sync
+// queue, the account download chain and the service's book lists, with
+// their windows' side: posted messages to the main window and the reader,
+// the reader's requests (2051 reload the user, 2057 a change was queued),
+// the login's chain and the logout, and the close step that stores what is
+// still in flight.
+//
+// The shelf and the category actions mirror their changes through Queue()
+// (SyncBook, SyncCategory); the history page through the same queue.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/MCMainFeature.h"
+#include "app/sync/MCAccountSync.h"
+#include "platform/gui/Window.h"
+#include "service/IUser.h"
+#include "service/MCBookLists.h"
+#include "service/MCSyncFlags.h"
+#include "service/MCSyncQueue.h"
+
+namespace Korvane {
+
+class MCUser;
+class ZRTomelWnd;
+
+class MCSyncFeature : public MCMainFeature,
+                      public IUser,
+                      public ISyncQueueHost,
+                      public IAccountSyncHost,
+                      public IBookListSink {
+public:
+    MCSyncFeature();
+    ~MCSyncFeature() override;
+
+    void Attach(MCFeatureHost& host) override;
+
+    MCUser& User() { return user_; }
+    MCSyncQueue& Queue() { return *queue_; }
+    MCSyncFlags& Flags() { return flags_; }
+    MCAccountSync& Chain() { return *chain_; }
+    MCBookLists& BookLists() { return *bookLists_; }
+
+    // The user menu's logout: the account's lists are cleared locally and
+    // the windows reload.
+    void Logout();
+
+    // The service's lists as last received (UI thread reads them after
+    // the posted message).
+    std::vector<MCHotBook> HotBooks();
+    std::vector<std::wstring> RelatedBooks();
+    std::vector<MCKeywordSuggestion> KeywordSuggestions();
+
+    // IUser
+    void OnUserChanged() override {}
+    void OnUserLoggedIn() override;
+    // ISyncQueueHost
+    void OnHistoryRecordSync(HistoryReport report, const std::wstring& recordId) override;
+    void RestartAccountChain() override;
+    // IAccountSyncHost
+    void PostToMainWindow(std::uint32_t message) override;
+    void PostToReader(std::uint32_t message, std::uintptr_t lParam) override;
+    // IBookListSink
+    void OnHotBooks(std::vector<MCHotBook> books) override;
+    void OnRelatedBooks(std::vector<std::wstring> titles) override;
+    void OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) override;
+
+private:
+    void End();
+
+    MCUser& user_;
+    MCSyncFlags flags_;
+    std::unique_ptr<MCSyncQueue> queue_;
+    std::unique_ptr<MCAccountSync> chain_;
+    std::unique_ptr<MCBookLists> bookLists_;
+    ZRTomelWnd* window_ = nullptr;
+    bool ended_ = false;
+
+    std::mutex listsMutex_;
+    std::vector<MCHotBook> hotBooks_;
+    std::vector<std::wstring> relatedBooks_;
+    std::vector<MCKeywordSuggestion> suggestions_;
+};
+
+}  // namespace Korvane

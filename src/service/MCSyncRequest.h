@@ -1,0 +1,21 @@
+// One synchronisation operation in flight: what the sync queue sends, and
+// what goes back into the queue tables when it cannot be sent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "database/MCBookRecords.h"
+
+namespace Korvane {
+
+struct MCSyncRequest {
+    std::int32_t Type = 0;  // MCSyncOperation
+    std::wstring URL;       // the whole address ("path|body" for a POST)
+    std::wstring Guid;      // the book's previous record identifier
+    MCBookRecord Book;
+    MCCategoryRecord Category;
+    std::wstring UserID;  // the user the operation was made for
+};
+
+}  // namespace Korvane

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "app/history/MCHistoryList.h"
+#include "ui/controls/ZRButton.h"
+#include "ui/controls/ZRLabel.h"
+#include "ui/controls/ZROption.h"
+#include "ui/support/UiTestWindow.h"
+
+namespace Korvane {
+namespace {
+
+MCHistoryBookRecord Book(const std::wstring& storyId, const std::wstring& readTime) {
+    MCHistoryBookRecord b;
+    b.ID = L"id-" + storyId;
+    b.SiteID = L"fxgbk";
+    b.StoryID = storyId;
+    b.SiteName = L"书海阁";
+    b.StoryName = L"书" + storyId;
+    b.StoryAuthor = L"古风";
+    b.StateText = L"连载中";
+    b.ReadChapterName = L"第一章";
+    b.ReadTime = readTime;
+    return b;
+}
+
+std::wstring Local(std::time_t t, const char* format) {
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, format, std::localtime(&t));
+    return std::wstring(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+TEST(HistoryReadTime, DateAboveTime) {
+    const std::time_t t = 1765600000;
+    struct Case {
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L"1765600000", Local(t, "%Y-%m-%d") + L"\r\n " + Local(t, "%H:%M:%S")},
+        {L"2026-12-13 08:30:00", L"2026-12-13\r\n 08:30:00"},
+        {L"99999999999999999999999", L"99999999999999999999999"},  // no local time holds it
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatHistoryReadTime(c.text), c.shown);
+    // Not a count at all: shown without failing.
+    EXPECT_FALSE(FormatHistoryReadTime(L"-5").empty());
+}
+
+class HistoryListTest : public uitest::OffscreenTest {
+protected:
+    void SetUp() override {
+        OffscreenTest::SetUp();
+        list_ = new MCHistoryList;
+        window_ = std::make_unique<uitest::TestWindow>(list_);
+        Open(*window_, 900, 400);
+    }
+    void TearDown() override {
+        window_.reset();
+        OffscreenTest::TearDown();
+    }
+    std::vector<std::wstring> Order() {
+        std::vector<MCHistoryItemRecord> records;
+        list_->GetAllRecords(records);
+        std::vector<std::wstring> ids;
+        for (const auto& r : records) ids.push_back(r.StoryID);
+        return ids;
+    }
+    static ZRPoint Center(ZRControl* c) {
+        const ZRRect r = c->GetPos();
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    std::vector<int> Types() {
+        std::vector<int> types;
+        for (const auto& n : window_->TakeNotes()) types.push_back(n.type);
+        return types;
+    }
+
+    MCHistoryList* list_ = nullptr;
+    std::unique_ptr<uitest::TestWindow> window_;
+};
+
+// Merging keeps one row per book, newest first, striped, and keeps each
+// row's sync display; a book that left goes, deleted only after the window's
+// delayed clean-up.
+TEST_F(HistoryListTest, MergeSortsStripesAndKeepsSyncStates) {
+    list_->SetBooks(
+        {Book(L"1", L"1700000001"), Book(L"2", L"1700000003"), Book(L"3", L"1700000002")});
+    EXPECT_EQ(Order(), (std::vector<std::wstring>{L"2", L"3", L"1"}));
+    list_->SetSyncState(L"FXGBK", L"3", kHistorySyncFailed);  // letter case ignored
+    list_->SetSyncStateById(L"ID-1", kHistorySyncOk);
+
+    list_->SetBooks({Book(L"1", L"1700000009"), Book(L"3", L"1700000002")});
+    EXPECT_EQ(Order(), (std::vector<std::wstring>{L"1", L"3"}));
+    EXPECT_EQ(list_->Row(0)->GetSyncState(), kHistorySyncOk);
+    EXPECT_EQ(list_->Row(1)->GetSyncState(), kHistorySyncFailed);
+    EXPECT_EQ(list_->Row(0)->GetBkColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(list_->Row(1)->GetBkColor(), 0xFFF6F6F6u);
+    EXPECT_EQ(list_->Row(0)->TimeLabel()->GetText(), FormatHistoryReadTime(L"1700000009"));
+
+    list_->RemoveBook(L"fxgbk", L"1");
+    EXPECT_EQ(Order(), (std::vector<std::wstring>{L"3"}));
+    EXPECT_EQ(list_->Row(0)->GetBkColor(), 0xFFFFFFFFu);
+    Pump();  // the delayed clean-up deletes the rows that left
+    list_->RemoveBook(L"fxgbk", L"nothing");
+    EXPECT_EQ(list_->GetCount(), 1);
+}
+
+TEST_F(HistoryListTest, FailureCountAndTheFailedStateClick) {
+    list_->SetBooks({Book(L"1", L"1700000001")});
+    Pump();
+    MCHistoryListItem* row = list_->Row(0);
+    for (int i = 0; i < 3; ++i) row->SetSyncState(kHistorySyncFailed);
+    EXPECT_EQ(row->GetSyncFailureCount(), 3);
+    EXPECT_EQ(row->SyncText()->GetText(), L"同步失败");
+    window_->TakeNotes();
+
+    const ZRPoint at = Center(row->SyncText());
+    Click(at.x, at.y);
+    const auto failed = Types();
+    EXPECT_NE(std::find(failed.begin(), failed.end(), kNotifyHistoryResync), failed.end());
+
+    row->SetSyncState(kHistorySyncOk);
+    EXPECT_EQ(row->GetSyncFailureCount(), 0);
+    EXPECT_EQ(row->SyncText()->GetText(), L"同步成功");
+    window_->TakeNotes();
+    Click(at.x, at.y);
+    const auto ok = Types();
+    EXPECT_EQ(std::find(ok.begin(), ok.end(), kNotifyHistoryResync), ok.end());
+
+    row->SetSyncState(kHistorySyncRunning);
+    EXPECT_EQ(row->SyncText()->GetText(), L"同步中..");
+    row->SetSyncState(kHistorySyncNone);
+    EXPECT_EQ(row->SyncText()->GetText(), L"");
+}
+
+TEST_F(HistoryListTest, RowButtonsAndTicks) {
+    list_->SetBooks({Book(L"1", L"1700000002"), Book(L"2", L"1700000001")});
+    Pump();
+    MCHistoryListItem* first = list_->Row(0);
+    MCHistoryListItem* second = list_->Row(1);
+
+    // The remove button shows under the mouse.
+    EXPECT_FALSE(first->RemoveButton()->IsVisible());
+    const ZRPoint title = Center(first->TimeLabel());
+    MoveTo(title.x, title.y);
+    EXPECT_TRUE(first->RemoveButton()->IsVisible());
+    Pump();
+    window_->TakeNotes();
+    const ZRPoint remove = Center(first->RemoveButton());
+    Click(remove.x, remove.y);
+    auto notes = window_->TakeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().type, kNotifyHistoryRemove);
+    EXPECT_EQ(notes.back().sender, first);
+
+    const ZRPoint go = Center(second->ContinueButton());
+    Click(go.x, go.y);
+    notes = window_->TakeNotes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().type, kNotifyHistoryOpen);
+    EXPECT_EQ(notes.back().sender, second);
+
+    // Ticks: one selection change per box that changes.
+    second->CheckBox()->Selected(true);
+    window_->TakeNotes();
+    list_->CheckAll(true);
+    int changes = 0;
+    for (const auto& n : window_->TakeNotes()) changes += n.type == UINOTIFY_SELECTCHANGED;
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list_->CountChecked(), 2);
+    list_->CheckAll(false);
+    second->CheckBox()->Selected(true);
+    std::vector<MCHistoryItemRecord> records;
+    list_->GetCheckedRecords(records);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].StoryID, L"2");
+    std::vector<MCHistoryListItem*> items;
+    list_->GetCheckedItems(items);
+    EXPECT_EQ(items, std::vector<MCHistoryListItem*>{second});
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,15 @@
+// The demonstration account of the stand-in service that tools/run.sh
+// starts: a user who can sign in on the login page, with two categories,
+// two books on the shelf and three in the reading history (books of the
+// fixture sites, so they open and read).
+#pragma once
+
+#include "StandinService.h"
+
+namespace Korvane::standin {
+
+StandinUser DemoUser();
+// Adds the user and their data.
+void AddDemoAccount(StandinService& service);
+
+}  // namespace Korvane::standin
