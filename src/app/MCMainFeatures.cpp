@@ -1,15 +1,17 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
-#include "app/shelf/MCShelfMainFeature.h"
 #include "app/history/MCHistoryFeature.h"
+#include "app/shelf/MCShelfMainFeature.h"
+#include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
 
 namespace Korvane {
 
 // One line per feature, in the order their steps run.
 void AttachMainFeatures(MCFeatureHost& host) {
-    host.Add<MCShelfMainFeature>();
+    auto& shelf = host.Add<MCShelfMainFeature>();
     auto& sync = host.Add<MCSyncFeature>();
+    host.Add<MCShelfSyncJoin>(shelf, sync);
     host.Add<MCHistoryFeature>(sync);
 }
 

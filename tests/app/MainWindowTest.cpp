@@ -20,6 +20,10 @@
 #include "app/MCMessages.h"
 #include "app/ZRTomelApp.h"
 #include "app/ZRTomelWnd.h"
+#include "app/shelf/MCCategoryStore.h"
+#include "app/shelf/MCShelfMainFeature.h"
+#include "app/sync/MCShelfSyncJoin.h"
+#include "app/sync/MCSyncFeature.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -651,6 +655,33 @@ TEST(ConvertDbStartTest, ALinkedDataFolderIsRefusedAsOnAPlainStart) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("符号链接"), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::is_empty(real)) << "nothing written through the link";
+}
+
+// The shelf with the account's sync queue joined to it, as the program
+// attaches them.
+class ShelfSyncJoinTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        shelf_ = &window->Features().Add<MCShelfMainFeature>();
+        auto& sync = window->Features().Add<MCSyncFeature>();
+        join_ = &window->Features().Add<MCShelfSyncJoin>(*shelf_, sync);
+        return window;
+    }
+    MCShelfMainFeature* shelf_ = nullptr;
+    MCShelfSyncJoin* join_ = nullptr;
+};
+
+// Nobody is signed in: a category the shelf adds waits in the queue table
+// for the next sign-in instead of being lost.
+TEST_F(ShelfSyncJoinTest, ACategoryAddedOnTheShelfWaitsInTheSyncQueue) {
+    MCCategoryStore store(*join_);
+    ASSERT_EQ(store.Add(L"武侠"), MCCategoryResult::kDone);
+    std::vector<MCSyncCategoryRecord> queued;
+    ASSERT_TRUE(MCBookDataBase::Instance().GetSyncCategories(queued));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].SyncType, L"AddCategory");
+    EXPECT_EQ(queued[0].CategoryName, L"武侠");
 }
 
 }  // namespace

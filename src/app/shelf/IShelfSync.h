@@ -6,16 +6,9 @@
 #include <string>
 
 #include "database/MCBookRecords.h"
+#include "service/SyncOperations.h"
 
 namespace Korvane {
-
-// Sync operation codes the shelf sends.
-enum MCShelfSyncOp : int {
-    kSyncAddCategory = 1,
-    kSyncDelCategory = 2,
-    kSyncDelHistory = 4,
-    kSyncModifyHistory = 5,
-};
 
 class IShelfSync {
 public:

@@ -30,6 +30,7 @@ public:
     void Start();
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
+    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 
 private:
     ZRLock lock_;
