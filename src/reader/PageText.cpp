@@ -139,12 +139,32 @@ Tag ReadTag(const std::wstring& html, size_t lt) {
     return {{}, std::wstring::npos};
 }
 
+// Line breaks and tabs become blanks; other control characters (a decoded
+// "&#1;" would read as the image mark) are dropped.
 std::wstring OneLine(const std::wstring& text) {
-    std::wstring out = text;
-    for (wchar_t& c : out) {
-        if (c == L'\t' || c == L'\r' || c == L'\n') c = L' ';
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'\t' || c == L'\r' || c == L'\n') {
+            out += L' ';
+        } else if (c >= 0x20 && !(c >= 0x7F && c <= 0x9F)) {
+            out += c;
+        }
     }
     return Trim(out);
+}
+
+// An image file the engine stored: a plain path inside `folder`.
+bool IsStoredImagePath(const std::wstring& path, const std::wstring& folder) {
+    if (folder.empty() || folder.back() != L'/' || path.size() <= folder.size() ||
+        path.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    const std::wstring name = path.substr(folder.size());
+    if (name.find(L'/') != std::wstring::npos || name == L"." || name == L"..") return false;
+    for (wchar_t c : name) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -176,7 +196,7 @@ std::wstring ArgbTextToCss(const std::wstring& text) {
     return buffer;
 }
 
-std::wstring ChapterHtmlToText(const std::wstring& html) {
+std::wstring ChapterHtmlToText(const std::wstring& html, const std::wstring& imageFolder) {
     std::vector<std::wstring> lines;
     std::wstring current;
     auto endLine = [&] {
@@ -235,7 +255,7 @@ std::wstring ChapterHtmlToText(const std::wstring& html) {
             endLine();
             std::wstring src = AttributeValue(tag.text, L"src");
             if (src.rfind(L"file://", 0) == 0) src.erase(0, 7);
-            if (!src.empty() && src[0] == L'/') {
+            if (IsStoredImagePath(src, imageFolder)) {
                 lines.push_back(std::wstring(1, kImageLineMark) + src);
             }
         }

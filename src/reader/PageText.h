@@ -17,9 +17,11 @@ inline constexpr wchar_t kImageLineMark = L'\x01';
 
 // The text of a chapter page body: tags dropped, character references
 // decoded, one line per paragraph ("<br>", "<p>", "<div>" end a line), blank
-// lines dropped, each line trimmed. An image whose address is a local file
-// path becomes a line of kImageLineMark followed by the path.
-std::wstring ChapterHtmlToText(const std::wstring& html);
+// lines dropped, each line trimmed, control characters dropped. An image
+// whose address is a file directly inside `imageFolder` (ends with '/'; the
+// book's folder, where the engine stores a chapter's images) becomes a line
+// of kImageLineMark followed by the path; any other image is dropped.
+std::wstring ChapterHtmlToText(const std::wstring& html, const std::wstring& imageFolder);
 
 // The contents of a cached table-of-contents page, one line per entry:
 // "V\t" + volume name, or "C\t" + chapter id + "\t" + ("1" read | "0") +

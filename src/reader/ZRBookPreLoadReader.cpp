@@ -78,6 +78,7 @@ void ZRBookPreLoadReader::Start(const std::wstring& siteId, const std::wstring& 
     SiteID = siteId;
     StoryID = storyId;
     Chapters = chapters;
+    chapterFailed_ = false;
     NextIndex = 0;
     if (!chapterId.empty()) {
         for (size_t i = 0; i < Chapters.size(); ++i) {
@@ -127,8 +128,11 @@ void ZRBookPreLoadReader::Preload() {
     Reader.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
 }
 
-std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader, const std::wstring&) {
+std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader,
+                                                    const std::wstring& pagePath) {
     ZRAutoLock lock(Lock);
+    // No page: the chapter could not be fetched (the site may be down).
+    if (pagePath.empty()) chapterFailed_ = true;
     // The chapter fetched is written (or given up): its file is free again.
     if (!claimedPath_.empty()) {
         Claims().Release(claimedPath_, this);
@@ -144,6 +148,12 @@ std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader, const
 
 void ZRBookPreLoadReader::OnChainEnded() {
     ZRAutoLock lock(Lock);
+    // A chain with a failed chapter leaves the book unmarked, so that the
+    // next Start for it fetches what is still missing.
+    if (chapterFailed_) {
+        SiteID.clear();
+        StoryID.clear();
+    }
     if (!claimedPath_.empty()) {
         Claims().Release(claimedPath_, this);
         claimedPath_.clear();

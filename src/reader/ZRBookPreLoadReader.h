@@ -28,7 +28,8 @@ public:
     ZRBookPreLoadReader(const ZRBookPreLoadReader&) = delete;
     ZRBookPreLoadReader& operator=(const ZRBookPreLoadReader&) = delete;
 
-    // Nothing for an empty book or list, or for the book already preloaded.
+    // Nothing for an empty book or list, or for the book already preloaded
+    // (a run in which a chapter failed does not count).
     void Start(const std::wstring& siteId, const std::wstring& storyId,
                const std::wstring& chapterId, const std::vector<MCChapterRecord>& chapters);
 
@@ -60,7 +61,8 @@ private:
     std::wstring SiteID;
     std::wstring StoryID;
     std::vector<MCChapterRecord> Chapters;
-    std::wstring claimedPath_;  // under Lock
+    std::wstring claimedPath_;    // under Lock
+    bool chapterFailed_ = false;  // under Lock: a chapter of this run failed
 };
 
 }  // namespace Korvane

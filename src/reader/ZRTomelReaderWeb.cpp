@@ -159,6 +159,10 @@ bool ZRTomelReaderWeb::Shows(const wchar_t* page) const {
     return Contains(Location(), page);
 }
 
+bool ZRTomelReaderWeb::ShowsChapterPage() const {
+    return Shows(L"content.html");
+}
+
 bool ZRTomelReaderWeb::IsOwnPage() const {
     const std::wstring shown = StripQuery(Location());
     if (shown.empty()) return false;
@@ -196,6 +200,8 @@ void ZRTomelReaderWeb::NoteBookTexts() {
     std::lock_guard<std::mutex> lock(textsMutex_);
     failName_ = StoryName;
     failAuthor_ = StoryAuthor;
+    failSite_ = SiteID;
+    failStory_ = StoryID;
 }
 
 // ---------------------------------------------------------------- chapters
@@ -291,7 +297,11 @@ void ZRTomelReaderWeb::Shutdown() {
 }
 
 void ZRTomelReaderWeb::StopDownload() {
+    // A request given up here may still end as failed: that is no failure
+    // to show.
+    stopping_ = true;
     StoryReader.FinishPending();
+    stopping_ = false;
     ReleaseChapterFile();
 }
 
@@ -308,6 +318,10 @@ void ZRTomelReaderWeb::OpenBook(const std::wstring& siteId, const std::wstring& 
 }
 
 void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId) {
+    // The chapter on screen keeps its place, whichever book is read next.
+    if (!LocalFileMode && !RestoreScroll && !ChapterID.empty() && Shows(L"content.html")) {
+        SaveReadingPosition();
+    }
     if (Owner) Owner->SetListMode(false);
     ListMode = false;
     const std::wstring oldSite = SiteID, oldStory = StoryID;
@@ -402,10 +416,12 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         PageSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
         PageZoom = FormatPageZoom(Zoom);
         const std::wstring body = WithoutComments(page);
-        PageContent = WithoutBlankControls(body).empty() ? std::wstring(kFailedContent)
-                                                         : ChapterHtmlToText(body);
+        PageContent = WithoutBlankControls(body).empty()
+                          ? std::wstring(kFailedContent)
+                          : ChapterHtmlToText(body, path.substr(0, path.rfind(L'/') + 1));
         if (Shows(L"content.html")) {
             CallReadbook();
+            RestorePlace();
             if (AutoScroll) CallPage(L"changeSpeed", {});
         } else if (Owner) {
             Owner->OpenPage(GetContentPagePath());
@@ -438,12 +454,20 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
 }
 
 void ZRTomelReaderWeb::ShowLoading() {
+    // The chapter page shows the loading message until the chapter's text
+    // arrives, never the text of the chapter before.
+    LoadingShown = true;
     if (!Shows(L"content.html")) {
         OpenPath(GetContentPagePath());
-    } else if (!LoadingShown) {
-        LoadingShown = true;
+    } else {
         CallPage(L"loading", {L"数据加载中..."});
     }
+}
+
+void ZRTomelReaderWeb::RestorePlace() {
+    if (!RestoreScroll) return;
+    RestoreScroll = false;
+    CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
 }
 
 void ZRTomelReaderWeb::ShowLoadingPage() {
@@ -472,10 +496,8 @@ void ZRTomelReaderWeb::OnDocumentReady() {
         LoadReadingPosition();
         CallListReadbook();
     }
-    if (!Shows(L"loading.html") && RestoreScroll) {
-        RestoreScroll = false;
-        CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
-    }
+    // A chapter still loading keeps its place to restore for its text.
+    if (!Shows(L"loading.html") && !(LoadingShown && Shows(L"content.html"))) RestorePlace();
 }
 
 void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
@@ -541,6 +563,32 @@ void ZRTomelReaderWeb::SavePositionOnClose() {
 
 std::wstring ZRTomelReaderWeb::GetNextChapterUrl(ZRStoryReader*, const std::wstring& pagePath) {
     const bool list = GetExtensionOfPath(pagePath) == L".list";
+    if (pagePath.empty()) {
+        // The chapter could not be fetched: a chapter already in the cache
+        // stays on screen (a refresh failed), otherwise the error page shows.
+        std::wstring chapterPath;
+        {
+            std::lock_guard<std::mutex> lock(fileMutex_);
+            chapterPath = claimedPath_;
+        }
+        ReleaseChapterFile();
+        if (stopping_) return {};
+        if (!chapterPath.empty() && IsCachedPageComplete(chapterPath)) {
+            if (Owner) {
+                Owner->PostOpenPath(chapterPath);
+                Owner->EnableRefresh(true);
+            }
+        } else {
+            std::wstring siteId, storyId;
+            {
+                std::lock_guard<std::mutex> lock(textsMutex_);
+                siteId = failSite_;
+                storyId = failStory_;
+            }
+            PostErrorPage(siteId, storyId);
+        }
+        return {};
+    }
     if (!list) ReleaseChapterFile();
     if (list && Owner) Owner->ReloadChapterList();
     if (Owner) {
@@ -565,6 +613,10 @@ void ZRTomelReaderWeb::OnStoryFailed(const std::wstring& siteId, const std::wstr
         }
         return;
     }
+    PostErrorPage(siteId, storyId);
+}
+
+void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstring& storyId) {
     std::wstring name, author;
     {
         std::lock_guard<std::mutex> lock(textsMutex_);

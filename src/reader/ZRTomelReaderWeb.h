@@ -9,6 +9,7 @@
 // calls on its request thread.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ public:
                         ZRScriptValue* result) override;
     // The page shown is one of ours that may use the bridge.
     bool IsOwnPage() const;
+    // The chapter page ("content.html") is shown.
+    bool ShowsChapterPage() const;
 
     // ---- fetcher owner (request thread)
     void OnStoryFailed(const std::wstring& siteId, const std::wstring& storyId, bool) override;
@@ -159,11 +162,16 @@ protected:
 private:
     bool Shows(const wchar_t* page) const;
     void CallReadbook();
+    // Scrolls the page to the stored place when one waits to be restored.
+    void RestorePlace();
     void CallListReadbook();
     void StartChapterDownload(const std::wstring& siteId, const std::wstring& storyId,
                               const std::wstring& chapterId, const std::wstring& path);
     void ReleaseChapterFile();
     void NoteBookTexts();
+    // Writes the error page for the book and posts it to the owner (any
+    // thread).
+    void PostErrorPage(const std::wstring& siteId, const std::wstring& storyId);
     void PollScroll();
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
@@ -173,6 +181,8 @@ private:
     std::wstring claimedPath_;  // the chapter file the fetcher is writing
     std::mutex textsMutex_;
     std::wstring failName_, failAuthor_;  // for the error page (request thread)
+    std::wstring failSite_, failStory_;
+    std::atomic<bool> stopping_{false};  // StopDownload is retiring the request
 };
 
 // The local reading page template (HTML 605) as text; empty without it.

@@ -77,6 +77,17 @@ constexpr std::uint64_t kLargeLocalFile = 0x100000;
 // Rows of the chapter pane are this far apart.
 constexpr int kChapterRowPitch = 32;
 
+// A label draws "&" as the mark of the next letter; names are shown as they
+// are.
+std::wstring AsPlainLabel(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'&') out += L'&';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 MCReaderModes& ReaderModes() {
@@ -547,9 +558,9 @@ void ZRTomelReaderWnd::OpenPage(const std::wstring& path) {
 void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
     ZRControl* title = paintManager.FindControlById(kTitle);
     if (!title) return;
-    std::wstring line = L"  -  " + text;
+    std::wstring line = text;
     if (View && !View->BookSiteName.empty()) line += L"      来源站点: " + View->BookSiteName;
-    title->SetText(line);
+    title->SetText(AsPlainLabel(line));
 }
 
 void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {
@@ -687,7 +698,7 @@ void ZRTomelReaderWnd::FillChapterList() {
         row->SetAttribute(L"normaltextcolor", chapter.HaveRead ? L"#FF9AA1AB" : L"#FF2B2F36");
         row->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");
         row->SetAttribute(L"hottextcolor", L"#FF2F7D6D");
-        row->SetText(chapter.ChapterName);
+        row->SetText(AsPlainLabel(chapter.ChapterName));
         row->SetToolTip(chapter.ChapterName);
         row->SetUserData(chapter.ChapterID);
         list->Add(row);
@@ -726,11 +737,15 @@ void ZRTomelReaderWnd::ChangeSource() {
 void ZRTomelReaderWnd::ToggleFullScreen() {
     if (!View) return;
     View->CallPage(InFullScreen ? L"quitFullScreen" : L"fullScreen", {});
-    // The local page cannot answer through the bridge.
-    if (View->LocalFileMode) SetFullScreen(!InFullScreen);
+    // Only the chapter page answers through the bridge; the local page and
+    // the contents page do not.
+    if (View->LocalFileMode || !View->ShowsChapterPage()) SetFullScreen(!InFullScreen);
 }
 
 void ZRTomelReaderWnd::SetFullScreen(bool on) {
+    // A second request for the same state (two keys before the page answered)
+    // must not take the full-screen rectangle for the normal one.
+    if (on == InFullScreen) return;
     InFullScreen = on;
     if (on) {
         if (platform::IsZoomed(window_)) {

@@ -343,12 +343,13 @@ std::wstring ZRStoryReader::AfterChapter(const std::wstring& pagePath) {
 }
 
 std::wstring ZRStoryReader::OnChapterPage(MCWinHttp* request, bool failed) {
-    SetStatus(L"已获得章节内容，正在进行下一步处理...");
     if (failed) {
         // Nothing is stored for a chapter whose request failed, so that the
         // next download fetches it again; the chain goes on.
+        SetStatus(L"获取章节内容失败");
         return AfterChapter(L"");
     }
+    SetStatus(L"已获得章节内容，正在进行下一步处理...");
     ZRRegexBudget budget = PageParseBudget(request);
     {
         const SitePage page(story_.GetCodePage(), request);

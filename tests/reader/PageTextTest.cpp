@@ -37,12 +37,35 @@ TEST(PageText, ChapterMarkupBecomesLinesOfText) {
         L"<script>evil()</script><style>p{}</style><!-- note -->"
         L"<div align=\"center\"><img src=\"/data/Book/K/abc.jpg\" alt='a>b'></div>"
         L"<img src=\"http://site/x.jpg\">1 < 2 &#x4E2D;&#20013;&bogus;";
-    EXPECT_EQ(ChapterHtmlToText(html),
+    EXPECT_EQ(ChapterHtmlToText(html, L"/data/Book/K/"),
               L"第一段 \u201c引号\u201d\n"
               L"第二段 <script>alert(1)</script> \"q\" 'a' \u2028x\n"
               L"\x01/data/Book/K/abc.jpg\n"
               L"1 < 2 中中&bogus;");
-    EXPECT_EQ(ChapterHtmlToText(L"\r\n\t "), L"");
+    EXPECT_EQ(ChapterHtmlToText(L"\r\n\t ", L"/data/Book/K/"), L"");
+}
+
+// Text from a site never names a file to the page: only images the engine
+// stored in the book's folder become image lines.
+TEST(PageText, SiteTextNeverBecomesAFileAddress) {
+    const struct {
+        const wchar_t* html;
+        const wchar_t* text;
+    } cases[] = {
+        {L"&#1;/etc/hostname", L"/etc/hostname"},
+        {L"<p>&#x01;/etc/hostname</p>&#127;a&#x9f;b", L"/etc/hostname\nab"},
+        {L"<img src=\"/etc/hostname\">", L""},
+        {L"<img src=\"file:///etc/hostname\">", L""},
+        {L"<img src=\"/data/Book/K/../../../etc/hostname\">", L""},
+        {L"<img src=\"/data/Book/K/sub/x.jpg\">", L""},
+        {L"<img src=\"/data/Book/K/x&#1;.jpg\">", L""},
+        {L"<img src=\"file:///data/Book/K/a.jpg\">", L"\x01/data/Book/K/a.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.html)));
+        EXPECT_EQ(ChapterHtmlToText(c.html, L"/data/Book/K/"), c.text);
+    }
+    EXPECT_EQ(ChapterHtmlToText(L"<img src=\"/data/Book/K/a.jpg\">", L""), L"");
 }
 
 TEST(PageText, ContentsPageBecomesVolumeAndChapterLines) {

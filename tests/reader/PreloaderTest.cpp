@@ -96,6 +96,28 @@ TEST_F(Preloader, EverythingCachedMeansNoRequestAndAnotherBookStopsTheWorker) {
     }
 }
 
+// A short outage while preloading: the next page of the book fetches what
+// the outage left missing.
+TEST_F(Preloader, ChaptersMissedInAnOutageAreFetchedOnTheNextStart) {
+    World().sites.FailPath("/utf/c/2001/");
+    ZRBookPreLoadReader preloader;
+    preloader.Start(kSite, kBook, Id(6), chapters_);
+    ASSERT_TRUE(testing::WaitUntil([&] { return !preloader.IsBusy(); }));
+    EXPECT_FALSE(Complete(6));
+    EXPECT_FALSE(Complete(9));
+
+    World().sites.ClearFailures();
+    preloader.Start(kSite, kBook, Id(7), chapters_);
+    ASSERT_TRUE(testing::WaitUntil([&] { return !preloader.IsBusy() && Complete(9); }));
+    for (size_t i = 7; i < 10; ++i) EXPECT_TRUE(Complete(i)) << i;
+
+    // A run without failures marks the book done again.
+    World().sites.ResetStats();
+    preloader.Start(kSite, kBook, Id(6), chapters_);
+    testing::WaitUntil([&] { return false; }, 200);
+    EXPECT_TRUE(Fetched().empty());
+}
+
 // The view and the preloader want the same chapter at once: it is
 // downloaded once, by whichever came first, and the file is whole.
 TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/Paths.h"
+#include "base/TemplateFill.h"
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
@@ -523,6 +524,161 @@ TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
     EXPECT_FALSE(ChooseLocalTextFile(window_, &chosen));
     leave.join();
     fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+class ReaderPlace : public ReaderWindow {
+protected:
+    // A chapter long enough to scroll.
+    static std::wstring LongText(const std::wstring& chapter) {
+        std::wstring html;
+        for (int i = 0; i < 120; ++i)
+            html += L"<p>段落 " + chapter + L" " + std::to_wstring(i) + L"</p>";
+        return html;
+    }
+    int PageY() {
+        return std::atoi(testing::U(Eval(L"String(Math.round(window.scrollY))")).c_str());
+    }
+    // The page is scrolled to y and the view has noticed it.
+    void ScrollTo(int y) {
+        Eval(L"window.scrollTo(0," + std::to_wstring(y) + L"); 'ok'");
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->VScroll == y; }, 5000))
+            << wnd_->View->VScroll;
+    }
+    MCReadRecord Stored() {
+        MCReadRecord record;
+        Db().GetHistoryBook(kSite, kBook, record);
+        return record;
+    }
+    bool ShowsText(const std::wstring& text) {
+        return WaitForPage(
+            L"content.html",
+            L"document.getElementById('text').textContent.indexOf('" + text + L"') >= 0");
+    }
+};
+
+// "Continue reading" handed again, another book and back, and a chapter that
+// must first be downloaded: each opens at the stored place, and the place
+// follows the page afterwards.
+TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) {
+    testing::WriteCachedChapter(kSite, kBook, L"2", LongText(L"2"));
+    ShowChapter(L"2");  // replaced by the long text below
+    testing::WriteCachedChapter(kSite, kBook, L"2", LongText(L"2"));
+    wnd_->View->OpenChapter(kSite, kBook, L"2");
+    ASSERT_TRUE(ShowsText(L"段落 2 119"));
+    ScrollTo(600);
+
+    wnd_->View->StartRead(kSite, kBook);
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 600; }, 5000))
+        << PageY();
+    ScrollTo(900);  // followed again
+    wnd_->View->SavePositionOnClose();
+    EXPECT_EQ(Stored().VScrollBarPos, 900);
+
+    // Another book, then this one again.
+    ASSERT_TRUE(testing::FetchBookList(kSite, L"2002"));
+    std::vector<MCChapterRecord> other;
+    Db().GetChapters(kSite, L"2002", other);
+    ASSERT_FALSE(other.empty());
+    testing::WriteCachedChapter(kSite, L"2002", other[0].ChapterID, LongText(L"B"));
+    wnd_->View->StartRead(kSite, L"2002");
+    ASSERT_TRUE(ShowsText(L"段落 B 119"));
+    ScrollTo(300);
+    wnd_->View->StartRead(kSite, kBook);
+    ASSERT_TRUE(ShowsText(L"段落 2 119"));
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 900; }, 5000))
+        << PageY();
+    wnd_->View->StartRead(kSite, L"2002");
+    ASSERT_TRUE(ShowsText(L"段落 B 119"));
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 300; }, 5000))
+        << PageY();
+
+    // The stored chapter is not in the cache: it is downloaded, then shown
+    // at its place (the site's chapter is short; a small window scrolls it).
+    platform::SetWindowPos(window_, nullptr, 0, 0, 700, 260, platform::SWP_NOZORDER);
+    ASSERT_TRUE(
+        Db().SaveReadPosition(Db().GetSiteName(kSite), kBook, L"k", kSite, 1, L"4", L"第四章", 40));
+    std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"4")));
+    wnd_->View->StartRead(kSite, kBook);
+    ASSERT_TRUE(PumpUntil([&] { return IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"4")); },
+                          15000));
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('text').textContent.length > 20"));
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 40; }, 5000))
+        << PageY();
+}
+
+// The site is down: a missing chapter shows the error page, a refresh of a
+// cached chapter keeps it on screen.
+TEST_F(ReaderPlace, ASiteThatIsDownNeverLeavesABlankOrLoadingPage) {
+    ShowChapter(L"2");
+    World().sites.FailPath("/utf/c/2001/");
+    wnd_->View->Refresh();
+    ASSERT_TRUE(
+        PumpUntil([&] { return World().sites.CountRequests("/utf/c/2001/2.html") > 0; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->LoadingShown; }, 10000));
+    EXPECT_TRUE(ShowsText(L"正文 2"));
+    EXPECT_EQ(wnd_->View->StoryReader.GetStatus().find(L"已获得章节内容"), std::wstring::npos);
+
+    std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"5")));
+    wnd_->View->OpenChapter(kSite, kBook, L"5");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return wnd_->View->GetLocationUrl().find(L"Error.html") != std::wstring::npos; },
+        15000))
+        << testing::U(wnd_->View->GetLocationUrl());
+    // Its way back: the link that searches the book again.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return Eval(L"String(!!document.querySelector('a[href^=\"tomelreader:research\"]'))") ==
+                   L"true";
+        },
+        5000));
+}
+
+// From the contents, a chapter being downloaded shows the loading message,
+// never the text of the chapter read before.
+TEST_F(ReaderPlace, AChapterOpenedFromTheContentsShowsLoadingUntilItsTextArrives) {
+    ShowChapter(L"2");
+    wnd_->View->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"5")));
+    World().sites.SetDelayMs(3000);
+    Eval(L"window.external.Browser('5'); 'ok'");
+    ASSERT_TRUE(WaitForPage(L"content.html", L"document.readyState == 'complete'"));
+    testsupport::Idle(800);
+    EXPECT_EQ(Eval(L"String(document.body.textContent.indexOf('正文 2') >= 0)"), L"false");
+    EXPECT_EQ(Eval(L"String(document.body.textContent.indexOf('数据加载中') >= 0)"), L"true");
+    World().sites.SetDelayMs(0);
+}
+
+// Full screen is left from the contents page too, and two requests in a row
+// keep the normal rectangle.
+TEST_F(ReaderPlace, FullScreenFromTheContentsAndTwiceInARow) {
+    platform::SetWindowPos(window_, nullptr, 100, 80, 900, 600, platform::SWP_NOZORDER);
+    testsupport::Idle(200);
+    const platform::Rect normal = RectOf(window_);
+    wnd_->SetFullScreen(true);
+    wnd_->SetFullScreen(true);
+    wnd_->SetFullScreen(false);
+    testsupport::Idle(200);
+    const platform::Rect back = RectOf(window_);
+    EXPECT_EQ(back.left, normal.left);
+    EXPECT_EQ(back.top, normal.top);
+    EXPECT_EQ(back.right, normal.right);
+    EXPECT_EQ(back.bottom, normal.bottom);
+
+    ShowChapter(L"2");
+    wnd_->View->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    ToBrowser(platform::WM_KEYDOWN, platform::VK_F1 + 10);
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen; }, 5000));
+    ToBrowser(platform::WM_KEYDOWN, platform::VK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
 }
 
 }  // namespace
