@@ -38,7 +38,6 @@ inline constexpr std::uint32_t kMsgOpenSharedBook = 2028;
 inline constexpr std::uint32_t kMsgShowPage = 2030;
 inline constexpr std::uint32_t kMsgLocalOrRefresh = 2033;
 inline constexpr std::uint32_t kMsgLocalRead = 2037;
-inline constexpr std::uint32_t kMsgOpenPostedPath = 2047;
 inline constexpr std::uint32_t kMsgEnableRefresh = 2048;
 inline constexpr std::uint32_t kMsgReloadChapters = 2049;
 
@@ -149,12 +148,11 @@ private:
     void EnableControl(int id, bool enabled);
 
     std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
-    std::mutex postedMutex_;
-    std::wstring postedPath_;  // PostOpenPath may come from a request thread
     MCSharedRing ring_;
     platform::WindowLinkServer link_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread fontThread_;
+    // Request threads hand the window paths to open by this road.
     ZRUiLink<ZRTomelReaderWnd> ui_{this};
 };
 

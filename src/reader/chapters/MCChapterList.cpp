@@ -10,13 +10,12 @@ namespace Korvane {
 namespace {
 
 constexpr wchar_t kReadImage[] = L"res='218' restype='PNG' source='0,0,14,13' dest='8,4,22,17'";
-constexpr wchar_t kUnreadImage[] =
-    L"res='218' restype='PNG' source='14,0,28,13' dest='8,4,22,17'";
+constexpr wchar_t kUnreadImage[] = L"res='218' restype='PNG' source='14,0,28,13' dest='8,4,22,17'";
 
 // Mouse and click events of the item's parts go to the item itself.
 void PassPointerEventsUp(ZRControl& control) {
-    for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_MOUSEMOVE, UIEVENT_MOUSELEAVE,
-                    UIEVENT_SCROLLWHEEL, UIEVENT_ACTIVATE}) {
+    for (int bit : {UIEVENT_MOUSEENTER, UIEVENT_MOUSEMOVE, UIEVENT_MOUSELEAVE, UIEVENT_SCROLLWHEEL,
+                    UIEVENT_ACTIVATE}) {
         control.SetDispatch(bit, true);
     }
 }

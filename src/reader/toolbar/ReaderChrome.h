@@ -10,12 +10,12 @@ namespace Korvane {
 class ZRPaintManager;
 
 struct ReaderChrome {
-    std::uint32_t frame;       // the window's outer layout and its border
-    std::uint32_t bar;         // toolbar, style bar and chapter pane
-    std::uint32_t text;        // text of labels and buttons
-    std::uint32_t mutedText;   // captions of the style bar and the pane
-    std::uint32_t line;        // borders and rules
-    std::uint32_t hover;       // background of a button under the mouse
+    std::uint32_t frame;      // the window's outer layout and its border
+    std::uint32_t bar;        // toolbar, style bar and chapter pane
+    std::uint32_t text;       // text of labels and buttons
+    std::uint32_t mutedText;  // captions of the style bar and the pane
+    std::uint32_t line;       // borders and rules
+    std::uint32_t hover;      // background of a button under the mouse
     bool dark;
 };
 
