@@ -420,8 +420,8 @@ namespace {
 void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, int fallback) {
     auto* combo = control ? control->As<ZRCombo>() : nullptr;
     if (!combo) return;
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        const std::wstring tag = std::to_wstring(combo->GetItemAt(i)->GetTag());
+    for (int i = 0; i < combo->GetItemCount(); ++i) {
+        const std::wstring tag = std::to_wstring(combo->GetComboItem(i)->GetTag());
         const bool same = shorter ? CompareNoCaseN(tag.c_str(), value.c_str(),
                                                    std::min(tag.size(), value.size())) == 0
                                   : CompareNoCase(tag, value) == 0;
@@ -430,7 +430,7 @@ void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, in
             return;
         }
     }
-    if (fallback < combo->GetCount()) combo->SelectItem(fallback);
+    if (fallback < combo->GetItemCount()) combo->SelectItem(fallback);
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ void MCChapterListItem::Init() {
     label->SetText(chapter_.ChapterName);
     label->SetToolTip(chapter_.ChapterName);
     label->SetAttribute(L"tooltipdelaytime", L"200");
-    label->SetAttribute(L"normaltextpadding", L"27,4,0,0");
-    label->SetAttribute(L"align", L"singleline endellipsis");
+    // The text sits in the middle of the line, whatever the font's height.
+    label->SetAttribute(L"normaltextpadding", L"27,0,0,0");
+    label->SetAttribute(L"align", L"vcen singleline endellipsis");
     PassPointerEventsUp(*label);
     label_ = label;
     Add(label);

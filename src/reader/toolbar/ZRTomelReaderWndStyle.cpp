@@ -72,7 +72,14 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
         }
     }
     for (int id : {kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo}) {
-        if (ZRControl* control = paintManager.FindControlById(id)) control->SetEnabled(true);
+        auto* box = dynamic_cast<ZRCombo*>(paintManager.FindControlById(id));
+        if (!box) continue;
+        box->SetEnabled(true);
+        // Chosen before the list was there: the box shows its item now.
+        const int current = box->GetCurSel();
+        if (ZRControl* item = box->GetComboItem(current)) {
+            box->SetText(item->GetText());
+        }
     }
     if (const auto* group = paintManager.GetOptionGroup(kColourGroup)) {
         for (ZRControl* option : *group) option->SetEnabled(true);
@@ -84,9 +91,8 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
 void ZRTomelReaderWnd::OnComboChosen(ZRNotifyMsg& msg) {
     auto* combo = dynamic_cast<ZRCombo*>(msg.sender);
     if (!combo) return;
-    const int index = combo->GetCurSel();
-    if (index < 0 || index >= combo->GetCount()) return;
-    ZRControl* item = combo->GetItemAt(index);
+    ZRControl* item = combo->GetComboItem(combo->GetCurSel());
+    if (!item) return;
     combo->SetText(item->GetText());
     if (View && StyleReady) {
         const std::wstring tag = std::to_wstring(item->GetTag());

@@ -1,9 +1,8 @@
-#include "reader/chapters/MCChapterList.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "reader/chapters/MCChapterList.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {

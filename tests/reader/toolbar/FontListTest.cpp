@@ -1,6 +1,6 @@
-#include "reader/toolbar/FontList.h"
-
 #include <gtest/gtest.h>
+
+#include "reader/toolbar/FontList.h"
 
 namespace Korvane {
 namespace {
@@ -9,8 +9,8 @@ using Names = std::vector<std::wstring>;
 
 TEST(FontList, UsualFacesFirstThenChineseNamesLatestFirstThenLatinInOrder) {
     Names found;
-    for (const wchar_t* f : {L"Arial", L"黑体", L"@宋体", L"Tahoma", L"楷体", L"微软雅黑", L"宋体",
-                             L"Arial", L""}) {
+    for (const wchar_t* f :
+         {L"Arial", L"黑体", L"@宋体", L"Tahoma", L"楷体", L"微软雅黑", L"宋体", L"Arial", L""}) {
         AddFontFamily(found, f);
     }
     EXPECT_EQ(found, (Names{L"Arial", L"黑体", L"宋体", L"Tahoma", L"楷体", L"微软雅黑"}));
@@ -27,11 +27,10 @@ TEST(FontList, FindsTheStoredNameOverTheShorterLengthThenSongTi) {
         const wchar_t* wanted;
         int index;
     } cases[] = {
-        {L"微软雅黑", 0},
-        {L"noto sans cjk sc", 2},  // case does not matter
-        {L"DejaVu", 3},            // a stored name shorter than the item
-        {L"宋体", 1},              // an item longer than the stored name
-        {L"Missing Font", 1},      // unknown: the first Song face
+        {L"微软雅黑", 0},     {L"noto sans cjk sc", 2},  // case does not matter
+        {L"DejaVu", 3},                                  // a stored name shorter than the item
+        {L"宋体", 1},                                    // an item longer than the stored name
+        {L"Missing Font", 1},                            // unknown: the first Song face
     };
     for (const Case& c : cases) EXPECT_EQ(FindFontItem(items, c.wanted), c.index) << c.wanted;
     EXPECT_EQ(FindFontItem({L"Arial"}, L"Missing"), -1);
