@@ -11,11 +11,12 @@
 #include "platform/core/Memory.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Window.h"
+#include "reader/PlainLabel.h"
 #include "reader/ReaderFileDialog.h"
+#include "reader/chapters/MCChapterList.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLink.h"
-#include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -75,18 +76,7 @@ enum : int {
 constexpr std::uint64_t kLargeLocalFile = 0x100000;
 
 // Rows of the chapter pane are this far apart.
-constexpr int kChapterRowPitch = 32;
-
-// A label draws "&" as the mark of the next letter; names are shown as they
-// are.
-std::wstring AsPlainLabel(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'&') out += L'&';
-        out += c;
-    }
-    return out;
-}
+constexpr int kChapterRowPitch = 21;
 
 }  // namespace
 
@@ -101,6 +91,7 @@ ZRTomelReaderWnd::ZRTomelReaderWnd() {
 
 ZRTomelReaderWnd::~ZRTomelReaderWnd() {
     *alive_ = false;
+    if (fontThread_.joinable()) fontThread_.join();
 }
 
 std::wstring ZRTomelReaderWnd::GetWindowClassName() const {
@@ -125,6 +116,7 @@ LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled
 
 ZRControl* ZRTomelReaderWnd::CreateControl(const std::wstring& tag) {
     if (tag == L"TomelReaderWeb") return new ZRTomelReaderWeb;
+    if (tag == L"ChapterList") return new MCChapterList;
     return nullptr;
 }
 
@@ -290,9 +282,14 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
             User = MCUserRecord{};
             Db().ClearTable(L"User");
             return 0;
-        case kMsgReadingSettingsChanged:
+        case kMsgReadingSettingsChanged: {
+            // Settings that came from the service are not sent back.
+            const bool upload = UploadEnabled;
+            UploadEnabled = false;
             SelectStyleControls();
+            UploadEnabled = upload;
             return 0;
+        }
         case kMsgSyncFlags: {
             std::lock_guard<std::mutex> lock(gateMutex_);
             if (lParam & 1) CategoryAllowed = true;
@@ -308,6 +305,19 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
 void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
     if (msg.type == UINOTIFY_WINDOWINIT) {
         InitWindow();
+        return;
+    }
+    if (msg.type == UINOTIFY_ITEMSELECT) {
+        OnComboChosen(msg);
+        return;
+    }
+    if (msg.type == UINOTIFY_SELECTCHANGED) {
+        OnColorOption(msg);
+        return;
+    }
+    if (msg.type == UINOTIFY_CHAPTERCLICK && msg.sender && View) {
+        const auto& chapter = static_cast<MCChapterListItem*>(msg.sender)->Chapter();
+        View->OpenChapter(SiteID, StoryID, chapter.ChapterID);
         return;
     }
     if (msg.type != UINOTIFY_CLICK || !msg.sender || !View) return;
@@ -368,14 +378,8 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
         case kFullScreen:
             ToggleFullScreen();
             break;
-        default: {
-            // A row of the chapter pane: its user data is the chapter id.
-            ZRControl* list = paintManager.FindControlById(kChapterList);
-            if (list && msg.sender->GetParent() == list) {
-                View->OpenChapter(SiteID, StoryID, msg.sender->GetUserData());
-            }
+        default:
             break;
-        }
     }
 }
 
@@ -392,6 +396,7 @@ void ZRTomelReaderWnd::InitWindow() {
     ChapterListShown = Db().GetMuluShow() == L"1";
     CreateFolderTree(MCSettings::GetDownloadDir() + L"LocalRead");
     SelectStyleControls();
+    StartFontThread();
     if (ReaderModes().LocalReadMode) {
         Share.Clear();
         SetListMode(false);
@@ -416,8 +421,8 @@ namespace {
 void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, int fallback) {
     auto* combo = control ? control->As<ZRCombo>() : nullptr;
     if (!combo) return;
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        const std::wstring tag = std::to_wstring(combo->GetItemAt(i)->GetTag());
+    for (int i = 0; i < combo->GetItemCount(); ++i) {
+        const std::wstring tag = std::to_wstring(combo->GetComboItem(i)->GetTag());
         const bool same = shorter ? CompareNoCaseN(tag.c_str(), value.c_str(),
                                                    std::min(tag.size(), value.size())) == 0
                                   : CompareNoCase(tag, value) == 0;
@@ -426,12 +431,13 @@ void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, in
             return;
         }
     }
-    if (fallback < combo->GetCount()) combo->SelectItem(fallback);
+    if (fallback < combo->GetItemCount()) combo->SelectItem(fallback);
 }
 
 }  // namespace
 
 void ZRTomelReaderWnd::SelectStyleControls() {
+    ApplyWindowChrome();
     SelectByTag(paintManager.FindControlById(kFontSizeCombo), Db().GetFontSize(), false, 0);
     SelectByTag(paintManager.FindControlById(kSpeedCombo), Db().GetSpeed(), true, 2);
     SelectByTag(paintManager.FindControlById(kWaitTimeCombo), Db().GetScrollPageWaitTime(), true,
@@ -686,36 +692,15 @@ void ZRTomelReaderWnd::ShowMulu() {
 }
 
 void ZRTomelReaderWnd::FillChapterList() {
-    auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
+    auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList));
     if (!list || !View) return;
-    list->RemoveAll();
-    for (const MCChapterRecord& chapter : View->Chapters) {
-        auto* row = new ZRButton;
-        row->SetManager(&paintManager);
-        row->SetAttribute(L"height", std::to_wstring(kChapterRowPitch));
-        row->SetAttribute(L"normaltextpadding", L"8,0,8,0");
-        row->SetAttribute(L"align", L"vcen singleline endellipsis");
-        row->SetAttribute(L"normaltextcolor", chapter.HaveRead ? L"#FF9AA1AB" : L"#FF2B2F36");
-        row->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");
-        row->SetAttribute(L"hottextcolor", L"#FF2F7D6D");
-        row->SetText(AsPlainLabel(chapter.ChapterName));
-        row->SetToolTip(chapter.ChapterName);
-        row->SetUserData(chapter.ChapterID);
-        list->Add(row);
-    }
+    list->Fill(View->Chapters);
     Relayout();
 }
 
 void ZRTomelReaderWnd::SelectChapter(const std::wstring& chapterId) {
-    auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
-    if (!list) return;
-    for (int i = 0; i < list->GetCount(); ++i) {
-        ZRControl* row = list->GetItemAt(i);
-        const bool current = row->GetUserData() == chapterId;
-        row->SetAttribute(L"normalbkcolor", current ? L"#FFE9F2F0" : L"#00000000");
-        if (current) row->SetAttribute(L"normaltextcolor", L"#FF2F7D6D");
-        row->Invalidate();
-    }
+    auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList));
+    if (list) list->Select(chapterId);
 }
 
 void ZRTomelReaderWnd::SearchEx(const std::wstring& keyword) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ZRDataShare.h"
@@ -126,7 +127,21 @@ public:
     // Chooses a local text file; the desktop's chooser when empty.
     std::function<bool(std::wstring*)> ChooseFile;
 
+    // Style controls: the font list arrives from a worker; choices reach the
+    // page only once it has (StyleReady), uploads only while UploadEnabled.
+    std::vector<std::wstring> FontNames;
+    bool StyleReady = false;
+    bool UploadEnabled = false;
+    void OnComboChosen(ZRNotifyMsg& msg);
+    void OnColorOption(ZRNotifyMsg& msg);
+    void FillFontCombo(std::vector<std::wstring> names);
+    void ApplyWindowChrome();
+    // The reading settings changed by a style control (sent to the service
+    // or queued for the main program).
+    std::function<void()> UploadSettings;
+
 private:
+    void StartFontThread();
     void Relayout();
     void AskForContents(const std::wstring& text, const std::wstring& caption);
     void ShowControl(int id, bool visible);
@@ -136,6 +151,7 @@ private:
     MCSharedRing ring_;
     platform::WindowLinkServer link_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::thread fontThread_;
     // Request threads hand the window paths to open by this road.
     ZRUiLink<ZRTomelReaderWnd> ui_{this};
 };

@@ -18,10 +18,12 @@
 #include "reader/ReaderFileDialog.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "reader/chapters/MCChapterList.h"
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
+#include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -524,6 +526,52 @@ TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
     EXPECT_FALSE(ChooseLocalTextFile(window_, &chosen));
     leave.join();
     fs::remove_all(folder);
+}
+
+TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheScheme) {
+    ShowChapter(L"2");
+    wnd_->ChapterListShown = false;
+    wnd_->ShowMulu();
+    wnd_->FillChapterList();
+    auto* list = dynamic_cast<MCChapterList*>(Control(131));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetCount(), 3);
+    wnd_->SelectChapter(L"2");
+    ASSERT_NE(list->Selected(), nullptr);
+    EXPECT_EQ(list->Selected()->Chapter().ChapterID, L"2");
+
+    // A click on an item opens its chapter; the page marks it in the list.
+    auto* third =
+        static_cast<MCChapterListItem*>(list->GetItemAt(list->IndexOf(list->Selected()) + 1));
+    const std::wstring next = third->Chapter().ChapterID;
+    testing::WriteCachedChapter(kSite, kBook, next, L"<p>正文 " + next + L"</p>");
+    ZREventMsg click;
+    ASSERT_TRUE(third->Label()->Activate(click));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->ChapterID == next; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return list->Selected() == third; }, 5000));
+    EXPECT_TRUE(third->Chapter().HaveRead);
+
+    // The style controls come alive once the font list is there.
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 10000));
+    EXPECT_TRUE(Control(117)->IsEnabled());
+    EXPECT_FALSE(Control(117)->GetText().empty());
+    EXPECT_EQ(Control(118)->GetText(), L"中号");
+    const std::vector<ZRControl*>* schemes = wnd_->paintManager.GetOptionGroup(100);
+    ASSERT_NE(schemes, nullptr);
+    ASSERT_EQ(schemes->size(), 7u);
+    struct Case {
+        int option;
+        const wchar_t* name;
+        bool dark;
+    } cases[] = {{6, L"夜间", true}, {1, L"水蓝", false}, {0, L"灰白", false}};
+    for (const Case& c : cases) {
+        static_cast<ZROption*>((*schemes)[c.option])->Selected(true);
+        EXPECT_EQ(Db().GetColorType(), c.name);
+        const std::uint32_t bar = wnd_->paintManager.FindControlByName(L"toolbar")->GetBkColor();
+        EXPECT_EQ((bar & 0xFFu) < 0x80u, c.dark) << testing::U(c.name);
+        EXPECT_EQ(Control(132)->GetBkColor(), bar);
+        Screenshot("reader-scheme-" + std::to_string(c.option));
+    }
 }
 
 }  // namespace

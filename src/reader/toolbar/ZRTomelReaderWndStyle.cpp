@@ -1,0 +1,141 @@
+// The reader window's style controls: the font box filled from a worker,
+// the font, size, speed and wait boxes, the colour-scheme options, and the
+// window's own colours following the scheme.
+#include <utility>
+
+#include "database/MCBookDataBase.h"
+#include "platform/gui/FontFamilies.h"
+#include "reader/ZRTomelReaderWnd.h"
+#include "reader/chapters/MCChapterList.h"
+#include "reader/toolbar/FontList.h"
+#include "reader/toolbar/ReaderChrome.h"
+#include "ui/controls/ZRCombo.h"
+#include "ui/controls/ZROption.h"
+
+namespace Korvane {
+namespace {
+
+constexpr int kFontNameCombo = 117;
+constexpr int kFontSizeCombo = 118;
+constexpr int kSpeedCombo = 119;
+constexpr int kWaitTimeCombo = 120;
+constexpr int kColourGroup = 100;
+constexpr int kChapterList = 131;
+
+// The Windows faces that stored settings name; the drawing layer maps them
+// to the installed Chinese families.
+constexpr wchar_t kYaHei[] = L"微软雅黑";
+constexpr wchar_t kSongTi[] = L"宋体";
+
+}  // namespace
+
+void ZRTomelReaderWnd::StartFontThread() {
+    if (fontThread_.joinable()) return;
+    fontThread_ = std::thread([this] {
+        std::vector<std::wstring> names;
+        std::vector<std::wstring> families = platform::ListFontFamiliesChineseFirst();
+        // With any Chinese family installed the two usual faces can be shown.
+        if (!families.empty()) {
+            AddFontFamily(names, kYaHei);
+            AddFontFamily(names, kSongTi);
+        }
+        for (const std::wstring& family : families) AddFontFamily(names, family);
+        ui_.Post([names = std::move(names)](ZRTomelReaderWnd& w) mutable {
+            w.FillFontCombo(std::move(names));
+        });
+    });
+}
+
+void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
+    FontNames = std::move(names);
+    auto* combo = dynamic_cast<ZRCombo*>(paintManager.FindControlById(kFontNameCombo));
+    if (combo) {
+        combo->RemoveAll();
+        const std::vector<std::wstring> items = OrderFontNames(FontNames);
+        for (const std::wstring& name : items) {
+            auto* item = new ZRComboElement;
+            item->SetManager(&paintManager);
+            item->SetText(name);
+            item->SetFixedHeight(24);
+            item->SetAttribute(L"normaltextpadding", L"8,0,0,0");
+            item->SetAttribute(L"align", L"vcen singleline endellipsis");
+            item->SetAttribute(L"selectedbkcolor", L"#FF2F7D6D");
+            item->SetAttribute(L"selectedtextcolor", L"#FFFFFFFF");
+            item->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");
+            item->SetDispatch(UIEVENT_SCROLLWHEEL, true);
+            combo->Add(item);
+        }
+        const int chosen = FindFontItem(items, MCBookDataBase::Instance().GetFontName());
+        if (chosen >= 0) {
+            combo->SelectItem(chosen);
+            combo->SetText(items[chosen]);
+        }
+    }
+    for (int id : {kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo}) {
+        auto* box = dynamic_cast<ZRCombo*>(paintManager.FindControlById(id));
+        if (!box) continue;
+        box->SetEnabled(true);
+        // Chosen before the list was there: the box shows its item now.
+        const int current = box->GetCurSel();
+        if (ZRControl* item = box->GetComboItem(current)) {
+            box->SetText(item->GetText());
+        }
+    }
+    if (const auto* group = paintManager.GetOptionGroup(kColourGroup)) {
+        for (ZRControl* option : *group) option->SetEnabled(true);
+    }
+    UploadEnabled = true;
+    StyleReady = true;
+}
+
+void ZRTomelReaderWnd::OnComboChosen(ZRNotifyMsg& msg) {
+    auto* combo = dynamic_cast<ZRCombo*>(msg.sender);
+    if (!combo) return;
+    ZRControl* item = combo->GetComboItem(combo->GetCurSel());
+    if (!item) return;
+    combo->SetText(item->GetText());
+    if (View && StyleReady) {
+        const std::wstring tag = std::to_wstring(item->GetTag());
+        switch (combo->GetId()) {
+            case kFontNameCombo:
+                View->SetFontName(item->GetText());
+                break;
+            case kFontSizeCombo:
+                View->SetFontSize(tag);
+                break;
+            case kSpeedCombo:
+                View->SetSpeed(tag);
+                break;
+            case kWaitTimeCombo:
+                View->SetScrollPageWaitTime(tag);
+                break;
+            default:
+                break;
+        }
+    }
+    if (UploadEnabled && UploadSettings) UploadSettings();
+}
+
+void ZRTomelReaderWnd::OnColorOption(ZRNotifyMsg& msg) {
+    auto* option = dynamic_cast<ZROption*>(msg.sender);
+    if (option && option->GetGroup() == kColourGroup && View && StyleReady &&
+        option->IsSelected()) {
+        // A scheme replaces the colours and picture of a custom style.
+        View->SetBkColor(L"");
+        View->SetBkImage(L"");
+        View->SetFontColor(L"");
+        View->SetColorType(option->GetUserData());
+        ApplyWindowChrome();
+    }
+    if (UploadEnabled && UploadSettings) UploadSettings();
+}
+
+void ZRTomelReaderWnd::ApplyWindowChrome() {
+    const ReaderChrome chrome = ChromeForScheme(MCBookDataBase::Instance().GetColorType());
+    ApplyChrome(paintManager, chrome);
+    if (auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList))) {
+        list->SetColours(chrome.dark ? NightChapterListColours() : MCChapterListColours{});
+    }
+}
+
+}  // namespace Korvane
