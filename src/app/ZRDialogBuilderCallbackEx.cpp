@@ -1,5 +1,7 @@
 #include "app/ZRDialogBuilderCallbackEx.h"
 
+#include "app/web/MCBookWeb.h"
+
 namespace Korvane {
 
 namespace {
@@ -12,9 +14,13 @@ struct ApplicationTag {
 // The recent-reading strip, history list, bookshelf, category list of the
 // category manager, book page view, search-result list and start-page view.
 constexpr ApplicationTag kTags[] = {
-    {L"BookSlug", nullptr}, {L"HistoryList", nullptr}, {L"BookShelf", nullptr},
-    {L"SortList", nullptr}, {L"TomelWeb", nullptr},    {L"SearchResultList", nullptr},
-    {L"BookWeb", nullptr},
+    {L"BookSlug", nullptr},
+    {L"HistoryList", nullptr},
+    {L"BookShelf", nullptr},
+    {L"SortList", nullptr},
+    {L"TomelWeb", nullptr},
+    {L"SearchResultList", nullptr},
+    {L"BookWeb", []() -> ZRControl* { return new MCBookWeb; }},
 };
 
 }  // namespace
