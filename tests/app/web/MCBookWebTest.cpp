@@ -89,7 +89,8 @@ public:
         return testsupport::PumpUntil([&] { return owner.calls.size() >= n; }, 5000, 20);
     }
     void Screenshot(const std::string& name) {
-        testsupport::Idle(500);
+        // The view paints a moment after its document changes.
+        testsupport::Idle(1500);
         const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
         const std::string folder = out ? out : "/tmp";
         testsupport::RunCommand("import -window root -crop 1000x680+0+0 " + folder + "/" + name +
