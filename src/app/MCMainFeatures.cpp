@@ -4,6 +4,7 @@
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
+#include "app/web/MCStorePages.h"
 
 namespace Korvane {
 
@@ -13,6 +14,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     auto& sync = host.Add<MCSyncFeature>();
     host.Add<MCShelfSyncJoin>(shelf, sync);
     host.Add<MCHistoryFeature>(sync);
+    host.Add<MCStorePages>();
 }
 
 }  // namespace Korvane

@@ -2,6 +2,7 @@
 
 #include "app/history/MCHistoryList.h"
 #include "app/shelf/MCShelfLayout.h"
+#include "app/web/MCBookWeb.h"
 
 namespace Korvane {
 
@@ -21,7 +22,7 @@ constexpr ApplicationTag kTags[] = {
     {L"SortList", MakeSortListControl},
     {L"TomelWeb", nullptr},
     {L"SearchResultList", nullptr},
-    {L"BookWeb", nullptr},
+    {L"BookWeb", []() -> ZRControl* { return new MCBookWeb; }},
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
+#include "app/web/MCBookWeb.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -131,7 +132,12 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     }
     // The application's own controls are not part of the program yet: their
     // places exist and stay empty.
-    for (int id : {132, 133, 155, 281}) EXPECT_EQ(Id(id), nullptr) << id;
+    for (int id : {155}) EXPECT_EQ(Id(id), nullptr) << id;
+    // The store's start pages.
+    for (int id : {132, 133, 281}) {
+        ASSERT_NE(Id(id), nullptr) << id;
+        EXPECT_NE(Id(id)->GetInterface(UICLASS_BOOKWEB), nullptr) << id;
+    }
     EXPECT_NE(Named(L"shelfarea"), nullptr);
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
     EXPECT_EQ(window_->paintManager.GetMinInfo().cx, 950);

@@ -1,0 +1,52 @@
+// The web view of the main window's start pages: ranking, categories and
+// the search index (pages of the resource pack in the data folder's
+// "model" folder). Pages reach the program through six window.external
+// names, forwarded to the owner's IBookWeb; once the category page has
+// loaded, it is handed the service's static page address.
+//
+// UI thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/web/IBookWeb.h"
+#include "ui/hosting/ZRWebBrowser.h"
+
+namespace Korvane {
+
+inline constexpr int UICLASS_BOOKWEB = 25;
+
+// window.external names of the start pages.
+enum MCBookWebId {
+    kBookWebSearch = 300,
+    kBookWebBackPrevious = 301,
+    kBookWebSearchEx = 302,
+    kBookWebCategoryHtml = 303,
+    kBookWebGotoUrl = 304,
+    kBookWebGotoBook = 305,
+};
+
+class MCBookWeb : public ZRWebBrowser, public IZRExternal {
+public:
+    MCBookWeb();
+    ~MCBookWeb() override;
+
+    int GetClass() const override;
+    void* GetInterface(int id) override;
+    void Init() override;
+    void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
+
+    bool GetIdOfName(const std::wstring& name, int* id) override;
+    std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ZRScriptValue>& arguments,
+                        ZRScriptValue* result) override;
+
+    // The owner; not owned. Calls before it is set do nothing.
+    IBookWeb* Sink = nullptr;
+    // The service's static page address, read when the category page has
+    // loaded (the main window's, empty for none).
+    std::function<std::wstring()> StaticDomain;
+};
+
+}  // namespace Korvane

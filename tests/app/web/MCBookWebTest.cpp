@@ -1,0 +1,261 @@
+// The start-page view in a real window: the store pages of the built
+// resource pack, their calls through window.external to the owner, the
+// static address handed to the category page, pages showing data as text,
+// and the empty state when nothing arrives. Screenshots go to
+// $TOMEL_SCREENSHOT_DIR (default /tmp).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/web/MCBookWeb.h"
+#include "base/Paths.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "service/ResourcePack.h"
+#include "support/OffscreenUi.h"
+#include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
+
+namespace Korvane {
+namespace {
+
+// Records what the pages ask of the main window.
+class RecordingOwner : public IBookWeb {
+public:
+    void BackPrevious(int viewId) override { Log(L"back " + std::to_wstring(viewId)); }
+    void Search(const std::wstring& keyword, int type, int viewId) override {
+        Log(L"search [" + keyword + L"] " + std::to_wstring(type) + L" " + std::to_wstring(viewId));
+    }
+    void CategoryHtml(int a, int b, int c) override {
+        Log(L"category " + std::to_wstring(a) + L" " + std::to_wstring(b) + L" " +
+            std::to_wstring(c));
+    }
+    void GotoUrl(const std::wstring& path) override { Log(L"url [" + path + L"]"); }
+    void GotoBook(const std::wstring& name, const std::wstring& id, const std::wstring& newest,
+                  int type, int viewId) override {
+        Log(L"book [" + name + L"] [" + id + L"] [" + newest + L"] " + std::to_wstring(type) +
+            L" " + std::to_wstring(viewId));
+    }
+    void Log(const std::wstring& line) { calls.push_back(line); }
+    std::vector<std::wstring> calls;
+};
+
+constexpr int kViewId = 132;
+
+class StartPages : public ::testing::Test {
+public:
+    void SetUp() override {
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        // The pages as a user gets them: unpacked from the built pack.
+        ExtractResourcePackAt(
+            platform::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
+            GetDataFolder());
+        view = new MCBookWeb;
+        view->SetId(kViewId);
+        view->Sink = &owner;
+        view->StaticDomain = [this] { return domain; };
+        window = std::make_unique<testsupport::RootWindow<MCBookWeb>>(view, L"StartPages");
+        window->Create(nullptr, L"store", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 1000,
+                       680);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return view->GetWebView() != nullptr && view->GetPos().right > 0; }, 5000));
+    }
+    void TearDown() override {
+        if (window && platform::IsWindow(window->Handle())) {
+            platform::DestroyWindow(window->Handle());
+        }
+        testsupport::Idle(50);
+        window.reset();
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+
+    std::wstring Eval(const std::wstring& script) {
+        return testsupport::EvalScriptText(*view, script);
+    }
+    bool Open(const std::wstring& path, const std::wstring& ready = L"true") {
+        view->Navigate(path);
+        return testsupport::PumpUntil(
+            [&] {
+                return view->GetLocationUrl().find(path.substr(path.rfind(L'/') + 1)) !=
+                           std::wstring::npos &&
+                       Eval(L"document.readyState == 'complete' && (" + ready + L")") == L"true";
+            },
+            15000, 50);
+    }
+    bool WaitForCalls(std::size_t n) {
+        return testsupport::PumpUntil([&] { return owner.calls.size() >= n; }, 5000, 20);
+    }
+    void Screenshot(const std::string& name) {
+        // The view paints a moment after its document changes.
+        testsupport::Idle(1500);
+        const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
+        const std::string folder = out ? out : "/tmp";
+        testsupport::RunCommand("import -window root -crop 1000x680+0+0 " + folder + "/" + name +
+                                ".png 2>/dev/null");
+    }
+
+    RecordingOwner owner;
+    std::wstring domain;
+    MCBookWeb* view = nullptr;  // the window's root
+    std::unique_ptr<testsupport::RootWindow<MCBookWeb>> window;
+};
+
+TEST_F(StartPages, PageCallsReachTheOwnerByNameInAnyCase) {
+    ASSERT_TRUE(Open(GetSearchIndexPagePath()));
+    struct Case {
+        const wchar_t* call;      // run in the page
+        const wchar_t* expected;  // what the owner was asked
+    };
+    const Case cases[] = {
+        {L"window.external.sEaRcH('斗破苍穹')", L"search [斗破苍穹] 0 132"},
+        {L"window.external.SearchEx('诛仙', ' \\t\\r\\n ')", L"search [诛仙] 1 132"},
+        {L"window.external.searchex('诛仙', ' 萧鼎 ')", L"search [诛仙+萧鼎] 1 132"},
+        {L"window.external.BackPrevious()", L"back 132"},
+        {L"window.external.CategoryHtml(3, '7', 1)", L"category 3 7 1"},
+        {L"window.external.gotoUrl('/pc/book?id=9')", L"url [/pc/book?id=9]"},
+        {L"window.external.GOTOBOOK('凡人修仙传', '1024', '第十章')",
+         L"book [凡人修仙传] [1024] [第十章] 1 132"},
+        // Fewer arguments than listed read as empty.
+        {L"window.external.gotoBook('书')", L"book [书] [] [] 1 132"},
+    };
+    for (const Case& c : cases) {
+        owner.calls.clear();
+        Eval(std::wstring(c.call) + L", 1");
+        ASSERT_TRUE(WaitForCalls(1)) << platform::WideToUtf8(c.call);
+        EXPECT_EQ(owner.calls.front(), c.expected) << platform::WideToUtf8(c.call);
+    }
+    // A name that is not in the table throws in the page; nothing is called.
+    owner.calls.clear();
+    EXPECT_EQ(Eval(L"(function(){try{window.external.StartRead('1','2');return 'called'}"
+                   L"catch(e){return 'refused'}})()"),
+              L"refused");
+    EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(StartPages, WithoutAnOwnerPageCallsDoNothing) {
+    view->Sink = nullptr;
+    ASSERT_TRUE(Open(GetSearchIndexPagePath()));
+    EXPECT_EQ(Eval(L"(function(){try{window.external.Search('x');return 'ok'}"
+                   L"catch(e){return 'threw'}})()"),
+              L"ok");
+    EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(StartPages, CategoryPageGetsTheStaticAddressOncePerLoad) {
+    domain = L"https://127.0.0.1:9/static/";
+    ASSERT_TRUE(Open(GetCategoryPagePath()));
+    // A recorder wraps the page's own function for the next loads.
+    EXPECT_EQ(Eval(L"typeof setStaticDomain"), L"function");
+    Eval(
+        L"window.__domains = []; var f = setStaticDomain; setStaticDomain = function(u)"
+        L"{ window.__domains.push(u); f(u); }, 1");
+    view->OnDocumentComplete(view->GetBrowserFrame(), view->GetLocationUrl());
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(L"window.__domains.join('|')") == domain; }, 5000, 20));
+    // A sub-frame's load gives no call.
+    view->OnDocumentComplete(nullptr, view->GetLocationUrl());
+    testsupport::Idle(200);
+    EXPECT_EQ(Eval(L"window.__domains.length"), L"1");
+    // Without an address the page gets nothing.
+    domain.clear();
+    view->OnDocumentComplete(view->GetBrowserFrame(), view->GetLocationUrl());
+    testsupport::Idle(200);
+    EXPECT_EQ(Eval(L"window.__domains.length"), L"1");
+}
+
+TEST_F(StartPages, OtherPagesGetNoStaticAddress) {
+    domain = L"https://127.0.0.1:9/static/";
+    ASSERT_TRUE(Open(GetRankPagePath()));
+    Eval(L"window.__domains = []; setStaticDomain = function(u){ window.__domains.push(u); }, 1");
+    view->OnDocumentComplete(view->GetBrowserFrame(), view->GetLocationUrl());
+    testsupport::Idle(200);
+    EXPECT_EQ(Eval(L"window.__domains.length"), L"0");
+}
+
+TEST_F(StartPages, OfflinePagesShowTheirEmptyState) {
+    struct Case {
+        std::wstring path;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {GetRankPagePath(), "store-rank-offline"},
+        {GetCategoryPagePath(), "store-category-offline"},
+        {GetSearchIndexPagePath(), "store-search-index-offline"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Open(c.path)) << c.shot;
+        EXPECT_EQ(Eval(L"!document.getElementById('empty').classList.contains('hidden')"), L"true")
+            << c.shot;
+        Screenshot(c.shot);
+    }
+    for (const auto& [path, shot] : {std::pair{GetSearchLoadingPagePath(), "store-search-loading"},
+                                     std::pair{GetSearchNonePagePath(), "store-search-none"},
+                                     std::pair{GetReadHistoryPagePath(), "store-history-empty"}}) {
+        ASSERT_TRUE(Open(path)) << shot;
+        EXPECT_NE(Eval(L"document.body.innerText.trim().length"), L"0") << shot;
+        Screenshot(shot);
+    }
+}
+
+TEST_F(StartPages, RankingShowsBooksAsTextAndOpensTheOneClicked) {
+    ASSERT_TRUE(Open(GetRankPagePath()));
+    Eval(
+        LR"(showRank('hot', JSON.stringify({books: [
+        {book_name: '凡人修仙传', story_id: '1024', author: '忘语', last_chapter: '第两千章 飞升'},
+        {book_name: '<img src=x onerror=document.title=1>', story_id: '7', author: '佚名'},
+        {book_name: '诡秘之主', story_id: '88', author: '爱潜水的乌贼', last_chapter: '完本感言'},
+        {title: '', story_id: '9'}]})), 1)");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#books .book').length"), L"3");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#books .book .name')[1].textContent"),
+              L"<img src=x onerror=document.title=1>");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#books img').length"), L"0");
+    EXPECT_EQ(Eval(L"document.getElementById('empty').classList.contains('hidden')"), L"true");
+    Screenshot("store-rank");
+
+    Eval(L"document.querySelectorAll('#books .book')[0].click(), 1");
+    ASSERT_TRUE(WaitForCalls(1));
+    EXPECT_EQ(owner.calls.front(), L"book [凡人修仙传] [1024] [第两千章 飞升] 1 132");
+
+    // Another list with nothing in it shows the empty state again.
+    Eval(L"document.querySelectorAll('#tabs .tab')[1].click(), 1");
+    EXPECT_EQ(Eval(L"document.getElementById('empty').classList.contains('hidden')"), L"false");
+}
+
+TEST_F(StartPages, SearchIndexSearchesWhatIsTyped) {
+    ASSERT_TRUE(Open(GetSearchIndexPagePath()));
+    Eval(L"showHotWords(['遮天', {title: '完美世界'}]), 1");
+    EXPECT_EQ(Eval(L"document.querySelectorAll('#words .word').length"), L"2");
+    Screenshot("store-search-index");
+    struct Case {
+        const wchar_t* action;
+        const wchar_t* expected;  // empty: no call
+    };
+    const Case cases[] = {
+        {L"document.getElementById('keyword').value = '  圣墟 ';"
+         L"document.querySelector('#form button').click()",
+         L"search [圣墟] 0 132"},
+        {L"document.getElementById('keyword').value = '   ';"
+         L"document.querySelector('#form button').click()",
+         L""},
+        {L"document.querySelectorAll('#words .word')[1].click()", L"search [完美世界] 0 132"},
+    };
+    for (const Case& c : cases) {
+        owner.calls.clear();
+        Eval(std::wstring(c.action) + L", 1");
+        if (*c.expected) {
+            ASSERT_TRUE(WaitForCalls(1)) << platform::WideToUtf8(c.action);
+            EXPECT_EQ(owner.calls.front(), c.expected);
+        } else {
+            testsupport::Idle(200);
+            EXPECT_TRUE(owner.calls.empty());
+        }
+        // The form never navigates away.
+        EXPECT_NE(view->GetLocationUrl().find(L"search_index.html"), std::wstring::npos);
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
