@@ -86,8 +86,8 @@ enum class MCMainQuestion {
 class MCFeatureHost {
 public:
     // The result answers the message; none sends it on to the base router.
-    using MessageHandler = std::function<std::optional<platform::LResult>(platform::WParam,
-                                                                          platform::LParam)>;
+    using MessageHandler =
+        std::function<std::optional<platform::LResult>(platform::WParam, platform::LParam)>;
     using NotifyHandler = std::function<void(ZRNotifyMsg&)>;
     using StepHandler = std::function<void()>;
     using Answer = std::function<bool()>;

@@ -1,5 +1,7 @@
 #include "app/ZRDialogBuilderCallbackEx.h"
 
+#include "app/search/MCSearchResultList.h"
+
 namespace Korvane {
 
 namespace {
@@ -12,8 +14,12 @@ struct ApplicationTag {
 // The recent-reading strip, history list, bookshelf, category list of the
 // category manager, book page view, search-result list and start-page view.
 constexpr ApplicationTag kTags[] = {
-    {L"BookSlug", nullptr}, {L"HistoryList", nullptr}, {L"BookShelf", nullptr},
-    {L"SortList", nullptr}, {L"TomelWeb", nullptr},    {L"SearchResultList", nullptr},
+    {L"BookSlug", nullptr},
+    {L"HistoryList", nullptr},
+    {L"BookShelf", nullptr},
+    {L"SortList", nullptr},
+    {L"TomelWeb", nullptr},
+    {L"SearchResultList", [] { return static_cast<ZRControl*>(new MCSearchResultList()); }},
     {L"BookWeb", nullptr},
 };
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "shared/MCWindowPlacement.h"
 #include "base/Paths.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "shared/MCWindowPlacement.h"
 #include "support/OffscreenUi.h"
 
 namespace Korvane {
