@@ -40,11 +40,20 @@ std::wstring EscapeTaggedText(const std::wstring& text) {
     out.reserve(text.size());
     for (wchar_t c : text) {
         switch (c) {
-            case L'{': out += L"<{>"; break;
-            case L'}': out += L"<}>"; break;
-            case L'<': out += L"{<}"; break;
-            case L'>': out += L"{>}"; break;
-            default: out += c;
+            case L'{':
+                out += L"<{>";
+                break;
+            case L'}':
+                out += L"<}>";
+                break;
+            case L'<':
+                out += L"{<}";
+                break;
+            case L'>':
+                out += L"{>}";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -43,6 +43,17 @@ void* MCSearchResultItem::GetInterface(int id) {
     return ZRHorizontalLayout::GetInterface(id);
 }
 
+MCSearchHit MCSearchResultItem::GetHit() const {
+    MCSearchHit hit{SiteID, StoryID, SiteName, {}, {}, StoryLastInfo};
+    if (ZRControl* parent = GetParent()) {
+        if (auto* group = parent->As<MCSearchResultGroup>()) {
+            hit.storyName = group->GetFirstKey();
+            hit.author = group->GetAuthor();
+        }
+    }
+    return hit;
+}
+
 bool MCSearchResultItem::Activate(ZREventMsg& event) {
     if (!IsVisible() || !IsEnabled()) return false;
     if (ZRPaintManager* manager = GetManager()) {
@@ -58,13 +69,12 @@ void MCSearchResultItem::Init() {
         ApplyAttributeList(std::wstring(L"dispatch=\"") + kHoverDispatch +
                            L"\" flags=\"setcursor\" height=\"26\" padding=\"17,0,17,0\" "
                            L"hotbkcolor=\"#FFCEDBE1\"");
-        const std::wstring click = std::wstring(L"dispatch=\"") + kClickDispatch +
-                                   L"\" flags=\"setcursor\" ";
-        ZRLabel* chapter =
-            MakeLabel(click + L"padding=\"9,7,0,0\" normaltextcolor=\"#FF777777\"");
+        const std::wstring click =
+            std::wstring(L"dispatch=\"") + kClickDispatch + L"\" flags=\"setcursor\" ";
+        ZRLabel* chapter = MakeLabel(click + L"padding=\"9,7,0,0\" normaltextcolor=\"#FF777777\"");
         chapter->SetText(L"·" + StoryLastInfo);
-        ZRLabel* site = MakeLabel(click +
-                                  L"padding=\"5,7,0,0\" width=\"258\" normaltextcolor=\"#FF777777\"");
+        ZRLabel* site =
+            MakeLabel(click + L"padding=\"5,7,0,0\" width=\"258\" normaltextcolor=\"#FF777777\"");
         site->SetText(L"来源站点:" + SiteName);
         ZRLabel* read = MakeLabel(click +
                                   L"padding=\"0,2,10,0\" width=\"80\" height=\"22\" "
@@ -80,7 +90,9 @@ void MCSearchResultItem::Init() {
 // ---------------------------------------------------------------------------
 MCSearchResultGroup::MCSearchResultGroup(std::wstring storyName, std::wstring author,
                                          std::wstring keyword)
-    : StoryName(std::move(storyName)), StoryAuthor(std::move(author)), Keyword(std::move(keyword)) {}
+    : StoryName(std::move(storyName)),
+      StoryAuthor(std::move(author)),
+      Keyword(std::move(keyword)) {}
 
 void* MCSearchResultGroup::GetInterface(int id) {
     if (id == kClassId) return this;
@@ -98,9 +110,8 @@ void MCSearchResultGroup::Init() {
         const std::wstring hover = std::wstring(L"dispatch=\"") + kHoverDispatch + L"\" ";
         auto* header = new ZRHorizontalLayout();
         header->ApplyAttributeList(hover + L"padding=\"17,6,17,0\" height=\"24\"");
-        header->Add(MakeLabel(hover +
-                              L"width=\"31\" height=\"18\" padding=\"0,0,9,0\" "
-                              L"normalimage=\"res='279' restype='PNG'\""));
+        header->Add(MakeLabel(hover + L"width=\"31\" height=\"18\" padding=\"0,0,9,0\" "
+                                      L"normalimage=\"res='279' restype='PNG'\""));
         // Wide enough for the title in bold 12 (CJK glyphs are square).
         const int titleWidth = static_cast<int>(StoryName.size()) * 16 + 8;
         ZRLabel* title = MakeLabel(hover +
@@ -111,8 +122,8 @@ void MCSearchResultGroup::Init() {
         title->SetUserData(StoryName);
         title->SetText(GetTitleMarkup());
         header->Add(title);
-        ZRLabel* caption = MakeLabel(
-            hover + L"normaltextcolor=\"#FF585453\" padding=\"0,3,0,0\" width=\"36\"");
+        ZRLabel* caption =
+            MakeLabel(hover + L"normaltextcolor=\"#FF585453\" padding=\"0,3,0,0\" width=\"36\"");
         caption->SetText(L"作者：");
         header->Add(caption);
         ZRLabel* author = MakeLabel(hover + L"normaltextcolor=\"#FF1C4D76\" padding=\"0,3,0,0\"");
@@ -139,8 +150,8 @@ void MCSearchResultGroup::AddItem(const MCSearchHit& hit) {
     row->SetManager(GetManager());
     AddAt(row, GetCount() - 1);
     row->Init();
-    ApplyAttributeList(L"height=\"" +
-                       std::to_wstring(kHeaderHeight + kRowHeight * SiteCount()) + L"\"");
+    ApplyAttributeList(L"height=\"" + std::to_wstring(kHeaderHeight + kRowHeight * SiteCount()) +
+                       L"\"");
     if (ZRControl* parent = GetParent()) {
         parent->NeedUpdate();
     } else {

@@ -34,6 +34,9 @@ public:
 
     std::wstring GetFirstKey() const { return SiteID; }
     std::wstring GetSecondKey() const { return StoryID; }
+    // The hit the row stands for: its site's book, with the group's title
+    // and author.
+    MCSearchHit GetHit() const;
 
 private:
     std::wstring SiteID;
@@ -56,6 +59,7 @@ public:
     // Adds the hit's site row unless that site's book is listed already.
     void AddItem(const MCSearchHit& hit);
     std::wstring GetFirstKey() const { return StoryName; }
+    const std::wstring& GetAuthor() const { return StoryAuthor; }
     // The title as drawn (tagged text).
     std::wstring GetTitleMarkup() const;
     int SiteCount() const { return GetCount() - 2; }

@@ -1,9 +1,9 @@
-#include "app/search/MCSearchKeyword.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "app/search/MCSearchKeyword.h"
 
 namespace Korvane {
 namespace {

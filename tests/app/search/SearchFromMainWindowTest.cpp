@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SiteTestWorld.h"
 #include "app/ZRTomelWnd.h"
@@ -94,6 +95,23 @@ TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     EXPECT_EQ(group->GetFixedHeight(), 37 + 26 * 2);
     EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
     EXPECT_EQ(window_->GetSearchHitCount(), 2);
+
+    // A click on a row asks for its book to be opened.
+    std::vector<MCSearchHit> opened;
+    window_->Features().OnNotify([&](ZRNotifyMsg& msg) {
+        if (msg.type != kNotifyOpenSearchResult || !msg.sender) return;
+        if (auto* row = msg.sender->As<MCSearchResultItem>()) opened.push_back(row->GetHit());
+    });
+    auto* row = static_cast<MCSearchResultItem*>(group->GetItemAt(1));
+    ZREventMsg click{};
+    EXPECT_TRUE(row->Activate(click));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].siteId, row->GetFirstKey());
+    EXPECT_EQ(opened[0].storyName, L"天涯明月");
+    EXPECT_EQ(opened[0].author, L"古风");
+    row->SetVisible(false);
+    EXPECT_FALSE(row->Activate(click));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
