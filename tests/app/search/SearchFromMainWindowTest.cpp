@@ -114,6 +114,31 @@ TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
+    auto* byAuthor =
+        static_cast<ZROption*>(window_->paintManager.FindControlByName(L"searchbyauthor"));
+    ASSERT_NE(byAuthor, nullptr);
+    byAuthor->Selected(true);
+    window_->StartSearch(L"古风", true);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(World().sites.CountRequests("/utf/s?author=%E5%8F%A4%E9%A3%8E"), 1);
+    MCSearchResultList* list = List();
+    ASSERT_NE(list, nullptr);
+    // Four hits: 天涯明月 on both sites, two more books on the GBK site.
+    EXPECT_EQ(window_->GetSearchHitCount(), 4);
+    ASSERT_EQ(list->GetCount(), 3);
+    int rows = 0;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        MCSearchResultGroup* group = list->GroupAt(i);
+        EXPECT_EQ(group->GetAuthor(), L"古风");
+        rows += group->SiteCount();
+        if (group->GetFirstKey() == L"天涯明月") {
+            EXPECT_EQ(Sites(group), (std::set<std::wstring>{L"fxgbk", L"fxutf"}));
+        }
+    }
+    EXPECT_EQ(rows, 4);
+}
+
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
     for (const std::wstring& text : {std::wstring(L"  "), LoadStringResource(kStrSearchByName)}) {
         window_->StartSearch(text, false);
