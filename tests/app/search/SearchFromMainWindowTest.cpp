@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,7 +36,11 @@ class SearchFromMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         World().Reset();
-        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+        // TOMEL_SEARCH_SHOT=<png> shows the window on the X server and keeps
+        // a screenshot of the result page there, for a look by eye.
+        shot_ = std::getenv("TOMEL_SEARCH_SHOT") ? std::getenv("TOMEL_SEARCH_SHOT") : "";
+        ASSERT_TRUE(p::InitWindowSystem(shot_.empty() ? p::WindowBackend::Offscreen
+                                                      : p::WindowBackend::Gtk));
         window_ = new ZRTomelWnd();
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
@@ -74,6 +79,16 @@ protected:
         return sites;
     }
 
+    void KeepScreenshot() {
+        if (shot_.empty()) return;
+        for (int i = 0; i < 100; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(std::system(("import -window root '" + shot_ + "'").c_str()), 0);
+    }
+
+    std::string shot_;
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
 };
@@ -95,6 +110,7 @@ TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     EXPECT_EQ(group->GetFixedHeight(), 37 + 26 * 2);
     EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
     EXPECT_EQ(window_->GetSearchHitCount(), 2);
+    KeepScreenshot();
 
     // A click on a row asks for its book to be opened.
     std::vector<MCSearchHit> opened;
@@ -137,6 +153,7 @@ TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
         }
     }
     EXPECT_EQ(rows, 4);
+    KeepScreenshot();
 }
 
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
