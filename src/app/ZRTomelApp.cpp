@@ -9,6 +9,7 @@
 #include "app/ZRTomelWnd.h"
 #include "base/Paths.h"
 #include "base/Shell.h"
+#include "base/Strings.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
@@ -107,16 +108,65 @@ void ShowMainWindow(ZRTomelWnd& window) {
 
 }  // namespace
 
+namespace {
+
+// The value of a value option; "-search 凡人" (the value as the next
+// argument, after a blank) gives the same as "-search=凡人".
+std::wstring ValueAfterBlank(const ZRCommandLine& commandLine, const std::wstring& name) {
+    std::wstring value = commandLine.GetValue(name);
+    if (!value.empty()) return value;
+    const std::vector<std::wstring>& arguments = commandLine.GetArguments();
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        const std::wstring& argument = arguments[i];
+        if (argument.size() != name.size() + 1 || (argument[0] != L'-' && argument[0] != L'/')) {
+            continue;
+        }
+        if (CompareNoCase(argument.substr(1), name) != 0) continue;
+        const std::wstring& next = arguments[i + 1];
+        if (!next.empty() && next[0] != L'-' && next[0] != L'/') return next;
+        break;
+    }
+    return value;
+}
+
+}  // namespace
+
 MCStartOptions ReadStartOptions(const ZRCommandLine& commandLine) {
     MCStartOptions options;
     options.restart = commandLine.FindOption(L"restart") != nullptr;
     options.setHome = commandLine.GetValue(L"sethome");
-    options.search = commandLine.GetValue(L"search");
+    options.search = ValueAfterBlank(commandLine, L"search");
     options.siteId = commandLine.GetValue(L"siteid");
     options.bookId = commandLine.GetValue(L"bookid");
     options.categoryId = commandLine.GetValue(L"categoryid");
     options.convertDb = commandLine.FindOption(L"convertdb") != nullptr;
     return options;
+}
+
+bool TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options) {
+    std::wstring why;
+    switch (app.instance.Take(kMainInstanceName, &why)) {
+        case p::SingleInstance::Claim::Held:
+            return true;
+        case p::SingleInstance::Claim::Unusable:
+            // Without a usable lock this copy runs as the only one, and says why.
+            std::fprintf(stderr,
+                         "tomel: the single-instance lock cannot be taken (%s); "
+                         "starting as the only copy\n",
+                         p::WideToUtf8(why).c_str());
+            MCTrace(L"single-instance lock unusable: " + why);
+            return true;
+        case p::SingleInstance::Claim::HeldElsewhere:
+            break;
+    }
+    if (options.restart) {
+        while (app.instance.Take(kMainInstanceName) == p::SingleInstance::Claim::HeldElsewhere) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        return true;
+    }
+    HandSearchToRunningCopy(app.search);
+    return false;
 }
 
 ZRTomelApp& ZRTomelApp::Instance() {
@@ -134,7 +184,10 @@ bool InitInstance(int argc, const char* const* argv) {
     app.bookid = options.bookId;
     app.categoryid = options.categoryId;
 
+    // Every way that writes the data folder checks it first.
     if (options.convertDb) {
+        if (!DataFolderUsable()) return false;
+        p::EnsureDataFolder();
         UpgradeDatabase(GetDataBaseUpgrade());
         return false;
     }
@@ -155,18 +208,7 @@ bool InitInstance(int argc, const char* const* argv) {
     // The pack upgrade runs in the background; its outcome does not matter here.
     ZRSingleton<MCRunChecker>::Instance().CheckResourcePack();
 
-    // Single instance. A runtime folder that cannot be used leaves this copy
-    // without protection, as the only one.
-    if (!app.instance.Acquire(kMainInstanceName) && !p::RuntimeFolder().empty()) {
-        if (options.restart) {
-            while (!app.instance.Acquire(kMainInstanceName)) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-            }
-        } else {
-            HandSearchToRunningCopy(app.search);
-            return false;
-        }
-    }
+    if (!TakeSingleInstance(app, options)) return false;
 
     UpgradeDatabase(GetDataBaseUpgrade());
     MCBookDataBase& database = MCBookDataBase::Instance();

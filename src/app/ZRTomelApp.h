@@ -47,6 +47,12 @@ public:
     ZRTomelWnd* mainWindow = nullptr;
 };
 
+// The single-instance step of start-up: true when this copy goes on as the
+// only one (also when the lock cannot be used, which is said on standard
+// error); false when another copy runs and was handed the search keyword.
+// "-restart" waits for the other copy to end.
+bool TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options);
+
 // Start-up; false ends the process without a message loop.
 bool InitInstance(int argc, const char* const* argv);
 

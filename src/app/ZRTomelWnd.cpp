@@ -107,10 +107,10 @@ void ZRTomelWnd::InitWindow() {
 }
 
 void ZRTomelWnd::OnWindowInit() {
-    if (auto* logo = static_cast<ZRPicture*>(paintManager.FindControlById(kIdLogo))) {
+    if (auto* logo = paintManager.FindControl<ZRPicture>(kIdLogo)) {
         logo->LoadFromResource(kLogoResource, L"PNG");
     }
-    if (auto* tabs = static_cast<ZRContainer*>(paintManager.FindControlById(kIdCategoryTabs))) {
+    if (auto* tabs = paintManager.FindControl<ZRContainer>(kIdCategoryTabs)) {
         const std::wstring bar = paintManager.GetDefaultAttributeList(L"ListScrollBar");
         if (!bar.empty()) {
             tabs->EnableScrollBar(true, false);
@@ -119,13 +119,13 @@ void ZRTomelWnd::OnWindowInit() {
             }
         }
     }
-    if (auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs))) {
+    if (auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs)) {
         if (tabs->GetCount() > 0) {
             const int first = MCSettings::GetRunShowShelf() && tabs->GetCount() > 1 ? 1 : 0;
-            static_cast<ZRTabItem*>(tabs->GetItemAt(first))->Selected(true);
+            if (auto* item = tabs->GetItemAt(first)->As<ZRTabItem>()) item->Selected(true);
         }
     }
-    if (auto* sort = static_cast<ZROption*>(paintManager.FindControlById(kIdSortByRead))) {
+    if (auto* sort = paintManager.FindControl<ZROption>(kIdSortByRead)) {
         sort->Selected(true);
     }
     RebuildCategoryTabs();
@@ -137,7 +137,7 @@ void ZRTomelWnd::OnWindowInit() {
     // The book tip, sync tip and suggestion windows, the hot-book list, the
     // web views' pages, the stored user and the notice page (timer 1004).
     features_.Run(MCMainStep::LayoutReady);
-    if (auto* today = static_cast<ZROption*>(paintManager.FindControlById(kIdTodayOption))) {
+    if (auto* today = paintManager.FindControl<ZROption>(kIdTodayOption)) {
         today->Selected(true);
     }
     UpdateSearchHint();
@@ -260,10 +260,10 @@ void ZRTomelWnd::ShowHistoryPage() {
     for (const int id : {kIdBookPageWeb, kIdBookPage}) {
         if (ZRControl* page = paintManager.FindControlById(id)) page->SetVisible(false);
     }
-    if (auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs))) {
+    if (auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs)) {
         for (int i = 0; i < tabs->GetCount(); ++i) {
-            auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
-            if (item->GetControlId() == kIdHistoryPage) item->Selected(true);
+            auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
+            if (item && item->GetControlId() == kIdHistoryPage) item->Selected(true);
         }
     }
     ShowCurrentPage();
@@ -357,10 +357,11 @@ void ZRTomelWnd::OnClick(ZRNotifyMsg& msg) {
 }
 
 void ZRTomelWnd::ShowCurrentPage() {
-    auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs));
+    auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
     if (!tabs) return;
     for (int i = 0; i < tabs->GetCount(); ++i) {
-        auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
+        auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
+        if (!item) continue;
         if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
             page->SetVisible(item == tabs->GetCurItem());
         }
@@ -374,7 +375,7 @@ void ZRTomelWnd::UpdateSearchHint() {
     ZRControl* hint = paintManager.FindControlByName(L"searchhint");
     ZRControl* edit = paintManager.FindControlById(kIdSearchEdit);
     if (!hint || !edit) return;
-    auto* byAuthor = static_cast<ZROption*>(paintManager.FindControlByName(L"searchbyauthor"));
+    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
     const bool author = byAuthor && byAuthor->IsSelected();
     hint->SetText(LoadStringResource(author ? kStrSearchByAuthor : kStrSearchByName));
     hint->SetVisible(edit->GetText().empty());
@@ -388,7 +389,7 @@ void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
         text, LoadStringResource(kStrSearchByName), LoadStringResource(kStrSearchByAuthor));
     if (!keyword) return;
     lastSearch_ = *keyword;
-    auto* byAuthor = static_cast<ZROption*>(paintManager.FindControlByName(L"searchbyauthor"));
+    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
     const int32_t mode = byAuthor && byAuthor->IsSelected() ? kSearchByAuthor : kSearchByTitle;
 
     // The running search stops, and what it already sent never reaches the
@@ -399,13 +400,14 @@ void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
     searchSitesDone_ = 0;
     searchRunning_ = true;
 
-    if (auto* list = static_cast<ZRContainer*>(paintManager.FindControlById(kIdSearchResults))) {
+    if (auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults)) {
         list->RemoveAll();
         list->SetVisible(false);
     }
-    auto* tabs = static_cast<ZRTabCtrl*>(paintManager.FindControlById(kIdMainTabs));
+    auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
     for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
-        auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
+        auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
+        if (!item) continue;
         if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
             page->SetVisible(false);
         }
@@ -475,7 +477,7 @@ void ZRTomelWnd::BackToSearchIndex() {
 void ZRTomelWnd::RebuildCategoryTabs() {
     if (!paintManager.FindControlById(kIdBookShelf)) return;
     const std::wstring current = shelfCategory_;
-    auto* strip = static_cast<ZRContainer*>(paintManager.FindControlById(kIdCategoryTabs));
+    auto* strip = paintManager.FindControl<ZRContainer>(kIdCategoryTabs);
     if (!strip) return;
     strip->RemoveAll();
 
@@ -562,7 +564,7 @@ LResult ZRTomelWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
 
 LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) {
     handled = false;
-    auto* root = static_cast<ZRContainer*>(paintManager.FindControlById(kIdRootLayout));
+    auto* root = paintManager.FindControl<ZRContainer>(kIdRootLayout);
     ZRControl* maximize = paintManager.FindControlById(kIdMaximizeButton);
     ZRControl* restore = paintManager.FindControlById(kIdRestoreButton);
     if (wParam == p::SIZE_RESTORED) {

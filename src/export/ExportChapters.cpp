@@ -10,7 +10,7 @@
 namespace Korvane {
 
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
-                      const volatile int* cancel, ImageChapters images,
+                      const std::atomic<int>* cancel, ImageChapters images,
                       std::vector<MCChapterRecord>& chapters) {
     MCBookDataBase::Instance().GetChapters(siteId, storyId, chapters);
     for (size_t n = chapters.size(); n > 0 && !IsCancelled(cancel); --n) {

@@ -2,6 +2,7 @@
 // the notice for a chapter without text, and file names from titles.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,12 @@ enum class ImageChapters {
 // page exists, and ChapterContent is its text without HTML comments (empty
 // when the page is missing, and for image chapters with Empty).
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
-                      const volatile int* cancel, ImageChapters images,
+                      const std::atomic<int>* cancel, ImageChapters images,
                       std::vector<MCChapterRecord>& chapters);
 
 // True when the caller asked to stop.
-inline bool IsCancelled(const volatile int* cancel) {
-    return cancel && *cancel != 0;
+inline bool IsCancelled(const std::atomic<int>* cancel) {
+    return cancel && cancel->load() != 0;
 }
 
 // The export folder with one trailing '/'; empty for an empty folder.

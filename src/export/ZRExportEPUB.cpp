@@ -86,14 +86,14 @@ ZRExportEPUB::ZRExportEPUB()
       OpfTemplate(LoadResourceText(kOpfId)) {}
 
 void ZRExportEPUB::LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
-                                const volatile int* cancel) {
+                                const std::atomic<int>* cancel) {
     BookKey = MakeBookKey(siteId, storyId);
     BookFolder = BookFolderPath(siteId, storyId);
     LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Keep, Chapters);
 }
 
 std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
-                                  const volatile int* cancel) {
+                                  const std::atomic<int>* cancel) {
     const std::wstring dir = ExportFolderWithSlash(folder);
     if (dir.empty() || IsCancelled(cancel)) return {};
     Work work;
@@ -113,7 +113,7 @@ std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
     return path;
 }
 
-bool ZRExportEPUB::Build(Work& work, int start, const volatile int* cancel) {
+bool ZRExportEPUB::Build(Work& work, int start, const std::atomic<int>* cancel) {
     work.identifier = BookUuidUrn(BookKey);
     if (!platform::MakeDirectory(work.oebps, 0700) ||
         !platform::MakeDirectory(work.folder + L"META-INF", 0700)) {

@@ -8,6 +8,7 @@
 
 #include <tinyxml2.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,12 +39,12 @@ public:
     // The book's chapters and their cached texts, the book folder and key;
     // *cancel non-zero stops.
     void LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
-                      const volatile int* cancel);
+                      const std::atomic<int>* cancel);
 
     // Writes folder/<title>.epub with the chapters from index start on and
     // returns its path. A cancelled or failed export returns an empty path
     // and leaves the folder as it was.
-    std::wstring Export(const std::wstring& folder, int start, const volatile int* cancel);
+    std::wstring Export(const std::wstring& folder, int start, const std::atomic<int>* cancel);
 
     std::vector<MCChapterRecord> Chapters;
     std::wstring Title;
@@ -61,7 +62,7 @@ public:
 
 private:
     struct Work;
-    bool Build(Work& work, int start, const volatile int* cancel);
+    bool Build(Work& work, int start, const std::atomic<int>* cancel);
     bool WriteCover(Work& work);
     bool ParseDocuments(Work& work);
     bool WriteChapter(Work& work, size_t index, int order);

@@ -61,12 +61,12 @@ ZRExportText::ZRExportText() {
 }
 
 void ZRExportText::LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
-                                const volatile int* cancel) {
+                                const std::atomic<int>* cancel) {
     LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Empty, Chapters);
 }
 
 std::wstring ZRExportText::Export(const std::wstring& folder, int start,
-                                  const volatile int* cancel) {
+                                  const std::atomic<int>* cancel) {
     const std::wstring dir = ExportFolderWithSlash(folder);
     if (dir.empty()) return {};
     std::wstring text = FillTemplateFields(HeaderBlock, {{L"Title", Title},

@@ -3,6 +3,7 @@
 // chapter (name and text), from the block template HTML 604.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,13 @@ public:
 
     // The book's chapters and their cached texts; *cancel non-zero stops.
     void LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
-                      const volatile int* cancel);
+                      const std::atomic<int>* cancel);
 
     // Writes folder/<title>.txt with the chapters from index start on and
     // returns its path. The file is replaced only by a finished export: a
     // cancelled or failed one returns an empty path and leaves the folder
     // as it was.
-    std::wstring Export(const std::wstring& folder, int start, const volatile int* cancel);
+    std::wstring Export(const std::wstring& folder, int start, const std::atomic<int>* cancel);
 
     std::vector<MCChapterRecord> Chapters;
     std::wstring Template;

@@ -27,6 +27,8 @@ inline constexpr int UICLASS_TOMELREADERWEB = 26;
 
 class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
 public:
+    static constexpr int kClassId = UICLASS_TOMELREADERWEB;
+
     ZRTomelReaderWeb();
     ~ZRTomelReaderWeb() override;
 

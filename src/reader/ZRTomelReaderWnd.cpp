@@ -263,15 +263,6 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
         case kMsgHotKeyPressed:
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
             return 0;
-        case kMsgOpenPostedPath: {
-            std::wstring path;
-            {
-                std::lock_guard<std::mutex> lock(postedMutex_);
-                path = postedPath_;
-            }
-            if (!path.empty() && View) View->OpenPath(path);
-            return 0;
-        }
         case kMsgEnableRefresh:
             EnableControl(kRefresh, wParam != 0);
             return 0;
@@ -379,7 +370,7 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
 
 void ZRTomelReaderWnd::InitWindow() {
     if (Initialised) return;
-    View = static_cast<ZRTomelReaderWeb*>(paintManager.FindControlById(kView));
+    View = paintManager.FindControl<ZRTomelReaderWeb>(kView);
     if (!View) {
         Close();
         return;
@@ -412,7 +403,7 @@ namespace {
 // the value without regard to case: over the whole text or over the shorter
 // of the two. No match picks `fallback`.
 void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, int fallback) {
-    auto* combo = dynamic_cast<ZRCombo*>(control);
+    auto* combo = control ? control->As<ZRCombo>() : nullptr;
     if (!combo) return;
     for (int i = 0; i < combo->GetCount(); ++i) {
         const std::wstring tag = std::to_wstring(combo->GetItemAt(i)->GetTag());
@@ -445,11 +436,11 @@ void ZRTomelReaderWnd::SelectStyleControls() {
         control->SetEnabled(true);
         const std::wstring data = control->GetUserData();
         if (CompareNoCaseN(data.c_str(), type.c_str(), std::min(data.size(), type.size())) == 0) {
-            if (auto* option = dynamic_cast<ZROption*>(control)) option->Selected(true);
+            if (auto* option = control->As<ZROption>()) option->Selected(true);
             return;
         }
     }
-    if (auto* first = dynamic_cast<ZROption*>(group->front())) first->Selected(true);
+    if (auto* first = group->front()->As<ZROption>()) first->Selected(true);
 }
 
 void ZRTomelReaderWnd::OpenSharedBook() {
@@ -562,11 +553,10 @@ void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
 }
 
 void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {
-    {
-        std::lock_guard<std::mutex> lock(postedMutex_);
-        postedPath_ = path;
-    }
-    platform::PostMessage(window_, kMsgOpenPostedPath, 0, 0);
+    // Each path travels in its own call: one posted after it cannot replace it.
+    ui_.Post([path](ZRTomelReaderWnd& window) {
+        if (!path.empty() && window.View) window.View->OpenPath(path);
+    });
 }
 
 void ZRTomelReaderWnd::OnLastChapter() {
@@ -616,7 +606,7 @@ void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
 }
 
 void ZRTomelReaderWnd::ScrollChapterList() {
-    auto* list = dynamic_cast<ZRContainer*>(paintManager.FindControlById(kChapterList));
+    auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
     if (!list || !View) return;
     for (size_t i = 0; i < View->Chapters.size(); ++i) {
         if (View->Chapters[i].ChapterID != View->ChapterID) continue;
@@ -685,7 +675,7 @@ void ZRTomelReaderWnd::ShowMulu() {
 }
 
 void ZRTomelReaderWnd::FillChapterList() {
-    auto* list = dynamic_cast<ZRContainer*>(paintManager.FindControlById(kChapterList));
+    auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
     if (!list || !View) return;
     list->RemoveAll();
     for (const MCChapterRecord& chapter : View->Chapters) {
@@ -706,7 +696,7 @@ void ZRTomelReaderWnd::FillChapterList() {
 }
 
 void ZRTomelReaderWnd::SelectChapter(const std::wstring& chapterId) {
-    auto* list = dynamic_cast<ZRContainer*>(paintManager.FindControlById(kChapterList));
+    auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
     if (!list) return;
     for (int i = 0; i < list->GetCount(); ++i) {
         ZRControl* row = list->GetItemAt(i);

@@ -19,6 +19,7 @@
 #include "reader/ZRTomelReaderWeb.h"
 #include "shared/link/MCSharedRing.h"
 #include "ui/builder/ZRDialogBuilder.h"
+#include "ui/core/ZRUiLink.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
@@ -36,7 +37,6 @@ inline constexpr std::uint32_t kMsgOpenSharedBook = 2028;
 inline constexpr std::uint32_t kMsgShowPage = 2030;
 inline constexpr std::uint32_t kMsgLocalOrRefresh = 2033;
 inline constexpr std::uint32_t kMsgLocalRead = 2037;
-inline constexpr std::uint32_t kMsgOpenPostedPath = 2047;
 inline constexpr std::uint32_t kMsgEnableRefresh = 2048;
 inline constexpr std::uint32_t kMsgReloadChapters = 2049;
 
@@ -133,11 +133,11 @@ private:
     void EnableControl(int id, bool enabled);
 
     std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
-    std::mutex postedMutex_;
-    std::wstring postedPath_;  // PostOpenPath may come from a request thread
     MCSharedRing ring_;
     platform::WindowLinkServer link_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Request threads hand the window paths to open by this road.
+    ZRUiLink<ZRTomelReaderWnd> ui_{this};
 };
 
 }  // namespace Korvane

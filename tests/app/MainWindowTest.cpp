@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +24,7 @@
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "database/Schema.h"
+#include "platform/core/ProcessLock.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/core/Text.h"
 #include "platform/gui/OffscreenInput.h"
@@ -561,7 +564,11 @@ TEST(StartOptionsTest, OptionsAreReadWithoutRegardToCaseAndPrefix) {
         {{L"tomel", L"-search=关键词"}, false, false, L"", L"关键词"},
         {{L"tomel", L"-SEARCH:a b"}, false, false, L"", L"a b"},
         {{L"tomel", L"-Restart", L"-search=\"x\""}, true, false, L"", L"x"},
-        {{L"tomel", L"-search", L"x"}, false, false, L"", L""},
+        // The value after a blank, as a shell passes "-search 凡人".
+        {{L"tomel", L"-search", L"凡人"}, false, false, L"", L"凡人"},
+        {{L"tomel", L"/SEARCH", L"x y"}, false, false, L"", L"x y"},
+        {{L"tomel", L"-search", L"-restart"}, true, false, L"", L""},
+        {{L"tomel", L"-search"}, false, false, L"", L""},
         {{L"tomel", L"-convertdb", L"-sethome=http://h/"}, false, true, L"http://h/", L""},
         {{L"tomel", L"-sethome="}, false, false, L"", L""},
     };
@@ -573,6 +580,84 @@ TEST(StartOptionsTest, OptionsAreReadWithoutRegardToCaseAndPrefix) {
         EXPECT_EQ(options.setHome, c.setHome);
         EXPECT_EQ(options.search, c.search);
     }
+}
+
+// The process's own environment for one test: variables set, then restored.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        had_ = std::getenv(name) != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(SingleInstanceStartTest, AnUnusableLockStartsTheOnlyCopyAndSaysWhy) {
+    testing::TestTempDir runtime;
+    const std::filesystem::path folder = runtime.Path() / "run";
+    std::filesystem::create_directories(folder / "qelvo" / "qelvo@Tomel.lock");  // not a file
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(folder / "qelvo", std::filesystem::perms::owner_all);
+    ScopedEnv env("XDG_RUNTIME_DIR", folder.string());
+    ZRTomelApp app;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(TakeSingleInstance(app, MCStartOptions{}));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("single-instance lock cannot be taken"), std::string::npos) << said;
+    EXPECT_NE(said.find("qelvo@Tomel.lock"), std::string::npos) << said;
+}
+
+TEST(SingleInstanceStartTest, ARunningCopyEndsTheSecondAndItsEndLetsARestartGoOn) {
+    testing::TestTempDir runtime;
+    const std::filesystem::path folder = runtime.Path() / "run";
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ScopedEnv env("XDG_RUNTIME_DIR", folder.string());
+    p::SingleInstance first;
+    ASSERT_TRUE(first.Acquire(kMainInstanceName));
+    ZRTomelApp second;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(TakeSingleInstance(second, MCStartOptions{}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "another copy is no fault";
+    MCStartOptions restart;
+    restart.restart = true;
+    std::thread ender([&first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.Release();
+    });
+    EXPECT_TRUE(TakeSingleInstance(second, restart));
+    ender.join();
+    EXPECT_TRUE(second.instance.Held());
+}
+
+TEST(ConvertDbStartTest, ALinkedDataFolderIsRefusedAsOnAPlainStart) {
+    ASSERT_FALSE(p::IsWindowSystemRunning());
+    testing::TestTempDir dir;
+    const std::filesystem::path real = dir.Path() / "real";
+    const std::filesystem::path link = dir.Path() / "link";
+    std::filesystem::create_directories(real);
+    std::filesystem::create_directory_symlink(real, link);
+    ScopedEnv data("TOMEL_DATA_DIR", link.string());
+    ScopedEnv display("DISPLAY", "");  // no message box: the refusal goes to standard error
+    ScopedEnv wayland("WAYLAND_DISPLAY", "");
+    const char* argv[] = {"tomel", "-convertdb"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(InitInstance(2, argv));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("符号链接"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::is_empty(real)) << "nothing written through the link";
 }
 
 }  // namespace

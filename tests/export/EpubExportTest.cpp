@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 
@@ -60,7 +61,7 @@ struct Exported {
 
 Exported ExportBook(const std::string& site, const std::string& story, const std::wstring& folder,
                     int start = 0, IExportEPUB* listener = nullptr,
-                    const volatile int* cancel = nullptr) {
+                    const std::atomic<int>* cancel = nullptr) {
     ZRExportEPUB exporter;
     std::wstring intro;
     MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), exporter.Title,
@@ -278,7 +279,7 @@ public:
         if (done == at) *cancel = 1;
     }
     int at = 0;
-    volatile int* cancel = nullptr;
+    std::atomic<int>* cancel = nullptr;
 };
 
 TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
@@ -313,7 +314,7 @@ TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     const auto before = listing();
 
     // Cancelled in the middle: nothing changes.
-    volatile int cancel = 0;
+    std::atomic<int> cancel{0};
     CancelAt listener;
     listener.at = 2;
     listener.cancel = &cancel;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "ExportTestWorld.h"
@@ -33,7 +34,7 @@ public:
     }
     std::vector<std::string> steps;
     int cancelAt = 0;
-    int* cancel = nullptr;
+    std::atomic<int>* cancel = nullptr;
 };
 
 BookSpec SmallBook() {
@@ -132,7 +133,7 @@ TEST(TextExport, CancelAndFailureLeaveNoFile) {
 
     ZRExportText exporter;
     exporter.Title = W("刀/剑:录?");
-    int cancel = 0;
+    std::atomic<int> cancel{0};
     Progress progress;
     progress.cancelAt = 3;
     progress.cancel = &cancel;

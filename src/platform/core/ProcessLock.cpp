@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Folders.h"
+#include "platform/core/Text.h"
 
 namespace Korvane::platform {
 
@@ -194,21 +196,41 @@ bool ProcessLock::Release() {
 }
 
 bool SingleInstance::Acquire(const std::wstring& name) {
+    return Take(name) == Claim::Held;
+}
+
+SingleInstance::Claim SingleInstance::Take(const std::wstring& name, std::wstring* why) {
     if (held_) {
-        return true;
+        return Claim::Held;
     }
+    auto unusable = [why](const std::wstring& text) {
+        if (why) *why = text;
+        return Claim::Unusable;
+    };
     if (name.empty() || name.find(L'/') != std::wstring::npos || name == L"." || name == L"..") {
-        return false;
+        return unusable(L"bad lock name \"" + name + L"\"");
     }
     std::wstring folder = RuntimeFolder();
-    if (folder.empty() || !lock_.Open(folder + L"/" + name + L".lock")) {
-        return false;
+    if (folder.empty()) {
+        return unusable(L"no usable runtime folder");
+    }
+    const std::wstring path = folder + L"/" + name + L".lock";
+    errno = 0;
+    if (!lock_.Open(path)) {
+        const int error = errno;
+        return unusable(path + L": " +
+                        (error != 0 ? Utf8ToWide(std::strerror(error)) : L"not a plain file"));
     }
     held_ = lock_.Lock(0);
-    if (!held_) {
-        lock_.Close();
+    if (held_) {
+        return Claim::Held;
     }
-    return held_;
+    const int error = errno;
+    lock_.Close();
+    if (error == EAGAIN || error == EACCES || error == EINTR) {
+        return Claim::HeldElsewhere;
+    }
+    return unusable(path + L": " + Utf8ToWide(std::strerror(error)));
 }
 
 void SingleInstance::Release() {

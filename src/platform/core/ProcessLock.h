@@ -77,9 +77,14 @@ private:
 // the object lives (normally the life of the process).
 class SingleInstance {
 public:
+    enum class Claim { Held, HeldElsewhere, Unusable };
+
     // True when this process is now the only holder; false when another
     // process holds it or the runtime folder is unusable.
     bool Acquire(const std::wstring& name);
+    // As Acquire, telling another holder apart from a lock that cannot be
+    // used; for the latter *why (may be null) names the file and the reason.
+    Claim Take(const std::wstring& name, std::wstring* why = nullptr);
     bool Held() const { return held_; }
     void Release();
 

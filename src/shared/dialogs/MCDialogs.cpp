@@ -10,8 +10,7 @@ namespace {
 
 bool IsChecked(const MCTipDialog& dialog, int id) {
     auto* option = dialog.FindById(id);
-    auto* checkBox =
-        option ? static_cast<ZROption*>(option->GetInterface(UICLASS_OPTION)) : nullptr;
+    auto* checkBox = option ? option->As<ZROption>() : nullptr;
     return checkBox && checkBox->IsSelected();
 }
 

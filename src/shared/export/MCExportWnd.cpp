@@ -124,25 +124,9 @@ LResult MCExportWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
 }
 
 LResult MCExportWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    switch (message) {
-        case kMsgExportDownloadDone:
-            StartExportThread();
-            return 0;
-        case kMsgExportFinished:
-            ShowResult();
-            return 0;
-        case p::WM_TIMER:
-            if (wParam == kTimerExportProgress) {
-                ShowProgress();
-                return 0;
-            }
-            if (wParam == kTimerChapterList) {
-                WatchChapterList();
-                return 0;
-            }
-            break;
-        default:
-            break;
+    if (message == kMsgDownloadDone) {
+        StartExportThread();
+        return 0;
     }
     return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
 }
@@ -171,7 +155,7 @@ void MCExportWnd::InitControls() {
     if (ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit)) {
         edit->SetText(GetExportFolder());
     }
-    if (auto* text = static_cast<ZROption*>(paintManager.FindControlById(kIdExportTextOption))) {
+    if (auto* text = paintManager.FindControl<ZROption>(kIdExportTextOption)) {
         text->Selected(true);
     }
     LoadChapterList();
@@ -193,7 +177,7 @@ std::wstring MCExportWnd::GetExportFolder() {
 void MCExportWnd::LoadChapterList() {
     std::vector<MCChapterRecord> chapters;
     MCBookDataBase::Instance().GetChapters(SiteID, StoryID, chapters);
-    auto* combo = static_cast<ZRCombo*>(paintManager.FindControlById(kIdExportStartCombo));
+    auto* combo = paintManager.FindControl<ZRCombo>(kIdExportStartCombo);
     ZRControl* next = paintManager.FindControlById(kIdExportNext);
     ZRControl* status = paintManager.FindControlById(kIdExportStatus);
     if (!chapters.empty()) {
@@ -223,31 +207,26 @@ void MCExportWnd::LoadChapterList() {
     }
     if (status) status->SetText(L"正在下载章节列表，请稍等...");
     if (next) next->SetEnabled(false);
+    listPending_ = true;
     downLoader_.Start(StoryID, SiteID);
-    p::SetTimer(window_, kTimerChapterList, 1000);
 }
 
-void MCExportWnd::WatchChapterList() {
-    int listPercent;
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        listPercent = listPercent_;
-    }
+void MCExportWnd::ShowChapterListProgress(int percent) {
+    if (!listPending_) return;
     if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) {
-        status->SetText(listPercent < 100
-                            ? L"正在更新章节，总进度完成" + std::to_wstring(listPercent) + L"%..."
+        status->SetText(percent < 100
+                            ? L"正在更新章节，总进度完成" + std::to_wstring(percent) + L"%..."
                             : std::wstring(L"章节更新完成!"));
     }
-    if (listPercent > 99) {
-        p::KillTimer(window_, kTimerChapterList);
+    if (percent > 99) {
+        listPending_ = false;
         if (ZRControl* next = paintManager.FindControlById(kIdExportNext)) next->SetEnabled(true);
         LoadChapterList();
     }
 }
 
 void MCExportWnd::OnComboItemSelected(ZRNotifyMsg& msg) {
-    auto* combo =
-        msg.sender ? static_cast<ZRCombo*>(msg.sender->GetInterface(UICLASS_COMBO)) : nullptr;
+    auto* combo = msg.sender ? msg.sender->As<ZRCombo>() : nullptr;
     if (!combo) return;
     const int index = static_cast<int>(msg.wParam);
     if (index < 0 || index >= combo->GetItemCount()) return;
@@ -294,9 +273,9 @@ void MCExportWnd::StartExport() {
         exportFolder_ = edit->GetText();
         MCBookDataBase::Instance().SetExportFolder(exportFolder_);
     }
-    auto* text = static_cast<ZROption*>(paintManager.FindControlById(kIdExportTextOption));
+    auto* text = paintManager.FindControl<ZROption>(kIdExportTextOption);
     textFormat_ = !text || text->IsSelected();
-    auto* combo = static_cast<ZRCombo*>(paintManager.FindControlById(kIdExportStartCombo));
+    auto* combo = paintManager.FindControl<ZRCombo>(kIdExportStartCombo);
     startIndex_ = combo ? std::max(0, combo->GetCurSel()) : 0;
     MCBookDataBase& db = MCBookDataBase::Instance();
     if (textFormat_) {
@@ -308,22 +287,16 @@ void MCExportWnd::StartExport() {
     }
     exportRequested_ = true;
     downLoader_.StartThread(SiteID, StoryID, textFormat_ ? kModeText : kModeEpub, startIndex_);
-    p::SetTimer(window_, kTimerExportProgress, 500);
     paintManager.Invalidate();
 }
 
-void MCExportWnd::ShowProgress() {
-    std::wstring text;
-    int percent;
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        text = statusText_;
-        percent = percent_;
-    }
+void MCExportWnd::ShowProgress(int done, int total, const std::wstring& text) {
+    const int percent = PercentOf(done, total);
+    if (percent < 0 || exportFinished_) return;
     if (ZRControl* label = paintManager.FindControlById(kIdExportProgressText)) {
         label->SetText(text);
     }
-    if (auto* bar = static_cast<ZRProgress*>(paintManager.FindControlById(kIdExportProgressBar))) {
+    if (auto* bar = paintManager.FindControl<ZRProgress>(kIdExportProgressBar)) {
         bar->SetValue(percent);
     }
 }
@@ -337,7 +310,7 @@ void MCExportWnd::StartExportThread() {
     if (!exportThread_->Start()) {
         ZRThread::Destroy(exportThread_);
         exportThread_ = nullptr;
-        p::PostMessage(window_, kMsgExportFinished, 0, 0);
+        ui_.Post([](MCExportWnd& window) { window.ShowResult(std::wstring()); });
     }
 }
 
@@ -358,28 +331,25 @@ void MCExportWnd::RunExport() {
         exportEpub_.LoadChapters(SiteID, StoryID, &cancel_);
         if (!cancel_) path = exportEpub_.Export(exportFolder_, startIndex_, &cancel_);
     }
-    {
-        std::lock_guard<std::mutex> lock(stateLock_);
-        resultPath_ = path;
-        statusText_ = path;
-        exportFinished_ = true;
-    }
-    p::PostMessage(window_, kMsgExportFinished, 0, 0);
+    ui_.Post([path = std::move(path)](MCExportWnd& window) mutable {
+        window.ShowResult(std::move(path));
+    });
 }
 
-void MCExportWnd::ShowResult() {
-    p::KillTimer(window_, kTimerExportProgress);
-    const std::wstring path = GetResultPath();
-    if (ZRControl* label = paintManager.FindControlById(kIdExportResultPath)) label->SetText(path);
+void MCExportWnd::ShowResult(std::wstring path) {
+    resultPath_ = std::move(path);
+    exportFinished_ = true;
+    const std::wstring& shown = resultPath_;
+    if (ZRControl* label = paintManager.FindControlById(kIdExportResultPath)) label->SetText(shown);
     if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
         page->SetVisible(false);
     }
     // Only a finished export shows a path; a failed one says so.
     if (ZRControl* page = paintManager.FindControlById(kIdExportResultPage)) {
-        page->SetVisible(!path.empty());
+        page->SetVisible(!shown.empty());
     }
     if (ZRControl* page = paintManager.FindControlById(kIdExportFailedPage)) {
-        page->SetVisible(path.empty());
+        page->SetVisible(shown.empty());
     }
     for (int id : {static_cast<int>(kIdExportNext), static_cast<int>(kIdExportCancel)}) {
         if (ZRControl* button = paintManager.FindControlById(id)) button->SetVisible(false);
@@ -388,46 +358,35 @@ void MCExportWnd::ShowResult() {
     paintManager.Invalidate();
 }
 
-std::wstring MCExportWnd::GetResultPath() {
-    std::lock_guard<std::mutex> lock(stateLock_);
+std::wstring MCExportWnd::GetResultPath() const {
     return exportFinished_ ? resultPath_ : std::wstring();
 }
 
 // ---------------------------------------------------------------------------
 // Listeners
 // ---------------------------------------------------------------------------
-void MCExportWnd::SetProgress(int done, int total, const std::wstring& text) {
-    const int percent = PercentOf(done, total);
-    if (percent < 0) return;
-    std::lock_guard<std::mutex> lock(stateLock_);
-    percent_ = percent;
-    statusText_ = text;
-}
-
 void MCExportWnd::OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, const std::wstring&,
                                      int32_t done, int32_t total, const std::wstring& text) {
-    SetProgress(done, total, text);
+    ShowProgress(done, total, text);
 }
 
 void MCExportWnd::OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) {
-    p::PostMessage(window_, kMsgExportDownloadDone, 0, 0);
+    p::PostMessage(window_, kMsgDownloadDone, 0, 0);
 }
 
 void MCExportWnd::OnSaveProgress(int32_t done, int32_t total) {
     const int percent = PercentOf(done, total);
-    if (percent < 0) return;
-    std::lock_guard<std::mutex> lock(stateLock_);
-    listPercent_ = percent;
+    if (percent >= 0) ShowChapterListProgress(percent);
 }
 
 void MCExportWnd::OnExportProgress(ZRExportText*, int done, int total,
                                    const std::wstring& chapterName) {
-    SetProgress(done, total, chapterName);
+    ui_.Post([=](MCExportWnd& window) { window.ShowProgress(done, total, chapterName); });
 }
 
 void MCExportWnd::OnExportProgress(ZRExportEPUB*, int done, int total,
                                    const std::wstring& chapterName) {
-    SetProgress(done, total, chapterName);
+    ui_.Post([=](MCExportWnd& window) { window.ShowProgress(done, total, chapterName); });
 }
 
 }  // namespace Korvane

@@ -6,8 +6,8 @@
 // its own layout.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "export/ZRExportText.h"
 #include "shared/MCUiRelays.h"
 #include "sites/ZRStoryDownLoad.h"
+#include "ui/core/ZRUiLink.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
@@ -51,16 +52,15 @@ enum ExportControlId : int {
     kIdExportFailedPage = 117,
 };
 
-inline constexpr std::uint32_t kMsgExportDownloadDone = 2025;
-inline constexpr std::uint32_t kMsgExportFinished = 2026;
-inline constexpr std::uintptr_t kTimerExportProgress = 1001;
-inline constexpr std::uintptr_t kTimerChapterList = 1002;
-
 class MCExportWnd : public ZRWindowImplBase,
                     public IStoryDownLoad,
                     public IExportText,
                     public IExportEPUB {
 public:
+    // The window's private messages (numbers are per window).
+    // The book's chapters are up to date: the export starts.
+    static constexpr std::uint32_t kMsgDownloadDone = 2025;
+
     explicit MCExportWnd(const MCExportLayout& layout = kMainExportLayout);
     ~MCExportWnd() override;
 
@@ -71,13 +71,13 @@ public:
     LResult OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnClose(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
 
-    // Downloader reports, carried to the UI thread by the relay.
+    // Downloader reports, carried to the UI thread by the relay; shown at once.
     void OnDownloadProgress(ZRStoryDownLoad* downloader, const std::wstring& siteId,
                             const std::wstring& bookId, int32_t done, int32_t total,
                             const std::wstring& text) override;
     void OnDownloadFinished(ZRStoryDownLoad* downloader, const std::wstring& text) override;
     void OnSaveProgress(int32_t done, int32_t total) override;
-    // Exporter reports, on the export thread.
+    // Exporter reports, on the export thread; handed to the UI thread.
     void OnExportProgress(ZRExportText* exporter, int done, int total,
                           const std::wstring& chapterName) override;
     void OnExportProgress(ZRExportEPUB* exporter, int done, int total,
@@ -94,8 +94,8 @@ public:
     // "下一步": the chapters from the chosen one are brought up to date and
     // the export follows when the downloader is done.
     void StartExport();
-    // After message 2026: the written file, empty when the export failed.
-    std::wstring GetResultPath();
+    // Once the export has ended: the written file, empty when it failed.
+    std::wstring GetResultPath() const;
     bool IsExportRunning() const;
 
     friend void OpenExportWindow(const std::wstring& storyId, const std::wstring& siteId,
@@ -106,19 +106,19 @@ private:
     void OnClick(ZRNotifyMsg& msg);
     void OnComboItemSelected(ZRNotifyMsg& msg);
     void BrowseExportFolder();
-    void ShowProgress();
-    void WatchChapterList();
+    void ShowProgress(int done, int total, const std::wstring& text);
+    void ShowChapterListProgress(int percent);
     void StartExportThread();
-    void ShowResult();
+    void ShowResult(std::wstring path);
     static void ExportProc(void* data);
     void RunExport();
-    void SetProgress(int done, int total, const std::wstring& text);
 
     MCExportLayout layout_;
     // The relay outlives the downloader, which may call it until it is gone.
     MCStoryDownLoadRelay downloadRelay_{this};
     ZRThread* exportThread_ = nullptr;
-    volatile int cancel_ = 0;
+    // Set by the UI thread, read by the export thread.
+    std::atomic<int> cancel_{0};
     HWindow OwnerWindow = nullptr;
     ZRStoryDownLoad downLoader_;
     ZRExportText exportText_;
@@ -131,15 +131,13 @@ private:
     bool textFormat_ = true;
     int startIndex_ = 0;
 
-    // Shared with the export thread.
-    mutable std::mutex stateLock_;
-    std::wstring statusText_;
-    int percent_ = 0;
-    int listPercent_ = 0;
     std::wstring resultPath_;
     bool exportFinished_ = false;
-
     bool exportRequested_ = false;  // "下一步" was pressed and no export started yet
+    bool listPending_ = false;      // the chapter list is being fetched
+
+    // The export thread's reports reach the window by this road.
+    ZRUiLink<MCExportWnd> ui_{this};
 };
 
 // Opens the export window of the book, or brings its open window to the
