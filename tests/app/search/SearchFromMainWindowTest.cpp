@@ -156,6 +156,17 @@ TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
     KeepScreenshot();
 }
 
+TEST_F(SearchFromMainWindowTest, ASiteThatFailsLeavesTheOthersToReportAndTheSearchEnds) {
+    World().sites.FailPath("/utf/s");
+    window_->StartSearch(L"天涯明月", false);
+    ASSERT_TRUE(WaitForEnd());
+    MCSearchResultList* list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(Sites(list->GroupAt(0)), (std::set<std::wstring>{L"fxgbk"}));
+    EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
+}
+
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
     for (const std::wstring& text : {std::wstring(L"  "), LoadStringResource(kStrSearchByName)}) {
         window_->StartSearch(text, false);
