@@ -1,6 +1,7 @@
 #include "app/ZRDialogBuilderCallbackEx.h"
 
 #include "app/history/MCHistoryList.h"
+#include "app/search/MCSearchResultList.h"
 #include "app/shelf/MCShelfLayout.h"
 #include "app/web/MCBookWeb.h"
 
@@ -21,7 +22,7 @@ constexpr ApplicationTag kTags[] = {
     {L"BookShelf", MakeBookShelfControl},
     {L"SortList", MakeSortListControl},
     {L"TomelWeb", nullptr},
-    {L"SearchResultList", nullptr},
+    {L"SearchResultList", [] { return static_cast<ZRControl*>(new MCSearchResultList()); }},
     {L"BookWeb", []() -> ZRControl* { return new MCBookWeb; }},
 };
 

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
+#include <optional>
 
 #include "app/MCMessages.h"
+#include "app/search/MCSearchKeyword.h"
+#include "app/search/MCSearchResultList.h"
 #include "app/start/MCStaticDomainFetch.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -379,14 +382,29 @@ void ZRTomelWnd::UpdateSearchHint() {
     hint->SetVisible(edit->GetText().empty());
 }
 
-void ZRTomelWnd::StartSearch(const std::wstring& keyword, bool exact) {
-    (void)exact;
-    if (ZRControl* edit = paintManager.FindControlById(kIdSearchEdit)) {
-        edit->SetText(keyword);
-    }
+void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
+    ZRControl* edit = paintManager.FindControlById(kIdSearchEdit);
+    if (edit && edit->GetText() != text) edit->SetText(text);
     UpdateSearchHint();
-    lastSearch_ = keyword;
-    if (keyword.empty()) return;
+    const std::optional<std::wstring> keyword = CleanSearchKeyword(
+        text, LoadStringResource(kStrSearchByName), LoadStringResource(kStrSearchByAuthor));
+    if (!keyword) return;
+    lastSearch_ = *keyword;
+    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
+    const int32_t mode = byAuthor && byAuthor->IsSelected() ? kSearchByAuthor : kSearchByTitle;
+
+    // The running search stops, and what it already sent never reaches the
+    // new list.
+    if (SearchManager) SearchManager->Cancel();
+    searchRelay_.DropQueued();
+    searchHits_ = 0;
+    searchSitesDone_ = 0;
+    searchRunning_ = true;
+
+    if (auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults)) {
+        list->RemoveAll();
+        list->SetVisible(false);
+    }
     auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
     for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
         auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
@@ -398,6 +416,60 @@ void ZRTomelWnd::StartSearch(const std::wstring& keyword, bool exact) {
     if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
         results->SetVisible(true);
     }
+    if (SearchManager && SearchManager->SiteCount() == 0) SearchManager->LoadSites();
+    if (!SearchManager || SearchManager->SiteCount() == 0) {
+        OnSearchFinished();
+        return;
+    }
+    UpdateSearchProgress();
+    SearchManager->Search(lastSearch_, mode, exact);
+}
+
+void ZRTomelWnd::OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
+                                const std::wstring& siteName, const std::wstring& bookName,
+                                const std::wstring& author, const std::wstring& lastChapter) {
+    ZRControl* list = paintManager.FindControlById(kIdSearchResults);
+    auto* results = list ? list->As<MCSearchResultList>() : nullptr;
+    if (!results) return;
+    results->AddResult({siteId, bookId, siteName, bookName, author, lastChapter}, lastSearch_);
+    results->SetVisible(true);
+    ++searchHits_;
+    UpdateSearchProgress();
+}
+
+void ZRTomelWnd::OnSiteSearchDone(const std::wstring&) {
+    ++searchSitesDone_;
+    UpdateSearchProgress();
+}
+
+void ZRTomelWnd::OnSearchFinished() {
+    searchRunning_ = false;
+    UpdateSearchProgress();
+}
+
+void ZRTomelWnd::UpdateSearchProgress() {
+    ZRControl* title = paintManager.FindControlById(kIdSearchTitle);
+    if (!title) return;
+    const std::wstring keyword =
+        L"\u201c{b bold12}{c #fe0000}" + EscapeTaggedText(lastSearch_) + L"{/c}{/b}\u201d";
+    const int sites = SearchManager ? static_cast<int>(SearchManager->SiteCount()) : 0;
+    if (searchRunning_) {
+        title->SetText(L"正在搜索 " + keyword + L"... 已搜索 " + std::to_wstring(searchSitesDone_) +
+                       L"/" + std::to_wstring(sites) + L" 个站点，找到 " +
+                       std::to_wstring(searchHits_) + L" 条结果");
+    } else if (searchHits_ == 0) {
+        title->SetText(L"没有找到与 " + keyword + L" 相关的小说");
+    } else {
+        title->SetText(L"搜索 " + keyword + L" 完毕，找到 " + std::to_wstring(searchHits_) +
+                       L" 条结果");
+    }
+}
+
+void ZRTomelWnd::BackToSearchIndex() {
+    if (SearchManager) SearchManager->Cancel();
+    searchRelay_.DropQueued();
+    searchRunning_ = false;
+    ShowCurrentPage();
 }
 
 // ---------------------------------------------------------------------------

@@ -50,6 +50,8 @@ enum TomelControlId : int {
     kIdRecentStrip = 249,
     kIdStartWeb = 281,
     kIdHistoryPage = 302,
+    kIdSearchTitle = 280,
+    kIdSearchResults = 282,
     kIdSearchPage = 303,
     kIdBookPage = 304,
 };
@@ -122,10 +124,15 @@ public:
 
     // Search results arrive here on the UI thread (through the relay); the
     // search-result list shows them.
-    void OnSearchResult(const std::wstring&, const std::wstring&, const std::wstring&,
-                        const std::wstring&, const std::wstring&, const std::wstring&) override {}
-    void OnSiteSearchDone(const std::wstring&) override {}
-    void OnSearchFinished() override {}
+    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
+                        const std::wstring& siteName, const std::wstring& bookName,
+                        const std::wstring& author, const std::wstring& lastChapter) override;
+    void OnSiteSearchDone(const std::wstring& siteName) override;
+    void OnSearchFinished() override;
+    // Leaves the result page for the current tab's page; the search stops.
+    void BackToSearchIndex();
+    int GetSearchHitCount() const { return searchHits_; }
+    bool IsSearchRunning() const { return searchRunning_; }
     MCSearchStoryManager* GetSearchManager() const { return SearchManager.get(); }
 
     bool IsLayoutBuilt() const { return layoutBuilt_; }
@@ -165,6 +172,8 @@ private:
     void AnswerListRequest();
     void ShowCurrentPage();
     void UpdateSearchHint();
+    // The result page's title line: the search's progress or its outcome.
+    void UpdateSearchProgress();
     void OnClick(ZRNotifyMsg& msg);
 
     std::wstring StaticDomain;
@@ -193,6 +202,9 @@ private:
     bool endsProgramRequests_ = false;
     std::wstring startSearch_;
     std::wstring lastSearch_;
+    int searchHits_ = 0;
+    int searchSitesDone_ = 0;
+    bool searchRunning_ = false;
     std::wstring shelfCategory_;
     std::wstring lastHistorySyncId_;
     int lastHistorySyncState_ = 0;

@@ -77,6 +77,8 @@ public:
                         const std::wstring& author, const std::wstring& lastChapter) override;
     void OnSiteSearchDone(const std::wstring& siteName) override;
     void OnSearchFinished() override;
+    // UI thread: calls of the search queued so far are dropped.
+    void DropQueued() { link_.DropQueued(); }
 
 private:
     ZRUiLink<ISearchStoryManager> link_;

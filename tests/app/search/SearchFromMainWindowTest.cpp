@@ -1,0 +1,199 @@
+// Searching from the main window against the two fixture sites: the keyword
+// reaches every site through the search manager, the hits come back to the
+// UI thread and are listed by title, one row per site, the keyword marked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SiteTestWorld.h"
+#include "app/ZRTomelWnd.h"
+#include "app/search/MCSearchResultList.h"
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "ui/controls/ZROption.h"
+#include "ui/core/ZRPaintManager.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+using testing::World;
+
+void Pump() {
+    p::Msg msg;
+    for (int guard = 0; guard < 10000 && p::PeekMessage(&msg, true); ++guard) {
+        if (msg.message == p::WM_QUIT) return;
+        if (!ZRPaintManager::TranslateMessage(msg)) p::DispatchMessage(msg);
+    }
+}
+
+class SearchFromMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        // TOMEL_SEARCH_SHOT=<png> shows the window on the X server and keeps
+        // a screenshot of the result page there, for a look by eye.
+        shot_ = std::getenv("TOMEL_SEARCH_SHOT") ? std::getenv("TOMEL_SEARCH_SHOT") : "";
+        ASSERT_TRUE(p::InitWindowSystem(shot_.empty() ? p::WindowBackend::Offscreen
+                                                      : p::WindowBackend::Gtk));
+        window_ = new ZRTomelWnd();
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
+                                  30, 1024, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        Pump();
+    }
+    void TearDown() override {
+        if (p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        Pump();
+        p::ShutdownWindowSystem();
+    }
+    bool WaitForEnd() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            Pump();
+            if (!window_->IsSearchRunning()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    MCSearchResultList* List() {
+        ZRControl* list = window_->paintManager.FindControlById(kIdSearchResults);
+        return list ? list->As<MCSearchResultList>() : nullptr;
+    }
+    std::wstring Title() {
+        return window_->paintManager.FindControlById(kIdSearchTitle)->GetText();
+    }
+    // site ids of the group's rows
+    std::set<std::wstring> Sites(MCSearchResultGroup* group) {
+        std::set<std::wstring> sites;
+        for (int i = 1; i + 1 < group->GetCount(); ++i) {
+            sites.insert(static_cast<MCSearchResultItem*>(group->GetItemAt(i))->GetFirstKey());
+        }
+        return sites;
+    }
+
+    void KeepScreenshot() {
+        if (shot_.empty()) return;
+        for (int i = 0; i < 100; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(std::system(("import -window root '" + shot_ + "'").c_str()), 0);
+    }
+
+    std::string shot_;
+    ZRTomelWnd* window_ = nullptr;
+    HWindow handle_ = nullptr;
+};
+
+TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
+    window_->StartSearch(L" 《天涯明月》 ", true);
+    EXPECT_EQ(window_->GetLastSearch(), L"天涯明月");
+    EXPECT_TRUE(window_->paintManager.FindControlById(kIdSearchPage)->IsVisible());
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_GE(World().sites.CountRequests("/utf/b/2003.html"), 1);
+    MCSearchResultList* list = List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsVisible());
+    ASSERT_EQ(list->GetCount(), 1);
+    MCSearchResultGroup* group = list->GroupAt(0);
+    EXPECT_EQ(group->GetFirstKey(), L"天涯明月");
+    EXPECT_EQ(group->GetTitleMarkup(), L"{c #fe0000}天涯明月{/c}");
+    EXPECT_EQ(Sites(group), (std::set<std::wstring>{L"fxgbk", L"fxutf"}));
+    EXPECT_EQ(group->GetFixedHeight(), 37 + 26 * 2);
+    EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
+    EXPECT_EQ(window_->GetSearchHitCount(), 2);
+    KeepScreenshot();
+
+    // A click on a row asks for its book to be opened.
+    std::vector<MCSearchHit> opened;
+    window_->Features().OnNotify([&](ZRNotifyMsg& msg) {
+        if (msg.type != kNotifyOpenSearchResult || !msg.sender) return;
+        if (auto* row = msg.sender->As<MCSearchResultItem>()) opened.push_back(row->GetHit());
+    });
+    auto* row = static_cast<MCSearchResultItem*>(group->GetItemAt(1));
+    ZREventMsg click{};
+    EXPECT_TRUE(row->Activate(click));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].siteId, row->GetFirstKey());
+    EXPECT_EQ(opened[0].storyName, L"天涯明月");
+    EXPECT_EQ(opened[0].author, L"古风");
+    row->SetVisible(false);
+    EXPECT_FALSE(row->Activate(click));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
+    auto* byAuthor =
+        static_cast<ZROption*>(window_->paintManager.FindControlByName(L"searchbyauthor"));
+    ASSERT_NE(byAuthor, nullptr);
+    byAuthor->Selected(true);
+    window_->StartSearch(L"古风", true);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(World().sites.CountRequests("/utf/s?author=%E5%8F%A4%E9%A3%8E"), 1);
+    MCSearchResultList* list = List();
+    ASSERT_NE(list, nullptr);
+    // Four hits: 天涯明月 on both sites, two more books on the GBK site.
+    EXPECT_EQ(window_->GetSearchHitCount(), 4);
+    ASSERT_EQ(list->GetCount(), 3);
+    int rows = 0;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        MCSearchResultGroup* group = list->GroupAt(i);
+        EXPECT_EQ(group->GetAuthor(), L"古风");
+        rows += group->SiteCount();
+        if (group->GetFirstKey() == L"天涯明月") {
+            EXPECT_EQ(Sites(group), (std::set<std::wstring>{L"fxgbk", L"fxutf"}));
+        }
+    }
+    EXPECT_EQ(rows, 4);
+    KeepScreenshot();
+}
+
+TEST_F(SearchFromMainWindowTest, ASiteThatFailsLeavesTheOthersToReportAndTheSearchEnds) {
+    World().sites.FailPath("/utf/s");
+    window_->StartSearch(L"天涯明月", false);
+    ASSERT_TRUE(WaitForEnd());
+    MCSearchResultList* list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(Sites(list->GroupAt(0)), (std::set<std::wstring>{L"fxgbk"}));
+    EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
+}
+
+TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
+    for (const std::wstring& text : {std::wstring(L"  "), LoadStringResource(kStrSearchByName)}) {
+        window_->StartSearch(text, false);
+        EXPECT_FALSE(window_->IsSearchRunning());
+        EXPECT_EQ(window_->GetLastSearch(), L"");
+    }
+    // A very long keyword is searched and ends like any other.
+    window_->StartSearch(std::wstring(1000, L'书'), false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(List()->GetCount(), 0);
+    EXPECT_NE(Title().find(L"没有找到"), std::wstring::npos);
+}
+
+TEST_F(SearchFromMainWindowTest, ANewSearchDropsTheHitsOfTheOldOne) {
+    window_->StartSearch(L"天涯明月", true);
+    // The sites answer the first search before the second one starts; its
+    // hits are still queued for the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    window_->StartSearch(L"星河", false);
+    ASSERT_TRUE(WaitForEnd());
+    MCSearchResultList* list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->GetCount(), 1);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        EXPECT_NE(list->GroupAt(i)->GetFirstKey().find(L"星河"), std::wstring::npos);
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
