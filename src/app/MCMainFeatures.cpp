@@ -1,6 +1,7 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
 #include "app/history/MCHistoryFeature.h"
+#include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
@@ -13,6 +14,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     auto& shelf = host.Add<MCShelfMainFeature>();
     auto& sync = host.Add<MCSyncFeature>();
     host.Add<MCShelfSyncJoin>(shelf, sync);
+    host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
 }

@@ -126,8 +126,8 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     EXPECT_EQ(p::GetClassName(handle_), L"TBookForm");
     EXPECT_EQ(p::GetWindowText(handle_), L"Vellora");
     EXPECT_EQ(p::GetWindowStyle(handle_) & 0x00C00000u, 0u);  // no system caption
-    for (int id :
-         {103, 104, 108, 111, 113, 114, 124, 138, 157, 158, 216, 217, 247, 249, 300, 301, 302, 303}) {
+    for (int id : {103, 104, 108, 111, 113, 114, 124, 138, 157, 158, 216, 217, 247, 249, 300, 301,
+                   302, 303}) {
         EXPECT_NE(Id(id), nullptr) << id;
     }
     // The application's own controls are not part of the program yet: their

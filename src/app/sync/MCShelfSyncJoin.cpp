@@ -11,9 +11,13 @@ MCShelfSyncJoin::MCShelfSyncJoin(MCShelfMainFeature& shelf, MCSyncFeature& sync)
 
 // Features go in the reverse order of their attaching: the shelf, attached
 // first, outlives this join and must not call it any more.
-MCShelfSyncJoin::~MCShelfSyncJoin() { shelf_.Shelf().SetSync(nullptr); }
+MCShelfSyncJoin::~MCShelfSyncJoin() {
+    shelf_.Shelf().SetSync(nullptr);
+}
 
-void MCShelfSyncJoin::Attach(MCFeatureHost&) { shelf_.Shelf().SetSync(this); }
+void MCShelfSyncJoin::Attach(MCFeatureHost&) {
+    shelf_.Shelf().SetSync(this);
+}
 
 bool MCShelfSyncJoin::SyncBook(const std::wstring& previousId, int op, const MCBookRecord& book) {
     // An empty user: the signed-in user's change.

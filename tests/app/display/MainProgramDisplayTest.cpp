@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/gui/WindowLink.h"
-#include "support/TestServer.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/TestServer.h"
 
 extern char** environ;
 

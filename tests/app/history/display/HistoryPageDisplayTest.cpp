@@ -49,8 +49,8 @@ bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
     return false;
 }
 
-MCBookRecord Book(const std::wstring& site, const std::wstring& siteName,
-                  const std::wstring& id, const std::wstring& title, const std::wstring& author,
+MCBookRecord Book(const std::wstring& site, const std::wstring& siteName, const std::wstring& id,
+                  const std::wstring& title, const std::wstring& author,
                   const std::wstring& chapter, std::int64_t readTime, bool inShelf, int state) {
     MCBookRecord b;
     b.ID = L"rec-" + id;
@@ -76,10 +76,10 @@ protected:
         db.Open(tomel_test::WidePath(dir_.Path() / "idata.dll"));
         db.EnsureTables();
         const MCBookRecord books[] = {
-            Book(L"fxgbk", L"书海阁", L"1001", L"天涯明月", L"古风", L"第二章 月下独酌",
-                 1765600800, true, 1),
-            Book(L"fxutf", L"阅文小站", L"2001", L"星河彼岸", L"林深", L"第一章 启航",
-                 1765590000, true, 1),
+            Book(L"fxgbk", L"书海阁", L"1001", L"天涯明月", L"古风", L"第二章 月下独酌", 1765600800,
+                 true, 1),
+            Book(L"fxutf", L"阅文小站", L"2001", L"星河彼岸", L"林深", L"第一章 启航", 1765590000,
+                 true, 1),
             Book(L"fxgbk", L"书海阁", L"1003", L"雪中行", L"古风", L"第三章 夜行", 1765500000,
                  false, 0),
             Book(L"fxutf", L"阅文小站", L"2002", L"星河", L"苏白", L"第二章 星", 1765400000, false,
@@ -94,8 +94,8 @@ protected:
         window_ = new ZRTomelWnd();
         auto& sync = window_->Features().Add<MCSyncFeature>();
         history_ = &window_->Features().Add<MCHistoryFeature>(sync);
-        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0,
-                                  0, 1100, 680),
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
+                                  1100, 680),
                   nullptr);
         handle_ = window_->GetHWND();
         window_->ShowWindow(true, true);

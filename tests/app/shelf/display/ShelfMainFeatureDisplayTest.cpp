@@ -45,8 +45,9 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         static const wchar_t* kCategories[] = {L"玄幻", L"都市", L"仙侠", L"科幻", L"历史"};
-        static const wchar_t* kNames[] = {L"斗罗大陆", L"凡人修仙传", L"遮天", L"诡秘之主",
-                                          L"大奉打更人", L"三体", L"明朝那些事儿", L"雪中悍刀行"};
+        static const wchar_t* kNames[] = {L"斗罗大陆",     L"凡人修仙传", L"遮天",
+                                          L"诡秘之主",     L"大奉打更人", L"三体",
+                                          L"明朝那些事儿", L"雪中悍刀行"};
         for (int i = 0; i < 5; ++i) ShelfWorld::AddCategory(kCategories[i], 10 - i);
         for (int i = 0; i < 40; ++i) {
             const std::wstring id = std::to_wstring(i);
