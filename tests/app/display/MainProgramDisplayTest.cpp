@@ -237,8 +237,9 @@ TEST_F(MainProgramTest, TheWindowShowsWhileTheServiceIsSlowToAnswer) {
     {
         std::unique_lock<std::mutex> lock(mutex);
         // The request gives up after 10 s of silence: a window that waited
-        // for it shows only then.
-        stillWaiting = asked && !answer && Clock::now() - askedAt < std::chrono::seconds(9);
+        // for it shows only then. The window may even come before the
+        // request has reached the service.
+        stillWaiting = !asked || Clock::now() - askedAt < std::chrono::seconds(9);
         answer = true;
         changed.notify_all();
     }

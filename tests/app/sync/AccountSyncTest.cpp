@@ -256,10 +256,10 @@ TEST_F(AccountSyncTest, WrongSaltLosesNothing) {
     EXPECT_EQ(host_.Main().back(), kMsgShowHistoryPage);
 }
 
-// A category renamed on the service is deleted under its old name and added
-// under the new one; local categories the service lacks go.
-TEST_F(AccountSyncTest, RenamedCategoryIsAddedAgain) {
-    // The name travels raw, so "旧&新" arrives as the outer name "旧".
+// A name with "&" travels whole (every value in an address is encoded), so
+// the service's category is kept as it is; local categories the service
+// lacks go.
+TEST_F(AccountSyncTest, CategoryNamesTravelWholeAndLocalOnesTheServiceLacksGo) {
     PutCategoryOnService({L"cat-r", L"旧&新", 0});
     db_.SaveCategory({L"local", L"本地", 5});
     SignIn(userId_);
@@ -268,7 +268,7 @@ TEST_F(AccountSyncTest, RenamedCategoryIsAddedAgain) {
     const Json::Value categories = Service().Categories(userId_);
     ASSERT_EQ(categories.size(), 1u);
     EXPECT_EQ(categories[0]["data"]["Name"].asString(), "旧&新");
-    EXPECT_NE(categories[0]["data"]["Guid"].asString(), "cat-r");
+    EXPECT_EQ(categories[0]["data"]["Guid"].asString(), "cat-r");
 }
 
 // Records of the old form are sent back in the current form, and shelf
