@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "platform/gui/Render.h"
+
 namespace Korvane {
 
 namespace {
@@ -36,27 +38,7 @@ std::optional<std::wstring> CleanSearchKeyword(const std::wstring& text,
 }
 
 std::wstring EscapeTaggedText(const std::wstring& text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'{':
-                out += L"<{>";
-                break;
-            case L'}':
-                out += L"<}>";
-                break;
-            case L'<':
-                out += L"{<}";
-                break;
-            case L'>':
-                out += L"{>}";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return platform::EscapeHtmlText(text);
 }
 
 std::wstring HighlightKeyword(const std::wstring& title, const std::wstring& keyword) {
