@@ -27,7 +27,11 @@ std::wstring FormatHistoryReadTime(const std::wstring& readTime) {
         std::size_t i = 0;
         bool overflow = false;
         for (; i < readTime.size() && readTime[i] >= L'0' && readTime[i] <= L'9'; ++i) {
-            if (seconds > 1000000000000LL) overflow = true;
+            // Past this, no date can be shown; stop before the sum overflows.
+            if (seconds > 1000000000000LL) {
+                overflow = true;
+                break;
+            }
             seconds = seconds * 10 + (readTime[i] - L'0');
         }
         const std::time_t t = static_cast<std::time_t>(seconds);
