@@ -674,6 +674,12 @@ protected:
         join_ = &window->Features().Add<MCShelfSyncJoin>(*shelf_, sync);
         return window;
     }
+    // The window ends as the program ends it: its close steps close the
+    // shelf's pop-ups before the window goes.
+    void TearDown() override {
+        if (p::IsWindow(handle_)) p::SendMessage(handle_, p::WM_CLOSE, 0, 0);
+        MainWindowTest::TearDown();
+    }
     MCShelfMainFeature* shelf_ = nullptr;
     MCShelfSyncJoin* join_ = nullptr;
 };

@@ -180,7 +180,9 @@ TEST_F(StandinLimits, HistoryUploadsUpToTheLimit) {
     book.StoryIntro = intro;
     const Answer refused = Fetch(AddHistoryUrl(W(user), book));
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.status, 413);
+    // The service answers 413 from the head and closes; a client still
+    // sending the body may see the connection reset before the answer.
+    EXPECT_TRUE(refused.status == 413 || refused.status == 0) << refused.status;
     EXPECT_EQ(Service().History(user)[0]["desc"].asString(), U(intro.substr(0, 50000)));
 }
 
