@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ui/core/ZRWindowWnd.h"
+#include "shared/dialogs/MCLayoutDialog.h"
 
 namespace Korvane {
 
@@ -19,26 +19,11 @@ inline constexpr int kDlgCloseButton = 100;
 inline constexpr int kDlgOkButton = 102;
 inline constexpr int kDlgCancelButton = 103;
 
-class MCTipDialog : public ZRWindowImplBase {
-public:
-    // Creates the dialog's window owned by `owner` (may be null), titled with
-    // the product name; null on failure.
-    HWindow CreateOver(HWindow owner);
-
-    // The control of that layout id, or null.
-    ZRControl* FindById(int id) const { return paintManager.FindControlById(id); }
-    void SetControlText(int id, const std::wstring& text);
-
-    LResult OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
-
-    bool IsBuilt() const { return built_; }
-
+// A dialog whose layout window is one of the dialogs' layout resource.
+class MCTipDialog : public MCLayoutDialog {
 protected:
-    explicit MCTipDialog(const char* layoutWindow) : layoutWindow_(layoutWindow) {}
-
-private:
-    const char* layoutWindow_;
-    bool built_ = false;
+    explicit MCTipDialog(const char* layoutWindow)
+        : MCLayoutDialog(kDialogLayoutResource, layoutWindow) {}
 };
 
 }  // namespace Korvane
