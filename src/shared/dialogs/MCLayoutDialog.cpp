@@ -28,8 +28,8 @@ LResult MCLayoutDialog::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
     paintManager.Init(window_);
     ZRLayoutBuilder builder;
-    ZRControl* root =
-        builder.Create(nullptr, resource_, layoutWindow_, UIBUILD_RESOURCE, L"XML", &paintManager);
+    ZRControl* root = builder.Create(BuilderCallback(), resource_, layoutWindow_, UIBUILD_RESOURCE,
+                                     L"XML", &paintManager);
     built_ = root != nullptr && paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
     const ZRSize size = paintManager.GetMinInfo();

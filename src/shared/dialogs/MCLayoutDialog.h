@@ -10,6 +10,10 @@
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
+class IDialogBuilderCallback;
+}
+
+namespace Korvane {
 
 class MCLayoutDialog : public ZRWindowImplBase {
 public:
@@ -31,6 +35,8 @@ public:
 protected:
     MCLayoutDialog(unsigned resource, const char* layoutWindow)
         : resource_(resource), layoutWindow_(layoutWindow) {}
+    // The maker of the layout's own control tags; none by default.
+    virtual IDialogBuilderCallback* BuilderCallback() { return nullptr; }
 
 private:
     unsigned resource_;

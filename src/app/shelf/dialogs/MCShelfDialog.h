@@ -7,26 +7,22 @@
 
 #include <string>
 
-#include "ui/core/ZRWindowWnd.h"
+#include "app/ZRDialogBuilderCallbackEx.h"
+#include "app/shelf/MCShelfLayout.h"
+#include "shared/dialogs/MCLayoutDialog.h"
 
 namespace Korvane {
 
-class MCShelfDialog : public ZRWindowImplBase {
-public:
-    // Creates the window owned by `owner` (may be null), titled with the
-    // product name; null on failure.
-    HWindow CreateOver(HWindow owner);
-    ZRControl* FindById(int id) const { return paintManager.FindControlById(id); }
-    bool IsBuilt() const { return built_; }
-
-    LResult OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
-
+// A dialog whose layout window is one of the shelf's layout resource, built
+// with the program's own control tags.
+class MCShelfDialog : public MCLayoutDialog {
 protected:
-    explicit MCShelfDialog(const char* layoutWindow) : layoutWindow_(layoutWindow) {}
+    explicit MCShelfDialog(const char* layoutWindow)
+        : MCLayoutDialog(kShelfLayoutResource, layoutWindow) {}
+    IDialogBuilderCallback* BuilderCallback() override { return &callback_; }
 
 private:
-    const char* layoutWindow_;
-    bool built_ = false;
+    ZRDialogBuilderCallbackEx callback_;
 };
 
 }  // namespace Korvane
