@@ -7,4 +7,4 @@ shift || true
 # Compiler-cache hits across clones in other folders (CI clones afresh).
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"${TOMEL_JOBS:-$(nproc)}"

@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
-jobs=$(nproc)
+jobs=${TOMEL_JOBS:-$(nproc)}
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   dir=$top/build-asan

@@ -1,8 +1,10 @@
 #include "app/MCFeatureHost.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Text.h"
+#include "platform/gui/Messages.h"
 #include "ui/core/ZRControl.h"
 
 namespace Korvane {
@@ -15,12 +17,15 @@ namespace {
 
 }  // namespace
 
-MCFeatureHost::MCFeatureHost(ZRTomelWnd& window) : window_(window) {}
+MCFeatureHost::MCFeatureHost(ZRTomelWnd& window) : window_(window) {
+    reserved_.insert(platform::WM_COMMAND);
+}
 
 MCFeatureHost::~MCFeatureHost() {
     // Handlers hold pointers into their features: they go first.
     messages_.clear();
     timers_.clear();
+    commands_.clear();
     clicks_.clear();
     notifies_.clear();
     steps_.clear();
@@ -54,6 +59,18 @@ void MCFeatureHost::OnMessage(std::uint32_t message, MessageHandler handler) {
 void MCFeatureHost::OnTimer(std::uintptr_t timer, StepHandler handler) {
     if (timers_.count(timer)) Clash("timer " + std::to_string(timer));
     timers_.emplace(timer, std::move(handler));
+}
+
+void MCFeatureHost::OnCommands(int first, int last, CommandHandler handler) {
+    if (first > last || first < 0 || last > 0xFFFF) {
+        throw std::logic_error("main window: commands " + std::to_string(first) + ".." +
+                               std::to_string(last) + " are no range of command ids");
+    }
+    auto next = commands_.lower_bound(first);
+    if (next != commands_.end() && next->second.first <= last) {
+        Clash("command " + std::to_string(std::max(first, next->second.first)));
+    }
+    commands_.emplace(last, CommandRange{first, std::move(handler)});
 }
 
 void MCFeatureHost::OnClick(const std::wstring& controlName, NotifyHandler handler) {
@@ -91,6 +108,13 @@ void MCFeatureHost::RunHistorySyncState(const std::wstring& recordId, int state)
 std::optional<platform::LResult> MCFeatureHost::Dispatch(std::uint32_t message,
                                                          platform::WParam wParam,
                                                          platform::LParam lParam) const {
+    if (message == platform::WM_COMMAND) {
+        const int id = static_cast<int>(wParam & 0xFFFF);
+        auto range = commands_.lower_bound(id);
+        if (range == commands_.end() || range->second.first > id) return std::nullopt;
+        range->second.handler(id);
+        return 0;
+    }
     auto it = messages_.find(message);
     if (it == messages_.end()) return std::nullopt;
     return it->second(wParam, lParam);

@@ -5,11 +5,12 @@
 //   window message such as WM_HOTKEY): its handler's result answers the
 //   message, or, when it gives none, the message goes on to the base router;
 // - timers of the window, by id;
+// - menu commands (WM_COMMAND), by a range of command ids;
 // - clicks of controls, by name, and every other notification;
 // - steps of the window's start and close (MCMainStep), run in the order the
 //   features were attached;
 // - questions the window asks before it closes (MCMainQuestion).
-// A message number, timer id or control name has one owner: taking one that
+// A message number, timer id, command id or control name has one owner: taking one that
 // is taken already, or that the window answers itself, throws
 // std::logic_error naming it, so a clash shows at the first start of any
 // test that attaches the features.
@@ -89,6 +90,8 @@ public:
     using MessageHandler =
         std::function<std::optional<platform::LResult>(platform::WParam, platform::LParam)>;
     using NotifyHandler = std::function<void(ZRNotifyMsg&)>;
+    // A menu command: the id is the low word of WM_COMMAND's wParam.
+    using CommandHandler = std::function<void(int id)>;
     using StepHandler = std::function<void()>;
     using Answer = std::function<bool()>;
     // The quit-while-downloading question: true to quit; *remember takes the
@@ -115,6 +118,9 @@ public:
     // ---- What a feature takes (in its Attach).
     void OnMessage(std::uint32_t message, MessageHandler handler);
     void OnTimer(std::uintptr_t timer, StepHandler handler);
+    // The commands first..last (inclusive). WM_COMMAND itself belongs to the
+    // host: it is not a message a feature takes.
+    void OnCommands(int first, int last, CommandHandler handler);
     void OnClick(const std::wstring& controlName, NotifyHandler handler);
     // Every notification, after the window has seen it.
     void OnNotify(NotifyHandler handler);
@@ -145,6 +151,13 @@ private:
     std::set<std::uint32_t> reserved_;
     std::map<std::uint32_t, MessageHandler> messages_;
     std::map<std::uintptr_t, StepHandler> timers_;
+    // Keyed by the range's last id: the range holding id is the first whose
+    // last id is not below it.
+    struct CommandRange {
+        int first;
+        CommandHandler handler;
+    };
+    std::map<int, CommandRange> commands_;
     std::map<std::wstring, NotifyHandler> clicks_;
     std::vector<NotifyHandler> notifies_;
     std::multimap<MCMainStep, StepHandler> steps_;

@@ -508,7 +508,14 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
         host.OnMessage(kMsgShowAdvert, answer);
         host.OnTimer(1003, [] {});
         host.OnClick(L"closebutton", [](ZRNotifyMsg&) {});
+        host.OnCommands(2000, 2009, [](int) {});
         const Case cases[] = {
+            {"WM_COMMAND itself", [&] { host.OnMessage(p::WM_COMMAND, answer); }},
+            {"a command range overlapping another's start",
+             [&] { host.OnCommands(1990, 2000, [](int) {}); }},
+            {"a command range inside another", [&] { host.OnCommands(2003, 2004, [](int) {}); }},
+            {"a command range overlapping another's end",
+             [&] { host.OnCommands(2009, 2020, [](int) {}); }},
             {"a number the window answers", [&] { host.OnMessage(kMsgReloadShelf, answer); }},
             {"the copy-data hand-over", [&] { host.OnMessage(p::WM_COPYDATA, answer); }},
             {"a number another feature took", [&] { host.OnMessage(kMsgShowAdvert, answer); }},
@@ -525,6 +532,14 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
                     << c.what;
             }
         }
+        // Ranges side by side are separate owners; a command is handed to
+        // its range's owner with its id, one outside every range to nobody.
+        int handed = 0;
+        host.OnCommands(2010, 2010, [&](int id) { handed = id; });
+        host.OnCommands(1990, 1999, [](int) {});
+        EXPECT_EQ(host.Dispatch(p::WM_COMMAND, 0x10000 | 2010, 0), std::optional<LResult>(0));
+        EXPECT_EQ(handed, 2010);
+        EXPECT_EQ(host.Dispatch(p::WM_COMMAND, 2011, 0), std::nullopt);
         // 2035 is the window's entry but the tray feature's to answer.
         host.OnMessage(kMsgTrayIcon, answer);
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shelf/IShelfSync.h"
@@ -79,6 +80,13 @@ enum ShelfMenuCommand : int {
 
 class MCShelfFeature : public IUpdateTip {
 public:
+    // The command ids of the two menus, as ranges first..last.
+    static constexpr std::pair<int, int> kCommandRanges[] = {
+        {kCmdOpenBook, kCmdOpenBook},          {kCmdExportBook, kCmdExportBook},
+        {kCmdDeleteBook, kCmdDeleteBook},      {kCmdCategoryUp, kCmdCategoryRename},
+        {kCmdFirstCategory, kCmdLastCategory},
+    };
+
     explicit MCShelfFeature(IShelfHost& host);
     virtual ~MCShelfFeature();
 

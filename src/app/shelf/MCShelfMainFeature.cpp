@@ -31,10 +31,9 @@ void MCShelfMainFeature::Attach(MCFeatureHost& host) {
     host.OnStep(MCMainStep::Closing, [this] { shelf_->Close(); });
     host.OnNotify([this](ZRNotifyMsg& msg) { shelf_->Notify(msg); });
     // The commands of "BookMenu" and "SortMenu".
-    host.OnMessage(p::WM_COMMAND, [this](WParam wParam, LParam) -> std::optional<LResult> {
-        if (shelf_->OnCommand(static_cast<int>(wParam & 0xFFFF))) return 0;
-        return std::nullopt;
-    });
+    for (auto [first, last] : MCShelfFeature::kCommandRanges) {
+        host.OnCommands(first, last, [this](int id) { shelf_->OnCommand(id); });
+    }
 }
 
 HWindow MCShelfMainFeature::ShelfWindow() {
