@@ -1,5 +1,6 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
@@ -14,6 +15,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     auto& shelf = host.Add<MCShelfMainFeature>();
     auto& sync = host.Add<MCSyncFeature>();
     host.Add<MCShelfSyncJoin>(shelf, sync);
+    host.Add<MCDownloadFeature>(shelf);
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
