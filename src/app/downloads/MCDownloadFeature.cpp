@@ -59,8 +59,7 @@ void MCDownloadFeature::OnShelfLoaded(const std::vector<MCShelfBookRecord>& reco
     manager_->UpdateBooks(records);
 }
 
-void MCDownloadFeature::OnDownloadStarted(const std::wstring& siteId,
-                                          const std::wstring& storyId) {
+void MCDownloadFeature::OnDownloadStarted(const std::wstring& siteId, const std::wstring& storyId) {
     if (MCBookShelf* shelf = shelf_.Shelf().Shelf()) shelf->OnDownloadStarted(siteId, storyId);
 }
 

@@ -14,9 +14,9 @@ void MCFadingPopup::ApplyAlpha() {
 
 void MCFadingPopup::FadeIn() {
     ApplyAlpha();
-    p::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                    p::SWP_SHOWWINDOW | p::SWP_NOSIZE | p::SWP_NOMOVE | p::SWP_NOZORDER |
-                        p::SWP_NOACTIVATE);
+    p::SetWindowPos(
+        window_, nullptr, 0, 0, 0, 0,
+        p::SWP_SHOWWINDOW | p::SWP_NOSIZE | p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
     p::SetTimer(window_, kTimerFadeIn, 10);
 }
 
