@@ -17,6 +17,7 @@
 #include "platform/gui/Tooltip.h"
 #include "ui/core/ZRAnimationManager.h"
 #include "ui/core/ZRControl.h"
+#include "ui/core/ZRLookupAudit.h"
 #include "ui/core/ZRUIEvents.h"
 
 namespace Korvane {
@@ -54,16 +55,26 @@ public:
     ZRControl* FindControlById(int id) const;
     ZRControl* FindControlByName(const std::wstring& name) const;
     // The control with that id or name as a T (ZRControl::As); null when
-    // there is none or it is not a T.
+    // there is none or it is not a T (recorded by the look-up audit while it
+    // is on, ZRLookupAudit.h).
     template <class T>
     T* FindControl(int id) const {
         ZRControl* control = FindControlById(id);
-        return control ? control->template As<T>() : nullptr;
+        T* found = control ? control->template As<T>() : nullptr;
+        if (!found && ZRLookupAudit::IsEnabled()) {
+            ZRLookupAudit::Record(window_, L"id " + std::to_wstring(id), ZRClassIdOf<T>::value,
+                                  control);
+        }
+        return found;
     }
     template <class T>
     T* FindControl(const std::wstring& name) const {
         ZRControl* control = FindControlByName(name);
-        return control ? control->template As<T>() : nullptr;
+        T* found = control ? control->template As<T>() : nullptr;
+        if (!found && ZRLookupAudit::IsEnabled()) {
+            ZRLookupAudit::Record(window_, L"name '" + name + L"'", ZRClassIdOf<T>::value, control);
+        }
+        return found;
     }
     ZRControl* FindControlAt(int x, int y) const;
     ZRControl* FindControlByWindow(platform::HWindow window) const;

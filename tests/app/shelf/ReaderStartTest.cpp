@@ -41,7 +41,8 @@ TEST(ReaderStartTest, OpeningAShelfBookStartsTheReaderWithTheBlockFilled) {
     // session can be found there, and the block is the test's.
     testing::TestTempDir runtime;
     fs::permissions(runtime.Path(), fs::perms::owner_all, fs::perm_options::replace);
-    const std::string oldRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const std::string oldRuntime =
+        std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     const fs::path probe = world.Root() / "reader-saw.txt";
     setenv("TOMEL_READER_PROBE", probe.c_str(), 1);
