@@ -12,6 +12,7 @@
 #include "SiteTestWorld.h"
 #include "app/MCMainFeature.h"
 #include "app/ZRTomelWnd.h"
+#include "app/downloads/MCAdvertWnd.h"
 #include "app/downloads/MCDownloadTipWnd.h"
 #include "app/maintenance/MCCacheTipWnd.h"
 #include "app/maintenance/MCProgressWnd.h"
@@ -116,6 +117,7 @@ TEST_F(LayoutLookupsTest, TheDialogsAndPopUpsFindTheirControls) {
              kept.emplace_back(settings);
              return settings->CreateModal();
          }},
+        {"AdvertWnd", [] { return (new MCAdvertWnd)->CreateHidden(); }},
         {"BookTip", [] { return (new MCBookTipWnd)->CreateFor(nullptr); }},
         {"SyncTip", [] { return (new MCSyncTipWnd)->CreateFor(nullptr); }},
         {"PopupForm", [] { return (new MCUpdateTipWnd)->CreateHidden(); }},

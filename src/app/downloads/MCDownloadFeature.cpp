@@ -1,6 +1,7 @@
 #include "app/downloads/MCDownloadFeature.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
@@ -28,6 +29,11 @@ void MCDownloadFeature::Attach(MCFeatureHost& host) {
     host.Answers(MCMainQuestion::DownloadRunning,
                  [this] { return manager_ && manager_->IsDownloading(); });
     host.OnStep(MCMainStep::ShelfCheck, [this] { CheckShelfUpdates(); });
+    host.OnStep(MCMainStep::Created, [this] { CreateAdvert(); });
+    host.OnMessage(kMsgShowAdvert, [this](p::WParam, p::LParam) -> std::optional<p::LResult> {
+        ShowAdvert();
+        return 0;
+    });
     host.OnStep(MCMainStep::Closing, [this] { Close(); });
 }
 
@@ -41,6 +47,26 @@ void MCDownloadFeature::Close() {
         tip.Destroy();
     }
     tips_.clear();
+    advert_.Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Advert
+// ---------------------------------------------------------------------------
+void MCDownloadFeature::CreateAdvert() {
+    if (advert_) return;
+    auto* advert = new MCAdvertWnd;
+    if (advert->CreateHidden()) {
+        advert_ = MCPopupHandle<MCAdvertWnd>(advert);
+    } else {
+        delete advert;
+    }
+}
+
+void MCDownloadFeature::ShowAdvert() {
+    MCAdvertWnd* advert = advert_.Get();
+    if (!advert || advertPage_.empty()) return;
+    advert->ShowAdvert(window_ ? window_->GetHWND() : nullptr, advertPage_);
 }
 
 std::vector<MCDownloadTipWnd*> MCDownloadFeature::Tips() const {

@@ -12,6 +12,8 @@
 //   found any, the window gets 2036 (the pop-up shows, the shelf reloads).
 // - The download manager is made at the first shelf load and follows every
 //   later one; it goes when the window closes.
+// - The advertisement pop-up is made hidden at the start; message 2050 shows
+//   the notice page the service offered (SetAdvertPage), nothing without one.
 #pragma once
 
 #include <memory>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/MCMainFeature.h"
+#include "app/downloads/MCAdvertWnd.h"
 #include "app/downloads/MCDownloadTipWnd.h"
 #include "app/shelf/popups/MCPopupHandle.h"
 #include "database/MCBookRecords.h"
@@ -48,6 +51,11 @@ public:
     // The open download-finished tips.
     std::vector<MCDownloadTipWnd*> Tips() const;
 
+    // The address of the service's notice page, shown by the next 2050;
+    // empty: none is offered.
+    void SetAdvertPage(const std::wstring& address) { advertPage_ = address; }
+    MCAdvertWnd* Advert() const { return advert_.Get(); }
+
     // IBookDLMgr, on the UI thread (through the relay).
     void OnDownloadStarted(const std::wstring& siteId, const std::wstring& storyId) override;
     void OnDownloadQueued(const std::wstring& siteId, const std::wstring& storyId) override;
@@ -70,11 +78,15 @@ public:
 private:
     void OnShelfLoaded(const std::vector<MCShelfBookRecord>& records);
     void ShowFinishedTip(const std::wstring& siteId, const std::wstring& storyId);
+    void CreateAdvert();
+    void ShowAdvert();
     void Close();
 
     MCShelfMainFeature& shelf_;
     ZRTomelWnd* window_ = nullptr;
     std::vector<MCPopupHandle<MCDownloadTipWnd>> tips_;
+    MCPopupHandle<MCAdvertWnd> advert_;
+    std::wstring advertPage_;
     // Each relay outlives the engine object that calls it.
     MCBookDLMgrRelay downloadRelay_{this};
     std::unique_ptr<MCBookDLMgr> manager_;

@@ -194,6 +194,22 @@ TEST_F(DownloadFeatureTest, WithoutUpdateStoryTipACheckOnlyMarksTheShelf) {
     EXPECT_FALSE(p::IsWindowVisible(tip->GetHWND()));
 }
 
+TEST_F(DownloadFeatureTest, TheAdvertShowsOn2050OnlyWhenTheServiceOfferedAPage) {
+    Open();
+    MCAdvertWnd* advert = downloads_->Advert();
+    ASSERT_NE(advert, nullptr);  // made hidden at the start
+    EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+    p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
+    Pump();
+    EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+
+    downloads_->SetAdvertPage(L"https://127.0.0.1:9/notice.html");
+    p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(advert->GetHWND()); }));
+    EXPECT_EQ(advert->Address(), L"https://127.0.0.1:9/notice.html");
+    EXPECT_NE(p::GetFocus(), advert->GetHWND());
+}
+
 // A window destroyed without its close steps: its owned pop-ups go with it,
 // and the features, destroyed after them, must not reach them.
 TEST_F(DownloadFeatureTest, AWindowDestroyedDirectlyLeavesItsGonePopUpsAlone) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SiteTestWorld.h"
+#include "app/downloads/MCAdvertWnd.h"
 #include "app/downloads/MCDownloadTipWnd.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -159,6 +160,57 @@ TEST_F(DownloadTipTest, TheButtonsStoreNeverShowAgainAndCallTheSink) {
     EXPECT_FALSE(p::IsWindow(handle_));
     EXPECT_EQ(sink_.calls, std::vector<std::string>{"remove"});
     EXPECT_TRUE(MCSettings::GetFinishTip());
+}
+
+}  // namespace
+}  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+class AdvertTest : public testsupport::OffscreenUiTest<0, 0> {
+protected:
+    void SetUp() override {
+        OffscreenUiTest::SetUp();
+        advert_ = new MCAdvertWnd;
+        ASSERT_NE(advert_->CreateHidden(), nullptr);
+        handle_ = advert_->GetHWND();
+        MoveToScreen(5, 5);
+    }
+    static void Step(int ms) {
+        for (int t = 0; t < ms; t += 10) Advance(10);
+    }
+    MCAdvertWnd* advert_ = nullptr;
+    HWindow handle_ = nullptr;
+};
+
+TEST_F(AdvertTest, OnlyAWebAddressShowsAndTheAdvertHidesAfterThirtySeconds) {
+    for (const wchar_t* refused :
+         {L"", L"file:///etc/passwd", L"javascript:alert(1)", L"https://"}) {
+        EXPECT_FALSE(advert_->ShowAdvert(nullptr, refused)) << refused;
+        EXPECT_FALSE(p::IsWindowVisible(handle_));
+    }
+    ASSERT_TRUE(advert_->ShowAdvert(nullptr, L"HTTPS://service.example/notice.html"));
+    const ZRRect work = p::GetWorkArea(nullptr);
+    ZRRect r{};
+    p::GetWindowRect(handle_, &r);
+    EXPECT_EQ(r, (ZRRect{work.right - 304, work.bottom - 224, work.right - 2, work.bottom}));
+    EXPECT_TRUE(p::IsWindowVisible(handle_));
+    Step(850);
+    EXPECT_EQ(advert_->GetAlpha(), 255);
+    Step(29990);
+    EXPECT_EQ(advert_->GetAlpha(), 255);
+    Step(20 + 850);
+    EXPECT_EQ(advert_->GetAlpha(), 0);
+    // Hidden, kept for the next showing.
+    EXPECT_TRUE(p::IsWindow(handle_));
+    EXPECT_FALSE(p::IsWindowVisible(handle_));
+
+    ASSERT_TRUE(advert_->ShowAdvert(nullptr, L"http://service.example/notice.html"));
+    Step(100);
+    advert_->DlgCancel();  // a page button
+    EXPECT_FALSE(p::IsWindowVisible(handle_));
+    p::DestroyWindow(handle_);
 }
 
 }  // namespace
