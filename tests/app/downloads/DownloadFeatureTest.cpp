@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SiteTestWorld.h"
 #include "app/MCMessages.h"
@@ -123,6 +124,19 @@ TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorne
     // "开始阅读"'s sink, then the tip closes and leaves the list.
     p::PostMessage(tip->GetHWND(), p::WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return downloads_->Tips().empty(); }));
+}
+
+TEST_F(DownloadFeatureTest, BooksFinishingTogetherOpenATipEachAtTheSameCorner) {
+    ShelfBook("fxgbk", "1001", L"归途");
+    ShelfBook("fxutf", "2002", L"星");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return downloads_->Tips().size() == 2; }));
+    const std::vector<MCDownloadTipWnd*> tips = downloads_->Tips();
+    ZRRect first{}, second{};
+    p::GetWindowRect(tips[0]->GetHWND(), &first);
+    p::GetWindowRect(tips[1]->GetHWND(), &second);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(tips[0]->StoryId(), tips[1]->StoryId());
 }
 
 TEST_F(DownloadFeatureTest, WithoutFinishTipOnlyTheItemChangesAndAFailureShowsOnTheItem) {
