@@ -1,6 +1,7 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
 #include "app/history/MCHistoryFeature.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
@@ -15,6 +16,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     auto& sync = host.Add<MCSyncFeature>();
     host.Add<MCShelfSyncJoin>(shelf, sync);
     host.Add<MCSearchOpenJoin>(shelf);
+    host.Add<MCSearchFeature>(sync);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
 }
