@@ -1,10 +1,10 @@
 // The search keyword rule both programs share.
-#include "shared/MCSearchKeyword.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "shared/MCSearchKeyword.h"
 
 namespace Korvane {
 namespace {

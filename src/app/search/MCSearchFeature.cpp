@@ -207,10 +207,9 @@ void MCSearchFeature::OpenSearchBook(const MCSearchHit& hit) {
     MCBook* started = nullptr;
     {
         ZRAutoLock lock(searchBooksLock_);
-        const bool known =
-            std::any_of(searchBooks_.begin(), searchBooks_.end(), [&](const auto& b) {
-                return b->SiteID == hit.siteId && b->StoryID == hit.storyId;
-            });
+        const bool known = std::any_of(
+            searchBooks_.begin(), searchBooks_.end(),
+            [&](const auto& b) { return b->SiteID == hit.siteId && b->StoryID == hit.storyId; });
         if (known) return;
         started = book.get();
         searchBooks_.push_back(std::move(book));

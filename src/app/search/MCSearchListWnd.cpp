@@ -39,8 +39,8 @@ std::wstring SuggestionMarkup(const std::wstring& bookName, const std::wstring& 
         hit = bookName.substr(at, typed.size());
         post = bookName.substr(std::min(bookName.size(), at + typed.size()));
     }
-    std::wstring markup = EscapeTaggedText(pre) + L"{c #fe0000}" + EscapeTaggedText(hit) +
-                          L"{/c}" + EscapeTaggedText(post);
+    std::wstring markup = EscapeTaggedText(pre) + L"{c #fe0000}" + EscapeTaggedText(hit) + L"{/c}" +
+                          EscapeTaggedText(post);
     if (!category.empty()) markup += L" {c #8c8c8c}(" + EscapeTaggedText(category) + L"){/c}";
     return markup;
 }
@@ -192,7 +192,8 @@ void MCSearchListWnd::Select(int index) {
 
 void MCSearchListWnd::Notify(ZRNotifyMsg& msg) {
     if (msg.type == UINOTIFY_WINDOWINIT) {
-        Hide();
+        // The first paint comes with the first suggestions shown: they stay.
+        if (suggestions_.empty()) Hide();
         return;
     }
     if (!msg.sender || !root_) return;
