@@ -467,6 +467,7 @@ void ZRTomelWnd::OnSearchResult(const std::wstring& siteId, const std::wstring& 
 }
 
 void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName) {
+    MCTrace(L"site searched: " + siteName);
     ++searchSitesDone_;
     searchStatusText_ = siteName;
     UpdateSearchProgress();
@@ -476,6 +477,8 @@ void ZRTomelWnd::OnSearchFinished() {
     searchRunning_ = false;
     auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
     if (list && list->GetCount() == 0) ShowSearchState(GetSearchNonePagePath());
+    MCTrace(L"search finished: " + std::to_wstring(list ? list->GetCount() : 0) + L" books, " +
+            std::to_wstring(searchHits_) + L" rows");
     UpdateSearchProgress();
 }
 

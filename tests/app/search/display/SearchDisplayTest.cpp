@@ -66,8 +66,7 @@ protected:
         std::error_code ignored;
         for (const char* folder : {"model", "css", "js"}) {
             fs::copy(fs::path(TOMEL_PACK_DIR) / folder, fs::path(World().dataDir) / folder,
-                     fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                     ignored);
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
         }
         service_ = new standin::StandinService();
         ASSERT_TRUE(service_->Start());
@@ -75,9 +74,9 @@ protected:
             ::setenv(name.c_str(), value.c_str(), 1);
         }
         // Books the service knows: what it suggests.
-        for (const auto& [name, category] : {std::pair{L"天涯明月", L"武侠"},
-                                             std::pair{L"明月几时有", L""},
-                                             std::pair{L"星河{c #00ff00}", L"科幻"}}) {
+        for (const auto& [name, category] :
+             {std::pair{L"天涯明月", L"武侠"}, std::pair{L"明月几时有", L""},
+              std::pair{L"星河{c #00ff00}", L"科幻"}}) {
             MCBookRecord book;
             book.SiteName = L"书海阁";
             book.SiteID = L"fxgbk";
@@ -171,11 +170,13 @@ TEST_F(SearchDisplayTest, TypingShowsSuggestionsThatTheKeysPickWhileTheBoxKeepsT
     ASSERT_TRUE(PumpUntil([&] { return List()->GetHighlighted() == 0; }));
     EXPECT_EQ(Edit()->GetText(), names[0]);
     // Plain while highlighted.
-    EXPECT_EQ(List()->GetRowText(moon), moon == 0 ? L"天涯明月 (武侠)" : L"天涯{c #fe0000}明月{/c} {c #8c8c8c}(武侠){/c}");
+    EXPECT_EQ(List()->GetRowText(moon),
+              moon == 0 ? L"天涯明月 (武侠)" : L"天涯{c #fe0000}明月{/c} {c #8c8c8c}(武侠){/c}");
     Xdo("key Down");
     ASSERT_TRUE(PumpUntil([&] { return List()->GetHighlighted() == 1; }));
     EXPECT_EQ(Edit()->GetText(), names[1]);
-    EXPECT_EQ(List()->GetRowText(moon), moon == 1 ? L"天涯明月 (武侠)" : L"天涯{c #fe0000}明月{/c} {c #8c8c8c}(武侠){/c}");
+    EXPECT_EQ(List()->GetRowText(moon),
+              moon == 1 ? L"天涯明月 (武侠)" : L"天涯{c #fe0000}明月{/c} {c #8c8c8c}(武侠){/c}");
     Xdo("key Down");  // round to the first
     ASSERT_TRUE(PumpUntil([&] { return List()->GetHighlighted() == 0; }));
     Xdo("key Up");  // and back to the last
