@@ -84,8 +84,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
-            0) {
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -196,8 +195,8 @@ TEST(SearchProgramTest, ASearchGivenAtStartReachesEverySiteAndShowsItsRows) {
     Program program({"-search=天涯明月"}, errors, environment);
     ASSERT_TRUE(program.Started());
     // Each of the five sites reports, the slow one after its time-out.
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(errors).find("search finished") != std::string::npos; },
-                        120))
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFile(errors).find("search finished") != std::string::npos; }, 120))
         << ReadFile(errors);
     const std::string trace = ReadFile(errors);
     EXPECT_EQ(Count(trace, "site searched: "), 5) << trace;
@@ -219,7 +218,8 @@ TEST(SearchProgramTest, ASearchGivenAtStartReachesEverySiteAndShowsItsRows) {
     EXPECT_EQ(std::system(("import -window root '" + shot + "' 2>&1").c_str()), 0);
 
     // The program's windows are found in its runtime folder.
-    const std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    const std::string runtime =
+        std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     platform::RemoteWindow window;
     const bool found = window.Connect(kMainWindowClass);
