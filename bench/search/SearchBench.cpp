@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
     std::vector<fixtures::FixtureRule> rules;
-    for (auto rule : fixtures::FixtureSites::LoadRulesFile(fixtures::FixtureSites::RulesFilePath())) {
+    for (auto rule :
+         fixtures::FixtureSites::LoadRulesFile(fixtures::FixtureSites::RulesFilePath())) {
         for (auto& [name, value] : rule) {
             for (std::size_t at;
                  (at = value.find(fixtures::FixtureSites::kRulesBase)) != std::string::npos;) {
