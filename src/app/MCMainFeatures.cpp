@@ -2,6 +2,7 @@
 #include "app/MCMainFeature.h"
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
@@ -17,6 +18,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCShelfSyncJoin>(shelf, sync);
     host.Add<MCDownloadFeature>(shelf);
     host.Add<MCSearchOpenJoin>(shelf);
+    host.Add<MCSearchFeature>(sync);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
 }

@@ -17,6 +17,7 @@
 #include "reader/ChapterFileClaims.h"
 #include "reader/PageText.h"
 #include "reader/ReaderPaths.h"
+#include "shared/MCSearchKeyword.h"
 #include "sites/CachePage.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -506,12 +507,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
     // asks the view to search the book again with the view's own values.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
-        if (Owner) {
-            std::wstring author = StoryAuthor;
-            TrimLeft(author, L" \r\t\n");
-            TrimRight(author, L" \r\t\n");
-            Owner->SearchEx(author.empty() ? StoryName : StoryName + L"+" + author);
-        }
+        if (Owner) Owner->SearchEx(MakeBookSearchText(StoryName, StoryAuthor));
         return;
     }
     ZRWebBrowser::OnBeforeNavigate2(frame, url, flags, targetFrame, cancel);

@@ -12,6 +12,7 @@
 #include "platform/core/Text.h"
 #include "reader/PageText.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "shared/MCSearchKeyword.h"
 
 namespace Korvane {
 
@@ -272,12 +273,7 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             break;
         case kSearchEx: {
             if (!Has(args, {Type::String, Type::String})) return UI_E_FAIL;
-            std::wstring author = args[1].text;
-            TrimLeft(author, L" \r\t\n");
-            TrimRight(author, L" \r\t\n");
-            const std::wstring keyword =
-                author.empty() ? args[0].text : args[0].text + L"+" + author;
-            if (Owner) Owner->SearchEx(keyword);
+            if (Owner) Owner->SearchEx(MakeBookSearchText(args[0].text, args[1].text));
             break;
         }
         case kExportBook:

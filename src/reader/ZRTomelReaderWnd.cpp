@@ -14,6 +14,7 @@
 #include "reader/PlainLabel.h"
 #include "reader/ReaderFileDialog.h"
 #include "reader/chapters/MCChapterList.h"
+#include "shared/MCSearchKeyword.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLink.h"
@@ -711,10 +712,7 @@ void ZRTomelReaderWnd::SearchEx(const std::wstring& keyword) {
 }
 
 void ZRTomelReaderWnd::ChangeSource() {
-    std::wstring author = SearchAuthor;
-    TrimLeft(author, L" \r\t\n");
-    TrimRight(author, L" \r\t\n");
-    SearchEx(author.empty() ? SearchName : SearchName + L"+" + author);
+    SearchEx(MakeBookSearchText(SearchName, SearchAuthor));
 }
 
 // ---------------------------------------------------------------- window

@@ -153,6 +153,11 @@ public:
     bool AddNotifier(INotify* listener);
     bool AddMessageFilter(IMessageFilterUI* filter);
     bool RemoveMessageFilter(IMessageFilterUI* filter);
+    // Filters that see the messages of the window and of its child windows
+    // (a native edit box's keys among them) in the message loop, before
+    // they are dispatched; one that sets `handled` takes the message.
+    bool AddPreMessageFilter(IMessageFilterUI* filter);
+    bool RemovePreMessageFilter(IMessageFilterUI* filter);
     bool SetTimer(ZRControl* control, int userId, std::uint32_t elapse);
     bool KillTimer(ZRControl* control, int userId);
     void KillAllTimers();
@@ -221,6 +226,7 @@ private:
     bool updateNeeded_ = false;
     std::vector<INotify*> listeners_;
     std::vector<IMessageFilterUI*> messageFilters_;
+    std::vector<IMessageFilterUI*> preMessageFilters_;
     std::vector<TimerInfo> timers_;
     std::vector<int> allocatedTimers_;
     std::vector<ZRControl*> delayedCleanup_;
