@@ -1,8 +1,10 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
 #include "app/history/MCHistoryFeature.h"
+#include "app/history/MCHistoryOpenJoin.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
+#include "app/sidepanel/MCSidePanelFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCStorePages.h"
@@ -16,6 +18,8 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCShelfSyncJoin>(shelf, sync);
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
+    host.Add<MCHistoryOpenJoin>(shelf);
+    host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
 }
 
