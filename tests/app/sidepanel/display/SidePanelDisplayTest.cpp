@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -157,7 +157,7 @@ TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
     EXPECT_EQ(Count("/pc/PcInf/hotBooks"), 1);
     ZRContainer* hot = List(L"hotbooks");
     ZRControl* first = hot->GetItemAt(0);
-    EXPECT_EQ(first->GetFixedHeight(), 26);  // the fixed row height
+    EXPECT_EQ(first->GetFixedHeight(), 26);      // the fixed row height
     EXPECT_FALSE(first->GetUserData().empty());  // the service's book id
     Screenshot("side-panel.png");
 
