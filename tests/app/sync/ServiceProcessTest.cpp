@@ -50,10 +50,9 @@ protected:
     // Starts the stand-in on the service folder of the test, with users A
     // and B, on the ports of the first start when there was one.
     void StartService() {
-        std::vector<std::string> args{"--folder",      State(),     "--request-log",
-                                      LogPath(),       "--user",    "ua",
-                                      "key-a",         "读者甲",    "--user",
-                                      "ub",            "key-b",     "读者乙"};
+        std::vector<std::string> args{"--folder", State(), "--request-log", LogPath(),
+                                      "--user",   "ua",    "key-a",         "读者甲",
+                                      "--user",   "ub",    "key-b",         "读者乙"};
         if (!apiPort_.empty()) {
             args.insert(args.end(), {"--port", apiPort_, "--page-port", pagePort_});
         }
@@ -152,9 +151,8 @@ TEST_F(ServiceProcess, ChangesWhileTheServiceIsStoppedAreSentOnceInOrder) {
         EXPECT_TRUE(QueuedCategories().empty());
     }
     const auto requests = StopService();
-    EXPECT_EQ(HistoryAdds(requests),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"ua", "书701"}, {"ua", "书702"}, {"ua", "书703"}}));
+    EXPECT_EQ(HistoryAdds(requests), (std::vector<std::pair<std::string, std::string>>{
+                                         {"ua", "书701"}, {"ua", "书702"}, {"ua", "书703"}}));
     EXPECT_EQ(CategoryAdds(requests), std::vector<std::string>{"ua 武侠"});
 }
 
