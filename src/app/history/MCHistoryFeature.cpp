@@ -101,6 +101,13 @@ void MCHistoryFeature::ClearHistoryFilter() {
     }
     SetVisible(kIdHistoryClear, true);
     SetVisible(kIdHistoryClearFilter, false);
+    UpdateFilterHint();
+}
+
+void MCHistoryFeature::UpdateFilterHint() {
+    ZRControl* hint = window_->paintManager.FindControlByName(L"historyfilterhint");
+    ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter);
+    if (hint && edit) hint->SetVisible(edit->GetText().empty());
 }
 
 void MCHistoryFeature::ApplyHistoryFilter() {
@@ -122,8 +129,9 @@ void MCHistoryFeature::OnNotify(ZRNotifyMsg& msg) {
         UpdateTickButtons();
         return;
     }
-    if (msg.type == UINOTIFY_RETURN && msg.sender->GetId() == kIdHistoryFilter) {
-        ApplyHistoryFilter();
+    if (msg.sender->GetId() == kIdHistoryFilter) {
+        if (msg.type == UINOTIFY_RETURN) ApplyHistoryFilter();
+        if (msg.type == UINOTIFY_TEXTCHANGED || msg.type == UINOTIFY_KILLFOCUS) UpdateFilterHint();
         return;
     }
     auto* row = msg.sender->As<MCHistoryListItem>();

@@ -39,6 +39,8 @@ private:
     void ClearHistoryFilter();
     void ApplyHistoryFilter();
     void SetVisible(int id, bool visible);
+    // The look-up box's hint shows while it is empty.
+    void UpdateFilterHint();
 
     MCSyncFeature& sync_;
     std::unique_ptr<MCHistoryActions> actions_;

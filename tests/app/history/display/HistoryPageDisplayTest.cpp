@@ -158,6 +158,12 @@ protected:
         });
         return list;
     }
+    // Text put into an edit as typing does: the edit tells its change.
+    void Type(ZRControl* edit, const std::wstring& text) {
+        edit->SetText(text);
+        window_->paintManager.SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED, 0, 0);
+        Pump();
+    }
     ZRControl* Control(const wchar_t* name) {
         return window_->paintManager.FindControlByName(name);
     }
@@ -292,7 +298,7 @@ TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
     ClickAt(list->Find(L"fxgbk", L"1001")->CheckBox());
     EXPECT_TRUE(remove->IsEnabled());
     EXPECT_FALSE(sync->IsEnabled());  // signed out
-    filter->SetText(L"天涯");
+    Type(filter, L"天涯");
     ClickAt(apply);
     EXPECT_TRUE(clear->IsVisible());  // signed out: nothing changes
     EXPECT_FALSE(clearFilter->IsVisible());
@@ -300,16 +306,18 @@ TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
     sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
     ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
     EXPECT_TRUE(sync->IsEnabled());
-    filter->SetText(L"  ");
+    Type(filter, L"  ");
     ClickAt(apply);
     EXPECT_TRUE(clear->IsVisible());  // nothing to look up
-    filter->SetText(L"天涯");
+    Type(filter, L"天涯");
     ClickAt(apply);
     EXPECT_FALSE(clear->IsVisible());
     EXPECT_TRUE(clearFilter->IsVisible());
     Screenshot("history-look-up.png");
+    EXPECT_FALSE(Control(L"historyfilterhint")->IsVisible());
     ClickAt(clearFilter);
     EXPECT_EQ(filter->GetText(), L"");
+    EXPECT_TRUE(Control(L"historyfilterhint")->IsVisible());
     EXPECT_TRUE(clear->IsVisible());
     EXPECT_FALSE(clearFilter->IsVisible());
     EXPECT_EQ(list->GetCount(), 4);  // the look-up changes no data

@@ -145,12 +145,12 @@ protected:
         return rows;
     }
     void StartService() {
-        std::vector<std::string> args{"--folder",  (folder_ / "standin").string(),
+        std::vector<std::string> args{"--folder",      (folder_ / "standin").string(),
                                       "--request-log", (folder_ / "requests.log").string(),
-                                      "--user",    "ua",
-                                      "key-a",     "读者甲",
-                                      "--user",    "ub",
-                                      "key-b",     "读者乙"};
+                                      "--user",        "ua",
+                                      "key-a",         "读者甲",
+                                      "--user",        "ub",
+                                      "key-b",         "读者乙"};
         service_ = std::make_unique<StandinProcess>(args);
         ASSERT_FALSE(service_->Settings().empty());
         for (const auto& [name, value] : service_->Settings()) {
