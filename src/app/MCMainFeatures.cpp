@@ -2,9 +2,11 @@
 #include "app/MCMainFeature.h"
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
+#include "app/history/MCHistoryOpenJoin.h"
 #include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
+#include "app/sidepanel/MCSidePanelFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCStorePages.h"
@@ -20,6 +22,8 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCSearchFeature>(sync);
     host.Add<MCHistoryFeature>(sync);
+    host.Add<MCHistoryOpenJoin>(shelf);
+    host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
 }
 
