@@ -1,5 +1,6 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/account/MCAccountFeature.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
@@ -17,6 +18,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
+    host.Add<MCAccountFeature>(sync);
 }
 
 }  // namespace Korvane
