@@ -58,8 +58,8 @@ MCWebDlg::MCWebDlg() = default;
 HWindow MCWebDlg::CreateOver(HWindow owner, MCWebDlgPage page) {
     page_ = page;
     const MCWebDlgLook look = WebDlgLook(page);
-    const HWindow window = Create(owner, LoadStringResource(kStrProductName), kDialogStyle, 0, 0,
-                                  0, look.width, look.height);
+    const HWindow window = Create(owner, LoadStringResource(kStrProductName), kDialogStyle, 0, 0, 0,
+                                  look.width, look.height);
     if (window) ShowLook(page);
     return window;
 }

@@ -303,9 +303,8 @@ bool ZRTomelWeb::SetUserImage(const std::wstring& image) {
     if (image.empty()) return false;
     const std::string ansi = WideToAnsi(image);
     std::string bytes(ansi.size() + 1, '\0');
-    const std::size_t n = ZRBase64::Decode(ansi.data(), ansi.size(),
-                                           reinterpret_cast<unsigned char*>(bytes.data()),
-                                           bytes.size());
+    const std::size_t n = ZRBase64::Decode(
+        ansi.data(), ansi.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
     bytes.resize(n);
     // Only a picture replaces the old one, and only whole.
     if (!LooksLikePng(bytes)) return false;

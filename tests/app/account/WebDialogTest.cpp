@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "DemoAccount.h"
 #include "StandinService.h"
 #include "app/shelf/popups/MCCommentDlg.h"
 #include "app/web/MCWebDlg.h"
@@ -22,7 +23,6 @@
 #include "platform/web/BridgeTrust.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
-#include "DemoAccount.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
 
@@ -128,16 +128,18 @@ TEST_F(WebDialog, SignsInEndToEnd) {
          L"document.getElementsByName('password')[0].value='wrong';"
          L"document.getElementById('submit').click()");
     ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return Eval(view, L"document.getElementById('error').textContent") != L""; },
-        20000, 50)) << WideToUtf8(view.GetLocationUrl()) << " " << WideToUtf8(Eval(view, L"document.body.innerText"));
+        [&] { return Eval(view, L"document.getElementById('error').textContent") != L""; }, 20000,
+        50))
+        << WideToUtf8(view.GetLocationUrl()) << " "
+        << WideToUtf8(Eval(view, L"document.body.innerText"));
     EXPECT_FALSE(user_->IsLogin());
 
     Eval(view,
          L"document.getElementsByName('password')[0].value='tomel2013';"
          L"document.getElementById('submit').click()");
     // The page hands the account over and closes the dialog.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); },
-                                       20000, 20));
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); }, 20000, 20));
     EXPECT_TRUE(user_->IsLogin());
     const MCUserRecord record = user_->Record();
     EXPECT_EQ(record.UserName, L"demo");
@@ -177,8 +179,12 @@ TEST_F(WebDialog, ThePageSwitchesBetweenSignInAndRegistration) {
     for (const Case& c : cases) {
         Eval(view, c.call);
         ASSERT_TRUE(testsupport::PumpUntil(
-            [&] { return Bounds(dialog.GetHWND()).right - Bounds(dialog.GetHWND()).left == c.width; },
-            5000)) << Bounds(dialog.GetHWND()).right - Bounds(dialog.GetHWND()).left << " " << WideToUtf8(Eval(view, L"String(window.external.QQLogin)"));
+            [&] {
+                return Bounds(dialog.GetHWND()).right - Bounds(dialog.GetHWND()).left == c.width;
+            },
+            5000))
+            << Bounds(dialog.GetHWND()).right - Bounds(dialog.GetHWND()).left << " "
+            << WideToUtf8(Eval(view, L"String(window.external.QQLogin)"));
         r = Bounds(dialog.GetHWND());
         EXPECT_EQ(r.bottom - r.top, c.height) << WideToUtf8(c.call);
         EXPECT_EQ(r.left, at.left) << WideToUtf8(c.call);
@@ -195,8 +201,8 @@ TEST_F(WebDialog, ThePageSwitchesBetweenSignInAndRegistration) {
          L"var f = document.getElementById('register');"
          L"f.username.value='新读者'; f.password.value='secret1'; f.password2.value='secret1';"
          L"document.getElementById('submit').click()");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); },
-                                       20000, 20));
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); }, 20000, 20));
     EXPECT_EQ(user_->Record().UserName, L"新读者");
     EXPECT_TRUE(user_->IsLogin());
 }
@@ -232,8 +238,8 @@ TEST_F(WebDialog, PagesOfAnotherOriginCannotSignIn) {
     EXPECT_FALSE(fs::exists(data_ + "/user.png"));
     // Its other calls are answered: it closes the dialog.
     Eval(*dialog.View(), L"window.external.DlgCancel()");
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); },
-                                       5000));
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); }, 5000));
 }
 
 TEST_F(WebDialog, AvatarPageSavesThePicture) {
@@ -246,8 +252,8 @@ TEST_F(WebDialog, AvatarPageSavesThePicture) {
     EXPECT_EQ(TitleOf(dialog), L"选择一个头像");
     Screenshot(dialog.GetHWND(), "webdlg-avatar");
     Eval(*dialog.View(), L"choose(2); document.getElementById('save').click()");
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); },
-                                       20000, 20));
+    ASSERT_TRUE(
+        testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); }, 20000, 20));
     EXPECT_EQ(dialog.UserImageSaved, 1);
     std::ifstream png(data_ + "/user.png", std::ios::binary);
     std::string head(8, '\0');
@@ -277,8 +283,8 @@ TEST_F(WebDialog, AccountPagesOfASignedInUser) {
         Screenshot(dialog.GetHWND(), c.shot);
         // The close button.
         dialog.PostMessage(platform::WM_CLOSE);
-        EXPECT_TRUE(testsupport::PumpUntil(
-            [&] { return !platform::IsWindow(dialog.GetHWND()); }, 5000));
+        EXPECT_TRUE(
+            testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); }, 5000));
     }
 }
 
