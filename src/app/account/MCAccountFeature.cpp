@@ -23,6 +23,10 @@ constexpr int kAvatar = 106;
 constexpr int kUserName = 239;
 constexpr int kLoginLink = 240;
 constexpr int kPageView = 155;
+// Widths of the account area: the avatar (36), a gap (4) and the "登录" link
+// (56) or the user's name (88).
+constexpr int kAreaSignedOut = 96;
+constexpr int kAreaSignedIn = 128;
 // The main program's layout resource (the user menu lives there).
 constexpr const wchar_t* kMainLayout = L"129";
 
@@ -155,7 +159,8 @@ void MCAccountFeature::ShowUserMenu() {
     p::ClientToScreen(window_->GetHWND(), &at);
     auto* menu = new ZRMenuWnd(window_->GetHWND());
     menu->Init(L"XML", nullptr, kMainLayout, "UserMenu", 3, L"", at.x, at.y);
-    // The menu deletes itself with its window.
+    if (!menu->GetHWND()) return;  // the menu deletes itself with its window
+    menu->ShowWindow(true, true);
 }
 
 void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std::wstring& author) {
@@ -187,6 +192,11 @@ void MCAccountFeature::UpdateUserArea() {
     const MCUserRecord record = user_.Record();
     const bool signedIn = !record.UserName.empty() && !record.UserID.empty();
     if (ZRControl* link = pm.FindControlById(kLoginLink)) link->SetVisible(!signedIn);
+    // The area is as wide as what it shows, so the menu button stays beside
+    // it.
+    if (ZRControl* area = pm.FindControlByName(L"userarea")) {
+        area->SetFixedWidth(signedIn ? kAreaSignedIn : kAreaSignedOut);
+    }
     if (ZRControl* name = pm.FindControlById(kUserName)) {
         name->SetText(signedIn ? record.UserName : std::wstring());
         name->SetAttribute(L"normalimage",

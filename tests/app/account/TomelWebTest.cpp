@@ -152,19 +152,24 @@ TEST_F(TomelWebView, AnswersFromTheDatabaseAndItsStoryRecord) {
 TEST_F(TomelWebView, ForwardsCallsToItsHost) {
     view->StoryName = L"雪中行";
     view->StoryAuthor = L"古风";
-    Eval(L"window.external.StartRead2('fxgbk', '7');"
-         L"window.external.ExportBook('fxgbk', '8');"
-         L"window.external.SyncBook('a', 'b');"
-         L"window.external.BackPrevious();"
-         L"window.external.BookGrade();"
-         L"window.external.LookBookReview('天涯明月', '古风');"
-         L"window.external.GradeToLogin();"
-         L"window.external.dlgcancel();");
+    Eval(
+        L"window.external.StartRead2('fxgbk', '7');"
+        L"window.external.ExportBook('fxgbk', '8');"
+        L"window.external.SyncBook('a', 'b');"
+        L"window.external.BackPrevious();"
+        L"window.external.BookGrade();"
+        L"window.external.LookBookReview('天涯明月', '古风');"
+        L"window.external.GradeToLogin();"
+        L"window.external.dlgcancel();");
     const std::vector<std::wstring> expected = {
-        L"StartRead2 fxgbk 7",         L"ExportBook fxgbk 8",
-        L"SyncBook a b",               L"BackPrevious 155",
-        L"LookBookReview 雪中行 古风", L"LookBookReview 天涯明月 古风",
-        L"GradeToLogin",               L"DlgCancel",
+        L"StartRead2 fxgbk 7",
+        L"ExportBook fxgbk 8",
+        L"SyncBook a b",
+        L"BackPrevious 155",
+        L"LookBookReview 雪中行 古风",
+        L"LookBookReview 天涯明月 古风",
+        L"GradeToLogin",
+        L"DlgCancel",
     };
     EXPECT_EQ(host.calls, expected);
     // Without a host the calls are still answered, and do nothing.
