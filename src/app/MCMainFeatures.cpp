@@ -1,5 +1,6 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/account/MCAccountFeature.h"
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/history/MCHistoryOpenJoin.h"
@@ -25,6 +26,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCHistoryOpenJoin>(shelf);
     host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
+    host.Add<MCAccountFeature>(sync);
 }
 
 }  // namespace Korvane
