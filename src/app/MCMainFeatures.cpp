@@ -1,10 +1,13 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/commands/MCMainCommands.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
+#include "app/timers/MCMainTimers.h"
+#include "app/tray/MCTrayFeature.h"
 #include "app/web/MCStorePages.h"
 
 namespace Korvane {
@@ -17,6 +20,9 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
+    auto& timers = host.Add<MCMainTimers>(&shelf);
+    host.Add<MCMainCommands>(MCMainCommandActions::Program(&timers));
+    host.Add<MCTrayFeature>();
 }
 
 }  // namespace Korvane

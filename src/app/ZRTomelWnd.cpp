@@ -644,6 +644,11 @@ LResult ZRTomelWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     return 0;
 }
 
+void ZRTomelWnd::RequestExit() {
+    ExitRequested = 1;
+    Close();
+}
+
 void ZRTomelWnd::RequestStaticDomain() {
     if (!staticDomainFetch_) staticDomainFetch_ = std::make_unique<MCStaticDomainFetch>(this);
     staticDomainFetch_->Start();
