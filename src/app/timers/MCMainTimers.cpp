@@ -235,8 +235,8 @@ void MCMainTimers::OnUpdate(int kind, const std::wstring&, const MCUpdateInfo& i
 void MCMainTimers::OnInstallUpdateTimer() {
     p::KillTimer(Handle(), kTimerInstallUpdate);
     const MCUpdateInfo info = pendingUpdate_;
-    const bool wanted = GetCheckUpdateAutoDown() ||
-                        (actions_.showUpdate && actions_.showUpdate(info, Handle()));
+    const bool wanted =
+        GetCheckUpdateAutoDown() || (actions_.showUpdate && actions_.showUpdate(info, Handle()));
     if (!wanted) return;
     // Nothing downloaded is ever run here: both kinds of update are a
     // download the user takes from the browser. Only an update that must

@@ -76,19 +76,18 @@ bool MCTrayFeature::IsTrayIconShown() const {
 bool MCTrayFeature::RegisterConfiguredHotKey() {
     const MCHotKey key = HotKeyForRegistration(MCSettings::GetCustomHotKey());
     if (key.key == 0) return hotKeyRegistered_;
-    hotKeyRegistered_ = p::RegisterHotKey(window_->GetHWND(), kMainHotKeyId, key.modifiers, key.key);
+    hotKeyRegistered_ =
+        p::RegisterHotKey(window_->GetHWND(), kMainHotKeyId, key.modifiers, key.key);
     if (!hotKeyRegistered_) MCTrace(L"the hot key could not be registered");
     return hotKeyRegistered_;
 }
 
 void MCTrayFeature::AddTrayIcon() {
     const std::wstring tip = LoadStringResource(kStrProductName);
-    const bool shown = tray_->Show(window_->GetHWND(), WriteTrayIconFile(), tip,
-                                   {{kCmdShowWindow, L"显示" + tip},
-                                    {kCmdSettings, L"设置"},
-                                    {0, L""},
-                                    {kCmdQuit, L"退出"}},
-                                   kCmdShowWindow);
+    const bool shown = tray_->Show(
+        window_->GetHWND(), WriteTrayIconFile(), tip,
+        {{kCmdShowWindow, L"显示" + tip}, {kCmdSettings, L"设置"}, {0, L""}, {kCmdQuit, L"退出"}},
+        kCmdShowWindow);
     if (!shown && !saidNoTray_) {
         saidNoTray_ = true;
         MCTrace(L"no notification area on this desktop: the window closes instead of hiding");
@@ -101,7 +100,8 @@ std::optional<p::LResult> MCTrayFeature::OnHotKey(p::WParam id) {
     const HWindow window = window_->GetHWND();
     // Hidden only where the tray can bring it back; without a tray it goes
     // to the task bar instead.
-    if (!p::IsIconic(window)) p::ShowWindow(window, IsTrayIconShown() ? p::SW_HIDE : p::SW_MINIMIZE);
+    if (!p::IsIconic(window))
+        p::ShowWindow(window, IsTrayIconShown() ? p::SW_HIDE : p::SW_MINIMIZE);
     return std::nullopt;  // then the default processing
 }
 

@@ -47,14 +47,14 @@ std::string VirtualKeyToKeyName(std::uint32_t vk) {
     if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x70 + 1);
     if (vk >= 0x60 && vk <= 0x69) return "KP_" + std::to_string(vk - 0x60);
     static const std::map<std::uint32_t, const char*> kNames = {
-        {0x08, "BackSpace"},   {0x09, "Tab"},          {0x0D, "Return"},     {0x13, "Pause"},
-        {0x1B, "Escape"},      {0x20, "space"},        {0x21, "Page_Up"},    {0x22, "Page_Down"},
-        {0x23, "End"},         {0x24, "Home"},         {0x25, "Left"},       {0x26, "Up"},
-        {0x27, "Right"},       {0x28, "Down"},         {0x2D, "Insert"},     {0x2E, "Delete"},
-        {0x6A, "KP_Multiply"}, {0x6B, "KP_Add"},       {0x6D, "KP_Subtract"}, {0x6E, "KP_Decimal"},
-        {0x6F, "KP_Divide"},   {0xBA, "semicolon"},    {0xBB, "equal"},      {0xBC, "comma"},
-        {0xBD, "minus"},       {0xBE, "period"},       {0xBF, "slash"},      {0xC0, "grave"},
-        {0xDB, "bracketleft"}, {0xDC, "backslash"},    {0xDD, "bracketright"}, {0xDE, "apostrophe"},
+        {0x08, "BackSpace"},   {0x09, "Tab"},       {0x0D, "Return"},       {0x13, "Pause"},
+        {0x1B, "Escape"},      {0x20, "space"},     {0x21, "Page_Up"},      {0x22, "Page_Down"},
+        {0x23, "End"},         {0x24, "Home"},      {0x25, "Left"},         {0x26, "Up"},
+        {0x27, "Right"},       {0x28, "Down"},      {0x2D, "Insert"},       {0x2E, "Delete"},
+        {0x6A, "KP_Multiply"}, {0x6B, "KP_Add"},    {0x6D, "KP_Subtract"},  {0x6E, "KP_Decimal"},
+        {0x6F, "KP_Divide"},   {0xBA, "semicolon"}, {0xBB, "equal"},        {0xBC, "comma"},
+        {0xBD, "minus"},       {0xBE, "period"},    {0xBF, "slash"},        {0xC0, "grave"},
+        {0xDB, "bracketleft"}, {0xDC, "backslash"}, {0xDD, "bracketright"}, {0xDE, "apostrophe"},
     };
     const auto it = kNames.find(vk);
     return it == kNames.end() ? std::string() : it->second;

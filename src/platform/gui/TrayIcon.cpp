@@ -112,8 +112,8 @@ bool TrayIcon::Show(HWindow owner, const std::wstring& iconFile, const std::wstr
         gtk_menu_shell_append(GTK_MENU_SHELL(impl_->menu), item);
     }
     gtk_widget_show_all(impl_->menu);
-    impl_->indicator = app_indicator_new("tomel", icon.stem().c_str(),
-                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    impl_->indicator =
+        app_indicator_new("tomel", icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     app_indicator_set_icon_theme_path(impl_->indicator, icon.parent_path().c_str());
     app_indicator_set_icon_full(impl_->indicator, icon.stem().c_str(), WideToUtf8(tip).c_str());
     app_indicator_set_title(impl_->indicator, WideToUtf8(tip).c_str());

@@ -17,10 +17,10 @@
 #include "app/ZRTomelWnd.h"
 #include "app/timers/CacheSizeWalk.h"
 #include "app/timers/MCMainTimers.h"
+#include "base/Paths.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
-#include "base/Paths.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/OffscreenInput.h"
@@ -78,10 +78,10 @@ protected:
 TEST_F(CacheWalkTest, CountsOnlyTheFoldersTheCleanUpWouldDelete) {
     const std::wstring shelfKey = MakeBookKey(L"site", L"1");
     const std::wstring cacheKey = MakeBookKey(L"site", L"2");
-    WriteBytes(Folder(shelfKey) / "a.html", 3 * kMb);     // a book on the shelf
-    WriteBytes(Folder(cacheKey) / "a.html", 2 * kMb);     // cache
-    WriteBytes(Folder(cacheKey) / "b.html", 1000);        // cache
-    WriteBytes(Folder(cacheKey) / "sub" / "c.html", kMb);  // inside a sub-folder: 0
+    WriteBytes(Folder(shelfKey) / "a.html", 3 * kMb);                  // a book on the shelf
+    WriteBytes(Folder(cacheKey) / "a.html", 2 * kMb);                  // cache
+    WriteBytes(Folder(cacheKey) / "b.html", 1000);                     // cache
+    WriteBytes(Folder(cacheKey) / "sub" / "c.html", kMb);              // inside a sub-folder: 0
     WriteBytes(dir_.Path() / "books" / "MyNotes" / "n.txt", 5 * kMb);  // not a book folder
     WriteBytes(dir_.Path() / "books" / "loose.txt", 5 * kMb);          // not a folder
     EXPECT_EQ(MeasureCacheBytes(Books(), {shelfKey}), 2 * kMb + 1000);
@@ -99,9 +99,9 @@ TEST(CacheLimitTest, TriggersOnlyPastTheLimitInWholeMegabytes) {
         int limit;
         bool over;
     } cases[] = {
-        {500 * kMb, 500, false},       // exactly the limit
-        {501 * kMb - 1, 500, false},   // rounds down to 500
-        {501 * kMb, 500, true},        // one megabyte more
+        {500 * kMb, 500, false},      // exactly the limit
+        {501 * kMb - 1, 500, false},  // rounds down to 500
+        {501 * kMb, 500, true},       // one megabyte more
         {0, 0, false},
         {kMb, 0, true},
     };
@@ -148,7 +148,8 @@ protected:
             }
         });
         server_.Start();
-        service_ = std::make_unique<tomel_test::ScopedEnv>("TOMEL_SERVICE_API_BASE", server_.Base());
+        service_ =
+            std::make_unique<tomel_test::ScopedEnv>("TOMEL_SERVICE_API_BASE", server_.Base());
         actions_.trimMemory = [this] { ++trims_; };
         actions_.showUpdate = [this](const MCUpdateInfo& info, HWindow) {
             shownVersion_ = info.Version;
@@ -246,7 +247,8 @@ TEST_F(MainTimersTest, EachTimerActsOnItsPeriodOfTheVirtualClock) {
     EXPECT_NE(notices[0].find("start=true"), std::string::npos) << notices[0];
     EXPECT_EQ(notices[1].find("start=true"), std::string::npos) << notices[1];
     // The reply's text is the advert's.
-    EXPECT_TRUE(PumpUntil([&] { return timers_->AdvertText() == L"http://127.0.0.1/notice.html"; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return timers_->AdvertText() == L"http://127.0.0.1/notice.html"; }));
     // Half an hour after the first: the shelf check again.
     RunClock(1800000 - 300000, 5000);
     EXPECT_EQ(timers_->ShelfChecks(), 1);
