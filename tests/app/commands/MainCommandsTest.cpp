@@ -202,8 +202,7 @@ TEST(HotKeyRegistrationTest, LettersNameTheirKeyInEitherCase) {
         std::uint32_t key;
     } cases[] = {
         {L"alt+r", kHotKeyAlt, 'R'},  // not F3 (0x72)
-        {L"ALT+R", kHotKeyAlt, 'R'},
-        {L" Ctrl+Shift+q ", kHotKeyControl | kHotKeyShift, 'Q'},
+        {L"ALT+R", kHotKeyAlt, 'R'}, {L" Ctrl+Shift+q ", kHotKeyControl | kHotKeyShift, 'Q'},
         {L"alt+", kHotKeyAlt, 0},  // no key: nothing to register
         {L"alt+5", kHotKeyAlt, '5'},
     };

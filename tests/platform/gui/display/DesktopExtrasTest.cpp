@@ -108,15 +108,15 @@ TEST_F(DesktopExtras, TheTrayIconNeedsAHost) {
     // The bare server has no notification area: nothing is shown.
     EXPECT_FALSE(TrayHostPresent());
     TrayIcon icon;
-    EXPECT_FALSE(icon.Show(window_, L"/nonexistent/tomel.png", L"Vellora", {{32822, L"显示"}}, 32822));
+    EXPECT_FALSE(
+        icon.Show(window_, L"/nonexistent/tomel.png", L"Vellora", {{32822, L"显示"}}, 32822));
     EXPECT_FALSE(icon.IsShown());
 
     // A client that owns the tray selection is a host.
     Display* host = XOpenDisplay(nullptr);
     ASSERT_NE(host, nullptr);
     const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(host));
-    const Window owner =
-        XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1, 1, 0, 0, 0);
+    const Window owner = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(host, XInternAtom(host, name.c_str(), False), owner, CurrentTime);
     XSync(host, False);
     EXPECT_TRUE(TrayHostPresent());
