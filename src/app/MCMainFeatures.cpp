@@ -1,6 +1,7 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
 #include "app/account/MCAccountFeature.h"
+#include "app/commands/MCMainCommands.h"
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/history/MCHistoryOpenJoin.h"
@@ -10,6 +11,8 @@
 #include "app/sidepanel/MCSidePanelFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
+#include "app/timers/MCMainTimers.h"
+#include "app/tray/MCTrayFeature.h"
 #include "app/web/MCStorePages.h"
 
 namespace Korvane {
@@ -27,6 +30,9 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
     host.Add<MCAccountFeature>(sync);
+    auto& timers = host.Add<MCMainTimers>(&shelf);
+    host.Add<MCMainCommands>(MCMainCommandActions::Program(&timers));
+    host.Add<MCTrayFeature>();
 }
 
 }  // namespace Korvane

@@ -657,15 +657,18 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
     // The hot key.
     features_.Run(MCMainStep::Hidden);
-    SearchManager.reset();
-    DownloadManager.reset();
-    for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
-    // The books of the search results and of the shelf covers go here.
-    // The program's requests end with its main window: no request thread
-    // calls into the window after this.
+    // Requests stop before the managers they call go: the search stops
+    // sending, then the program's requests end with its main window (every
+    // running one stopped and its sink cleared), so no request thread calls
+    // into a manager or the window after this.
+    if (SearchManager) SearchManager->Cancel();
+    searchRelay_.DropQueued();
     if (endsProgramRequests_) {
         ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     }
+    SearchManager.reset();
+    DownloadManager.reset();
+    for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
     // The sync request stops, unsent sync operations go back to the queue
     // and the tray icon is removed.
     features_.Run(MCMainStep::RequestsEnded);
@@ -679,6 +682,11 @@ LResult ZRTomelWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     p::PostQuitMessage(0);
     handled = false;
     return 0;
+}
+
+void ZRTomelWnd::RequestExit() {
+    ExitRequested = 1;
+    Close();
 }
 
 void ZRTomelWnd::RequestStaticDomain() {

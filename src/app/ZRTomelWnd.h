@@ -91,6 +91,10 @@ public:
     // The program's main window ends the program's requests when it closes.
     void SetEndsProgramRequests(bool on) { endsProgramRequests_ = on; }
 
+    // "退出" of the tray and the main menu: the window closes for good, also
+    // when closing would otherwise only hide it into the tray.
+    void RequestExit();
+
     // The window's features. Attach them before the window is created.
     MCFeatureHost& Features() { return features_; }
 
