@@ -1,0 +1,34 @@
+// The reader window opens its dialogs here: each runs modal over the window
+// in the colours of the reading scheme, and what it changed reaches the main
+// window by the link's messages.
+#include "database/MCBookDataBase.h"
+#include "reader/ZRTomelReaderWnd.h"
+#include "reader/dialogs/DialogChrome.h"
+#include "reader/dialogs/MCAddBookShelfDlg.h"
+#include "shared/link/MCLink.h"
+
+namespace Korvane {
+
+namespace {
+constexpr int kAddToShelfButton = 137;
+}  // namespace
+
+void ZRTomelReaderWnd::ShowAddToShelf() {
+    MCAddBookShelfDlg dialog(SiteID, StoryID, BookName, BookCoverImage(SiteID, StoryID));
+    if (!dialog.CreateOver(window_)) return;
+    dialog.Sink = this;
+    ApplyStoredDialogChrome(dialog.paintManager);
+    if (DialogShown) DialogShown(dialog);
+    dialog.ShowModal();
+    if (!dialog.Added) return;
+    if (ZRControl* button = paintManager.FindControlById(kAddToShelfButton)) {
+        button->SetVisible(false);
+    }
+    paintManager.Invalidate();
+    if (dialog.NewCategoryMode) PostToProgramWindow(kMainWindowClass, kMsgRebuildCategories);
+    PostToProgramWindow(kMainWindowClass, kMsgReloadShelf);
+}
+
+void ZRTomelReaderWnd::ShowCustomDialog() {}
+
+}  // namespace Korvane
