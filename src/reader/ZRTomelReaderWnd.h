@@ -146,6 +146,13 @@ public:
     void ShowCustomDialog();
     // Called with each dialog once it is made, before it runs modal.
     std::function<void(ZRWindowImplBase&)> DialogShown;
+    // Chooses a background picture starting in a folder; the desktop's
+    // chooser when empty.
+    std::function<bool(const std::wstring&, std::wstring*)> ChoosePicture;
+    // Deselects the scheme option when name is empty, then selects the first
+    // scheme option whose user data is name (the window applies it).
+    void SelectColorOption(const std::wstring& name);
+    std::wstring BkColorText;  // the custom background colour last chosen
 
     // The reading settings changed by a style control (sent to the service
     // or queued for the main program).

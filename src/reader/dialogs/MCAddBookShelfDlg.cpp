@@ -80,8 +80,8 @@ void MCAddBookShelfDlg::FillCategories() {
         if (category.CategoryName == kAllCategory) continue;
         Categories.push_back(std::move(category));
     }
-    const std::wstring selected = FormatString(
-        L"res='%d' restype='PNG' corner='1,0,1,0'", kSelectedRow);
+    const std::wstring selected =
+        FormatString(L"res='%d' restype='PNG' corner='1,0,1,0'", kSelectedRow);
     for (const MCCategoryRecord& category : Categories) {
         auto* item = new ZRComboElement;
         item->SetManager(&paintManager);

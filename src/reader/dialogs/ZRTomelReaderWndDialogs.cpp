@@ -5,12 +5,15 @@
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/dialogs/DialogChrome.h"
 #include "reader/dialogs/MCAddBookShelfDlg.h"
+#include "reader/dialogs/MCCustomDlg.h"
 #include "shared/link/MCLink.h"
+#include "ui/controls/ZROption.h"
 
 namespace Korvane {
 
 namespace {
 constexpr int kAddToShelfButton = 137;
+constexpr int kSchemeGroup = 100;
 }  // namespace
 
 void ZRTomelReaderWnd::ShowAddToShelf() {
@@ -29,6 +32,28 @@ void ZRTomelReaderWnd::ShowAddToShelf() {
     PostToProgramWindow(kMainWindowClass, kMsgReloadShelf);
 }
 
-void ZRTomelReaderWnd::ShowCustomDialog() {}
+void ZRTomelReaderWnd::ShowCustomDialog() {
+    MCCustomDlg dialog(this);
+    if (!dialog.CreateOver(window_)) return;
+    ApplyStoredDialogChrome(dialog.paintManager);
+    if (DialogShown) DialogShown(dialog);
+    dialog.ShowModal();
+}
+
+void ZRTomelReaderWnd::SelectColorOption(const std::wstring& name) {
+    const std::vector<ZRControl*>* group = paintManager.GetOptionGroup(kSchemeGroup);
+    if (!group) return;
+    if (name.empty()) {
+        for (ZRControl* control : *group) {
+            auto* option = control->As<ZROption>();
+            if (option && option->IsSelected()) option->Selected(false);
+        }
+    }
+    for (ZRControl* control : *group) {
+        if (control->GetUserData() != name) continue;
+        if (auto* option = control->As<ZROption>()) option->Selected(true);
+        return;
+    }
+}
 
 }  // namespace Korvane

@@ -71,9 +71,8 @@ public:
                      const std::wstring& recordId, const std::wstring& siteId,
                      const std::wstring& storyId);
     // A shelf change of the book; a book without a name is not sent.
-    void SyncShelf(const MCUserRecord& user, const std::wstring& kind,
-                   const std::wstring& recordId, const std::wstring& siteId,
-                   const std::wstring& storyId);
+    void SyncShelf(const MCUserRecord& user, const std::wstring& kind, const std::wstring& recordId,
+                   const std::wstring& siteId, const std::wstring& storyId);
     // "AddCategory" or "DelCategory" of a category by its name.
     void SyncCategory(const MCUserRecord& user, bool allowed, const std::wstring& kind,
                       const std::wstring& categoryName);

@@ -14,10 +14,12 @@
 #include "platform/gui/WindowLink.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "reader/dialogs/MCCustomDlg.h"
 #include "shared/dialogs/MCLayoutDialog.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
 #include "ui/controls/ZRCombo.h"
+#include "ui/controls/ZROption.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -102,8 +104,8 @@ protected:
             auto* dialog = dynamic_cast<MCLayoutDialog*>(&shown);
             ASSERT_NE(dialog, nullptr);
             platform::RunOnUiThread([&, dialog] {
-                ASSERT_TRUE(PumpUntil(
-                    [&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
+                ASSERT_TRUE(
+                    PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
                 testsupport::Idle(300);
                 steps(*dialog);
                 ran = true;
@@ -238,6 +240,152 @@ TEST_F(ReaderDialogs, AddToShelfFollowsTheNightScheme) {
                   // The caption row and the body are dark, like the window.
                   EXPECT_EQ(PixelOf(dialog, 200, 20), "#1E2227");
                   Click(dialog, 100);
+              });
+}
+
+class CustomThemeDialog : public ReaderDialogs {
+protected:
+    void SetUp() override {
+        ReaderDialogs::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 20000));
+        wnd_->SetListMode(false);
+        Db().SetBkColor(L"");
+        Db().SetBkImage(L"");
+        Db().SetFontColor(L"");
+        Db().SetRowSpace(L"140");
+        Db().SetContentWidth(L"85");
+        wnd_->Ask = [&](const std::wstring&, const std::wstring& text) {
+            asked_.push_back(text);
+            return answer_;
+        };
+    }
+    struct Stored {
+        std::wstring colorType, bkColor, bkImage, fontColor, rowSpace, width;
+        bool operator==(const Stored&) const = default;
+    };
+    static Stored Read() {
+        return {Db().GetColorType(), Db().GetBkColor(),  Db().GetBkImage(),
+                Db().GetFontColor(), Db().GetRowSpace(), Db().GetContentWidth()};
+    }
+    static bool IsSelected(MCLayoutDialog& dialog, int id) {
+        auto* option = dialog.FindAs<ZROption>(id);
+        return option && option->IsSelected();
+    }
+    // The reader window's scheme option now selected, by its name.
+    std::wstring WindowScheme() {
+        for (ZRControl* c : *wnd_->paintManager.GetOptionGroup(100)) {
+            if (c->As<ZROption>()->IsSelected()) return c->GetUserData();
+        }
+        return L"";
+    }
+    std::vector<std::wstring> asked_;
+    bool answer_ = false;
+};
+
+TEST_F(CustomThemeDialog, OpensOnTheStoredSchemeAndSendsNothingWhileFilling) {
+    struct Case {
+        const wchar_t* colorType;
+        const wchar_t* bkColor;
+        const wchar_t* fontColor;
+        int selected;  // option expected selected
+    };
+    const Case cases[] = {
+        {L"夜间", L"", L"", 112},
+        {L"洋红", L"", L"", 111},
+        {L"没有", L"", L"", 107},
+        {L"灰白", L"#ffded9c3", L"#ff019946", 129},
+        {L"灰白", L"#ffded9c3", L"#ff019946", 115},
+        {L"灰白", L"#ff123456", L"#ff654321", 120},  // no match: the first swatch
+        {L"灰白", L"#ff123456", L"#ff654321", 118},  // and black text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::U(c.colorType) + " " + std::to_string(c.selected));
+        Db().SetColorType(c.colorType);
+        Db().SetBkColor(c.bkColor);
+        Db().SetFontColor(c.fontColor);
+        const Stored before = Read();
+        RunDialog([&] { wnd_->ShowCustomDialog(); },
+                  [&](MCLayoutDialog& dialog) {
+                      auto& custom = static_cast<MCCustomDlg&>(dialog);
+                      EXPECT_FALSE(custom.Initialising);
+                      EXPECT_FALSE(custom.Changed);
+                      EXPECT_TRUE(IsSelected(dialog, c.selected));
+                      EXPECT_EQ(dialog.FindById(106)->GetText(), L"140%");
+                      EXPECT_EQ(dialog.FindById(105)->GetText(), L"85%");
+                      Click(dialog, 102);
+                  });
+        EXPECT_EQ(Read(), before);
+        EXPECT_TRUE(asked_.empty());
+    }
+}
+
+TEST_F(CustomThemeDialog, ChoicesApplyAtOnceAndCancelRestoresAll) {
+    Db().SetColorType(L"水蓝");
+    wnd_->SelectColorOption(L"水蓝");
+    const std::wstring picture = testing::W(::testing::TempDir()) + L"bg.png";
+    wnd_->ChoosePicture = [&](const std::wstring&, std::wstring* path) {
+        *path = picture;
+        return true;
+    };
+    const Stored before = Read();
+    RunDialog([&] { wnd_->ShowCustomDialog(); },
+              [&](MCLayoutDialog& dialog) {
+                  Screenshot("reader-custom-default");
+                  Click(dialog, 129);
+                  EXPECT_EQ(Db().GetBkColor(), L"#ffded9c3");
+                  EXPECT_EQ(Db().GetBkImage(), L"");
+                  EXPECT_FALSE(IsSelected(dialog, 108));
+                  EXPECT_EQ(WindowScheme(), L"");
+                  Click(dialog, 113);
+                  EXPECT_EQ(Db().GetFontColor(), L"#ff019fe9");
+                  EXPECT_TRUE(IsSelected(dialog, 129));  // another group stays
+                  Click(dialog, 104);
+                  EXPECT_EQ(Db().GetBkImage(), picture);
+                  EXPECT_EQ(Db().GetBkColor(), L"");
+                  EXPECT_EQ(dialog.FindById(103)->GetText(), picture);
+                  Click(dialog, 102);
+              });
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], L"您的设置还没有保存，是否保存？");
+    EXPECT_EQ(Read(), before);
+    EXPECT_EQ(WindowScheme(), L"水蓝");
+}
+
+TEST_F(CustomThemeDialog, ConfirmedChoicesStay) {
+    Db().SetColorType(L"灰白");
+    for (int closer : {101, 102}) {
+        SCOPED_TRACE(closer);
+        answer_ = closer == 102;  // cancel, then "keep" in the question
+        RunDialog([&] { wnd_->ShowCustomDialog(); },
+                  [&](MCLayoutDialog& dialog) {
+                      Click(dialog, 141);
+                      Click(dialog, closer);
+                  });
+        EXPECT_EQ(Db().GetBkColor(), L"#ff953735");
+        Db().SetBkColor(L"");
+    }
+    EXPECT_EQ(asked_.size(), 1u);
+}
+
+TEST_F(CustomThemeDialog, SchemeChosenInTheDialogReachesTheWindow) {
+    Db().SetColorType(L"灰白");
+    Db().SetBkColor(L"#ffded9c3");
+    RunDialog([&] { wnd_->ShowCustomDialog(); },
+              [&](MCLayoutDialog& dialog) {
+                  Click(dialog, 112);
+                  EXPECT_EQ(Db().GetColorType(), L"夜间");
+                  EXPECT_EQ(Db().GetBkColor(), L"");
+                  EXPECT_FALSE(IsSelected(dialog, 129));
+                  EXPECT_EQ(WindowScheme(), L"夜间");
+                  Click(dialog, 101);
+              });
+    // Opened again in the night scheme: the dialog is dark as well.
+    RunDialog([&] { wnd_->ShowCustomDialog(); },
+              [&](MCLayoutDialog& dialog) {
+                  Screenshot("reader-custom-night");
+                  EXPECT_EQ(PixelOf(dialog, 300, 20), "#1E2227");
+                  Click(dialog, 101);
               });
 }
 
