@@ -12,7 +12,8 @@ void OpenFileDialogHook(platform::FileChooserDialog& dialog) {
 
 bool ChooseLocalTextFile(platform::HWindow owner, std::wstring* path) {
     return platform::ChooseOpenFile(owner, L"打开本地小说（只支持文本文件）",
-                                    {{L"文本文件", {L"*.txt"}}}, path, &OpenFileDialogHook);
+                                    {{L"文本文件", {L"*.txt", L"*.TXT", L"*.Txt"}}}, path,
+                                    &OpenFileDialogHook);
 }
 
 bool ChooseBackgroundPicture(platform::HWindow owner, const std::wstring& folder,

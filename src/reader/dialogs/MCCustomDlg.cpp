@@ -171,8 +171,8 @@ void MCCustomDlg::OnComboChosen(ZRControl* control) {
 
 void MCCustomDlg::AskAndRestore() {
     const std::wstring text = L"您的设置还没有保存，是否保存？";
-    const bool keep = Owner && Owner->Ask ? Owner->Ask(L"", text)
-                                          : ShowMessageBox(GetHWND(), L"", text);
+    const bool keep =
+        Owner && Owner->Ask ? Owner->Ask(L"", text) : ShowMessageBox(GetHWND(), L"", text);
     if (keep || !Owner) return;
     Owner->SelectColorOption(OrigColorType);
     if (ZRTomelReaderWeb* view = Owner->View) {
