@@ -109,6 +109,8 @@ void ZRTomelReaderWnd::OnFinalMessage(HWindow) {
 
 LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
+    // The request goes first: its reply may write to the ring.
+    Sync.reset();
     if (View) View->Shutdown();
     link_.Close();
     platform::PostQuitMessage(0);
@@ -132,6 +134,7 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
     if (root) paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
     Db().LoadUser(User);
+    StartSync();
     link_.Publish(window_, kReaderWindowClass);
     handled = true;
     return 0;
@@ -378,6 +381,12 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             break;
         case kFullScreen:
             ToggleFullScreen();
+            break;
+        case kAddToShelf:
+            ShowAddToShelf();
+            break;
+        case kCustomStyle:
+            ShowCustomDialog();
             break;
         default:
             break;
@@ -649,36 +658,6 @@ void ZRTomelReaderWnd::ExportBook(const std::wstring& siteId, const std::wstring
 
 void ZRTomelReaderWnd::EnableRefresh(bool on) {
     platform::PostMessage(window_, kMsgEnableRefresh, on ? 1 : 0, 0);
-}
-
-void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring& bookId,
-                                   const std::wstring& siteId, const std::wstring& storyId) {
-    PostToProgramWindow(kMainWindowClass, kMsgReloadHistory);
-    if (siteId.empty() || storyId.empty()) return;
-    MCBookRecord book;
-    Db().GetBook(siteId, storyId, book);
-    // Without a user, or while the main program has not allowed it, the
-    // change waits in the sync queue for the main program.
-    if (!IsSignedIn()) {
-        Db().AddSyncBook(User.UserID, bookId, kind, book);
-        return;
-    }
-    bool allowed;
-    {
-        std::lock_guard<std::mutex> lock(gateMutex_);
-        allowed = HistoryAllowed;
-    }
-    if (!allowed) {
-        Db().AddSyncBook(User.UserID, bookId, kind, book);
-        PostToProgramWindow(kMainWindowClass, kMsgUserInfoChanged);
-        return;
-    }
-    // The reader sends nothing to the service itself yet: the change is
-    // queued, and the main window learns of it through the ring only when
-    // the queue took it.
-    if (Db().AddSyncBook(User.UserID, bookId, kind, book)) {
-        PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
-    }
 }
 
 void ZRTomelReaderWnd::ReaderRefresh() {

@@ -18,6 +18,7 @@
 #include "platform/gui/WindowLink.h"
 #include "reader/ITomelReaderWeb.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "reader/sync/MCReaderSync.h"
 #include "shared/link/MCSharedRing.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/core/ZRUiLink.h"
@@ -95,6 +96,10 @@ public:
     void ScrollChapterList() override;
     void SyncHistory(const std::wstring& kind, const std::wstring& bookId,
                      const std::wstring& siteId, const std::wstring& storyId) override;
+    void SyncShelf(const std::wstring& kind, const std::wstring& bookId, const std::wstring& siteId,
+                   const std::wstring& storyId) override;
+    void SyncCategory(const std::wstring& kind, const std::wstring& unused,
+                      const std::wstring& categoryName) override;
     void ReaderRefresh() override;
     void ShowMulu() override;
     void SelectChapter(const std::wstring& chapterId) override;
@@ -136,11 +141,29 @@ public:
     void OnColorOption(ZRNotifyMsg& msg);
     void FillFontCombo(std::vector<std::wstring> names);
     void ApplyWindowChrome();
+    // The reader's dialogs: add to shelf (137), the custom theme (133).
+    void ShowAddToShelf();
+    void ShowCustomDialog();
+    // Called with each dialog once it is made, before it runs modal.
+    std::function<void(ZRWindowImplBase&)> DialogShown;
+    // Chooses a background picture starting in a folder; the desktop's
+    // chooser when empty.
+    std::function<bool(const std::wstring&, std::wstring*)> ChoosePicture;
+    // Deselects the scheme option when name is empty, then selects the first
+    // scheme option whose user data is name (the window applies it).
+    void SelectColorOption(const std::wstring& name);
+    std::wstring BkColorText;  // the custom background colour last chosen
+
     // The reading settings changed by a style control (sent to the service
     // or queued for the main program).
     std::function<void()> UploadSettings;
+    // The reader's changes on their way to the service (made at window
+    // creation, gone with the window).
+    std::unique_ptr<MCReaderSync> Sync;
 
 private:
+    class SyncLink;
+    void StartSync();
     void StartFontThread();
     void Relayout();
     void AskForContents(const std::wstring& text, const std::wstring& caption);
@@ -149,6 +172,7 @@ private:
 
     std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
     MCSharedRing ring_;
+    std::shared_ptr<IReaderSyncHost> syncLink_;  // reports of Sync to the main window
     platform::WindowLinkServer link_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread fontThread_;

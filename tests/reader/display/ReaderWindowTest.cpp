@@ -453,10 +453,14 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     EXPECT_TRUE(PumpUntil([&] { return Eval(L"String(window.scrollY >= 300)") == L"true"; }, 8000));
 
-    // A file whose extension is not exactly ".txt" is not shown.
+    // The extension counts in any letter case; another one is not shown.
     wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
+    ASSERT_TRUE(
+        WaitForPage(L"Content_Local.html", L"document.querySelector('h1').textContent == '大写'"));
+    { std::ofstream(folder / "网页.htm", std::ios::binary) << body; }
+    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "网页.htm").string()));
     testsupport::Idle(500);
-    EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
+    EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"大写");
 }
 
 TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
