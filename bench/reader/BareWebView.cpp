@@ -23,10 +23,17 @@ std::string Quoted(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                break;
             default:
                 if (c < 0x20) {
                     char buffer[8];
@@ -49,14 +56,16 @@ gboolean OnInput(GIOChannel* channel, GIOCondition, gpointer) {
     }
     std::string command(line, size);
     g_free(line);
-    while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+    while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+        command.pop_back();
     if (command.rfind("show ", 0) == 0) {
         std::ifstream in(command.substr(5), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         const std::string script = "show(" + Quoted(text.str()) + ");";
-        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(view, script.c_str(),
+                                            static_cast<gssize>(script.size()), nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
     } else if (command == "quit") {
         gtk_main_quit();
         return FALSE;

@@ -13,6 +13,7 @@
 #include "platform/gui/Window.h"
 #include "reader/PlainLabel.h"
 #include "reader/ReaderFileDialog.h"
+#include "reader/ReaderPaths.h"
 #include "reader/chapters/MCChapterList.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
@@ -130,6 +131,7 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
                                      &paintManager);
     if (root) paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
+    AskForReadingPageEarly();
     Db().LoadUser(User);
     link_.Publish(window_, kReaderWindowClass);
     handled = true;
@@ -383,6 +385,22 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
     }
 }
 
+void ZRTomelReaderWnd::AskForReadingPageEarly() {
+    // A chapter handed over (or "continue reading") is shown in the chapter
+    // page: it is asked for now, so that the web process starts while the
+    // window and the book are made ready. The book opens on 2028 as before.
+    if (ReaderModes().LocalReadMode || (!ReaderModes().ReadMode && !ReaderModes().ReadListMode)) {
+        return;
+    }
+    ZRDataShare::Texts texts;
+    std::uint8_t flag = 0;
+    if (!Share.IsOpen() || !Share.Get(texts, flag)) return;
+    if (!flag && texts[ZRDataShare::kChapterId].empty()) return;
+    auto* view = paintManager.FindControl<ZRTomelReaderWeb>(kView);
+    const std::wstring page = GetContentPagePath();
+    if (view && !page.empty() && PathExists(page)) view->NavigateNow(page);
+}
+
 void ZRTomelReaderWnd::InitWindow() {
     if (Initialised) return;
     View = paintManager.FindControl<ZRTomelReaderWeb>(kView);
@@ -521,7 +539,8 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
     View->SetFocus();
     if (View->Navigating) {
         platform::SetTimer(window_, kTimerShowNewestPage, 2000);
-    } else {
+    } else if (!(path == View->NavigatedPath && View->ContentPageLoading())) {
+        // (The chapter page asked for early is on its way already.)
         View->NavigateNow(path);
     }
     if (FindNoCase(path, L"loading") == kNotFound && FindNoCase(path, L"Error.html") == kNotFound) {

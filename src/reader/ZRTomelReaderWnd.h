@@ -69,6 +69,8 @@ public:
     void RestoreWindowPos();
     void SaveWindowPos();
     void InitWindow();
+    // Starts loading the chapter page when the hand-off names a chapter.
+    void AskForReadingPageEarly();
     void ToggleFullScreen();
     void SetFullScreen(bool on);
     void OpenSharedBook();
