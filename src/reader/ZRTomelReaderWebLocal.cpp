@@ -166,7 +166,12 @@ void ZRTomelReaderWeb::ApplyLocalSettings() {
 
 void ZRTomelReaderWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
     ZRWebBrowser::OnDocumentComplete(frame, url);
-    if (frame != GetBrowserFrame() || !LocalFileMode || !Shows(kLocalPageName)) return;
+    if (frame != GetBrowserFrame()) return;
+    // A load that ended without the page's ready call no longer holds back
+    // the chapters opened meanwhile.
+    if (contentLoading_ && ShowsChapterPage()) OnDocumentReady();
+    contentLoading_ = false;
+    if (!LocalFileMode || !Shows(kLocalPageName)) return;
     if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
     ApplyLocalSettings();
     if (RestoreScroll) {

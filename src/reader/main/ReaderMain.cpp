@@ -55,7 +55,6 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     MCBookDataBase& db = MCBookDataBase::Instance();
     db.Open(GetUserDatabasePath());
     db.EnsureTables();
-    MCSiteManager::Instance().LoadRules();
 
     if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) return false;
     auto* window = new ZRTomelReaderWnd;
@@ -66,6 +65,9 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
         delete window;
         return false;
     }
+    // The window has asked for its page: the site rules load while the web
+    // process starts.
+    MCSiteManager::Instance().LoadRules();
     window->RestoreWindowPos();
     return true;
 }

@@ -414,6 +414,28 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     EXPECT_TRUE(wnd_->View->ChapterID.empty());
 }
 
+// A real F11 reaches the window twice (handed on by the view, and back from
+// the web view unhandled): each press acts once, on the chapter page and on
+// the contents.
+TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
+    ShowChapter(L"2");
+    const auto press = [&](bool fullAfter) {
+        wnd_->View->SetFocus();
+        testsupport::Idle(200);
+        testsupport::Xdo("key F11");
+        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 5000));
+        // Whatever copy of the press comes late changes nothing.
+        testsupport::Idle(1200);
+        EXPECT_EQ(wnd_->InFullScreen, fullAfter);
+    };
+    press(true);
+    press(false);
+    wnd_->View->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    press(true);
+    press(false);
+}
+
 TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(testing::U(GetDataFolder())) / "本地";
