@@ -1,7 +1,7 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
 #include "app/history/MCHistoryFeature.h"
-#include "app/history/MCHistoryOpenJoin.h"
+#include "app/history/MCHistoryShelfJoin.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sidepanel/MCSidePanelFeature.h"
@@ -18,7 +18,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCShelfSyncJoin>(shelf, sync);
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
-    host.Add<MCHistoryOpenJoin>(shelf);
+    host.Add<MCHistoryShelfJoin>(shelf);
     host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
 }
