@@ -4,7 +4,7 @@
 #include "app/commands/MCMainCommands.h"
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
-#include "app/history/MCHistoryOpenJoin.h"
+#include "app/history/MCHistoryShelfJoin.h"
 #include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
@@ -26,7 +26,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCSearchFeature>(sync);
     host.Add<MCHistoryFeature>(sync);
-    host.Add<MCHistoryOpenJoin>(shelf);
+    host.Add<MCHistoryShelfJoin>(shelf);
     host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
     host.Add<MCAccountFeature>(sync);

@@ -17,8 +17,10 @@
 #include "app/ZRTomelWnd.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/history/MCHistoryList.h"
-#include "app/history/MCHistoryOpenJoin.h"
+#include "app/history/MCHistoryShelfJoin.h"
+#include "app/shelf/MCShelfFeature.h"
 #include "app/shelf/MCShelfMainFeature.h"
+#include "app/shelf/popups/MCSyncTipWnd.h"
 #include "app/sync/MCSyncFeature.h"
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
@@ -99,10 +101,11 @@ protected:
         }
         window_ = new ZRTomelWnd();
         auto& shelf = window_->Features().Add<MCShelfMainFeature>();
+        shelf_ = &shelf;
         auto& sync = window_->Features().Add<MCSyncFeature>();
         sync_ = &sync;
         history_ = &window_->Features().Add<MCHistoryFeature>(sync);
-        window_->Features().Add<MCHistoryOpenJoin>(shelf);
+        window_->Features().Add<MCHistoryShelfJoin>(shelf);
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
                                   1100, 680),
                   nullptr);
@@ -176,6 +179,7 @@ protected:
     HWindow handle_ = nullptr;
     MCHistoryFeature* history_ = nullptr;
     MCSyncFeature* sync_ = nullptr;
+    MCShelfMainFeature* shelf_ = nullptr;
 };
 
 // The hand-over message of a book to the running reader.
@@ -327,6 +331,65 @@ TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
     ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
     EXPECT_FALSE(remove->IsEnabled());
     EXPECT_FALSE(sync->IsEnabled());
+}
+
+// The mouse over a failed row's sync state shows the tip beside the row,
+// telling to try again, or after three failures to check the network;
+// leaving hides it.
+TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    MCSyncTipWnd* tip = shelf_->Shelf().SyncTip();
+    ASSERT_NE(tip, nullptr);
+    p::SetFocus(handle_);
+    ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == handle_; }));
+    MCHistoryListItem* row = list->Find(L"fxgbk", L"1003");
+    const auto tipText = [&] { return tip->paintManager.FindControlById(100)->GetText(); };
+    // The X pointer itself moves: the tip, a window of its own, shows
+    // beside it as it would for a user.
+    const auto hover = [&](ZRControl* over) {
+        // The upper part of the control: the tip shows over the lower part
+        // of a row's sync text.
+        const ZRRect r = over->GetPos();
+        const p::Point client{(r.left + r.right) / 2, r.top + (r.bottom - r.top) / 4};
+        p::Point at = client;
+        p::ClientToScreen(handle_, &at);
+        const std::string command =
+            "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " 2>&1";
+        if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
+        PumpUntil(
+            [&] {
+                const ZRPoint last = window_->paintManager.GetLastMousePos();
+                return last.x == client.x && last.y == client.y;
+            },
+            5);
+        Pump();
+    };
+    ZRControl* title = Control(L"historytitle");
+
+    hover(row->SyncText());  // not failed: no tip
+    EXPECT_FALSE(p::IsWindowVisible(tip->GetHWND()));
+    hover(title);
+    row->SetSyncState(kHistorySyncFailed);
+    hover(row->SyncText());
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(tip->GetHWND()); }));
+    EXPECT_EQ(tipText(), L"同步失败，点击重新同步");
+    p::Rect tipRect{};
+    p::GetWindowRect(tip->GetHWND(), &tipRect);
+    p::Point corner{row->GetPos().right - 261, row->GetPos().bottom - 17};
+    p::ClientToScreen(handle_, &corner);
+    EXPECT_EQ(tipRect.left, corner.x);
+    EXPECT_EQ(tipRect.top, corner.y);
+    Screenshot("history-sync-tip.png");
+    hover(title);
+    EXPECT_TRUE(PumpUntil([&] { return !p::IsWindowVisible(tip->GetHWND()); }));
+
+    row->SetSyncState(kHistorySyncFailed);
+    row->SetSyncState(kHistorySyncFailed);  // three failures in a row
+    hover(row->SyncText());
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(tip->GetHWND()); }));
+    EXPECT_EQ(tipText(), L"请检查你的网络是否正常");
+    hover(title);
 }
 
 }  // namespace
