@@ -164,6 +164,7 @@ bool ZRTomelReaderWeb::ShowsChapterPage() const {
 }
 
 bool ZRTomelReaderWeb::IsOwnPage() const {
+    if (TrustsPage && TrustsPage(Location())) return true;
     const std::wstring shown = StripQuery(Location());
     if (shown.empty()) return false;
     for (const std::wstring& page :

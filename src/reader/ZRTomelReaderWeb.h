@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -154,6 +155,9 @@ public:
     bool ListMode = false;
     platform::WindowProc SavedWndProc = nullptr;
     ITomelReaderWeb* Owner = nullptr;
+    // Pages other than ours whose bridge calls the view answers (the account
+    // pages of a dialog's view); none when empty.
+    std::function<bool(const std::wstring&)> TrustsPage;
 
 protected:
     // The address of the page shown (the browser's copy; any thread).

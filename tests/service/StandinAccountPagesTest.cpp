@@ -7,8 +7,8 @@
 
 #include "ServiceWorld.h"
 #include "base/UrlCoding.h"
-#include "service/ServiceDeploy.h"
 #include "service/RequestToken.h"
+#include "service/ServiceDeploy.h"
 #include "service/ServiceRequests.h"
 
 namespace Korvane {
@@ -25,9 +25,8 @@ protected:
     }
     static Answer Register(const std::string& name, const std::string& password,
                            const std::string& again) {
-        return Post(L"/pc/register/check",
-                    L"username=" + Enc(name) + L"&password=" + Enc(password) + L"&password2=" +
-                        Enc(again));
+        return Post(L"/pc/register/check", L"username=" + Enc(name) + L"&password=" +
+                                               Enc(password) + L"&password2=" + Enc(again));
     }
     static bool SignsIn(const std::string& name, const std::string& password) {
         const Answer a = Post(L"/pc/login/check", L"username=" + Enc(name) + L"&password=" +
@@ -114,9 +113,10 @@ TEST_F(StandinAccountPages, AvatarIsStoredOnlyAsAPng) {
         L"uid=5150&time=" + time + L"&token=" + MakeRequestToken(L"5150", time);
     // "hello" and the PNG signature with a little more, in Base64.
     EXPECT_EQ(Post(L"/pc/avatar/save", auth + L"&image=aGVsbG8%3D").status, 400);
-    EXPECT_EQ(Post(L"/pc/avatar/save", L"uid=5150&time=" + time + L"&token=BAD&image=iVBORw0KGgo%3D")
-                  .status,
-              403);
+    EXPECT_EQ(
+        Post(L"/pc/avatar/save", L"uid=5150&time=" + time + L"&token=BAD&image=iVBORw0KGgo%3D")
+            .status,
+        403);
     const Answer saved = Post(L"/pc/avatar/save", auth + L"&image=iVBORw0KGgoAAAAN");
     ASSERT_EQ(saved.status, 200) << saved.body;
     const Answer info = Fetch(UserInfoUrl(L"5150", L"k5150"));
@@ -132,9 +132,11 @@ TEST_F(StandinAccountPages, PasswordAndProfileChanges) {
     const std::string id = info.body.substr(at + 7, info.body.find('"', at + 7) - at - 7);
 
     const std::wstring save = L"/pc/changeprofile/password/save";
-    EXPECT_NE(Post(save, Signed(id) + L"&old=wrong11&new=after11&new2=after11").body.find("当前密码不对"),
-              std::string::npos);
-    EXPECT_NE(Post(save, Signed(id) + L"&old=before1&new=after11&new2=after12").body.find("两次输入的新密码不一样"),
+    EXPECT_NE(
+        Post(save, Signed(id) + L"&old=wrong11&new=after11&new2=after11").body.find("当前密码不对"),
+        std::string::npos);
+    EXPECT_NE(Post(save, Signed(id) + L"&old=before1&new=after11&new2=after12")
+                  .body.find("两次输入的新密码不一样"),
               std::string::npos);
     EXPECT_TRUE(SignsIn("改密码的人", "before1"));
     const Answer changed = Post(save, Signed(id) + L"&old=before1&new=after11&new2=after11");
@@ -144,8 +146,9 @@ TEST_F(StandinAccountPages, PasswordAndProfileChanges) {
     EXPECT_TRUE(SignsIn("改密码的人", "after11"));
 
     const std::wstring profile = L"/pc/changeprofile/profile/save";
-    EXPECT_NE(Post(profile, Signed(id) + L"&username=" + Enc("先")).body.find("昵称要 2 到 16 个字"),
-              std::string::npos);
+    EXPECT_NE(
+        Post(profile, Signed(id) + L"&username=" + Enc("先")).body.find("昵称要 2 到 16 个字"),
+        std::string::npos);
     ASSERT_NE(Post(profile, Signed(id) + L"&username=" + Enc("改名以后")).body.find("资料已保存"),
               std::string::npos);
     EXPECT_TRUE(SignsIn("改名以后", "after11"));

@@ -50,9 +50,8 @@ std::string Document(const std::string& title, const std::string& body,
                      const std::string& extraStyle = std::string(),
                      const std::string& script = std::string()) {
     return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
-           HtmlEscape(title) + "</title><style>" + kStyle + extraStyle +
-           "</style></head><body>" + body + "<script>" + kBridge + script +
-           "</script></body></html>";
+           HtmlEscape(title) + "</title><style>" + kStyle + extraStyle + "</style></head><body>" +
+           body + "<script>" + kBridge + script + "</script></body></html>";
 }
 
 std::string Hidden(const AccountPageAuth& auth, const char* idName) {
@@ -75,12 +74,23 @@ std::string HtmlEscape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -139,7 +149,8 @@ std::string RegisterPage(const std::string& error, const std::string& name) {
             "\" autofocus required>"
             "<input class=\"field\" name=\"password\" type=\"password\" "
             "placeholder=\"密码（至少 6 位）\" autocomplete=\"new-password\" required>"
-            "<input class=\"field\" name=\"password2\" type=\"password\" placeholder=\"再输一次密码\" "
+            "<input class=\"field\" name=\"password2\" type=\"password\" "
+            "placeholder=\"再输一次密码\" "
             "autocomplete=\"new-password\" required>"
             "<div class=\"error\" id=\"error\" style=\"min-height:16px;line-height:16px\">" +
             HtmlEscape(error) +
@@ -228,26 +239,26 @@ function save() {
         }
         initial = userName.substr(0, n);
     }
-    return Document(
-        "选择头像",
-        "<div class=\"page\" style=\"padding:16px 32px\">"
-        "<div class=\"pick\"><div class=\"preview\"><canvas id=\"preview\"></canvas>"
-        "<div class=\"note\">" +
-            HtmlEscape(userName) +
-            "</div></div><div class=\"grid\" id=\"grid\"></div></div>"
-            "<div class=\"error\" id=\"error\"></div><div class=\"buttons\">"
-            "<button class=\"plain\" onclick=\"callProgram('DlgCancel')\">取消</button>"
-            "<button class=\"primary\" id=\"save\" onclick=\"save()\">保存头像</button></div></div>",
-        kAvatarStyle,
-        "var auth = {uid: " + ScriptString(auth.userId) + ", time: " + ScriptString(auth.time) +
-            ", token: " + ScriptString(auth.token) + "};\nvar initial = " +
-            ScriptString(initial) + ";\n" + kAvatarScript);
+    return Document("选择头像",
+                    "<div class=\"page\" style=\"padding:16px 32px\">"
+                    "<div class=\"pick\"><div class=\"preview\"><canvas id=\"preview\"></canvas>"
+                    "<div class=\"note\">" +
+                        HtmlEscape(userName) +
+                        "</div></div><div class=\"grid\" id=\"grid\"></div></div>"
+                        "<div class=\"error\" id=\"error\"></div><div class=\"buttons\">"
+                        "<button class=\"plain\" onclick=\"callProgram('DlgCancel')\">取消</button>"
+                        "<button class=\"primary\" id=\"save\" "
+                        "onclick=\"save()\">保存头像</button></div></div>",
+                    kAvatarStyle,
+                    "var auth = {uid: " + ScriptString(auth.userId) + ", time: " +
+                        ScriptString(auth.time) + ", token: " + ScriptString(auth.token) +
+                        "};\nvar initial = " + ScriptString(initial) + ";\n" + kAvatarScript);
 }
 
 std::string PasswordPage(const AccountPageAuth& auth, const std::string& error, bool done) {
     if (done) {
-        return Document("修改密码", "<div class=\"page\">" + DoneBlock("密码已修改，下次请用新密码登录") +
-                                        "</div>");
+        return Document("修改密码", "<div class=\"page\">" +
+                                        DoneBlock("密码已修改，下次请用新密码登录") + "</div>");
     }
     return Document(
         "修改密码",
@@ -256,7 +267,8 @@ std::string PasswordPage(const AccountPageAuth& auth, const std::string& error, 
             Hidden(auth, "user_id") +
             "<input class=\"field\" name=\"old\" type=\"password\" placeholder=\"当前密码\" "
             "autocomplete=\"current-password\" autofocus required>"
-            "<input class=\"field\" name=\"new\" type=\"password\" placeholder=\"新密码（至少 6 位）\" "
+            "<input class=\"field\" name=\"new\" type=\"password\" placeholder=\"新密码（至少 6 "
+            "位）\" "
             "autocomplete=\"new-password\" required>"
             "<input class=\"field\" name=\"new2\" type=\"password\" placeholder=\"再输一次新密码\" "
             "autocomplete=\"new-password\" required>"
@@ -271,8 +283,7 @@ std::string PasswordPage(const AccountPageAuth& auth, const std::string& error, 
 std::string ProfilePage(const AccountPageAuth& auth, const std::string& userName,
                         const std::string& error, bool done) {
     if (done) {
-        return Document("修改资料",
-                        "<div class=\"page\">" + DoneBlock("资料已保存") + "</div>");
+        return Document("修改资料", "<div class=\"page\">" + DoneBlock("资料已保存") + "</div>");
     }
     return Document(
         "修改资料",
@@ -321,22 +332,24 @@ std::string ReviewPage(const std::string& bookName, const std::string& author,
             "<button class=\"primary\" id=\"signin\" onclick=\"callProgram('GradeToLogin')\">"
             "登录</button></div>";
     } else {
-        bottom = "<form class=\"compose\" method=\"post\" action=\"/bookComment/add\" id=\"compose\">"
-                 "<input type=\"hidden\" name=\"book_name\" value=\"" +
-                 HtmlEscape(bookName) + "\"><input type=\"hidden\" name=\"author\" value=\"" +
-                 HtmlEscape(author) + "\"><input type=\"hidden\" name=\"uid\" value=\"" +
-                 HtmlEscape(userId) +
-                 "\"><textarea class=\"field\" name=\"text\" maxlength=\"500\" "
-                 "placeholder=\"说说你对这本书的看法……\" required></textarea>"
-                 "<div class=\"buttons\"><button class=\"primary\" type=\"submit\">发表书评</button>"
-                 "</div></form>";
+        bottom =
+            "<form class=\"compose\" method=\"post\" action=\"/bookComment/add\" id=\"compose\">"
+            "<input type=\"hidden\" name=\"book_name\" value=\"" +
+            HtmlEscape(bookName) + "\"><input type=\"hidden\" name=\"author\" value=\"" +
+            HtmlEscape(author) + "\"><input type=\"hidden\" name=\"uid\" value=\"" +
+            HtmlEscape(userId) +
+            "\"><textarea class=\"field\" name=\"text\" maxlength=\"500\" "
+            "placeholder=\"说说你对这本书的看法……\" required></textarea>"
+            "<div class=\"buttons\"><button class=\"primary\" type=\"submit\">发表书评</button>"
+            "</div></form>";
     }
     return Document("书评",
                     "<div class=\"page\"><div class=\"head\"><h1 class=\"title\">《" +
-                        HtmlEscape(bookName) + "》</h1><span class=\"note\">" +
-                        HtmlEscape(author) + "</span><span class=\"note\" style=\"margin-left:auto\">" +
-                        std::to_string(reviews.size()) + " 篇书评</span></div><div class=\"list\">" +
-                        list + "</div>" + bottom + "</div>",
+                        HtmlEscape(bookName) + "》</h1><span class=\"note\">" + HtmlEscape(author) +
+                        "</span><span class=\"note\" style=\"margin-left:auto\">" +
+                        std::to_string(reviews.size()) +
+                        " 篇书评</span></div><div class=\"list\">" + list + "</div>" + bottom +
+                        "</div>",
                     kReviewStyle);
 }
 
