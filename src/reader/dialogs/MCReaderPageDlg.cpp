@@ -45,8 +45,7 @@ ZRTomelReaderWeb* MCReaderPageDlg::View() const {
     return FindAs<ZRTomelReaderWeb>(kView);
 }
 
-LResult MCReaderPageDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam,
-                                  bool& handled) {
+LResult MCReaderPageDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) {
     const LResult result = MCLayoutDialog::OnCreate(msg, wParam, lParam, handled);
     if (ZRTomelReaderWeb* view = View()) {
         view->Owner = this;
@@ -100,9 +99,9 @@ void MCLoginDlg::ShowSignInHeader(const std::wstring& title, int width, int heig
     platform::Rect now;
     platform::GetWindowRect(GetHWND(), &now);
     if (now.right - now.left == width && now.bottom - now.top == height) return;
-    platform::SetWindowPos(GetHWND(), nullptr, 0, 0, width, height,
-                           platform::SWP_NOMOVE | platform::SWP_NOZORDER |
-                               platform::SWP_NOACTIVATE);
+    platform::SetWindowPos(
+        GetHWND(), nullptr, 0, 0, width, height,
+        platform::SWP_NOMOVE | platform::SWP_NOZORDER | platform::SWP_NOACTIVATE);
 }
 
 void MCLoginDlg::Register() {
