@@ -43,8 +43,8 @@ void Report(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms) sum += v;
-    std::printf("%-40s n=%zu  median %.1f ms  mean %.1f ms  min %.1f  max %.1f\n", what,
-                ms.size(), ms[ms.size() / 2], sum / ms.size(), ms.front(), ms.back());
+    std::printf("%-40s n=%zu  median %.1f ms  mean %.1f ms  min %.1f  max %.1f\n", what, ms.size(),
+                ms[ms.size() / 2], sum / ms.size(), ms.front(), ms.back());
 }
 
 int Run() {
@@ -82,19 +82,19 @@ int Run() {
     for (int round = 0; round < 6; ++round) {
         view->NavigateNow(L"about:blank");
         testsupport::PumpUntil(
-            [&] { return view->GetLocationUrl().find(L"about:blank") != std::wstring::npos; },
-            5000, 5);
+            [&] { return view->GetLocationUrl().find(L"about:blank") != std::wstring::npos; }, 5000,
+            5);
         testsupport::Idle(200);
         const auto start = Clock::now();
         view->ListMode = true;
         view->OpenBook(site, book);
         const bool shown = testsupport::PumpUntil(
             [&] {
-                return testsupport::EvalScriptText(
-                           *view, L"String(document.body != null && "
-                                  L"document.body.textContent.indexOf('" + last +
-                                      L"') >= 0)",
-                           2000) == L"true";
+                return testsupport::EvalScriptText(*view,
+                                                   L"String(document.body != null && "
+                                                   L"document.body.textContent.indexOf('" +
+                                                       last + L"') >= 0)",
+                                                   2000) == L"true";
             },
             60000, 5);
         if (!shown) {

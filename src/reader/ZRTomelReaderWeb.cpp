@@ -89,7 +89,9 @@ std::wstring FormatPageZoom(int zoom) {
 }
 
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
-    Zoom = Db().GetContentPageZoom();
+    // A stored zoom outside the steps the keys reach is taken at the nearer
+    // end.
+    Zoom = std::clamp(Db().GetContentPageZoom(), kMinZoom, kMaxZoom);
     LocalTemplate = LoadLocalPageTemplate();
     StoryReader.SetOwner(this);
 }

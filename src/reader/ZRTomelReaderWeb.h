@@ -27,6 +27,9 @@ namespace Korvane {
 
 inline constexpr int UICLASS_TOMELREADERWEB = 26;
 
+// The page zoom steps: 0 is 100 %, each step of 10 adds ten per cent.
+inline constexpr int kMinZoom = -80, kMaxZoom = 1000;
+
 class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
 public:
     static constexpr int kClassId = UICLASS_TOMELREADERWEB;

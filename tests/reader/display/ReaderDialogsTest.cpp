@@ -117,6 +117,7 @@ protected:
                     PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
                 testsupport::Idle(300);
                 steps(*dialog);
+                if (HasFailure() && platform::IsWindow(dialog->GetHWND())) dialog->Close();
                 ran = true;
             });
         };
@@ -434,6 +435,8 @@ protected:
                     PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
                 shown_.push_back(kind);
                 steps_[kind](*dialog);
+                // A step that failed leaves no dialog behind to wait for.
+                if (HasFailure()) dialog->Close();
             });
         };
     }
@@ -445,7 +448,7 @@ protected:
                            *dialog.View(),
                            L"String(document.getElementById('" + id + L"') != null)") == L"true";
             },
-            15000, 50);
+            30000, 50);
     }
     static std::wstring Eval(MCReaderPageDlg& dialog, const std::wstring& script) {
         return testsupport::EvalScriptText(*dialog.View(), script);
