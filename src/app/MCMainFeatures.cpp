@@ -18,7 +18,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCHistoryFeature>(sync);
     host.Add<MCStorePages>();
-    host.Add<MCAccountFeature>(sync);
+    host.Add<MCAccountFeature>(sync, shelf);
 }
 
 }  // namespace Korvane

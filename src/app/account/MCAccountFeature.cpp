@@ -3,6 +3,8 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
+#include "app/shelf/MCShelfFeature.h"
+#include "app/shelf/MCShelfMainFeature.h"
 #include "app/shelf/popups/MCCommentDlg.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/ZRTomelWeb.h"
@@ -10,6 +12,7 @@
 #include "platform/gui/Window.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
+#include "shared/export/MCExportWnd.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/images/ZRResourceManager.h"
 
@@ -42,7 +45,8 @@ void MCAccountFeature::UserWatch::OnUserLoggedIn() {
     if (next) next->OnUserLoggedIn();
 }
 
-MCAccountFeature::MCAccountFeature(MCSyncFeature& sync) : sync_(sync), user_(sync.User()) {}
+MCAccountFeature::MCAccountFeature(MCSyncFeature& sync, MCShelfMainFeature& shelf)
+    : sync_(sync), shelf_(shelf), user_(sync.User()) {}
 
 MCAccountFeature::~MCAccountFeature() {
     // The sync feature outlives this one; it takes the record back.
@@ -184,6 +188,18 @@ void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std:
 
 void MCAccountFeature::LookBookReview(const std::wstring& bookName, const std::wstring& author) {
     ShowReviewDialog(bookName, author);
+}
+
+void MCAccountFeature::StartRead2(const std::wstring& siteId, const std::wstring& storyId) {
+    shelf_.Shelf().OpenBook(siteId, storyId);
+}
+
+void MCAccountFeature::StartReadSiteList(const std::wstring& siteId, const std::wstring& storyId) {
+    shelf_.Shelf().OpenBook(siteId, storyId);
+}
+
+void MCAccountFeature::ExportBook(const std::wstring& siteId, const std::wstring& storyId) {
+    if (window_) OpenExportWindow(storyId, siteId, window_->GetHWND());
 }
 
 void MCAccountFeature::UpdateUserArea() {

@@ -2,7 +2,8 @@
 // "登录" link (240) and the user's name (239) in the caption row; the
 // sign-in, registration, avatar, password and profile pages in the web
 // dialog; the user menu (avatar, profile, password, log out); and the
-// review dialog that the page view of the main window asks for.
+// review dialog, reading and export that the page view of the main window
+// asks for.
 //
 // The user record is the sync feature's; this feature watches it (passing
 // every change on to the sync feature) and redraws the area on the UI
@@ -21,6 +22,7 @@
 
 namespace Korvane {
 
+class MCShelfMainFeature;
 class MCSyncFeature;
 class MCUser;
 class ZRTomelWnd;
@@ -33,7 +35,7 @@ inline constexpr int kCmdUserProfile = 115;
 
 class MCAccountFeature : public MCMainFeature, public ITomelWeb {
 public:
-    explicit MCAccountFeature(MCSyncFeature& sync);
+    MCAccountFeature(MCSyncFeature& sync, MCShelfMainFeature& shelf);
     ~MCAccountFeature() override;
 
     void Attach(MCFeatureHost& host) override;
@@ -51,6 +53,11 @@ public:
 
     // ---- ITomelWeb of the main window's page view (155)
     void LookBookReview(const std::wstring& bookName, const std::wstring& author) override;
+    // The book opened for reading, as from the shelf.
+    void StartRead2(const std::wstring& siteId, const std::wstring& storyId) override;
+    void StartReadSiteList(const std::wstring& siteId, const std::wstring& storyId) override;
+    // The book's export window opened (or brought forward).
+    void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
 
     // What the dialogs are run with; tests replace it to drive a dialog
     // while it is open. The default runs it modally.
@@ -71,6 +78,7 @@ private:
     void Run(ZRWindowImplBase& dialog);
 
     MCSyncFeature& sync_;
+    MCShelfMainFeature& shelf_;
     MCUser& user_;
     ZRTomelWnd* window_ = nullptr;
     UserWatch watch_;
