@@ -21,10 +21,8 @@ TEST(AccountHost, SchemeIsHttpsUnlessTheDeploymentSaysHttp) {
         const char* scheme;
         const wchar_t* prefix;
     } const cases[] = {
-        {"", L"https://acc.example"},
-        {"https", L"https://acc.example"},
-        {"http", L"http://acc.example"},
-        {"ftp", L"https://acc.example"},
+        {"", L"https://acc.example"},      {"https", L"https://acc.example"},
+        {"http", L"http://acc.example"},   {"ftp", L"https://acc.example"},
         {"HTTP ", L"https://acc.example"},
     };
     for (const Case& c : cases) {
@@ -41,7 +39,9 @@ TEST(AccountHost, OnlyHttpsHostsArePassedToTheWebViews) {
     } const cases[] = {
         {"https://svc.example:9090", "https://acc.example", {"svc.example:9090", "acc.example"}},
         {"https://svc.example:9090/api", "http://acc.example", {"svc.example:9090"}},
-        {"HTTPS://Svc.Example", "https://acc.example:8443/pages", {"Svc.Example", "acc.example:8443"}},
+        {"HTTPS://Svc.Example",
+         "https://acc.example:8443/pages",
+         {"Svc.Example", "acc.example:8443"}},
         {"https://user@evil.example", "https://acc.example?x", {"acc.example"}},
         {"", "", {}},
     };

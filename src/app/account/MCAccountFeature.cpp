@@ -138,7 +138,8 @@ void MCAccountFeature::ShowAvatarDialog() {
         ShowLoginDialog();
         return;
     }
-    if (RunWebDialog(MCWebDlgPage::Avatar, AvatarPageUrl(user_.UserID()))) UpdateUserArea();
+    // A new picture: as any change of the record.
+    if (RunWebDialog(MCWebDlgPage::Avatar, AvatarPageUrl(user_.UserID()))) watch_.OnUserChanged();
 }
 
 void MCAccountFeature::ShowChangePasswordDialog() {
