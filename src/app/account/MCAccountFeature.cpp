@@ -99,14 +99,6 @@ void MCAccountFeature::Attach(MCFeatureHost& host) {
     });
 }
 
-void MCAccountFeature::Run(ZRWindowImplBase& dialog) {
-    if (RunModal) {
-        RunModal(dialog);
-    } else {
-        dialog.ShowModal();
-    }
-}
-
 bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) {
     // One account dialog at a time: a second click while one is open (its
     // owner is disabled, but a pending click may still arrive) does nothing.
@@ -117,7 +109,7 @@ bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) 
     dialog.User = &user_;
     bool saved = false;
     if (dialog.CreateOver(window_->GetHWND(), page)) {
-        Run(dialog);
+        dialog.ShowModal();
         saved = dialog.UserImageSaved != 0;
     }
     if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
@@ -178,7 +170,7 @@ void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std:
         dialog.SetLoginHandler([&login] { login = true; });
         if (dialog.CreateOver(window_->GetHWND())) {
             dialog.SetBookName(bookName);
-            Run(dialog);
+            dialog.ShowModal();
         }
         if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
     }

@@ -12,7 +12,6 @@
 // UI thread only, but for the record's changes, which are posted.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/MCMainFeature.h"
@@ -59,10 +58,6 @@ public:
     // The book's export window opened (or brought forward).
     void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
 
-    // What the dialogs are run with; tests replace it to drive a dialog
-    // while it is open. The default runs it modally.
-    std::function<void(ZRWindowImplBase& dialog)> RunModal;
-
 private:
     // Passes the record's news on to the sync feature, and tells the window.
     class UserWatch : public IUser {
@@ -75,7 +70,6 @@ private:
 
     // Runs a web dialog on `url`; true when the page saved a picture.
     bool RunWebDialog(MCWebDlgPage page, const std::wstring& url);
-    void Run(ZRWindowImplBase& dialog);
 
     MCSyncFeature& sync_;
     MCShelfMainFeature& shelf_;
