@@ -166,7 +166,7 @@ protected:
         actions_.cacheWalk = [this] { return cacheDue_.load(); };
     }
     void TearDown() override {
-        if (window_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        if (window_ && p::IsWindow(handle_)) CloseWindow();
         testsupport::PumpPending();
         p::ShutdownWindowSystem();
         service_.reset();
@@ -188,7 +188,10 @@ protected:
     // Destroys the window; its quit message is dropped, so that the next
     // window's messages are pumped.
     void CloseWindow() {
-        p::DestroyWindow(handle_);
+        // Through the window's close steps, as the program closes it.
+        MCSettings::SetMinimizeToTray(false);
+        p::SendMessage(handle_, p::WM_CLOSE, 0, 0);
+        if (p::IsWindow(handle_)) p::DestroyWindow(handle_);
         p::Msg msg;
         while (p::PeekMessage(&msg, true)) {
             if (msg.message != p::WM_QUIT) p::DispatchMessage(msg);
@@ -379,6 +382,7 @@ TEST_F(MainTimersTest, TheShelfCheckFillsTheUpdateTipWhichSlidesInWhenAllowed) {
         RunClock(1800000, 60000);
         EXPECT_TRUE(tip->Entries().empty());
         CloseWindow();
+        EXPECT_FALSE(p::IsWindow(handle_));
     }
 }
 
