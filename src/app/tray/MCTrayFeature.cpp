@@ -1,5 +1,6 @@
 #include "app/tray/MCTrayFeature.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "app/MCFeatureHost.h"
@@ -10,6 +11,7 @@
 #include "base/ZRResource.h"
 #include "database/MCSettings.h"
 #include "platform/core/Folders.h"
+#include "platform/core/Text.h"
 #include "platform/gui/GlobalHotKey.h"
 #include "platform/gui/TrayIcon.h"
 #include "platform/gui/Window.h"
@@ -24,6 +26,12 @@ namespace p = platform;
 namespace {
 
 constexpr unsigned kTrayIconResource = 128;
+
+// What the desktop lacks, said once on the standard error stream.
+void SayMissing(const std::wstring& text) {
+    std::fprintf(stderr, "%s\n", p::WideToUtf8(text).c_str());
+    MCTrace(text);
+}
 
 // The icon as a file the tray host can read.
 std::wstring WriteTrayIconFile() {
@@ -78,7 +86,11 @@ bool MCTrayFeature::RegisterConfiguredHotKey() {
     if (key.key == 0) return hotKeyRegistered_;
     hotKeyRegistered_ =
         p::RegisterHotKey(window_->GetHWND(), kMainHotKeyId, key.modifiers, key.key);
-    if (!hotKeyRegistered_) MCTrace(L"the hot key could not be registered");
+    if (!hotKeyRegistered_ && !saidNoHotKey_) {
+        saidNoHotKey_ = true;
+        SayMissing(L"Vellora: 无法注册快捷键（" + MCSettings::GetCustomHotKey() +
+                   L"），快捷键不可用。");
+    }
     return hotKeyRegistered_;
 }
 
@@ -90,7 +102,7 @@ void MCTrayFeature::AddTrayIcon() {
         kCmdShowWindow);
     if (!shown && !saidNoTray_) {
         saidNoTray_ = true;
-        MCTrace(L"no notification area on this desktop: the window closes instead of hiding");
+        SayMissing(L"Vellora: 桌面没有系统托盘，关闭主窗口即退出程序。");
     }
 }
 

@@ -57,6 +57,7 @@ private:
     std::unique_ptr<platform::TrayIcon> tray_;
     bool hotKeyRegistered_ = false;
     bool saidNoTray_ = false;
+    bool saidNoHotKey_ = false;
 };
 
 }  // namespace Korvane

@@ -195,6 +195,35 @@ TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
     EXPECT_EQ(log_, std::vector<std::wstring>{L"clean"});
 }
 
+TEST_F(MainCommandsTest, TheHotKeyPutsTheWindowAwayWhereItCanBeFoundAgain) {
+    // The offscreen system has no tray: the tray feature shows no icon, so
+    // the hot key minimises instead of hiding, and closing closes.
+    window_ = new ZRTomelWnd();
+    window_->Features().Add<MCTrayFeature>();
+    ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40, 30,
+                              1024, 680),
+              nullptr);
+    handle_ = window_->GetHWND();
+    window_->ShowWindow(true, true);
+    testsupport::PumpPending();
+    // Another id is not the hot key.
+    p::SendMessage(handle_, p::WM_HOTKEY, kMainHotKeyId + 1, 0);
+    testsupport::PumpPending();
+    EXPECT_FALSE(p::IsIconic(handle_));
+    p::SendMessage(handle_, p::WM_HOTKEY, kMainHotKeyId, 0);
+    testsupport::PumpPending();
+    EXPECT_TRUE(p::IsIconic(handle_));
+    EXPECT_TRUE(p::IsWindowVisible(handle_));
+    // Pressed again while minimised: it stays so.
+    p::SendMessage(handle_, p::WM_HOTKEY, kMainHotKeyId, 0);
+    testsupport::PumpPending();
+    EXPECT_TRUE(p::IsIconic(handle_));
+    MCSettings::SetMinimizeToTray(true);
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
+    Drain();
+    EXPECT_FALSE(p::IsWindow(handle_));
+}
+
 TEST(HotKeyRegistrationTest, LettersNameTheirKeyInEitherCase) {
     struct Case {
         const wchar_t* text;

@@ -15,6 +15,8 @@
 
 #include "app/MCFeatureHost.h"
 #include "app/ZRTomelWnd.h"
+#include "app/shelf/MCShelfMainFeature.h"
+#include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "app/timers/CacheSizeWalk.h"
 #include "app/timers/MCMainTimers.h"
 #include "base/Paths.h"
@@ -164,16 +166,18 @@ protected:
         actions_.cacheWalk = [this] { return cacheDue_.load(); };
     }
     void TearDown() override {
-        if (window_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        if (window_ && p::IsWindow(handle_)) CloseWindow();
         testsupport::PumpPending();
         p::ShutdownWindowSystem();
         service_.reset();
     }
 
-    // The window with the timers at their own periods.
-    void Start() {
+    // The window with the timers at their own periods (and the shelf, whose
+    // update tip the shelf check fills).
+    void Start(bool withShelf = false) {
         window_ = new ZRTomelWnd();
-        timers_ = &window_->Features().Add<MCMainTimers>(nullptr, actions_);
+        shelf_ = withShelf ? &window_->Features().Add<MCShelfMainFeature>() : nullptr;
+        timers_ = &window_->Features().Add<MCMainTimers>(shelf_, actions_);
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
                   nullptr);
@@ -184,7 +188,10 @@ protected:
     // Destroys the window; its quit message is dropped, so that the next
     // window's messages are pumped.
     void CloseWindow() {
-        p::DestroyWindow(handle_);
+        // Through the window's close steps, as the program closes it.
+        MCSettings::SetMinimizeToTray(false);
+        p::SendMessage(handle_, p::WM_CLOSE, 0, 0);
+        if (p::IsWindow(handle_)) p::DestroyWindow(handle_);
         p::Msg msg;
         while (p::PeekMessage(&msg, true)) {
             if (msg.message != p::WM_QUIT) p::DispatchMessage(msg);
@@ -206,6 +213,7 @@ protected:
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
     MCMainTimers* timers_ = nullptr;
+    MCShelfMainFeature* shelf_ = nullptr;
     std::atomic<int> trims_{0};
     std::atomic<bool> cacheDue_{false};
     int reminders_ = 0;
@@ -340,6 +348,42 @@ TEST_F(MainTimersTest, TheWalkRunsOnlyWithTheReminderOnAndAsksOnceWhenDue) {
     RunClock(120000, 5000);
     testsupport::PumpPending();
     EXPECT_EQ(reminders_, 1);
+}
+
+TEST_F(MainTimersTest, TheShelfCheckFillsTheUpdateTipWhichSlidesInWhenAllowed) {
+    MCBookRecord book;
+    book.ID = L"g1";
+    book.SiteID = L"site1";
+    book.StoryID = L"77";
+    book.StoryName = L"凡人修仙传";
+    book.StoryAuthor = L"忘语";
+    book.StoryLastInfo = L"第二千章";
+    book.InShelf = true;
+    ASSERT_TRUE(MCBookDataBase::Instance().SaveBook(book));
+    for (const bool allowed : {false, true}) {
+        MCSettings::SetUpdateStoryTip(allowed);
+        Start(true);
+        MCUpdateTipWnd* tip = shelf_->Shelf().UpdateTip();
+        ASSERT_NE(tip, nullptr);
+        RunClock(1000);  // the check starts from an empty tip
+        // A book the database does not know adds nothing; a known one does.
+        timers_->OnBookUpdated(nullptr, L"site1", L"nope");
+        timers_->OnBookUpdated(nullptr, L"site1", L"77");
+        ASSERT_EQ(tip->Entries().size(), 1u);
+        EXPECT_EQ(tip->Entries()[0].bookName, L"凡人修仙传");
+        EXPECT_EQ(tip->Entries()[0].latestChapter, L"第二千章");
+        // The end of the check posts 2036: the tip shows the book when the
+        // settings allow it.
+        timers_->OnCheckFinished(nullptr);
+        testsupport::PumpPending();
+        EXPECT_EQ(tip->ShownStoryId(), allowed ? L"77" : L"") << allowed;
+        EXPECT_EQ(p::IsWindowVisible(tip->GetHWND()), allowed);
+        // The next check, half an hour on, starts from an empty tip.
+        RunClock(1800000, 60000);
+        EXPECT_TRUE(tip->Entries().empty());
+        CloseWindow();
+        EXPECT_FALSE(p::IsWindow(handle_));
+    }
 }
 
 }  // namespace
