@@ -39,8 +39,8 @@ std::wstring ZRStoryExportHTML::WriteAnsiChapterPage(const std::wstring& chapter
                                                      std::string_view text,
                                                      const std::wstring& siteName) {
     const std::wstring path = BookFolder() + ChapterFileName(chapterId);
-    WriteBookFile(path, BuildAnsiChapterPage(template_, chapterName, author, siteName, text,
-                                             GetNowText()));
+    WriteBookFile(
+        path, BuildAnsiChapterPage(template_, chapterName, author, siteName, text, GetNowText()));
     return path;
 }
 
