@@ -2,6 +2,9 @@
 # Installs what is missing, builds, and runs every test.
 # tools/test.sh [ctest arguments]          e.g. tools/test.sh -R Export -L unit
 # tools/test.sh --sanitize [ctest args]    builds in build-asan with ASan and UBSan and runs the unit tests.
+# tools/test.sh --tsan <program> [gtest args]
+#                                         builds the test program in build-tsan with ThreadSanitizer
+#                                         and runs it (a report ends it with status 66).
 # Display tests start an X server of their own (tests/support/DisplayTestMain.cpp).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +19,18 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd "$dir" && ctest -L unit --output-on-failure -j"$jobs" "$@"
   exit
+fi
+if [ "${1:-}" = "--tsan" ]; then
+  target=${2:?"usage: tools/test.sh --tsan <test program> [gtest arguments]"}
+  shift 2
+  dir=$top/build-tsan
+  export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
+  cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOMEL_SANITIZE=thread \
+    -DTOMEL_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j"$jobs" --target "$target"
+  program=$(find "$dir/tests" -name "$target" -type f -perm -u+x | head -n 1)
+  export TSAN_OPTIONS="suppressions=$top/tools/tsan-suppressions.txt halt_on_error=1 exitcode=66"
+  exec "$program" "$@"
 fi
 dir=$top/build
 "$top/tools/build.sh" "$dir"

@@ -77,6 +77,10 @@ void ReplaceAllNoCase(std::string& text, std::string_view what, std::string_view
     text = std::move(out);
 }
 
+std::string CollapseBreakRuns(std::string text) {
+    return ReplaceOrKeep(std::move(text), "(?i)<br[^<>]*>\\s*\\xa1*<br[^<>]*>", "<br />");
+}
+
 std::string CollapseBreakPairs(std::string text) {
     return ReplaceOrKeep(std::move(text), "(?i)\\s*<br[^<>]*>\\s*<br[^<>]*>\\s*", "<br />");
 }

@@ -25,6 +25,7 @@ std::wstring CenterDivs(const std::wstring& text);
 // The same steps on chapter text kept in the ANSI code page (936), where the
 // expressions run anyway: a big chapter never takes a wide form, which holds
 // two to four times its bytes.
+std::string CollapseBreakRuns(std::string text);
 std::string CollapseBreakPairs(std::string text);
 std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, std::string_view text);
 std::string CenterDivs(std::string text);

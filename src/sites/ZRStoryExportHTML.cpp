@@ -33,6 +33,17 @@ std::wstring ZRStoryExportHTML::WriteChapterPage(const std::wstring& chapterId,
     return path;
 }
 
+std::wstring ZRStoryExportHTML::WriteAnsiChapterPage(const std::wstring& chapterId,
+                                                     const std::wstring& author,
+                                                     const std::wstring& chapterName,
+                                                     std::string_view text,
+                                                     const std::wstring& siteName) {
+    const std::wstring path = BookFolder() + ChapterFileName(chapterId);
+    WriteBookFile(
+        path, BuildAnsiChapterPage(template_, chapterName, author, siteName, text, GetNowText()));
+    return path;
+}
+
 void ZRStoryExportHTML::WriteChapterList() {
     std::wstring table = BuildChapterTable(chapters_, [this](const std::wstring& name) {
         if (listener_) listener_->OnExportProgress(name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sites/MCChapterItem.h"
@@ -26,6 +27,11 @@ public:
     std::wstring WriteChapterPage(const std::wstring& chapterId, const std::wstring& author,
                                   const std::wstring& chapterName, const std::wstring& text,
                                   const std::wstring& siteName);
+    // The same from chapter text in the ANSI code page, which never takes a
+    // wide form on its way to the page.
+    std::wstring WriteAnsiChapterPage(const std::wstring& chapterId, const std::wstring& author,
+                                      const std::wstring& chapterName, std::string_view text,
+                                      const std::wstring& siteName);
     void WriteChapterList();
     // Path of the stored image, or the address when nothing was stored.
     std::wstring WriteImage(const std::string& bytes, const std::wstring& address);

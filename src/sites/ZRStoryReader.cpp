@@ -333,8 +333,9 @@ std::wstring ZRStoryReader::OnCover(MCWinHttp* request, bool failed) {
     return ExportChapterList();
 }
 
-std::wstring ZRStoryReader::WriteChapter(const std::wstring& text) {
-    return export_.WriteChapterPage(chapterId_, author_, chapterName_, text, story_.GetSiteName());
+std::wstring ZRStoryReader::WriteChapter(const std::string& text) {
+    return export_.WriteAnsiChapterPage(chapterId_, author_, chapterName_, text,
+                                        story_.GetSiteName());
 }
 
 std::wstring ZRStoryReader::AfterChapter(const std::wstring& pagePath) {
@@ -353,25 +354,28 @@ std::wstring ZRStoryReader::OnChapterPage(MCWinHttp* request, bool failed) {
     ZRRegexBudget budget = PageParseBudget(request);
     {
         const SitePage page(story_.GetCodePage(), request);
-        chapterText_ = story_.ParseChapterContent(page);
+        chapterText_ = story_.ParseChapterText(page);
     }
-    chapterText_ = CollapseBreakRuns(chapterText_);
+    // Read through: the reply's body is not needed again.
+    request->Body.Resize(0);
+    chapterText_ = CollapseBreakRuns(std::move(chapterText_));
     imageIndex_ = 0;
     if (request->IsStopped()) return Abort();
     images_ = CollectImages(request->GetUrl(), chapterText_);
     if (request->IsStopped()) return Abort();
     if (mode_ != kReaderTextOnly) {
         if (!images_.empty()) {
-            chapterText_ = CenterDivs(chapterText_);
+            chapterText_ = CenterDivs(std::move(chapterText_));
             SetStatus(L"开始下载章节图片 ...");
             requestType_ = kReaderImage;
             return images_.front().second;
         }
-        return AfterChapter(WriteChapter(TrimAndIndent(chapterText_)));
+        chapterText_ = TrimAndIndent(std::move(chapterText_));
+        return AfterChapter(WriteChapter(chapterText_));
     }
     if (images_.empty()) {
-        const std::wstring text = TrimAndIndent(chapterText_);
-        if (!text.empty()) WriteChapter(text);
+        chapterText_ = TrimAndIndent(std::move(chapterText_));
+        if (!chapterText_.empty()) WriteChapter(chapterText_);
     }
     return owner_ ? owner_->GetNextChapterUrl(this, L"") : std::wstring();
 }
@@ -382,7 +386,8 @@ std::wstring ZRStoryReader::OnChapterImage(MCWinHttp* request, bool failed) {
         std::string bytes = BodyBytes(request);
         if (!bytes.empty()) {
             const std::wstring path = export_.WriteImage(bytes, request->GetUrl());
-            ReplaceAllNoCase(chapterText_, images_[imageIndex_].first, path);
+            ReplaceAllNoCase(chapterText_, WideToAnsi(images_[imageIndex_].first),
+                             WideToAnsi(path));
         }
     }
     if (request->IsStopped()) return Abort();

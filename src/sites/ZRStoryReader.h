@@ -108,7 +108,7 @@ private:
     std::wstring OnCover(MCWinHttp* request, bool failed);
     std::wstring OnChapterPage(MCWinHttp* request, bool failed);
     std::wstring OnChapterImage(MCWinHttp* request, bool failed);
-    std::wstring WriteChapter(const std::wstring& text);
+    std::wstring WriteChapter(const std::string& text);
     std::wstring AfterChapter(const std::wstring& pagePath);
     std::wstring Abort();
     void SetStatus(const std::wstring& status);
@@ -124,7 +124,7 @@ private:
     std::wstring author_;
     mutable std::mutex statusMutex_;
     std::wstring status_;
-    std::wstring chapterText_;
+    std::string chapterText_;  // in the ANSI code page, where every step of it runs
     bool reserved_ = false;
     int32_t imageIndex_ = 0;
     std::vector<MCChapterItem> chapters_;

@@ -263,6 +263,7 @@ TEST(ChapterFinishing, AnsiStepsGiveTheBytesOfTheWideSteps) {
         L"　　第一段<br />\r\n　<BR/>\r\n第二段<div class=\"pic\"><img src=\" /img/图.png\"></div>"
         L"<br><br>";
     const std::string ansi = WideToAnsi(text);
+    EXPECT_EQ(CollapseBreakRuns(ansi), WideToAnsi(CollapseBreakRuns(text)));
     EXPECT_EQ(CollapseBreakPairs(ansi), WideToAnsi(CollapseBreakPairs(text)));
     EXPECT_EQ(CenterDivs(ansi), WideToAnsi(CenterDivs(text)));
     EXPECT_EQ(CollectImages(L"http://h/b/1.html", std::string_view(ansi)),

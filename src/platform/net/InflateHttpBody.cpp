@@ -16,6 +16,15 @@ bool LooksLikeZlibHeader(const unsigned char* data, std::size_t size) {
     return (cmf & 0x0f) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
 }
 
+// The size a gzip member states in its last four bytes (modulo 4 GiB), or 0
+// for anything else. Only a hint: the data may lie.
+std::size_t StatedGzipSize(const unsigned char* data, std::size_t size) {
+    if (size < 18 || data[0] != 0x1f || data[1] != 0x8b) return 0;
+    const unsigned char* t = data + size - 4;
+    return static_cast<std::size_t>(t[0]) | static_cast<std::size_t>(t[1]) << 8 |
+           static_cast<std::size_t>(t[2]) << 16 | static_cast<std::size_t>(t[3]) << 24;
+}
+
 }  // namespace
 
 bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
@@ -50,7 +59,15 @@ bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding
     z_stream zs{};
     if (inflateInit2(&zs, windowBits) != Z_OK) return false;
 
+    // A gzip body states its size: room for it (and a little more, so that
+    // the end of the stream is read without growing) from the start, within
+    // the limit, spares a large body the copies of growing. A wrong size
+    // fails the trailer's check at the end, as it would without this.
     std::size_t capacity = std::min(kInitialInflateBuffer, limit);
+    if (const std::size_t stated = StatedGzipSize(data, size);
+        coding == HttpBodyCoding::Gzip && stated > capacity) {
+        capacity = std::min(stated + 64, limit);
+    }
     unsigned char* buffer = out.Resize(capacity);
     if (buffer == nullptr) {
         inflateEnd(&zs);

@@ -55,6 +55,31 @@ TEST(InflateHttpBody, GrowsPastTheFirstBufferForLargeBodies) {
     EXPECT_EQ(out, plain);
 }
 
+// The size in a gzip trailer sizes the first buffer: the limit still holds
+// to the byte, and a trailer that lies (too large, past the limit, too
+// small) fails its check as before instead of taking the memory it names.
+TEST(InflateHttpBody, TheStatedSizeSizesTheBufferAndNothingElse) {
+    const std::string plain = Text(2 * kInitialInflateBuffer + 777);
+    const auto size = static_cast<std::uint32_t>(plain.size());
+    struct Case {
+        std::uint32_t stated;
+        bool decodes;
+    } cases[] = {{size, true}, {size - 1, false}, {size * 3, false}, {0xFFFFFFFFu, false}};
+    for (const auto& c : cases) {
+        std::string packed = GzipBytes(plain);
+        for (int i = 0; i < 4; ++i) {
+            packed[packed.size() - 4 + i] = static_cast<char>(c.stated >> (8 * i));
+        }
+        std::string out;
+        EXPECT_EQ(Inflate(packed, HttpBodyCoding::Gzip, out), c.decodes) << c.stated;
+        EXPECT_EQ(out, c.decodes ? plain : std::string()) << c.stated;
+        if (!c.decodes) continue;
+        EXPECT_FALSE(Inflate(packed, HttpBodyCoding::Gzip, out, plain.size() - 1));
+        EXPECT_TRUE(Inflate(packed, HttpBodyCoding::Gzip, out, plain.size()));
+        EXPECT_EQ(out, plain);
+    }
+}
+
 TEST(InflateHttpBody, RefusesBodiesThatGrowPastTheLimit) {
     // About 64 KB of gzip that would grow to 65 MiB of zeros.
     const std::string bomb = GzipBytes(std::string(kMaxHttpBody + 1024 * 1024, '\0'));

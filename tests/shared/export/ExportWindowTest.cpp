@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "ExportTestWorld.h"
 #include "ExportWindowFixture.h"
@@ -119,23 +117,36 @@ TEST_F(ExportWindowTest, ExportsTheBookFromTheChosenChapterWithItsProgressShown)
     EXPECT_TRUE(GetExportWindows().empty());
 }
 
+// The user cancels on the UI thread while the export thread reads the flag
+// (built with ThreadSanitizer, CI runs this test for races), in both formats.
 TEST_F(ExportWindowTest, CancelHalfWayLeavesNoFile) {
-    AddCachedBook("wnd2", 2000, "取消导出");
-    const std::wstring folder = NewFolder("wnd2");
-    MCExportWnd* window = Open("wnd2");
-    ASSERT_NE(window, nullptr);
-    Id(window, kIdExportFolderEdit)->SetText(folder);
-    Click(window, kIdExportEpubOption);
-    Click(window, kIdExportNext);
-    // Cancelled once the exporter is at work.
-    ASSERT_TRUE(PumpUntil([&] { return window->IsExportRunning() || Finished(window); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(Finished(window)) << "the export ended before it could be cancelled";
-    ASSERT_TRUE(window->IsExportRunning());
-    Click(window, kIdExportCancel);  // the window waits for the thread to stop
-    EXPECT_TRUE(GetExportWindows().empty());
-    EXPECT_TRUE(FilesIn(folder).empty());
-    EXPECT_TRUE(FilesIn(W(World().root + "/tmp")).empty());
+    const struct {
+        const char* book;
+        int format;
+    } cases[] = {{"wnd2", kIdExportEpubOption}, {"wnd2t", kIdExportTextOption}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        AddCachedBook(c.book, 2000, "取消导出");
+        const std::wstring folder = NewFolder(c.book);
+        MCExportWnd* window = Open(c.book);
+        ASSERT_NE(window, nullptr);
+        Id(window, kIdExportFolderEdit)->SetText(folder);
+        Click(window, c.format);
+        Click(window, kIdExportNext);
+        // Cancelled once the exporter is at work through the chapters: it
+        // shows the name of the chapter it has reached ("第N章").
+        auto exporting = [&] {
+            const std::wstring shown = Id(window, kIdExportProgressText)->GetText();
+            return shown.size() > 2 && shown.front() == L'第' && shown.back() == L'章';
+        };
+        ASSERT_TRUE(PumpUntil([&] { return exporting() || Finished(window); }));
+        ASSERT_FALSE(Finished(window)) << "the export ended before it could be cancelled";
+        ASSERT_TRUE(window->IsExportRunning());
+        Click(window, kIdExportCancel);  // the window waits for the thread to stop
+        EXPECT_TRUE(GetExportWindows().empty());
+        EXPECT_TRUE(FilesIn(folder).empty());
+        EXPECT_TRUE(FilesIn(W(World().root + "/tmp")).empty());
+    }
 }
 
 TEST_F(ExportWindowTest, AFolderItCannotWriteIsReportedAsFailure) {
