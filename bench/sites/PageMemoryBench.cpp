@@ -59,7 +59,8 @@ std::string ListPage(int entries) {
     std::string page = Gbk("<html><body><dl>\r\n");
     for (int i = 0; i < entries; ++i) {
         const std::string n = std::to_string(i);
-        page += Gbk("<dd><a href=\"/c/1/" + n + ".html\">第" + n + "章 归途</a></dd>\r\n");
+        page += Gbk("<dd><a href=\"/c/1/" + n + ".html\">第" + n +
+                    "章 归途漫漫风雪夜归人</a></dd>\r\n");
     }
     return page + "</dl></body></html>";
 }
@@ -116,11 +117,22 @@ Phase Begin() {
     return {Clock::now(), tomel_bench::PeakRssKb()};
 }
 
-void Report(const char* name, const Phase& phase, double pageMb, const std::string& extra) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - phase.start).count();
-    const double overMb = static_cast<double>(tomel_bench::PeakRssKb() - phase.baseKb) / 1024.0;
+// The time and the peak so far: taken the moment the handler has reported,
+// before the benchmark's own checks (reading the stored list or page) add to
+// the peak.
+struct Measure {
+    double seconds;
+    double overMb;
+};
+
+Measure End(const Phase& phase) {
+    return {std::chrono::duration<double>(Clock::now() - phase.start).count(),
+            static_cast<double>(tomel_bench::PeakRssKb() - phase.baseKb) / 1024.0};
+}
+
+void Report(const char* name, const Measure& m, double pageMb, const std::string& extra) {
     std::printf("%-22s page %6.1f MB  %6.2f s  peak +%7.1f MB = %4.1f x page  %s\n", name, pageMb,
-                seconds, overMb, overMb / pageMb, extra.c_str());
+                m.seconds, m.overMb, m.overMb / pageMb, extra.c_str());
 }
 
 }  // namespace
@@ -194,7 +206,7 @@ int main() {
         const Phase phase = Begin();
         manager.Start(request, Utf8StringToWide(base + "/c/1/1.html"));
         ignore.done.Wait(600000);
-        Report("transfer alone", phase, static_cast<double>(sizes[2]) / mb, "");
+        Report("transfer alone", End(phase), static_cast<double>(sizes[2]) / mb, "");
         manager.Finish(request);
     }
     {
@@ -203,7 +215,7 @@ int main() {
         const Phase phase = Begin();
         search.Search(L"x", kSearchByTitle, false);
         done.finished.Wait(600000);
-        Report("search page", phase, static_cast<double>(sizes[0]) / mb,
+        Report("search page", End(phase), static_cast<double>(sizes[0]) / mb,
                std::to_string(done.results) + " results");
     }
     {
@@ -215,9 +227,10 @@ int main() {
         const Phase phase = Begin();
         book.RequestChapterList();
         done.list.Wait(600000);
+        const Measure measure = End(phase);
         std::vector<MCChapterRecord> stored;
         MCBookDataBase::Instance().GetChapters(L"big", L"1", stored);
-        Report("chapter list", phase, static_cast<double>(sizes[1]) / mb,
+        Report("chapter list", measure, static_cast<double>(sizes[1]) / mb,
                std::to_string(stored.size()) + " chapters stored");
     }
     {
@@ -231,8 +244,9 @@ int main() {
         const Phase phase = Begin();
         book.DownloadChapters();
         done.chapters.Wait(600000);
+        const Measure measure = End(phase);
         const bool cached = IsCachedPageComplete(book.GetChapterPagePath(L"1"));
-        Report("chapter page", phase, static_cast<double>(sizes[2]) / mb,
+        Report("chapter page", measure, static_cast<double>(sizes[2]) / mb,
                cached ? "written" : "not written");
     }
     manager.Shutdown();

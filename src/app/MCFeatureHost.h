@@ -65,6 +65,11 @@ enum class MCMainStep {
     HistoryReload,
     // Message 2036: the newest-chapter tip, before the shelf reloads.
     NewChaptersTip,
+    // The shelf update check starts (the window's periodic timer runs it).
+    ShelfCheck,
+    // A search starts for a keyword (the result page shows, the engine is
+    // not yet asked).
+    SearchStarted,
     // The window closes for good (no tray, no question kept it): the
     // download-finished tips, the shelf update check and the tip windows.
     Closing,

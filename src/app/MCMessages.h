@@ -30,6 +30,8 @@
 //  2057    feature: the user's information 0 (kMsgUserInfoChanged)
 //  2059    window: answers the reader      0 (kMsgAskSyncFlags)
 //          with 2058
+//  2060    feature: the user's record      0 (kMsgUserAreaChanged)
+//          changed, the account area redraws
 // Any other number a feature takes is answered by it; the rest go to the
 // base router.
 #pragma once
@@ -49,6 +51,7 @@ inline constexpr std::uint32_t kMsgShowAdvert = 2050;
 inline constexpr std::uint32_t kMsgShowHistoryPage = 2053;
 inline constexpr std::uint32_t kMsgHideNotice = 2055;
 inline constexpr std::uint32_t kMsgCacheReminder = 2056;
+inline constexpr std::uint32_t kMsgUserAreaChanged = 2060;
 
 // Numbers of the table a feature answers; answered with 0 while none has
 // taken them.

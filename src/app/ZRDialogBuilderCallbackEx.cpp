@@ -4,6 +4,7 @@
 #include "app/search/MCSearchResultList.h"
 #include "app/shelf/MCShelfLayout.h"
 #include "app/web/MCBookWeb.h"
+#include "app/web/ZRTomelWeb.h"
 
 namespace Korvane {
 
@@ -21,7 +22,7 @@ constexpr ApplicationTag kTags[] = {
     {L"HistoryList", [] { return static_cast<ZRControl*>(new MCHistoryList); }},
     {L"BookShelf", MakeBookShelfControl},
     {L"SortList", MakeSortListControl},
-    {L"TomelWeb", nullptr},
+    {L"TomelWeb", []() -> ZRControl* { return new ZRTomelWeb; }},
     {L"SearchResultList", [] { return static_cast<ZRControl*>(new MCSearchResultList()); }},
     {L"BookWeb", []() -> ZRControl* { return new MCBookWeb; }},
 };

@@ -9,6 +9,7 @@
 #include "app/search/MCSearchKeyword.h"
 #include "app/search/MCSearchResultList.h"
 #include "app/start/MCStaticDomainFetch.h"
+#include "app/web/MCBookWeb.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
@@ -384,7 +385,11 @@ void ZRTomelWnd::UpdateSearchHint() {
 
 void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
     ZRControl* edit = paintManager.FindControlById(kIdSearchEdit);
-    if (edit && edit->GetText() != text) edit->SetText(text);
+    if (edit && edit->GetText() != text) {
+        rewritingSearchBox_ = true;
+        edit->SetText(text);
+        rewritingSearchBox_ = false;
+    }
     UpdateSearchHint();
     const std::optional<std::wstring> keyword = CleanSearchKeyword(
         text, LoadStringResource(kStrSearchByName), LoadStringResource(kStrSearchByAuthor));
@@ -399,13 +404,19 @@ void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
     searchRelay_.DropQueued();
     searchHits_ = 0;
     searchSitesDone_ = 0;
+    searchStatusText_.clear();
     searchRunning_ = true;
+    features_.Run(MCMainStep::SearchStarted);
 
     if (auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults)) {
         list->RemoveAll();
         list->SetVisible(false);
     }
+    // The result page belongs to the store: its tab is the one underlined.
     auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
+    if (tabs && tabs->GetCount() > 0) {
+        if (auto* store = tabs->GetItemAt(0)->As<ZRTabItem>()) store->Selected(true);
+    }
     for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
         auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
         if (!item) continue;
@@ -416,6 +427,7 @@ void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
     if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
         results->SetVisible(true);
     }
+    ShowSearchState(GetSearchLoadingPagePath());
     if (SearchManager && SearchManager->SiteCount() == 0) SearchManager->LoadSites();
     if (!SearchManager || SearchManager->SiteCount() == 0) {
         OnSearchFinished();
@@ -425,6 +437,19 @@ void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
     SearchManager->Search(lastSearch_, mode, exact);
 }
 
+void ZRTomelWnd::ShowSearchState(const std::wstring& page) {
+    ZRControl* control = paintManager.FindControlById(kIdSearchStatePage);
+    if (!control) return;
+    if (page.empty()) {
+        control->SetVisible(false);
+        return;
+    }
+    if (auto* view = static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB))) {
+        view->Navigate(page);
+    }
+    control->SetVisible(true);
+}
+
 void ZRTomelWnd::OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                                 const std::wstring& siteName, const std::wstring& bookName,
                                 const std::wstring& author, const std::wstring& lastChapter) {
@@ -432,18 +457,28 @@ void ZRTomelWnd::OnSearchResult(const std::wstring& siteId, const std::wstring& 
     auto* results = list ? list->As<MCSearchResultList>() : nullptr;
     if (!results) return;
     results->AddResult({siteId, bookId, siteName, bookName, author, lastChapter}, lastSearch_);
-    results->SetVisible(true);
+    if (!results->IsVisible()) {
+        ShowSearchState(std::wstring());
+        results->SetVisible(true);
+    }
     ++searchHits_;
+    searchStatusText_ = siteName + L" " + bookName;
     UpdateSearchProgress();
 }
 
-void ZRTomelWnd::OnSiteSearchDone(const std::wstring&) {
+void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName) {
+    MCTrace(L"site searched: " + siteName);
     ++searchSitesDone_;
+    searchStatusText_ = siteName;
     UpdateSearchProgress();
 }
 
 void ZRTomelWnd::OnSearchFinished() {
     searchRunning_ = false;
+    auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
+    if (list && list->GetCount() == 0) ShowSearchState(GetSearchNonePagePath());
+    MCTrace(L"search finished: " + std::to_wstring(list ? list->GetCount() : 0) + L" books, " +
+            std::to_wstring(searchHits_) + L" rows");
     UpdateSearchProgress();
 }
 
@@ -452,16 +487,16 @@ void ZRTomelWnd::UpdateSearchProgress() {
     if (!title) return;
     const std::wstring keyword =
         L"\u201c{b bold12}{c #fe0000}" + EscapeTaggedText(lastSearch_) + L"{/c}{/b}\u201d";
-    const int sites = SearchManager ? static_cast<int>(SearchManager->SiteCount()) : 0;
-    if (searchRunning_) {
-        title->SetText(L"正在搜索 " + keyword + L"... 已搜索 " + std::to_wstring(searchSitesDone_) +
-                       L"/" + std::to_wstring(sites) + L" 个站点，找到 " +
-                       std::to_wstring(searchHits_) + L" 条结果");
-    } else if (searchHits_ == 0) {
-        title->SetText(L"没有找到与 " + keyword + L" 相关的小说");
+    auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
+    const std::wstring books =
+        L"{b bold12}{c #fe0000} " + std::to_wstring(list ? list->GetCount() : 0) + L" {/c}{/b}";
+    if (searchRunning_ && searchStatusText_.empty()) {
+        title->SetText(L"正在搜索 " + keyword + L"...");
+    } else if (searchRunning_) {
+        title->SetText(L"搜索" + keyword + L"，已搜索完" + EscapeTaggedText(searchStatusText_) +
+                       L"，当前找到小说" + books + L"本，搜索中...");
     } else {
-        title->SetText(L"搜索 " + keyword + L" 完毕，找到 " + std::to_wstring(searchHits_) +
-                       L" 条结果");
+        title->SetText(L"搜索" + keyword + L"完成，共找到小说" + books + L"本！");
     }
 }
 
@@ -469,7 +504,9 @@ void ZRTomelWnd::BackToSearchIndex() {
     if (SearchManager) SearchManager->Cancel();
     searchRelay_.DropQueued();
     searchRunning_ = false;
+    ShowSearchState(std::wstring());
     ShowCurrentPage();
+    paintManager.Invalidate();
 }
 
 // ---------------------------------------------------------------------------
@@ -620,15 +657,18 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
     // The hot key.
     features_.Run(MCMainStep::Hidden);
-    SearchManager.reset();
-    DownloadManager.reset();
-    for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
-    // The books of the search results and of the shelf covers go here.
-    // The program's requests end with its main window: no request thread
-    // calls into the window after this.
+    // Requests stop before the managers they call go: the search stops
+    // sending, then the program's requests end with its main window (every
+    // running one stopped and its sink cleared), so no request thread calls
+    // into a manager or the window after this.
+    if (SearchManager) SearchManager->Cancel();
+    searchRelay_.DropQueued();
     if (endsProgramRequests_) {
         ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     }
+    SearchManager.reset();
+    DownloadManager.reset();
+    for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
     // The sync request stops, unsent sync operations go back to the queue
     // and the tray icon is removed.
     features_.Run(MCMainStep::RequestsEnded);
@@ -642,6 +682,11 @@ LResult ZRTomelWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     p::PostQuitMessage(0);
     handled = false;
     return 0;
+}
+
+void ZRTomelWnd::RequestExit() {
+    ExitRequested = 1;
+    Close();
 }
 
 void ZRTomelWnd::RequestStaticDomain() {

@@ -52,6 +52,7 @@ enum TomelControlId : int {
     kIdHistoryPage = 302,
     kIdSearchTitle = 280,
     kIdSearchResults = 282,
+    kIdSearchStatePage = 285,
     kIdSearchPage = 303,
     kIdBookPage = 304,
 };
@@ -90,6 +91,10 @@ public:
     // The program's main window ends the program's requests when it closes.
     void SetEndsProgramRequests(bool on) { endsProgramRequests_ = on; }
 
+    // "退出" of the tray and the main menu: the window closes for good, also
+    // when closing would otherwise only hide it into the tray.
+    void RequestExit();
+
     // The window's features. Attach them before the window is created.
     MCFeatureHost& Features() { return features_; }
 
@@ -116,6 +121,9 @@ public:
     // Puts the keyword into the search box and starts a search.
     void StartSearch(const std::wstring& keyword, bool exact);
     const std::wstring& GetLastSearch() const { return lastSearch_; }
+    // While StartSearch puts the keyword into the search box: that change of
+    // its text is the window's, not the user's.
+    bool IsRewritingSearchBox() const { return rewritingSearchBox_; }
 
     // The three flags of what the service's data has been merged, sent to
     // the reader with 2058. Any thread.
@@ -129,7 +137,7 @@ public:
                         const std::wstring& author, const std::wstring& lastChapter) override;
     void OnSiteSearchDone(const std::wstring& siteName) override;
     void OnSearchFinished() override;
-    // Leaves the result page for the current tab's page; the search stops.
+    // Leaves the result page for the store's page; the search stops.
     void BackToSearchIndex();
     int GetSearchHitCount() const { return searchHits_; }
     bool IsSearchRunning() const { return searchRunning_; }
@@ -174,6 +182,9 @@ private:
     void UpdateSearchHint();
     // The result page's title line: the search's progress or its outcome.
     void UpdateSearchProgress();
+    // The result page's view shows the waiting or the no-result page;
+    // empty: the view hides.
+    void ShowSearchState(const std::wstring& page);
     void OnClick(ZRNotifyMsg& msg);
 
     std::wstring StaticDomain;
@@ -204,6 +215,9 @@ private:
     std::wstring lastSearch_;
     int searchHits_ = 0;
     int searchSitesDone_ = 0;
+    // The last step of the search: a site done, or a site and a book found.
+    std::wstring searchStatusText_;
+    bool rewritingSearchBox_ = false;
     bool searchRunning_ = false;
     std::wstring shelfCategory_;
     std::wstring lastHistorySyncId_;

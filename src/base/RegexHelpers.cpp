@@ -392,7 +392,88 @@ void TrimLineEnds(std::wstring& text) {
     text.resize(kept);
 }
 
+// ANSI text (code page 936): a lead byte followed by a trail byte is one
+// character of two bytes, every other byte one of its own. Trail bytes are
+// never blanks or line separators, so only whole characters are judged.
+std::size_t AnsiCharLength(const std::string& text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x81 || lead == 0xFF || i + 1 >= text.size()) return 1;
+    const auto trail = static_cast<unsigned char>(text[i + 1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
+// The trim's white space in code page 936: the single-byte ones the wide
+// trim knows and the ideographic space (A1 A1); the page's other Unicode
+// blanks have no form in it.
+bool IsAnsiTrimSpace(const std::string& text, std::size_t i, std::size_t length) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (length == 2) return c == 0xA1 && static_cast<unsigned char>(text[i + 1]) == 0xA1;
+    return c < 0x80 && IsTrimSpace(static_cast<wchar_t>(c));
+}
+
+bool IsAnsiLineSeparator(char c) {
+    return c == '\n' || c == '\r' || c == '\f';
+}
+
+// As EndsLine, at a character boundary of ANSI text.
+bool EndsAnsiLine(const std::string& text, std::size_t i) {
+    return i == text.size() ||
+           (IsAnsiLineSeparator(text[i]) && !(i > 0 && text[i - 1] == '\r' && text[i] == '\n'));
+}
+
+// TrimLineStarts on ANSI text, in place as well.
+void TrimAnsiLineStarts(std::string& text) {
+    std::size_t kept = 0;
+    int before = 0;  // the original single-byte character before i, -1 after a double one
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = AnsiCharLength(text, i);
+        const char c = text[i];
+        const bool lineStart = i == 0 || (before > 0 && IsAnsiLineSeparator(char(before)) &&
+                                          !(before == '\r' && c == '\n'));
+        if (lineStart && IsAnsiTrimSpace(text, i, length)) {
+            for (std::size_t n;
+                 i < text.size() && IsAnsiTrimSpace(text, i, n = AnsiCharLength(text, i)); i += n) {
+                before = n == 1 ? static_cast<unsigned char>(text[i]) : -1;
+            }
+            continue;
+        }
+        before = length == 1 ? static_cast<unsigned char>(c) : -1;
+        for (std::size_t k = 0; k < length; ++k) text[kept++] = text[i++];
+    }
+    text.resize(kept);
+}
+
+// TrimLineEnds on ANSI text, in place as well.
+void TrimAnsiLineEnds(std::string& text) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = AnsiCharLength(text, i);
+        if (!IsAnsiTrimSpace(text, i, length)) {
+            for (std::size_t k = 0; k < length; ++k) text[kept++] = text[i++];
+            continue;
+        }
+        // The run's last line end, found going forward over its characters.
+        std::size_t from = i;
+        std::size_t runEnd = i;
+        while (runEnd < text.size() &&
+               IsAnsiTrimSpace(text, runEnd, length = AnsiCharLength(text, runEnd))) {
+            runEnd += length;
+            if (EndsAnsiLine(text, runEnd)) from = runEnd;
+        }
+        for (std::size_t j = from; j < runEnd; ++j) text[kept++] = text[j];
+        i = runEnd;
+    }
+    text.resize(kept);
+}
+
 }  // namespace
+
+std::string TrimAndIndent(std::string text) {
+    TrimAnsiLineStarts(text);
+    TrimAnsiLineEnds(text);
+    if (!text.empty()) text.insert(0, "  ");
+    return text;
+}
 
 std::wstring TrimAndIndent(std::wstring text) {
     // One scan each instead of the two expressions: "\s*$" alone tried a

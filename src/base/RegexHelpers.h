@@ -83,5 +83,8 @@ std::wstring RemoveLineBreaks(const std::wstring& text);
 // "\s*$", where white space is Unicode's, the ideographic space U+3000
 // included); a non-empty result gets two blanks in front.
 std::wstring TrimAndIndent(std::wstring text);
+// The same on ANSI text (code page 936), whose only white space beyond ASCII
+// is the ideographic space; no wide copy of the text is made.
+std::string TrimAndIndent(std::string text);
 
 }  // namespace Korvane

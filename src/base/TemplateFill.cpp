@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <mutex>
 
 #include "base/Strings.h"
@@ -32,7 +33,64 @@ std::wstring ReadTextFile(const std::wstring& path) {
     return AnsiToWide(bytes);
 }
 
+namespace {
+
+enum class QuickAnswer { Complete, Incomplete, Unsure };
+
+// The cache page test on the first bytes of a page in the ANSI code page
+// (936), walked a character at a time: a header of a few hundred bytes and
+// the first bytes of text decide it without reading and decoding the whole
+// chapter. Unsure for a page with a byte-order mark, a malformed double-byte
+// character, or no answer in the bytes read.
+QuickAnswer QuickCachedPageTest(const std::wstring& path) {
+    constexpr std::size_t kPrefix = 16 * 1024;
+    if (!platform::IsRegularFile(path)) return QuickAnswer::Incomplete;
+    std::ifstream in(platform::ToNativePath(path), std::ios::binary);
+    if (!in) return QuickAnswer::Incomplete;
+    std::string bytes(kPrefix, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(kPrefix));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    const bool whole = bytes.size() < kPrefix;
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0) {
+        return QuickAnswer::Unsure;
+    }
+    enum { kField, kHeaderEnd, kText } state = kField;
+    const std::string_view field = "SiteName=", end = "-->";
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0) return QuickAnswer::Incomplete;  // the text ends at a NUL byte
+        if (c >= 0x81 && c <= 0xFE) {
+            if (i + 1 >= bytes.size()) break;  // cut by the prefix
+            const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return QuickAnswer::Unsure;
+            if (state == kText) return QuickAnswer::Complete;
+            i += 2;
+            continue;
+        }
+        if (state == kField && bytes.compare(i, field.size(), field) == 0) {
+            state = kHeaderEnd;
+            i += field.size();
+            continue;
+        }
+        if (state == kHeaderEnd && bytes.compare(i, end.size(), end) == 0) {
+            state = kText;
+            i += end.size();
+            continue;
+        }
+        if (state == kText && c != ' ' && c != '\r' && c != '\t' && c != '\n') {
+            return QuickAnswer::Complete;
+        }
+        ++i;
+    }
+    return whole ? QuickAnswer::Incomplete : QuickAnswer::Unsure;
+}
+
+}  // namespace
+
 bool IsCachedPageComplete(const std::wstring& path) {
+    if (path.empty()) return false;
+    const QuickAnswer quick = QuickCachedPageTest(path);
+    if (quick != QuickAnswer::Unsure) return quick == QuickAnswer::Complete;
     const std::wstring page = ReadTextFile(path);
     const std::size_t field = page.find(L"SiteName=");
     if (field == std::wstring::npos) return false;

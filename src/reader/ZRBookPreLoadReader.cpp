@@ -14,7 +14,7 @@ MCChapterFileClaims& Claims() {
 
 }  // namespace
 
-ZRBookPreLoadReader::ZRBookPreLoadReader() : StopEvent(CreateEventHandle(false, false)) {
+ZRBookPreLoadReader::ZRBookPreLoadReader() {
     Reader.SetOwner(this);
 }
 
@@ -23,40 +23,60 @@ ZRBookPreLoadReader::~ZRBookPreLoadReader() {
 }
 
 void ZRBookPreLoadReader::Stop() {
-    StopEvent.SetEvent();
-    if (worker_) {
-        worker_->Join();
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
+    stopping_ = true;
+    ++generation_;
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        quit_ = true;
     }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
     // No reply reaches this preloader once the pending request is retired;
     // only then may its files go.
     Reader.FinishPending();
     Claims().ReleaseAll(this);
-    StopEvent.ResetEvent();
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        quit_ = false;
+        scanWanted_ = false;
+    }
     ZRAutoLock lock(Lock);
     claimedPath_.clear();
     SiteID.clear();
     StoryID.clear();
+    stopping_ = false;
 }
 
-std::wstring ZRBookPreLoadReader::PathOf(size_t i) const {
-    const MCChapterRecord& c = Chapters[i];
-    return ChapterTextPath(c.SiteID.empty() ? SiteID : c.SiteID,
-                           c.ArticleID.empty() ? StoryID : c.ArticleID, c.ChapterID);
+std::wstring ZRBookPreLoadReader::PathOf(const Book& book, size_t i) {
+    const MCChapterRecord& c = (*book.chapters)[i];
+    return ChapterTextPath(c.SiteID.empty() ? book.siteId : c.SiteID,
+                           c.ArticleID.empty() ? book.storyId : c.ArticleID, c.ChapterID);
 }
 
-bool ZRBookPreLoadReader::SkipOrClaim(size_t i) {
-    const std::wstring path = PathOf(i);
-    if (path.empty() || IsCachedPageComplete(path)) return true;
-    if (!Claims().TryClaim(path, this)) return true;
-    // Written by another owner between the test and the claim.
-    if (IsCachedPageComplete(path)) {
-        Claims().Release(path, this);
-        return true;
+bool ZRBookPreLoadReader::Current(const Book& book) {
+    return !stopping_ && generation_ == book.generation;
+}
+
+long ZRBookPreLoadReader::FindAndClaimMissing(const Book& book, size_t from) {
+    const size_t count = book.chapters ? book.chapters->size() : 0;
+    for (size_t i = from; i < count; ++i) {
+        if (!Current(book)) return -1;
+        const std::wstring path = PathOf(book, i);
+        if (path.empty() || IsCachedPageComplete(path)) continue;
+        ZRAutoLock lock(Lock);
+        if (!Current(book)) return -1;
+        // Another owner is fetching it.
+        if (!Claims().TryClaim(path, this)) continue;
+        // Written by another owner between the test and the claim.
+        if (IsCachedPageComplete(path)) {
+            Claims().Release(path, this);
+            continue;
+        }
+        claimedPath_ = path;
+        NextIndex = static_cast<unsigned>(i);
+        return static_cast<long>(i);
     }
-    claimedPath_ = path;
-    return false;
+    return -1;
 }
 
 void ZRBookPreLoadReader::Start(const std::wstring& siteId, const std::wstring& storyId,
@@ -66,84 +86,94 @@ void ZRBookPreLoadReader::Start(const std::wstring& siteId, const std::wstring& 
     {
         ZRAutoLock lock(Lock);
         if (siteId == SiteID && storyId == StoryID) return;
-    }
-    if (worker_) {
-        StopEvent.SetEvent();
-        worker_->Join();
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
-        StopEvent.ResetEvent();
-    }
-    ZRAutoLock lock(Lock);
-    SiteID = siteId;
-    StoryID = storyId;
-    Chapters = chapters;
-    chapterFailed_ = false;
-    NextIndex = 0;
-    if (!chapterId.empty()) {
-        for (size_t i = 0; i < Chapters.size(); ++i) {
-            if (Chapters[i].ChapterID == chapterId) {
-                NextIndex = static_cast<unsigned>(i);
-                break;
+        SiteID = siteId;
+        StoryID = storyId;
+        Chapters = std::make_shared<const std::vector<MCChapterRecord>>(chapters);
+        chapterFailed_ = false;
+        NextIndex = 0;
+        if (!chapterId.empty()) {
+            for (size_t i = 0; i < chapters.size(); ++i) {
+                if (chapters[i].ChapterID == chapterId) {
+                    NextIndex = static_cast<unsigned>(i);
+                    break;
+                }
             }
         }
+        // A scan of the book before ends at its next chapter.
+        ++generation_;
     }
-    worker_ = new ZRThread(&ZRBookPreLoadReader::PreloadProc, this);
-    if (!worker_->Start()) {
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        scanWanted_ = true;
+        if (!worker_.joinable()) worker_ = std::thread(&ZRBookPreLoadReader::WorkerLoop, this);
     }
+    wake_.notify_one();
 }
 
-void ZRBookPreLoadReader::PreloadProc(void* self) {
-    static_cast<ZRBookPreLoadReader*>(self)->Preload();
+void ZRBookPreLoadReader::WorkerLoop() {
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return scanWanted_ || quit_; });
+        if (quit_) return;
+        scanWanted_ = false;
+        scanning_ = true;
+        lock.unlock();
+        Preload();
+        lock.lock();
+        scanning_ = false;
+    }
 }
 
 void ZRBookPreLoadReader::Preload() {
     // A chain of the previous book ends here; its file claims go with it.
     Reader.FinishPending();
-    std::wstring siteId, storyId, chapterId;
+    Book book;
+    size_t from = 0;
     {
         ZRAutoLock lock(Lock);
         if (!claimedPath_.empty()) {
             Claims().Release(claimedPath_, this);
             claimedPath_.clear();
         }
-        size_t i = NextIndex;
-        while (i < Chapters.size() && WaitForObject(StopEvent.Get(), 0) != kZRWaitObject0) {
-            if (!SkipOrClaim(i)) break;
-            ++i;
-        }
-        NextIndex = static_cast<unsigned>(i);
-        if (i >= Chapters.size() || claimedPath_.empty()) return;
-        if (WaitForObject(StopEvent.Get(), 0) == kZRWaitObject0) {
-            Claims().Release(claimedPath_, this);
+        book = {generation_, SiteID, StoryID, Chapters};
+        from = NextIndex;
+    }
+    const long found = FindAndClaimMissing(book, from);
+    if (found < 0) return;
+    {
+        ZRAutoLock lock(Lock);
+        // Stopped or given another book between the claim and here.
+        if (!Current(book)) {
+            if (!claimedPath_.empty()) Claims().Release(claimedPath_, this);
             claimedPath_.clear();
             return;
         }
-        siteId = SiteID;
-        storyId = StoryID;
-        chapterId = Chapters[i].ChapterID;
     }
-    Reader.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
+    Reader.DownloadChapter(book.siteId, book.storyId,
+                           (*book.chapters)[static_cast<size_t>(found)].ChapterID, kReaderMode0);
 }
 
 std::wstring ZRBookPreLoadReader::GetNextChapterUrl(ZRStoryReader* reader,
                                                     const std::wstring& pagePath) {
-    ZRAutoLock lock(Lock);
-    // No page: the chapter could not be fetched (the site may be down).
-    if (pagePath.empty()) chapterFailed_ = true;
-    // The chapter fetched is written (or given up): its file is free again.
-    if (!claimedPath_.empty()) {
-        Claims().Release(claimedPath_, this);
-        claimedPath_.clear();
+    Book book;
+    size_t from = 0;
+    {
+        ZRAutoLock lock(Lock);
+        // No page: the chapter could not be fetched (the site may be down).
+        if (pagePath.empty()) chapterFailed_ = true;
+        // The chapter fetched is written (or given up): its file is free again.
+        if (!claimedPath_.empty()) {
+            Claims().Release(claimedPath_, this);
+            claimedPath_.clear();
+        }
+        book = {generation_, SiteID, StoryID, Chapters};
+        from = static_cast<size_t>(NextIndex) + 1;
     }
-    for (size_t i = static_cast<size_t>(NextIndex) + 1; i < Chapters.size(); ++i) {
-        if (SkipOrClaim(i)) continue;
-        NextIndex = static_cast<unsigned>(i);
-        return reader->PrepareChapter(SiteID, StoryID, Chapters[i].ChapterID, kReaderMode0);
-    }
-    return {};
+    const long found = FindAndClaimMissing(book, from);
+    if (found < 0) return {};
+    return reader->PrepareChapter(book.siteId, book.storyId,
+                                  (*book.chapters)[static_cast<size_t>(found)].ChapterID,
+                                  kReaderMode0);
 }
 
 void ZRBookPreLoadReader::OnChainEnded() {
@@ -161,7 +191,10 @@ void ZRBookPreLoadReader::OnChainEnded() {
 }
 
 bool ZRBookPreLoadReader::IsBusy() {
-    if (worker_ && worker_->IsRunning()) return true;
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        if (scanWanted_ || scanning_) return true;
+    }
     return Reader.IsBusy();
 }
 

@@ -1,19 +1,28 @@
 // Fetches the chapters that follow the one being read into the chapter
-// cache. Each Start for a new book runs a short worker that finds the first
-// chapter (from the current one on) without a complete cache page and starts
+// cache. Each Start for a new book has the preloader's worker find the first
+// chapter (from the current one on) without a complete cache page and start
 // its download; the following missing chapters are then chained on the same
 // request, one after another, to the end of the list. Chapters that another
 // owner (the reading view) is downloading are skipped.
 //
-// Start and the destructor run on the UI thread; PreloadProc on the worker;
+// The scans for missing chapters test each cache page by its first bytes and
+// run without the preloader's lock, which is held only to read the book's
+// state and to claim a chapter. Start only hands the book to the worker: the
+// UI thread never waits for a scan or a download.
+//
+// Start and the destructor run on the UI thread; the scans on the worker;
 // GetNextChapterUrl on the fetcher's request thread.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ZRLock.h"
-#include "base/ZRThread.h"
 #include "database/MCBookRecords.h"
 #include "sites/ZRStoryReader.h"
 
@@ -41,28 +50,46 @@ public:
     // chapter file. The preloader can be started again afterwards.
     void Stop();
 
-    // Whether the worker or the chain is still at work (for tests and
-    // benchmarks).
+    // Whether a scan is due or running or the chain is still at work (for
+    // tests and benchmarks).
     bool IsBusy();
 
 private:
-    static void PreloadProc(void* self);
+    using ChapterList = std::shared_ptr<const std::vector<MCChapterRecord>>;
+    // The book as one scan sees it.
+    struct Book {
+        unsigned generation = 0;
+        std::wstring siteId, storyId;
+        ChapterList chapters;
+    };
+
+    void WorkerLoop();
     void Preload();
-    // True when chapter i needs no download here: its page is complete, or
-    // another owner is downloading it. Otherwise the file is claimed.
-    bool SkipOrClaim(size_t i);
-    std::wstring PathOf(size_t i) const;
+    // The first chapter from `from` on that needs a download here, claimed
+    // (its index; -1 when none, or when the book changed or the preloader
+    // stops meanwhile). Called without the lock.
+    long FindAndClaimMissing(const Book& book, size_t from);
+    bool Current(const Book& book);
+    static std::wstring PathOf(const Book& book, size_t i);
 
     ZRStoryReader Reader;
-    ZRHandle StopEvent;
-    ZRThread* worker_ = nullptr;
     ZRLock Lock;
-    unsigned NextIndex = 0;
-    std::wstring SiteID;
-    std::wstring StoryID;
-    std::vector<MCChapterRecord> Chapters;
+    unsigned NextIndex = 0;       // under Lock
+    std::wstring SiteID;          // under Lock
+    std::wstring StoryID;         // under Lock
+    ChapterList Chapters;         // under Lock
     std::wstring claimedPath_;    // under Lock
     bool chapterFailed_ = false;  // under Lock: a chapter of this run failed
+    // Changes with every Start and Stop: a scan of an older book ends.
+    std::atomic<unsigned> generation_{0};
+    std::atomic<bool> stopping_{false};
+
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool scanWanted_ = false;  // under wakeMutex_
+    bool scanning_ = false;    // under wakeMutex_
+    bool quit_ = false;        // under wakeMutex_
+    std::thread worker_;
 };
 
 }  // namespace Korvane

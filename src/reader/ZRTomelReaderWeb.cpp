@@ -17,6 +17,7 @@
 #include "reader/ChapterFileClaims.h"
 #include "reader/PageText.h"
 #include "reader/ReaderPaths.h"
+#include "shared/MCSearchKeyword.h"
 #include "sites/CachePage.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -33,6 +34,10 @@ MCChapterFileClaims& Claims() {
 
 constexpr int kScrollTimer = 1;
 constexpr std::uint32_t kScrollPeriodMs = 500;
+// Positions queued when a chapter opened are stored this long after the
+// last open: the chapter's first frame comes first.
+constexpr int kPositionTimer = 2;
+constexpr std::uint32_t kPositionDelayMs = 250;
 constexpr unsigned kErrorPageTemplate = 603;
 
 const wchar_t kFailedContent[] = L"::>_<::，获取内容失败~~\nF5刷新试下看看，或者换个源试试！";
@@ -89,12 +94,15 @@ std::wstring FormatPageZoom(int zoom) {
 }
 
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
-    Zoom = Db().GetContentPageZoom();
+    // A stored zoom outside the steps the keys reach is taken at the nearer
+    // end.
+    Zoom = std::clamp(Db().GetContentPageZoom(), kMinZoom, kMaxZoom);
     LocalTemplate = LoadLocalPageTemplate();
     StoryReader.SetOwner(this);
 }
 
 ZRTomelReaderWeb::~ZRTomelReaderWeb() {
+    FlushReadingPosition();
     *alive_ = false;
     UnsubclassBrowserWindow();
     Claims().CancelWaits(this);
@@ -122,6 +130,11 @@ void ZRTomelReaderWeb::Init() {
 void ZRTomelReaderWeb::OnTimer(ZREventMsg& event) {
     if (static_cast<int>(event.wParam) == kScrollTimer) {
         PollScroll();
+        return;
+    }
+    if (static_cast<int>(event.wParam) == kPositionTimer) {
+        if (manager_) manager_->KillTimer(this, kPositionTimer);
+        FlushReadingPosition();
         return;
     }
     ZRWebBrowser::OnTimer(event);
@@ -164,6 +177,7 @@ bool ZRTomelReaderWeb::ShowsChapterPage() const {
 }
 
 bool ZRTomelReaderWeb::IsOwnPage() const {
+    if (TrustsPage && TrustsPage(Location())) return true;
     const std::wstring shown = StripQuery(Location());
     if (shown.empty()) return false;
     for (const std::wstring& page :
@@ -233,15 +247,10 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
     if (!chapterId.empty()) {
         // The new chapter opens at its top unless a stored place is restored.
         if (!RestoreScroll) HScroll = VScroll = 0;
-        SaveReadingPosition();
-        Db().MarkChapterRead(siteId, storyId, chapterId);
         OpenedChapterIDs.push_back(chapterId);
-        if (Owner) {
-            Owner->SetTitle(FormatString(L"《%s》--%s", StoryName,
-                                         RemoveLineBreaks(StripFormatTags(ChapterName))));
-            Owner->SelectChapter(ChapterID);
-            Owner->ScrollChapterList();
-        }
+        // The chapter goes on screen first; its position, read mark and
+        // history change are queued with the values of this moment.
+        queuedPositions_.push_back(CurrentPosition(true));
         const std::wstring path = ChapterTextPath(siteId, storyId, chapterId);
         if (PreferCache && IsCachedPageComplete(path)) {
             OpenPath(path);
@@ -249,6 +258,16 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
         } else {
             ShowLoading();
             StartChapterDownload(siteId, storyId, chapterId, path);
+        }
+        if (Owner) {
+            Owner->SetTitle(FormatString(L"《%s》--%s", StoryName,
+                                         RemoveLineBreaks(StripFormatTags(ChapterName))));
+            Owner->SelectChapter(ChapterID);
+            Owner->ScrollChapterList();
+        }
+        // A view outside a window stores them at its next flush.
+        if (manager_ && !manager_->SetTimer(this, kPositionTimer, kPositionDelayMs)) {
+            FlushReadingPosition();
         }
         return;
     }
@@ -291,6 +310,7 @@ void ZRTomelReaderWeb::ReleaseChapterFile() {
 }
 
 void ZRTomelReaderWeb::Shutdown() {
+    FlushReadingPosition();
     Claims().CancelWaits(this);
     StopDownload();
     PreLoader.Stop();
@@ -419,7 +439,10 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         PageContent = WithoutBlankControls(body).empty()
                           ? std::wstring(kFailedContent)
                           : ChapterHtmlToText(body, path.substr(0, path.rfind(L'/') + 1));
-        if (Shows(L"content.html")) {
+        pageTexts_ = true;
+        // A chapter page still loading takes the texts as soon as it is
+        // ready; the owner is told of the page all the same.
+        if (Shows(L"content.html") && !ContentPageLoading()) {
             CallReadbook();
             RestorePlace();
             if (AutoScroll) CallPage(L"changeSpeed", {});
@@ -475,9 +498,15 @@ void ZRTomelReaderWeb::ShowLoadingPage() {
     if (!path.empty() && PathExists(path)) OpenPath(path);
 }
 
+bool ZRTomelReaderWeb::ContentPageLoading() const {
+    return contentLoading_ && Contains(NavigatedPath, L"content.html");
+}
+
 void ZRTomelReaderWeb::NavigateNow(const std::wstring& path) {
     Navigating = true;
     NavigatedPath = path;
+    // Only a load that starts is waited for.
+    contentLoading_ = GetWebView() && Contains(path, L"content.html");
     Navigate(path);
     Navigating = false;
 }
@@ -485,13 +514,16 @@ void ZRTomelReaderWeb::NavigateNow(const std::wstring& path) {
 void ZRTomelReaderWeb::OnDocumentReady() {
     if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
     if (Shows(L"content.html")) {
+        contentLoading_ = false;
         if (LoadingShown) {
             CallPage(L"loading", {L"数据加载中..."});
-        } else {
+        } else if (pageTexts_ && !pageTookChapter_) {
             CallReadbook();
         }
+        // Without a chapter yet the page stays hidden until one is opened.
         if (AutoScroll) CallPage(L"changeSpeed", {});
     }
+    pageTookChapter_ = false;
     if (Shows(L"list2.html")) {
         LoadReadingPosition();
         CallListReadbook();
@@ -506,12 +538,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
     // asks the view to search the book again with the view's own values.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
-        if (Owner) {
-            std::wstring author = StoryAuthor;
-            TrimLeft(author, L" \r\t\n");
-            TrimRight(author, L" \r\t\n");
-            Owner->SearchEx(author.empty() ? StoryName : StoryName + L"+" + author);
-        }
+        if (Owner) Owner->SearchEx(MakeBookSearchText(StoryName, StoryAuthor));
         return;
     }
     ZRWebBrowser::OnBeforeNavigate2(frame, url, flags, targetFrame, cancel);
@@ -520,6 +547,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
 // ---------------------------------------------------------------- position
 
 void ZRTomelReaderWeb::LoadReadingPosition() {
+    FlushReadingPosition();
     if (LocalFileMode) {
         LoadLocalPosition();
         return;
@@ -532,27 +560,46 @@ void ZRTomelReaderWeb::LoadReadingPosition() {
 }
 
 void ZRTomelReaderWeb::SaveReadingPosition() {
+    FlushReadingPosition();
     if (LocalFileMode) {
         SaveLocalPosition();
         return;
     }
     if (ChapterID.empty()) return;
+    StorePosition(CurrentPosition(false));
+}
+
+ZRTomelReaderWeb::QueuedPosition ZRTomelReaderWeb::CurrentPosition(bool markRead) const {
+    return {BookSiteName, SiteID, StoryID, ChapterID, ChapterName, VScroll, markRead};
+}
+
+void ZRTomelReaderWeb::FlushReadingPosition() {
+    if (manager_) manager_->KillTimer(this, kPositionTimer);
+    // Taken out first: a store may lead back here.
+    std::vector<QueuedPosition> queued;
+    queued.swap(queuedPositions_);
+    for (const QueuedPosition& position : queued) StorePosition(position);
+}
+
+void ZRTomelReaderWeb::StorePosition(const QueuedPosition& p) {
     MCBookRecord before;
-    Db().GetBook(SiteID, StoryID, before);
+    Db().GetBook(p.siteId, p.storyId, before);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    Db().SaveReadPosition(BookSiteName, StoryID, NewGuidString(), SiteID,
-                          static_cast<int>(static_cast<std::uint32_t>(now)), ChapterID, ChapterName,
-                          VScroll);
-    Db().TouchReadTime(SiteID, StoryID);
+    Db().SaveReadPosition(p.siteName, p.storyId, NewGuidString(), p.siteId,
+                          static_cast<int>(static_cast<std::uint32_t>(now)), p.chapterId,
+                          p.chapterName, p.vScroll);
+    Db().TouchReadTime(p.siteId, p.storyId);
     if (Owner) {
-        Owner->SyncHistory(before.InHistory ? L"ModifyHistory" : L"AddHistory", before.ID, SiteID,
-                           StoryID);
+        Owner->SyncHistory(before.InHistory ? L"ModifyHistory" : L"AddHistory", before.ID, p.siteId,
+                           p.storyId);
     }
+    if (p.markRead) Db().MarkChapterRead(p.siteId, p.storyId, p.chapterId);
 }
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
+    FlushReadingPosition();
     if (LocalFileMode ? Shows(L"Content_Local.html")
                       : !ChapterID.empty() && Shows(L"content.html")) {
         SaveReadingPosition();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@
 namespace Korvane {
 
 inline constexpr int UICLASS_TOMELREADERWEB = 26;
+
+// The page zoom steps: 0 is 100 %, each step of 10 adds ten per cent.
+inline constexpr int kMinZoom = -80, kMaxZoom = 1000;
 
 class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
 public:
@@ -72,8 +76,13 @@ public:
     void ShowLoading();
     void ShowLoadingPage();
     void LoadReadingPosition();
-    // Stores the current chapter with the page's last known scroll position.
+    // Stores the current chapter with the page's last known scroll position
+    // (after the positions still queued).
     void SaveReadingPosition();
+    // Stores the positions queued when chapters opened. A chapter goes on
+    // screen first; its position, read mark and history change follow a
+    // moment later, or before anything reads or stores a position.
+    void FlushReadingPosition();
     // The reader closes: the chapter on screen is stored where it is.
     void SavePositionOnClose();
     // Retires the fetcher's request and lets go of its chapter file.
@@ -123,8 +132,18 @@ public:
     void ApplyLocalSettings();
     void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
 
+    // The chapter page is being loaded (asked for, not yet ready): a chapter
+    // opened meanwhile waits for it, and the page is not asked for again.
+    bool ContentPageLoading() const;
+
     // Calls a page function; `texts` in the order the page receives them.
     void CallPage(const std::wstring& name, std::vector<std::wstring> texts);
+    // The reading settings as one JSON object (the chapter page's first read).
+    std::wstring ReadingSettingsJson() const;
+    // The arguments of the page's readbook as a JSON array when the chapter
+    // page may take the chapter's texts at once (they are read and no
+    // loading message is due); empty otherwise.
+    std::wstring ChapterForPageJson() const;
 
     // ---- members
     ZRWindowWnd* OwnerWindow = nullptr;
@@ -154,6 +173,9 @@ public:
     bool ListMode = false;
     platform::WindowProc SavedWndProc = nullptr;
     ITomelReaderWeb* Owner = nullptr;
+    // Pages other than ours whose bridge calls the view answers (the account
+    // pages of a dialog's view); none when empty.
+    std::function<bool(const std::wstring&)> TrustsPage;
 
 protected:
     // The address of the page shown (the browser's copy; any thread).
@@ -173,6 +195,15 @@ private:
     // thread).
     void PostErrorPage(const std::wstring& siteId, const std::wstring& storyId);
     void PollScroll();
+    // A position to store, taken when its chapter opened.
+    struct QueuedPosition {
+        std::wstring siteName, siteId, storyId, chapterId, chapterName;
+        int vScroll = 0;
+        bool markRead = false;
+    };
+    QueuedPosition CurrentPosition(bool markRead) const;
+    void StorePosition(const QueuedPosition& position);
+
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -183,6 +214,10 @@ private:
     std::wstring failName_, failAuthor_;  // for the error page (request thread)
     std::wstring failSite_, failStory_;
     std::atomic<bool> stopping_{false};  // StopDownload is retiring the request
+    std::vector<QueuedPosition> queuedPositions_;
+    bool contentLoading_ = false;   // see ContentPageLoading
+    bool pageTexts_ = false;        // Page* hold a chapter read from its file
+    bool pageTookChapter_ = false;  // the page took them with its ready call
 };
 
 // The local reading page template (HTML 605) as text; empty without it.

@@ -1,4 +1,4 @@
-// The reading view's window.external: 39 names, matched in a fixed order
+// The reading view's window.external: 40 names, matched in a fixed order
 // without regard to case over the length of the shorter text, answered only
 // for the view's own pages; and the reading settings the owner changes
 // through the view.
@@ -12,6 +12,7 @@
 #include "platform/core/Text.h"
 #include "reader/PageText.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "shared/MCSearchKeyword.h"
 
 namespace Korvane {
 
@@ -61,6 +62,7 @@ enum : int {
     kSearchEx,
     kExportBook,
     kDocumentReady,
+    kReadingSettings,
 };
 
 // In the order the names are compared.
@@ -104,6 +106,7 @@ const ZRExternalName kNames[] = {
     {L"QQLogin", kQQLogin},
     {L"SinaMircoBlogLogin", kSinaMircoBlogLogin},
     {L"QELVOLogin", kQELVOLogin},
+    {L"ReadingSettings", kReadingSettings},
 };
 
 using Type = ZRScriptValue::Type;
@@ -130,7 +133,52 @@ void SaveUserImage(const std::wstring& text) {
     platform::WriteFileAtomic(folder + L"user.png", bytes);
 }
 
+// The text as a JSON string.
+std::wstring JsonText(const std::wstring& text) {
+    std::wstring out = L"\"";
+    for (wchar_t c : text) {
+        if (c == L'"' || c == L'\\') {
+            out += L'\\';
+            out += c;
+        } else if (c < 0x20 || c == 0x2028 || c == 0x2029) {
+            wchar_t buffer[8];
+            swprintf(buffer, 8, L"\\u%04x", static_cast<unsigned>(c));
+            out += buffer;
+        } else {
+            out += c;
+        }
+    }
+    return out + L"\"";
+}
+
 }  // namespace
+
+std::wstring ZRTomelReaderWeb::ReadingSettingsJson() const {
+    const std::pair<const wchar_t*, std::wstring> settings[] = {
+        {L"ColorType", Db().GetColorType()}, {L"BkColor", ArgbTextToCss(Db().GetBkColor())},
+        {L"BkImage", Db().GetBkImage()},     {L"FontColor", ArgbTextToCss(Db().GetFontColor())},
+        {L"FontSize", Db().GetFontSize()},   {L"FontName", Db().GetFontName()},
+        {L"RowSpace", Db().GetRowSpace()},   {L"ContentWidth", Db().GetContentWidth()},
+        {L"MuluShow", Db().GetMuluShow()},
+    };
+    std::wstring json = L"{";
+    for (const auto& [name, value] : settings) {
+        if (json.size() > 1) json += L',';
+        json += JsonText(name) + L':' + JsonText(value);
+    }
+    return json + L'}';
+}
+
+std::wstring ZRTomelReaderWeb::ChapterForPageJson() const {
+    if (!pageTexts_ || LoadingShown) return {};
+    std::wstring json = L"[";
+    for (const std::wstring* text :
+         {&PageChapterName, &PageContent, &PageAuthor, &PageSiteName, &PageUpdateTime, &PageZoom}) {
+        if (json.size() > 1) json += L',';
+        json += JsonText(*text);
+    }
+    return json + L']';
+}
 
 bool ZRTomelReaderWeb::GetIdOfName(const std::wstring& name, int* id) {
     // Only our own pages reach the program: never a site's page, a local
@@ -272,19 +320,25 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             break;
         case kSearchEx: {
             if (!Has(args, {Type::String, Type::String})) return UI_E_FAIL;
-            std::wstring author = args[1].text;
-            TrimLeft(author, L" \r\t\n");
-            TrimRight(author, L" \r\t\n");
-            const std::wstring keyword =
-                author.empty() ? args[0].text : args[0].text + L"+" + author;
-            if (Owner) Owner->SearchEx(keyword);
+            if (Owner) Owner->SearchEx(MakeBookSearchText(args[0].text, args[1].text));
             break;
         }
         case kExportBook:
             if (Owner) Owner->ExportBook(SiteID, StoryID);
             break;
-        case kDocumentReady:
+        case kDocumentReady: {
+            // The chapter page takes a chapter that is read already in its
+            // first script, so that its first frame shows the text.
+            const std::wstring chapter = ShowsChapterPage() ? ChapterForPageJson() : L"";
+            if (!chapter.empty()) {
+                text(chapter);
+                pageTookChapter_ = true;
+            }
             OnDocumentReady();
+            break;
+        }
+        case kReadingSettings:
+            text(ReadingSettingsJson());
             break;
         default:  // AddBookShelf has a name but no operation
             return UI_E_NOTIMPL;

@@ -67,6 +67,10 @@ void ZRTomelReaderWeb::OnBrowserMessage(std::uint32_t message, WParam wParam, LP
             }
             break;
         case platform::WM_KEYUP:
+            // The window learns that F11 is up again.
+            if (key == kVkF11 && OwnerWindow) {
+                platform::PostMessage(OwnerWindow->GetHWND(), platform::WM_KEYUP, wParam, lParam);
+            }
             if (!Shows(L"content.html")) break;
             if (key == kVkF5) {
                 if (Owner) Owner->ReaderRefresh();

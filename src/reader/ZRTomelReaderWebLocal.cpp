@@ -2,8 +2,13 @@
 // local reading page (HTML 605), written as "Content_Local.html" into the
 // download folder's "LocalRead" folder; its scroll position kept per file
 // title in "LocalRead/Scroll.ini".
+#include <cwctype>
+#include <string_view>
+#include <utility>
+
 #include "base/Files.h"
 #include "base/RegexHelpers.h"
+#include "base/Strings.h"
 #include "base/TemplateFill.h"
 #include "base/Utf8.h"
 #include "database/MCBookDataBase.h"
@@ -33,21 +38,40 @@ std::wstring ScrollFile() {
     return folder.empty() ? std::wstring() : folder + L"Scroll.ini";
 }
 
-// A text file in UTF-8 without a byte-order mark, as most text files here
-// are, reads as UTF-8; any other file as the text-file reader decodes it
-// (byte-order mark, else the ANSI code page).
+// A text file by its byte-order mark (UTF-8, UTF-16 little or big endian);
+// without one, UTF-8 when the bytes are valid UTF-8 without a NUL, else the
+// ANSI code page (936).
 std::wstring ReadLocalText(const std::wstring& path) {
     std::string bytes;
-    if (platform::ReadWholeFile(path, bytes) && !bytes.empty() && bytes[0] != '\xEF' &&
-        bytes[0] != '\xFF' && bytes.find('\0') == std::string::npos) {
+    if (!platform::ReadWholeFile(path, bytes) || bytes.empty()) return {};
+    const std::string_view all(bytes);
+    if (all.substr(0, 3) == "\xEF\xBB\xBF") {
+        std::wstring text;
+        DecodeUtf8(bytes.data() + 3, bytes.size() - 3, text);
+        return text;
+    }
+    if (all.substr(0, 2) == "\xFF\xFE") return platform::Utf16LeBytesToWide(all.substr(2), false);
+    if (all.substr(0, 2) == "\xFE\xFF") {
+        std::string swapped(all.substr(2));
+        for (std::size_t i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        return platform::Utf16LeBytesToWide(swapped, false);
+    }
+    if (bytes.find('\0') == std::string::npos) {
         std::wstring text;
         if (DecodeUtf8(bytes.data(), bytes.size(), text)) {
             // A sequence cut at the end is no UTF-8 file either.
-            std::string back = platform::WideToUtf8(text);
-            if (back.size() == bytes.size()) return text;
+            if (platform::WideToUtf8(text).size() == bytes.size()) return text;
         }
     }
-    return ReadTextFile(path);
+    return AnsiToWide(bytes);
+}
+
+// ".txt" in any letter case.
+bool IsTextFile(const std::wstring& path) {
+    std::wstring extension = GetExtensionOfPath(path);
+    for (wchar_t& c : extension) c = static_cast<wchar_t>(towlower(c));
+    return extension == L".txt";
 }
 
 }  // namespace
@@ -71,7 +95,7 @@ void ZRTomelReaderWeb::ReadLocalFile(const std::wstring& path) {
 }
 
 void ZRTomelReaderWeb::BuildLocalPage() {
-    if (GetExtensionOfPath(LocalFilePath) != L".txt") return;
+    if (!IsTextFile(LocalFilePath)) return;
     std::wstring text = ReadLocalText(LocalFilePath);
     // A bar of buttons and a link back to a book list that pages saved as
     // text may hold are left out.
@@ -142,7 +166,12 @@ void ZRTomelReaderWeb::ApplyLocalSettings() {
 
 void ZRTomelReaderWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
     ZRWebBrowser::OnDocumentComplete(frame, url);
-    if (frame != GetBrowserFrame() || !LocalFileMode || !Shows(kLocalPageName)) return;
+    if (frame != GetBrowserFrame()) return;
+    // A load that ended without the page's ready call no longer holds back
+    // the chapters opened meanwhile.
+    if (contentLoading_ && ShowsChapterPage()) OnDocumentReady();
+    contentLoading_ = false;
+    if (!LocalFileMode || !Shows(kLocalPageName)) return;
     if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
     ApplyLocalSettings();
     if (RestoreScroll) {

@@ -7,13 +7,15 @@
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
-#include "platform/core/IniFile.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Window.h"
 #include "reader/PlainLabel.h"
 #include "reader/ReaderFileDialog.h"
+#include "reader/ReaderPaths.h"
 #include "reader/chapters/MCChapterList.h"
+#include "shared/MCSearchKeyword.h"
+#include "shared/MCWindowPlacement.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLink.h"
@@ -108,6 +110,8 @@ void ZRTomelReaderWnd::OnFinalMessage(HWindow) {
 
 LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
+    // The request goes first: its reply may write to the ring.
+    Sync.reset();
     if (View) View->Shutdown();
     link_.Close();
     platform::PostQuitMessage(0);
@@ -130,7 +134,9 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
                                      &paintManager);
     if (root) paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
+    AskForReadingPageEarly();
     Db().LoadUser(User);
+    StartSync();
     link_.Publish(window_, kReaderWindowClass);
     handled = true;
     return 0;
@@ -238,10 +244,26 @@ LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& ha
 
 LResult ZRTomelReaderWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) {
     handled = false;
-    if (static_cast<int>(wParam) == kVkF11 ||
-        (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen)) {
+    if (static_cast<int>(wParam) == kVkF11) {
+        // The view hands the window the page's F11, and the same press comes
+        // back from the web view unhandled: a press acts once, and a key held
+        // down does not repeat it.
+        const auto now = std::chrono::steady_clock::now();
+        const bool again = now - fullScreenKeyTime_ < kSameKeyPress ||
+                           (fullScreenKeyDown_ && now - fullScreenKeyTime_ < kHeldKeyLimit);
+        if (again) return 0;
+        fullScreenKeyDown_ = true;
+        fullScreenKeyTime_ = now;
+        ToggleFullScreen();
+    } else if (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen) {
         ToggleFullScreen();
     }
+    return 0;
+}
+
+LResult ZRTomelReaderWnd::OnKeyUp(std::uint32_t, WParam wParam, LParam, bool& handled) {
+    handled = false;
+    if (static_cast<int>(wParam) == kVkF11) fullScreenKeyDown_ = false;
     return 0;
 }
 
@@ -378,9 +400,31 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
         case kFullScreen:
             ToggleFullScreen();
             break;
+        case kAddToShelf:
+            ShowAddToShelf();
+            break;
+        case kCustomStyle:
+            ShowCustomDialog();
+            break;
         default:
             break;
     }
+}
+
+void ZRTomelReaderWnd::AskForReadingPageEarly() {
+    // A chapter handed over (or "continue reading") is shown in the chapter
+    // page: it is asked for now, so that the web process starts while the
+    // window and the book are made ready. The book opens on 2028 as before.
+    if (ReaderModes().LocalReadMode || (!ReaderModes().ReadMode && !ReaderModes().ReadListMode)) {
+        return;
+    }
+    ZRDataShare::Texts texts;
+    std::uint8_t flag = 0;
+    if (!Share.IsOpen() || !Share.Get(texts, flag)) return;
+    if (!flag && texts[ZRDataShare::kChapterId].empty()) return;
+    auto* view = paintManager.FindControl<ZRTomelReaderWeb>(kView);
+    const std::wstring page = GetContentPagePath();
+    if (view && !page.empty() && PathExists(page)) view->NavigateNow(page);
 }
 
 void ZRTomelReaderWnd::InitWindow() {
@@ -405,7 +449,7 @@ void ZRTomelReaderWnd::InitWindow() {
     PostToProgramWindow(kMainWindowClass, kMsgAskForList);
     platform::PostMessage(window_, kMsgOpenSharedBook, 0, 0);
     if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
-    OnZoomChanged(static_cast<float>(Db().GetContentPageZoom()));
+    OnZoomChanged(static_cast<float>(View->Zoom));
     platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);
 }
 
@@ -521,7 +565,8 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
     View->SetFocus();
     if (View->Navigating) {
         platform::SetTimer(window_, kTimerShowNewestPage, 2000);
-    } else {
+    } else if (!(path == View->NavigatedPath && View->ContentPageLoading())) {
+        // (The chapter page asked for early is on its way already.)
         View->NavigateNow(path);
     }
     if (FindNoCase(path, L"loading") == kNotFound && FindNoCase(path, L"Error.html") == kNotFound) {
@@ -650,36 +695,6 @@ void ZRTomelReaderWnd::EnableRefresh(bool on) {
     platform::PostMessage(window_, kMsgEnableRefresh, on ? 1 : 0, 0);
 }
 
-void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring& bookId,
-                                   const std::wstring& siteId, const std::wstring& storyId) {
-    PostToProgramWindow(kMainWindowClass, kMsgReloadHistory);
-    if (siteId.empty() || storyId.empty()) return;
-    MCBookRecord book;
-    Db().GetBook(siteId, storyId, book);
-    // Without a user, or while the main program has not allowed it, the
-    // change waits in the sync queue for the main program.
-    if (!IsSignedIn()) {
-        Db().AddSyncBook(User.UserID, bookId, kind, book);
-        return;
-    }
-    bool allowed;
-    {
-        std::lock_guard<std::mutex> lock(gateMutex_);
-        allowed = HistoryAllowed;
-    }
-    if (!allowed) {
-        Db().AddSyncBook(User.UserID, bookId, kind, book);
-        PostToProgramWindow(kMainWindowClass, kMsgUserInfoChanged);
-        return;
-    }
-    // The reader sends nothing to the service itself yet: the change is
-    // queued, and the main window learns of it through the ring only when
-    // the queue took it.
-    if (Db().AddSyncBook(User.UserID, bookId, kind, book)) {
-        PostHistorySyncState(ring_, kHistorySyncQueued, book.ID);
-    }
-}
-
 void ZRTomelReaderWnd::ReaderRefresh() {
     if (View) View->Refresh();
 }
@@ -711,10 +726,7 @@ void ZRTomelReaderWnd::SearchEx(const std::wstring& keyword) {
 }
 
 void ZRTomelReaderWnd::ChangeSource() {
-    std::wstring author = SearchAuthor;
-    TrimLeft(author, L" \r\t\n");
-    TrimRight(author, L" \r\t\n");
-    SearchEx(author.empty() ? SearchName : SearchName + L"+" + author);
+    SearchEx(MakeBookSearchText(SearchName, SearchAuthor));
 }
 
 // ---------------------------------------------------------------- window
@@ -761,39 +773,13 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
 }
 
 void ZRTomelReaderWnd::RestoreWindowPos() {
-    const std::wstring ini = GetSettingsIniPath();
-    NormalRect.left = platform::IniGetInt(ini, kPlacement, L"Left", 0);
-    NormalRect.top = platform::IniGetInt(ini, kPlacement, L"Top", 0);
-    NormalRect.right = platform::IniGetInt(ini, kPlacement, L"Right", 0);
-    NormalRect.bottom = platform::IniGetInt(ini, kPlacement, L"Bottom", 0);
-    const platform::Rect work = platform::GetWorkArea(window_);
-    const platform::Rect& r = NormalRect;
-    const bool usable =
-        !(r.bottom < 0 || r.right < 0 || r.left > work.right || r.top > work.bottom ||
-          r.right - r.left < kMinWidth || r.bottom - r.top < kMinHeight);
-    if (usable) {
-        platform::SetWindowPos(window_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                               platform::SWP_NOZORDER);
-    } else {
-        platform::SetWindowPos(window_, nullptr, 0, 0, kMinWidth, kDefaultHeight,
-                               platform::SWP_NOZORDER | platform::SWP_NOMOVE);
-        CenterWindow();
-    }
-    if (platform::IniGetInt(ini, kPlacement, L"FullScrren", 0) != 0) {
-        platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
-    } else {
-        platform::ShowWindow(window_, platform::SW_SHOWNORMAL);
-    }
+    RestoreWindowPlacement(*this, kPlacement, {kMinWidth, kMinHeight}, &NormalRect,
+                           {kMinWidth, kDefaultHeight});
 }
 
 void ZRTomelReaderWnd::SaveWindowPos() {
-    const std::wstring ini = GetSettingsIniPath();
-    if (ini.empty()) return;
-    platform::IniWriteString(ini, kPlacement, L"Left", std::to_wstring(NormalRect.left));
-    platform::IniWriteString(ini, kPlacement, L"Top", std::to_wstring(NormalRect.top));
-    platform::IniWriteString(ini, kPlacement, L"Right", std::to_wstring(NormalRect.right));
-    platform::IniWriteString(ini, kPlacement, L"Bottom", std::to_wstring(NormalRect.bottom));
-    platform::IniWriteString(ini, kPlacement, L"FullScrren", Maximised ? L"1" : L"0");
+    if (GetSettingsIniPath().empty()) return;
+    SaveWindowPlacement(kPlacement, NormalRect, Maximised);
 }
 
 void ZRTomelReaderWnd::Relayout() {

@@ -5,6 +5,7 @@
 // to the main program through the link.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "platform/gui/WindowLink.h"
 #include "reader/ITomelReaderWeb.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "reader/sync/MCReaderSync.h"
 #include "shared/link/MCSharedRing.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/core/ZRUiLink.h"
@@ -63,12 +65,15 @@ public:
     LResult OnSetFocus(std::uint32_t, WParam, LParam, bool& handled) override;
     LResult OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) override;
     LResult OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) override;
+    LResult OnKeyUp(std::uint32_t, WParam wParam, LParam, bool& handled) override;
     void Notify(ZRNotifyMsg& msg) override;
     ZRControl* CreateControl(const std::wstring& tag) override;
 
     void RestoreWindowPos();
     void SaveWindowPos();
     void InitWindow();
+    // Starts loading the chapter page when the hand-off names a chapter.
+    void AskForReadingPageEarly();
     void ToggleFullScreen();
     void SetFullScreen(bool on);
     void OpenSharedBook();
@@ -95,6 +100,10 @@ public:
     void ScrollChapterList() override;
     void SyncHistory(const std::wstring& kind, const std::wstring& bookId,
                      const std::wstring& siteId, const std::wstring& storyId) override;
+    void SyncShelf(const std::wstring& kind, const std::wstring& bookId, const std::wstring& siteId,
+                   const std::wstring& storyId) override;
+    void SyncCategory(const std::wstring& kind, const std::wstring& unused,
+                      const std::wstring& categoryName) override;
     void ReaderRefresh() override;
     void ShowMulu() override;
     void SelectChapter(const std::wstring& chapterId) override;
@@ -136,19 +145,50 @@ public:
     void OnColorOption(ZRNotifyMsg& msg);
     void FillFontCombo(std::vector<std::wstring> names);
     void ApplyWindowChrome();
+    // The reader's dialogs: add to shelf (137), the custom theme (133).
+    void ShowAddToShelf();
+    void ShowCustomDialog();
+    // The book's reviews on the account host; its page may ask to sign in.
+    void ShowReviews();
+    void BookGrade() override { ShowReviews(); }
+    // The sign-in page of the account host; true when the user signed in.
+    bool ShowLogin();
+    // Called with each dialog once it is made, before it runs modal.
+    std::function<void(ZRWindowImplBase&)> DialogShown;
+    // Chooses a background picture starting in a folder; the desktop's
+    // chooser when empty.
+    std::function<bool(const std::wstring&, std::wstring*)> ChoosePicture;
+    // Deselects the scheme option when name is empty, then selects the first
+    // scheme option whose user data is name (the window applies it).
+    void SelectColorOption(const std::wstring& name);
+    std::wstring BkColorText;  // the custom background colour last chosen
+
     // The reading settings changed by a style control (sent to the service
     // or queued for the main program).
     std::function<void()> UploadSettings;
+    // The reader's changes on their way to the service (made at window
+    // creation, gone with the window).
+    std::unique_ptr<MCReaderSync> Sync;
 
 private:
+    class SyncLink;
+    void StartSync();
     void StartFontThread();
     void Relayout();
     void AskForContents(const std::wstring& text, const std::wstring& caption);
     void ShowControl(int id, bool visible);
     void EnableControl(int id, bool enabled);
 
+    // The last F11 that acted: copies of one press arrive within
+    // kSameKeyPress; a key held down (no key-up seen) acts again only after
+    // kHeldKeyLimit, in case its key-up was lost.
+    static constexpr std::chrono::milliseconds kSameKeyPress{400};
+    static constexpr std::chrono::milliseconds kHeldKeyLimit{1500};
+    std::chrono::steady_clock::time_point fullScreenKeyTime_{};
+    bool fullScreenKeyDown_ = false;
     std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
     MCSharedRing ring_;
+    std::shared_ptr<IReaderSyncHost> syncLink_;  // reports of Sync to the main window
     platform::WindowLinkServer link_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread fontThread_;

@@ -65,6 +65,11 @@ void MCBookLists::RequestKeywordSuggestions(const std::wstring& searchText, bool
     Replace(suggestions_, kSuggestions, KeywordBooksUrl(searchText));
 }
 
+bool MCBookLists::IsRunning(Kind kind) {
+    ZRAutoLock guard(lock_);
+    return Slot(kind) != nullptr;
+}
+
 void MCBookLists::UploadBook(const MCBookRecord& book) {
     MCWinHttp* request = NewServiceRequest(nullptr, 0);
     ZRSingleton<MCWinHttpManager>::Instance().Start(request, AddBookUrl(book));

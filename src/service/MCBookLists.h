@@ -55,6 +55,9 @@ public:
     // clears it.
     std::atomic<bool> SuggestionTyped{false};
 
+    // True while the request of that kind has not returned its reply.
+    bool IsRunning(Kind kind);
+
     // Uploads a book whose information and cover were fetched for a search
     // result (never one opened from the bookshelf); its reply is not read.
     static void UploadBook(const MCBookRecord& book);

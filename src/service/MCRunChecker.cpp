@@ -81,7 +81,7 @@ std::wstring MCRunChecker::OnHttpComplete(MCWinHttp* request, bool failed, ZRHan
                 ZRAutoLock guard(lock_);
                 if (redirects_ < kMaxRedirects) {
                     ++redirects_;
-                    next = request->GetLocation();
+                    next = GetOnlyAddress(request->GetLocation());
                 }
             }
         } else {
@@ -100,7 +100,7 @@ std::wstring MCRunChecker::OnAddress(MCWinHttp* request) {
     if (!IsHttpsAddress(address)) return {};
     request->HostTag.clear();
     request->RequestType = kStageDownload;
-    return address;
+    return GetOnlyAddress(address);
 }
 
 void MCRunChecker::OnDownload(MCWinHttp* request) {

@@ -35,10 +35,10 @@ public:
     // required), fetched next on the same request without the host tag.
     // Stage 1: a 302 answer is followed to its https Location, at most
     // kMaxRedirects times in one check (each of those requests follows at
-    // most 10 redirections itself); a downloaded archive "TempResource.zip"
-    // is unpacked into a folder of its own (refused whole when it would
-    // unpack to more than a pack may hold) and its first file installed as
-    // the pack when it is newer.
+    // most 10 redirections itself). Both addresses come from outside and are
+    // fetched as GETs: a "|" in them never starts a form body. A downloaded archive
+    // "TempResource.zip" is unpacked into a folder of its own (refused whole when it would unpack
+    // to more than a pack may hold) and its first file installed as the pack when it is newer.
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 

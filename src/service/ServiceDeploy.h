@@ -5,15 +5,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Korvane {
 
 // "https://" + service host + ":9090" ($TOMEL_SERVICE_API_BASE replaces it
 // whole); every API path is appended to it. Empty when no host is set.
 std::wstring GetServicePrefix();
-// "http://" + account host ($TOMEL_ACCOUNT_BASE replaces it whole): the
-// account pages. Empty when no host is set.
+// The account host's scheme + "://" + account host ($TOMEL_ACCOUNT_BASE
+// replaces it whole): the account pages. Empty when no host is set.
 std::wstring GetAccountPrefix();
+// "https" unless the deployment says "http" ($TOMEL_ACCOUNT_SCHEME,
+// [Deploy] AccountScheme). Pages of an http account host never reach the
+// program: the web views' bridge answers HTTPS pages only.
+std::wstring GetAccountScheme();
+// The hosts ("host" or "host:port") whose HTTPS pages the web views'
+// bridge answers: the service host and the account host, when their
+// addresses are HTTPS.
+std::vector<std::string> GetTrustedPageHosts();
 // The product web site's address ($TOMEL_PRODUCT_SITE, [Deploy] ProductSite,
 // with its scheme): the home page and the error-report page.
 std::wstring GetProductSitePrefix();

@@ -156,15 +156,20 @@ std::wstring KeywordBooksUrl(const std::wstring& keyword) {
 
 std::wstring StartPageRequestUrl(const std::wstring& path) {
     // A GET: a '|' of the page's path must not become a form body.
-    std::wstring address = GetServicePrefix();
-    for (wchar_t c : path) {
+    return GetOnlyAddress(GetServicePrefix() + path);
+}
+
+std::wstring GetOnlyAddress(const std::wstring& address) {
+    std::wstring out;
+    out.reserve(address.size());
+    for (wchar_t c : address) {
         if (c == L'|') {
-            address += L"%7C";
+            out += L"%7C";
         } else {
-            address += c;
+            out += c;
         }
     }
-    return address;
+    return out;
 }
 
 std::wstring UserInfoUrl(const std::wstring& userId, const std::wstring& loginKey) {

@@ -70,6 +70,9 @@ std::wstring KeywordBooksUrl(const std::wstring& keyword);
 // 17. A path handed over by the start page, appended to the prefix (a GET:
 // a "|" in it is sent as "%7C").
 std::wstring StartPageRequestUrl(const std::wstring& path);
+// An address taken from outside (a reply, a Location) as a GET address: a
+// "|", which would start a form body, is sent as "%7C".
+std::wstring GetOnlyAddress(const std::wstring& address);
 // 18. The user's information.
 std::wstring UserInfoUrl(const std::wstring& userId, const std::wstring& loginKey);
 // 19. The program-update check with the program version.

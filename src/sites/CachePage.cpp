@@ -1,7 +1,10 @@
 #include "sites/CachePage.h"
 
 #include <cwctype>
+#include <iterator>
 #include <mutex>
+#include <string_view>
+#include <type_traits>
 
 #include "base/MarkupText.h"
 #include "base/Strings.h"
@@ -13,17 +16,93 @@ namespace {
 
 constexpr unsigned kPageTemplateId = 602;
 
-bool IsBlank(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f';
+// The page writers work on wide text and on ANSI (code page 936) text alike.
+// In the ANSI form every character that markup gives a meaning (blanks,
+// quotes, '<', '>', '=', '/', '&', '#') is a byte below 0x40, which is
+// never the second byte of a double-byte character; names and keywords are
+// ASCII and begin at such a byte. So the same scan reads both forms.
+template <class Char>
+using Text = std::basic_string<Char>;
+template <class Char>
+using View = std::basic_string_view<Char>;
+
+// An ASCII literal in either form.
+template <class Char>
+Text<Char> Lit(const char* ascii) {
+    return Text<Char>(ascii, ascii + std::char_traits<char>::length(ascii));
 }
 
-bool IsNameChar(wchar_t c) {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-           c == L'-' || c == L'_' || c == L':';
+// The unit as an unsigned number (bytes of the ANSI form are 0x00 to 0xFF).
+template <class Char>
+unsigned long Unit(Char c) {
+    return static_cast<unsigned long>(static_cast<std::make_unsigned_t<Char>>(c));
+}
+
+template <class Char>
+bool IsBlank(Char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+template <class Char>
+bool IsNameChar(Char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == ':';
+}
+
+template <class Char>
+Char Lower(Char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+}
+
+// A tag name's first character: a letter (in the ANSI form, an ASCII one).
+bool IsTagNameStart(wchar_t c) {
+    return std::iswalpha(c);
+}
+bool IsTagNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// HasWordAt for either form; word is lower-case ASCII.
+template <class Char>
+bool HasWord(View<Char> text, size_t pos, const char* word) {
+    const size_t length = std::char_traits<char>::length(word);
+    if (pos > text.size() || length > text.size() - pos) return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (Lower(text[pos + i]) != static_cast<Char>(word[i])) return false;
+    }
+    return true;
+}
+
+// & < > " ' as character references.
+template <class Char>
+void AppendEscaped(Text<Char>& out, View<Char> text) {
+    for (Char c : text) {
+        switch (c) {
+            case '&':
+                out += Lit<Char>("&amp;");
+                break;
+            case '<':
+                out += Lit<Char>("&lt;");
+                break;
+            case '>':
+                out += Lit<Char>("&gt;");
+                break;
+            case '"':
+                out += Lit<Char>("&quot;");
+                break;
+            case '\'':
+                out += Lit<Char>("&#39;");
+                break;
+            default:
+                out += c;
+        }
+    }
 }
 
 // Decodes numeric character references and drops blanks and control
 // characters, as a browser does before it reads the scheme of an address.
+// Only compared with ASCII schemes, so the ANSI form's bytes stand for
+// themselves.
 std::wstring NormaliseAddress(const std::wstring& value) {
     std::wstring out;
     for (size_t i = 0; i < value.size(); ++i) {
@@ -54,45 +133,50 @@ std::wstring NormaliseAddress(const std::wstring& value) {
     return out;
 }
 
-bool IsScriptAddress(const std::wstring& value) {
-    std::wstring v = NormaliseAddress(value);
+template <class Char>
+bool IsScriptAddress(const Text<Char>& value) {
+    std::wstring wide;
+    wide.reserve(value.size());
+    for (Char c : value) wide += static_cast<wchar_t>(Unit(c));
+    std::wstring v = NormaliseAddress(wide);
     return v.rfind(L"javascript:", 0) == 0 || v.rfind(L"vbscript:", 0) == 0;
 }
 
 // Rebuilds one start or end tag (text between '<' and '>') without event
 // attributes and script addresses.
-std::wstring CleanTag(const std::wstring& tag) {
+template <class Char>
+Text<Char> CleanTag(const Text<Char>& tag) {
     size_t i = 0;
-    if (i < tag.size() && tag[i] == L'/') ++i;
+    if (i < tag.size() && tag[i] == '/') ++i;
     while (i < tag.size() && IsNameChar(tag[i])) ++i;
-    std::wstring out = tag.substr(0, i);
+    Text<Char> out = tag.substr(0, i);
     bool selfClosing = false;
     while (i < tag.size()) {
-        while (i < tag.size() && (IsBlank(tag[i]) || tag[i] == L'/')) {
-            if (tag[i] == L'/') selfClosing = true;
+        while (i < tag.size() && (IsBlank(tag[i]) || tag[i] == '/')) {
+            if (tag[i] == '/') selfClosing = true;
             ++i;
         }
         if (i >= tag.size()) break;
         selfClosing = false;
         size_t nameStart = i;
-        while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != L'=' && tag[i] != L'/') ++i;
+        while (i < tag.size() && !IsBlank(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
         if (i == nameStart) {  // a stray '='
             ++i;
             continue;
         }
-        std::wstring name = tag.substr(nameStart, i - nameStart);
+        Text<Char> name = tag.substr(nameStart, i - nameStart);
         size_t afterName = i;
         while (i < tag.size() && IsBlank(tag[i])) ++i;
-        std::wstring value;
+        Text<Char> value;
         bool hasValue = false;
-        if (i < tag.size() && tag[i] == L'=') {
+        if (i < tag.size() && tag[i] == '=') {
             hasValue = true;
             ++i;
             while (i < tag.size() && IsBlank(tag[i])) ++i;
-            if (i < tag.size() && (tag[i] == L'"' || tag[i] == L'\'')) {
-                wchar_t q = tag[i++];
+            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+                Char q = tag[i++];
                 size_t end = tag.find(q, i);
-                if (end == std::wstring::npos) end = tag.size();
+                if (end == Text<Char>::npos) end = tag.size();
                 value = tag.substr(i, end - i);
                 i = end < tag.size() ? end + 1 : end;
             } else {
@@ -103,52 +187,167 @@ std::wstring CleanTag(const std::wstring& tag) {
         } else {
             i = afterName;
         }
-        std::wstring lower;
-        for (wchar_t c : name) lower += LowerAscii(c);
-        if (lower.size() > 2 && lower.compare(0, 2, L"on") == 0) continue;
+        Text<Char> lower;
+        for (Char c : name) lower += Lower(c);
+        if (lower.size() > 2 && lower.compare(0, 2, Lit<Char>("on")) == 0) continue;
         // A whole document, scripts included, in the page's own origin.
-        if (lower == L"srcdoc") continue;
+        if (lower == Lit<Char>("srcdoc")) continue;
         if (hasValue && IsScriptAddress(value)) continue;
-        out += L' ';
+        out += ' ';
         out += name;
         if (hasValue) {
             // Always double-quoted: an unquoted value may hold both quote
             // characters. '<' goes as a reference too, so that no value can
             // end a raw-text element such as noscript or style early.
-            out += L"=\"";
-            for (wchar_t c : value) {
-                if (c == L'"') {
-                    out += L"&quot;";
-                } else if (c == L'<') {
-                    out += L"&lt;";
+            out += Lit<Char>("=\"");
+            for (Char c : value) {
+                if (c == '"') {
+                    out += Lit<Char>("&quot;");
+                } else if (c == '<') {
+                    out += Lit<Char>("&lt;");
                 } else {
                     out += c;
                 }
             }
-            out += L'"';
+            out += '"';
         }
     }
-    if (selfClosing) out += L" /";
+    if (selfClosing) out += Lit<Char>(" /");
     return out;
 }
 
 // End of a tag that starts at `lt` ('<'), quotes respected; npos when open.
-size_t TagEnd(const std::wstring& html, size_t lt) {
-    wchar_t quote = 0;
+template <class Char>
+size_t TagEnd(View<Char> html, size_t lt) {
+    Char quote = 0;
     for (size_t i = lt + 1; i < html.size(); ++i) {
-        wchar_t c = html[i];
+        Char c = html[i];
         if (quote) {
             if (c == quote) quote = 0;
-        } else if (c == L'"' || c == L'\'') {
+        } else if (c == '"' || c == '\'') {
             // Quotes only open inside an attribute value (after '=').
             size_t k = i;
             while (k > lt && IsBlank(html[k - 1])) --k;
-            if (k > lt && html[k - 1] == L'=') quote = c;
-        } else if (c == L'>') {
+            if (k > lt && html[k - 1] == '=') quote = c;
+        } else if (c == '>') {
             return i;
         }
     }
-    return std::wstring::npos;
+    return View<Char>::npos;
+}
+
+// SanitizeChapterHtml, appending to `out`.
+template <class Char>
+void AppendSanitized(Text<Char>& out, View<Char> html) {
+    const Text<Char> openText = Lit<Char>("<!--"), closeText = Lit<Char>("-->");
+    const Text<Char> endTag = Lit<Char>("</");
+    size_t pos = 0;
+    while (pos < html.size()) {
+        size_t lt = html.find(Char('<'), pos);
+        if (lt == View<Char>::npos) {
+            out.append(html.substr(pos));
+            break;
+        }
+        out.append(html.substr(pos, lt - pos));
+        if (html.compare(lt, 4, openText) == 0) {
+            // Comments are dropped: a browser ends one earlier than "-->" in
+            // some spellings ("<!-->", "--!>") and reads none inside raw-text
+            // elements, so a copied comment could carry live markup.
+            size_t end = html.find(closeText, lt + 4);
+            pos = end == View<Char>::npos ? html.size() : end + 3;
+            continue;
+        }
+        bool closing = lt + 1 < html.size() && html[lt + 1] == '/';
+        size_t nameAt = lt + (closing ? 2 : 1);
+        if (nameAt >= html.size() || !IsTagNameStart(html[nameAt])) {
+            out += Lit<Char>("&lt;");
+            pos = lt + 1;
+            continue;
+        }
+        size_t gt = TagEnd(html, lt);
+        if (gt == View<Char>::npos) {
+            // An unfinished tag at the end: keep it as text.
+            AppendEscaped(out, html.substr(lt));
+            break;
+        }
+        bool script = HasWord(html, nameAt, "script") &&
+                      (nameAt + 6 >= html.size() || !IsNameChar(html[nameAt + 6]));
+        if (script && !closing) {
+            // Drop the element up to and including its end tag.
+            size_t end = gt + 1;
+            for (;;) {
+                size_t candidate = html.find(endTag, end);
+                if (candidate == View<Char>::npos) {
+                    end = html.size();
+                    break;
+                }
+                if (HasWord(html, candidate + 2, "script")) {
+                    size_t close = html.find(Char('>'), candidate);
+                    end = close == View<Char>::npos ? html.size() : close + 1;
+                    break;
+                }
+                end = candidate + 2;
+            }
+            pos = end;
+            continue;
+        }
+        if (script) {
+            pos = gt + 1;
+            continue;
+        }
+        out += '<';
+        out += CleanTag(Text<Char>(html.substr(lt + 1, gt - lt - 1)));
+        out += '>';
+        pos = gt + 1;
+    }
+}
+
+// Walks a template: literal pieces go to `text`, the value of each known
+// placeholder "{# name #}" (names without case) to `field` by its index in
+// `names`. Unknown names stay as they are.
+template <class TextFn, class FieldFn>
+void WalkTemplate(const std::wstring& templ, const std::vector<const wchar_t*>& names,
+                  TextFn&& text, FieldFn&& field) {
+    size_t pos = 0;
+    while (pos < templ.size()) {
+        size_t open = templ.find(L"{#", pos);
+        if (open == std::wstring::npos) break;
+        size_t close = templ.find(L"#}", open + 2);
+        if (close == std::wstring::npos) break;
+        std::wstring name = templ.substr(open + 2, close - open - 2);
+        TrimLeft(name, L" \t\r\n");
+        TrimRight(name, L" \t\r\n");
+        size_t index = names.size();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (CompareNoCase(names[i], name) == 0) {
+                index = i;
+                break;
+            }
+        }
+        if (index == names.size() || name.find(L"{#") != std::wstring::npos) {
+            text(std::wstring_view(templ).substr(pos, open + 2 - pos));
+            pos = open + 2;
+            continue;
+        }
+        text(std::wstring_view(templ).substr(pos, open - pos));
+        field(index);
+        pos = close + 2;
+    }
+    text(std::wstring_view(templ).substr(pos));
+}
+
+// Wide text appended in the ANSI code page.
+void AppendAnsi(std::string& out, std::wstring_view text) {
+    // Markup and numbers are ASCII: most pieces need no conversion.
+    bool ascii = true;
+    for (wchar_t c : text) ascii = ascii && c >= 0 && c < 0x80;
+    if (!ascii) {
+        out += WideToAnsi(text);
+        return;
+    }
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[at + i] = static_cast<char>(text[i]);
 }
 
 }  // namespace
@@ -173,35 +372,16 @@ std::wstring FillTemplateFields(const std::wstring& templ,
     // Room for every value once: a page grown by doubling holds up to twice
     // a big chapter while it is filled.
     std::size_t size = templ.size();
-    for (const auto& field : fields) size += field.second.size();
+    std::vector<const wchar_t*> names;
+    for (const auto& field : fields) {
+        size += field.second.size();
+        names.push_back(field.first.c_str());
+    }
     std::wstring out;
     out.reserve(size);
-    size_t pos = 0;
-    while (pos < templ.size()) {
-        size_t open = templ.find(L"{#", pos);
-        if (open == std::wstring::npos) break;
-        size_t close = templ.find(L"#}", open + 2);
-        if (close == std::wstring::npos) break;
-        std::wstring name = templ.substr(open + 2, close - open - 2);
-        TrimLeft(name, L" \t\r\n");
-        TrimRight(name, L" \t\r\n");
-        const std::wstring* value = nullptr;
-        for (const auto& field : fields) {
-            if (CompareNoCase(field.first, name) == 0) {
-                value = &field.second;
-                break;
-            }
-        }
-        if (!value || name.find(L"{#") != std::wstring::npos) {
-            out.append(templ, pos, open + 2 - pos);
-            pos = open + 2;
-            continue;
-        }
-        out.append(templ, pos, open - pos);
-        out += *value;
-        pos = close + 2;
-    }
-    out.append(templ, pos, std::wstring::npos);
+    WalkTemplate(
+        templ, names, [&](std::wstring_view piece) { out += piece; },
+        [&](size_t index) { out += fields[index].second; });
     return out;
 }
 
@@ -234,65 +414,14 @@ std::wstring JsStringEscape(const std::wstring& text) {
 std::wstring SanitizeChapterHtml(const std::wstring& html) {
     std::wstring out;
     out.reserve(html.size());
-    size_t pos = 0;
-    while (pos < html.size()) {
-        size_t lt = html.find(L'<', pos);
-        if (lt == std::wstring::npos) {
-            out.append(html, pos, std::wstring::npos);
-            break;
-        }
-        out.append(html, pos, lt - pos);
-        if (html.compare(lt, 4, L"<!--") == 0) {
-            // Comments are dropped: a browser ends one earlier than "-->" in
-            // some spellings ("<!-->", "--!>") and reads none inside raw-text
-            // elements, so a copied comment could carry live markup.
-            size_t end = html.find(L"-->", lt + 4);
-            pos = end == std::wstring::npos ? html.size() : end + 3;
-            continue;
-        }
-        bool closing = lt + 1 < html.size() && html[lt + 1] == L'/';
-        size_t nameAt = lt + (closing ? 2 : 1);
-        if (nameAt >= html.size() || !std::iswalpha(html[nameAt])) {
-            out += L"&lt;";
-            pos = lt + 1;
-            continue;
-        }
-        size_t gt = TagEnd(html, lt);
-        if (gt == std::wstring::npos) {
-            // An unfinished tag at the end: keep it as text.
-            out += HtmlEscape(html.substr(lt));
-            break;
-        }
-        bool script = HasWordAt(html, nameAt, L"script") &&
-                      (nameAt + 6 >= html.size() || !IsNameChar(html[nameAt + 6]));
-        if (script && !closing) {
-            // Drop the element up to and including its end tag.
-            size_t end = gt + 1;
-            for (;;) {
-                size_t candidate = html.find(L"</", end);
-                if (candidate == std::wstring::npos) {
-                    end = html.size();
-                    break;
-                }
-                if (HasWordAt(html, candidate + 2, L"script")) {
-                    size_t close = html.find(L'>', candidate);
-                    end = close == std::wstring::npos ? html.size() : close + 1;
-                    break;
-                }
-                end = candidate + 2;
-            }
-            pos = end;
-            continue;
-        }
-        if (script) {
-            pos = gt + 1;
-            continue;
-        }
-        out += L'<';
-        out += CleanTag(html.substr(lt + 1, gt - lt - 1));
-        out += L'>';
-        pos = gt + 1;
-    }
+    AppendSanitized<wchar_t>(out, html);
+    return out;
+}
+
+std::string SanitizeChapterHtml(std::string_view html) {
+    std::string out;
+    out.reserve(html.size());
+    AppendSanitized<char>(out, html);
     return out;
 }
 
@@ -305,6 +434,34 @@ std::wstring BuildChapterPage(const std::wstring& templ, const std::wstring& cha
                                       {L"date", now},
                                       {L"SiteName", HtmlEscape(siteName)},
                                       {L"Content", SanitizeChapterHtml(content)}});
+}
+
+std::string BuildAnsiChapterPage(const std::wstring& templ, const std::wstring& chapterName,
+                                 const std::wstring& author, const std::wstring& siteName,
+                                 std::string_view content, const std::wstring& now) {
+    const std::string nowText = WideToAnsi(now);
+    const std::string fields[] = {nowText, WideToAnsi(HtmlEscape(chapterName)),
+                                  WideToAnsi(HtmlEscape(author)), nowText,
+                                  WideToAnsi(HtmlEscape(siteName))};
+    const std::vector<const wchar_t*> names = {L"LastDateTime", L"Title",    L"Author",
+                                               L"date",         L"SiteName", L"Content"};
+    // Room for the sanitised content with a margin for the quotes and
+    // references it may gain: a page grown by doubling holds up to three
+    // times a big chapter while it moves.
+    std::size_t size = templ.size() * 2 + content.size() + content.size() / 8;
+    for (const std::string& field : fields) size += field.size();
+    std::string page;
+    page.reserve(size);
+    WalkTemplate(
+        templ, names, [&](std::wstring_view piece) { AppendAnsi(page, piece); },
+        [&](size_t index) {
+            if (index < std::size(fields)) {
+                page += fields[index];
+            } else {
+                AppendSanitized<char>(page, content);
+            }
+        });
+    return page;
 }
 
 std::wstring VolumeTitle(const std::wstring& name) {
@@ -329,6 +486,47 @@ std::wstring BuildChapterListPage(const std::wstring& templ, const std::wstring&
                                       {L"Author", HtmlEscape(author)},
                                       {L"SiteName", HtmlEscape(siteName)},
                                       {L"Content", table}});
+}
+
+std::string BuildAnsiChapterListPage(const std::wstring& templ, const std::wstring& title,
+                                     const std::wstring& author, const std::wstring& siteName,
+                                     std::size_t count,
+                                     const std::function<MCChapterItem(std::size_t)>& chapterAt) {
+    const std::string fields[] = {WideToAnsi(HtmlEscape(title)), WideToAnsi(HtmlEscape(author)),
+                                  WideToAnsi(HtmlEscape(siteName))};
+    const std::vector<const wchar_t*> names = {L"Title", L"Author", L"SiteName", L"Content"};
+    auto walk = [&](auto&& append) {
+        WalkTemplate(
+            templ, names, [&](std::wstring_view piece) { append(piece); },
+            [&](size_t index) {
+                if (index < std::size(fields)) {
+                    append(fields[index]);
+                    return;
+                }
+                WalkChapterTable(
+                    count, chapterAt, [&](const std::wstring& piece) { append(piece); },
+                    [](const std::wstring&) {});
+            });
+    };
+    // Two walks: the first counts the bytes, so that the page is made at its
+    // size (one grown by doubling holds up to three times the table while it
+    // moves).
+    std::string page;
+    std::string piece;
+    auto toAnsi = [&](const auto& text) -> const std::string& {
+        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string>) {
+            return text;
+        } else {
+            piece.clear();
+            AppendAnsi(piece, text);
+            return piece;
+        }
+    };
+    std::size_t size = 0;
+    walk([&](const auto& text) { size += toAnsi(text).size(); });
+    page.reserve(size);
+    walk([&](const auto& text) { page += toAnsi(text); });
+    return page;
 }
 
 }  // namespace Korvane

@@ -17,7 +17,85 @@ std::wstring ReplaceOrKeep(const std::wstring& text, const wchar_t* pattern,
     return failed ? text : out;
 }
 
+std::string ReplaceOrKeep(std::string text, const char* pattern, const char* format) {
+    bool failed = false;
+    std::string out = RegexReplace(text, pattern, format, &failed);
+    if (failed) return text;
+    return out;
+}
+
+char LowerAsciiByte(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Bytes of the code-page-936 character at i: two for a lead byte with a
+// trail byte after it.
+std::size_t CharLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x81 || lead == 0xFF || i + 1 >= text.size()) return 1;
+    const auto trail = static_cast<unsigned char>(text[i + 1]);
+    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
+}
+
+// `what` at i of the text, character by character (i is a character start).
+bool MatchesNoCaseAt(std::string_view text, std::size_t i, std::string_view what) {
+    if (what.size() > text.size() - i) return false;
+    for (std::size_t k = 0; k < what.size();) {
+        const std::size_t length = CharLength(what, k);
+        if (length != CharLength(text, i + k)) return false;
+        if (length == 1) {
+            if (LowerAsciiByte(text[i + k]) != LowerAsciiByte(what[k])) return false;
+        } else if (text.compare(i + k, 2, what.substr(k, 2)) != 0) {
+            return false;
+        }
+        k += length;
+    }
+    return true;
+}
+
 }  // namespace
+
+void ReplaceAllNoCase(std::string& text, std::string_view what, std::string_view with) {
+    if (what.empty()) return;
+    std::string out;
+    bool replaced = false;
+    std::size_t copied = 0;  // text before it is in `out` or replaced
+    for (std::size_t i = 0; i < text.size();) {
+        if (MatchesNoCaseAt(text, i, what)) {
+            if (!replaced) out.reserve(text.size());
+            replaced = true;
+            out.append(text, copied, i - copied);
+            out += with;
+            i += what.size();
+            copied = i;
+            continue;
+        }
+        i += CharLength(text, i);
+    }
+    if (!replaced) return;
+    out.append(text, copied, std::string::npos);
+    text = std::move(out);
+}
+
+std::string CollapseBreakPairs(std::string text) {
+    return ReplaceOrKeep(std::move(text), "(?i)\\s*<br[^<>]*>\\s*<br[^<>]*>\\s*", "<br />");
+}
+
+std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, std::string_view text) {
+    std::vector<ChapterImage> images;
+    ForEachMatch(text, "(?i)<img[^<>]*>", [&](std::string_view tag) {
+        std::wstring src = GetAttributeValue(L"src", AnsiToWide(std::string(tag)));
+        TrimLeft(src, kTrimBlanks);
+        TrimRight(src, kTrimBlanks);
+        if (!src.empty()) images.emplace_back(src, ResolveUrl(src, pageUrl));
+        return true;
+    });
+    return images;
+}
+
+std::string CenterDivs(std::string text) {
+    return ReplaceOrKeep(std::move(text), "<div([^<>]*)>", "<div align=\"center\">");
+}
 
 std::wstring CollapseBreakRuns(const std::wstring& text) {
     return ReplaceOrKeep(text, L"(?i)<br[^<>]*>\\s*\\xa1*<br[^<>]*>", L"<br />");
@@ -28,15 +106,7 @@ std::wstring CollapseBreakPairs(const std::wstring& text) {
 }
 
 std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, const std::wstring& text) {
-    std::vector<ChapterImage> images;
-    ForEachMatch(WideToAnsi(text), "(?i)<img[^<>]*>", [&](std::string_view tag) {
-        std::wstring src = GetAttributeValue(L"src", AnsiToWide(std::string(tag)));
-        TrimLeft(src, kTrimBlanks);
-        TrimRight(src, kTrimBlanks);
-        if (!src.empty()) images.emplace_back(src, ResolveUrl(src, pageUrl));
-        return true;
-    });
-    return images;
+    return CollectImages(pageUrl, std::string_view(WideToAnsi(text)));
 }
 
 std::wstring CenterDivs(const std::wstring& text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,5 +21,16 @@ std::wstring CollapseBreakPairs(const std::wstring& text);
 std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, const std::wstring& text);
 // Every opening div tag becomes <div align="center">.
 std::wstring CenterDivs(const std::wstring& text);
+
+// The same steps on chapter text kept in the ANSI code page (936), where the
+// expressions run anyway: a big chapter never takes a wide form, which holds
+// two to four times its bytes.
+std::string CollapseBreakPairs(std::string text);
+std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, std::string_view text);
+std::string CenterDivs(std::string text);
+// Every occurrence of `what` in the ANSI text replaced by `with` (never
+// searched again), ASCII letters compared without case; the bytes of a
+// double-byte character are compared as they are.
+void ReplaceAllNoCase(std::string& text, std::string_view what, std::string_view with);
 
 }  // namespace Korvane

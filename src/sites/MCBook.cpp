@@ -15,6 +15,7 @@
 #include "sites/BookFiles.h"
 #include "sites/CachePage.h"
 #include "sites/MCSiteManager.h"
+#include "sites/PackedChapterList.h"
 #include "sites/PendingRequest.h"
 #include "sites/SiteDefaults.h"
 #include "sites/ZRStory.h"
@@ -325,32 +326,40 @@ std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed) {
 }
 
 std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
-    std::vector<MCChapterItem> kept;
+    // A list of many thousands of entries is held packed, and its page is
+    // written straight in the ANSI code page: the page's text is never held
+    // again in wide form.
+    PackedChapterList kept;
     const MCSiteRule* rule = Sites().FindSite(SiteID);
     if (!failed && rule && !rule->ArticleChapterNameID.empty()) {
-        ZRRegexBudget budget = PageParseBudget(request);
-        const SitePage page(rule->CodePage, request);
-        std::wstring lastName;
-        try {
-            ParseChapterItems(*rule, page, lastName, kept,
-                              [request] { return request->IsStopped(); });
-        } catch (const std::exception&) {
-            // As if no further match existed.
+        {
+            ZRRegexBudget budget = PageParseBudget(request);
+            const SitePage page(rule->CodePage, request);
+            try {
+                ForEachChapterItem(
+                    *rule, page, [&](std::wstring name, std::wstring id) { kept.Add(name, id); },
+                    [request] { return request->IsStopped(); });
+            } catch (const std::exception&) {
+                // As if no further match existed.
+            }
         }
+        // Read through: the reply's body is not needed again.
+        request->Body.Resize(0);
         MCAddChapterTransaction transaction(Db());
-        for (size_t i = 0; i < kept.size() && !request->IsStopped(); ++i) {
-            Db().SaveChapter(SiteID, StoryID, kept[i].ChapterID, L"", kept[i].ChapterName, L"",
+        for (size_t i = 0; i < kept.Size() && !request->IsStopped(); ++i) {
+            Db().SaveChapter(SiteID, StoryID, kept.Id(i), L"", kept.Name(i), L"",
                              static_cast<int>(i));
         }
         transaction.End();
-        if (!kept.empty()) {
+        if (!kept.Empty()) {
             ZRAutoLock lock(lock_);
             const std::wstring key = MakeBookKey(SiteID, StoryID);
             const std::wstring folder = BookFolderOf(key);
             if (!folder.empty()) {
-                WritePageFile(folder + key + L".list",
-                              BuildChapterListPage(LoadChapterPageTemplate(), StoryName, author_,
-                                                   SiteName, BuildChapterTable(kept)));
+                WriteBookFile(folder + key + L".list",
+                              BuildAnsiChapterListPage(LoadChapterPageTemplate(), StoryName,
+                                                       author_, SiteName, kept.Size(),
+                                                       [&](size_t i) { return kept.Item(i); }));
             }
         }
     }
@@ -358,19 +367,20 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
     {
         ZRAutoLock lock(lock_);
         chaptersPending = chaptersPending_;
-        if (chaptersPending && kept.empty()) chaptersPending_ = false;
+        if (chaptersPending && kept.Empty()) chaptersPending_ = false;
     }
-    if (chaptersPending && !kept.empty()) DownloadChapters();
-    if (IBook* sink = sink_) sink->OnChapterList(this, kept.empty());
+    if (chaptersPending && !kept.Empty()) DownloadChapters();
+    if (IBook* sink = sink_) sink->OnChapterList(this, kept.Empty());
     return {};
 }
 
 void MCBook::WriteChapterPage() {
     const MCChapterRecord& chapter = chapters_[currentChapter_];
     const std::wstring author = GetAuthor();
-    const std::wstring page = BuildChapterPage(LoadChapterPageTemplate(), chapter.ChapterName,
-                                               author, SiteName, chapterText_, GetNowText());
-    if (WritePageFile(GetChapterPagePath(chapter.ChapterID), page)) hasChapterPage_ = true;
+    const std::string page = BuildAnsiChapterPage(LoadChapterPageTemplate(), chapter.ChapterName,
+                                                  author, SiteName, chapterText_, GetNowText());
+    if (WriteBookFile(GetChapterPagePath(chapter.ChapterID), page)) hasChapterPage_ = true;
+    std::string().swap(chapterText_);  // a big chapter is not kept until the next one
 }
 
 std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
@@ -394,7 +404,7 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
                 BookFolderOf(MakeBookKey(SiteID, StoryID)),
                 std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), image.second);
         }
-        ReplaceAllNoCase(chapterText_, image.first, replacement);
+        ReplaceAllNoCase(chapterText_, WideToAnsi(image.first), WideToAnsi(replacement));
         ++imageIndex_;
         if (static_cast<size_t>(imageIndex_) < images_.size()) {
             return images_[imageIndex_].second;
@@ -407,17 +417,19 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
         ZRRegexBudget budget = PageParseBudget(request);
         {
             const SitePage page(Sites().GetCodePage(SiteID), request);
-            chapterText_ = Sites().ParseChapterContent(SiteID, page);
+            chapterText_ = Sites().ParseChapterText(SiteID, page);
         }
+        // Read through: the reply's body is not needed again.
+        request->Body.Resize(0);
         chapterText_ = TrimAndIndent(std::move(chapterText_));
         imageIndex_ = 0;
         images_ = CollectImages(FinalAddress(request), chapterText_);
         if (!images_.empty()) {
-            chapterText_ = CenterDivs(chapterText_);
+            chapterText_ = CenterDivs(std::move(chapterText_));
             return images_.front().second;
         }
         if (!chapterText_.empty()) {
-            chapterText_ = CollapseBreakPairs(chapterText_);
+            chapterText_ = CollapseBreakPairs(std::move(chapterText_));
             WriteChapterPage();
         }
     }

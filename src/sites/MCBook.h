@@ -108,7 +108,7 @@ private:
 
     std::atomic<IBook*> sink_{nullptr};
     std::vector<MCChapterRecord> chapters_;
-    std::wstring chapterText_;
+    std::string chapterText_;  // in the ANSI code page, where every step of it runs
     int32_t imageIndex_ = 0;
     std::vector<ChapterImage> images_;
     std::wstring author_;

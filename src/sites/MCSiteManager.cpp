@@ -110,6 +110,11 @@ std::wstring MCSiteManager::ParseVolumnUrlFromHome(const std::wstring& s, const 
 
 std::wstring MCSiteManager::ParseChapterContent(const std::wstring& siteId,
                                                 const SitePage& page) const {
+    return AnsiToWide(ParseChapterText(siteId, page));
+}
+
+std::string MCSiteManager::ParseChapterText(const std::wstring& siteId,
+                                            const SitePage& page) const {
     const MCSiteRule* rule = FindSite(siteId);
     if (!rule) return {};
     std::string text = rule->ArticleChapterContent.empty()
@@ -128,7 +133,7 @@ std::wstring MCSiteManager::ParseChapterContent(const std::wstring& siteId,
         std::string filtered = RegexReplace(text, "(?i)" + WideToAnsi(line), "", &failed);
         if (!failed) text = std::move(filtered);
     }
-    return AnsiToWide(text);
+    return text;
 }
 
 }  // namespace Korvane

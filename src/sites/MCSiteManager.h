@@ -46,6 +46,8 @@ public:
     // filter line's matches removed, ignoring case; lines end at each line
     // feed. A filter line that fails leaves the text as it was.
     std::wstring ParseChapterContent(const std::wstring& siteId, const SitePage& page) const;
+    // The same text in the ANSI code page, never made wide.
+    std::string ParseChapterText(const std::wstring& siteId, const SitePage& page) const;
 
 private:
     std::wstring ParseField(const std::wstring& siteId, const SitePage& page,

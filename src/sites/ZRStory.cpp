@@ -121,18 +121,23 @@ std::wstring ZRStory::ParseVolumnUrlFromHome(const SitePage& page) {
     return folderId_;
 }
 
-std::wstring ZRStory::ParseChapterContent(const SitePage& page) const {
+std::string ZRStory::ParseChapterText(const SitePage& page) const {
     std::string text = rule_.ArticleChapterContent.empty()
                            ? std::string(page.Text())
                            : ExtractOrThrow(page.Text(), rule_.ArticleChapterContent);
     for (const std::wstring& line : SplitAtCrLf(rule_.ArticleChapterContentFilter)) {
         RemoveRegexMatches(line, text);
     }
-    return AnsiToWide(text);
+    return text;
 }
 
-void ParseChapterItems(const MCSiteRule& rule, const SitePage& page, std::wstring& lastName,
-                       std::vector<MCChapterItem>& list, const std::function<bool()>& stopped) {
+std::wstring ZRStory::ParseChapterContent(const SitePage& page) const {
+    return AnsiToWide(ParseChapterText(page));
+}
+
+void ForEachChapterItem(const MCSiteRule& rule, const SitePage& page,
+                        const std::function<void(std::wstring name, std::wstring id)>& each,
+                        const std::function<bool()>& stopped) {
     if (rule.ArticleChapterNameID.empty()) return;
     const bool ok = ForEachMatch(
         page.Text(), "(?i)" + WideToAnsi(rule.ArticleChapterNameID), [&](std::string_view item) {
@@ -140,14 +145,23 @@ void ParseChapterItems(const MCSiteRule& rule, const SitePage& page, std::wstrin
             std::wstring name =
                 CleanOneLine(AnsiToWide(ExtractOrThrow(item, rule.ArticleChapterName)));
             std::wstring id = AnsiToWide(ExtractOrThrow(item, rule.ArticleChapterID));
-            if (name.empty() || id.empty()) return true;
+            if (!name.empty() && !id.empty()) each(std::move(name), std::move(id));
+            return true;
+        });
+    if (!ok) throw SiteRuleError("site rule section expression failed");
+}
+
+void ParseChapterItems(const MCSiteRule& rule, const SitePage& page, std::wstring& lastName,
+                       std::vector<MCChapterItem>& list, const std::function<bool()>& stopped) {
+    ForEachChapterItem(
+        rule, page,
+        [&](std::wstring name, std::wstring id) {
             MCChapterItem& entry = list.emplace_back();
             entry.ChapterName = name;
             entry.ChapterID = std::move(id);
             lastName = std::move(name);
-            return true;
-        });
-    if (!ok) throw SiteRuleError("site rule section expression failed");
+        },
+        stopped);
 }
 
 void ZRStory::ParseChapterList(const SitePage& page, std::wstring& lastName,

@@ -35,6 +35,10 @@ std::string ExtractOrThrow(std::string_view ansiText, const std::wstring& rule);
 void ParseChapterItems(const MCSiteRule& rule, const SitePage& page, std::wstring& lastName,
                        std::vector<MCChapterItem>& list,
                        const std::function<bool()>& stopped = nullptr);
+// The same walk handing each entry's name and id to `each` instead.
+void ForEachChapterItem(const MCSiteRule& rule, const SitePage& page,
+                        const std::function<void(std::wstring name, std::wstring id)>& each,
+                        const std::function<bool()>& stopped = nullptr);
 
 class ZRStory {
 public:
@@ -68,6 +72,8 @@ public:
     // one), then every filter line's matches removed. A filter line that
     // fails leaves the text as it was.
     std::wstring ParseChapterContent(const SitePage& page) const;
+    // The same text in the ANSI code page, never made wide.
+    std::string ParseChapterText(const SitePage& page) const;
     // Appends one entry per chapter found; lastName becomes the last name appended.
     void ParseChapterList(const SitePage& page, std::wstring& lastName,
                           std::vector<MCChapterItem>& list) const;

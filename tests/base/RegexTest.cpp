@@ -291,5 +291,49 @@ TEST(HtmlCleanUp, TrimAndIndentAsTheExpressions) {
     }
 }
 
+// The ANSI trim gives the bytes of the wide trim: each character judged
+// whole, so a trail byte never reads as the start of an ideographic space,
+// and an unfinished double-byte character at the end stays a byte of its own.
+TEST(HtmlCleanUp, TrimAndIndentOnAnsiTextAsOnWideText) {
+    const std::vector<std::string> alphabet = {"a",
+                                               "\xd6\xd0" /* 中 */,
+                                               " ",
+                                               "\t",
+                                               "\n",
+                                               "\r",
+                                               "\v",
+                                               "\f",
+                                               "\x1c",
+                                               "\xa1\xa1" /* U+3000 */,
+                                               "\xb0\xa1" /* 啊: trail byte A1 */,
+                                               "\xa1\xa2" /* 、 */,
+                                               kGbkBackslashTrail};
+    auto check = [](const std::string& text) {
+        const std::string expected = WideToAnsi(TrimAndIndent(AnsiToWide(text)));
+        if (TrimAndIndent(text) == expected) return true;
+        ADD_FAILURE() << "bytes " << ::testing::PrintToString(text);
+        return false;
+    };
+    for (const auto& a : alphabet) {
+        for (const auto& b : alphabet) {
+            for (const auto& c : alphabet) {
+                if (!check(a) || !check(a + b) || !check(a + b + c)) return;
+            }
+        }
+    }
+    std::mt19937 random(23);
+    std::uniform_int_distribution<std::size_t> length(4, 24), pick(0, alphabet.size() - 1);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (std::size_t n = length(random); n > 0; --n) text += alphabet[pick(random)];
+        if (!check(text)) return;
+    }
+    // A lone lead byte at the end is not a character of two.
+    EXPECT_EQ(TrimAndIndent(std::string("\xa1\xa1x \xa1")), "  x \xa1");
+    EXPECT_EQ(TrimAndIndent(std::string("\xb0\xa1\xa1\xa1\n\xa1\xa1"
+                                        "b")),
+              "  \xb0\xa1\nb");
+}
+
 }  // namespace
 }  // namespace Korvane

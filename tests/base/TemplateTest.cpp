@@ -84,6 +84,23 @@ TEST_F(TextFiles, CachedPageCompleteness) {
         {"header never closed", "<!--\r\nSiteName=site\r\ntext", false},
         {"arrow before the field does not count", "<!-- x -->\r\nSiteName=x-->", false},
         {"empty file", "", false},
+        // The test reads only the first bytes where it can: it agrees with
+        // the whole decoded page in every case.
+        {"text after a NUL byte only", header + std::string(" \0text", 6), false},
+        {"NUL inside the header", std::string("<!--\0SiteName=x-->text", 23), false},
+        {"double-byte text right after the header", header + "\xd5\xfd", true},
+        {"a double-byte character hides no arrow", "<!--SiteName=x\xd5-->", false},
+        {"UTF-8 page", "\xef\xbb\xbf" + header + "\xe6\xad\xa3", true},
+        {"UTF-16 page",
+         std::string("\xff\xfe<\0!\0-\0-\0S\0i\0t\0e\0N\0a\0m\0e\0=\0-\0-\0>\0x\0", 36), true},
+        {"blank UTF-16 page",
+         std::string("\xff\xfe<\0!\0-\0-\0S\0i\0t\0e\0N\0a\0m\0e\0=\0-\0-\0>\0 \0", 36), false},
+        {"text after 40,000 blanks", header + std::string(40000, ' ') + "x", true},
+        {"header field after 20,000 bytes of text",
+         std::string(20000, 'a') + "<!--SiteName=x-->" + std::string(3000, '\n') + "\xd5\xfd",
+         true},
+        {"header cut short at the end of the bytes read", std::string(16383, ' ') + "\xd5", false},
+        {"a lead byte without its trail byte", "<!--SiteName=x--> \x81 ", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsCachedPageComplete(Write("page.html", c.content)), c.complete) << c.name;

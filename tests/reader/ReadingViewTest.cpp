@@ -46,6 +46,17 @@ protected:
     ViewShowing view_;
 };
 
+// A stored zoom is taken within the steps the keys reach.
+TEST_F(ReadingView, StoredZoomIsClampedToItsSteps) {
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"30", 30}, {L"5000", 1000}, {L"-500", -80}, {L"", 0}, {L"x", 0}};
+    for (const auto& [stored, zoom] : cases) {
+        Db().SetHTMLParam(L"ContentPageZoom", stored);
+        ZRTomelReaderWeb view;
+        EXPECT_EQ(view.Zoom, zoom) << testing::U(stored);
+    }
+}
+
 TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
     view_.PreferCache = true;
     for (const wchar_t* id : {L"1", L"2", L"6"}) {
@@ -79,11 +90,22 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     testing::WriteCachedChapter(kSite, kBook, L"3", L"t");
     ShowContentPage();
     view_.OpenChapter(kSite, kBook, L"3");
+    // The chapter goes on screen first: its position, read mark and history
+    // change wait, with the values of the moment it opened.
     MCReadRecord read;
+    Db().GetHistoryBook(kSite, kBook, read);
+    EXPECT_NE(read.ReadChapterID, L"3");
+    EXPECT_FALSE(owner_.Called("SyncHistory AddHistory"));
+    view_.VScroll = 999;  // the page scrolled meanwhile
+    view_.FlushReadingPosition();
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.ReadChapterID, L"3");
     EXPECT_EQ(read.VScrollBarPos, 0);
     EXPECT_TRUE(owner_.Called("SyncHistory AddHistory"));
+    std::vector<MCChapterRecord> chapters;
+    Db().GetChapters(kSite, kBook, chapters);
+    EXPECT_TRUE(std::any_of(chapters.begin(), chapters.end(),
+                            [](const auto& c) { return c.ChapterID == L"3" && c.HaveRead; }));
 
     view_.VScroll = 640;      // the page was scrolled down
     view_.ShowChapterList();  // leaving the chapter for the contents
@@ -209,6 +231,8 @@ TEST_F(Bridge, NamesMatchInTheirOrderWithoutCaseOverTheShorterLength) {
         {L"SearchEx", 336},
         {L"ExportBook", 337},
         {L"DocumentReady", 338},
+        {L"ReadingSettings", 339},
+        {L"readingsettings", 339},
         // Letter case, prefixes and longer names.
         {L"previouspage", 300},
         {L"PREVIOUSPAGE", 300},
@@ -386,6 +410,47 @@ TEST_F(Bridge, SettingsAreStoredThroughTheView) {
     EXPECT_EQ(Db().GetMuluShow(), L"1");
     EXPECT_EQ(Db().GetScrollPageWaitTime(), L"9");
     EXPECT_EQ(Db().GetBkColor(), L"#ffded9c3");
+}
+
+}  // namespace
+}  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+// What the chapter page reads in its first script: every reading setting in
+// one answer, and the chapter itself once it is read (never a loading page's
+// empty texts), as JSON that keeps any text intact.
+TEST_F(Bridge, ThePageTakesSettingsAndAReadChapterInItsFirstScript) {
+    using V = ZRScriptValue;
+    ShowContentPage();
+    Db().SetFontColor(L"#ff019fe9");
+    Db().SetFontSize(L"22");
+    V settings;
+    ASSERT_EQ(view_.Invoke(339, UI_DISPATCH_PROPERTYGET, {}, &settings), UI_S_OK);
+    EXPECT_EQ(settings.AsText(),
+              L"{\"ColorType\":\"灰白\",\"BkColor\":\"\",\"BkImage\":\"\",\"FontColor\":"
+              L"\"#019fe9\",\"FontSize\":\"22\",\"FontName\":\"微软雅黑\",\"RowSpace\":\"180\","
+              L"\"ContentWidth\":\"70\",\"MuluShow\":\"0\"}");
+
+    // Before a chapter is read the ready call brings nothing.
+    V first;
+    ASSERT_EQ(view_.Invoke(338, UI_DISPATCH_METHOD, {}, &first), UI_S_OK);
+    EXPECT_TRUE(first.AsText().empty());
+
+    testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>一行 \"引号\" 与 \\ 斜线</p><p>二行</p>");
+    view_.PreferCache = true;
+    view_.OpenChapter(kSite, kBook, L"2");
+    ASSERT_EQ(view_.Invoke(338, UI_DISPATCH_METHOD, {}, &first), UI_S_OK);
+    EXPECT_EQ(first.AsText(),
+              L"[\"2\",\"一行 \\\"引号\\\" 与 \\\\ 斜线\\u000a二行\",\"a\",\"s\",\"t\",\"" +
+                  FormatPageZoom(view_.Zoom) + L"\"]");
+
+    // While a chapter downloads the page shows the loading message instead.
+    view_.LoadingShown = true;
+    first = V{};
+    ASSERT_EQ(view_.Invoke(338, UI_DISPATCH_METHOD, {}, &first), UI_S_OK);
+    EXPECT_TRUE(first.AsText().empty());
 }
 
 }  // namespace

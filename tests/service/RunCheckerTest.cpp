@@ -207,5 +207,38 @@ TEST_F(PackUpgrade, RedirectLoopEndsTheCheck) {
     ExpectNoLeftovers();
 }
 
+// The pack's address and a Location the transfer gave up on come from
+// outside: a "|" in them is part of the address, never the start of a form
+// body, so every request of the check is a GET without a body.
+TEST_F(PackUpgrade, AddressesFromOutsideNeverBecomeFormBodies) {
+    tomel_test::TestServer server(true);
+    server.Http().Get("/pc/upgrade/model/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(server.Url("/pack/first|form=1"), "text/plain");
+    });
+    const auto loop = [&](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_header("Location", server.Url("/pack/loop|form=2"));
+    };
+    server.Http().Get(R"(/pack/.*)", loop);
+    server.Http().Post(R"(/pack/.*)", loop);
+    server.Start();
+    tomel_test::ScopedEnv base("TOMEL_SERVICE_API_BASE", server.Base());
+    tomel_test::ScopedEnv ca("TOMEL_CA_BUNDLE", tomel_test::TestCa::Get().caCert);
+    RunCheck();
+    const auto requests = server.Requests();
+    std::size_t first = 0, loops = 0;
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.method, "GET") << r.target;
+        EXPECT_TRUE(r.body.empty()) << r.target;
+        EXPECT_EQ(r.target.find("form=1&"), std::string::npos) << r.target;
+        first += r.target.rfind("/pack/first", 0) == 0 ? 1 : 0;
+        loops += r.target.rfind("/pack/loop", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(first, 1u);
+    EXPECT_GT(loops, 10u);  // the check restarted on the Location as well
+    EXPECT_EQ(Installed(), 2);
+    ExpectNoLeftovers();
+}
+
 }  // namespace
 }  // namespace Korvane

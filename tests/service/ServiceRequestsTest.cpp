@@ -422,7 +422,7 @@ TEST_F(ServiceRequests, UserInfoNeedsTheLoginKey) {
 }
 
 TEST_F(ServiceRequests, StaticDomainIsTakenOnlyWhenItIsAnHttpAddress) {
-    EXPECT_EQ(U(FetchStaticDomain()), Service().PageBase() + "/static/");
+    EXPECT_EQ(U(FetchStaticDomain()), Service().StaticBase() + "/static/");
     struct Case {
         int status;
         std::string body;

@@ -63,7 +63,7 @@ TEST_F(StandinProgram, PrintsItsSettingsAndAnswers) {
         for (const auto& [name, value] : settings) {
             env.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
         }
-        EXPECT_EQ(tomel_test::U(FetchStaticDomain()), settings["TOMEL_ACCOUNT_BASE"] + "/static/");
+        EXPECT_EQ(tomel_test::U(FetchStaticDomain()), settings["TOMEL_PRODUCT_SITE"] + "/static/");
         const auto answer = Fetch(UserInfoUrl(L"7", L"k7"));
         EXPECT_TRUE(answer.ok);
         EXPECT_NE(answer.body.find("演示"), std::string::npos) << answer.body;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Strings.h"
 #include "sites/CachePage.h"
 
 namespace Korvane {
@@ -134,6 +135,47 @@ TEST(ChapterListPage, DatesStayUnfilled) {
     EXPECT_NE(page.find(L"UpdateTime=<[{#date#}]>"), std::wstring::npos);
     EXPECT_NE(page.find(L"ChapterName=<[书]>"), std::wstring::npos);
     EXPECT_EQ(page.substr(page.size() - 15), L"<table></table>");
+}
+
+// The ANSI writers give the bytes WritePageFile writes of the wide pages,
+// for markup whose double-byte characters have ASCII letters as trail bytes
+// (read as "on" or "script" they would lose an attribute or an element).
+TEST(AnsiPages, SameBytesAsTheWidePages) {
+    const std::string trailO = "\x81\x6f", trailN = "\x81\x6e";  // trail bytes 'o' and 'n'
+    const std::string contents[] = {
+        "\xa1\xa1\xa1\xa1\xd5\xfd\xce\xc4<br />\r\n<br />more",
+        "a<script>alert(1)</script>b<SCRIPT src=x>",
+        "<p onclick=\"steal()\" " + trailO + trailN + "x=1 class=p>x</p>",
+        "<a href=\"&#106;avascript:evil()\">x</a><a href=\"java\tscript:e()\">y</a>",
+        "<" + trailO + "p>1 < 2 <!-- gone --> <img src=a.png alt='\x81\x5c\"'/><i title=x",
+        "<" + trailO + "script>kept</" + trailO + "script>",
+    };
+    const std::wstring templ = LoadChapterPageTemplate();
+    for (const std::string& content : contents) {
+        const std::wstring wide = AnsiToWide(content);
+        EXPECT_EQ(SanitizeChapterHtml(std::string_view(content)),
+                  WideToAnsi(SanitizeChapterHtml(wide)))
+            << ::testing::PrintToString(content);
+        EXPECT_EQ(BuildAnsiChapterPage(templ, L"第五章 <i>回声</i> \U0001F600", L"林深",
+                                       L"阅文&小站", content, L"2026-12-12 10:00:00"),
+                  WideToAnsi(BuildChapterPage(templ, L"第五章 <i>回声</i> \U0001F600", L"林深",
+                                              L"阅文&小站", wide, L"2026-12-12 10:00:00")))
+            << ::testing::PrintToString(content);
+    }
+
+    const std::vector<MCChapterItem> list = {Chapter(L"1", L"一 <b>"),
+                                             Chapter(L"2", L"二", true, L"卷一"),
+                                             Chapter(L"3", L"三 \U0001F600"),
+                                             Chapter(L"4');x('", L"四"),
+                                             Chapter(L"5", L"五"),
+                                             Chapter(L"6", L"六", false, L"卷二")};
+    EXPECT_EQ(BuildAnsiChapterListPage(templ, L"书 & 名", L"作者", L"站", list.size(),
+                                       [&](std::size_t i) { return list[i]; }),
+              WideToAnsi(BuildChapterListPage(templ, L"书 & 名", L"作者", L"站",
+                                              BuildChapterTable(list))));
+    EXPECT_EQ(BuildAnsiChapterListPage(L"{#Content#}", L"", L"", L"", 0,
+                                       [&](std::size_t i) { return list[i]; }),
+              "</tr></table>");
 }
 
 }  // namespace

@@ -258,6 +258,53 @@ TEST(ChapterFinishing, LineBreakRunsImagesAndCentring) {
               L"<div align=\"center\">x</div><div align=\"center\">y</div>");
 }
 
+TEST(ChapterFinishing, AnsiStepsGiveTheBytesOfTheWideSteps) {
+    const std::wstring text =
+        L"　　第一段<br />\r\n　<BR/>\r\n第二段<div class=\"pic\"><img src=\" /img/图.png\"></div>"
+        L"<br><br>";
+    const std::string ansi = WideToAnsi(text);
+    EXPECT_EQ(CollapseBreakPairs(ansi), WideToAnsi(CollapseBreakPairs(text)));
+    EXPECT_EQ(CenterDivs(ansi), WideToAnsi(CenterDivs(text)));
+    EXPECT_EQ(CollectImages(L"http://h/b/1.html", std::string_view(ansi)),
+              CollectImages(L"http://h/b/1.html", text));
+}
+
+TEST(ChapterFinishing, AnsiReplaceMatchesWholeCharactersOnly) {
+    struct Case {
+        std::string text, what, with, expected;
+    } cases[] = {
+        {"<IMG SRC=\"/A.png\"> /a.PNG", "/a.png", "p", "<IMG SRC=\"p\"> p"},
+        // 乗 is 81 5C and 丂 81 41: a trail byte is no letter to fold, and
+        // no match starts inside a character.
+        {"\x81\x41"
+         "B",
+         "AB", "x",
+         "\x81\x41"
+         "B"},
+        {"\x81\x41"
+         "b \x81\x61"
+         "b",
+         "\x81\x61"
+         "B",
+         "x",
+         "\x81\x41"
+         "b x"},
+        {"\x81\x5c"
+         "a\\a",
+         "\\A", "/",
+         "\x81\x5c"
+         "a/"},
+        // The replacement is never searched again.
+        {"aa", "a", "aa", "aaaa"},
+        {"abc", "", "x", "abc"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        ReplaceAllNoCase(text, c.what, c.with);
+        EXPECT_EQ(text, c.expected) << ::testing::PrintToString(c.text);
+    }
+}
+
 }  // namespace
 }  // namespace Korvane
 

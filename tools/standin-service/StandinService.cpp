@@ -7,6 +7,7 @@
 #include <json/reader.h>
 #include <json/writer.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "AccountPages.h"
 #include "support/ListenBacklog.h"
 
 extern char** environ;
@@ -38,6 +41,7 @@ namespace fs = std::filesystem;
 // its introduction, which goes percent-encoded at 9 bytes a Chinese
 // character. 1 MiB holds an introduction of 100,000 characters and the rest.
 constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
+constexpr const char* kHtml = "text/html; charset=utf-8";
 
 // The status that refuses a request for its body before any of it is read
 // (0: none): a body of unknown length (chunked), a length that is not a
@@ -239,7 +243,9 @@ public:
             " bookid TEXT, record TEXT);"
             "CREATE TABLE IF NOT EXISTS settings(user TEXT PRIMARY KEY, data TEXT);"
             "CREATE TABLE IF NOT EXISTS passwords(id TEXT PRIMARY KEY, name TEXT, password TEXT);"
-            "CREATE TABLE IF NOT EXISTS books(seq INTEGER PRIMARY KEY, record TEXT);");
+            "CREATE TABLE IF NOT EXISTS books(seq INTEGER PRIMARY KEY, record TEXT);"
+            "CREATE TABLE IF NOT EXISTS reviews(seq INTEGER PRIMARY KEY, book TEXT, author TEXT,"
+            " user TEXT, text TEXT, day TEXT);");
     }
     ~Store() {
         if (db_) sqlite3_close(db_);
@@ -281,22 +287,6 @@ std::string Param(const httplib::Request& req, const char* name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
 }
 
-// The account host's login page: a calm form that posts the name and
-// password to the check.
-std::string LoginPage(const std::string& error = std::string()) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>登录</title><style>"
-           "body{margin:0;font:14px 'Noto Sans CJK SC',sans-serif;background:#f7f7f5;"
-           "color:#333}form{width:264px;margin:24px auto;display:flex;flex-direction:column;"
-           "gap:8px}input{height:32px;padding:0 8px;border:1px solid #d6d6d0;border-radius:4px}"
-           "button{height:32px;border:0;border-radius:4px;background:#2f7d6d;color:#fff}"
-           "p{color:#c0392b;margin:0}</style></head><body>"
-           "<form method=\"post\" action=\"/pc/login/check\">"
-           "<input name=\"username\" placeholder=\"用户名\" autofocus>"
-           "<input name=\"password\" type=\"password\" placeholder=\"密码\">" +
-           (error.empty() ? std::string() : "<p>" + error + "</p>") +
-           "<button type=\"submit\">登录</button></form></body></html>";
-}
-
 }  // namespace
 
 // ---- The service --------------------------------------------------------
@@ -306,11 +296,14 @@ struct StandinService::Impl {
     std::string folder;
     bool ownFolder = false;
     std::unique_ptr<httplib::SSLServer> api;
-    std::unique_ptr<httplib::Server> pages;
+    std::unique_ptr<httplib::SSLServer> pages;
+    std::unique_ptr<httplib::Server> statics;  // the static address and the product site
     std::thread apiThread;
     std::thread pageThread;
+    std::thread staticThread;
     int port = 0;
     int pagePort = 0;
+    int staticPort = 0;
 
     mutable std::mutex lock;  // everything below
     Store store;
@@ -425,6 +418,11 @@ struct StandinService::Impl {
     // account as JSON ("format=json") or a page that hands it to the
     // program (window.external.Login); a wrong pair answers 403.
     void LoginCheck(const httplib::Request& req, httplib::Response& res);
+    void RegisterCheck(const httplib::Request& req, httplib::Response& res);
+    // The account host's pages; false when the path is none of them.
+    bool AccountPage(const httplib::Request& req, httplib::Response& res);
+    // A user as the pages hand it to the program; empty id when unknown.
+    AccountPageUser PageUser(const std::string& id);
     void HandlePack(const httplib::Request& req, httplib::Response& res);
 };
 
@@ -633,45 +631,236 @@ void StandinService::Impl::LoginCheck(const httplib::Request& req, httplib::Resp
     const std::string name = Param(req, "username");
     const std::string password = Param(req, "password");
     const auto rows = store.Query(
-        "SELECT u.id, u.loginkey, u.name, u.regday, u.onlineday, u.logintype, u.avatar FROM "
-        "passwords p JOIN users u ON u.id = p.id WHERE p.name=? AND p.password=?",
+        "SELECT u.id FROM passwords p JOIN users u ON u.id = p.id WHERE p.name=? AND "
+        "p.password=?",
         {name, password});
     const bool json = Param(req, "format") == "json";
     if (rows.empty() || password.empty()) {
         if (json) {
             ReplyError(res, 403, "wrong name or password");
         } else {
-            res.status = 403;
-            res.set_content(LoginPage("用户名或密码不对"), "text/html; charset=utf-8");
+            res.set_content(LoginPage("用户名或密码不对", name), kHtml);
         }
         return;
     }
-    const auto& u = rows[0];
+    const AccountPageUser u = PageUser(rows[0][0]);
     if (json) {
         Json::Value data;
-        data["uid"] = u[0];
-        data["loginkey"] = u[1];
-        data["username"] = u[2];
-        data["reg_day"] = std::atoi(u[3].c_str());
-        data["online_day"] = std::atoi(u[4].c_str());
-        data["login_type"] = std::atoi(u[5].c_str());
+        data["uid"] = u.id;
+        data["loginkey"] = u.loginKey;
+        data["username"] = u.name;
+        data["reg_day"] = u.regDay;
+        data["online_day"] = u.onlineDay;
+        data["login_type"] = u.loginType;
         ReplyData(res, data);
         return;
     }
-    // Page arguments as JSON strings, so no value can end the script.
-    auto js = [](const std::string& text) {
-        std::string out = WriteJson(Json::Value(text));
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-        std::string safe;
-        for (char c : out) safe += c == '<' ? std::string("\\u003c") : std::string(1, c);
-        return safe;
+    res.set_content(SignedInPage(u), kHtml);
+}
+
+AccountPageUser StandinService::Impl::PageUser(const std::string& id) {
+    AccountPageUser u;
+    const auto rows = store.Query(
+        "SELECT id, loginkey, name, regday, onlineday, logintype, avatar FROM users WHERE id=?",
+        {id});
+    if (rows.empty()) return u;
+    const auto& r = rows[0];
+    u.id = r[0];
+    u.loginKey = r[1];
+    u.name = r[2];
+    u.regDay = std::atoi(r[3].c_str());
+    u.onlineDay = std::atoi(r[4].c_str());
+    u.loginType = std::atoi(r[5].c_str());
+    u.avatarBase64 = Base64(r[6]);
+    return u;
+}
+
+namespace {
+
+// The number of characters of UTF-8 text.
+std::size_t CharCount(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string RandomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes));
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    return out;
+}
+
+std::string DecodeBase64(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0) return {};
+    std::string out(text.size() / 4 * 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0) return {};
+    std::size_t size = static_cast<std::size_t>(n);
+    for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;
+    out.resize(size);
+    return out;
+}
+
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+}  // namespace
+
+void StandinService::Impl::RegisterCheck(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = Param(req, "username");
+    const std::string password = Param(req, "password");
+    std::string error;
+    if (CharCount(name) < 2 || CharCount(name) > 16) {
+        error = "用户名要 2 到 16 个字";
+    } else if (password.size() < 6) {
+        error = "密码至少要 6 位";
+    } else if (password != Param(req, "password2")) {
+        error = "两次输入的密码不一样";
+    } else if (!store.Query("SELECT id FROM passwords WHERE name=?", {name}).empty()) {
+        error = "这个用户名已经有人用了";
+    }
+    if (!error.empty()) {
+        res.set_content(RegisterPage(error, name), kHtml);
+        return;
+    }
+    std::string id;
+    for (int n = 30000001;; ++n) {
+        id = std::to_string(n);
+        if (store.Query("SELECT id FROM users WHERE id=?", {id}).empty()) break;
+    }
+    store.Query(
+        "INSERT INTO users(id, loginkey, name, regday, onlineday, logintype, avatar)"
+        " VALUES(?,?,?,0,0,1,'')",
+        {id, RandomHex(16), name});
+    store.Query("INSERT INTO passwords(id, name, password) VALUES(?,?,?)", {id, name, password});
+    res.set_content(SignedInPage(PageUser(id)), kHtml);
+}
+
+bool StandinService::Impl::AccountPage(const httplib::Request& req, httplib::Response& res) {
+    const std::string& path = req.path;
+    const bool post = req.method == "POST";
+    // The signed pages name their user "uid" (avatar) or "user_id".
+    const std::string uid = Param(req, path.rfind("/pc/avatar/", 0) == 0 ? "uid" : "user_id");
+    const AccountPageAuth auth{uid, Param(req, "time"), Param(req, "token")};
+    auto refuseUnsigned = [&] {
+        if (TokenOk(uid, req) && !uid.empty() && !PageUser(uid).id.empty()) return false;
+        res.status = 403;
+        if (post && path == "/pc/avatar/save") {
+            ReplyError(res, 403, "bad token");
+        } else {
+            res.set_content(RefusedPage(), kHtml);
+        }
+        return true;
     };
-    res.set_content(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
-        "window.external.Login(" +
-            js(u[2]) + "," + js(u[1]) + "," + js(u[0]) + "," + u[3] + "," + u[4] + "," + u[5] +
-            "," + js(Base64(u[6])) + ");</script></body></html>",
-        "text/html; charset=utf-8");
+    if (path == "/pc/login/index/") {
+        res.set_content(LoginPage(), kHtml);
+    } else if (path == "/pc/login/check") {
+        LoginCheck(req, res);
+    } else if (path == "/pc/register/index/") {
+        res.set_content(RegisterPage(), kHtml);
+    } else if (path == "/pc/register/check" && post) {
+        RegisterCheck(req, res);
+    } else if (path == "/pc/avatar/index") {
+        if (refuseUnsigned()) return true;
+        res.set_content(AvatarPage(auth, PageUser(uid).name), kHtml);
+    } else if (path == "/pc/avatar/save" && post) {
+        if (refuseUnsigned()) return true;
+        const std::string png = DecodeBase64(Param(req, "image"));
+        if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+            ReplyError(res, 400, "not a PNG image");
+            return true;
+        }
+        store.Query("UPDATE users SET avatar=? WHERE id=?", {png, uid});
+        ReplyOk(res);
+    } else if (path == "/pc/changeprofile/password/") {
+        if (refuseUnsigned()) return true;
+        res.set_content(PasswordPage(auth), kHtml);
+    } else if (path == "/pc/changeprofile/password/save" && post) {
+        if (refuseUnsigned()) return true;
+        const std::string fresh = Param(req, "new");
+        std::string error;
+        if (store
+                .Query("SELECT id FROM passwords WHERE id=? AND password=?",
+                       {uid, Param(req, "old")})
+                .empty()) {
+            error = "当前密码不对";
+        } else if (fresh.size() < 6) {
+            error = "新密码至少要 6 位";
+        } else if (fresh != Param(req, "new2")) {
+            error = "两次输入的新密码不一样";
+        }
+        if (!error.empty()) {
+            res.set_content(PasswordPage(auth, error), kHtml);
+            return true;
+        }
+        store.Query("UPDATE passwords SET password=? WHERE id=?", {fresh, uid});
+        res.set_content(PasswordPage(auth, std::string(), true), kHtml);
+    } else if (path == "/pc/changeprofile/profile/") {
+        if (refuseUnsigned()) return true;
+        res.set_content(ProfilePage(auth, PageUser(uid).name), kHtml);
+    } else if (path == "/pc/changeprofile/profile/save" && post) {
+        if (refuseUnsigned()) return true;
+        const std::string name = Param(req, "username");
+        std::string error;
+        if (CharCount(name) < 2 || CharCount(name) > 16) {
+            error = "昵称要 2 到 16 个字";
+        } else if (!store.Query("SELECT id FROM passwords WHERE name=? AND id<>?", {name, uid})
+                        .empty()) {
+            error = "这个昵称已经有人用了";
+        }
+        if (!error.empty()) {
+            res.set_content(ProfilePage(auth, name, error), kHtml);
+            return true;
+        }
+        store.Query("UPDATE users SET name=? WHERE id=?", {name, uid});
+        store.Query("UPDATE passwords SET name=? WHERE id=?", {name, uid});
+        res.set_content(ProfilePage(auth, name, std::string(), true), kHtml);
+    } else if (path == "/bookComment/pinlun") {
+        const std::string book = Param(req, "book_name");
+        const std::string author = Param(req, "author");
+        std::vector<BookReview> reviews;
+        for (const auto& row : store.Query(
+                 "SELECT u.name, r.text, r.day FROM reviews r LEFT JOIN users u ON u.id = r.user "
+                 "WHERE r.book=? AND r.author=? ORDER BY r.seq DESC",
+                 {book, author})) {
+            reviews.push_back({row[0], row[1], row[2]});
+        }
+        const std::string user = Param(req, "uid");
+        res.set_content(
+            ReviewPage(book, author, PageUser(user).id.empty() ? std::string() : user, reviews),
+            kHtml);
+    } else if (path == "/bookComment/add" && post) {
+        const std::string book = Param(req, "book_name");
+        const std::string author = Param(req, "author");
+        const std::string user = Param(req, "uid");
+        const std::string text = Param(req, "text");
+        if (!PageUser(user).id.empty() && !text.empty() && CharCount(text) <= 500) {
+            store.Query("INSERT INTO reviews(book, author, user, text, day) VALUES(?,?,?,?,?)",
+                        {book, author, user, text, Today()});
+        }
+        res.status = 303;
+        res.set_header("Location", "/bookComment/pinlun?book_name=" +
+                                       httplib::detail::encode_query_param(book) +
+                                       "&author=" + httplib::detail::encode_query_param(author) +
+                                       "&uid=" + httplib::detail::encode_query_param(user));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void StandinService::Impl::HandlePack(const httplib::Request& req, httplib::Response& res) {
@@ -716,14 +905,17 @@ bool StandinService::Start(int port, int pagePort) {
 
     d.api = std::make_unique<httplib::SSLServer>((d.folder + "/server.pem").c_str(),
                                                  (d.folder + "/server.key").c_str());
-    d.pages = std::make_unique<httplib::Server>();
-    if (!d.api->is_valid()) return false;
-    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()), d.pages.get()}) {
+    d.pages = std::make_unique<httplib::SSLServer>((d.folder + "/server.pem").c_str(),
+                                                   (d.folder + "/server.key").c_str());
+    if (!d.api->is_valid() || !d.pages->is_valid()) return false;
+    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()),
+                               static_cast<httplib::Server*>(d.pages.get())}) {
         s->new_task_queue = [] { return new httplib::ThreadPool(16); };
     }
     tomel_test::ListenBacklog apiBacklog(*d.api);
     tomel_test::ListenBacklog pageBacklog(*d.pages);
-    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()), d.pages.get()}) {
+    for (httplib::Server* s : {static_cast<httplib::Server*>(d.api.get()),
+                               static_cast<httplib::Server*>(d.pages.get())}) {
         // A refused body is never read: the answer goes at once (in place of
         // "100 Continue" when the client waits for one) and the connection
         // closes, so the unread body is not taken for the next request. The
@@ -763,6 +955,9 @@ bool StandinService::Start(int port, int pagePort) {
     };
     auto api = [&d](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> guard(d.lock);
+        // The review page is asked of the API host too, as a page (without
+        // the host tag).
+        if (req.path.rfind("/bookComment/", 0) == 0 && d.AccountPage(req, res)) return;
         if (auto it = d.fixed.find(req.path); it != d.fixed.end()) {
             res.status = it->second.first;
             res.set_content(it->second.second, "text/plain");
@@ -773,44 +968,52 @@ bool StandinService::Start(int port, int pagePort) {
         }
     };
     d.api->Get(".*", api);
-    d.api->Post(".*", [api](const httplib::Request& req, httplib::Response& res,
-                            const httplib::ContentReader& read) {
-        httplib::Request form = req;
-        const bool whole = read([&form](const char* data, std::size_t size) {
-            if (form.body.size() + size > kMaxBodyBytes) return false;
-            form.body.append(data, size);
-            return true;
-        });
-        if (!whole) {
-            res.status = 400;
-            return;
-        }
-        if (form.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
-            0) {
-            httplib::detail::parse_query_text(form.body, form.params);
-        }
-        t_postBody = form.body;
-        api(form, res);
-    });
+    // A form read by the handler itself (the library's own reading refuses
+    // one of more than 8 KB), up to kMaxBodyBytes.
+    auto withForm = [](auto handler) {
+        return [handler](const httplib::Request& req, httplib::Response& res,
+                         const httplib::ContentReader& read) {
+            httplib::Request form = req;
+            const bool whole = read([&form](const char* data, std::size_t size) {
+                if (form.body.size() + size > kMaxBodyBytes) return false;
+                form.body.append(data, size);
+                return true;
+            });
+            if (!whole) {
+                res.status = 400;
+                return;
+            }
+            if (form.get_header_value("Content-Type")
+                    .rfind("application/x-www-form-urlencoded", 0) == 0) {
+                httplib::detail::parse_query_text(form.body, form.params);
+            }
+            t_postBody = form.body;
+            handler(form, res);
+        };
+    };
+    d.api->Post(".*", withForm(api));
     d.api->set_post_routing_handler(record);
 
     auto pages = [&d](const httplib::Request& req, httplib::Response& res) {
-        // The account host's login page and its check; plain pages for the
-        // static address and the other account pages.
-        if (req.path == "/pc/login/index/") {
-            res.set_content(LoginPage(), "text/html; charset=utf-8");
-        } else if (req.path == "/pc/login/check") {
-            std::lock_guard<std::mutex> guard(d.lock);
-            d.LoginCheck(req, res);
-        } else {
-            res.set_content(
-                "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
-                "</head><body></body></html>",
-                "text/html; charset=utf-8");
-        }
+        // The account host's pages; a plain page for the static address and
+        // anything else.
+        std::lock_guard<std::mutex> guard(d.lock);
+        t_postBody.clear();
+        if (d.AccountPage(req, res)) return;
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
+            "</head><body></body></html>",
+            kHtml);
     };
     d.pages->Get(".*", pages);
-    d.pages->Post(".*", pages);
+    d.pages->Post(".*", withForm(pages));
+    d.statics = std::make_unique<httplib::Server>();
+    d.statics->Get(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
+            "</head><body></body></html>",
+            kHtml);
+    });
 
     if (port == 0) {
         d.port = d.api->bind_to_any_port("127.0.0.1");
@@ -822,20 +1025,23 @@ bool StandinService::Start(int port, int pagePort) {
     } else if (d.pages->bind_to_port("127.0.0.1", pagePort)) {
         d.pagePort = pagePort;
     }
-    if (d.port <= 0 || d.pagePort <= 0) {
+    d.staticPort = d.statics->bind_to_any_port("127.0.0.1");
+    if (d.port <= 0 || d.pagePort <= 0 || d.staticPort <= 0) {
         d.api.reset();
         d.pages.reset();
+        d.statics.reset();
         return false;
     }
     apiBacklog.Widen();
     pageBacklog.Widen();
     {
         std::lock_guard<std::mutex> guard(d.lock);
-        if (d.staticDomain.empty()) d.staticDomain = PageBase() + "/static/";
+        if (d.staticDomain.empty()) d.staticDomain = StaticBase() + "/static/";
     }
     d.apiThread = std::thread([&d] { d.api->listen_after_bind(); });
     d.pageThread = std::thread([&d] { d.pages->listen_after_bind(); });
-    while (!d.api->is_running() || !d.pages->is_running()) {
+    d.staticThread = std::thread([&d] { d.statics->listen_after_bind(); });
+    while (!d.api->is_running() || !d.pages->is_running() || !d.statics->is_running()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -851,6 +1057,10 @@ void StandinService::Stop() {
         d.pages->stop();
         d.pageThread.join();
     }
+    if (d.statics && d.staticThread.joinable()) {
+        d.statics->stop();
+        d.staticThread.join();
+    }
 }
 
 int StandinService::Port() const {
@@ -863,7 +1073,10 @@ std::string StandinService::ApiBase() const {
     return "https://127.0.0.1:" + std::to_string(impl_->port);
 }
 std::string StandinService::PageBase() const {
-    return "http://127.0.0.1:" + std::to_string(impl_->pagePort);
+    return "https://127.0.0.1:" + std::to_string(impl_->pagePort);
+}
+std::string StandinService::StaticBase() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->staticPort);
 }
 std::string StandinService::CaCertPath() const {
     return impl_->folder + "/ca.pem";
@@ -877,7 +1090,7 @@ std::vector<std::pair<std::string, std::string>> StandinService::ClientEnvironme
         {"TOMEL_SERVICE_API_BASE", ApiBase()},      {"TOMEL_CA_BUNDLE", CaCertPath()},
         {"TOMEL_HOST_TAG", impl_->options.hostTag}, {"TOMEL_TOKEN_TIME", impl_->options.timeText},
         {"TOMEL_TOKEN_SALT", impl_->options.salt},  {"TOMEL_ACCOUNT_BASE", PageBase()},
-        {"TOMEL_PRODUCT_SITE", PageBase()}};
+        {"TOMEL_PRODUCT_SITE", StaticBase()}};
 }
 
 void StandinService::AddUser(const StandinUser& user) {

@@ -4,8 +4,10 @@
 // users, categories, bookshelf, reading history and reading settings in its
 // own SQLite file. It checks the host tag of every API request and the token
 // of every signed one, and rejects a wrong one. It also serves the static
-// page address, the program-update reply and a resource pack, and a plain
-// HTTP listener for the static and account pages.
+// page address, the program-update reply and a resource pack; a second
+// HTTPS listener (same test authority) serves the account pages (sign-in,
+// registration, avatar, password, profile and book reviews) and a plain
+// HTTP one the static pages and the product site.
 //
 // Use it in-process (Start on port 0, then point the programs at it with
 // ClientEnvironment) or through tools/standin-service.
@@ -57,14 +59,15 @@ public:
     StandinService& operator=(const StandinService&) = delete;
 
     // Listens on 127.0.0.1: the API over HTTPS on `port` (0: any free port)
-    // and the pages over HTTP on `pagePort`. False when a port cannot be
+    // and the pages over HTTPS on `pagePort`. False when a port cannot be
     // bound or the certificates cannot be made.
     bool Start(int port = 0, int pagePort = 0);
     void Stop();
     int Port() const;
     int PagePort() const;
-    std::string ApiBase() const;   // "https://127.0.0.1:<port>"
-    std::string PageBase() const;  // "http://127.0.0.1:<page port>"
+    std::string ApiBase() const;     // "https://127.0.0.1:<port>"
+    std::string PageBase() const;    // "https://127.0.0.1:<page port>": the account pages
+    std::string StaticBase() const;  // "http://127.0.0.1:<port>": static pages, product site
     std::string CaCertPath() const;
     std::string DatabasePath() const;
     // Variables that point the programs at this service: the API base, the
@@ -74,7 +77,7 @@ public:
 
     void AddUser(const StandinUser& user);
 
-    // The body of "/pc/static_domain/" (default: PageBase() + "/static/").
+    // The body of "/pc/static_domain/" (default: StaticBase() + "/static/").
     void SetStaticDomain(const std::string& text);
     // The INI text of the program-update check.
     void SetUpdateReply(const std::string& ini);

@@ -1,10 +1,13 @@
 // standin-service [--port N] [--page-port N] [--folder DIR]
 //                 [--pack FILE --pack-version N] [--user ID KEY NAME]
 //                 [--update-reply FILE] [--site-db ARCHIVE] [--demo]
+//                 [--request-log FILE]
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
 // at it, one "NAME=value" a line, then "ready". With --demo it holds the
-// demonstration account and prints its name and password first.
+// demonstration account and prints its name and password first. With
+// --request-log it writes, when it stops, one line per request it answered:
+// method, status, target and form body, separated by blanks.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     std::string updateReplyFile;
     std::string siteDbFile;
     bool demo = false;
+    std::string requestLog;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
             updateReplyFile = argv[++i];
         } else if (a == "--site-db" && i + 1 < argc) {
             siteDbFile = argv[++i];
+        } else if (a == "--request-log" && i + 1 < argc) {
+            requestLog = argv[++i];
         } else if (a == "--demo") {
             demo = true;
         } else if (a == "--user" && i + 3 < argc) {
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--page-port N] [--folder DIR] [--pack FILE "
                          "--pack-version N] [--user ID KEY NAME] [--update-reply FILE] "
-                         "[--site-db ARCHIVE] [--demo]\n",
+                         "[--site-db ARCHIVE] [--demo] [--request-log FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -122,5 +128,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     service.Stop();
+    if (!requestLog.empty()) {
+        std::ofstream log(requestLog, std::ios::binary | std::ios::trunc);
+        for (const auto& r : service.Requests()) {
+            log << r.method << ' ' << r.status << ' ' << r.target << ' ' << r.body << '\n';
+        }
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/history/MCHistoryActions.h"
 
+#include <optional>
+
 #include "app/history/MCHistoryList.h"
 #include "base/Files.h"
 #include "base/Strings.h"
@@ -139,57 +141,69 @@ void MCHistoryActions::DeleteCheckedHistory() {
     StartFolderDelete(std::move(records));
 }
 
+bool MCHistoryActions::SendAgain(const MCHistoryItemRecord& record) {
+    MCBookRecord book;
+    db_.GetBook(record.SiteID, record.StoryID, book);
+    std::optional<MCSyncBookRecord> queued;
+    queue_.WithLock([&] {
+        std::vector<MCSyncBookRecord> rows;
+        db_.GetSyncBooks(rows);
+        for (const MCSyncBookRecord& row : rows) {
+            if (row.Book.ID != record.ID || !IsHistoryWrite(row.SyncType)) continue;
+            db_.DeleteSyncBook(row.ID);
+            queued = row;
+            return;
+        }
+        // A change of the same record still waiting in flight is replaced.
+        queue_.DropInFlightModify(book.ID);
+    });
+    if (queued) {
+        return queue_.SyncBook(queued->RecordID, std::wstring(), SyncTypeFromName(queued->SyncType),
+                               queued->Book);
+    }
+    return queue_.SyncBook(book.ID, std::wstring(), kSyncModifyHistory, book);
+}
+
 void MCHistoryActions::ResyncCheckedHistory() {
     if (!list_) return;
     std::vector<MCHistoryListItem*> rows;
     list_->GetCheckedItems(rows);
-    std::vector<MCSyncBookRecord> queued;
-    db_.GetSyncBooks(queued);
     for (MCHistoryListItem* row : rows) {
         row->SetSyncState(kHistorySyncRunning);
-        const MCHistoryItemRecord record = row->GetRecord();
-        MCBookRecord book;
-        db_.GetBook(record.SiteID, record.StoryID, book);
-        bool found = false;
-        for (auto it = queued.begin(); it != queued.end(); ++it) {
-            if (it->Book.ID != record.ID || !IsHistoryWrite(it->SyncType)) continue;
-            found = true;
-            const MCSyncBookRecord again = *it;
-            queued.erase(it);
-            db_.DeleteSyncBook(again.ID);
-            if (!queue_.SyncBook(again.RecordID, std::wstring(), SyncTypeFromName(again.SyncType),
-                                 again.Book)) {
-                row->SetSyncState(kHistorySyncFailed);
-            }
-            break;
-        }
-        if (found) continue;
-        // A change of the same record still waiting in flight is replaced.
-        queue_.DropInFlightModify(book.ID);
-        if (!queue_.SyncBook(book.ID, std::wstring(), kSyncModifyHistory, book)) {
-            row->SetSyncState(kHistorySyncFailed);
-        }
+        if (!SendAgain(row->GetRecord())) row->SetSyncState(kHistorySyncFailed);
     }
 }
 
 void MCHistoryActions::ResyncHistoryItem(MCHistoryListItem* row) {
     if (!row) return;
-    const MCHistoryItemRecord record = row->GetRecord();
-    std::vector<MCSyncBookRecord> queued;
-    db_.GetSyncBooks(queued);
-    for (const MCSyncBookRecord& q : queued) {
-        if (q.Book.ID != record.ID || !IsHistoryWrite(q.SyncType)) continue;
-        db_.DeleteSyncBook(q.ID);
-        const bool sent =
-            queue_.SyncBook(q.RecordID, std::wstring(), SyncTypeFromName(q.SyncType), q.Book);
-        row->SetSyncState(sent ? kHistorySyncRunning : kHistorySyncFailed);
-        return;
+    row->SetSyncState(SendAgain(row->GetRecord()) ? kHistorySyncRunning : kHistorySyncFailed);
+}
+
+bool MCHistoryActions::ClearHistory(const std::function<bool()>& confirm) {
+    if (!user_.IsLogin() || !confirm()) return false;
+    std::vector<MCShelfBookRecord> shelf;
+    db_.GetShelfBooks(shelf);
+    std::vector<MCBookRecord> books;
+    if (!shelf.empty()) db_.GetHistoryBookRecords(books);
+    db_.RemoveFromHistory(std::wstring(), std::wstring());
+    if (list_) list_->SetBooks({});
+    const std::wstring userId = user_.UserID();
+    if (shelf.empty()) {
+        queue_.SyncBook(std::wstring(), userId, kSyncClrHistory, MCBookRecord());
+        return true;
     }
-    MCBookRecord book;
-    db_.GetBook(record.SiteID, record.StoryID, book);
-    if (!queue_.SyncBook(book.ID, std::wstring(), kSyncModifyHistory, book)) {
-        row->SetSyncState(kHistorySyncFailed);
+    for (MCBookRecord& book : books) {
+        const std::wstring previous = book.ID;
+        std::int32_t operation = kSyncDelHistory;
+        book.InHistory = false;
+        if (book.InShelf) {
+            book.ID = NewGuidString();
+            db_.SetBookID(book.SiteID, book.StoryID, book.ID);
+            operation = kSyncModifyHistory;
+        }
+        queue_.SyncBook(previous, userId, operation, book);
     }
+    return true;
 }
 
 }  // namespace Korvane

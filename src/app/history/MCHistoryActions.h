@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,13 @@ public:
     void ResyncCheckedHistory();
     // Notification 36: a failed row synchronised again.
     void ResyncHistoryItem(MCHistoryListItem* row);
+    // Clears the whole history of a signed-in user once `confirm` agrees:
+    // each book is taken back from the service one by one (ModifyHistory
+    // with a new record identifier for a book still on the shelf, else
+    // DelHistory), or, with an empty shelf, the service's history is
+    // cleared in one operation. True when the history was cleared (the
+    // caller reloads the recent-reading strip).
+    bool ClearHistory(const std::function<bool()>& confirm);
 
     // Waits for the folder-delete workers started so far.
     void WaitForFolderDeletes();
@@ -70,6 +78,13 @@ private:
     // still on the shelf, else DelHistory.
     void RemoveFromHistory(const MCHistoryItemRecord& record, const std::wstring& userId);
     void StartFolderDelete(std::vector<MCHistoryItemRecord> records);
+    // Sends a book's reading record again: the change still queued for it
+    // when there is one (taken out of the queue), else a ModifyHistory of
+    // the book row that replaces one waiting in flight. The look-up runs
+    // under the queue's request lock, so a reply that puts an operation back
+    // into the queue meanwhile is either seen or comes after; the sending
+    // runs without it. False when the operation could not be sent.
+    bool SendAgain(const MCHistoryItemRecord& record);
 
     MCUser& user_;
     MCSyncQueue& queue_;

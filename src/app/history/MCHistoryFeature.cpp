@@ -1,14 +1,29 @@
 #include "app/history/MCHistoryFeature.h"
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
 #include "app/history/MCHistoryList.h"
 #include "app/sync/MCSyncFeature.h"
+#include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "service/MCUser.h"
+#include "shared/dialogs/MCMsgDlg.h"
 #include "ui/controls/ZROption.h"
 
 namespace Korvane {
+namespace {
+
+// The page's controls beside the list.
+enum : int {
+    kIdHistoryClearFilter = 139,
+    kIdHistoryClear = 140,
+    kIdHistoryFilter = 141,
+    kIdHistoryDelete = 144,
+    kIdHistorySync = 145,
+};
+
+}  // namespace
 
 MCHistoryFeature::MCHistoryFeature(MCSyncFeature& sync)
     : sync_(sync),
@@ -23,8 +38,14 @@ void MCHistoryFeature::Attach(MCFeatureHost& host) {
     host.OnHistorySyncState([this](const std::wstring& recordId, int state) {
         if (list_) list_->SetSyncStateById(recordId, state);
     });
-    host.OnClick(L"historydelete", [this](ZRNotifyMsg&) { actions_->DeleteCheckedHistory(); });
+    host.OnClick(L"historydelete", [this](ZRNotifyMsg&) {
+        actions_->DeleteCheckedHistory();
+        UpdateTickButtons();
+    });
     host.OnClick(L"historysync", [this](ZRNotifyMsg&) { actions_->ResyncCheckedHistory(); });
+    host.OnClick(L"historyclear", [this](ZRNotifyMsg&) { ClearHistory(); });
+    host.OnClick(L"historyclearfilter", [this](ZRNotifyMsg&) { ClearHistoryFilter(); });
+    host.OnClick(L"historyapplyfilter", [this](ZRNotifyMsg&) { ApplyHistoryFilter(); });
     host.OnNotify([this](ZRNotifyMsg& msg) { OnNotify(msg); });
     // The workers end before the database and the window go.
     host.OnStep(MCMainStep::Closing, [this] { actions_->WaitForFolderDeletes(); });
@@ -41,6 +62,60 @@ void MCHistoryFeature::OnReload() {
     } else {
         actions_->SetAllHistorySyncStates(kHistorySyncNone);
     }
+    UpdateTickButtons();
+}
+
+void MCHistoryFeature::UpdateTickButtons() {
+    if (!window_) return;
+    const bool ticked = list_ && list_->CountChecked() > 0;
+    if (ZRControl* remove = window_->paintManager.FindControlById(kIdHistoryDelete)) {
+        remove->SetEnabled(ticked);
+    }
+    if (ZRControl* sync = window_->paintManager.FindControlById(kIdHistorySync)) {
+        sync->SetEnabled(ticked && sync_.User().IsLogin());
+    }
+}
+
+void MCHistoryFeature::ClearHistory() {
+    if (!window_) return;
+    const HWindow owner = window_->GetHWND();
+    const bool cleared = actions_->ClearHistory([owner] {
+        return ShowMessageBox(owner, std::wstring(), L"你确定要清除所有的阅读记录吗？");
+    });
+    if (!cleared) return;
+    // The recent-reading strip shows the same books.
+    platform::PostMessage(owner, kMsgReloadHistory, 0, 0);
+    UpdateTickButtons();
+}
+
+void MCHistoryFeature::SetVisible(int id, bool visible) {
+    if (ZRControl* control = window_->paintManager.FindControlById(id)) {
+        control->SetVisible(visible);
+    }
+}
+
+void MCHistoryFeature::ClearHistoryFilter() {
+    if (!window_ || !sync_.User().IsLogin()) return;
+    if (ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter)) {
+        edit->SetText(std::wstring());
+    }
+    SetVisible(kIdHistoryClear, true);
+    SetVisible(kIdHistoryClearFilter, false);
+    UpdateFilterHint();
+}
+
+void MCHistoryFeature::UpdateFilterHint() {
+    ZRControl* hint = window_->paintManager.FindControlByName(L"historyfilterhint");
+    ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter);
+    if (hint && edit) hint->SetVisible(edit->GetText().empty());
+}
+
+void MCHistoryFeature::ApplyHistoryFilter() {
+    if (!window_ || !sync_.User().IsLogin()) return;
+    ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter);
+    if (!edit || Trimmed(edit->GetText()).empty()) return;
+    SetVisible(kIdHistoryClear, false);
+    SetVisible(kIdHistoryClearFilter, true);
 }
 
 void MCHistoryFeature::OnNotify(ZRNotifyMsg& msg) {
@@ -50,10 +125,20 @@ void MCHistoryFeature::OnNotify(ZRNotifyMsg& msg) {
         if (all && list_) list_->CheckAll(all->IsSelected());
         return;
     }
+    if (msg.type == UINOTIFY_SELECTCHANGED && msg.sender->GetUserData() == L"HistoryList") {
+        UpdateTickButtons();
+        return;
+    }
+    if (msg.sender->GetId() == kIdHistoryFilter) {
+        if (msg.type == UINOTIFY_RETURN) ApplyHistoryFilter();
+        if (msg.type == UINOTIFY_TEXTCHANGED || msg.type == UINOTIFY_KILLFOCUS) UpdateFilterHint();
+        return;
+    }
     auto* row = msg.sender->As<MCHistoryListItem>();
     if (!row) return;
     if (msg.type == kNotifyHistoryRemove) {
         actions_->RemoveHistoryItem(row);
+        UpdateTickButtons();
     } else if (msg.type == kNotifyHistoryResync) {
         actions_->ResyncHistoryItem(row);
     }

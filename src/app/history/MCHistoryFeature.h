@@ -1,8 +1,11 @@
 // The main window's reading-history page: the list (control 138) reloaded
 // with the history, the sync state of its rows, the rows' remove and re-sync
 // requests and the page's buttons (144 delete the ticked rows, 145
-// synchronise them, the select-all option). The cached folders of removed
-// books are deleted by workers the page keeps until the window goes.
+// synchronise them, the select-all option), enabled by the ticks; for a
+// signed-in user the top row's clear button (140) and look-up box (edit
+// 141, 142 shows the clear-look-up button 139 in place of 140). The cached
+// folders of removed books are deleted by workers the page keeps until the
+// window goes.
 #pragma once
 
 #include <memory>
@@ -30,6 +33,14 @@ public:
 private:
     void OnReload();
     void OnNotify(ZRNotifyMsg& msg);
+    // 144 with a ticked row, 145 with a ticked row and a signed-in user.
+    void UpdateTickButtons();
+    void ClearHistory();
+    void ClearHistoryFilter();
+    void ApplyHistoryFilter();
+    void SetVisible(int id, bool visible);
+    // The look-up box's hint shows while it is empty.
+    void UpdateFilterHint();
 
     MCSyncFeature& sync_;
     std::unique_ptr<MCHistoryActions> actions_;

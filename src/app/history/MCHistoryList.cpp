@@ -18,7 +18,7 @@ namespace {
 constexpr int kCheckImage = 163;
 constexpr int kBookImage = 303;
 constexpr int kSyncFailedImage = 142;
-constexpr int kSyncingImage = 173;
+constexpr int kSyncingImage = 175;
 constexpr int kSyncOkImage = 174;
 constexpr int kRemoveImage = 328;
 constexpr int kContinueImage = 325;

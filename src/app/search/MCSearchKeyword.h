@@ -1,18 +1,12 @@
-// The search box's text turned into the keyword that is searched, and the
-// keyword marked in a book title for the framework's tagged-text drawer.
+// The keyword marked in a book title for the framework's tagged-text drawer
+// (the keyword itself is cleaned by the rule both programs share).
 #pragma once
 
-#include <optional>
 #include <string>
 
-namespace Korvane {
+#include "shared/MCSearchKeyword.h"
 
-// Trims blanks ( \r\t\n), then "《", then "》" at both ends and keeps the
-// part before the first "+". Nothing to search (empty, or one of the box's
-// placeholder texts) gives no keyword.
-std::optional<std::wstring> CleanSearchKeyword(const std::wstring& text,
-                                               const std::wstring& titlePlaceholder,
-                                               const std::wstring& authorPlaceholder);
+namespace Korvane {
 
 // Text shown as it stands by the tagged-text drawer: its tag characters
 // ({ } < >) are written in their literal forms.

@@ -73,8 +73,11 @@ void MCBookShelfItem::Init() {
                      ImageText(L"res='%d' restype='PNG' dest='5,5,107,140'", kImgCoverFrame));
         SetAttribute(L"focusedimage",
                      ImageText(L"res='%d' restype='PNG' dest='0,0,105,145'", kImgCoverFocus));
-        SetAttribute(L"normaltextpadding", L"5,122,7,0");
-        SetTextStyle(p::DT_CENTER);
+        // The name sits inside the dark band at the cover's foot (113-140),
+        // centred both ways, so it neither spills below the cover nor loses
+        // its lower edge.
+        SetAttribute(L"normaltextpadding", L"5,116,7,5");
+        SetTextStyle(p::DT_CENTER | p::DT_VCENTER | p::DT_SINGLELINE);
         SetAttribute(L"normaltextcolor", L"#FFFFFFFF");
         SetFlag(UIFLAG_TABSTOP, true);
         // The full name; the caption is cut to the cover's width when it is

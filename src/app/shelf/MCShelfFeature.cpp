@@ -10,10 +10,9 @@
 #include "app/shelf/MCShelfOrder.h"
 #include "app/shelf/dialogs/MCAddSortDlg.h"
 #include "app/shelf/dialogs/MCSortMgrDlg.h"
-#include "app/shelf/popups/MCBookTipWnd.h"
-#include "app/shelf/popups/MCSyncTipWnd.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
 #include "platform/gui/Render.h"
 #include "platform/gui/Window.h"
 #include "shared/dialogs/MCDelBookTipWnd.h"
@@ -77,45 +76,45 @@ MCBookSlug* MCShelfFeature::Strip() const {
 void MCShelfFeature::Start() {
     const HWindow window = host_.ShelfWindow();
     if (!bookTip_) {
-        bookTip_ = new MCBookTipWnd;
-        if (!bookTip_->CreateFor(window)) {
-            delete bookTip_;
-            bookTip_ = nullptr;
+        auto* tip = new MCBookTipWnd;
+        if (tip->CreateFor(window)) {
+            bookTip_ = MCPopupHandle<MCBookTipWnd>(tip);
+        } else {
+            delete tip;
         }
     }
     if (!syncTip_) {
-        syncTip_ = new MCSyncTipWnd;
-        if (!syncTip_->CreateFor(window)) {
-            delete syncTip_;
-            syncTip_ = nullptr;
+        auto* tip = new MCSyncTipWnd;
+        if (tip->CreateFor(window)) {
+            syncTip_ = MCPopupHandle<MCSyncTipWnd>(tip);
+        } else {
+            delete tip;
         }
     }
     if (!updateTip_) {
-        updateTip_ = new MCUpdateTipWnd;
-        if (updateTip_->CreateHidden()) {
-            updateTip_->SetSink(this);
+        auto* tip = new MCUpdateTipWnd;
+        if (tip->CreateHidden()) {
+            tip->SetSink(this);
+            updateTip_ = MCPopupHandle<MCUpdateTipWnd>(tip);
         } else {
-            delete updateTip_;
-            updateTip_ = nullptr;
+            delete tip;
         }
     }
 }
 
 void MCShelfFeature::Close() {
     // Each window deletes its object when it is destroyed.
-    if (updateTip_) {
-        updateTip_->SetSink(nullptr);
-        p::DestroyWindow(updateTip_->GetHWND());
-        updateTip_ = nullptr;
-    }
-    if (bookTip_) {
-        p::DestroyWindow(bookTip_->GetHWND());
-        bookTip_ = nullptr;
-    }
-    if (syncTip_) {
-        p::DestroyWindow(syncTip_->GetHWND());
-        syncTip_ = nullptr;
-    }
+    if (MCUpdateTipWnd* tip = updateTip_.Get()) tip->SetSink(nullptr);
+    updateTip_.Destroy();
+    bookTip_.Destroy();
+    syncTip_.Destroy();
+}
+
+void MCShelfFeature::ShowNewChapters() {
+    MCUpdateTipWnd* tip = updateTip_.Get();
+    if (!tip || !MCSettings::GetUpdateStoryTip()) return;
+    tip->ShowCurrentUpdate();
+    if (!p::IsWindowVisible(tip->GetHWND())) tip->SlideIn();
 }
 
 void MCShelfFeature::ShowShelf(MCUpdateTipWnd*, const std::wstring&, const std::wstring&) {
@@ -169,7 +168,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
             return false;
         case UINOTIFY_MOUSELEAVE:
             if (AsShelfItem(sender)) {
-                if (bookTip_) p::ShowWindow(bookTip_->GetHWND(), p::SW_HIDE);
+                if (MCBookTipWnd* tip = bookTip_.Get()) p::ShowWindow(tip->GetHWND(), p::SW_HIDE);
                 return true;
             }
             return false;
@@ -343,7 +342,7 @@ void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) 
         OpenExport(book.SiteID, book.StoryID);
         return;
     }
-    if (bookTip_) p::ShowWindow(bookTip_->GetHWND(), p::SW_HIDE);
+    if (MCBookTipWnd* tip = bookTip_.Get()) p::ShowWindow(tip->GetHWND(), p::SW_HIDE);
     OpenBook(book.SiteID, book.StoryID);
 }
 
@@ -396,15 +395,16 @@ void MCShelfFeature::SelectBook(MCBookShelfItem* item) {
 
 void MCShelfFeature::ShowBookCard(MCBookShelfItem* item) {
     const HWindow window = host_.ShelfWindow();
-    if (!bookTip_ || p::GetFocus() != window) return;
+    MCBookTipWnd* card = bookTip_.Get();
+    if (!card || p::GetFocus() != window) return;
     const MCShelfBookRecord& book = item->Record();
-    bookTip_->ShowBookInfo(book.StoryName, book.StoryAuthor, book.SiteName, book.StateText,
-                           book.StoryLastInfo);
+    card->ShowBookInfo(book.StoryName, book.StoryAuthor, book.SiteName, book.StateText,
+                       book.StoryLastInfo);
     ZRRect client{};
     p::GetClientRect(window, &client);
     p::Point at = BookCardPosition(item->GetPos(), client.bottom);
     p::ClientToScreen(window, &at);
-    p::SetWindowPos(bookTip_->GetHWND(), nullptr, at.x, at.y, 0, 0,
+    p::SetWindowPos(card->GetHWND(), nullptr, at.x, at.y, 0, 0,
                     p::SWP_NOSIZE | p::SWP_NOZORDER | p::SWP_NOACTIVATE | p::SWP_SHOWWINDOW);
 }
 

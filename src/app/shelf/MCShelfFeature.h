@@ -12,6 +12,9 @@
 
 #include "app/shelf/IShelfSync.h"
 #include "app/shelf/MCShelfActions.h"
+#include "app/shelf/popups/MCBookTipWnd.h"
+#include "app/shelf/popups/MCPopupHandle.h"
+#include "app/shelf/popups/MCSyncTipWnd.h"
 #include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "database/MCBookRecords.h"
 #include "ui/core/ZRUIEvents.h"
@@ -22,8 +25,6 @@ namespace Korvane {
 class MCBookShelf;
 class MCBookShelfItem;
 class MCBookSlug;
-class MCBookTipWnd;
-class MCSyncTipWnd;
 class ZRControl;
 class ZROption;
 class ZRPaintManager;
@@ -95,8 +96,13 @@ public:
 
     // Start: the book card, the sync tip and the update pop-up.
     void Start();
-    // Close: the pop-ups go.
+    // Close: the pop-ups go. Pop-ups are held by their windows' handles: a
+    // pop-up whose window went already (destroyed with the main window
+    // without these steps) is left alone.
     void Close();
+    // Message 2036: with "UpdateStoryTip" set, the update pop-up shows the
+    // first book of the check, sliding in unless it shows already.
+    void ShowNewChapters();
 
     // The notifications of the main window; true when handled here.
     bool Notify(ZRNotifyMsg& msg);
@@ -122,9 +128,9 @@ public:
 
     MCBookShelf* Shelf() const;
     MCBookSlug* Strip() const;
-    MCUpdateTipWnd* UpdateTip() const { return updateTip_; }
-    MCBookTipWnd* BookTip() const { return bookTip_; }
-    MCSyncTipWnd* SyncTip() const { return syncTip_; }
+    MCUpdateTipWnd* UpdateTip() const { return updateTip_.Get(); }
+    MCBookTipWnd* BookTip() const { return bookTip_.Get(); }
+    MCSyncTipWnd* SyncTip() const { return syncTip_.Get(); }
     const std::vector<MCShelfBookRecord>& ShelfRecords() const { return records_; }
     // The book or category tab a menu was opened on (kept by value: the
     // shelf may reload while the menu is open).
@@ -163,9 +169,9 @@ private:
     MCNoShelfSync noSync_;
     IShelfSync* sync_ = nullptr;
     std::vector<MCShelfBookRecord> records_;
-    MCBookTipWnd* bookTip_ = nullptr;
-    MCSyncTipWnd* syncTip_ = nullptr;
-    MCUpdateTipWnd* updateTip_ = nullptr;
+    MCPopupHandle<MCBookTipWnd> bookTip_;
+    MCPopupHandle<MCSyncTipWnd> syncTip_;
+    MCPopupHandle<MCUpdateTipWnd> updateTip_;
     MCShelfBookRecord menuBook_;
     std::wstring menuCategory_;
     std::wstring selectedSite_;

@@ -28,6 +28,7 @@ void MCShelfMainFeature::Attach(MCFeatureHost& host) {
     host.OnStep(MCMainStep::LayoutReady, [this] { shelf_->Start(); });
     host.OnStep(MCMainStep::ShelfReload, [this] { shelf_->ReloadBookShelf(); });
     host.OnStep(MCMainStep::HistoryReload, [this] { shelf_->ReloadRecentStrip(); });
+    host.OnStep(MCMainStep::NewChaptersTip, [this] { shelf_->ShowNewChapters(); });
     host.OnStep(MCMainStep::Closing, [this] { shelf_->Close(); });
     host.OnNotify([this](ZRNotifyMsg& msg) { shelf_->Notify(msg); });
     // The commands of "BookMenu" and "SortMenu".
@@ -79,6 +80,10 @@ void MCShelfMainFeature::ShowShelfPage() {
 
 void MCShelfMainFeature::ReloadHistoryList() {
     window_->ReloadHistory();
+}
+
+void MCShelfMainFeature::OnShelfLoaded(const std::vector<MCShelfBookRecord>& records) {
+    if (shelfLoaded_) shelfLoaded_(records);
 }
 
 }  // namespace Korvane

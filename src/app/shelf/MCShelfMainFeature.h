@@ -4,8 +4,10 @@
 // about the window (IShelfHost).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MCMainFeature.h"
@@ -24,6 +26,11 @@ public:
 
     MCShelfFeature& Shelf() { return *shelf_; }
 
+    // Called after every load of the shelf's books (the download manager
+    // follows them).
+    using ShelfLoadedHandler = std::function<void(const std::vector<MCShelfBookRecord>&)>;
+    void SetShelfLoadedHandler(ShelfLoadedHandler handler) { shelfLoaded_ = std::move(handler); }
+
     // IShelfHost
     HWindow ShelfWindow() override;
     ZRPaintManager& ShelfPaintManager() override;
@@ -33,12 +40,14 @@ public:
     void ShowStorePage() override;
     void ShowShelfPage() override;
     void ReloadHistoryList() override;
+    void OnShelfLoaded(const std::vector<MCShelfBookRecord>& records) override;
 
 private:
     void SelectPage(int pageId);
 
     ZRTomelWnd* window_ = nullptr;
     std::unique_ptr<MCShelfFeature> shelf_;
+    ShelfLoadedHandler shelfLoaded_;
 };
 
 }  // namespace Korvane

@@ -88,11 +88,18 @@ void MCSyncFeature::PostToReader(std::uint32_t message, std::uintptr_t lParam) {
 void MCSyncFeature::OnHotBooks(std::vector<MCHotBook> books) {
     std::lock_guard<std::mutex> guard(listsMutex_);
     hotBooks_ = std::move(books);
+    if (bookListListener_) bookListListener_(MCBookLists::kHotBooks);
 }
 
 void MCSyncFeature::OnRelatedBooks(std::vector<std::wstring> titles) {
     std::lock_guard<std::mutex> guard(listsMutex_);
     relatedBooks_ = std::move(titles);
+    if (bookListListener_) bookListListener_(MCBookLists::kRelatedBooks);
+}
+
+void MCSyncFeature::SetBookListListener(BookListListener listener) {
+    std::lock_guard<std::mutex> guard(listsMutex_);
+    bookListListener_ = std::move(listener);
 }
 
 void MCSyncFeature::OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {

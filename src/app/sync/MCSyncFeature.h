@@ -9,6 +9,7 @@
 // (SyncBook, SyncCategory); the history page through the same queue.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,10 @@ public:
     std::vector<MCHotBook> HotBooks();
     std::vector<std::wstring> RelatedBooks();
     std::vector<MCKeywordSuggestion> KeywordSuggestions();
+    // Told (on the request's thread) each time the hot or the related books
+    // arrived; empty to stop. Its owner clears it before it goes.
+    using BookListListener = std::function<void(MCBookLists::Kind kind)>;
+    void SetBookListListener(BookListListener listener);
 
     // IUser
     void OnUserChanged() override {}
@@ -83,6 +88,7 @@ private:
     std::vector<MCHotBook> hotBooks_;
     std::vector<std::wstring> relatedBooks_;
     std::vector<MCKeywordSuggestion> suggestions_;
+    BookListListener bookListListener_;
 };
 
 }  // namespace Korvane

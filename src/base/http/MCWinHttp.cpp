@@ -438,12 +438,22 @@ bool MCWinHttp::DecodeBody(bool* tooLarge) {
     } else {
         return true;
     }
-    std::string out;
+    // Decoded into a buffer that grows in place (a large block is remapped,
+    // not copied), so a big page is not held twice over while it grows, nor
+    // copied once more at the end.
+    class ToBuffer : public platform::IInflateOutput {
+    public:
+        unsigned char* Resize(std::size_t size) override {
+            return buffer.Resize(size) ? buffer.Data() : nullptr;
+        }
+        ZRBuffer<unsigned char> buffer;
+    } out;
     if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out, platform::kMaxHttpBody,
                                    tooLarge)) {
         return false;  // the body stays as received
     }
-    return Body.Assign(reinterpret_cast<const unsigned char*>(out.data()), out.size());
+    Body = std::move(out.buffer);
+    return true;
 }
 
 ZRBuffer<unsigned char>& MCWinHttp::GetBody() {

@@ -51,7 +51,7 @@ bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path) {
 
 bool ChooseOpenFile(HWindow owner, const std::wstring& title,
                     const std::vector<FileFilter>& filters, std::wstring* path,
-                    FileChooserHook hook) {
+                    FileChooserHook hook, const std::wstring& folder) {
     if (!path || !IsWindowSystemRunning() || GetWindowBackend() != WindowBackend::Gtk) {
         return false;
     }
@@ -66,6 +66,9 @@ bool ChooseOpenFile(HWindow owner, const std::wstring& title,
             gtk_file_filter_add_pattern(filter, WideToUtf8(pattern).c_str());
         }
         gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+    }
+    if (!folder.empty()) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), WideToUtf8(folder).c_str());
     }
     if (hook) {
         GtkChooser chooser(dialog);

@@ -30,10 +30,10 @@ using FileChooserHook = void (*)(FileChooserDialog& dialog);
 
 // Shows a modal chooser of one existing file, titled `title`, while `owner`
 // (may be null) is disabled; `hook` (may be null) is called once before it
-// shows. True with the chosen file's path in *path; false when the user
-// cancels or the window system has no display (the offscreen backend).
+// shows; it opens in `folder` when that is not empty. True with the chosen file's path in *path;
+// false when the user cancels or the window system has no display (the offscreen backend).
 bool ChooseOpenFile(HWindow owner, const std::wstring& title,
                     const std::vector<FileFilter>& filters, std::wstring* path,
-                    FileChooserHook hook = nullptr);
+                    FileChooserHook hook = nullptr, const std::wstring& folder = {});
 
 }  // namespace Korvane::platform

@@ -20,7 +20,23 @@ bool LooksLikeZlibHeader(const unsigned char* data, std::size_t size) {
 
 bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
                      std::string& out, std::size_t limit, bool* tooLarge) {
-    out.clear();
+    class ToString : public IInflateOutput {
+    public:
+        explicit ToString(std::string& text) : text_(text) {}
+        unsigned char* Resize(std::size_t size) override {
+            text_.resize(size);
+            return reinterpret_cast<unsigned char*>(text_.data());
+        }
+
+    private:
+        std::string& text_;
+    } output(out);
+    return InflateHttpBody(data, size, coding, output, limit, tooLarge);
+}
+
+bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
+                     IInflateOutput& out, std::size_t limit, bool* tooLarge) {
+    out.Resize(0);
     if (tooLarge) *tooLarge = false;
     if (data == nullptr || size == 0) return false;
 
@@ -35,7 +51,11 @@ bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding
     if (inflateInit2(&zs, windowBits) != Z_OK) return false;
 
     std::size_t capacity = std::min(kInitialInflateBuffer, limit);
-    out.resize(capacity);
+    unsigned char* buffer = out.Resize(capacity);
+    if (buffer == nullptr) {
+        inflateEnd(&zs);
+        return false;
+    }
     std::size_t produced = 0;
     std::size_t consumed = 0;
     bool ok = true;
@@ -50,7 +70,11 @@ bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding
                 probing = true;
             } else {
                 capacity = std::min(capacity * 2, limit);
-                out.resize(capacity);
+                buffer = out.Resize(capacity);
+                if (buffer == nullptr) {
+                    ok = false;
+                    break;
+                }
             }
         }
         const std::size_t inChunk = std::min<std::size_t>(size - consumed, 1u << 30);
@@ -58,7 +82,7 @@ bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding
             probing ? 1 : std::min<std::size_t>(capacity - produced, 1u << 30);
         zs.next_in = const_cast<unsigned char*>(data + consumed);
         zs.avail_in = static_cast<uInt>(inChunk);
-        zs.next_out = probing ? &scratch : reinterpret_cast<unsigned char*>(out.data() + produced);
+        zs.next_out = probing ? &scratch : buffer + produced;
         zs.avail_out = static_cast<uInt>(outChunk);
         const int rc = inflate(&zs, Z_NO_FLUSH);
         consumed += inChunk - zs.avail_in;
@@ -86,10 +110,10 @@ bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding
     }
     inflateEnd(&zs);
     if (!ok) {
-        out.clear();
+        out.Resize(0);
         return false;
     }
-    out.resize(produced);
+    out.Resize(produced);
     return true;
 }
 

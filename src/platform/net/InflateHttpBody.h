@@ -24,4 +24,20 @@ inline constexpr std::size_t kInitialInflateBuffer = 327680;
 bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
                      std::string& out, std::size_t limit = kMaxHttpBody, bool* tooLarge = nullptr);
 
+// Storage the decoded bytes go to.
+class IInflateOutput {
+public:
+    virtual ~IInflateOutput() = default;
+    // Room for exactly `size` bytes, the first ones kept; the start of the
+    // storage, or null when the memory cannot be had (decoding then fails).
+    virtual unsigned char* Resize(std::size_t size) = 0;
+};
+
+// The same into caller-owned storage (one that grows in place, say, so that
+// a large body is never held twice while it grows); the storage ends at the
+// decoded size, or at 0 when decoding failed.
+bool InflateHttpBody(const unsigned char* data, std::size_t size, HttpBodyCoding coding,
+                     IInflateOutput& out, std::size_t limit = kMaxHttpBody,
+                     bool* tooLarge = nullptr);
+
 }  // namespace Korvane::platform

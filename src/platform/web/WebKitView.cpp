@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 
@@ -80,6 +81,30 @@ bool SameDocumentOrigin(const std::string& a, const std::string& b) {
     return same;
 }
 
+// Whether the CA bundle of TOMEL_CA_BUNDLE vouches for the certificate of
+// `host` (and port): a whole chain to one of its authorities, valid now, for
+// that host name or address.
+bool IsVouchedForByBundle(GTlsCertificate* certificate, const std::string& host, int port) {
+    const char* bundle = std::getenv("TOMEL_CA_BUNDLE");
+    if (!certificate || !bundle || *bundle == '\0') return false;
+    GError* error = nullptr;
+    GTlsDatabase* db = g_tls_file_database_new(bundle, &error);
+    if (!db) {
+        g_clear_error(&error);
+        return false;
+    }
+    GSocketConnectable* identity =
+        g_network_address_new(host.c_str(), static_cast<guint16>(port > 0 ? port : 443));
+    const GTlsCertificateFlags flags =
+        g_tls_database_verify_chain(db, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
+                                    identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+    const bool ok = error == nullptr && flags == 0;
+    g_clear_error(&error);
+    g_object_unref(identity);
+    g_object_unref(db);
+    return ok;
+}
+
 class WebKitView;
 
 // A call of a page function in flight: the view may be gone when it ends.
@@ -109,6 +134,7 @@ public:
         g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
         g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
         g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+        g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
         g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
         g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUri), this);
@@ -382,6 +408,13 @@ private:
             case WEBKIT_LOAD_FINISHED: {
                 const bool failed = v->failed_;
                 v->failed_ = false;
+                if (!v->retryUri_.empty()) {
+                    // The certificate is now allowed: the same address again.
+                    const std::string uri = std::move(v->retryUri_);
+                    v->retryUri_.clear();
+                    v->LoadUri(uri);
+                    break;
+                }
                 if (!failed && v->events_) {
                     const char* uri = webkit_web_view_get_uri(view);
                     v->events_->OnDocumentComplete(Utf8ToWide(uri ? uri : ""));
@@ -412,6 +445,29 @@ private:
         // Whether or not the handler cancels, the previous page stays: the
         // engine's own error page is never shown.
         if (v->events_) v->events_->OnNavigateError(Utf8ToWide(uri ? uri : ""), code);
+        return TRUE;
+    }
+
+    // A certificate the system does not know: a server whose certificate the
+    // configured CA bundle vouches for (TOMEL_CA_BUNDLE, the one the
+    // program's own requests trust) is allowed for its host and the page is
+    // loaded again, once; any other certificate fails the load.
+    static gboolean OnTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+        const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+        const int port = parsed ? g_uri_get_port(parsed) : -1;
+        if (parsed) g_uri_unref(parsed);
+        if (host.empty() || v->tlsRetried_ == host ||
+            !IsVouchedForByBundle(certificate, host, port)) {
+            return FALSE;  // load-failed follows
+        }
+        webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view),
+                                                          certificate, host.c_str());
+        v->tlsRetried_ = host;
+        v->failed_ = true;
+        v->retryUri_ = uri;
         return TRUE;
     }
 
@@ -579,6 +635,8 @@ private:
         return true;
     }
     std::vector<std::string> undecided_;
+    std::string retryUri_;         // loaded again when the failed load has finished
+    std::string tlsRetried_;       // the host whose certificate was last allowed
     bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
     bool topReported_ = false;     // the coming top-frame load was reported when decided
 };

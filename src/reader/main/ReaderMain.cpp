@@ -12,7 +12,9 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
+#include "platform/web/BridgeTrust.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "service/ServiceDeploy.h"
 #include "shared/link/MCLinkNames.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
@@ -55,9 +57,11 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     MCBookDataBase& db = MCBookDataBase::Instance();
     db.Open(GetUserDatabasePath());
     db.EnsureTables();
-    MCSiteManager::Instance().LoadRules();
 
     if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) return false;
+    // The account pages of the reader's dialogs may reach it; no other page
+    // of the web does.
+    platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
     auto* window = new ZRTomelReaderWnd;
     const std::wstring title = ZRResourceManager::Instance().LoadString(kTitleString);
     if (!window->Create(nullptr, title, 0x06CF0000, 0, platform::CW_USEDEFAULT,
@@ -66,6 +70,9 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
         delete window;
         return false;
     }
+    // The window has asked for its page: the site rules load while the web
+    // process starts.
+    MCSiteManager::Instance().LoadRules();
     window->RestoreWindowPos();
     return true;
 }

@@ -22,10 +22,11 @@ public:
     HWindow CreateOver(HWindow owner);
 
     ZRControl* FindById(int id) const { return paintManager.FindControlById(id); }
+    // The control as a T; null when there is none or it is not a T (the
+    // look-up audit records it then).
     template <class T>
     T* FindAs(int id) const {
-        ZRControl* control = FindById(id);
-        return control ? control->As<T>() : nullptr;
+        return paintManager.FindControl<T>(id);
     }
     void SetControlText(int id, const std::wstring& text);
     bool IsBuilt() const { return built_; }

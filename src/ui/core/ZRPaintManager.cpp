@@ -85,6 +85,7 @@ ZRPaintManager::~ZRPaintManager() {
     idControls_.clear();
     listeners_.clear();
     messageFilters_.clear();
+    preMessageFilters_.clear();
 }
 
 void ZRPaintManager::Init(HWindow window) {
@@ -966,6 +967,22 @@ bool ZRPaintManager::RemoveMessageFilter(IMessageFilterUI* filter) {
     return true;
 }
 
+bool ZRPaintManager::AddPreMessageFilter(IMessageFilterUI* filter) {
+    if (std::find(preMessageFilters_.begin(), preMessageFilters_.end(), filter) !=
+        preMessageFilters_.end()) {
+        return false;
+    }
+    preMessageFilters_.push_back(filter);
+    return true;
+}
+
+bool ZRPaintManager::RemovePreMessageFilter(IMessageFilterUI* filter) {
+    auto it = std::find(preMessageFilters_.begin(), preMessageFilters_.end(), filter);
+    if (it == preMessageFilters_.end()) return false;
+    preMessageFilters_.erase(it);
+    return true;
+}
+
 bool ZRPaintManager::TimerIdInUse(int id) const {
     for (const TimerInfo& t : timers_) {
         if (t.nativeId == id) return true;
@@ -1080,6 +1097,15 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
         const bool own =
             msg.window == w ||
             (msg.window && (GetWindowStyle(msg.window) & WS_CHILD) && GetParent(msg.window) == w);
+        if (own) {
+            // Walk a copy: a filter may remove itself.
+            const std::vector<IMessageFilterUI*> filters = m->preMessageFilters_;
+            for (IMessageFilterUI* filter : filters) {
+                bool handled = false;
+                filter->MessageHandler(msg.message, msg.wParam, msg.lParam, handled);
+                if (handled) return true;
+            }
+        }
         if (own && m->PreMessageHandler(msg.message, msg.wParam)) return true;
     }
     return false;

@@ -17,6 +17,7 @@
 #include "platform/gui/Tooltip.h"
 #include "ui/core/ZRAnimationManager.h"
 #include "ui/core/ZRControl.h"
+#include "ui/core/ZRLookupAudit.h"
 #include "ui/core/ZRUIEvents.h"
 
 namespace Korvane {
@@ -54,16 +55,26 @@ public:
     ZRControl* FindControlById(int id) const;
     ZRControl* FindControlByName(const std::wstring& name) const;
     // The control with that id or name as a T (ZRControl::As); null when
-    // there is none or it is not a T.
+    // there is none or it is not a T (recorded by the look-up audit while it
+    // is on, ZRLookupAudit.h).
     template <class T>
     T* FindControl(int id) const {
         ZRControl* control = FindControlById(id);
-        return control ? control->template As<T>() : nullptr;
+        T* found = control ? control->template As<T>() : nullptr;
+        if (!found && ZRLookupAudit::IsEnabled()) {
+            ZRLookupAudit::Record(window_, L"id " + std::to_wstring(id), ZRClassIdOf<T>::value,
+                                  control);
+        }
+        return found;
     }
     template <class T>
     T* FindControl(const std::wstring& name) const {
         ZRControl* control = FindControlByName(name);
-        return control ? control->template As<T>() : nullptr;
+        T* found = control ? control->template As<T>() : nullptr;
+        if (!found && ZRLookupAudit::IsEnabled()) {
+            ZRLookupAudit::Record(window_, L"name '" + name + L"'", ZRClassIdOf<T>::value, control);
+        }
+        return found;
     }
     ZRControl* FindControlAt(int x, int y) const;
     ZRControl* FindControlByWindow(platform::HWindow window) const;
@@ -142,6 +153,11 @@ public:
     bool AddNotifier(INotify* listener);
     bool AddMessageFilter(IMessageFilterUI* filter);
     bool RemoveMessageFilter(IMessageFilterUI* filter);
+    // Filters that see the messages of the window and of its child windows
+    // (a native edit box's keys among them) in the message loop, before
+    // they are dispatched; one that sets `handled` takes the message.
+    bool AddPreMessageFilter(IMessageFilterUI* filter);
+    bool RemovePreMessageFilter(IMessageFilterUI* filter);
     bool SetTimer(ZRControl* control, int userId, std::uint32_t elapse);
     bool KillTimer(ZRControl* control, int userId);
     void KillAllTimers();
@@ -210,6 +226,7 @@ private:
     bool updateNeeded_ = false;
     std::vector<INotify*> listeners_;
     std::vector<IMessageFilterUI*> messageFilters_;
+    std::vector<IMessageFilterUI*> preMessageFilters_;
     std::vector<TimerInfo> timers_;
     std::vector<int> allocatedTimers_;
     std::vector<ZRControl*> delayedCleanup_;

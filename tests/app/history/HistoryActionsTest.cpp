@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/history/MCHistoryActions.h"
 #include "app/history/MCHistoryList.h"
@@ -174,6 +179,91 @@ TEST_F(HistoryActionsTest, ResyncUsesTheQueuedChange) {
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].SyncType, L"AddHistory");
     EXPECT_EQ(queued[0].RecordID, L"before");
+}
+
+// The re-sync look-up runs under the queue's request lock: an operation
+// that a reply puts back into the queue while the lock is held (as a failed
+// reply does) is found and sent again, not doubled by a new change.
+TEST_F(HistoryActionsTest, ResyncWaitsForARequeueInProgress) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, resynced = false;
+    std::thread reply([&] {
+        queue_->WithLock([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            changed.notify_all();
+            // A re-sync that does not wait for the lock is done by now.
+            changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return resynced; });
+            db_.AddSyncBook(L"", L"before", L"AddHistory", Book(L"2", false, 1700000002));
+        });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+    actions_->ResyncHistoryItem(RowOf(L"2"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        resynced = true;
+        changed.notify_all();
+    }
+    reply.join();
+    std::vector<MCSyncBookRecord> queued;
+    db_.GetSyncBooks(queued);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].SyncType, L"AddHistory");
+    EXPECT_EQ(queued[0].RecordID, L"before");
+}
+
+// Clearing the history: only a signed-in user who confirms; each book is
+// taken back from the service, or with an empty shelf the service's history
+// is cleared in one operation. (Before the service's history is merged the
+// operations wait in the queue, where they can be read.)
+TEST_F(HistoryActionsTest, ClearHistoryForASignedInUserWhoConfirms) {
+    int asked = 0;
+    const auto yes = [&] { return ++asked, true; };
+    EXPECT_FALSE(actions_->ClearHistory(yes));  // signed out: not even asked
+    EXPECT_EQ(asked, 0);
+    user_->SetUser(L"读者", L"key", L"u1", 0, 0, 0);
+    EXPECT_FALSE(actions_->ClearHistory([] { return false; }));
+    EXPECT_EQ(list_->GetCount(), 3);
+
+    EXPECT_TRUE(actions_->ClearHistory(yes));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(list_->GetCount(), 0);
+    std::vector<MCHistoryBookRecord> history;
+    db_.GetHistoryBooks(history);
+    EXPECT_TRUE(history.empty());
+    MCBookRecord shelved;
+    ASSERT_TRUE(db_.GetBook(L"fxgbk", L"1", shelved));
+    EXPECT_TRUE(shelved.InShelf);
+    EXPECT_NE(shelved.ID, L"id-1");
+    std::vector<MCSyncBookRecord> queued;
+    db_.GetSyncBooks(queued);
+    std::map<std::wstring, MCSyncBookRecord> byBook;
+    for (const MCSyncBookRecord& q : queued) byBook[q.Book.StoryID] = q;
+    ASSERT_EQ(byBook.size(), 3u);
+    EXPECT_EQ(byBook[L"1"].SyncType, L"ModifyHistory");
+    EXPECT_EQ(byBook[L"1"].RecordID, L"id-1");
+    EXPECT_EQ(byBook[L"1"].Book.ID, shelved.ID);
+    EXPECT_FALSE(byBook[L"1"].Book.InHistory);
+    EXPECT_EQ(byBook[L"2"].SyncType, L"DelHistory");
+    EXPECT_EQ(byBook[L"3"].SyncType, L"DelHistory");
+    EXPECT_EQ(byBook[L"3"].UserID, L"u1");
+
+    // With nothing on the shelf, one operation clears the service's history.
+    db_.ExecSQL(L"delete from SyncBook;");
+    db_.RemoveFromShelf(L"fxgbk", L"1");
+    db_.SaveBook(Book(L"4", false, 1700000004));
+    actions_->ReloadHistory();
+    ASSERT_EQ(list_->GetCount(), 1);
+    EXPECT_TRUE(actions_->ClearHistory(yes));
+    db_.GetSyncBooks(queued);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].SyncType, L"ClrHistory");
+    EXPECT_EQ(queued[0].UserID, L"u1");
+    db_.ExecSQL(L"delete from SyncBook;");
 }
 
 }  // namespace

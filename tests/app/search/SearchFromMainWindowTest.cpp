@@ -16,6 +16,8 @@
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
 #include "ui/controls/ZROption.h"
+#include "ui/controls/ZRTabCtrl.h"
+#include "ui/controls/ZRTabItem.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -67,6 +69,9 @@ protected:
         ZRControl* list = window_->paintManager.FindControlById(kIdSearchResults);
         return list ? list->As<MCSearchResultList>() : nullptr;
     }
+    ZRTabCtrl* Tabs() { return window_->paintManager.FindControl<ZRTabCtrl>(kIdMainTabs); }
+    ZRControl* Page(int id) { return window_->paintManager.FindControlById(id); }
+    ZRControl* StatePage() { return Page(kIdSearchStatePage); }
     std::wstring Title() {
         return window_->paintManager.FindControlById(kIdSearchTitle)->GetText();
     }
@@ -108,8 +113,12 @@ TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     EXPECT_EQ(group->GetTitleMarkup(), L"{c #fe0000}天涯明月{/c}");
     EXPECT_EQ(Sites(group), (std::set<std::wstring>{L"fxgbk", L"fxutf"}));
     EXPECT_EQ(group->GetFixedHeight(), 37 + 26 * 2);
-    EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
+    EXPECT_EQ(Title(),
+              L"搜索\u201c{b bold12}{c #fe0000}天涯明月{/c}{/b}\u201d完成，共找到小说"
+              L"{b bold12}{c #fe0000} 1 {/c}{/b}本！");
     EXPECT_EQ(window_->GetSearchHitCount(), 2);
+    // Hits came: the list shows, the waiting page has gone.
+    EXPECT_FALSE(StatePage()->IsVisible());
     KeepScreenshot();
 
     // A click on a row asks for its book to be opened.
@@ -164,7 +173,7 @@ TEST_F(SearchFromMainWindowTest, ASiteThatFailsLeavesTheOthersToReportAndTheSear
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(Sites(list->GroupAt(0)), (std::set<std::wstring>{L"fxgbk"}));
-    EXPECT_NE(Title().find(L"完毕"), std::wstring::npos);
+    EXPECT_NE(Title().find(L"完成，共找到小说"), std::wstring::npos);
 }
 
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
@@ -177,7 +186,60 @@ TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword)
     window_->StartSearch(std::wstring(1000, L'书'), false);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(List()->GetCount(), 0);
-    EXPECT_NE(Title().find(L"没有找到"), std::wstring::npos);
+    EXPECT_NE(Title().find(L"完成，共找到小说{b bold12}{c #fe0000} 0 {/c}{/b}本！"),
+              std::wstring::npos);
+    // The no-result page in place of the list.
+    EXPECT_FALSE(List()->IsVisible());
+    EXPECT_TRUE(StatePage()->IsVisible());
+}
+
+TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackToIt) {
+    // Searching from the shelf: the store's tab is the one underlined.
+    Tabs()->GetItemAt(1)->As<ZRTabItem>()->Selected(true);
+    Pump();
+    ASSERT_TRUE(Page(301)->IsVisible());
+    World().sites.SetDelayMs(300);
+    window_->StartSearch(L"天涯明月", true);
+    EXPECT_EQ(Tabs()->GetCurItem(), Tabs()->GetItemAt(0));
+    EXPECT_TRUE(Page(kIdSearchPage)->IsVisible());
+    EXPECT_FALSE(Page(300)->IsVisible());
+    EXPECT_FALSE(Page(301)->IsVisible());
+    // Waiting: the waiting page and the keyword in the title.
+    EXPECT_TRUE(StatePage()->IsVisible());
+    EXPECT_EQ(Title(), L"正在搜索 \u201c{b bold12}{c #fe0000}天涯明月{/c}{/b}\u201d...");
+    // Each site's step is reported while the search runs.
+    std::vector<std::wstring> titles;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (window_->IsSearchRunning() && std::chrono::steady_clock::now() < until) {
+        Pump();
+        if (titles.empty() || titles.back() != Title()) titles.push_back(Title());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(window_->IsSearchRunning());
+    bool progress = false;
+    for (const std::wstring& t : titles) {
+        progress = progress || (t.find(L"，已搜索完") != std::wstring::npos &&
+                                t.find(L"本，搜索中...") != std::wstring::npos);
+    }
+    EXPECT_TRUE(progress);
+
+    // The way back, also while a search runs: it stops, the store shows.
+    window_->StartSearch(L"星河", false);
+    ZRControl* back = window_->paintManager.FindControlByName(L"searchback");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetId(), 283);
+    window_->BackToSearchIndex();
+    EXPECT_FALSE(window_->IsSearchRunning());
+    EXPECT_FALSE(Page(kIdSearchPage)->IsVisible());
+    EXPECT_FALSE(StatePage()->IsVisible());
+    EXPECT_TRUE(Page(300)->IsVisible());
+    EXPECT_EQ(Tabs()->GetCurItem(), Tabs()->GetItemAt(0));
+    // Nothing of the stopped search arrives afterwards.
+    const int hits = window_->GetSearchHitCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Pump();
+    EXPECT_EQ(window_->GetSearchHitCount(), hits);
+    EXPECT_FALSE(Page(kIdSearchPage)->IsVisible());
 }
 
 TEST_F(SearchFromMainWindowTest, ANewSearchDropsTheHitsOfTheOldOne) {

@@ -3,20 +3,14 @@
 // an empty database, and local changes reach the service, also after the
 // service was away for a while.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "ServiceWorld.h"
+#include "StandinProcess.h"
 #include "app/sync/MCAccountSync.h"
 #include "base/http/MCWinHttp.h"
 #include "database/MCBookDataBase.h"
@@ -27,94 +21,15 @@
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
 
-extern char** environ;
-
 namespace Korvane {
 namespace {
 
+using standin_test::PortOf;
+using standin_test::ProgramRun;
+using standin_test::StandinProcess;
 using tomel_test::ScopedEnv;
 using tomel_test::U;
 using tomel_test::W;
-
-// One run of the stand-in program.
-class StandinProcess {
-public:
-    explicit StandinProcess(std::vector<std::string> args) {
-        const std::string program =
-            std::string(TOMEL_BINARY_DIR) + "/tools/standin-service/standin-service";
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        lines_ = fdopen(out[0], "r");
-        char buffer[1024];
-        while (lines_ && std::fgets(buffer, sizeof buffer, lines_)) {
-            std::string line(buffer);
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            if (line == "ready") break;
-            if (line.rfind("Demo account: ", 0) == 0) demoLine_ = line;
-            const auto eq = line.find('=');
-            if (eq != std::string::npos) settings_[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    ~StandinProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (lines_) std::fclose(lines_);
-    }
-    const std::map<std::string, std::string>& Settings() const { return settings_; }
-    const std::string& DemoLine() const { return demoLine_; }
-
-private:
-    pid_t pid_ = 0;
-    FILE* lines_ = nullptr;
-    std::map<std::string, std::string> settings_;
-    std::string demoLine_;
-};
-
-std::string PortOf(const std::string& base) {
-    return base.substr(base.rfind(':') + 1);
-}
-
-struct NullHost : ISyncQueueHost, IAccountSyncHost {
-    void OnHistoryRecordSync(HistoryReport, const std::wstring&) override {}
-    void RestartAccountChain() override {}
-    void PostToMainWindow(std::uint32_t) override {}
-    void PostToReader(std::uint32_t, std::uintptr_t) override {}
-};
-
-// The main window's service parts for one run of the program.
-struct ProgramRun {
-    ProgramRun(MCBookDataBase& db, const std::wstring& folder)
-        : user(db, folder), queue(user, flags, db, host), chain(user, flags, queue, db, host) {}
-    ~ProgramRun() {
-        chain.Stop();
-        queue.StoreUnsent();  // the window's close
-    }
-    void WaitIdle() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((chain.IsRunning() || queue.IsSending() || user.IsRequestRunning()) &&
-               std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    NullHost host;
-    MCSyncFlags flags;
-    MCUser user;
-    MCSyncQueue queue;
-    MCAccountSync chain;
-};
 
 class DemoAccount : public ::testing::Test {
 protected:

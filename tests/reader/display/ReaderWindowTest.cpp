@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "base/Paths.h"
@@ -414,6 +415,61 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     EXPECT_TRUE(wnd_->View->ChapterID.empty());
 }
 
+// A real F11 reaches the window twice (handed on by the view, and back from
+// the web view unhandled): each press acts once, on the chapter page and on
+// the contents.
+TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
+    ShowChapter(L"2");
+    const auto press = [&](bool fullAfter) {
+        wnd_->View->SetFocus();
+        testsupport::Idle(200);
+        testsupport::Xdo("key F11");
+        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 5000));
+        // Whatever copy of the press comes late changes nothing.
+        testsupport::Idle(1200);
+        EXPECT_EQ(wnd_->InFullScreen, fullAfter);
+    };
+    press(true);
+    press(false);
+    wnd_->View->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    press(true);
+    press(false);
+}
+
+// A title longer than its row ends in "..." inside the label: no glyph is
+// cut at the label's edge, under the buttons that follow it.
+TEST_F(ReaderWindow, ALongTitleEndsInsideItsRow) {
+    platform::SetWindowPos(window_, nullptr, 0, 0, 960, 660, platform::SWP_NOZORDER);
+    wnd_->SetTitle(
+        L"《长河落日长河落日长河落日》--第一千二百三十四章 长河之十二长河之十二长河之十二");
+    testsupport::Idle(600);
+    ZRControl* title = Control(100);
+    ASSERT_NE(title, nullptr);
+    const ZRRect r = title->GetPos();
+    platform::Rect window_rect;
+    platform::GetWindowRect(window_, &window_rect);
+    ASSERT_GT(r.right - r.left, 40);
+    // The label's last two columns, over the height of a line of text.
+    const int middle = window_rect.top + (r.top + r.bottom) / 2;
+    const std::string strip = testsupport::RunCommand(
+        "import -window root -crop 2x16+" + std::to_string(window_rect.left + r.right - 2) + "+" +
+        std::to_string(middle - 8) + " -depth 8 txt:- 2>/dev/null");
+    int inked = 0;
+    int pixels = 0;
+    std::istringstream lines(strip);
+    for (std::string line; std::getline(lines, line);) {
+        // "x,y: (r,g,b)  #RRGGBB  srgb(...)"; the first line is a header.
+        const size_t at = line.find(" #");
+        if (line.rfind("#", 0) == 0 || at == std::string::npos || at + 4 > line.size()) continue;
+        ++pixels;
+        if (std::stoi(line.substr(at + 2, 2), nullptr, 16) < 160) ++inked;  // dark text
+    }
+    ASSERT_EQ(pixels, 32) << strip;
+    EXPECT_EQ(inked, 0) << strip;
+    Screenshot("reader-window-long-title");
+}
+
 TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(testing::U(GetDataFolder())) / "本地";
@@ -453,10 +509,14 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     EXPECT_TRUE(PumpUntil([&] { return Eval(L"String(window.scrollY >= 300)") == L"true"; }, 8000));
 
-    // A file whose extension is not exactly ".txt" is not shown.
+    // The extension counts in any letter case; another one is not shown.
     wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
+    ASSERT_TRUE(
+        WaitForPage(L"Content_Local.html", L"document.querySelector('h1').textContent == '大写'"));
+    { std::ofstream(folder / "网页.htm", std::ios::binary) << body; }
+    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "网页.htm").string()));
     testsupport::Idle(500);
-    EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
+    EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"大写");
 }
 
 TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {

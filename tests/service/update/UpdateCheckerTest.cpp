@@ -335,7 +335,9 @@ TEST_F(UpdateCheckerTest, AGoodDatabaseIsInstalledAndTakenUpByConvertDb) {
     }
     // The archive download carries no host tag.
     for (const auto& r : Service().Requests()) {
-        if (r.path == "/update/sitedb.zip") EXPECT_EQ(r.host.find("qelvoh"), std::string::npos);
+        if (r.path == "/update/sitedb.zip") {
+            EXPECT_EQ(r.host.find("qelvoh"), std::string::npos);
+        }
     }
 
     // The listener's restart of the main program.

@@ -1,9 +1,9 @@
 #include "app/shelf/popups/MCCommentDlg.h"
 
+#include "app/web/ZRTomelWeb.h"
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
 #include "service/ServiceDeploy.h"
-#include "ui/hosting/ZRWebBrowser.h"
 
 namespace Korvane {
 
@@ -17,10 +17,9 @@ std::wstring ReviewPageAddress(const std::wstring& bookName, const std::wstring&
 
 LResult MCCommentDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) {
     const LResult result = MCShelfDialog::OnCreate(msg, wParam, lParam, handled);
-    if (ZRControl* view = FindById(102)) {
-        if (auto* web = static_cast<ZRWebBrowser*>(view->GetInterface(UICLASS_WEBBROWSER))) {
-            web->Navigate(pageAddress_);
-        }
+    if (auto* web = FindAs<ZRTomelWeb>(102)) {
+        web->Sink = this;  // the page's calls
+        web->Navigate(pageAddress_);
     }
     return result;
 }

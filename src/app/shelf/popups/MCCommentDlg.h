@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/shelf/dialogs/MCShelfDialog.h"
+#include "app/web/ITomelWeb.h"
 
 namespace Korvane {
 
@@ -15,7 +16,7 @@ namespace Korvane {
 std::wstring ReviewPageAddress(const std::wstring& bookName, const std::wstring& author,
                                const std::wstring& userId);
 
-class MCCommentDlg : public MCShelfDialog {
+class MCCommentDlg : public MCShelfDialog, public ITomelWeb {
 public:
     MCCommentDlg() : MCShelfDialog("Comment") {}
     std::wstring GetWindowClassName() const override { return L"CommentDlg"; }
@@ -30,8 +31,8 @@ public:
 
     // The page's calls: "DlgCancel" closes; "GradeToLogin" closes and asks
     // the owner to show its login dialog.
-    void DlgCancel();
-    void GradeToLogin();
+    void DlgCancel() override;
+    void GradeToLogin() override;
 
 private:
     std::wstring pageAddress_;

@@ -1,6 +1,7 @@
 // The main window's history page on a real X server: rows with reading
 // times, chapters reached and sync states told by the main program and by
-// the reader's ring, and removal by ticks, whose folders go on workers.
+// the reader's ring, removal by ticks, whose folders go on workers, a row
+// opening its book in the reader, and the page's buttons and look-up box.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,11 +17,18 @@
 #include "app/ZRTomelWnd.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/history/MCHistoryList.h"
+#include "app/history/MCHistoryShelfJoin.h"
+#include "app/shelf/MCShelfFeature.h"
+#include "app/shelf/MCShelfMainFeature.h"
+#include "app/shelf/popups/MCSyncTipWnd.h"
 #include "app/sync/MCSyncFeature.h"
+#include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowLink.h"
+#include "service/MCUser.h"
 #include "shared/MCStrings.h"
 #include "shared/link/MCLink.h"
 #include "support/TestPaths.h"
@@ -92,8 +100,12 @@ protected:
             std::ofstream(folder / "chapter.txt") << "text";
         }
         window_ = new ZRTomelWnd();
+        auto& shelf = window_->Features().Add<MCShelfMainFeature>();
+        shelf_ = &shelf;
         auto& sync = window_->Features().Add<MCSyncFeature>();
+        sync_ = &sync;
         history_ = &window_->Features().Add<MCHistoryFeature>(sync);
+        window_->Features().Add<MCHistoryShelfJoin>(shelf);
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
                                   1100, 680),
                   nullptr);
@@ -102,6 +114,7 @@ protected:
         PumpUntil([&] { return window_->IsLayoutBuilt(); });
     }
     void TearDown() override {
+        if (sync_) sync_->User().SetUser(L"", L"", L"", 0, 0, 0);
         if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
         Pump();
         p::ShutdownWindowSystem();
@@ -116,13 +129,46 @@ protected:
             "import -window root '" + std::string(TOMEL_ARTEFACTS_DIR) + "/" + name + "' 2>&1";
         if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
     }
-    void ClickAt(ZRControl* control) {
+    static p::LParam Middle(ZRControl* control) {
         const ZRRect r = control->GetPos();
-        const p::LParam at = ((r.left + r.right) / 2) | (((r.top + r.bottom) / 2) << 16);
+        return ((r.left + r.right) / 2) | (((r.top + r.bottom) / 2) << 16);
+    }
+    void ClickAt(ZRControl* control) {
+        const p::LParam at = Middle(control);
         p::SendMessage(handle_, p::WM_MOUSEMOVE, 0, at);
         p::SendMessage(handle_, p::WM_LBUTTONDOWN, p::MK_LBUTTON, at);
         p::SendMessage(handle_, p::WM_LBUTTONUP, 0, at);
         Pump();
+    }
+    void DoubleClickAt(ZRControl* control) {
+        ClickAt(control);
+        const p::LParam at = Middle(control);
+        p::SendMessage(handle_, p::WM_LBUTTONDBLCLK, p::MK_LBUTTON, at);
+        p::SendMessage(handle_, p::WM_LBUTTONUP, 0, at);
+        Pump();
+    }
+    // Shows the page and waits until its rows are laid out where a click
+    // finds them.
+    MCHistoryList* ShowPage() {
+        p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+        MCHistoryList* list = history_->List();
+        if (!list || list->GetCount() == 0) return list;
+        const ZRControl* page = window_->paintManager.FindControlByName(L"historypage");
+        PumpUntil([&] {
+            const ZRRect box = list->Row(list->GetCount() - 1)->CheckBox()->GetPos();
+            const ZRRect area = list->GetPos();
+            return page && page->IsVisible() && box.right - box.left == 13 && box.top >= area.top;
+        });
+        return list;
+    }
+    // Text put into an edit as typing does: the edit tells its change.
+    void Type(ZRControl* edit, const std::wstring& text) {
+        edit->SetText(text);
+        window_->paintManager.SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED, 0, 0);
+        Pump();
+    }
+    ZRControl* Control(const wchar_t* name) {
+        return window_->paintManager.FindControlByName(name);
     }
     bool FolderExists(const wchar_t* site, const wchar_t* id) {
         return fs::exists(tomel_test::NativePath(BookFolderPath(site, id)));
@@ -132,6 +178,49 @@ protected:
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
     MCHistoryFeature* history_ = nullptr;
+    MCSyncFeature* sync_ = nullptr;
+    MCShelfMainFeature* shelf_ = nullptr;
+};
+
+// The hand-over message of a book to the running reader.
+constexpr std::uint32_t kMsgOpenHandedBook = 2028;
+
+// A reader window of this process, as the running reader publishes it: it
+// counts the hand-over messages it hears.
+class FakeReader {
+public:
+    FakeReader() {
+        p::WindowClassInfo info;
+        info.name = kReaderWindowClass;
+        info.proc = [](HWindow w, std::uint32_t m, p::WParam wp, p::LParam lp) {
+            if (m == kMsgOpenHandedBook) ++heard_;
+            return p::DefWindowProc(w, m, wp, lp);
+        };
+        p::RegisterWindowClass(info);
+        window_ = p::CreateWindowEx(0, kReaderWindowClass, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
+        published_ = server_.Publish(window_, kReaderWindowClass);
+    }
+    ~FakeReader() {
+        server_.Close();
+        p::DestroyWindow(window_);
+        p::UnregisterWindowClass(kReaderWindowClass);
+    }
+    bool Published() const { return published_; }
+    int Heard() const { return heard_; }
+    // The book the main program handed over.
+    std::pair<std::wstring, std::wstring> HandedBook() const {
+        ZRDataShare block;
+        ZRDataShare::Texts texts;
+        std::uint8_t flag = 0;
+        if (!block.Open() || !block.Get(texts, flag)) return {};
+        return {texts[ZRDataShare::kSiteId], texts[ZRDataShare::kStoryId]};
+    }
+
+private:
+    static inline int heard_ = 0;
+    HWindow window_ = nullptr;
+    p::WindowLinkServer server_;
+    bool published_ = false;
 };
 
 TEST_F(HistoryPageDisplay, RowsStatesAndRemovalByTicks) {
@@ -168,6 +257,139 @@ TEST_F(HistoryPageDisplay, RowsStatesAndRemovalByTicks) {
     EXPECT_TRUE(FolderExists(L"fxutf", L"2001"));  // still on the shelf
     EXPECT_TRUE(FolderExists(L"fxgbk", L"1001"));
     Screenshot("history-after-delete.png");
+}
+
+// A row opens its book in the running reader by a double click and by its
+// continue-reading button; the book's reading time moves it to the top.
+TEST_F(HistoryPageDisplay, ARowOpensItsBookInTheReader) {
+    FakeReader reader;
+    ASSERT_TRUE(reader.Published());
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+
+    DoubleClickAt(list->Find(L"fxgbk", L"1003")->TimeLabel());
+    ASSERT_TRUE(PumpUntil([&] { return reader.Heard() == 1; }));
+    EXPECT_EQ(reader.HandedBook(), std::make_pair(std::wstring(L"fxgbk"), std::wstring(L"1003")));
+    EXPECT_TRUE(PumpUntil([&] { return list->Row(0)->GetRecord().StoryID == L"1003"; }));
+
+    MCHistoryListItem* row = list->Find(L"fxutf", L"2002");
+    p::SendMessage(handle_, p::WM_MOUSEMOVE, 0, Middle(row));
+    ClickAt(row->ContinueButton());
+    ASSERT_TRUE(PumpUntil([&] { return reader.Heard() == 2; }));
+    EXPECT_EQ(reader.HandedBook(), std::make_pair(std::wstring(L"fxutf"), std::wstring(L"2002")));
+    // Read now: its reading time is no longer the stored one.
+    EXPECT_TRUE(PumpUntil(
+        [&] { return list->Find(L"fxutf", L"2002")->GetRecord().ReadTime != L"1765400000"; }));
+}
+
+// The buttons under the list follow the ticks (synchronising needs a
+// signed-in user); the look-up box and the clear button of the top row act
+// only for a signed-in user.
+TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ZRControl* remove = Control(L"historydelete");
+    ZRControl* sync = Control(L"historysync");
+    ZRControl* filter = Control(L"historyfilter");
+    ZRControl* apply = Control(L"historyapplyfilter");
+    ZRControl* clear = Control(L"historyclear");
+    ZRControl* clearFilter = Control(L"historyclearfilter");
+    ASSERT_TRUE(remove && sync && filter && apply && clear && clearFilter);
+    EXPECT_FALSE(remove->IsEnabled());
+    EXPECT_FALSE(sync->IsEnabled());
+
+    ClickAt(list->Find(L"fxgbk", L"1001")->CheckBox());
+    EXPECT_TRUE(remove->IsEnabled());
+    EXPECT_FALSE(sync->IsEnabled());  // signed out
+    Type(filter, L"天涯");
+    ClickAt(apply);
+    EXPECT_TRUE(clear->IsVisible());  // signed out: nothing changes
+    EXPECT_FALSE(clearFilter->IsVisible());
+
+    sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
+    ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
+    EXPECT_TRUE(sync->IsEnabled());
+    Type(filter, L"  ");
+    ClickAt(apply);
+    EXPECT_TRUE(clear->IsVisible());  // nothing to look up
+    Type(filter, L"天涯");
+    ClickAt(apply);
+    EXPECT_FALSE(clear->IsVisible());
+    EXPECT_TRUE(clearFilter->IsVisible());
+    Screenshot("history-look-up.png");
+    EXPECT_FALSE(Control(L"historyfilterhint")->IsVisible());
+    ClickAt(clearFilter);
+    EXPECT_EQ(filter->GetText(), L"");
+    EXPECT_TRUE(Control(L"historyfilterhint")->IsVisible());
+    EXPECT_TRUE(clear->IsVisible());
+    EXPECT_FALSE(clearFilter->IsVisible());
+    EXPECT_EQ(list->GetCount(), 4);  // the look-up changes no data
+
+    // Unticking every row disables both buttons again.
+    ClickAt(list->Find(L"fxgbk", L"1001")->CheckBox());
+    ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
+    EXPECT_FALSE(remove->IsEnabled());
+    EXPECT_FALSE(sync->IsEnabled());
+}
+
+// The mouse over a failed row's sync state shows the tip beside the row,
+// telling to try again, or after three failures to check the network;
+// leaving hides it.
+TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    MCSyncTipWnd* tip = shelf_->Shelf().SyncTip();
+    ASSERT_NE(tip, nullptr);
+    p::SetFocus(handle_);
+    ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == handle_; }));
+    MCHistoryListItem* row = list->Find(L"fxgbk", L"1003");
+    const auto tipText = [&] { return tip->paintManager.FindControlById(100)->GetText(); };
+    // The X pointer itself moves: the tip, a window of its own, shows
+    // beside it as it would for a user.
+    const auto hover = [&](ZRControl* over) {
+        // The upper part of the control: the tip shows over the lower part
+        // of a row's sync text.
+        const ZRRect r = over->GetPos();
+        const p::Point client{(r.left + r.right) / 2, r.top + (r.bottom - r.top) / 4};
+        p::Point at = client;
+        p::ClientToScreen(handle_, &at);
+        const std::string command =
+            "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y) + " 2>&1";
+        if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
+        PumpUntil(
+            [&] {
+                const ZRPoint last = window_->paintManager.GetLastMousePos();
+                return last.x == client.x && last.y == client.y;
+            },
+            5);
+        Pump();
+    };
+    ZRControl* title = Control(L"historytitle");
+
+    hover(row->SyncText());  // not failed: no tip
+    EXPECT_FALSE(p::IsWindowVisible(tip->GetHWND()));
+    hover(title);
+    row->SetSyncState(kHistorySyncFailed);
+    hover(row->SyncText());
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(tip->GetHWND()); }));
+    EXPECT_EQ(tipText(), L"同步失败，点击重新同步");
+    p::Rect tipRect{};
+    p::GetWindowRect(tip->GetHWND(), &tipRect);
+    p::Point corner{row->GetPos().right - 261, row->GetPos().bottom - 17};
+    p::ClientToScreen(handle_, &corner);
+    EXPECT_EQ(tipRect.left, corner.x);
+    EXPECT_EQ(tipRect.top, corner.y);
+    Screenshot("history-sync-tip.png");
+    hover(title);
+    EXPECT_TRUE(PumpUntil([&] { return !p::IsWindowVisible(tip->GetHWND()); }));
+
+    row->SetSyncState(kHistorySyncFailed);
+    row->SetSyncState(kHistorySyncFailed);  // three failures in a row
+    hover(row->SyncText());
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(tip->GetHWND()); }));
+    EXPECT_EQ(tipText(), L"请检查你的网络是否正常");
+    hover(title);
 }
 
 }  // namespace

@@ -51,9 +51,14 @@ protected:
         for (int i = 0; i < 5; ++i) ShelfWorld::AddCategory(kCategories[i], 10 - i);
         for (int i = 0; i < 40; ++i) {
             const std::wstring id = std::to_wstring(i);
-            ShelfWorld::Save(ShelfWorld::Book(id, std::wstring(kNames[i % 8]) + L" " + id,
-                                              L"作者" + std::to_wstring(i % 6), kCategories[i % 5],
-                                              1700000000 + i, 1600000000 + i));
+            MCBookRecord book = ShelfWorld::Book(
+                id, std::wstring(kNames[i % 8]) + L" " + id, L"作者" + std::to_wstring(i % 6),
+                kCategories[i % 5], 1700000000 + i, 1600000000 + i);
+            // Downloaded, but for one book of a site that is gone (its
+            // download fails again) and one with new chapters.
+            book.HaveUpdate = i == 38;
+            ShelfWorld::Save(book);
+            MCBookDataBase::Instance().SetDownState(L"site", id, i == 37 ? 0 : 1);
         }
         ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Gtk));
         window_ = new ZRTomelWnd();

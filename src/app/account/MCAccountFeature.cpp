@@ -1,0 +1,223 @@
+#include "app/account/MCAccountFeature.h"
+
+#include "app/MCFeatureHost.h"
+#include "app/MCMessages.h"
+#include "app/ZRTomelWnd.h"
+#include "app/shelf/popups/MCCommentDlg.h"
+#include "app/sync/MCSyncFeature.h"
+#include "app/web/ZRTomelWeb.h"
+#include "base/Files.h"
+#include "platform/gui/Window.h"
+#include "service/MCUser.h"
+#include "service/ServiceRequests.h"
+#include "ui/controls/ZRMenu.h"
+#include "ui/images/ZRResourceManager.h"
+
+namespace Korvane {
+
+namespace p = platform;
+
+namespace {
+
+constexpr int kAvatar = 106;
+constexpr int kUserName = 239;
+constexpr int kLoginLink = 240;
+constexpr int kPageView = 155;
+// Widths of the account area: the avatar (36), a gap (4) and the "登录" link
+// (56) or the user's name (88).
+constexpr int kAreaSignedOut = 96;
+constexpr int kAreaSignedIn = 128;
+// The main program's layout resource (the user menu lives there).
+constexpr const wchar_t* kMainLayout = L"129";
+
+}  // namespace
+
+void MCAccountFeature::UserWatch::OnUserChanged() {
+    if (next) next->OnUserChanged();
+    // May run on a request thread: the window redraws on its own thread.
+    if (window) p::PostMessage(window, kMsgUserAreaChanged, 0, 0);
+}
+
+void MCAccountFeature::UserWatch::OnUserLoggedIn() {
+    if (next) next->OnUserLoggedIn();
+}
+
+MCAccountFeature::MCAccountFeature(MCSyncFeature& sync) : sync_(sync), user_(sync.User()) {}
+
+MCAccountFeature::~MCAccountFeature() {
+    // The sync feature outlives this one; it takes the record back.
+    if (!ended_) user_.SetObserver(&sync_);
+}
+
+void MCAccountFeature::Attach(MCFeatureHost& host) {
+    window_ = &host.Window();
+    TrustServicePages();
+    watch_.next = &sync_;
+    user_.SetObserver(&watch_);
+    host.OnStep(MCMainStep::Created, [this] { watch_.window = window_->GetHWND(); });
+    host.OnStep(MCMainStep::LayoutReady, [this] {
+        if (auto* view = window_->paintManager.FindControl<ZRTomelWeb>(kPageView)) {
+            view->Sink = this;
+        }
+        UpdateUserArea();
+    });
+    host.OnMessage(kMsgUserAreaChanged, [this](p::WParam, p::LParam) {
+        UpdateUserArea();
+        return std::optional<p::LResult>(0);
+    });
+    host.OnClick(L"loginbutton", [this](ZRNotifyMsg&) { ShowLoginDialog(); });
+    host.OnClick(L"useravatar", [this](ZRNotifyMsg&) { ShowAvatarDialog(); });
+    host.OnClick(L"username", [this](ZRNotifyMsg&) { ShowUserMenu(); });
+    host.OnCommands(kCmdUserAvatar, kCmdUserProfile, [this](int id) {
+        switch (id) {
+            case kCmdUserAvatar:
+                ShowAvatarDialog();
+                break;
+            case kCmdUserPassword:
+                ShowChangePasswordDialog();
+                break;
+            case kCmdUserLogout:
+                sync_.Logout();
+                break;
+            case kCmdUserProfile:
+                ShowProfileDialog();
+                break;
+            default:
+                break;
+        }
+    });
+    // The sync feature lets go of the record at this step; so does the
+    // watch.
+    host.OnStep(MCMainStep::RequestsEnded, [this] {
+        ended_ = true;
+        watch_.next = nullptr;
+        watch_.window = nullptr;
+    });
+}
+
+void MCAccountFeature::Run(ZRWindowImplBase& dialog) {
+    if (RunModal) {
+        RunModal(dialog);
+    } else {
+        dialog.ShowModal();
+    }
+}
+
+bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) {
+    // One account dialog at a time: a second click while one is open (its
+    // owner is disabled, but a pending click may still arrive) does nothing.
+    if (dialogOpen_ || !window_) return false;
+    dialogOpen_ = true;
+    MCWebDlg dialog;
+    dialog.Url = url;
+    dialog.User = &user_;
+    bool saved = false;
+    if (dialog.CreateOver(window_->GetHWND(), page)) {
+        Run(dialog);
+        saved = dialog.UserImageSaved != 0;
+    }
+    if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
+    dialogOpen_ = false;
+    return saved;
+}
+
+void MCAccountFeature::ShowLoginDialog() {
+    RunWebDialog(MCWebDlgPage::Login, LoginPageUrl());
+}
+
+void MCAccountFeature::ShowRegisterDialog() {
+    RunWebDialog(MCWebDlgPage::Register, RegisterPageUrl());
+}
+
+void MCAccountFeature::ShowAvatarDialog() {
+    if (!user_.IsLogin()) {
+        ShowLoginDialog();
+        return;
+    }
+    if (RunWebDialog(MCWebDlgPage::Avatar, AvatarPageUrl(user_.UserID()))) UpdateUserArea();
+}
+
+void MCAccountFeature::ShowChangePasswordDialog() {
+    RunWebDialog(MCWebDlgPage::Password, ChangePasswordPageUrl(user_.UserID()));
+}
+
+void MCAccountFeature::ShowProfileDialog() {
+    RunWebDialog(MCWebDlgPage::Profile, ChangeProfilePageUrl(user_.UserID()));
+    // The new name comes with the user's information.
+    if (user_.IsLogin()) user_.RequestUserInfo();
+}
+
+void MCAccountFeature::ShowUserMenu() {
+    if (!user_.IsLogin()) {
+        ShowLoginDialog();
+        return;
+    }
+    ZRControl* button = window_->paintManager.FindControlById(kUserName);
+    if (!button) return;
+    const ZRRect pos = button->GetPos();
+    p::Point at{pos.left, pos.bottom};
+    p::ClientToScreen(window_->GetHWND(), &at);
+    auto* menu = new ZRMenuWnd(window_->GetHWND());
+    menu->Init(L"XML", nullptr, kMainLayout, "UserMenu", 3, L"", at.x, at.y);
+    if (!menu->GetHWND()) return;  // the menu deletes itself with its window
+    menu->ShowWindow(true, true);
+}
+
+void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std::wstring& author) {
+    if (dialogOpen_ || !window_) return;
+    dialogOpen_ = true;
+    bool login = false;
+    {
+        MCCommentDlg dialog;
+        dialog.SetPageAddress(ReviewPageAddress(bookName, author, user_.UserID()));
+        dialog.SetLoginHandler([&login] { login = true; });
+        if (dialog.CreateOver(window_->GetHWND())) {
+            dialog.SetBookName(bookName);
+            Run(dialog);
+        }
+        if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
+    }
+    dialogOpen_ = false;
+    // The page asked for the login: the review dialog is closed first.
+    if (login) ShowLoginDialog();
+}
+
+void MCAccountFeature::LookBookReview(const std::wstring& bookName, const std::wstring& author) {
+    ShowReviewDialog(bookName, author);
+}
+
+void MCAccountFeature::UpdateUserArea() {
+    if (!window_) return;
+    ZRPaintManager& pm = window_->paintManager;
+    const MCUserRecord record = user_.Record();
+    const bool signedIn = !record.UserName.empty() && !record.UserID.empty();
+    if (ZRControl* link = pm.FindControlById(kLoginLink)) link->SetVisible(!signedIn);
+    // The area is as wide as what it shows, so the menu button stays beside
+    // it.
+    if (ZRControl* area = pm.FindControlByName(L"userarea")) {
+        area->SetFixedWidth(signedIn ? kAreaSignedIn : kAreaSignedOut);
+    }
+    if (ZRControl* name = pm.FindControlById(kUserName)) {
+        name->SetText(signedIn ? record.UserName : std::wstring());
+        name->SetAttribute(L"normalimage",
+                           signedIn ? L"res='465' restype='PNG' dest='77,13,88,24'" : L"");
+        name->SetVisible(signedIn);
+    }
+    if (ZRControl* avatar = pm.FindControlById(kAvatar)) {
+        const std::wstring picture = user_.AvatarPath();
+        std::wstring image;
+        if (signedIn && !picture.empty() && FileExists(picture)) {
+            // A new picture under the same name: the cached one goes.
+            ZRResourceManager::Instance().RemoveImage(picture);
+            image = L"file='" + picture + L"' dest='4,4,32,32'";
+        } else {
+            image = signedIn ? L"res='463' restype='PNG' dest='4,4,32,32'"
+                             : L"res='464' restype='PNG' dest='4,4,32,32'";
+        }
+        avatar->SetAttribute(L"normalimage", image);
+        avatar->Invalidate();
+    }
+    if (ZRControl* root = pm.GetRoot()) root->NeedUpdate();
+}
+
+}  // namespace Korvane

@@ -1,0 +1,81 @@
+// The main window's account area and its dialogs: the avatar (106), the
+// "登录" link (240) and the user's name (239) in the caption row; the
+// sign-in, registration, avatar, password and profile pages in the web
+// dialog; the user menu (avatar, profile, password, log out); and the
+// review dialog that the page view of the main window asks for.
+//
+// The user record is the sync feature's; this feature watches it (passing
+// every change on to the sync feature) and redraws the area on the UI
+// thread when it changes.
+//
+// UI thread only, but for the record's changes, which are posted.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/MCMainFeature.h"
+#include "app/web/ITomelWeb.h"
+#include "app/web/MCWebDlg.h"
+#include "service/IUser.h"
+
+namespace Korvane {
+
+class MCSyncFeature;
+class MCUser;
+class ZRTomelWnd;
+
+// Menu commands of the user menu ("UserMenu" of the main layout).
+inline constexpr int kCmdUserAvatar = 110;
+inline constexpr int kCmdUserPassword = 111;
+inline constexpr int kCmdUserLogout = 112;
+inline constexpr int kCmdUserProfile = 115;
+
+class MCAccountFeature : public MCMainFeature, public ITomelWeb {
+public:
+    explicit MCAccountFeature(MCSyncFeature& sync);
+    ~MCAccountFeature() override;
+
+    void Attach(MCFeatureHost& host) override;
+
+    // The dialogs; each runs modally over the main window.
+    void ShowLoginDialog();
+    void ShowRegisterDialog();
+    void ShowAvatarDialog();
+    void ShowChangePasswordDialog();
+    void ShowProfileDialog();
+    void ShowUserMenu();
+    void ShowReviewDialog(const std::wstring& bookName, const std::wstring& author);
+    // The avatar, the "登录" link and the user's name as the record says.
+    void UpdateUserArea();
+
+    // ---- ITomelWeb of the main window's page view (155)
+    void LookBookReview(const std::wstring& bookName, const std::wstring& author) override;
+
+    // What the dialogs are run with; tests replace it to drive a dialog
+    // while it is open. The default runs it modally.
+    std::function<void(ZRWindowImplBase& dialog)> RunModal;
+
+private:
+    // Passes the record's news on to the sync feature, and tells the window.
+    class UserWatch : public IUser {
+    public:
+        void OnUserChanged() override;
+        void OnUserLoggedIn() override;
+        IUser* next = nullptr;
+        HWindow window = nullptr;
+    };
+
+    // Runs a web dialog on `url`; true when the page saved a picture.
+    bool RunWebDialog(MCWebDlgPage page, const std::wstring& url);
+    void Run(ZRWindowImplBase& dialog);
+
+    MCSyncFeature& sync_;
+    MCUser& user_;
+    ZRTomelWnd* window_ = nullptr;
+    UserWatch watch_;
+    bool ended_ = false;
+    bool dialogOpen_ = false;
+};
+
+}  // namespace Korvane

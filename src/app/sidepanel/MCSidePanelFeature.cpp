@@ -1,0 +1,95 @@
+#include "app/sidepanel/MCSidePanelFeature.h"
+
+#include "app/MCFeatureHost.h"
+#include "app/ZRTomelWnd.h"
+#include "app/sync/MCSyncFeature.h"
+#include "base/Strings.h"
+#include "ui/controls/ZRButton.h"
+#include "ui/core/ZRContainer.h"
+
+namespace Korvane {
+namespace {
+
+enum : int {
+    kIdHotBooks = 250,
+    kIdRelatedBooks = 257,
+};
+
+}  // namespace
+
+MCSidePanelFeature::MCSidePanelFeature(MCSyncFeature& sync) : sync_(sync) {}
+
+MCSidePanelFeature::~MCSidePanelFeature() {
+    sync_.SetBookListListener(nullptr);
+}
+
+void MCSidePanelFeature::Attach(MCFeatureHost& host) {
+    window_ = &host.Window();
+    // The replies come on the requests' threads; the panel is rebuilt on the
+    // UI thread from the lists as they are then.
+    sync_.SetBookListListener([this](MCBookLists::Kind kind) {
+        ui_.Post([kind](MCSidePanelFeature& panel) {
+            if (kind == MCBookLists::kHotBooks) {
+                panel.ShowHotBooks(panel.sync_.HotBooks());
+            } else {
+                panel.ShowRelatedBooks(panel.sync_.RelatedBooks());
+            }
+        });
+    });
+    host.OnClick(L"hotrefresh",
+                 [this](ZRNotifyMsg&) { sync_.BookLists().RequestBookRelations(std::wstring()); });
+    host.OnNotify([this](ZRNotifyMsg& msg) {
+        if (msg.type == UINOTIFY_CLICK) OnTaggedClick(msg);
+    });
+    host.OnStep(MCMainStep::RequestsEnded, [this] { sync_.SetBookListListener(nullptr); });
+}
+
+void MCSidePanelFeature::OnTaggedClick(ZRNotifyMsg& msg) {
+    if (!msg.sender || msg.sender->GetTag() != kBookLinkTag || !window_) return;
+    const std::wstring title = msg.sender->GetText();
+    if (Trimmed(title).empty()) return;
+    window_->StartSearch(title, true);
+    sync_.BookLists().RequestBookRelations(title);
+}
+
+void MCSidePanelFeature::ShowHotBooks(const std::vector<MCHotBook>& books) {
+    std::vector<std::wstring> titles, ids;
+    for (const MCHotBook& book : books) {
+        titles.push_back(book.Title);
+        ids.push_back(book.ID);
+    }
+    Fill(kIdHotBooks, L"hotempty", titles, ids);
+}
+
+void MCSidePanelFeature::ShowRelatedBooks(const std::vector<std::wstring>& titles) {
+    Fill(kIdRelatedBooks, L"relatedempty", titles, {});
+}
+
+void MCSidePanelFeature::Fill(int listId, const wchar_t* emptyName,
+                              const std::vector<std::wstring>& texts,
+                              const std::vector<std::wstring>& userData) {
+    if (!window_ || texts.empty()) return;
+    ZRPaintManager& pm = window_->paintManager;
+    auto* list = pm.FindControl<ZRContainer>(listId);
+    if (!list) return;
+    list->RemoveAll();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto* link = new ZRButton();
+        link->SetTag(kBookLinkTag);
+        // A name from the service is shown as plain text.
+        link->SetText(texts[i]);
+        if (i < userData.size()) link->SetUserData(userData[i]);
+        link->SetAttribute(L"flags", L"setcursor");
+        link->SetAttribute(L"normaltextcolor", L"#FF1C4C76");
+        link->SetAttribute(L"height", L"26");
+        link->SetAttribute(L"normaltextpadding", L"22,8,10,0");
+        link->SetAttribute(L"bkhotimage", L"res='307' restype='PNG' corner='10,0,10,0'");
+        link->SetAttribute(L"align", L"left singleline endellipsis");
+        link->SetToolTip(texts[i]);
+        list->Add(link);
+    }
+    if (ZRControl* empty = pm.FindControlByName(emptyName)) empty->SetVisible(false);
+    list->NeedUpdate();
+}
+
+}  // namespace Korvane

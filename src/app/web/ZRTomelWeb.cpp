@@ -1,0 +1,358 @@
+#include "app/web/ZRTomelWeb.h"
+
+#include <algorithm>
+
+#include "base/Base64.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/RegexHelpers.h"
+#include "base/Strings.h"
+#include "base/ZRDataShare.h"
+#include "base/ZRSingleton.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCBookRecords.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/Process.h"
+#include "platform/core/Text.h"
+#include "platform/gui/WindowLink.h"
+#include "platform/web/BridgeTrust.h"
+#include "service/MCUser.h"
+#include "service/ServiceDeploy.h"
+#include "shared/link/MCLinkNames.h"
+
+namespace Korvane {
+
+namespace {
+
+// The reader's message for a book handed over while it runs.
+constexpr std::uint32_t kMsgOpenHandedBook = 2028;
+
+constexpr ZRExternalName kNames[] = {
+    {L"BookGrade", kTomelWebBookGrade},
+    {L"GradeToLogin", kTomelWebGradeToLogin},
+    {L"LastReadInfo", kTomelWebLastReadInfo},
+    {L"IsInLocalShelf", kTomelWebIsInLocalShelf},
+    {L"SyncBook", kTomelWebSyncBook},
+    {L"GetSearchWords", kTomelWebGetSearchWords},
+    {L"DeleteErrorBook", kTomelWebDeleteErrorBook},
+    {L"IsRead", kTomelWebIsRead},
+    {L"CancelConcern", kTomelWebCancelConcern},
+    {L"ExportBook", kTomelWebExportBook},
+    {L"MoveShelf", kTomelWebMoveShelf},
+    {L"IsAddShelf", kTomelWebIsAddShelf},
+    {L"AddConcern", kTomelWebAddConcern},
+    {L"StartRead2", kTomelWebStartRead2},
+    {L"ConcernPage", kTomelWebConcernPage},
+    {L"SearchPage", kTomelWebSearchPage},
+    {L"StartDownLoad", kTomelWebStartDownLoad},
+    {L"StartRead", kTomelWebStartRead},
+    {L"Browser", kTomelWebBrowser},
+    {L"BackPrevious", kTomelWebBackPrevious},
+    {L"Login", kTomelWebLogin},
+    {L"Register", kTomelWebRegister},
+    {L"QQLogin", kTomelWebQQLogin},
+    {L"SinaMircoBlogLogin", kTomelWebSinaMircoBlogLogin},
+    {L"QELVOLogin", kTomelWebQELVOLogin},
+    {L"DlgCancel", kTomelWebDlgCancel},
+    {L"SetUserImage", kTomelWebSetUserImage},
+    {L"LookBookReview", kTomelWebLookBookReview},
+    {L"StartReadSiteList", kTomelWebStartReadSiteList},
+    {L"LoadingStatus", kTomelWebLoadingStatus},
+    {L"GetResultStoryName", kTomelWebGetResultStoryName},
+    {L"GetResultAuthor", kTomelWebGetResultAuthor},
+    {L"GetResultLastArticleInfo", kTomelWebGetResultLastArticleInfo},
+    {L"GetResultArticleIntro", kTomelWebGetResultArticleIntro},
+    {L"GetResultArticleClass", kTomelWebGetResultArticleClass},
+    {L"GetResultArticleState", kTomelWebGetResultArticleState},
+    {L"GetResultScore", kTomelWebGetResultScore},
+    {L"GetResultTotal", kTomelWebGetResultTotal},
+    {L"GetResultCover", kTomelWebGetResultCover},
+    {L"GetStoryInfo", kTomelWebGetStoryInfo},
+};
+
+// Argument `i` of a page call; a missing one reads as undefined (empty text,
+// 0).
+const ZRScriptValue& Arg(const std::vector<ZRScriptValue>& args, std::size_t i) {
+    static const ZRScriptValue none;
+    return i < args.size() ? args[i] : none;
+}
+
+std::wstring Text(const std::vector<ZRScriptValue>& args, std::size_t i) {
+    return Arg(args, i).AsText();
+}
+
+// "host[:port]" of an https address, lower case; empty for any other.
+std::string HttpsAuthorityOf(const std::wstring& url) {
+    const std::string text = platform::WideToUtf8(url);
+    if (text.size() <= 8 || platform::AsciiLower(text.substr(0, 8)) != "https://") return {};
+    const std::string rest = text.substr(8);
+    std::string authority = rest.substr(0, rest.find_first_of("/?#\\"));
+    if (authority.find('@') != std::string::npos) return {};
+    authority = platform::AsciiLower(authority);
+    if (authority.size() > 4 && authority.compare(authority.size() - 4, 4, ":443") == 0) {
+        authority.resize(authority.size() - 4);
+    }
+    return authority;
+}
+
+bool IsSignInCall(int id) {
+    return id == kTomelWebLogin || id == kTomelWebSetUserImage;
+}
+
+bool IsReadingCall(int id) {
+    return id == kTomelWebStartRead || id == kTomelWebBrowser || id == kTomelWebStartRead2 ||
+           id == kTomelWebStartReadSiteList || id == kTomelWebStartDownLoad;
+}
+
+}  // namespace
+
+bool IsAccountHostPage(const std::wstring& url) {
+    const std::string account = HttpsAuthorityOf(GetAccountPrefix());
+    return !account.empty() && HttpsAuthorityOf(url) == account;
+}
+
+void TrustServicePages() {
+    platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
+}
+
+ZRTomelWeb::ZRTomelWeb() = default;
+ZRTomelWeb::~ZRTomelWeb() = default;
+
+int ZRTomelWeb::GetClass() const {
+    return UICLASS_TOMELWEB;
+}
+
+void* ZRTomelWeb::GetInterface(int id) {
+    if (id == UICLASS_TOMELWEB || id == UICLASS_WEBBROWSER || id == UICLASS_ACTIVEX ||
+        id == UICLASS_CONTROL) {
+        return this;
+    }
+    return nullptr;
+}
+
+void ZRTomelWeb::Init() {
+    SetExternal(this);
+    ZRWebBrowser::Init();
+}
+
+MCUser& ZRTomelWeb::TheUser() {
+    return User ? *User : ZRSingleton<MCUser>::Instance();
+}
+
+MCBookDataBase& ZRTomelWeb::TheDatabase() {
+    return Database ? *Database : MCBookDataBase::Instance();
+}
+
+std::wstring ZRTomelWeb::StateText() const {
+    return StoryFinished ? L"已完结" : L"连载中";
+}
+
+bool ZRTomelWeb::GetIdOfName(const std::wstring& name, int* id) {
+    return ZRLookupExternalName(kNames, std::size(kNames), ZRNameMatch::NoCase, name, id);
+}
+
+std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScriptValue>& args,
+                                ZRScriptValue* result) {
+    if (id < kTomelWebBookGrade || id > kTomelWebGetStoryInfo) return UI_E_NOTIMPL;
+    // The page the view shows is the one calling (the bridge answers no
+    // other).
+    const std::wstring page = GetLocationUrl();
+    if (IsSignInCall(id) && !IsAccountHostPage(page)) return UI_E_FAIL;
+    if (IsReadingCall(id) && !platform::IsBridgeTrustedUri(platform::WideToUtf8(page))) {
+        return UI_E_FAIL;
+    }
+    auto text = [result](std::wstring value) {
+        if (result) *result = ZRScriptValue::FromText(std::move(value));
+    };
+    auto flag = [result](bool value) {
+        if (result) *result = ZRScriptValue::FromInt(value ? 1 : 0);
+    };
+    switch (id) {
+        case kTomelWebBookGrade:
+            if (Sink) Sink->LookBookReview(StoryName, StoryAuthor);
+            break;
+        case kTomelWebGradeToLogin:
+            if (Sink) Sink->GradeToLogin();
+            break;
+        case kTomelWebLastReadInfo:
+        case kTomelWebIsRead: {
+            MCReadRecord record;
+            TheDatabase().GetHistoryBook(Text(args, 0), Text(args, 1), record);
+            if (id == kTomelWebLastReadInfo) {
+                text(record.ReadChapterID);
+            } else {
+                flag(!record.ReadChapterID.empty());
+            }
+            break;
+        }
+        case kTomelWebIsInLocalShelf:
+        case kTomelWebIsAddShelf:
+            flag(TheDatabase().IsInShelfUnlocked(Text(args, 0), Text(args, 1)));
+            break;
+        case kTomelWebSyncBook:
+            if (Sink) Sink->SyncBook(Text(args, 0), Text(args, 1));
+            break;
+        case kTomelWebGetSearchWords:
+        case kTomelWebLoadingStatus:
+            if (result) {
+                std::wstring out;
+                if (Sink && id == kTomelWebGetSearchWords) Sink->GetSearchWords(out);
+                if (Sink && id == kTomelWebLoadingStatus) Sink->GetLoadingStatus(out);
+                text(std::move(out));
+            }
+            break;
+        case kTomelWebDeleteErrorBook:
+        case kTomelWebCancelConcern:
+        case kTomelWebAddConcern:
+            break;
+        case kTomelWebExportBook:
+            if (Sink) Sink->ExportBook(Text(args, 0), Text(args, 1));
+            break;
+        case kTomelWebMoveShelf:
+            if (Sink) Sink->MoveShelf(Text(args, 0), Text(args, 1));
+            break;
+        case kTomelWebStartRead2:
+            if (Sink) Sink->StartRead2(Text(args, 0), Text(args, 1));
+            break;
+        case kTomelWebConcernPage:
+            if (Sink) Sink->ConcernPage();
+            break;
+        case kTomelWebSearchPage:
+            if (Sink) Sink->SearchPage();
+            break;
+        case kTomelWebStartDownLoad:
+            if (Sink) Sink->StartDownLoad(Text(args, 0), Text(args, 1));
+            break;
+        case kTomelWebStartRead:
+            StartRead(Text(args, 0), Text(args, 1), std::wstring(), true);
+            break;
+        case kTomelWebBrowser:
+            StartRead(Text(args, 0), Text(args, 1), Text(args, 2), false);
+            break;
+        case kTomelWebBackPrevious:
+            if (Sink) Sink->BackPrevious(GetId());
+            break;
+        case kTomelWebLogin: {
+            SetUserImage(Text(args, 6));
+            TheUser().SetUser(Text(args, 0), Text(args, 1), Text(args, 2), Arg(args, 3).AsInt(),
+                              Arg(args, 4).AsInt(), Arg(args, 5).AsInt());
+            if (Sink) Sink->DlgCancel();
+            break;
+        }
+        case kTomelWebRegister:
+            if (Sink) Sink->Register();
+            break;
+        case kTomelWebQQLogin:
+            if (Sink) Sink->QQLogin();
+            break;
+        case kTomelWebSinaMircoBlogLogin:
+            if (Sink) Sink->SinaMircoBlogLogin();
+            break;
+        case kTomelWebQELVOLogin:
+            if (Sink) Sink->QELVOLogin();
+            break;
+        case kTomelWebDlgCancel:
+            if (Sink) Sink->DlgCancel();
+            break;
+        case kTomelWebSetUserImage:
+            SetUserImage(Text(args, 0));
+            break;
+        case kTomelWebLookBookReview:
+            if (Sink) Sink->LookBookReview(Text(args, 0), Text(args, 1));
+            break;
+        case kTomelWebStartReadSiteList:
+            if (Sink) Sink->StartReadSiteList(SiteListA, SiteListB);
+            break;
+        case kTomelWebGetResultStoryName:
+            text(StoryName);
+            break;
+        case kTomelWebGetResultAuthor:
+            text(StoryAuthor);
+            break;
+        case kTomelWebGetResultLastArticleInfo:
+            text(StoryLastInfo);
+            break;
+        case kTomelWebGetResultArticleIntro:
+            text(StripBrTagsAndComments(StoryIntro));
+            break;
+        case kTomelWebGetResultArticleClass:
+            text(StoryClass);
+            break;
+        case kTomelWebGetResultArticleState:
+            text(StateText());
+            break;
+        case kTomelWebGetResultScore:
+            text(FormatString(L"%0.1f", static_cast<double>(StoryScore)));
+            break;
+        case kTomelWebGetResultTotal:
+            text(FormatString(L"%d", StoryTotal));
+            break;
+        case kTomelWebGetResultCover:
+            text(StoryCover);
+            break;
+        case kTomelWebGetStoryInfo:
+            SendStoryInfo();
+            break;
+        default:
+            break;
+    }
+    return UI_S_OK;
+}
+
+bool ZRTomelWeb::SetUserImage(const std::wstring& image) {
+    if (image.empty()) return false;
+    const std::string ansi = WideToAnsi(image);
+    std::string bytes(ansi.size() + 1, '\0');
+    const std::size_t n = ZRBase64::Decode(
+        ansi.data(), ansi.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    bytes.resize(n);
+    // Only a picture replaces the old one, and only whole.
+    if (!LooksLikePng(bytes)) return false;
+    const std::wstring folder = GetDataFolder();
+    if (folder.empty()) return false;
+    if (!platform::WriteFileAtomic(CombinePath(folder, L"user.png"), bytes, 0600)) return false;
+    if (Sink) Sink->OnUserImageSaved();
+    return true;
+}
+
+void ZRTomelWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId,
+                           const std::wstring& chapterId, bool continueReading) {
+    ZRDataShare block;
+    if (!block.Open()) return;
+    ZRDataShare::Texts texts;
+    texts[ZRDataShare::kSiteId] = siteId;
+    texts[ZRDataShare::kStoryId] = storyId;
+    texts[ZRDataShare::kChapterId] = chapterId;
+    texts[ZRDataShare::kStoryName] = StoryName;
+    texts[ZRDataShare::kAuthor] = StoryAuthor;
+    texts[ZRDataShare::kExtra5] = ReaderExtra1;
+    texts[ZRDataShare::kExtra6] = ReaderExtra2;
+    if (!block.Set(texts, continueReading ? 1 : 0)) return;
+    platform::RemoteWindow reader;
+    if (reader.Connect(kReaderWindowClass)) {
+        reader.Raise();
+        reader.Post(kMsgOpenHandedBook, 0, 0);
+        return;
+    }
+    platform::StartProcess(GetReaderProgramPath(), {L"-read"});
+}
+
+void ZRTomelWeb::SendStoryInfo() {
+    // The browser hands the texts over last first: given in reverse, the
+    // page receives them in this order.
+    std::vector<std::wstring> texts = {
+        StoryName,
+        StoryAuthor,
+        StoryLastInfo,
+        StripBrTagsAndComments(StoryIntro),
+        StoryClass,
+        StateText(),
+        FormatString(L"%0.1f", static_cast<double>(StoryScore)),
+        FormatString(L"%d", StoryTotal),
+        StoryCover,
+    };
+    std::reverse(texts.begin(), texts.end());
+    CallScriptFunction(L"SetStoryInfo", texts);  // a page without it is ignored
+}
+
+}  // namespace Korvane

@@ -1,0 +1,132 @@
+// The page view of the service's and the resource pack's interactive pages:
+// the history page's view, the web dialog's sign-in and account pages, the
+// advertisement and the review pages. Pages call the program through forty
+// window.external names (300-339): the view answers the database look-ups,
+// the user's picture, the sign-in and the hand-off of a book to the reader
+// itself, and forwards the rest to its host's ITomelWeb.
+//
+// Who may call what: the bridge answers only our own pages and the
+// configured service and account hosts over HTTPS; on top of that, the calls
+// that sign in ("Login", "SetUserImage") are taken only from the account
+// host's HTTPS pages, and the calls that start reading only from pages the
+// bridge trusts (checked again here, against the page the view shows).
+//
+// UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/web/ITomelWeb.h"
+#include "ui/hosting/ZRWebBrowser.h"
+
+namespace Korvane {
+
+class MCBookDataBase;
+class MCUser;
+
+inline constexpr int UICLASS_TOMELWEB = 24;
+
+// window.external names of the page view.
+enum ZRTomelWebId {
+    kTomelWebBookGrade = 300,
+    kTomelWebGradeToLogin = 301,
+    kTomelWebLastReadInfo = 302,
+    kTomelWebIsInLocalShelf = 303,
+    kTomelWebSyncBook = 304,
+    kTomelWebGetSearchWords = 305,
+    kTomelWebDeleteErrorBook = 306,
+    kTomelWebIsRead = 307,
+    kTomelWebCancelConcern = 308,
+    kTomelWebExportBook = 309,
+    kTomelWebMoveShelf = 310,
+    kTomelWebIsAddShelf = 311,
+    kTomelWebAddConcern = 312,
+    kTomelWebStartRead2 = 313,
+    kTomelWebConcernPage = 314,
+    kTomelWebSearchPage = 315,
+    kTomelWebStartDownLoad = 316,
+    kTomelWebStartRead = 317,
+    kTomelWebBrowser = 318,
+    kTomelWebBackPrevious = 319,
+    kTomelWebLogin = 320,
+    kTomelWebRegister = 321,
+    kTomelWebQQLogin = 322,
+    kTomelWebSinaMircoBlogLogin = 323,
+    kTomelWebQELVOLogin = 324,
+    kTomelWebDlgCancel = 325,
+    kTomelWebSetUserImage = 326,
+    kTomelWebLookBookReview = 327,
+    kTomelWebStartReadSiteList = 328,
+    kTomelWebLoadingStatus = 329,
+    kTomelWebGetResultStoryName = 330,
+    kTomelWebGetResultAuthor = 331,
+    kTomelWebGetResultLastArticleInfo = 332,
+    kTomelWebGetResultArticleIntro = 333,
+    kTomelWebGetResultArticleClass = 334,
+    kTomelWebGetResultArticleState = 335,
+    kTomelWebGetResultScore = 336,
+    kTomelWebGetResultTotal = 337,
+    kTomelWebGetResultCover = 338,
+    kTomelWebGetStoryInfo = 339,
+};
+
+// Whether a page address is one of the account host's HTTPS pages (the
+// host and port of the configured account address, whose scheme must be
+// https).
+bool IsAccountHostPage(const std::wstring& url);
+
+// Lets the web views' bridge answer the configured service and account
+// hosts' HTTPS pages (besides the program's own files). Run at start-up.
+void TrustServicePages();
+
+class ZRTomelWeb : public ZRWebBrowser, public IZRExternal {
+public:
+    static constexpr int kClassId = UICLASS_TOMELWEB;
+
+    ZRTomelWeb();
+    ~ZRTomelWeb() override;
+
+    int GetClass() const override;
+    void* GetInterface(int id) override;
+    void Init() override;
+
+    bool GetIdOfName(const std::wstring& name, int* id) override;
+    std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ZRScriptValue>& arguments,
+                        ZRScriptValue* result) override;
+
+    // Saves a Base64 PNG as "user.png" in the data folder (through a
+    // temporary file); true when it was written. Anything but a PNG image
+    // leaves the old picture.
+    bool SetUserImage(const std::wstring& image);
+    // Hands the book to the reader: the hand-off block filled, the reader
+    // told (or started with "-read"). continueReading: from where the user
+    // stopped.
+    void StartRead(const std::wstring& siteId, const std::wstring& storyId,
+                   const std::wstring& chapterId, bool continueReading);
+    // Calls the page's "SetStoryInfo" with the story record.
+    void SendStoryInfo();
+
+    // The host; not owned. Calls before it is set do nothing.
+    ITomelWeb* Sink = nullptr;
+    // The account and the database; null: the program's own.
+    MCUser* User = nullptr;
+    MCBookDataBase* Database = nullptr;
+
+    // The story record and the reader's extra texts (nothing in the program
+    // writes them: they stay empty unless a host sets them).
+    std::wstring StoryName, StoryAuthor, StoryClass, StoryCover, StoryIntro, StoryLastInfo;
+    std::int32_t StoryTotal = 0;
+    float StoryScore = 0.0f;
+    std::uint8_t StoryFinished = 0;
+    std::wstring ReaderExtra1, ReaderExtra2;
+    std::wstring SiteListA, SiteListB;
+
+private:
+    MCUser& TheUser();
+    MCBookDataBase& TheDatabase();
+    std::wstring StateText() const;
+};
+
+}  // namespace Korvane

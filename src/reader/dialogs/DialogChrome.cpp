@@ -1,0 +1,79 @@
+#include "reader/dialogs/DialogChrome.h"
+
+#include <cstdio>
+#include <string>
+
+#include "database/MCBookDataBase.h"
+#include "reader/toolbar/ReaderChrome.h"
+#include "ui/core/ZRContainer.h"
+#include "ui/core/ZRPaintManager.h"
+
+namespace Korvane {
+namespace {
+
+constexpr std::uint32_t kAccent = 0xFF2F7D6Du;
+constexpr std::uint32_t kAlphaMask = 0xFF000000u;
+
+std::wstring ColourText(std::uint32_t argb) {
+    wchar_t text[12];
+    std::swprintf(text, 12, L"#%08X", argb);
+    return text;
+}
+
+bool Painted(std::uint32_t colour) {
+    return (colour & kAlphaMask) != 0 && colour != kAccent;
+}
+
+bool IsMuted(const std::wstring& name) {
+    return name.size() > 5 && name.compare(name.size() - 5, 5, L"label") == 0;
+}
+
+void Paint(ZRControl* control, const ReaderChrome& chrome) {
+    const std::wstring line = ColourText(chrome.line);
+    switch (control->GetClass()) {
+        case UICLASS_BUTTON:
+            if (Painted(control->GetBkColor())) {
+                control->SetBkColor(chrome.bar);
+                control->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
+                control->SetAttribute(L"pushedbkcolor", line);
+                control->SetAttribute(L"bordercolor", line);
+                control->SetTextColor(chrome.text);
+            }
+            break;
+        case UICLASS_LABEL:
+            control->SetTextColor(IsMuted(control->GetName()) ? chrome.mutedText : chrome.text);
+            break;
+        case UICLASS_EDIT:
+        case UICLASS_COMBO:
+            control->SetBkColor(chrome.dark ? chrome.frame : chrome.bar);
+            control->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
+            control->SetAttribute(L"bordercolor", line);
+            control->SetTextColor(chrome.text);
+            break;
+        case UICLASS_COMBOELEMENT:
+        case UICLASS_OPTION:
+            break;
+        default:
+            if (Painted(control->GetBkColor())) control->SetBkColor(chrome.bar);
+            if (control->GetBorderSize() > 0 && (control->GetBorderColor() & kAlphaMask) != 0) {
+                control->SetAttribute(L"bordercolor", line);
+            }
+            break;
+    }
+    control->Invalidate();
+    if (auto* container = dynamic_cast<ZRContainer*>(control)) {
+        for (int i = 0; i < container->GetCount(); ++i) Paint(container->GetItemAt(i), chrome);
+    }
+}
+
+}  // namespace
+
+void ApplyDialogChrome(ZRPaintManager& manager, const ReaderChrome& chrome) {
+    if (ZRControl* root = manager.GetRoot()) Paint(root, chrome);
+}
+
+void ApplyStoredDialogChrome(ZRPaintManager& manager) {
+    ApplyDialogChrome(manager, ChromeForScheme(MCBookDataBase::Instance().GetColorType()));
+}
+
+}  // namespace Korvane

@@ -1,0 +1,197 @@
+#include "reader/dialogs/MCAddBookShelfDlg.h"
+
+#include <utility>
+
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "reader/ITomelReaderWeb.h"
+#include "reader/ReaderPaths.h"
+#include "ui/controls/ZRCombo.h"
+
+namespace Korvane {
+
+namespace {
+
+constexpr unsigned kReaderLayout = 132;
+
+enum : int {
+    kClose = 100,
+    kInputPane = 101,
+    kCover = 102,
+    kBookName = 103,
+    kNewCategory = 104,
+    kCategoryCombo = 105,
+    kNewMode = 106,
+    kChooseMode = 107,
+    kResultPane = 108,
+    kAdd = 109,
+    kReadNow = 110,
+    kCancel = 111,
+    kViewShelf = 112,
+    kDone = 113,
+    kResultText = 114,
+};
+
+constexpr int kDefaultCover = 213;
+constexpr int kSelectedRow = 204;
+const wchar_t kAllCategory[] = L"全部";
+
+std::wstring DrawnCover() {
+    return FormatString(L"res='%d' restype='PNG'", kDefaultCover);
+}
+
+}  // namespace
+
+std::wstring BookCoverImage(const std::wstring& siteId, const std::wstring& storyId) {
+    const std::wstring path = GetBookCoverPathIfExists(siteId, storyId);
+    if (path.empty()) return DrawnCover();
+    // A file name inside the attribute text must not end its quotes.
+    if (path.find(L'\'') != std::wstring::npos) return DrawnCover();
+    return L"file='" + path + L"'";
+}
+
+MCAddBookShelfDlg::MCAddBookShelfDlg(std::wstring siteId, std::wstring storyId,
+                                     std::wstring bookName, std::wstring coverImage)
+    : MCLayoutDialog(kReaderLayout, "AddBookShelf"),
+      SiteID(std::move(siteId)),
+      StoryID(std::move(storyId)),
+      BookName(std::move(bookName)),
+      CoverImage(std::move(coverImage)) {}
+
+void MCAddBookShelfDlg::ShowControl(int id, bool visible) {
+    if (ZRControl* control = FindById(id)) control->SetVisible(visible);
+}
+
+void MCAddBookShelfDlg::InitControls() {
+    FillCategories();
+    SetControlText(kBookName, BookName);
+    if (CoverImage.empty()) CoverImage = DrawnCover();
+    if (ZRControl* cover = FindById(kCover)) cover->SetAttribute(L"bknormalimage", CoverImage);
+}
+
+void MCAddBookShelfDlg::FillCategories() {
+    auto* combo = FindAs<ZRCombo>(kCategoryCombo);
+    if (!combo) return;
+    combo->RemoveAll();
+    Categories.clear();
+    std::vector<MCCategoryRecord> all;
+    MCBookDataBase::Instance().GetCategories(all);
+    for (MCCategoryRecord& category : all) {
+        if (category.CategoryName == kAllCategory) continue;
+        Categories.push_back(std::move(category));
+    }
+    const std::wstring selected =
+        FormatString(L"res='%d' restype='PNG' corner='1,0,1,0'", kSelectedRow);
+    for (const MCCategoryRecord& category : Categories) {
+        auto* item = new ZRComboElement;
+        item->SetManager(&paintManager);
+        item->SetText(category.CategoryName);
+        item->SetFixedHeight(22);
+        item->SetAttribute(L"normaltextpadding", L"8,0,0,0");
+        item->SetAttribute(L"align", L"vcen singleline endellipsis");
+        item->SetAttribute(L"selectedtextcolor", L"#FFFFFFFF");
+        item->SetAttribute(L"selectedimage", selected);
+        item->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");
+        item->SetDispatch(UIEVENT_SCROLLWHEEL, true);
+        combo->Add(item);
+    }
+    if (!Categories.empty()) {
+        combo->SelectItem(0);
+        combo->SetText(Categories.front().CategoryName);
+    }
+}
+
+void MCAddBookShelfDlg::SetNewCategoryMode(bool on) {
+    ShowControl(kCategoryCombo, !on);
+    ShowControl(kNewMode, !on);
+    ShowControl(kNewCategory, on);
+    ShowControl(kChooseMode, on);
+    NewCategoryMode = on;
+    if (on) {
+        if (ZRControl* edit = FindById(kNewCategory)) edit->SetFocus();
+    }
+    paintManager.Invalidate();
+}
+
+void MCAddBookShelfDlg::AddToShelf() {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    std::wstring category;
+    if (NewCategoryMode) {
+        ZRControl* edit = FindById(kNewCategory);
+        category = edit ? edit->GetText() : std::wstring();
+        TrimLeft(category, L" \r\t\n");
+        TrimRight(category, L" \r\t\n");
+        if (!category.empty()) {
+            // An empty id gives the category a new one.
+            db.SaveCategoryName(L"", category);
+            FillCategories();
+            if (Sink) Sink->SyncCategory(L"AddCategory", L"", category);
+        }
+    } else if (auto* combo = FindAs<ZRCombo>(kCategoryCombo)) {
+        const int chosen = combo->GetCurSel();
+        if (chosen >= 0 && chosen < static_cast<int>(Categories.size())) {
+            category = Categories[chosen].CategoryName;
+        }
+    }
+    MCBookRecord before;
+    db.GetBook(SiteID, StoryID, before);
+    const std::wstring recordId = NewGuidString();
+    db.TouchUpdateTime(SiteID, StoryID);
+    // The book's author, introduction and class stay what they were.
+    db.SaveBookInfo(SiteID, StoryID, recordId, before.SiteName, BookName, before.StoryAuthor,
+                    before.StoryIntro, before.StoryLastInfo, before.StoryClass);
+    db.AddToShelf(recordId, SiteID, StoryID);
+    db.SetStoryCategory(SiteID, StoryID, category);
+    if (Sink) Sink->SyncHistory(L"AddHistory", before.ID, SiteID, StoryID);
+    for (int id : {kInputPane, kAdd, kCancel}) ShowControl(id, false);
+    ShowControl(kDone, true);
+    SetControlText(kResultText, FormatString(L"已成功将【%s】加入书架中！", BookName));
+    ShowControl(kResultPane, true);
+    paintManager.Invalidate();
+    Added = true;
+}
+
+void MCAddBookShelfDlg::Notify(ZRNotifyMsg& msg) {
+    if (msg.type == UINOTIFY_WINDOWINIT) {
+        InitControls();
+        return;
+    }
+    if (msg.type == UINOTIFY_ITEMSELECT) {
+        // The box shows the row chosen.
+        if (auto* combo = dynamic_cast<ZRCombo*>(msg.sender)) {
+            if (ZRControl* item = combo->GetComboItem(combo->GetCurSel())) {
+                combo->SetText(item->GetText());
+            }
+        }
+        return;
+    }
+    if (msg.type != UINOTIFY_CLICK || !msg.sender) return;
+    switch (msg.sender->GetId()) {
+        case kClose:
+        case kCancel:
+        case kDone:
+            Close();
+            break;
+        case kNewMode:
+            SetNewCategoryMode(true);
+            break;
+        case kChooseMode:
+            SetNewCategoryMode(false);
+            break;
+        case kAdd:
+            if (!Added) AddToShelf();
+            break;
+        case kReadNow:
+            ReadNowClicked = true;
+            Close();
+            break;
+        case kViewShelf:
+            ViewShelfClicked = true;
+            Close();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace Korvane

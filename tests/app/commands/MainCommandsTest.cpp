@@ -1,0 +1,217 @@
+// The commands of the tray and the "≡" menu in the main window: each opens
+// what it names, "退出" ends the program even where closing would hide it,
+// and closing hides the window only when a tray icon can bring it back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MCFeatureHost.h"
+#include "app/MCMainFeature.h"
+#include "app/ZRTomelWnd.h"
+#include "app/commands/MCMainCommands.h"
+#include "app/tray/MCTrayFeature.h"
+#include "base/ProgramVersion.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "platform/core/TestTempDir.h"
+#include "platform/gui/OffscreenInput.h"
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "support/OffscreenUi.h"
+#include "support/ScopedEnv.h"
+#include "ui/controls/ZRMenu.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+namespace fs = std::filesystem;
+
+// Says whether a tray icon is shown, as the tray feature does.
+class FakeTray : public MCMainFeature {
+public:
+    explicit FakeTray(bool shown) : shown_(shown) {}
+    void Attach(MCFeatureHost& host) override {
+        host.Answers(MCMainQuestion::TrayIconShown, [this] { return shown_; });
+    }
+
+private:
+    bool shown_;
+};
+
+class MainCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+        p::offscreen::SetAutoAdvance(false);
+        fs::create_directories(dir_.Path() / "data");
+        MCBookDataBase::Instance().Open(dir_.W("data/idata.dll"));
+        MCBookDataBase::Instance().EnsureTables();
+        actions_.settings = [this](HWindow) { log_.push_back(L"settings"); };
+        actions_.checkUpdate = [this] { log_.push_back(L"update"); };
+        actions_.moveData = [this](HWindow) { log_.push_back(L"move"); };
+        actions_.cleanCache = [this](HWindow) { log_.push_back(L"clean"); };
+        actions_.openUrl = [this](const std::wstring& url) {
+            log_.push_back(L"open " + url);
+            return true;
+        };
+    }
+    void TearDown() override {
+        if (p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        Drain();
+        p::ShutdownWindowSystem();
+    }
+    void Start(bool trayShown) {
+        window_ = new ZRTomelWnd();
+        commands_ = &window_->Features().Add<MCMainCommands>(actions_);
+        window_->Features().Add<FakeTray>(trayShown);
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
+                                  30, 1024, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        testsupport::PumpPending();
+    }
+    // Everything pending, a quit message included.
+    static void Drain() {
+        p::Msg msg;
+        while (p::PeekMessage(&msg, true)) {
+            if (msg.message != p::WM_QUIT) p::DispatchMessage(msg);
+        }
+    }
+    void Command(int id) {
+        p::SendMessage(handle_, p::WM_COMMAND, static_cast<WParam>(id), 0);
+        testsupport::PumpPending();
+    }
+    static void ClickAt(HWindow window, const ZRRect& pos) {
+        p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+        p::ClientToScreen(window, &at);
+        p::offscreen::MovePointer({at.x, at.y});
+        testsupport::PumpPending();
+        p::offscreen::PressButton(p::offscreen::Button::Left);
+        testsupport::PumpPending();
+        p::offscreen::ReleaseButton(p::offscreen::Button::Left);
+        testsupport::PumpPending();
+    }
+
+    testing::TestTempDir dir_;
+    tomel_test::ScopedEnv site_{"TOMEL_PRODUCT_SITE", "https://www.example.org"};
+    MCMainCommandActions actions_;
+    std::vector<std::wstring> log_;
+    ZRTomelWnd* window_ = nullptr;
+    MCMainCommands* commands_ = nullptr;
+    HWindow handle_ = nullptr;
+};
+
+TEST_F(MainCommandsTest, EachCommandOpensWhatItNames) {
+    Start(false);
+    struct Case {
+        int id;
+        std::wstring logged;
+    } cases[] = {
+        {kCmdSettings, L"settings"},
+        {kCmdMenuSettings, L"settings"},
+        {kCmdCheckUpdate, L"update"},
+        {kCmdMoveData, L"move"},
+        {kCmdCleanCache, L"clean"},
+        {kCmdFeedback, L"open https://www.example.org/help/cuowu?url=&v=" + GetVersionText()},
+        {kCmdProductSite, L"open https://www.example.org"},
+    };
+    for (const Case& c : cases) {
+        log_.clear();
+        Command(c.id);
+        EXPECT_EQ(log_, std::vector<std::wstring>{c.logged}) << c.id;
+    }
+    // Ids of no command do nothing.
+    log_.clear();
+    for (int id : {101, 113, 32821, 32825, 32829, 32837}) Command(id);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(p::IsWindow(handle_));
+}
+
+TEST_F(MainCommandsTest, ClosingHidesIntoTheTrayAndQuitEndsTheProgram) {
+    MCSettings::SetMinimizeToTray(true);
+    Start(true);
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
+    testsupport::PumpPending();
+    ASSERT_TRUE(p::IsWindow(handle_));
+    EXPECT_FALSE(p::IsWindowVisible(handle_));
+    // "显示Vellora" brings it back; "设置" too, before the settings open.
+    Command(kCmdShowWindow);
+    EXPECT_TRUE(p::IsWindowVisible(handle_));
+    p::ShowWindow(handle_, p::SW_HIDE);
+    log_.clear();
+    Command(kCmdSettings);
+    EXPECT_TRUE(p::IsWindowVisible(handle_));
+    EXPECT_EQ(log_, std::vector<std::wstring>{L"settings"});
+    // "退出" closes for good although the settings would hide it.
+    Command(kCmdQuit);
+    Drain();
+    EXPECT_FALSE(p::IsWindow(handle_));
+}
+
+TEST_F(MainCommandsTest, WithoutATrayIconClosingCloses) {
+    MCSettings::SetMinimizeToTray(true);
+    Start(false);
+    p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
+    Drain();
+    EXPECT_FALSE(p::IsWindow(handle_));
+}
+
+TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
+    Start(false);
+    ZRControl* button = window_->paintManager.FindControlByName(L"menubutton");
+    ASSERT_NE(button, nullptr);
+    ClickAt(handle_, button->GetPos());
+    ASSERT_EQ(ZRMenuWnd::GetOpenMenus().size(), 1u);
+    ZRMenuWnd* menu = ZRMenuWnd::GetOpenMenus()[0];
+    const std::vector<std::pair<int, std::wstring>> items = {
+        {kCmdMenuSettings, L"设置"},      {kCmdCheckUpdate, L"检查更新"},
+        {kCmdMoveData, L"更改存储位置…"}, {kCmdCleanCache, L"清理缓存"},
+        {kCmdFeedback, L"反馈意见"},      {kCmdProductSite, L"Vellora 官网"},
+        {kCmdMenuQuit, L"退出"},
+    };
+    for (const auto& [id, text] : items) {
+        ZRControl* item = menu->paintManager.FindControlById(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetText(), text);
+        EXPECT_TRUE(item->IsVisible() && item->IsEnabled()) << id;
+    }
+    // The menu opens under the button, inside the main window.
+    p::Rect menuRect, mainRect;
+    p::GetWindowRect(menu->GetHWND(), &menuRect);
+    p::GetWindowRect(handle_, &mainRect);
+    p::Point below{button->GetPos().left, button->GetPos().bottom};
+    p::ClientToScreen(handle_, &below);
+    EXPECT_EQ(menuRect.top, below.y);
+    EXPECT_LE(menuRect.right, mainRect.right);
+    // A click on an item closes the menu and runs its command.
+    ZRControl* clean = menu->paintManager.FindControlById(kCmdCleanCache);
+    ClickAt(menu->GetHWND(), clean->GetPos());
+    testsupport::PumpPending();
+    EXPECT_TRUE(ZRMenuWnd::GetOpenMenus().empty());
+    EXPECT_EQ(log_, std::vector<std::wstring>{L"clean"});
+}
+
+TEST(HotKeyRegistrationTest, LettersNameTheirKeyInEitherCase) {
+    struct Case {
+        const wchar_t* text;
+        std::uint32_t modifiers;
+        std::uint32_t key;
+    } cases[] = {
+        {L"alt+r", kHotKeyAlt, 'R'},  // not F3 (0x72)
+        {L"ALT+R", kHotKeyAlt, 'R'}, {L" Ctrl+Shift+q ", kHotKeyControl | kHotKeyShift, 'Q'},
+        {L"alt+", kHotKeyAlt, 0},  // no key: nothing to register
+        {L"alt+5", kHotKeyAlt, '5'},
+    };
+    for (const Case& c : cases) {
+        const MCHotKey key = HotKeyForRegistration(c.text);
+        EXPECT_EQ(key.modifiers, c.modifiers) << c.text;
+        EXPECT_EQ(key.key, c.key) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,244 @@
+// The main window as listener of the download manager and the shelf check,
+// with the shelf and download features attached to a real window, against
+// the two fixture sites: a shelf book downloads, its item shows the state,
+// then the download-finished tip comes up at the work area's corner; a
+// check that finds new chapters marks the books and shows the update pop-up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SiteTestWorld.h"
+#include "app/MCMessages.h"
+#include "app/ZRTomelWnd.h"
+#include "app/downloads/MCDownloadFeature.h"
+#include "app/shelf/MCBookShelf.h"
+#include "app/shelf/MCShelfMainFeature.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "ui/core/ZRPaintManager.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+using testing::W;
+using testing::World;
+
+void Pump() {
+    p::Msg msg;
+    for (int guard = 0; guard < 10000 && p::PeekMessage(&msg, true); ++guard) {
+        if (msg.message == p::WM_QUIT) return;
+        if (!ZRPaintManager::TranslateMessage(msg)) p::DispatchMessage(msg);
+    }
+}
+
+// Pumps until the condition holds (30 s at most); the condition's last value.
+bool PumpUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        Pump();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+void ShelfBook(const std::string& site, const std::string& book, const std::wstring& name,
+               const std::string& lastInfo = "") {
+    MCBookRecord record;
+    record.ID = W(site + book);
+    record.SiteID = W(site);
+    record.StoryID = W(book);
+    record.SiteName = L"站";
+    record.StoryName = name;
+    record.StoryLastInfo = W(lastInfo);
+    record.InShelf = true;
+    ASSERT_TRUE(MCBookDataBase::Instance().SaveBook(record));
+}
+
+class DownloadFeatureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        MCSettings::SetFinishTip(true);
+        MCSettings::SetUpdateStoryTip(true);
+    }
+    void Open() {
+        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+        window_ = new ZRTomelWnd();
+        shelf_ = &window_->Features().Add<MCShelfMainFeature>();
+        downloads_ = &window_->Features().Add<MCDownloadFeature>(*shelf_);
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
+                                  30, 1024, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        Pump();
+    }
+    void TearDown() override {
+        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        Pump();
+        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
+    }
+    MCBookShelf* Shelf() { return shelf_->Shelf().Shelf(); }
+    int StateOf(const std::string& site, const std::string& book) {
+        MCBookShelfItem* item = Shelf() ? Shelf()->FindBook(W(site), W(book)) : nullptr;
+        return item ? item->GetDownState() : -1;
+    }
+
+    ZRTomelWnd* window_ = nullptr;
+    HWindow handle_ = nullptr;
+    MCShelfMainFeature* shelf_ = nullptr;
+    MCDownloadFeature* downloads_ = nullptr;
+};
+
+TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorner) {
+    World().sites.SetDelayMs(60);  // slow enough to see the book downloading
+    ShelfBook("fxutf", "2001", L"天涯明月");
+    Open();
+    ASSERT_NE(downloads_->DownloadManager(), nullptr);  // made by the first shelf load
+    ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2001") == kDownRunning; }));
+    EXPECT_TRUE(downloads_->Tips().empty());
+
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->Tips().empty(); }));
+    EXPECT_EQ(StateOf("fxutf", "2001"), kDownDone);
+    EXPECT_EQ(MCBookDataBase::Instance().GetDownState(L"fxutf", L"2001"), kDownDone);
+    MCDownloadTipWnd* tip = downloads_->Tips().front();
+    EXPECT_EQ(tip->SiteId(), L"fxutf");
+    EXPECT_EQ(tip->StoryId(), L"2001");
+    EXPECT_EQ(tip->paintManager.FindControlById(101)->GetText(), L"天涯明月");
+    const ZRRect work = p::GetWorkArea(handle_);
+    ZRRect at{};
+    p::GetWindowRect(tip->GetHWND(), &at);
+    EXPECT_EQ(at, (ZRRect{work.right - 272, work.bottom - 134, work.right - 10, work.bottom}));
+    // Shown without taking the focus from the main window.
+    EXPECT_TRUE(p::IsWindowVisible(tip->GetHWND()));
+    EXPECT_NE(p::GetFocus(), tip->GetHWND());
+
+    // "开始阅读"'s sink, then the tip closes and leaves the list.
+    p::PostMessage(tip->GetHWND(), p::WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return downloads_->Tips().empty(); }));
+}
+
+TEST_F(DownloadFeatureTest, BooksFinishingTogetherOpenATipEachAtTheSameCorner) {
+    ShelfBook("fxgbk", "1001", L"归途");
+    ShelfBook("fxutf", "2002", L"星");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return downloads_->Tips().size() == 2; }));
+    const std::vector<MCDownloadTipWnd*> tips = downloads_->Tips();
+    ZRRect first{}, second{};
+    p::GetWindowRect(tips[0]->GetHWND(), &first);
+    p::GetWindowRect(tips[1]->GetHWND(), &second);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(tips[0]->StoryId(), tips[1]->StoryId());
+}
+
+TEST_F(DownloadFeatureTest, WithoutFinishTipOnlyTheItemChangesAndAFailureShowsOnTheItem) {
+    MCSettings::SetFinishTip(false);
+    ShelfBook("fxgbk", "1003", L"夜行");
+    ShelfBook("nosuchsite", "1", L"无源之书");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return StateOf("fxgbk", "1003") == kDownDone; }));
+    ASSERT_TRUE(PumpUntil([&] { return StateOf("nosuchsite", "1") == kDownFailed; }));
+    EXPECT_FALSE(window_->Features().Ask(MCMainQuestion::DownloadRunning));
+    Pump();
+    EXPECT_TRUE(downloads_->Tips().empty());
+}
+
+TEST_F(DownloadFeatureTest, AReloadedShelfKeepsTheStateOfARunningDownload) {
+    World().sites.SetDelayMs(150);
+    ShelfBook("fxutf", "2002", L"星");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2002") == kDownRunning; }));
+    EXPECT_TRUE(window_->Features().Ask(MCMainQuestion::DownloadRunning));
+    // The reload rebuilds every item from the database; the manager tells
+    // the new item that its book still downloads.
+    p::PostMessage(handle_, kMsgReloadShelf, 0, 0);
+    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2002") == kDownRunning; }));
+    ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2002") == kDownDone; }));
+}
+
+TEST_F(DownloadFeatureTest, ACheckMarksUpdatedBooksAndTheUpdatePopUpShowsTheFirst) {
+    // Downloaded already: the check is the only traffic.
+    ShelfBook("fxgbk", "1001", L"归途", "第五章 归途");
+    ShelfBook("fxgbk", "1003", L"夜行", "第三章 夜行");
+    ShelfBook("fxutf", "2002", L"", "第二章 星");  // no name: marked, not in the pop-up
+    for (const char* book : {"1001", "1003"}) {
+        MCBookDataBase::Instance().SetDownState(L"fxgbk", W(book), kDownDone);
+    }
+    MCBookDataBase::Instance().SetDownState(L"fxutf", L"2002", kDownDone);
+    World().sites.AddChapter("fxgbk", "1003", "第四章 新雪");
+    World().sites.AddChapter("fxutf", "2002", "第三章 月");
+    Open();
+    MCUpdateTipWnd* tip = shelf_->Shelf().UpdateTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_FALSE(p::IsWindowVisible(tip->GetHWND()));
+
+    window_->Features().Run(MCMainStep::ShelfCheck);
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(tip->GetHWND()); }));
+    ASSERT_EQ(tip->Entries().size(), 1u);
+    EXPECT_EQ(tip->ShownStoryId(), L"1003");
+    EXPECT_EQ(tip->paintManager.FindControlById(102)->GetText(), L"夜行");
+    EXPECT_EQ(tip->paintManager.FindControlById(103)->GetText(), L"最新章节:第四章 新雪");
+    // 2036 reloads the shelf: the marks come from the database then.
+    EXPECT_TRUE(Shelf()->FindBook(L"fxgbk", L"1003")->Record().HaveUpdate);
+    EXPECT_TRUE(Shelf()->FindBook(L"fxutf", L"2002")->Record().HaveUpdate);
+    EXPECT_FALSE(Shelf()->FindBook(L"fxgbk", L"1001")->Record().HaveUpdate);
+}
+
+TEST_F(DownloadFeatureTest, WithoutUpdateStoryTipACheckOnlyMarksTheShelf) {
+    MCSettings::SetUpdateStoryTip(false);
+    ShelfBook("fxgbk", "1003", L"夜行", "第三章 夜行");
+    MCBookDataBase::Instance().SetDownState(L"fxgbk", L"1003", kDownDone);
+    World().sites.AddChapter("fxgbk", "1003", "第四章 新雪");
+    Open();
+    MCUpdateTipWnd* tip = shelf_->Shelf().UpdateTip();
+    window_->Features().Run(MCMainStep::ShelfCheck);
+    ASSERT_TRUE(PumpUntil([&] { return tip->Entries().size() == 1; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Shelf()->FindBook(L"fxgbk", L"1003")->Record().HaveUpdate; }));
+    for (int i = 0; i < 20; ++i) Pump();
+    EXPECT_FALSE(p::IsWindowVisible(tip->GetHWND()));
+}
+
+TEST_F(DownloadFeatureTest, TheAdvertShowsOn2050OnlyWhenTheServiceOfferedAPage) {
+    Open();
+    MCAdvertWnd* advert = downloads_->Advert();
+    ASSERT_NE(advert, nullptr);  // made hidden at the start
+    EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+    p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
+    Pump();
+    EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+
+    downloads_->SetAdvertPage(L"https://127.0.0.1:9/notice.html");
+    p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(advert->GetHWND()); }));
+    EXPECT_EQ(advert->Address(), L"https://127.0.0.1:9/notice.html");
+    EXPECT_NE(p::GetFocus(), advert->GetHWND());
+}
+
+// A window destroyed without its close steps: its owned pop-ups go with it,
+// and the features, destroyed after them, must not reach them.
+TEST_F(DownloadFeatureTest, AWindowDestroyedDirectlyLeavesItsGonePopUpsAlone) {
+    ShelfBook("fxutf", "2001", L"天涯明月");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return !downloads_->Tips().empty(); }));
+    ASSERT_NE(shelf_->Shelf().BookTip(), nullptr);
+    ASSERT_NE(shelf_->Shelf().UpdateTip(), nullptr);
+    p::DestroyWindow(handle_);  // deletes the window object and its features
+    handle_ = nullptr;
+    Pump();
+    // The tips of their own, without owner, still stand; the window system's
+    // end takes them.
+    p::ShutdownWindowSystem();
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,193 @@
+// The store page's side panel on a real X server: the hot books of the
+// stand-in service as name links, a link searching for its book and asking
+// for the books related to it, the refresh button, and the empty state when
+// the service cannot be reached.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "ServiceWorld.h"
+#include "app/MCFeatureHost.h"
+#include "app/ZRTomelWnd.h"
+#include "app/sidepanel/MCSidePanelFeature.h"
+#include "app/sync/MCSyncFeature.h"
+#include "database/MCBookDataBase.h"
+#include "platform/gui/Window.h"
+#include "service/MCBookLists.h"
+#include "shared/MCStrings.h"
+#include "support/ScopedEnv.h"
+#include "ui/core/ZRContainer.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace p = platform;
+
+void Pump() {
+    p::Msg msg;
+    for (int guard = 0; guard < 10000 && p::PeekMessage(&msg, true); ++guard) {
+        if (!ZRPaintManager::TranslateMessage(msg)) p::DispatchMessage(msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, int seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+class SidePanelDisplay : public tomel_test::ServiceWorld {
+protected:
+    static void SetUpTestSuite() {
+        ServiceWorld::SetUpTestSuite();
+        // Books the service has learnt through uploads.
+        for (const wchar_t* name : {L"剑来", L"雪中悍刀行", L"将夜"}) {
+            MCBookRecord book;
+            book.SiteName = L"书海阁";
+            book.SiteID = L"site1";
+            book.StoryName = name;
+            book.StoryAuthor = name == std::wstring(L"将夜") ? L"猫腻" : L"烽火戏诸侯";
+            book.StoryClass = L"仙侠";
+            MCBookLists::UploadBook(book);
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Service().UploadedBooks().size() < 3 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void SetUp() override {
+        if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        MCBookDataBase& db = MCBookDataBase::Instance();
+        db.Open(tomel_test::W(DataFolder() + "/data/idata.dll"));
+        db.EnsureTables();
+        Service().ClearRequests();
+    }
+    void Open() {
+        window_ = new ZRTomelWnd();
+        sync_ = &window_->Features().Add<MCSyncFeature>();
+        window_->Features().Add<MCSidePanelFeature>(*sync_);
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
+                                  1100, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        ASSERT_TRUE(PumpUntil([&] { return window_->IsLayoutBuilt(); }));
+        ShowStorePage();
+    }
+    void TearDown() override {
+        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        Pump();
+        p::ShutdownWindowSystem();
+    }
+    void Screenshot(const std::string& name) {
+        for (int i = 0; i < 30; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        fs::create_directories(TOMEL_ARTEFACTS_DIR);
+        const std::string command =
+            "import -window root '" + std::string(TOMEL_ARTEFACTS_DIR) + "/" + name + "' 2>&1";
+        if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
+    }
+    void ClickAt(ZRControl* control) {
+        const ZRRect r = control->GetPos();
+        const p::LParam at = ((r.left + r.right) / 2) | (((r.top + r.bottom) / 2) << 16);
+        p::SendMessage(handle_, p::WM_MOUSEMOVE, 0, at);
+        p::SendMessage(handle_, p::WM_LBUTTONDOWN, p::MK_LBUTTON, at);
+        p::SendMessage(handle_, p::WM_LBUTTONUP, 0, at);
+        Pump();
+    }
+    void ShowStorePage() {
+        ClickAt(Control(L"storetab"));
+        ASSERT_TRUE(PumpUntil([&] { return Control(L"storepage")->IsVisible(); }));
+    }
+    ZRContainer* List(const wchar_t* name) {
+        return window_->paintManager.FindControl<ZRContainer>(name);
+    }
+    ZRControl* Control(const wchar_t* name) {
+        return window_->paintManager.FindControlByName(name);
+    }
+    std::vector<std::wstring> Links(const wchar_t* name) {
+        std::vector<std::wstring> texts;
+        ZRContainer* list = List(name);
+        for (int i = 0; list && i < list->GetCount(); ++i) {
+            ZRControl* link = list->GetItemAt(i);
+            if (link->GetTag() == kBookLinkTag) texts.push_back(link->GetText());
+        }
+        return texts;
+    }
+    int Count(const std::string& path) {
+        int n = 0;
+        for (const auto& r : Service().Requests()) n += r.path == path;
+        return n;
+    }
+
+    ZRTomelWnd* window_ = nullptr;
+    HWindow handle_ = nullptr;
+    MCSyncFeature* sync_ = nullptr;
+};
+
+// The service cannot be reached: both lists keep their empty state.
+TEST_F(SidePanelDisplay, OfflineListsShowTheirEmptyState) {
+    tomel_test::ScopedEnv away("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1");
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return !sync_->BookLists().IsRunning(MCBookLists::kHotBooks); }));
+    Pump();
+    EXPECT_TRUE(Links(L"hotbooks").empty());
+    EXPECT_TRUE(Control(L"hotempty")->IsVisible());
+    EXPECT_TRUE(Control(L"relatedempty")->IsVisible());
+    Screenshot("side-panel-offline.png");
+}
+
+TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return Links(L"hotbooks").size() == 3; }));
+    EXPECT_FALSE(Control(L"hotempty")->IsVisible());
+    EXPECT_EQ(Count("/pc/PcInf/hotBooks"), 1);
+    ZRContainer* hot = List(L"hotbooks");
+    ZRControl* first = hot->GetItemAt(0);
+    EXPECT_EQ(first->GetFixedHeight(), 26);      // the fixed row height
+    EXPECT_FALSE(first->GetUserData().empty());  // the service's book id
+    Screenshot("side-panel.png");
+
+    // A name searches for exactly that book and asks for its relations.
+    ZRControl* sword = nullptr;
+    for (int i = 0; i < hot->GetCount(); ++i) {
+        if (hot->GetItemAt(i)->GetText() == L"剑来") sword = hot->GetItemAt(i);
+    }
+    ASSERT_NE(sword, nullptr);
+    ClickAt(sword);
+    EXPECT_EQ(window_->GetLastSearch(), L"剑来");
+    EXPECT_EQ(window_->paintManager.FindControlById(kIdSearchEdit)->GetText(), L"剑来");
+    ASSERT_TRUE(PumpUntil([&] { return !Links(L"relatedbooks").empty(); }));
+    const std::vector<std::wstring> related = Links(L"relatedbooks");
+    EXPECT_NE(std::find(related.begin(), related.end(), L"雪中悍刀行"), related.end());
+    EXPECT_EQ(std::find(related.begin(), related.end(), L"剑来"), related.end());
+    EXPECT_FALSE(Control(L"relatedempty")->IsVisible());
+
+    // The refresh button asks again and the list is rebuilt, not doubled.
+    ClickAt(Control(L"shelftab"));
+    ShowStorePage();
+    ClickAt(Control(L"hotrefresh"));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Count("/pc/PcInf/hotBooks") == 2 &&
+               !sync_->BookLists().IsRunning(MCBookLists::kHotBooks);
+    }));
+    Pump();
+    EXPECT_EQ(Links(L"hotbooks").size(), 3u);
+    Screenshot("side-panel-related.png");
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,244 @@
+// The program "tomel" with a signed-in user whose changes wait in the sync
+// queue, started against the stand-in service as a separate process: with
+// the service stopped nothing is lost, once it is back the queue reaches it
+// once and in order, and another user signed in on the same data folder
+// never sends the first user's queue.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StandinProcess.h"
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using standin_test::FormValue;
+using standin_test::LoggedRequest;
+using standin_test::PortOf;
+using standin_test::ReadRequestLog;
+using standin_test::StandinProcess;
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One run of the program until its window is closed.
+class Program {
+public:
+    explicit Program(const fs::path& errors) {
+        std::string program = TOMEL_PROGRAM;
+        char* argv[] = {program.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0 && code_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    bool WindowShown() {
+        return WaitFor([] { return platform::FindRemoteWindow(kMainWindowClass); }, 30);
+    }
+    // Closes the window as its close button does; the exit code.
+    int Close() {
+        platform::RemoteWindow remote;
+        if (!remote.Connect(kMainWindowClass) || !remote.Post(platform::WM_CLOSE, 0, 0)) {
+            return -1;
+        }
+        WaitFor(
+            [&] {
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            30);
+        return code_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int code_ = -1;
+};
+
+MCBookRecord Book(const std::wstring& storyId) {
+    MCBookRecord book;
+    book.ID = L"guid-" + storyId;
+    book.SiteID = L"fxgbk";
+    book.SiteName = L"书海阁";
+    book.StoryID = storyId;
+    book.StoryName = L"书" + storyId;
+    book.StoryAuthor = L"古风";
+    book.InHistory = true;
+    book.ReadTime = 1765600000;
+    book.ReadChapterName = L"第一章";
+    return book;
+}
+
+class SyncProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_ = std::getenv("TOMEL_DATA_DIR");
+        folder_ = data_.parent_path() / "sync-program";
+        fs::create_directories(folder_);
+        // The installation's database, as a first start copies it.
+        fs::copy_file(fs::path(TOMEL_BINARY_DIR) / "bin" / "idata.dll", data_ / "idata.dll",
+                      fs::copy_options::overwrite_existing);
+        // Until the service runs: nothing answers.
+        setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
+    }
+    void TearDown() override {
+        service_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    // The data folder's database (the program may be running: the
+    // database lock is shared between processes).
+    template <class Work>
+    void WithDatabase(Work work) {
+        MCBookDataBase db;
+        db.Open(Utf8StringToWide((data_ / "idata.dll").string()));
+        db.EnsureTables();
+        work(db);
+    }
+    std::vector<MCSyncBookRecord> Queued() {
+        std::vector<MCSyncBookRecord> rows;
+        WithDatabase([&](MCBookDataBase& db) { db.GetSyncBooks(rows); });
+        return rows;
+    }
+    void StartService() {
+        std::vector<std::string> args{"--folder",      (folder_ / "standin").string(),
+                                      "--request-log", (folder_ / "requests.log").string(),
+                                      "--user",        "ua",
+                                      "key-a",         "读者甲",
+                                      "--user",        "ub",
+                                      "key-b",         "读者乙"};
+        service_ = std::make_unique<StandinProcess>(args);
+        ASSERT_FALSE(service_->Settings().empty());
+        for (const auto& [name, value] : service_->Settings()) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    std::vector<LoggedRequest> StopService() {
+        service_->Stop();
+        service_.reset();
+        return ReadRequestLog((folder_ / "requests.log").string());
+    }
+    static std::vector<std::string> HistoryAdds(const std::vector<LoggedRequest>& requests) {
+        std::vector<std::string> adds;
+        for (const LoggedRequest& r : requests) {
+            if (r.target.rfind("/pc/history/add", 0) != 0) continue;
+            adds.push_back(FormValue(r.body, "user_id") + " " + FormValue(r.body, "book_name"));
+        }
+        return adds;
+    }
+    // A run of the program: its window shows, `during` runs, the window
+    // closes and the program ends cleanly.
+    void RunProgram(const std::string& name, const std::function<void()>& during) {
+        const fs::path errors = folder_ / (name + ".txt");
+        Program program(errors);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WindowShown()) << ReadFile(errors);
+        during();
+        EXPECT_EQ(program.Close(), 0) << ReadFile(errors);
+    }
+
+    fs::path data_, folder_;
+    std::unique_ptr<StandinProcess> service_;
+};
+
+TEST_F(SyncProgram, QueuedChangesWaitForTheServiceAndReachItOnceInOrder) {
+    // Reader A is signed in; three books were read while the service could
+    // not be reached.
+    WithDatabase([](MCBookDataBase& db) {
+        db.SaveUser(L"读者甲", L"key-a", L"ua", 0, 0, 0);
+        for (const wchar_t* id : {L"701", L"702", L"703"}) {
+            db.SaveBook(Book(id));
+            db.AddSyncBook(L"ua", L"", L"AddHistory", Book(id));
+        }
+    });
+    // The service is still away: the program tries, and keeps the queue.
+    RunProgram("away", [] {});
+    ASSERT_EQ(Queued().size(), 3u);
+
+    StartService();
+    RunProgram("back", [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 30)); });
+    const auto requests = StopService();
+    EXPECT_EQ(HistoryAdds(requests),
+              (std::vector<std::string>{"ua 书701", "ua 书702", "ua 书703"}));
+    std::vector<MCHistoryBookRecord> history;
+    WithDatabase([&](MCBookDataBase& db) { db.GetHistoryBooks(history); });
+    EXPECT_EQ(history.size(), 3u);
+}
+
+TEST_F(SyncProgram, AnotherUserNeverSendsTheFirstUsersQueue) {
+    // A's change waits in the queue; B is the user signed in now.
+    WithDatabase([](MCBookDataBase& db) {
+        db.SaveBook(Book(L"801"));
+        db.AddSyncBook(L"ua", L"", L"AddHistory", Book(L"801"));
+        db.SaveUser(L"读者乙", L"key-b", L"ub", 0, 0, 0);
+    });
+    StartService();
+    RunProgram("other", [&] {
+        // B's account is merged: the download of B's history was answered.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::vector<MCHistoryBookRecord> history;
+                WithDatabase([&](MCBookDataBase& db) { db.GetHistoryBooks(history); });
+                return history.empty();
+            },
+            30));
+    });
+    const auto requests = StopService();
+    bool historyAsked = false;
+    for (const LoggedRequest& r : requests) {
+        historyAsked |= r.target.rfind("/pc/history/get", 0) == 0;
+        EXPECT_EQ(r.target.find("user_id=ua"), std::string::npos) << r.target;
+    }
+    EXPECT_TRUE(historyAsked);
+    EXPECT_TRUE(HistoryAdds(requests).empty());
+    const auto queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].UserID, L"ua");
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,144 @@
+// Local text files in the reader window on the test's X server: each
+// encoding a text file comes in shows the same text, and a file's place
+// survives closing the reader and starting it again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/Paths.h"
+#include "base/ZRDataShare.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "reader/ReaderTestWorld.h"
+#include "reader/ZRTomelReaderWnd.h"
+#include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::World;
+using testsupport::PumpUntil;
+
+// The text of the files: Chinese, a character outside code page 936's
+// common range would not survive it, so only characters it has.
+const std::string kTextUtf8 = "第一章 风起\r\n少年握紧了剑。\r\n";
+
+std::string Utf16(const std::wstring& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : text) {
+        const char hi = static_cast<char>((c >> 8) & 0xFF), lo = static_cast<char>(c & 0xFF);
+        bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+}
+
+class LocalFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        testing::InstallReadingPages();
+        folder_ = fs::path(testing::U(GetDataFolder())) / "本地文件";
+        fs::create_directories(folder_);
+        OpenReader();
+    }
+    void TearDown() override {
+        CloseReader();
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+    void OpenReader() {
+        ZRDataShare share;
+        if (share.Open()) share.Clear();
+        ReaderModes() = MCReaderModes{};
+        ReaderModes().ReadMode = true;
+        wnd_ = new ZRTomelReaderWnd;
+        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT));
+        window_ = wnd_->GetHWND();
+        wnd_->RestoreWindowPos();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+        // Files are opened here, as the open-file command does.
+        ReaderModes().LocalReadMode = true;
+        wnd_->SetListMode(false);
+    }
+    void CloseReader() {
+        if (window_ && platform::IsWindow(window_)) {
+            platform::SendMessage(window_, platform::WM_CLOSE, 0, 0);
+            PumpUntil([&] { return !platform::IsWindow(window_); }, 5000);
+        }
+        window_ = nullptr;
+        wnd_ = nullptr;
+    }
+    std::wstring Eval(const std::wstring& script) {
+        return testsupport::EvalScriptText(*wnd_->View, script);
+    }
+    // Shows a file of the folder and waits for its page.
+    void Show(const std::string& name, const std::string& bytes) {
+        { std::ofstream(folder_ / name, std::ios::binary) << bytes; }
+        const std::wstring path = platform::Utf8ToWide((folder_ / name).string());
+        wnd_->View->LocalFileMode = true;
+        wnd_->View->ReadLocalFile(path);
+        const std::wstring title = platform::Utf8ToWide(fs::path(name).stem().string());
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return wnd_->View->GetLocationUrl().find(L"Content_Local.html") !=
+                           std::wstring::npos &&
+                       Eval(
+                           L"document.querySelector('h1') ? "
+                           L"document.querySelector('h1').textContent : ''") == title;
+            },
+            15000, 50));
+    }
+
+    fs::path folder_;
+    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
+    platform::HWindow window_ = nullptr;
+};
+
+TEST_F(LocalFiles, EveryEncodingShowsTheSameText) {
+    const std::wstring text = platform::Utf8ToWide(kTextUtf8);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf8.txt", kTextUtf8},
+        {"utf8bom.txt", "\xEF\xBB\xBF" + kTextUtf8},
+        {"utf16le.txt", Utf16(text, false)},
+        {"utf16be.txt", Utf16(text, true)},
+        {"gbk.txt", platform::WideToCodePage(936, text)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(c.name, c.bytes);
+        EXPECT_EQ(Eval(L"document.getElementById('text').innerHTML"),
+                  L"第一章 风起<br>少年握紧了剑。<br>");
+    }
+}
+
+TEST_F(LocalFiles, APlaceSurvivesARestart) {
+    std::string body = "开始\r\n";
+    for (int i = 0; i < 300; ++i) body += "很长的一行文字，用来让页面可以滚动。\r\n";
+    Show("长篇.txt", body);
+    Eval(L"window.scrollTo(0, 600), 1");
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->View->VScroll >= 500; }, 5000));
+    const int kept = wnd_->View->VScroll;
+    CloseReader();
+    const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
+    EXPECT_EQ(platform::IniGetInt(scroll, L"长篇", L"VScroll", 0), kept);
+
+    OpenReader();
+    Show("长篇.txt", body);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Eval(L"String(window.scrollY)") == std::to_wstring(kept); }, 8000));
+}
+
+}  // namespace
+}  // namespace Korvane

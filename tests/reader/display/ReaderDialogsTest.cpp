@@ -1,0 +1,516 @@
+// The reader's dialogs on the test's X server, driven with xdotool: the
+// add-to-shelf dialog files the book under a chosen or new category and
+// tells the main window (a window of this test published under the main
+// window's class); the dialogs follow the reading scheme.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "StandinService.h"
+#include "base/ZRDataShare.h"
+#include "database/MCBookDataBase.h"
+#include "platform/gui/Window.h"
+#include "platform/gui/WindowLink.h"
+#include "platform/web/BridgeTrust.h"
+#include "reader/ReaderTestWorld.h"
+#include "reader/ZRTomelReaderWnd.h"
+#include "reader/dialogs/MCCustomDlg.h"
+#include "reader/dialogs/MCReaderPageDlg.h"
+#include "service/ServiceDeploy.h"
+#include "shared/dialogs/MCLayoutDialog.h"
+#include "shared/link/MCLinkNames.h"
+#include "support/RealDisplay.h"
+#include "support/ScopedEnv.h"
+#include "support/ScriptCall.h"
+#include "ui/controls/ZRCombo.h"
+#include "ui/controls/ZROption.h"
+#include "ui/core/ZRPaintManager.h"
+
+namespace Korvane {
+namespace {
+
+using testing::World;
+using testsupport::PumpUntil;
+using testsupport::Xdo;
+
+const std::wstring kSite = L"fxutf";
+const std::wstring kBook = L"2001";
+
+MCBookDataBase& Db() {
+    return MCBookDataBase::Instance();
+}
+
+// Stands in for the main window: records the link messages it is sent.
+class FakeMainWindow : public ZRWindowImplBase {
+public:
+    std::wstring GetWindowClassName() const override { return L"FakeMainWindow"; }
+    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override {
+        if (message >= 2025 && message <= 2059) {
+            received.push_back(message);
+            return 0;
+        }
+        return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
+    }
+    void OnFinalMessage(HWindow) override {}
+    std::vector<std::uint32_t> received;
+    platform::WindowLinkServer link;
+};
+
+class ReaderDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        testing::InstallReadingPages();
+        ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
+        Db().ClearTable(L"User");
+        Db().ExecSQL(L"delete from Category; delete from SyncBook; delete from SyncCategory;");
+        for (const wchar_t* name : {L"全部", L"玄幻", L"都市"}) Db().SaveCategoryName(L"", name);
+        Db().SetColorType(L"灰白");
+        ZRDataShare share;
+        if (share.Open()) share.Clear();
+        ReaderModes() = MCReaderModes{};
+        ReaderModes().ReadMode = true;
+        ASSERT_TRUE(main_.Create(nullptr, L"main", 0x06CF0000, 0, 0, 0, 200, 100));
+        ASSERT_TRUE(main_.link.Publish(main_.GetHWND(), kMainWindowClass));
+        wnd_ = new ZRTomelReaderWnd;
+        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT));
+        window_ = wnd_->GetHWND();
+        wnd_->RestoreWindowPos();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+        wnd_->SiteID = kSite;
+        wnd_->StoryID = kBook;
+        wnd_->BookName = L"测试之书";
+        wnd_->SetListMode(true);
+        testsupport::Idle(300);
+        main_.received.clear();
+    }
+    void TearDown() override {
+        if (window_ && platform::IsWindow(window_)) {
+            platform::DestroyWindow(window_);
+            testsupport::Idle(50);
+        }
+        main_.link.Close();
+        if (main_.GetHWND() && platform::IsWindow(main_.GetHWND())) {
+            platform::DestroyWindow(main_.GetHWND());
+        }
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+
+    // Runs the dialog the reader opens with `open`; `steps` runs inside its
+    // modal loop once it shows.
+    void RunDialog(const std::function<void()>& open,
+                   const std::function<void(MCLayoutDialog&)>& steps) {
+        bool ran = false;
+        wnd_->DialogShown = [&](ZRWindowImplBase& shown) {
+            auto* dialog = dynamic_cast<MCLayoutDialog*>(&shown);
+            ASSERT_NE(dialog, nullptr);
+            platform::RunOnUiThread([&, dialog] {
+                ASSERT_TRUE(
+                    PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
+                testsupport::Idle(300);
+                steps(*dialog);
+                if (HasFailure() && platform::IsWindow(dialog->GetHWND())) dialog->Close();
+                ran = true;
+            });
+        };
+        open();
+        wnd_->DialogShown = nullptr;
+        EXPECT_TRUE(ran);
+    }
+    // Clicks the middle of a control of the dialog.
+    static void Click(MCLayoutDialog& dialog, int id) {
+        ZRControl* control = dialog.FindById(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(control->IsVisible()) << id;
+        const ZRRect r = control->GetPos();
+        platform::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        platform::ClientToScreen(dialog.GetHWND(), &p);
+        Xdo(testsupport::At(p.x, p.y) + " click 1");
+        testsupport::Idle(150);
+    }
+    static std::string PixelOf(MCLayoutDialog& dialog, int x, int y) {
+        platform::Point p{x, y};
+        platform::ClientToScreen(dialog.GetHWND(), &p);
+        return testsupport::ScreenPixel(p.x, p.y);
+    }
+    static void Screenshot(const std::string& name) {
+        testsupport::Idle(300);
+        const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
+        testsupport::RunCommand("import -window root " + std::string(out ? out : "/tmp") + "/" +
+                                name + ".png 2>/dev/null");
+    }
+    bool MainReceived(std::vector<std::uint32_t> expected) {
+        return PumpUntil([&] { return main_.received == expected; }, 5000);
+    }
+
+    FakeMainWindow main_;
+    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
+    platform::HWindow window_ = nullptr;
+};
+
+std::wstring ComboTexts(MCLayoutDialog& dialog) {
+    auto* combo = dialog.FindAs<ZRCombo>(105);
+    std::wstring texts;
+    for (int i = 0; combo && i < combo->GetItemCount(); ++i) {
+        texts += combo->GetComboItem(i)->GetText() + L";";
+    }
+    return texts;
+}
+
+TEST_F(ReaderDialogs, AddToShelfUnderANewCategoryTellsTheMainWindow) {
+    ASSERT_TRUE(wnd_->paintManager.FindControlById(137)->IsVisible());
+    RunDialog([&] { wnd_->ShowAddToShelf(); },
+              [&](MCLayoutDialog& dialog) {
+                  // "全部" is never offered; the first category is chosen.
+                  EXPECT_EQ(ComboTexts(dialog), L"玄幻;都市;");
+                  EXPECT_EQ(dialog.FindById(105)->GetText(), L"玄幻");
+                  EXPECT_EQ(dialog.FindById(103)->GetText(), L"测试之书");
+                  Screenshot("reader-addshelf-default");
+                  Click(dialog, 106);
+                  ASSERT_TRUE(dialog.FindById(104)->IsVisible());
+                  EXPECT_FALSE(dialog.FindById(105)->IsVisible());
+                  Click(dialog, 104);
+                  Xdo("type --delay 20 '  Night Reads  '");
+                  ASSERT_TRUE(PumpUntil(
+                      [&] { return dialog.FindById(104)->GetText() == L"  Night Reads  "; }));
+                  Click(dialog, 109);
+                  ASSERT_TRUE(dialog.FindById(108)->IsVisible());
+                  EXPECT_EQ(dialog.FindById(114)->GetText(), L"已成功将【测试之书】加入书架中！");
+                  EXPECT_FALSE(dialog.FindById(101)->IsVisible());
+                  Screenshot("reader-addshelf-added");
+                  Click(dialog, 113);
+              });
+    EXPECT_FALSE(wnd_->paintManager.FindControlById(137)->IsVisible());
+    // The book is on the shelf under the new category, without the blanks.
+    EXPECT_TRUE(Db().IsInShelf(kSite, kBook));
+    MCBookRecord book;
+    ASSERT_TRUE(Db().GetBook(kSite, kBook, book));
+    EXPECT_EQ(book.StoryCategory, L"Night Reads");
+    EXPECT_EQ(book.StoryName, L"测试之书");
+    EXPECT_FALSE(book.StoryAuthor.empty());  // what the book had stays
+    MCCategoryRecord category;
+    ASSERT_TRUE(Db().GetCategory(L"Night Reads", category));
+    EXPECT_FALSE(category.ID.empty());
+    // Nobody is signed in: both changes wait for the main program.
+    std::vector<MCSyncBookRecord> books;
+    Db().GetSyncBooks(books);
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0].SyncType, L"AddHistory");
+    std::vector<MCSyncCategoryRecord> categories;
+    Db().GetSyncCategories(categories);
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0].CategoryName, L"Night Reads");
+    // History reloads, then the categories and the shelf.
+    EXPECT_TRUE(MainReceived({kMsgReloadHistory, kMsgRebuildCategories, kMsgReloadShelf}));
+}
+
+TEST_F(ReaderDialogs, AddToShelfUnderTheChosenCategory) {
+    RunDialog([&] { wnd_->ShowAddToShelf(); },
+              [&](MCLayoutDialog& dialog) {
+                  Click(dialog, 106);
+                  Click(dialog, 107);  // back to the list
+                  ASSERT_TRUE(dialog.FindById(105)->IsVisible());
+                  Click(dialog, 109);
+                  Click(dialog, 113);
+              });
+    MCBookRecord book;
+    ASSERT_TRUE(Db().GetBook(kSite, kBook, book));
+    EXPECT_TRUE(book.InShelf);
+    EXPECT_EQ(book.StoryCategory, L"玄幻");
+    std::vector<MCSyncCategoryRecord> categories;
+    Db().GetSyncCategories(categories);
+    EXPECT_TRUE(categories.empty());
+    EXPECT_TRUE(MainReceived({kMsgReloadHistory, kMsgReloadShelf}));
+}
+
+TEST_F(ReaderDialogs, CancellingAddsNothing) {
+    for (int closer : {111, 100}) {
+        RunDialog([&] { wnd_->ShowAddToShelf(); },
+                  [&](MCLayoutDialog& dialog) { Click(dialog, closer); });
+        EXPECT_FALSE(Db().IsInShelf(kSite, kBook)) << closer;
+        EXPECT_TRUE(wnd_->paintManager.FindControlById(137)->IsVisible()) << closer;
+    }
+    testsupport::Idle(300);
+    EXPECT_TRUE(main_.received.empty());
+}
+
+TEST_F(ReaderDialogs, AddToShelfFollowsTheNightScheme) {
+    Db().SetColorType(L"夜间");
+    RunDialog([&] { wnd_->ShowAddToShelf(); },
+              [&](MCLayoutDialog& dialog) {
+                  Screenshot("reader-addshelf-night");
+                  // The caption row and the body are dark, like the window.
+                  EXPECT_EQ(PixelOf(dialog, 200, 20), "#1E2227");
+                  Click(dialog, 100);
+              });
+}
+
+class CustomThemeDialog : public ReaderDialogs {
+protected:
+    void SetUp() override {
+        ReaderDialogs::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 20000));
+        wnd_->SetListMode(false);
+        Db().SetBkColor(L"");
+        Db().SetBkImage(L"");
+        Db().SetFontColor(L"");
+        Db().SetRowSpace(L"140");
+        Db().SetContentWidth(L"85");
+        wnd_->Ask = [&](const std::wstring&, const std::wstring& text) {
+            asked_.push_back(text);
+            return answer_;
+        };
+    }
+    struct Stored {
+        std::wstring colorType, bkColor, bkImage, fontColor, rowSpace, width;
+        bool operator==(const Stored&) const = default;
+    };
+    static Stored Read() {
+        return {Db().GetColorType(), Db().GetBkColor(),  Db().GetBkImage(),
+                Db().GetFontColor(), Db().GetRowSpace(), Db().GetContentWidth()};
+    }
+    static bool IsSelected(MCLayoutDialog& dialog, int id) {
+        auto* option = dialog.FindAs<ZROption>(id);
+        return option && option->IsSelected();
+    }
+    // The reader window's scheme option now selected, by its name.
+    std::wstring WindowScheme() {
+        for (ZRControl* c : *wnd_->paintManager.GetOptionGroup(100)) {
+            if (c->As<ZROption>()->IsSelected()) return c->GetUserData();
+        }
+        return L"";
+    }
+    std::vector<std::wstring> asked_;
+    bool answer_ = false;
+};
+
+TEST_F(CustomThemeDialog, OpensOnTheStoredSchemeAndSendsNothingWhileFilling) {
+    struct Case {
+        const wchar_t* colorType;
+        const wchar_t* bkColor;
+        const wchar_t* fontColor;
+        int selected;  // option expected selected
+    };
+    const Case cases[] = {
+        {L"夜间", L"", L"", 112},
+        {L"洋红", L"", L"", 111},
+        {L"没有", L"", L"", 107},
+        {L"灰白", L"#ffded9c3", L"#ff019946", 129},
+        {L"灰白", L"#ffded9c3", L"#ff019946", 115},
+        {L"灰白", L"#ff123456", L"#ff654321", 120},  // no match: the first swatch
+        {L"灰白", L"#ff123456", L"#ff654321", 118},  // and black text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::U(c.colorType) + " " + std::to_string(c.selected));
+        Db().SetColorType(c.colorType);
+        Db().SetBkColor(c.bkColor);
+        Db().SetFontColor(c.fontColor);
+        const Stored before = Read();
+        RunDialog([&] { wnd_->ShowCustomDialog(); },
+                  [&](MCLayoutDialog& dialog) {
+                      auto& custom = static_cast<MCCustomDlg&>(dialog);
+                      EXPECT_FALSE(custom.Initialising);
+                      EXPECT_FALSE(custom.Changed);
+                      EXPECT_TRUE(IsSelected(dialog, c.selected));
+                      EXPECT_EQ(dialog.FindById(106)->GetText(), L"140%");
+                      EXPECT_EQ(dialog.FindById(105)->GetText(), L"85%");
+                      Click(dialog, 102);
+                  });
+        EXPECT_EQ(Read(), before);
+        EXPECT_TRUE(asked_.empty());
+    }
+}
+
+TEST_F(CustomThemeDialog, ChoicesApplyAtOnceAndCancelRestoresAll) {
+    Db().SetColorType(L"水蓝");
+    wnd_->SelectColorOption(L"水蓝");
+    const std::wstring picture = testing::W(::testing::TempDir()) + L"bg.png";
+    wnd_->ChoosePicture = [&](const std::wstring&, std::wstring* path) {
+        *path = picture;
+        return true;
+    };
+    const Stored before = Read();
+    RunDialog([&] { wnd_->ShowCustomDialog(); },
+              [&](MCLayoutDialog& dialog) {
+                  Screenshot("reader-custom-default");
+                  Click(dialog, 129);
+                  EXPECT_EQ(Db().GetBkColor(), L"#ffded9c3");
+                  EXPECT_EQ(Db().GetBkImage(), L"");
+                  EXPECT_FALSE(IsSelected(dialog, 108));
+                  EXPECT_EQ(WindowScheme(), L"");
+                  Click(dialog, 113);
+                  EXPECT_EQ(Db().GetFontColor(), L"#ff019fe9");
+                  EXPECT_TRUE(IsSelected(dialog, 129));  // another group stays
+                  Click(dialog, 104);
+                  EXPECT_EQ(Db().GetBkImage(), picture);
+                  EXPECT_EQ(Db().GetBkColor(), L"");
+                  EXPECT_EQ(dialog.FindById(103)->GetText(), picture);
+                  Click(dialog, 102);
+              });
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], L"您的设置还没有保存，是否保存？");
+    EXPECT_EQ(Read(), before);
+    EXPECT_EQ(WindowScheme(), L"水蓝");
+}
+
+TEST_F(CustomThemeDialog, ConfirmedChoicesStay) {
+    Db().SetColorType(L"灰白");
+    for (int closer : {101, 102}) {
+        SCOPED_TRACE(closer);
+        answer_ = closer == 102;  // cancel, then "keep" in the question
+        RunDialog([&] { wnd_->ShowCustomDialog(); },
+                  [&](MCLayoutDialog& dialog) {
+                      Click(dialog, 141);
+                      Click(dialog, closer);
+                  });
+        EXPECT_EQ(Db().GetBkColor(), L"#ff953735");
+        Db().SetBkColor(L"");
+    }
+    EXPECT_EQ(asked_.size(), 1u);
+}
+
+TEST_F(CustomThemeDialog, SchemeChosenInTheDialogReachesTheWindow) {
+    Db().SetColorType(L"灰白");
+    Db().SetBkColor(L"#ffded9c3");
+    RunDialog([&] { wnd_->ShowCustomDialog(); },
+              [&](MCLayoutDialog& dialog) {
+                  Click(dialog, 112);
+                  EXPECT_EQ(Db().GetColorType(), L"夜间");
+                  EXPECT_EQ(Db().GetBkColor(), L"");
+                  EXPECT_FALSE(IsSelected(dialog, 129));
+                  EXPECT_EQ(WindowScheme(), L"夜间");
+                  Click(dialog, 101);
+              });
+    // Opened again in the night scheme: the dialog is dark as well.
+    RunDialog([&] { wnd_->ShowCustomDialog(); },
+              [&](MCLayoutDialog& dialog) {
+                  Screenshot("reader-custom-night");
+                  EXPECT_EQ(PixelOf(dialog, 300, 20), "#1E2227");
+                  Click(dialog, 101);
+              });
+}
+
+// The reviews and sign-in dialogs against the stand-in service's account
+// pages (HTTPS, its own test authority).
+class AccountDialogs : public ReaderDialogs {
+protected:
+    static void SetUpTestSuite() {
+        service_ = new standin::StandinService;
+        ASSERT_TRUE(service_->Start());
+        standin::StandinUser user;
+        user.id = "reader-9";
+        user.loginKey = "key-9";
+        user.name = "书友";
+        user.password = "secret-9";
+        service_->AddUser(user);
+    }
+    static void TearDownTestSuite() {
+        platform::SetBridgeTrustedHosts({});
+        delete service_;
+        service_ = nullptr;
+    }
+    void SetUp() override {
+        for (const auto& [name, value] : service_->ClientEnvironment()) {
+            env_.push_back(std::make_unique<tomel_test::ScopedEnv>(name.c_str(), value));
+        }
+        platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
+        ReaderDialogs::SetUp();
+        if (IsSkipped()) return;
+        wnd_->BookAuthor = L"某作者";
+        wnd_->DialogShown = [&](ZRWindowImplBase& shown) {
+            auto* dialog = dynamic_cast<MCReaderPageDlg*>(&shown);
+            ASSERT_NE(dialog, nullptr);
+            const std::wstring kind = shown.GetWindowClassName();
+            platform::RunOnUiThread([&, dialog, kind] {
+                ASSERT_TRUE(
+                    PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
+                shown_.push_back(kind);
+                steps_[kind](*dialog);
+                // A step that failed leaves no dialog behind to wait for.
+                if (HasFailure()) dialog->Close();
+            });
+        };
+    }
+    // Waits for the dialog's page to show the element.
+    static bool WaitForElement(MCReaderPageDlg& dialog, const std::wstring& id) {
+        return PumpUntil(
+            [&] {
+                return testsupport::EvalScriptText(
+                           *dialog.View(),
+                           L"String(document.getElementById('" + id + L"') != null)") == L"true";
+            },
+            30000, 50);
+    }
+    static std::wstring Eval(MCReaderPageDlg& dialog, const std::wstring& script) {
+        return testsupport::EvalScriptText(*dialog.View(), script);
+    }
+
+    static standin::StandinService* service_;
+    std::vector<std::unique_ptr<tomel_test::ScopedEnv>> env_;
+    std::map<std::wstring, std::function<void(MCReaderPageDlg&)>> steps_;
+    std::vector<std::wstring> shown_;
+};
+
+standin::StandinService* AccountDialogs::service_ = nullptr;
+
+TEST_F(AccountDialogs, SigningInFromTheReviewsTellsTheMainWindow) {
+    steps_[L"CommentDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"signin"));
+        EXPECT_EQ(dialog.FindById(101)->GetText(), L"测试之书 --的书评");
+        // Asked for without a user.
+        const std::wstring url = dialog.View()->GetLocationUrl();
+        EXPECT_NE(url.find(L"/bookComment/pinlun?book_name="), std::wstring::npos);
+        EXPECT_EQ(url.substr(url.size() - 5), L"&uid=");
+        Screenshot("reader-reviews-default");
+        // The page's "sign in first" opens the sign-in dialog instead.
+        Eval(dialog, L"document.getElementById('signin').click(), 1");
+    };
+    steps_[L"LoginDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"login"));
+        EXPECT_EQ(dialog.FindById(100)->GetText(), L"Vellora登录");
+        EXPECT_TRUE(dialog.FindById(103)->IsVisible());
+        Screenshot("reader-login-default");
+        // The page hands over the account it signed in.
+        Eval(dialog, L"callProgram('Login', '书友', 'key-9', 'reader-9', 12, 7, 2, ''), 1");
+    };
+    wnd_->ShowReviews();
+    EXPECT_EQ(shown_, (std::vector<std::wstring>{L"CommentDlg", L"LoginDlg"}));
+    // The page stored the account; the reader uses it at once.
+    EXPECT_EQ(wnd_->User.UserID, L"reader-9");
+    EXPECT_EQ(wnd_->User.LoginKey, L"key-9");
+    EXPECT_TRUE(MainReceived({kMsgReloadUser}));
+}
+
+TEST_F(AccountDialogs, ClosingTheSignInLeavesTheUserOut) {
+    Db().SetColorType(L"夜间");
+    steps_[L"LoginDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"login"));
+        Screenshot("reader-login-night");
+        EXPECT_EQ(PixelOf(dialog, 200, 20), "#1E2227");
+        // The page asks for registration: the dialog follows it.
+        Eval(dialog, L"document.getElementById('register').click(), 1");
+        ASSERT_TRUE(
+            PumpUntil([&] { return dialog.FindById(100)->GetText() == L"Vellora帐号快速注册"; }));
+        platform::Rect r;
+        platform::GetWindowRect(dialog.GetHWND(), &r);
+        EXPECT_EQ(r.bottom - r.top, 298);
+        Click(dialog, 101);
+    };
+    EXPECT_FALSE(wnd_->ShowLogin());
+    EXPECT_TRUE(wnd_->User.UserID.empty());
+    std::vector<MCUserRecord> none;
+    MCUserRecord stored;
+    EXPECT_FALSE(Db().LoadUser(stored) && !stored.UserID.empty());
+}
+
+}  // namespace
+}  // namespace Korvane

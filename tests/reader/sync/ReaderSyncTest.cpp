@@ -1,0 +1,305 @@
+// The reader's changes against the stand-in service: a signed-in reader
+// sends them itself, one after another on one request; otherwise, or when
+// the service fails or refuses them, they land in the sync queue tables
+// once each, carrying the user they were made for.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "ServiceWorld.h"
+#include "database/MCBookDataBase.h"
+#include "database/TestSupport.h"
+#include "reader/sync/MCReaderSync.h"
+
+namespace Korvane {
+namespace {
+
+constexpr const char* kUserId = "reader-user";
+constexpr const char* kLoginKey = "reader-key";
+using tomel_test::ScopedEnv;
+using tomel_test::U;
+using tomel_test::W;
+
+struct RecordingHost : IReaderSyncHost {
+    void OnChangeQueued() override {
+        std::lock_guard<std::mutex> guard(mutex);
+        events.emplace_back(L"queued", L"");
+    }
+    void OnHistoryState(HistorySyncKind kind, const std::wstring& id) override {
+        std::lock_guard<std::mutex> guard(mutex);
+        events.emplace_back(std::to_wstring(kind), id);
+    }
+    std::vector<std::pair<std::wstring, std::wstring>> Events() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return events;
+    }
+    std::mutex mutex;
+    std::vector<std::pair<std::wstring, std::wstring>> events;
+};
+
+MCBookRecord Book(const std::wstring& storyId) {
+    MCBookRecord book;
+    book.ID = L"guid-" + storyId;
+    book.SiteID = L"site1";
+    book.SiteName = L"书海阁";
+    book.StoryID = storyId;
+    book.StoryName = L"书" + storyId;
+    book.StoryAuthor = L"作者";
+    book.InHistory = true;
+    book.InShelf = true;
+    book.ReadTime = 1700000000;
+    return book;
+}
+
+MCUserRecord SignedIn() {
+    MCUserRecord user;
+    user.UserName = L"读者乙";
+    user.UserID = W(kUserId);
+    user.LoginKey = W(kLoginKey);
+    return user;
+}
+
+class ReaderSyncTest : public tomel_test::ServiceWorld {
+protected:
+    static void SetUpTestSuite() {
+        ServiceWorld::SetUpTestSuite();
+        standin::StandinUser user;
+        user.id = kUserId;
+        user.loginKey = kLoginKey;
+        user.name = "读者乙";
+        Service().AddUser(user);
+    }
+    void SetUp() override {
+        Service().ClearRequests();
+        db_.Open(folder_.File("idata.dll"));
+        db_.EnsureTables();
+        for (const wchar_t* story : {L"1", L"2", L"3"}) ASSERT_TRUE(db_.SaveBook(Book(story)));
+        ASSERT_TRUE(db_.SaveCategoryName(L"", L"武侠"));
+        db_.SetColorType(L"夜间");
+        db_.SetFontSize(L"20");
+        sync_ = std::make_unique<MCReaderSync>(db_, host_);
+    }
+    void TearDown() override {
+        sync_.reset();
+        Service().SetFixedReply("/pc/history/add", 0, "");
+        Service().SetFixedReply("/pc/PcInf/AddCategory", 0, "");
+    }
+    void WaitUntilIdle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (sync_->IsSending() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(sync_->IsSending());
+        EXPECT_TRUE(sync_->Queued().empty());
+    }
+    std::vector<MCSyncBookRecord> QueuedBooks() {
+        std::vector<MCSyncBookRecord> rows;
+        db_.GetSyncBooks(rows);
+        return rows;
+    }
+    std::vector<MCSyncCategoryRecord> QueuedCategories() {
+        std::vector<MCSyncCategoryRecord> rows;
+        db_.GetSyncCategories(rows);
+        return rows;
+    }
+    std::vector<std::string> SentPaths() {
+        std::vector<std::string> paths;
+        for (const auto& r : Service().Requests()) paths.push_back(r.path);
+        return paths;
+    }
+    // Every kind of change, one each.
+    void MakeAllChanges(const MCUserRecord& user, bool allowed) {
+        sync_->SyncHistory(user, allowed, L"AddHistory", L"prev-1", L"site1", L"1");
+        sync_->SyncShelf(user, L"AddBookShelf", L"prev-2", L"site1", L"2");
+        sync_->SyncCategory(user, allowed, L"AddCategory", L"武侠");
+        sync_->SyncCategory(user, allowed, L"DelCategory", L"武侠");
+        sync_->UploadSettings(user);
+    }
+
+    test::TempFolder folder_;
+    MCBookDataBase db_;
+    RecordingHost host_;
+    std::unique_ptr<MCReaderSync> sync_;
+};
+
+// Signed in and allowed: every change reaches the service, in order, on one
+// request, and nothing waits in the tables.
+TEST_F(ReaderSyncTest, SignedInReaderSendsEachChangeItself) {
+    MakeAllChanges(SignedIn(), true);
+    WaitUntilIdle();
+    EXPECT_EQ(SentPaths(), (std::vector<std::string>{
+                               "/pc/history/add", "/pc/PcInf/AddBookself", "/pc/PcInf/AddCategory",
+                               "/pc/pcInf/DelCategory", "/pc/profileSetting/saveSetting"}));
+    const Json::Value history = Service().History(kUserId);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0]["bookid"].asString(), "1");
+    bool shelved = false;
+    for (const auto& entry : Service().Shelf(kUserId)) shelved |= entry["book_id"] == "2";
+    EXPECT_TRUE(shelved);
+    EXPECT_EQ(Service().Categories(kUserId).size(), 0u);  // added, then deleted
+    const Json::Value settings = Service().Settings(kUserId);
+    EXPECT_EQ(settings["colortype"].asString(), "夜间");
+    EXPECT_EQ(settings["fontsize"].asString(), "20");
+    EXPECT_TRUE(QueuedBooks().empty());
+    EXPECT_TRUE(QueuedCategories().empty());
+    // The history record was reported sent, then confirmed.
+    EXPECT_EQ(host_.Events(), (std::vector<std::pair<std::wstring, std::wstring>>{
+                                  {L"0", L"guid-1"}, {L"2", L"guid-1"}}));
+}
+
+// Three history changes in quick succession go one after another.
+TEST_F(ReaderSyncTest, QuickChangesFollowEachOther) {
+    for (const wchar_t* story : {L"1", L"2", L"3"}) {
+        sync_->SyncHistory(SignedIn(), true, L"ModifyHistory", L"prev", L"site1", story);
+    }
+    WaitUntilIdle();
+    EXPECT_EQ(SentPaths().size(), 3u);
+    EXPECT_EQ(Service().History(kUserId).size(), 3u);
+    EXPECT_EQ(host_.Events().size(), 6u);
+    EXPECT_TRUE(QueuedBooks().empty());
+}
+
+// What may not be sent, or what the service did not take, waits in the
+// tables for the main program: once each, with the user it belongs to.
+TEST_F(ReaderSyncTest, UnsentChangesLandInTheQueueTablesOnce) {
+    struct Case {
+        const char* name;
+        bool signedIn;
+        bool allowed;
+        const char* variable;  // changed for the case, or null
+        const char* value;
+        std::vector<std::wstring> books;       // queued book kinds
+        std::vector<std::wstring> categories;  // queued category kinds
+        std::vector<std::wstring> events;
+    };
+    const Case cases[] = {
+        {"signed out",
+         false,
+         true,
+         nullptr,
+         nullptr,
+         {L"AddHistory", L"AddBookShelf"},
+         {L"AddCategory"},
+         {}},
+        // The shelf has no gate of its own: it is sent.
+        {"lists not merged",
+         true,
+         false,
+         nullptr,
+         nullptr,
+         {L"AddHistory"},
+         {L"AddCategory", L"DelCategory"},
+         {L"queued", L"queued", L"queued"}},
+        {"service down",
+         true,
+         true,
+         "TOMEL_SERVICE_API_BASE",
+         "https://127.0.0.1:1",
+         {L"AddHistory", L"AddBookShelf"},
+         {L"AddCategory", L"DelCategory"},
+         {L"0", L"1"}},
+        {"token refused",
+         true,
+         true,
+         "TOMEL_TOKEN_SALT",
+         "not-the-salt-123",
+         {L"AddHistory", L"AddBookShelf"},
+         {L"AddCategory", L"DelCategory"},
+         {L"0", L"1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db_.ExecSQL(L"delete from SyncBook; delete from SyncCategory;");
+        host_.events.clear();
+        std::unique_ptr<ScopedEnv> env;
+        if (c.variable) env = std::make_unique<ScopedEnv>(c.variable, c.value);
+        const MCUserRecord user = c.signedIn ? SignedIn() : MCUserRecord{};
+        MakeAllChanges(user, c.allowed);
+        WaitUntilIdle();
+        const auto books = QueuedBooks();
+        ASSERT_EQ(books.size(), c.books.size());
+        for (std::size_t i = 0; i < books.size(); ++i) {
+            EXPECT_EQ(books[i].SyncType, c.books[i]);
+            EXPECT_EQ(books[i].UserID, user.UserID);
+            EXPECT_EQ(books[i].Book.StoryName, i == 0 ? L"书1" : L"书2");
+        }
+        if (!books.empty()) {
+            EXPECT_EQ(books[0].RecordID, L"prev-1");
+        }
+        const auto categories = QueuedCategories();
+        ASSERT_EQ(categories.size(), c.categories.size());
+        for (std::size_t i = 0; i < categories.size(); ++i) {
+            EXPECT_EQ(categories[i].SyncType, c.categories[i]);
+            EXPECT_EQ(categories[i].CategoryName, L"武侠");
+            EXPECT_EQ(categories[i].UserID, user.UserID);
+        }
+        std::vector<std::wstring> events;
+        for (const auto& e : host_.Events()) events.push_back(e.first);
+        EXPECT_EQ(events, c.events);
+    }
+    db_.ExecSQL(L"delete from SyncBook; delete from SyncCategory;");
+}
+
+// The reply's "result" decides, without regard to case; anything but "ok"
+// or a body that is not JSON keeps the change for later.
+TEST_F(ReaderSyncTest, ReplyResultDecides) {
+    struct Case {
+        const char* body;
+        bool kept;
+    };
+    const Case cases[] = {
+        {R"({"result":"OK"})", false},
+        {R"({"result":"Ok","data":[]})", false},
+        {R"({"result":"fail"})", true},
+        {"<html>busy</html>", true},
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        db_.ExecSQL(L"delete from SyncBook;");
+        host_.events.clear();
+        Service().SetFixedReply("/pc/history/add", 200, c.body);
+        sync_->SyncHistory(SignedIn(), true, L"AddHistory", L"prev-3", L"site1", L"3");
+        WaitUntilIdle();
+        EXPECT_EQ(QueuedBooks().size(), c.kept ? 1u : 0u);
+        const auto events = host_.Events();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[1].first, c.kept ? L"1" : L"2");
+        EXPECT_EQ(events[1].second, L"guid-3");
+    }
+    db_.ExecSQL(L"delete from SyncBook;");
+}
+
+// A book the reader knows nothing of is not sent; a failed settings upload
+// leaves nothing behind.
+TEST_F(ReaderSyncTest, NothingToSendOrKeep) {
+    sync_->SyncShelf(SignedIn(), L"AddBookShelf", L"", L"site1", L"404");
+    sync_->SyncHistory(SignedIn(), true, L"AddHistory", L"", L"", L"1");
+    EXPECT_FALSE(sync_->IsSending());
+    sync_->UploadSettings(MCUserRecord{});
+    EXPECT_FALSE(sync_->IsSending());
+    {
+        ScopedEnv env("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1");
+        sync_->UploadSettings(SignedIn());
+        WaitUntilIdle();
+    }
+    EXPECT_TRUE(SentPaths().empty());
+    EXPECT_TRUE(QueuedBooks().empty());
+    EXPECT_TRUE(QueuedCategories().empty());
+}
+
+// Going away while a change is on its way: the request stops, no reply
+// reaches a freed queue.
+TEST_F(ReaderSyncTest, GoesAwayWhileSending) {
+    for (int i = 0; i < 5; ++i) {
+        sync_->SyncHistory(SignedIn(), true, L"ModifyHistory", L"prev", L"site1", L"1");
+        sync_.reset();
+        sync_ = std::make_unique<MCReaderSync>(db_, host_);
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
