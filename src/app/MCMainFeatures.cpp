@@ -29,7 +29,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCHistoryShelfJoin>(shelf);
     host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
-    host.Add<MCAccountFeature>(sync);
+    host.Add<MCAccountFeature>(sync, shelf);
     auto& timers = host.Add<MCMainTimers>(&shelf);
     host.Add<MCMainCommands>(MCMainCommandActions::Program(&timers));
     host.Add<MCTrayFeature>();

@@ -25,6 +25,7 @@
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCBookWeb.h"
+#include "app/web/ZRTomelWeb.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -130,9 +131,9 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
                    302, 303}) {
         EXPECT_NE(Id(id), nullptr) << id;
     }
-    // The application's own controls are not part of the program yet: their
-    // places exist and stay empty.
-    for (int id : {155}) EXPECT_EQ(Id(id), nullptr) << id;
+    // The page view of the history page.
+    ASSERT_NE(Id(155), nullptr);
+    EXPECT_NE(Id(155)->GetInterface(UICLASS_TOMELWEB), nullptr);
     // The store's start pages.
     for (int id : {132, 133, 281}) {
         ASSERT_NE(Id(id), nullptr) << id;
@@ -375,7 +376,7 @@ TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
 
 TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
     ASSERT_NE(Id(kIdHistoryList), nullptr);  // the layout's history list
-    AddStandIn(L"bookpage", kIdBookPageWeb);
+    ASSERT_NE(Id(kIdBookPageWeb), nullptr);  // and its page view
     Id(kIdHistoryList)->SetVisible(false);
     Id(kIdBookPage)->SetVisible(true);
     ASSERT_FALSE(Id(kIdHistoryPage)->IsVisible());

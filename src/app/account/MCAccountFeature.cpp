@@ -3,6 +3,8 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
+#include "app/shelf/MCShelfFeature.h"
+#include "app/shelf/MCShelfMainFeature.h"
 #include "app/shelf/popups/MCCommentDlg.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/ZRTomelWeb.h"
@@ -10,6 +12,7 @@
 #include "platform/gui/Window.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
+#include "shared/export/MCExportWnd.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/images/ZRResourceManager.h"
 
@@ -42,7 +45,8 @@ void MCAccountFeature::UserWatch::OnUserLoggedIn() {
     if (next) next->OnUserLoggedIn();
 }
 
-MCAccountFeature::MCAccountFeature(MCSyncFeature& sync) : sync_(sync), user_(sync.User()) {}
+MCAccountFeature::MCAccountFeature(MCSyncFeature& sync, MCShelfMainFeature& shelf)
+    : sync_(sync), shelf_(shelf), user_(sync.User()) {}
 
 MCAccountFeature::~MCAccountFeature() {
     // The sync feature outlives this one; it takes the record back.
@@ -95,14 +99,6 @@ void MCAccountFeature::Attach(MCFeatureHost& host) {
     });
 }
 
-void MCAccountFeature::Run(ZRWindowImplBase& dialog) {
-    if (RunModal) {
-        RunModal(dialog);
-    } else {
-        dialog.ShowModal();
-    }
-}
-
 bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) {
     // One account dialog at a time: a second click while one is open (its
     // owner is disabled, but a pending click may still arrive) does nothing.
@@ -113,7 +109,7 @@ bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) 
     dialog.User = &user_;
     bool saved = false;
     if (dialog.CreateOver(window_->GetHWND(), page)) {
-        Run(dialog);
+        dialog.ShowModal();
         saved = dialog.UserImageSaved != 0;
     }
     if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
@@ -134,7 +130,8 @@ void MCAccountFeature::ShowAvatarDialog() {
         ShowLoginDialog();
         return;
     }
-    if (RunWebDialog(MCWebDlgPage::Avatar, AvatarPageUrl(user_.UserID()))) UpdateUserArea();
+    // A new picture: as any change of the record.
+    if (RunWebDialog(MCWebDlgPage::Avatar, AvatarPageUrl(user_.UserID()))) watch_.OnUserChanged();
 }
 
 void MCAccountFeature::ShowChangePasswordDialog() {
@@ -173,7 +170,7 @@ void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std:
         dialog.SetLoginHandler([&login] { login = true; });
         if (dialog.CreateOver(window_->GetHWND())) {
             dialog.SetBookName(bookName);
-            Run(dialog);
+            dialog.ShowModal();
         }
         if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
     }
@@ -184,6 +181,18 @@ void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std:
 
 void MCAccountFeature::LookBookReview(const std::wstring& bookName, const std::wstring& author) {
     ShowReviewDialog(bookName, author);
+}
+
+void MCAccountFeature::StartRead2(const std::wstring& siteId, const std::wstring& storyId) {
+    shelf_.Shelf().OpenBook(siteId, storyId);
+}
+
+void MCAccountFeature::StartReadSiteList(const std::wstring& siteId, const std::wstring& storyId) {
+    shelf_.Shelf().OpenBook(siteId, storyId);
+}
+
+void MCAccountFeature::ExportBook(const std::wstring& siteId, const std::wstring& storyId) {
+    if (window_) OpenExportWindow(storyId, siteId, window_->GetHWND());
 }
 
 void MCAccountFeature::UpdateUserArea() {

@@ -2,7 +2,8 @@
 // "登录" link (240) and the user's name (239) in the caption row; the
 // sign-in, registration, avatar, password and profile pages in the web
 // dialog; the user menu (avatar, profile, password, log out); and the
-// review dialog that the page view of the main window asks for.
+// review dialog, reading and export that the page view of the main window
+// asks for.
 //
 // The user record is the sync feature's; this feature watches it (passing
 // every change on to the sync feature) and redraws the area on the UI
@@ -11,7 +12,6 @@
 // UI thread only, but for the record's changes, which are posted.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "app/MCMainFeature.h"
@@ -21,6 +21,7 @@
 
 namespace Korvane {
 
+class MCShelfMainFeature;
 class MCSyncFeature;
 class MCUser;
 class ZRTomelWnd;
@@ -33,7 +34,7 @@ inline constexpr int kCmdUserProfile = 115;
 
 class MCAccountFeature : public MCMainFeature, public ITomelWeb {
 public:
-    explicit MCAccountFeature(MCSyncFeature& sync);
+    MCAccountFeature(MCSyncFeature& sync, MCShelfMainFeature& shelf);
     ~MCAccountFeature() override;
 
     void Attach(MCFeatureHost& host) override;
@@ -51,10 +52,11 @@ public:
 
     // ---- ITomelWeb of the main window's page view (155)
     void LookBookReview(const std::wstring& bookName, const std::wstring& author) override;
-
-    // What the dialogs are run with; tests replace it to drive a dialog
-    // while it is open. The default runs it modally.
-    std::function<void(ZRWindowImplBase& dialog)> RunModal;
+    // The book opened for reading, as from the shelf.
+    void StartRead2(const std::wstring& siteId, const std::wstring& storyId) override;
+    void StartReadSiteList(const std::wstring& siteId, const std::wstring& storyId) override;
+    // The book's export window opened (or brought forward).
+    void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
 
 private:
     // Passes the record's news on to the sync feature, and tells the window.
@@ -68,9 +70,9 @@ private:
 
     // Runs a web dialog on `url`; true when the page saved a picture.
     bool RunWebDialog(MCWebDlgPage page, const std::wstring& url);
-    void Run(ZRWindowImplBase& dialog);
 
     MCSyncFeature& sync_;
+    MCShelfMainFeature& shelf_;
     MCUser& user_;
     ZRTomelWnd* window_ = nullptr;
     UserWatch watch_;

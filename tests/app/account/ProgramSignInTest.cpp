@@ -9,9 +9,10 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,11 +38,21 @@ std::string Shots() {
     return out ? out : "/tmp";
 }
 
+// Polls `done` until it holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 // The first visible window named "Vellora" that is not `other`; empty when
-// none comes within the time.
+// none comes within the time (one look with 0 seconds).
 std::string FindWindow(const std::string& other, int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end) {
+    for (;;) {
         const std::string list =
             RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null");
         std::size_t at = 0;
@@ -52,9 +63,17 @@ std::string FindWindow(const std::string& other, int seconds) {
             if (eol == std::string::npos) break;
             at = eol + 1;
         }
+        if (Clock::now() >= end) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return {};
+}
+
+// "#RRGGBB" of a clearly blue colour.
+bool IsBlue(const std::string& colour) {
+    if (colour.size() != 7) return false;
+    const long rgb = std::strtol(colour.c_str() + 1, nullptr, 16);
+    const long r = rgb >> 16, b = rgb & 0xFF;
+    return b > r + 60;
 }
 
 struct Geometry {
@@ -110,10 +129,12 @@ TEST(ProgramSignIn, SignsInThroughTheWebDialog) {
         }
     } stop{pid};
 
-    const std::string main = FindWindow("", 30);
+    const std::string main = FindWindow("", 60);
     ASSERT_FALSE(main.empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // laid out and painted
     const Geometry m = GeometryOf(main);
+    // Laid out and painted: the logo's accent colour is on the screen.
+    ASSERT_TRUE(
+        WaitFor([&] { return testsupport::ScreenPixel(m.x + 30, m.y + 30) == "#2B6CB0"; }, 60));
     Shot(main, "main-signed-out.png");
 
     // "登录": the caption row's account area (96 wide while signed out) ends
@@ -125,7 +146,9 @@ TEST(ProgramSignIn, SignsInThroughTheWebDialog) {
     const Geometry d = GeometryOf(dialog);
     EXPECT_EQ(d.width, 361);
     EXPECT_EQ(d.height, 288);
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // the page has loaded
+    // The page has loaded: its sign-in button shows.
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ScreenPixel(d.x + 60, d.y + 65 + 34 + 124) == "#2B6CB0"; }, 60));
     // The name field (focused by the page), then the password field.
     ClickAt(d.x + 180, d.y + 65 + 34 + 14 + 15);
     RunCommand("xdotool type --delay 50 demo 2>&1");
@@ -134,37 +157,33 @@ TEST(ProgramSignIn, SignsInThroughTheWebDialog) {
     Shot(dialog, "main-login-typed.png");
     RunCommand("xdotool key Return 2>&1");
 
-    // The page signs in and closes the dialog.
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end && !FindWindow(main, 0).empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(FindWindow(main, 0).empty());
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The page signs in and closes the dialog; the account is stored for the
+    // next start.
+    ASSERT_TRUE(WaitFor([&] { return FindWindow(main, 0).empty(); }, 60));
+    MCBookDataBase db;
+    db.Open(platform::Utf8ToWide(std::string(std::getenv("TOMEL_DATA_DIR")) + "/idata.dll"));
+    MCUserRecord user;
+    ASSERT_TRUE(WaitFor([&] { return db.LoadUser(user); }, 30));
+    EXPECT_EQ(user.UserName, L"demo");
+    EXPECT_EQ(user.UserID, L"20130405");
     Shot(main, "main-signed-in.png");
 
     // The name (the area is 128 wide now) opens the account menu.
     const int nameLeft = m.x + m.width - 104 - 36 - 128 + 40;
+    // The window has taken the change: the signed-in avatar (blue at its
+    // left edge, where the signed-out one is pale) shows.
+    ASSERT_TRUE(
+        WaitFor([&] { return IsBlue(testsupport::ScreenPixel(nameLeft - 33, m.y + 39)); }, 30));
     ClickAt(nameLeft + 44, m.y + 39);
+    // The menu's border runs down from the name's bottom-left corner.
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ScreenPixel(nameLeft, m.y + 57 + 20) == "#D8DFE8"; }, 30));
     Shot("root", "main-user-menu.png");
-
-    // The account is stored for the next start.
-    MCBookDataBase db;
-    db.Open(platform::Utf8ToWide(std::string(std::getenv("TOMEL_DATA_DIR")) + "/idata.dll"));
-    MCUserRecord user;
-    ASSERT_TRUE(db.LoadUser(user));
-    EXPECT_EQ(user.UserName, L"demo");
-    EXPECT_EQ(user.UserID, L"20130405");
 
     // "退出登录", the menu's fourth item (30 high, under a 4-pixel inset),
     // below the name button (whose bottom is 57 pixels down).
     ClickAt(nameLeft + 40, m.y + 57 + 4 + 3 * 30 + 15);
-    const auto out = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < out && db.LoadUser(user)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_FALSE(db.LoadUser(user));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(WaitFor([&] { return !db.LoadUser(user); }, 30));
     Shot(main, "main-signed-out-again.png");
 }
 
