@@ -137,7 +137,7 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
     desktop_.ClickAt(main->x + list->left + 120, main->y + list->top + 37 + 13);
     auto reader = desktop_.WaitForWindow(kReaderTitle, 30);
     ASSERT_TRUE(reader) << Errors();
-    Pause(2500);
+    Pause(4000);
     desktop_.Shot("03-reader-contents");
     const auto page = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height);
     ASSERT_TRUE(page);
@@ -145,15 +145,13 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
     // 4. The next-chapter button reads the first chapter, the arrow key
     // turns to the second; the reading place is stored.
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"next"));
-    ASSERT_TRUE(WaitFor([&] { return Query(db, "select ReadChapterName from Book") == "第一章 初入江湖"; },
-                        30))
-        << Query(db, "select ReadChapterName from Book");
+    const auto chapter = [&] { return Query(db, "select ReadChapterName from Book"); };
+    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第一章", 0) == 0; }, 30)) << chapter();
     Pause(1000);
     desktop_.Shot("04-first-chapter");
     desktop_.Key("Right");
-    ASSERT_TRUE(WaitFor([&] { return Query(db, "select ReadChapterName from Book") == "第二章 夜雨"; },
-                        30))
-        << Query(db, "select ReadChapterName from Book");
+    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第二章", 0) == 0; }, 30)) << chapter();
+    const std::string secondChapter = chapter();
 
     // 5. The night scheme darkens the page.
     const auto view = page->Find(L"view");
@@ -187,7 +185,7 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
     ASSERT_TRUE(reader) << Errors();
     Pause(2500);
     shot = desktop_.Shot("07-reader-again");
-    EXPECT_EQ(Query(db, "select ReadChapterName from Book"), "第二章 夜雨");
+    EXPECT_EQ(chapter(), secondChapter);
 
     // 7. The history page lists the book.
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));

@@ -110,12 +110,16 @@ public:
     StandinProcess(const StandinProcess&) = delete;
     StandinProcess& operator=(const StandinProcess&) = delete;
     ~StandinProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
+        Stop();
         if (lines_) std::fclose(lines_);
+    }
+    // Ends the process (it writes its request log, when asked for one).
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
     }
     bool Ready() const { return ready_; }
     const std::map<std::string, std::string>& Settings() const { return settings_; }
