@@ -26,7 +26,8 @@ std::string Quote(const std::string& word) {
 }
 
 std::optional<WindowPlace> Place(const std::string& id) {
-    std::istringstream lines(RunCommand("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+    std::istringstream lines(
+        RunCommand("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
     WindowPlace place;
     place.id = id;
     std::string line;
@@ -64,9 +65,8 @@ Desktop::Desktop(std::filesystem::path artefacts) : artefacts_(std::move(artefac
 std::optional<WindowPlace> Desktop::WaitForWindow(const std::string& title, int seconds) const {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-        const std::string ids =
-            RunCommand("xdotool search --onlyvisible --name " + Quote("^" + title + "$") +
-                       " 2>/dev/null");
+        const std::string ids = RunCommand("xdotool search --onlyvisible --name " +
+                                           Quote("^" + title + "$") + " 2>/dev/null");
         std::istringstream lines(ids);
         std::string id;
         while (std::getline(lines, id)) {
@@ -127,9 +127,9 @@ long Desktop::CountColour(const std::filesystem::path& shot, int x, int y, int w
     const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
                              std::to_string(x) + "+" + std::to_string(y);
     const std::string out =
-        RunCommand("convert " + Quote(shot.string()) + " -crop " + crop + " +repage -fill black +opaque " +
-                   Quote(colour) + " -fill white -opaque " + Quote(colour) +
-                   " -format '%[fx:mean*w*h]' info: 2>/dev/null");
+        RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
+                   " +repage -fill black +opaque " + Quote(colour) + " -fill white -opaque " +
+                   Quote(colour) + " -format '%[fx:mean*w*h]' info: 2>/dev/null");
     return std::atol(out.c_str());
 }
 

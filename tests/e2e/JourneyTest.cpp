@@ -4,6 +4,8 @@
 // with xdotool at the places the layout files give and leaves a screenshot in
 // the artefacts folder.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/Desktop.h"
 #include "e2e/LayoutMap.h"
@@ -41,6 +44,31 @@ std::string Query(const fs::path& db, const std::string& sql) {
     std::string out = RunCommand("sqlite3 -readonly '" + db.string() + "' \"" + sql + "\" 2>&1");
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
+}
+
+// The processes whose environment names this data folder: the programs of
+// this run, and whatever they started.
+std::vector<std::string> ProcessesOf(const fs::path& data) {
+    const std::string marker = "TOMEL_DATA_DIR=" + data.string();
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string environ = ReadFile(entry.path() / "environ");
+        std::size_t at = 0;
+        while (at < environ.size()) {
+            const std::size_t end = environ.find('\0', at);
+            if (environ.compare(at, (end == std::string::npos ? environ.size() : end) - at,
+                                marker) == 0) {
+                found.push_back(pid + " " + ReadFile(entry.path() / "comm"));
+                break;
+            }
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+    }
+    return found;
 }
 
 // Waits until the condition holds, looking every 200 ms.
@@ -75,7 +103,8 @@ protected:
         standin_ = std::make_unique<StandinProcess>(
             std::vector<std::string>{"--folder", (work_ / "standin").string(), "--demo"});
         ASSERT_TRUE(standin_->Ready());
-        for (const auto& [name, value] : standin_->Settings()) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : standin_->Settings())
+            setenv(name.c_str(), value.c_str(), 1);
         setenv("TOMEL_TRACE", "1", 1);
         setenv("GDK_BACKEND", "x11", 1);
     }
@@ -83,7 +112,10 @@ protected:
         program_.reset();
         standin_.reset();
         sites_.reset();
-        RunCommand("pkill -KILL -x tomelreader 2>/dev/null");
+        for (const std::string& p : ProcessesOf(data_)) {
+            const int pid = std::atoi(p.c_str());
+            if (p.find("tomelreader") != std::string::npos && pid > 0) kill(pid, SIGKILL);
+        }
         std::error_code ignored;
         fs::remove_all(work_, ignored);
     }
@@ -141,10 +173,23 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
     desktop_.Shot("03-reader-contents");
     const auto page = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height);
     ASSERT_TRUE(page);
+    // On the contents the toolbar trades the chapter buttons for the book's.
+    const auto contents =
+        LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height, {},
+                         {{L"continue", true},
+                          {L"addshelf", true},
+                          {L"export", true},
+                          {L"reverse", true},
+                          {L"contents", false},
+                          {L"previous", false},
+                          {L"next", false},
+                          {L"chapters", false},
+                          {L"fullscreen", false}});
+    ASSERT_TRUE(contents);
 
-    // 4. The next-chapter button reads the first chapter, the arrow key
-    // turns to the second; the reading place is stored.
-    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"next"));
+    // 4. "继续阅读" on a book not read yet reads its first chapter, the
+    // arrow key turns to the second; the reading place is stored.
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *contents, L"continue"));
     const auto chapter = [&] { return Query(db, "select ReadChapterName from Book"); };
     ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第一章", 0) == 0; }, 30)) << chapter();
     Pause(1000);
@@ -199,7 +244,19 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"closebutton"));
     EXPECT_EQ(program_->Wait(30), 0) << Errors();
     EXPECT_TRUE(desktop_.WaitForNoWindow(kMainTitle, 10));
-    EXPECT_EQ(RunCommand("pgrep -x tomelreader"), "");
+    // Neither program, nor a web process of theirs, is left.
+    const auto leftOver = [&] {
+        std::string left;
+        for (const std::string& p : ProcessesOf(data_)) {
+            const std::string name = p.substr(p.find(' ') + 1);
+            if (name == "tomel\n" || name.rfind("tomelreader", 0) == 0 ||
+                name.rfind("WebKit", 0) == 0) {
+                left += p;
+            }
+        }
+        return left;
+    };
+    EXPECT_TRUE(WaitFor([&] { return leftOver().empty(); }, 10)) << leftOver();
 }
 
 }  // namespace

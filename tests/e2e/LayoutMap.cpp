@@ -20,7 +20,8 @@ public:
 
 class MapWindow : public ZRWindowImplBase {
 public:
-    MapWindow(std::string file, std::string window) : file_(std::move(file)), name_(std::move(window)) {}
+    MapWindow(std::string file, std::string window)
+        : file_(std::move(file)), name_(std::move(window)) {}
     std::wstring GetWindowClassName() const override { return L"TomelLayoutMap"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool& handled) override {
         paintManager.Init(window_);
@@ -59,9 +60,10 @@ ZRControl* FindByName(ZRControl* control, const std::wstring& name) {
 
 }  // namespace
 
-std::optional<LayoutMap> LayoutMap::Build(const std::string& layoutFile,
-                                          const std::string& windowName, int width, int height,
-                                          const std::vector<std::wstring>& shown) {
+std::optional<LayoutMap> LayoutMap::Build(
+    const std::string& layoutFile, const std::string& windowName, int width, int height,
+    const std::vector<std::wstring>& shown,
+    const std::vector<std::pair<std::wstring, bool>>& visibility) {
     if (!platform::InitWindowSystem(platform::WindowBackend::Offscreen)) return std::nullopt;
     std::optional<LayoutMap> map;
     {
@@ -79,6 +81,10 @@ std::optional<LayoutMap> LayoutMap::Build(const std::string& layoutFile,
                     }
                 }
                 page->SetVisible(true);
+            }
+            for (const auto& [name, visible] : visibility) {
+                if (ZRControl* control = FindByName(window.root, name))
+                    control->SetVisible(visible);
             }
             window.root->SetPos(platform::Rect{0, 0, width, height});
             testsupport::PumpPending();

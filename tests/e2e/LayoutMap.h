@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Geometry.h"
@@ -18,10 +19,13 @@ class LayoutMap {
 public:
     // Builds window `windowName` of the layout file (code page 936 or UTF-8,
     // as the programs read it) at the client size. `shown` names containers
-    // to make visible (their siblings hidden), as a page switch does.
-    static std::optional<LayoutMap> Build(const std::string& layoutFile,
-                                          const std::string& windowName, int width, int height,
-                                          const std::vector<std::wstring>& shown = {});
+    // to make visible (their siblings hidden), as a page switch does;
+    // `visibility` then shows or hides single controls, as a window does in
+    // one of its states.
+    static std::optional<LayoutMap> Build(
+        const std::string& layoutFile, const std::string& windowName, int width, int height,
+        const std::vector<std::wstring>& shown = {},
+        const std::vector<std::pair<std::wstring, bool>>& visibility = {});
 
     // The control's rectangle in client coordinates; nullopt when no
     // visible control has that name.
