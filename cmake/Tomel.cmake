@@ -36,7 +36,7 @@ endfunction()
 # tomel_add_test(<name> LABEL unit|display|e2e [DEPS ...] [SOURCES ...] [TIMEOUT s])
 # One GoogleTest binary from every .cpp of the calling folder (or from SOURCES
 # when given); each test case becomes one CTest test carrying the label.
-# Display tests all run one way: their main (tests/support/DisplayTestMain.cpp)
+# Display and end-to-end tests all run one way: their main (tests/support/DisplayTestMain.cpp)
 # starts an X server of the process's own and gives it data and runtime folders
 # of its own, so parallel tests never share the pointer, the screen or a lock.
 function(tomel_add_test name)
@@ -57,7 +57,7 @@ function(tomel_add_test name)
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  if(A_LABEL STREQUAL "display")
+  if(A_LABEL STREQUAL "display" OR A_LABEL STREQUAL "e2e")
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/DisplayTestMain.cpp)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
   else()
@@ -68,7 +68,7 @@ function(tomel_add_test name)
     TOMEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TOMEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
-  if(A_LABEL STREQUAL "display")
+  if(A_LABEL STREQUAL "display" OR A_LABEL STREQUAL "e2e")
     # Still one display test at a time: they are heavy, and timing-sensitive
     # checks stay steady when they do not compete with each other.
     list(APPEND props RESOURCE_LOCK x11display)

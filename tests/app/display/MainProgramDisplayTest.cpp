@@ -24,6 +24,7 @@
 
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/Programs.h"
 #include "support/TestServer.h"
 
 extern char** environ;
@@ -35,51 +36,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // A run of the program with its standard error in a file.
-class Program {
+class Program : public tomel_test::SpawnedProgram {
 public:
     Program(const std::vector<std::string>& arguments, const fs::path& errors,
-            std::string program = TOMEL_PROGRAM) {
-        std::vector<char*> argv;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = arguments;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The exit code once the program ended within the time, else -1000.
-    int Wait(int seconds) {
-        if (ended_) return code_;
-        auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return code_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1000;
-    }
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int code_ = 0;
+            const std::string& program = TOMEL_PROGRAM)
+        : SpawnedProgram(program, arguments, errors) {}
 };
 
 std::string ReadFile(const fs::path& path) {

@@ -1,17 +1,10 @@
-// The stand-in service as a separate process, and the main window's service
-// parts for one run of the program, for the tests that stop and restart the
-// service between runs.
+// The stand-in service as a separate process (its request log read back),
+// and the main window's service parts for one run of the program, for the
+// tests that stop and restart the service between runs.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,8 +15,7 @@
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
 #include "service/MCUser.h"
-
-extern char** environ;
+#include "support/Programs.h"
 
 namespace Korvane::standin_test {
 
@@ -35,56 +27,7 @@ struct LoggedRequest {
     std::string body;
 };
 
-// One run of the stand-in program.
-class StandinProcess {
-public:
-    explicit StandinProcess(std::vector<std::string> args) {
-        const std::string program =
-            std::string(TOMEL_BINARY_DIR) + "/tools/standin-service/standin-service";
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        lines_ = fdopen(out[0], "r");
-        char buffer[1024];
-        while (lines_ && std::fgets(buffer, sizeof buffer, lines_)) {
-            std::string line(buffer);
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            if (line == "ready") break;
-            if (line.rfind("Demo account: ", 0) == 0) demoLine_ = line;
-            const auto eq = line.find('=');
-            if (eq != std::string::npos) settings_[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    ~StandinProcess() {
-        Stop();
-        if (lines_) std::fclose(lines_);
-    }
-    // Ends the process (it writes its request log, when asked for one).
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = 0;
-    }
-    const std::map<std::string, std::string>& Settings() const { return settings_; }
-    const std::string& DemoLine() const { return demoLine_; }
-
-private:
-    pid_t pid_ = 0;
-    FILE* lines_ = nullptr;
-    std::map<std::string, std::string> settings_;
-    std::string demoLine_;
-};
+using tomel_test::StandinProcess;
 
 // The requests of a stopped stand-in's request log, in the order it
 // answered them.

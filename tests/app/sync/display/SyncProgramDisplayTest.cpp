@@ -55,25 +55,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // One run of the program until its window is closed.
-class Program {
+class Program : public tomel_test::SpawnedProgram {
 public:
-    explicit Program(const fs::path& errors) {
-        std::string program = TOMEL_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0 && code_ < 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Started() const { return pid_ > 0; }
+    explicit Program(const fs::path& errors) : SpawnedProgram(TOMEL_PROGRAM, {}, errors) {}
     bool WindowShown() {
         return WaitFor([] { return platform::FindRemoteWindow(kMainWindowClass); }, 30);
     }
@@ -83,20 +67,8 @@ public:
         if (!remote.Connect(kMainWindowClass) || !remote.Post(platform::WM_CLOSE, 0, 0)) {
             return -1;
         }
-        WaitFor(
-            [&] {
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            },
-            30);
-        return code_;
+        return Wait(30);
     }
-
-private:
-    pid_t pid_ = -1;
-    int code_ = -1;
 };
 
 MCBookRecord Book(const std::wstring& storyId) {

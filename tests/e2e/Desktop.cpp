@@ -1,0 +1,146 @@
+#include "e2e/Desktop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace Korvane::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Quotes one word for the shell.
+std::string Quote(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::optional<WindowPlace> Place(const std::string& id) {
+    std::istringstream lines(
+        RunCommand("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+    WindowPlace place;
+    place.id = id;
+    std::string line;
+    int found = 0;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") place.x = value, ++found;
+        if (key == "Y") place.y = value, ++found;
+        if (key == "WIDTH") place.width = value, ++found;
+        if (key == "HEIGHT") place.height = value, ++found;
+    }
+    if (found != 4) return std::nullopt;
+    return place;
+}
+
+}  // namespace
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+Desktop::Desktop(std::filesystem::path artefacts) : artefacts_(std::move(artefacts)) {
+    std::filesystem::create_directories(artefacts_);
+}
+
+std::optional<WindowPlace> Desktop::WaitForWindow(const std::string& title, int seconds) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        const std::string ids = RunCommand("xdotool search --onlyvisible --name " +
+                                           Quote("^" + title + "$") + " 2>/dev/null");
+        std::istringstream lines(ids);
+        std::string id;
+        while (std::getline(lines, id)) {
+            if (auto place = Place(id); place && place->width > 50 && place->height > 50) {
+                return place;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+bool Desktop::WaitForNoWindow(const std::string& title, int seconds) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (RunCommand("xdotool search --onlyvisible --name " + Quote("^" + title + "$") +
+                       " 2>/dev/null")
+                .empty()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool Desktop::ClickControl(const WindowPlace& window, const LayoutMap& map,
+                           const std::wstring& control) const {
+    const auto rect = map.Find(control);
+    if (!rect) return false;
+    ClickAt(window.x + (rect->left + rect->right) / 2, window.y + (rect->top + rect->bottom) / 2);
+    return true;
+}
+
+void Desktop::ClickAt(int x, int y) const {
+    RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+               " sleep 0.15 click 1 2>&1");
+}
+
+void Desktop::TypeText(const std::string& utf8) const {
+    const auto file = artefacts_ / ".typed.txt";
+    std::ofstream(file, std::ios::binary) << utf8;
+    RunCommand("xdotool type --delay 60 --file " + Quote(file.string()) + " 2>&1");
+    std::filesystem::remove(file);
+}
+
+void Desktop::Key(const std::string& keyName) const {
+    RunCommand("xdotool key " + Quote(keyName) + " 2>&1");
+}
+
+std::filesystem::path Desktop::Shot(const std::string& name) const {
+    const auto path = artefacts_ / (name + ".png");
+    RunCommand("import -window root " + Quote(path.string()) + " 2>&1");
+    return path;
+}
+
+long Desktop::CountColour(const std::filesystem::path& shot, int x, int y, int width, int height,
+                          const std::string& colour) const {
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(x) + "+" + std::to_string(y);
+    const std::string out =
+        RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
+                   " +repage -fill black +opaque " + Quote(colour) + " -fill white -opaque " +
+                   Quote(colour) + " -format '%[fx:mean*w*h]' info: 2>/dev/null");
+    return std::atol(out.c_str());
+}
+
+double Desktop::Brightness(const std::filesystem::path& shot, int x, int y, int width,
+                           int height) const {
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(x) + "+" + std::to_string(y);
+    const std::string out = RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
+                                       " +repage -colorspace Gray -format '%[fx:mean]' info: "
+                                       "2>/dev/null");
+    return std::atof(out.c_str());
+}
+
+}  // namespace Korvane::e2e

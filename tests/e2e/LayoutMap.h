@@ -1,0 +1,38 @@
+// Where a layout puts its controls in a window of a given client size: the
+// layout is built on the offscreen window system with plain containers in
+// place of the programs' own controls, laid out at that size, and read back.
+// An end-to-end test clicks the real window at these points, so it follows
+// the layout files instead of numbers of its own.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/Geometry.h"
+
+namespace Korvane::e2e {
+
+class LayoutMap {
+public:
+    // Builds window `windowName` of the layout file (code page 936 or UTF-8,
+    // as the programs read it) at the client size. `shown` names containers
+    // to make visible (their siblings hidden), as a page switch does;
+    // `visibility` then shows or hides single controls, as a window does in
+    // one of its states.
+    static std::optional<LayoutMap> Build(
+        const std::string& layoutFile, const std::string& windowName, int width, int height,
+        const std::vector<std::wstring>& shown = {},
+        const std::vector<std::pair<std::wstring, bool>>& visibility = {});
+
+    // The control's rectangle in client coordinates; nullopt when no
+    // visible control has that name.
+    std::optional<platform::Rect> Find(const std::wstring& name) const;
+
+private:
+    std::map<std::wstring, platform::Rect> rects_;
+};
+
+}  // namespace Korvane::e2e

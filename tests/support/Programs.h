@@ -1,0 +1,136 @@
+// The project's programs started by a test as a user or a script starts
+// them: a program with its standard error in a file, killed if the test ends
+// first, and the stand-in service, whose settings (NAME=value lines up to
+// "ready") are read from its output.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tomel_test {
+
+class SpawnedProgram {
+public:
+    SpawnedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& errors) {
+        std::vector<std::string> copy = arguments;
+        std::string self = program;
+        std::vector<char*> argv{self.data()};
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    SpawnedProgram(const SpawnedProgram&) = delete;
+    SpawnedProgram& operator=(const SpawnedProgram&) = delete;
+    ~SpawnedProgram() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit code once the program ended within the time (128 + the
+    // signal when one ended it), else -1000.
+    int Wait(int seconds) {
+        if (ended_) return code_;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return code_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1000;
+    }
+    bool Started() const { return pid_ > 0; }
+    pid_t Id() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int code_ = 0;
+};
+
+// One run of tools/standin-service with its own arguments.
+class StandinProcess {
+public:
+    explicit StandinProcess(std::vector<std::string> args) {
+        const std::string program =
+            std::string(TOMEL_BINARY_DIR) + "/tools/standin-service/standin-service";
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        lines_ = fdopen(out[0], "r");
+        char buffer[1024];
+        while (lines_ && std::fgets(buffer, sizeof buffer, lines_)) {
+            std::string line(buffer);
+            while (!line.empty() && line.back() == '\n') line.pop_back();
+            if (line == "ready") {
+                ready_ = true;
+                break;
+            }
+            if (line.rfind("Demo account: ", 0) == 0) demoLine_ = line;
+            const auto eq = line.find('=');
+            if (eq != std::string::npos) settings_[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    StandinProcess(const StandinProcess&) = delete;
+    StandinProcess& operator=(const StandinProcess&) = delete;
+    ~StandinProcess() {
+        Stop();
+        if (lines_) std::fclose(lines_);
+    }
+    // Ends the process (it writes its request log, when asked for one).
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = 0;
+    }
+    bool Ready() const { return ready_; }
+    const std::map<std::string, std::string>& Settings() const { return settings_; }
+    const std::string& DemoLine() const { return demoLine_; }
+
+private:
+    pid_t pid_ = 0;
+    FILE* lines_ = nullptr;
+    bool ready_ = false;
+    std::map<std::string, std::string> settings_;
+    std::string demoLine_;
+};
+
+}  // namespace tomel_test
