@@ -94,7 +94,9 @@ std::wstring FormatPageZoom(int zoom) {
 }
 
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
-    Zoom = Db().GetContentPageZoom();
+    // A stored zoom outside the steps the keys reach is taken at the nearer
+    // end.
+    Zoom = std::clamp(Db().GetContentPageZoom(), kMinZoom, kMaxZoom);
     LocalTemplate = LoadLocalPageTemplate();
     StoryReader.SetOwner(this);
 }
@@ -175,6 +177,7 @@ bool ZRTomelReaderWeb::ShowsChapterPage() const {
 }
 
 bool ZRTomelReaderWeb::IsOwnPage() const {
+    if (TrustsPage && TrustsPage(Location())) return true;
     const std::wstring shown = StripQuery(Location());
     if (shown.empty()) return false;
     for (const std::wstring& page :

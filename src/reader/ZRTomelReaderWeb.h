@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@
 namespace Korvane {
 
 inline constexpr int UICLASS_TOMELREADERWEB = 26;
+
+// The page zoom steps: 0 is 100 %, each step of 10 adds ten per cent.
+inline constexpr int kMinZoom = -80, kMaxZoom = 1000;
 
 class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
 public:
@@ -169,6 +173,9 @@ public:
     bool ListMode = false;
     platform::WindowProc SavedWndProc = nullptr;
     ITomelReaderWeb* Owner = nullptr;
+    // Pages other than ours whose bridge calls the view answers (the account
+    // pages of a dialog's view); none when empty.
+    std::function<bool(const std::wstring&)> TrustsPage;
 
 protected:
     // The address of the page shown (the browser's copy; any thread).

@@ -449,7 +449,7 @@ void ZRTomelReaderWnd::InitWindow() {
     PostToProgramWindow(kMainWindowClass, kMsgAskForList);
     platform::PostMessage(window_, kMsgOpenSharedBook, 0, 0);
     if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
-    OnZoomChanged(static_cast<float>(Db().GetContentPageZoom()));
+    OnZoomChanged(static_cast<float>(View->Zoom));
     platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);
 }
 

@@ -148,6 +148,11 @@ public:
     // The reader's dialogs: add to shelf (137), the custom theme (133).
     void ShowAddToShelf();
     void ShowCustomDialog();
+    // The book's reviews on the account host; its page may ask to sign in.
+    void ShowReviews();
+    void BookGrade() override { ShowReviews(); }
+    // The sign-in page of the account host; true when the user signed in.
+    bool ShowLogin();
     // Called with each dialog once it is made, before it runs modal.
     std::function<void(ZRWindowImplBase&)> DialogShown;
     // Chooses a background picture starting in a folder; the desktop's

@@ -46,6 +46,17 @@ protected:
     ViewShowing view_;
 };
 
+// A stored zoom is taken within the steps the keys reach.
+TEST_F(ReadingView, StoredZoomIsClampedToItsSteps) {
+    const std::pair<const wchar_t*, int> cases[] = {
+        {L"30", 30}, {L"5000", 1000}, {L"-500", -80}, {L"", 0}, {L"x", 0}};
+    for (const auto& [stored, zoom] : cases) {
+        Db().SetHTMLParam(L"ContentPageZoom", stored);
+        ZRTomelReaderWeb view;
+        EXPECT_EQ(view.Zoom, zoom) << testing::U(stored);
+    }
+}
+
 TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
     view_.PreferCache = true;
     for (const wchar_t* id : {L"1", L"2", L"6"}) {

@@ -1,11 +1,14 @@
 // The reader window opens its dialogs here: each runs modal over the window
 // in the colours of the reading scheme, and what it changed reaches the main
 // window by the link's messages.
+#include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/dialogs/DialogChrome.h"
 #include "reader/dialogs/MCAddBookShelfDlg.h"
 #include "reader/dialogs/MCCustomDlg.h"
+#include "reader/dialogs/MCReaderPageDlg.h"
+#include "service/ServiceRequests.h"
 #include "shared/link/MCLink.h"
 #include "ui/controls/ZROption.h"
 
@@ -38,6 +41,32 @@ void ZRTomelReaderWnd::ShowCustomDialog() {
     ApplyStoredDialogChrome(dialog.paintManager);
     if (DialogShown) DialogShown(dialog);
     dialog.ShowModal();
+}
+
+void ZRTomelReaderWnd::ShowReviews() {
+    MCCommentDlg dialog(this);
+    dialog.PageUrl = BookReviewPageUrl(BookName, BookAuthor, IsSignedIn() ? User.UserID : L"");
+    if (!dialog.CreateOver(window_)) return;
+    dialog.SetControlText(101, FormatString(L"%s --的书评", BookName));
+    ApplyStoredDialogChrome(dialog.paintManager);
+    if (DialogShown) DialogShown(dialog);
+    dialog.ShowModal();
+    if (!dialog.LoggedIn) return;
+    MCBookDataBase::Instance().LoadUser(User);
+    PostToProgramWindow(kMainWindowClass, kMsgReloadUser);
+}
+
+bool ZRTomelReaderWnd::ShowLogin() {
+    MCLoginDlg dialog;
+    dialog.PageUrl = LoginPageUrl();
+    if (!dialog.CreateOver(window_)) return false;
+    dialog.ShowSignInHeader(L"Vellora登录", 362, 288);
+    ApplyStoredDialogChrome(dialog.paintManager);
+    if (DialogShown) DialogShown(dialog);
+    dialog.ShowModal();
+    // The page stored the account; the window sends for it from now on.
+    if (dialog.LoggedIn) MCBookDataBase::Instance().LoadUser(User);
+    return dialog.LoggedIn;
 }
 
 void ZRTomelReaderWnd::SelectColorOption(const std::wstring& name) {

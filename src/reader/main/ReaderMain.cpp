@@ -12,7 +12,9 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
+#include "platform/web/BridgeTrust.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "service/ServiceDeploy.h"
 #include "shared/link/MCLinkNames.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
@@ -57,6 +59,9 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     db.EnsureTables();
 
     if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) return false;
+    // The account pages of the reader's dialogs may reach it; no other page
+    // of the web does.
+    platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
     auto* window = new ZRTomelReaderWnd;
     const std::wstring title = ZRResourceManager::Instance().LoadString(kTitleString);
     if (!window->Create(nullptr, title, 0x06CF0000, 0, platform::CW_USEDEFAULT,

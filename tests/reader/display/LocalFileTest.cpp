@@ -90,8 +90,9 @@ protected:
             [&] {
                 return wnd_->View->GetLocationUrl().find(L"Content_Local.html") !=
                            std::wstring::npos &&
-                       Eval(L"document.querySelector('h1') ? "
-                            L"document.querySelector('h1').textContent : ''") == title;
+                       Eval(
+                           L"document.querySelector('h1') ? "
+                           L"document.querySelector('h1').textContent : ''") == title;
             },
             15000, 50));
     }
@@ -135,8 +136,8 @@ TEST_F(LocalFiles, APlaceSurvivesARestart) {
 
     OpenReader();
     Show("长篇.txt", body);
-    EXPECT_TRUE(PumpUntil(
-        [&] { return Eval(L"String(window.scrollY)") == std::to_wstring(kept); }, 8000));
+    EXPECT_TRUE(
+        PumpUntil([&] { return Eval(L"String(window.scrollY)") == std::to_wstring(kept); }, 8000));
 }
 
 }  // namespace

@@ -5,19 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "StandinService.h"
 #include "base/ZRDataShare.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
+#include "platform/web/BridgeTrust.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/dialogs/MCCustomDlg.h"
+#include "reader/dialogs/MCReaderPageDlg.h"
+#include "service/ServiceDeploy.h"
 #include "shared/dialogs/MCLayoutDialog.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
+#include "support/ScopedEnv.h"
+#include "support/ScriptCall.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRPaintManager.h"
@@ -108,6 +117,7 @@ protected:
                     PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
                 testsupport::Idle(300);
                 steps(*dialog);
+                if (HasFailure() && platform::IsWindow(dialog->GetHWND())) dialog->Close();
                 ran = true;
             });
         };
@@ -387,6 +397,119 @@ TEST_F(CustomThemeDialog, SchemeChosenInTheDialogReachesTheWindow) {
                   EXPECT_EQ(PixelOf(dialog, 300, 20), "#1E2227");
                   Click(dialog, 101);
               });
+}
+
+// The reviews and sign-in dialogs against the stand-in service's account
+// pages (HTTPS, its own test authority).
+class AccountDialogs : public ReaderDialogs {
+protected:
+    static void SetUpTestSuite() {
+        service_ = new standin::StandinService;
+        ASSERT_TRUE(service_->Start());
+        standin::StandinUser user;
+        user.id = "reader-9";
+        user.loginKey = "key-9";
+        user.name = "书友";
+        user.password = "secret-9";
+        service_->AddUser(user);
+    }
+    static void TearDownTestSuite() {
+        platform::SetBridgeTrustedHosts({});
+        delete service_;
+        service_ = nullptr;
+    }
+    void SetUp() override {
+        for (const auto& [name, value] : service_->ClientEnvironment()) {
+            env_.push_back(std::make_unique<tomel_test::ScopedEnv>(name.c_str(), value));
+        }
+        platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
+        ReaderDialogs::SetUp();
+        if (IsSkipped()) return;
+        wnd_->BookAuthor = L"某作者";
+        wnd_->DialogShown = [&](ZRWindowImplBase& shown) {
+            auto* dialog = dynamic_cast<MCReaderPageDlg*>(&shown);
+            ASSERT_NE(dialog, nullptr);
+            const std::wstring kind = shown.GetWindowClassName();
+            platform::RunOnUiThread([&, dialog, kind] {
+                ASSERT_TRUE(
+                    PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
+                shown_.push_back(kind);
+                steps_[kind](*dialog);
+                // A step that failed leaves no dialog behind to wait for.
+                if (HasFailure()) dialog->Close();
+            });
+        };
+    }
+    // Waits for the dialog's page to show the element.
+    static bool WaitForElement(MCReaderPageDlg& dialog, const std::wstring& id) {
+        return PumpUntil(
+            [&] {
+                return testsupport::EvalScriptText(
+                           *dialog.View(),
+                           L"String(document.getElementById('" + id + L"') != null)") == L"true";
+            },
+            30000, 50);
+    }
+    static std::wstring Eval(MCReaderPageDlg& dialog, const std::wstring& script) {
+        return testsupport::EvalScriptText(*dialog.View(), script);
+    }
+
+    static standin::StandinService* service_;
+    std::vector<std::unique_ptr<tomel_test::ScopedEnv>> env_;
+    std::map<std::wstring, std::function<void(MCReaderPageDlg&)>> steps_;
+    std::vector<std::wstring> shown_;
+};
+
+standin::StandinService* AccountDialogs::service_ = nullptr;
+
+TEST_F(AccountDialogs, SigningInFromTheReviewsTellsTheMainWindow) {
+    steps_[L"CommentDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"signin"));
+        EXPECT_EQ(dialog.FindById(101)->GetText(), L"测试之书 --的书评");
+        // Asked for without a user.
+        const std::wstring url = dialog.View()->GetLocationUrl();
+        EXPECT_NE(url.find(L"/bookComment/pinlun?book_name="), std::wstring::npos);
+        EXPECT_EQ(url.substr(url.size() - 5), L"&uid=");
+        Screenshot("reader-reviews-default");
+        // The page's "sign in first" opens the sign-in dialog instead.
+        Eval(dialog, L"document.getElementById('signin').click(), 1");
+    };
+    steps_[L"LoginDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"login"));
+        EXPECT_EQ(dialog.FindById(100)->GetText(), L"Vellora登录");
+        EXPECT_TRUE(dialog.FindById(103)->IsVisible());
+        Screenshot("reader-login-default");
+        // The page hands over the account it signed in.
+        Eval(dialog, L"callProgram('Login', '书友', 'key-9', 'reader-9', 12, 7, 2, ''), 1");
+    };
+    wnd_->ShowReviews();
+    EXPECT_EQ(shown_, (std::vector<std::wstring>{L"CommentDlg", L"LoginDlg"}));
+    // The page stored the account; the reader uses it at once.
+    EXPECT_EQ(wnd_->User.UserID, L"reader-9");
+    EXPECT_EQ(wnd_->User.LoginKey, L"key-9");
+    EXPECT_TRUE(MainReceived({kMsgReloadUser}));
+}
+
+TEST_F(AccountDialogs, ClosingTheSignInLeavesTheUserOut) {
+    Db().SetColorType(L"夜间");
+    steps_[L"LoginDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"login"));
+        Screenshot("reader-login-night");
+        EXPECT_EQ(PixelOf(dialog, 200, 20), "#1E2227");
+        // The page asks for registration: the dialog follows it.
+        Eval(dialog, L"document.getElementById('register').click(), 1");
+        ASSERT_TRUE(
+            PumpUntil([&] { return dialog.FindById(100)->GetText() == L"Vellora帐号快速注册"; }));
+        platform::Rect r;
+        platform::GetWindowRect(dialog.GetHWND(), &r);
+        EXPECT_EQ(r.bottom - r.top, 298);
+        Click(dialog, 101);
+    };
+    EXPECT_FALSE(wnd_->ShowLogin());
+    EXPECT_TRUE(wnd_->User.UserID.empty());
+    std::vector<MCUserRecord> none;
+    MCUserRecord stored;
+    EXPECT_FALSE(Db().LoadUser(stored) && !stored.UserID.empty());
 }
 
 }  // namespace

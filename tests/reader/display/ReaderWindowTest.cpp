@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "base/Paths.h"
@@ -434,6 +435,39 @@ TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     press(true);
     press(false);
+}
+
+// A title longer than its row ends in "..." inside the label: no glyph is
+// cut at the label's edge, under the buttons that follow it.
+TEST_F(ReaderWindow, ALongTitleEndsInsideItsRow) {
+    platform::SetWindowPos(window_, nullptr, 0, 0, 960, 660, platform::SWP_NOZORDER);
+    wnd_->SetTitle(
+        L"《长河落日长河落日长河落日》--第一千二百三十四章 长河之十二长河之十二长河之十二");
+    testsupport::Idle(600);
+    ZRControl* title = Control(100);
+    ASSERT_NE(title, nullptr);
+    const ZRRect r = title->GetPos();
+    platform::Rect window_rect;
+    platform::GetWindowRect(window_, &window_rect);
+    ASSERT_GT(r.right - r.left, 40);
+    // The label's last two columns, over the height of a line of text.
+    const int middle = window_rect.top + (r.top + r.bottom) / 2;
+    const std::string strip = testsupport::RunCommand(
+        "import -window root -crop 2x16+" + std::to_string(window_rect.left + r.right - 2) + "+" +
+        std::to_string(middle - 8) + " -depth 8 txt:- 2>/dev/null");
+    int inked = 0;
+    int pixels = 0;
+    std::istringstream lines(strip);
+    for (std::string line; std::getline(lines, line);) {
+        // "x,y: (r,g,b)  #RRGGBB  srgb(...)"; the first line is a header.
+        const size_t at = line.find(" #");
+        if (line.rfind("#", 0) == 0 || at == std::string::npos || at + 4 > line.size()) continue;
+        ++pixels;
+        if (std::stoi(line.substr(at + 2, 2), nullptr, 16) < 160) ++inked;  // dark text
+    }
+    ASSERT_EQ(pixels, 32) << strip;
+    EXPECT_EQ(inked, 0) << strip;
+    Screenshot("reader-window-long-title");
 }
 
 TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
