@@ -9,15 +9,15 @@
 // calls on its request thread.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "database/MCBookRecords.h"
+#include "reader/ChapterFetchState.h"
 #include "reader/ITomelReaderWeb.h"
+#include "reader/ReadingPositionQueue.h"
 #include "reader/ZRBookPreLoadReader.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"
@@ -195,26 +195,14 @@ private:
     // thread).
     void PostErrorPage(const std::wstring& siteId, const std::wstring& storyId);
     void PollScroll();
-    // A position to store, taken when its chapter opened.
-    struct QueuedPosition {
-        std::wstring siteName, siteId, storyId, chapterId, chapterName;
-        int vScroll = 0;
-        bool markRead = false;
-    };
-    QueuedPosition CurrentPosition(bool markRead) const;
-    void StorePosition(const QueuedPosition& position);
+    ReadingPosition CurrentPosition(bool markRead) const;
 
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     platform::HWindow subclassed_ = nullptr;
-    std::mutex fileMutex_;
-    std::wstring claimedPath_;  // the chapter file the fetcher is writing
-    std::mutex textsMutex_;
-    std::wstring failName_, failAuthor_;  // for the error page (request thread)
-    std::wstring failSite_, failStory_;
-    std::atomic<bool> stopping_{false};  // StopDownload is retiring the request
-    std::vector<QueuedPosition> queuedPositions_;
+    ChapterFetchState fetch_;  // shared with the fetcher's request thread
+    ReadingPositionQueue positions_;
     bool contentLoading_ = false;   // see ContentPageLoading
     bool pageTexts_ = false;        // Page* hold a chapter read from its file
     bool pageTookChapter_ = false;  // the page took them with its ready call
