@@ -647,4 +647,30 @@ void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstr
     }
 }
 
+// ---------------------------------------------------------------- owner
+
+void ZRTomelReaderWeb::SetOwner(ITomelReaderWeb* owner) {
+    Owner = owner;
+}
+
+void ZRTomelReaderWeb::SetOwnerWindow(ZRWindowWnd* window) {
+    OwnerWindow = window;
+}
+
+void ZRTomelReaderWeb::SetTrustsPage(std::function<bool(const std::wstring&)> trusts) {
+    TrustsPage = std::move(trusts);
+}
+
+const std::wstring& ZRTomelReaderWeb::GetNavigatedPath() const {
+    return NavigatedPath;
+}
+
+bool ZRTomelReaderWeb::IsNavigating() const {
+    return Navigating;
+}
+
+bool ZRTomelReaderWeb::IsBrowserWindowSubclassed() const {
+    return SavedWndProc != nullptr;
+}
+
 }  // namespace Korvane

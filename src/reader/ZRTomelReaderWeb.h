@@ -145,37 +145,39 @@ public:
     // loading message is due); empty otherwise.
     std::wstring ChapterForPageJson() const;
 
+    // ---- owner
+    // The owner told of what the view does; none when null.
+    void SetOwner(ITomelReaderWeb* owner);
+    // The window whose timers and messages the view uses.
+    void SetOwnerWindow(ZRWindowWnd* window);
+    // Pages other than ours whose bridge calls the view answers (the account
+    // pages of a dialog's view); none when empty.
+    void SetTrustsPage(std::function<bool(const std::wstring&)> trusts);
+    // The path last asked for, and whether the browser is still going there.
+    const std::wstring& GetNavigatedPath() const;
+    bool IsNavigating() const;
+    // The browser window's procedure is behind the view's.
+    bool IsBrowserWindowSubclassed() const;
+
     // ---- members
-    ZRWindowWnd* OwnerWindow = nullptr;
     ZRStoryReader StoryReader;
     ZRBookPreLoadReader PreLoader;
     std::vector<MCChapterRecord> Chapters;
     std::vector<std::wstring> OpenedChapterIDs;
-    std::wstring LocalFilePath;
-    std::wstring LocalTemplate;
     std::wstring BookSiteName;
     std::wstring SiteID, StoryID;
     std::wstring StoryName, StoryAuthor;
-    std::wstring ChapterID, ChapterName;
-    std::wstring ReadChapterID;
-    std::wstring NavigatedPath;
+    std::wstring ChapterID;
     std::wstring ChapterUrl;
-    std::wstring PageChapterName, PageContent, PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
-    std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
+    std::wstring PageChapterName, PageContent;
     int Zoom = 0;
-    int HScroll = 0, VScroll = 0;
+    int VScroll = 0;
     bool LocalFileMode = false;
     bool RestoreScroll = false;
-    bool Navigating = false;
     bool PreferCache = false;
     bool AutoScroll = false;
     bool LoadingShown = false;
     bool ListMode = false;
-    platform::WindowProc SavedWndProc = nullptr;
-    ITomelReaderWeb* Owner = nullptr;
-    // Pages other than ours whose bridge calls the view answers (the account
-    // pages of a dialog's view); none when empty.
-    std::function<bool(const std::wstring&)> TrustsPage;
 
 protected:
     // The address of the page shown (the browser's copy; any thread).
@@ -203,6 +205,21 @@ private:
     platform::HWindow subclassed_ = nullptr;
     ChapterFetchState fetch_;  // shared with the fetcher's request thread
     ReadingPositionQueue positions_;
+    ZRWindowWnd* OwnerWindow = nullptr;
+    ITomelReaderWeb* Owner = nullptr;
+    std::function<bool(const std::wstring&)> TrustsPage;
+    platform::WindowProc SavedWndProc = nullptr;
+    std::wstring NavigatedPath;
+    bool Navigating = false;
+    // The book and chapter shown, as the pages receive them.
+    std::wstring ChapterName;
+    std::wstring ReadChapterID;  // the chapter last read, from the history
+    std::wstring PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
+    std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
+    // A local file read in place of a chapter, and the page that shows it.
+    std::wstring LocalFilePath;
+    std::wstring LocalTemplate;
+    int HScroll = 0;
     bool contentLoading_ = false;   // see ContentPageLoading
     bool pageTexts_ = false;        // Page* hold a chapter read from its file
     bool pageTookChapter_ = false;  // the page took them with its ready call
