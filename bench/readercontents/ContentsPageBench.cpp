@@ -72,7 +72,7 @@ int Run() {
     auto* view = new ZRTomelReaderWeb;
     PageOwner owner;
     owner.view = view;
-    view->Owner = &owner;
+    view->SetOwner(&owner);
     view->StoryName = L"长河落日";
     testsupport::RootWindow<ZRTomelReaderWeb> window(view, L"ContentsBench");
     window.Create(nullptr, L"bench", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 1200, 800);

@@ -1,7 +1,6 @@
 #include "reader/ZRTomelReaderWeb.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -211,11 +210,7 @@ std::wstring ZRTomelReaderWeb::ListPagePath(const std::wstring& siteId,
 }
 
 void ZRTomelReaderWeb::NoteBookTexts() {
-    std::lock_guard<std::mutex> lock(textsMutex_);
-    failName_ = StoryName;
-    failAuthor_ = StoryAuthor;
-    failSite_ = SiteID;
-    failStory_ = StoryID;
+    fetch_.NoteBook({StoryName, StoryAuthor, SiteID, StoryID});
 }
 
 // ---------------------------------------------------------------- chapters
@@ -250,7 +245,7 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
         OpenedChapterIDs.push_back(chapterId);
         // The chapter goes on screen first; its position, read mark and
         // history change are queued with the values of this moment.
-        queuedPositions_.push_back(CurrentPosition(true));
+        positions_.Push(CurrentPosition(true));
         const std::wstring path = ChapterTextPath(siteId, storyId, chapterId);
         if (PreferCache && IsCachedPageComplete(path)) {
             OpenPath(path);
@@ -293,19 +288,12 @@ void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId, const st
         });
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(fileMutex_);
-        claimedPath_ = path;
-    }
+    fetch_.SetClaimedPath(path);
     ChapterUrl = StoryReader.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
 }
 
 void ZRTomelReaderWeb::ReleaseChapterFile() {
-    std::wstring path;
-    {
-        std::lock_guard<std::mutex> lock(fileMutex_);
-        path.swap(claimedPath_);
-    }
+    const std::wstring path = fetch_.TakeClaimedPath();
     if (!path.empty()) Claims().Release(path, this);
 }
 
@@ -319,9 +307,9 @@ void ZRTomelReaderWeb::Shutdown() {
 void ZRTomelReaderWeb::StopDownload() {
     // A request given up here may still end as failed: that is no failure
     // to show.
-    stopping_ = true;
+    fetch_.SetStopping(true);
     StoryReader.FinishPending();
-    stopping_ = false;
+    fetch_.SetStopping(false);
     ReleaseChapterFile();
 }
 
@@ -566,36 +554,16 @@ void ZRTomelReaderWeb::SaveReadingPosition() {
         return;
     }
     if (ChapterID.empty()) return;
-    StorePosition(CurrentPosition(false));
+    ReadingPositionQueue::Store(CurrentPosition(false), Owner);
 }
 
-ZRTomelReaderWeb::QueuedPosition ZRTomelReaderWeb::CurrentPosition(bool markRead) const {
+ReadingPosition ZRTomelReaderWeb::CurrentPosition(bool markRead) const {
     return {BookSiteName, SiteID, StoryID, ChapterID, ChapterName, VScroll, markRead};
 }
 
 void ZRTomelReaderWeb::FlushReadingPosition() {
     if (manager_) manager_->KillTimer(this, kPositionTimer);
-    // Taken out first: a store may lead back here.
-    std::vector<QueuedPosition> queued;
-    queued.swap(queuedPositions_);
-    for (const QueuedPosition& position : queued) StorePosition(position);
-}
-
-void ZRTomelReaderWeb::StorePosition(const QueuedPosition& p) {
-    MCBookRecord before;
-    Db().GetBook(p.siteId, p.storyId, before);
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    Db().SaveReadPosition(p.siteName, p.storyId, NewGuidString(), p.siteId,
-                          static_cast<int>(static_cast<std::uint32_t>(now)), p.chapterId,
-                          p.chapterName, p.vScroll);
-    Db().TouchReadTime(p.siteId, p.storyId);
-    if (Owner) {
-        Owner->SyncHistory(before.InHistory ? L"ModifyHistory" : L"AddHistory", before.ID, p.siteId,
-                           p.storyId);
-    }
-    if (p.markRead) Db().MarkChapterRead(p.siteId, p.storyId, p.chapterId);
+    positions_.Flush(Owner);
 }
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
@@ -613,26 +581,17 @@ std::wstring ZRTomelReaderWeb::GetNextChapterUrl(ZRStoryReader*, const std::wstr
     if (pagePath.empty()) {
         // The chapter could not be fetched: a chapter already in the cache
         // stays on screen (a refresh failed), otherwise the error page shows.
-        std::wstring chapterPath;
-        {
-            std::lock_guard<std::mutex> lock(fileMutex_);
-            chapterPath = claimedPath_;
-        }
+        const std::wstring chapterPath = fetch_.ClaimedPath();
         ReleaseChapterFile();
-        if (stopping_) return {};
+        if (fetch_.Stopping()) return {};
         if (!chapterPath.empty() && IsCachedPageComplete(chapterPath)) {
             if (Owner) {
                 Owner->PostOpenPath(chapterPath);
                 Owner->EnableRefresh(true);
             }
         } else {
-            std::wstring siteId, storyId;
-            {
-                std::lock_guard<std::mutex> lock(textsMutex_);
-                siteId = failSite_;
-                storyId = failStory_;
-            }
-            PostErrorPage(siteId, storyId);
+            const ChapterFetchState::Book book = fetch_.NotedBook();
+            PostErrorPage(book.siteId, book.storyId);
         }
         return {};
     }
@@ -664,12 +623,9 @@ void ZRTomelReaderWeb::OnStoryFailed(const std::wstring& siteId, const std::wstr
 }
 
 void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstring& storyId) {
-    std::wstring name, author;
-    {
-        std::lock_guard<std::mutex> lock(textsMutex_);
-        name = failName_;
-        author = failAuthor_;
-    }
+    const ChapterFetchState::Book book = fetch_.NotedBook();
+    const std::wstring& name = book.name;
+    const std::wstring& author = book.author;
     const std::string templ = LoadResourceText(kErrorPageTemplate);
     std::wstring page;
     DecodeUtf8(templ.data(), templ.size(), page);
@@ -689,6 +645,32 @@ void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstr
         Owner->PostOpenPath(path);
         Owner->EnableRefresh(true);
     }
+}
+
+// ---------------------------------------------------------------- owner
+
+void ZRTomelReaderWeb::SetOwner(ITomelReaderWeb* owner) {
+    Owner = owner;
+}
+
+void ZRTomelReaderWeb::SetOwnerWindow(ZRWindowWnd* window) {
+    OwnerWindow = window;
+}
+
+void ZRTomelReaderWeb::SetTrustsPage(std::function<bool(const std::wstring&)> trusts) {
+    TrustsPage = std::move(trusts);
+}
+
+const std::wstring& ZRTomelReaderWeb::GetNavigatedPath() const {
+    return NavigatedPath;
+}
+
+bool ZRTomelReaderWeb::IsNavigating() const {
+    return Navigating;
+}
+
+bool ZRTomelReaderWeb::IsBrowserWindowSubclassed() const {
+    return SavedWndProc != nullptr;
 }
 
 }  // namespace Korvane

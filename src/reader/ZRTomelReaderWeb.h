@@ -9,15 +9,15 @@
 // calls on its request thread.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "database/MCBookRecords.h"
+#include "reader/ChapterFetchState.h"
 #include "reader/ITomelReaderWeb.h"
+#include "reader/ReadingPositionQueue.h"
 #include "reader/ZRBookPreLoadReader.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"
@@ -145,37 +145,39 @@ public:
     // loading message is due); empty otherwise.
     std::wstring ChapterForPageJson() const;
 
+    // ---- owner
+    // The owner told of what the view does; none when null.
+    void SetOwner(ITomelReaderWeb* owner);
+    // The window whose timers and messages the view uses.
+    void SetOwnerWindow(ZRWindowWnd* window);
+    // Pages other than ours whose bridge calls the view answers (the account
+    // pages of a dialog's view); none when empty.
+    void SetTrustsPage(std::function<bool(const std::wstring&)> trusts);
+    // The path last asked for, and whether the browser is still going there.
+    const std::wstring& GetNavigatedPath() const;
+    bool IsNavigating() const;
+    // The browser window's procedure is behind the view's.
+    bool IsBrowserWindowSubclassed() const;
+
     // ---- members
-    ZRWindowWnd* OwnerWindow = nullptr;
     ZRStoryReader StoryReader;
     ZRBookPreLoadReader PreLoader;
     std::vector<MCChapterRecord> Chapters;
     std::vector<std::wstring> OpenedChapterIDs;
-    std::wstring LocalFilePath;
-    std::wstring LocalTemplate;
     std::wstring BookSiteName;
     std::wstring SiteID, StoryID;
     std::wstring StoryName, StoryAuthor;
-    std::wstring ChapterID, ChapterName;
-    std::wstring ReadChapterID;
-    std::wstring NavigatedPath;
+    std::wstring ChapterID;
     std::wstring ChapterUrl;
-    std::wstring PageChapterName, PageContent, PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
-    std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
+    std::wstring PageChapterName, PageContent;
     int Zoom = 0;
-    int HScroll = 0, VScroll = 0;
+    int VScroll = 0;
     bool LocalFileMode = false;
     bool RestoreScroll = false;
-    bool Navigating = false;
     bool PreferCache = false;
     bool AutoScroll = false;
     bool LoadingShown = false;
     bool ListMode = false;
-    platform::WindowProc SavedWndProc = nullptr;
-    ITomelReaderWeb* Owner = nullptr;
-    // Pages other than ours whose bridge calls the view answers (the account
-    // pages of a dialog's view); none when empty.
-    std::function<bool(const std::wstring&)> TrustsPage;
 
 protected:
     // The address of the page shown (the browser's copy; any thread).
@@ -195,26 +197,29 @@ private:
     // thread).
     void PostErrorPage(const std::wstring& siteId, const std::wstring& storyId);
     void PollScroll();
-    // A position to store, taken when its chapter opened.
-    struct QueuedPosition {
-        std::wstring siteName, siteId, storyId, chapterId, chapterName;
-        int vScroll = 0;
-        bool markRead = false;
-    };
-    QueuedPosition CurrentPosition(bool markRead) const;
-    void StorePosition(const QueuedPosition& position);
+    ReadingPosition CurrentPosition(bool markRead) const;
 
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     platform::HWindow subclassed_ = nullptr;
-    std::mutex fileMutex_;
-    std::wstring claimedPath_;  // the chapter file the fetcher is writing
-    std::mutex textsMutex_;
-    std::wstring failName_, failAuthor_;  // for the error page (request thread)
-    std::wstring failSite_, failStory_;
-    std::atomic<bool> stopping_{false};  // StopDownload is retiring the request
-    std::vector<QueuedPosition> queuedPositions_;
+    ChapterFetchState fetch_;  // shared with the fetcher's request thread
+    ReadingPositionQueue positions_;
+    ZRWindowWnd* OwnerWindow = nullptr;
+    ITomelReaderWeb* Owner = nullptr;
+    std::function<bool(const std::wstring&)> TrustsPage;
+    platform::WindowProc SavedWndProc = nullptr;
+    std::wstring NavigatedPath;
+    bool Navigating = false;
+    // The book and chapter shown, as the pages receive them.
+    std::wstring ChapterName;
+    std::wstring ReadChapterID;  // the chapter last read, from the history
+    std::wstring PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
+    std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
+    // A local file read in place of a chapter, and the page that shows it.
+    std::wstring LocalFilePath;
+    std::wstring LocalTemplate;
+    int HScroll = 0;
     bool contentLoading_ = false;   // see ContentPageLoading
     bool pageTexts_ = false;        // Page* hold a chapter read from its file
     bool pageTookChapter_ = false;  // the page took them with its ready call

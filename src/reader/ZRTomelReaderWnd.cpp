@@ -238,7 +238,7 @@ LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& ha
             break;
         }
     }
-    if (!chosen.empty() && chosen != View->NavigatedPath) View->NavigateNow(chosen);
+    if (!chosen.empty() && chosen != View->GetNavigatedPath()) View->NavigateNow(chosen);
     return 0;
 }
 
@@ -434,8 +434,8 @@ void ZRTomelReaderWnd::InitWindow() {
         Close();
         return;
     }
-    View->Owner = this;
-    View->OwnerWindow = this;
+    View->SetOwner(this);
+    View->SetOwnerWindow(this);
     Initialised = true;
     ChapterListShown = Db().GetMuluShow() == L"1";
     CreateFolderTree(MCSettings::GetDownloadDir() + L"LocalRead");
@@ -563,9 +563,9 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
     if (!View || index >= PageList.size()) return;
     const std::wstring path = PageList[index];
     View->SetFocus();
-    if (View->Navigating) {
+    if (View->IsNavigating()) {
         platform::SetTimer(window_, kTimerShowNewestPage, 2000);
-    } else if (!(path == View->NavigatedPath && View->ContentPageLoading())) {
+    } else if (!(path == View->GetNavigatedPath() && View->ContentPageLoading())) {
         // (The chapter page asked for early is on its way already.)
         View->NavigateNow(path);
     }

@@ -125,7 +125,7 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
     testing::RecordingOwner owner;
     {
         testing::ViewShowing view;
-        view.Owner = &owner;
+        view.SetOwner(&owner);
         view.PreferCache = true;
         view.StoryName = L"星河彼岸";
         view.OpenChapter(kSite, kBook, Id(2));                     // the view downloads chapter 2
@@ -144,7 +144,7 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         // Now the preloader is at work on chapter 8 first: the view waits for
         // its download instead of starting its own.
         testing::ViewShowing view;
-        view.Owner = &owner;
+        view.SetOwner(&owner);
         view.PreferCache = true;
         view.PreLoader.Start(kSite, kBook, Id(7), chapters_);
         const std::wstring path = ChapterTextPath(kSite, kBook, Id(7));

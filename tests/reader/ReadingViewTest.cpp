@@ -33,7 +33,7 @@ protected:
         World().Reset();
         Db().ExecSQL(L"delete from HTMLParam where ParamName<>'Version';");
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
-        view_.Owner = &owner_;
+        view_.SetOwner(&owner_);
         view_.StoryName = L"星河彼岸";
         view_.StoryAuthor = L"林深";
         World().sites.ResetStats();
@@ -116,7 +116,7 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
 
     // Reopening restores the chapter and its place.
     ViewShowing again;
-    again.Owner = &owner_;
+    again.SetOwner(&owner_);
     again.StartRead(kSite, kBook);
     EXPECT_EQ(again.ChapterID, L"3");
     EXPECT_TRUE(again.RestoreScroll);

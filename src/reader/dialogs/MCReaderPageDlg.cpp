@@ -48,9 +48,9 @@ ZRTomelReaderWeb* MCReaderPageDlg::View() const {
 LResult MCReaderPageDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) {
     const LResult result = MCLayoutDialog::OnCreate(msg, wParam, lParam, handled);
     if (ZRTomelReaderWeb* view = View()) {
-        view->Owner = this;
-        view->OwnerWindow = this;
-        view->TrustsPage = &IsTrustedAccountPage;
+        view->SetOwner(this);
+        view->SetOwnerWindow(this);
+        view->SetTrustsPage(&IsTrustedAccountPage);
         if (!PageUrl.empty()) view->Navigate(PageUrl);
     }
     return result;
@@ -59,7 +59,7 @@ LResult MCReaderPageDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lPara
 LResult MCReaderPageDlg::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
     if (ZRTomelReaderWeb* view = View()) {
-        view->Owner = nullptr;
+        view->SetOwner(nullptr);
         view->Shutdown();
     }
     return 0;

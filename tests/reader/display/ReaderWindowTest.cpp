@@ -108,7 +108,7 @@ protected:
             << testing::U(wnd_->View->GetLocationUrl()) << " | "
             << testing::U(Eval(L"document.getElementById('text').textContent")) << " | "
             << testing::U(wnd_->View->ChapterID) << " list " << wnd_->View->ListMode;
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->SavedWndProc != nullptr; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->IsBrowserWindowSubclassed(); }, 5000));
     }
     // A message to the browser window, as the window system gives it.
     void ToBrowser(std::uint32_t message, platform::WParam w, platform::LParam l = 0) {

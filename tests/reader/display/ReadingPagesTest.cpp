@@ -58,7 +58,7 @@ public:
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         view = new ZRTomelReaderWeb;
         owner.view = view;
-        view->Owner = &owner;
+        view->SetOwner(&owner);
         view->StoryName = L"星河彼岸";
         view->StoryAuthor = L"林深";
         window = std::make_unique<testsupport::RootWindow<ZRTomelReaderWeb>>(view, L"ReaderPages");
