@@ -41,8 +41,7 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               Clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
 }
 
@@ -64,13 +63,13 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
 bool HasContent(ZRWebBrowser& view) {
     if (!view.HasDocument()) return false;
     int answer = -1;
-    const std::int32_t sent = view.CallScriptFunction(
-        L"eval",
-        {L"document.readyState === 'complete' && document.body && "
-         L"document.body.innerText.trim().length > 0 ? 1 : 0"},
-        [&](std::int32_t result, const ZRScriptValue& value) {
-            answer = result == UI_S_OK && value.AsInt() == 1 ? 1 : 0;
-        });
+    const std::int32_t sent =
+        view.CallScriptFunction(L"eval",
+                                {L"document.readyState === 'complete' && document.body && "
+                                 L"document.body.innerText.trim().length > 0 ? 1 : 0"},
+                                [&](std::int32_t result, const ZRScriptValue& value) {
+                                    answer = result == UI_S_OK && value.AsInt() == 1 ? 1 : 0;
+                                });
     if (sent != UI_S_OK) return false;
     PumpUntil([&] { return answer >= 0; }, 5000);
     return answer == 1;
@@ -95,8 +94,9 @@ int RunProgram(std::int64_t startNs) {
     if (!InitInstance(1, argv)) return 1;
     ZRTomelWnd* window = ZRTomelApp::Instance().mainWindow;
     auto* view = window->paintManager.FindControl<ZRWebBrowser>(kIdStartWeb);
-    if (!PumpUntil([&] { return view || (view = window->paintManager.FindControl<ZRWebBrowser>(
-                                             kIdStartWeb)); })) {
+    if (!PumpUntil([&] {
+            return view || (view = window->paintManager.FindControl<ZRWebBrowser>(kIdStartWeb));
+        })) {
         return 1;
     }
     const int rc = ReportWhenPainted(*view, window->GetHWND(), startNs);

@@ -1,13 +1,12 @@
 // The keyword-suggestion drop-down on the offscreen window system: the
 // markup of a suggestion, the rows and the window's size, the highlight
 // moved round by the keys, and a click that searches.
-#include "app/search/MCSearchListWnd.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/search/MCSearchListWnd.h"
 #include "platform/gui/Window.h"
 #include "support/OffscreenUi.h"
 #include "ui/core/ZRContainer.h"
