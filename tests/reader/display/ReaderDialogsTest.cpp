@@ -510,9 +510,9 @@ TEST_F(AccountDialogs, SigningInFromTheReviewsTellsTheMainWindow) {
         // Typed into the form as a user would; the page signs in and hands
         // over the account.
         ClickPage(dialog, L"input[name=username]");
-        Xdo("type --delay 20 'Shuyou'");
+        Xdo("type --delay 100 'Shuyou'");
         ClickPage(dialog, L"input[name=password]");
-        Xdo("type --delay 20 'secret-9'");
+        Xdo("type --delay 100 'secret-9'");
         Screenshot("reader-login-default");
         const platform::HWindow window = dialog.GetHWND();
         Xdo("key Return");
