@@ -16,6 +16,7 @@
 #include "reader/ChapterFileClaims.h"
 #include "reader/PageText.h"
 #include "reader/ReaderPaths.h"
+#include "reader/ReaderTitle.h"
 #include "shared/MCSearchKeyword.h"
 #include "sites/CachePage.h"
 #include "ui/core/ZRPaintManager.h"
@@ -255,8 +256,8 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
             StartChapterDownload(siteId, storyId, chapterId, path);
         }
         if (Owner) {
-            Owner->SetTitle(FormatString(L"《%s》--%s", StoryName,
-                                         RemoveLineBreaks(StripFormatTags(ChapterName))));
+            Owner->SetTitle(
+                ReaderTitleText(StoryName, RemoveLineBreaks(StripFormatTags(ChapterName))));
             Owner->SelectChapter(ChapterID);
             Owner->ScrollChapterList();
         }
@@ -266,7 +267,7 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
         }
         return;
     }
-    if (Owner) Owner->SetTitle(FormatString(L"《%s》", StoryName));
+    if (Owner) Owner->SetTitle(ReaderTitleText(StoryName, L""));
     OpenPath(ListPagePath(siteId, storyId));
 }
 

@@ -610,7 +610,9 @@ void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
     ZRControl* title = paintManager.FindControlById(kTitle);
     if (!title) return;
     std::wstring line = text;
-    if (View && !View->BookSiteName.empty()) line += L"      来源站点: " + View->BookSiteName;
+    if (View && !View->BookSiteName.empty()) {
+        line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + View->BookSiteName);
+    }
     title->SetText(AsPlainLabel(line));
 }
 

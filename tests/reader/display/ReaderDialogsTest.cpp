@@ -409,7 +409,7 @@ protected:
         standin::StandinUser user;
         user.id = "reader-9";
         user.loginKey = "key-9";
-        user.name = "书友";
+        user.name = "Shuyou";
         user.password = "secret-9";
         service_->AddUser(user);
     }
@@ -453,6 +453,21 @@ protected:
     static std::wstring Eval(MCReaderPageDlg& dialog, const std::wstring& script) {
         return testsupport::EvalScriptText(*dialog.View(), script);
     }
+    // Clicks the middle of an element of the dialog's page.
+    static void ClickPage(MCReaderPageDlg& dialog, const std::wstring& selector) {
+        const std::wstring at =
+            Eval(dialog, L"(function(){var r=document.querySelector('" + selector +
+                             L"').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+"
+                             L"Math.round(r.top+r.height/2);})()");
+        const std::size_t comma = at.find(L',');
+        ASSERT_NE(comma, std::wstring::npos) << selector;
+        platform::Rect host;
+        ASSERT_TRUE(platform::GetWindowRect(dialog.View()->GetHostWindow(), &host));
+        Xdo(testsupport::At(host.left + std::stoi(at.substr(0, comma)),
+                            host.top + std::stoi(at.substr(comma + 1))) +
+            " click 1");
+        testsupport::Idle(150);
+    }
 
     static standin::StandinService* service_;
     std::vector<std::unique_ptr<tomel_test::ScopedEnv>> env_;
@@ -478,9 +493,30 @@ TEST_F(AccountDialogs, SigningInFromTheReviewsTellsTheMainWindow) {
         ASSERT_TRUE(WaitForElement(dialog, L"login"));
         EXPECT_EQ(dialog.FindById(100)->GetText(), L"Vellora登录");
         EXPECT_TRUE(dialog.FindById(103)->IsVisible());
+        // The page is on screen: the form's button shows its colour.
+        const std::wstring button =
+            Eval(dialog,
+                 L"(function(){var r=document.getElementById('submit').getBoundingClientRect();"
+                 L"return Math.round(r.left+8)+','+Math.round(r.top+r.height/2);})()");
+        const std::size_t comma = button.find(L',');
+        ASSERT_NE(comma, std::wstring::npos);
+        platform::Rect host;
+        ASSERT_TRUE(platform::GetWindowRect(dialog.View()->GetHostWindow(), &host));
+        EXPECT_TRUE(PumpUntil([&] {
+            return testsupport::ScreenPixel(host.left + std::stoi(button.substr(0, comma)),
+                                            host.top + std::stoi(button.substr(comma + 1))) !=
+                   "#FFFFFF";
+        }));
+        // Typed into the form as a user would; the page signs in and hands
+        // over the account.
+        ClickPage(dialog, L"input[name=username]");
+        Xdo("type --delay 100 'Shuyou'");
+        ClickPage(dialog, L"input[name=password]");
+        Xdo("type --delay 100 'secret-9'");
         Screenshot("reader-login-default");
-        // The page hands over the account it signed in.
-        Eval(dialog, L"callProgram('Login', '书友', 'key-9', 'reader-9', 12, 7, 2, ''), 1");
+        const platform::HWindow window = dialog.GetHWND();
+        Xdo("key Return");
+        EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window); }, 30000));
     };
     wnd_->ShowReviews();
     EXPECT_EQ(shown_, (std::vector<std::wstring>{L"CommentDlg", L"LoginDlg"}));

@@ -437,6 +437,31 @@ TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
     press(false);
 }
 
+// The style bar fits from the window's smallest width up: the last button
+// keeps its width inside the bar's right margin and no control overlaps the
+// next.
+TEST_F(ReaderWindow, TheStyleBarFitsAtTheSmallestWidth) {
+    for (int width : {950, 1100}) {
+        platform::SetWindowPos(window_, nullptr, 0, 0, width, 660, platform::SWP_NOZORDER);
+        testsupport::Idle(400);
+        platform::Rect client;
+        platform::GetClientRect(window_, &client);
+        ZRControl* custom = Control(133);
+        ASSERT_NE(custom, nullptr);
+        const ZRRect button = custom->GetPos();
+        EXPECT_EQ(button.right - button.left, 64) << width;
+        EXPECT_LE(button.right, client.right - 16) << width;
+        int previous = 0;
+        for (int id : {117, 118, 119, 120, 115, 133}) {
+            const ZRRect r = Control(id)->GetPos();
+            EXPECT_GE(r.left, previous) << width << " " << id;
+            EXPECT_GT(r.right, r.left) << width << " " << id;
+            previous = r.right;
+        }
+        Screenshot("reader-window-stylebar-" + std::to_string(width));
+    }
+}
+
 // A title longer than its row ends in "..." inside the label: no glyph is
 // cut at the label's edge, under the buttons that follow it.
 TEST_F(ReaderWindow, ALongTitleEndsInsideItsRow) {
