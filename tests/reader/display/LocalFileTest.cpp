@@ -127,8 +127,14 @@ TEST_F(LocalFiles, APlaceSurvivesARestart) {
     std::string body = "开始\r\n";
     for (int i = 0; i < 300; ++i) body += "很长的一行文字，用来让页面可以滚动。\r\n";
     Show("长篇.txt", body);
-    Eval(L"window.scrollTo(0, 600), 1");
-    ASSERT_TRUE(PumpUntil([&] { return wnd_->View->VScroll >= 500; }, 5000));
+    // The page may still be laying the text out when it first scrolls: scroll
+    // again until the position reaches the window.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Eval(L"window.scrollTo(0, 600), 1");
+            return wnd_->View->VScroll >= 500;
+        },
+        15000, 200));
     const int kept = wnd_->View->VScroll;
     CloseReader();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
