@@ -24,18 +24,25 @@ namespace tomel_test {
 
 class SpawnedProgram {
 public:
+    // `environment` ("NAME=value" each) replaces the test's own when given.
     SpawnedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& errors) {
+                   const std::filesystem::path& errors,
+                   const std::vector<std::string>& environment = {}) {
         std::vector<std::string> copy = arguments;
         std::string self = program;
         std::vector<char*> argv{self.data()};
         for (std::string& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(),
+                        environment.empty() ? environ : envp.data()) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);

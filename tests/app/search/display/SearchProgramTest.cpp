@@ -2,13 +2,9 @@
 // and three sites that go wrong (one answers 404, one never answers, one
 // has a broken rule): the sites receive the search requests, every site
 // reports, the search ends and the result rows show (a screenshot kept).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,8 +20,7 @@
 #include "StandinService.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
-
-extern char** environ;
+#include "support/Programs.h"
 
 namespace Korvane {
 namespace {
@@ -67,54 +62,12 @@ private:
     int port_ = 0;
 };
 
-class Program {
+// The main program with an environment of the test's making.
+class Program : public tomel_test::SpawnedProgram {
 public:
     Program(const std::vector<std::string>& arguments, const fs::path& errors,
-            const std::vector<std::string>& environment) {
-        std::string program = TOMEL_PROGRAM;
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> copy = arguments;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program() {
-        if (pid_ > 0 && !ended_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    int Wait(int seconds) {
-        if (ended_) return code_;
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return code_;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1000;
-    }
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    int code_ = 0;
+            const std::vector<std::string>& environment)
+        : SpawnedProgram(TOMEL_PROGRAM, arguments, errors, environment) {}
 };
 
 bool WaitFor(const std::function<bool()>& done, int seconds) {
