@@ -63,6 +63,12 @@ Desktop::Desktop(std::filesystem::path artefacts) : artefacts_(std::move(artefac
 }
 
 std::optional<WindowPlace> Desktop::WaitForWindow(const std::string& title, int seconds) const {
+    return WaitForOtherWindow(title, std::string(), seconds);
+}
+
+std::optional<WindowPlace> Desktop::WaitForOtherWindow(const std::string& title,
+                                                       const std::string& except,
+                                                       int seconds) const {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
         const std::string ids = RunCommand("xdotool search --onlyvisible --name " +
@@ -70,6 +76,7 @@ std::optional<WindowPlace> Desktop::WaitForWindow(const std::string& title, int 
         std::istringstream lines(ids);
         std::string id;
         while (std::getline(lines, id)) {
+            if (id == except) continue;
             if (auto place = Place(id); place && place->width > 50 && place->height > 50) {
                 return place;
             }

@@ -23,6 +23,9 @@ public:
 
     // The first visible window whose whole title is `title`, within the time.
     std::optional<WindowPlace> WaitForWindow(const std::string& title, int seconds) const;
+    // The same, leaving out the window `except` (a dialog of the same title).
+    std::optional<WindowPlace> WaitForOtherWindow(const std::string& title,
+                                                  const std::string& except, int seconds) const;
     // True once no visible window has that title, within the time.
     bool WaitForNoWindow(const std::string& title, int seconds) const;
 

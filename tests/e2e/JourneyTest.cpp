@@ -101,7 +101,8 @@ protected:
         // takes the settings it prints from the environment.
         fs::create_directories(work_ / "standin");
         standin_ = std::make_unique<StandinProcess>(
-            std::vector<std::string>{"--folder", (work_ / "standin").string(), "--demo"});
+            std::vector<std::string>{"--folder", (work_ / "standin").string(), "--demo",
+                                     "--request-log", (work_ / "requests.txt").string()});
         ASSERT_TRUE(standin_->Ready());
         for (const auto& [name, value] : standin_->Settings())
             setenv(name.c_str(), value.c_str(), 1);
@@ -129,7 +130,7 @@ protected:
     Desktop desktop_{TOMEL_ARTEFACTS_DIR};
 };
 
-TEST_F(JourneyTest, SearchReadResumeAndQuit) {
+TEST_F(JourneyTest, SearchReadResumeSignInAndQuit) {
     // 1. The first start on an empty data folder shows the main window.
     program_ = std::make_unique<SpawnedProgram>(TOMEL_PROGRAM, std::vector<std::string>{},
                                                 work_ / "tomel.txt");
@@ -187,24 +188,30 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
                           {L"fullscreen", false}});
     ASSERT_TRUE(contents);
 
-    // 4. "继续阅读" on a book not read yet reads its first chapter, the
-    // arrow key turns to the second; the reading place is stored.
+    // 4. "继续阅读" on a book not read yet reads its first chapter, the arrow
+    // key turns to the next; the reading place is stored.
+    const auto chapter = [&] {
+        return Query(db,
+                     "select ReadChapterName from Book where StoryName = '天涯明月' "
+                     "and ReadTime > strftime('%s', 'now') - 3600 "
+                     "order by ReadTime desc limit 1");
+    };
     ASSERT_TRUE(desktop_.ClickControl(*reader, *contents, L"continue"));
-    const auto chapter = [&] { return Query(db, "select ReadChapterName from Book"); };
-    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第一章", 0) == 0; }, 30)) << chapter();
+    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第", 0) == 0; }, 30)) << chapter();
+    const std::string firstChapter = chapter();
     Pause(1000);
-    desktop_.Shot("04-first-chapter");
+    desktop_.Shot("04-chapter");
     desktop_.Key("Right");
-    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第二章", 0) == 0; }, 30)) << chapter();
+    ASSERT_TRUE(WaitFor([&] { return chapter() != firstChapter; }, 30)) << chapter();
     const std::string secondChapter = chapter();
+    EXPECT_EQ(firstChapter.rfind("第一章", 0), 0u) << firstChapter;
+    EXPECT_EQ(secondChapter.rfind("第二章", 0), 0u) << secondChapter;
 
     // 5. The night scheme darkens the page.
     const auto view = page->Find(L"view");
     ASSERT_TRUE(view);
-    const auto themes = page->Find(L"themes");
-    ASSERT_TRUE(themes);
-    // The seven swatches are 24 wide with 8 between; the night one is last.
-    desktop_.ClickAt(reader->x + themes->left + 6 * 32 + 12, reader->y + themes->top + 14);
+    // The seven swatches; the night one is last.
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"themes#6"));
     ASSERT_TRUE(WaitFor(
         [&] {
             shot = desktop_.Shot("05-night-scheme");
@@ -238,9 +245,36 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"historytab"));
     Pause(1500);
     desktop_.Shot("08-history");
-    EXPECT_EQ(Query(db, "select InHistory from Book"), "1");
+    EXPECT_EQ(Query(db,
+                    "select InHistory from Book where StoryName = '天涯明月' order by ReadTime "
+                    "desc limit 1"),
+              "1");
 
-    // 8. Closing the main window ends the program, and nothing is left.
+    // 8. Signing in through the web dialog with the stand-in's demonstration
+    // account (the book read so far goes up to it): the page's fields (name, then password) under
+    // the dialog's caption row, then Return.
+    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"loginbutton"));
+    const auto dialog = desktop_.WaitForOtherWindow(kMainTitle, main->id, 30);
+    ASSERT_TRUE(dialog) << Errors();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const auto s = desktop_.Shot("09-sign-in");
+            return desktop_.CountColour(s, dialog->x, dialog->y + 65, dialog->width,
+                                        dialog->height - 65, "#2B6CB0") > 200;
+        },
+        60));
+    desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 15);
+    desktop_.TypeText("demo");
+    desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 30 + 6 + 15);
+    desktop_.TypeText("tomel2013");
+    desktop_.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return Query(db, "select UserName from User") == "demo"; }, 60))
+        << Query(db, "select UserName from User");
+    EXPECT_TRUE(WaitFor([&] { return !desktop_.WaitForOtherWindow(kMainTitle, main->id, 1); }, 30));
+    Pause(1000);
+    desktop_.Shot("10-signed-in");
+
+    // 9. Closing the main window ends the program, and nothing is left.
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"closebutton"));
     EXPECT_EQ(program_->Wait(30), 0) << Errors();
     EXPECT_TRUE(desktop_.WaitForNoWindow(kMainTitle, 10));
@@ -257,6 +291,11 @@ TEST_F(JourneyTest, SearchReadResumeAndQuit) {
         return left;
     };
     EXPECT_TRUE(WaitFor([&] { return leftOver().empty(); }, 10)) << leftOver();
+
+    // The signed-in user's reading reached the service.
+    standin_->Stop();
+    EXPECT_NE(ReadFile(work_ / "requests.txt").find("/pc/history/"), std::string::npos)
+        << ReadFile(work_ / "requests.txt");
 }
 
 }  // namespace

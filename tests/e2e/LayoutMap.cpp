@@ -90,7 +90,15 @@ std::optional<LayoutMap> LayoutMap::Build(
             testsupport::PumpPending();
             map.emplace();
             Walk(window.root, [&](ZRControl* c) {
-                if (!c->GetName().empty()) map->rects_[c->GetName()] = c->GetPos();
+                if (c->GetName().empty()) return;
+                map->rects_[c->GetName()] = c->GetPos();
+                // Unnamed children by their place: "themes#6".
+                if (auto* container = dynamic_cast<ZRContainer*>(c)) {
+                    for (int i = 0; i < container->GetCount(); ++i) {
+                        map->rects_[c->GetName() + L"#" + std::to_wstring(i)] =
+                            container->GetItemAt(i)->GetPos();
+                    }
+                }
             });
         }
         platform::DestroyWindow(window.GetHWND());

@@ -28,7 +28,8 @@ public:
         const std::vector<std::pair<std::wstring, bool>>& visibility = {});
 
     // The control's rectangle in client coordinates; nullopt when no
-    // visible control has that name.
+    // visible control has that name. The children of a named container are
+    // also found by their place, "name#0" first.
     std::optional<platform::Rect> Find(const std::wstring& name) const;
 
 private:
