@@ -22,7 +22,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     auto& shelf = host.Add<MCShelfMainFeature>();
     auto& sync = host.Add<MCSyncFeature>();
     host.Add<MCShelfSyncJoin>(shelf, sync);
-    host.Add<MCDownloadFeature>(shelf);
+    auto& downloads = host.Add<MCDownloadFeature>(shelf);
     host.Add<MCSearchOpenJoin>(shelf);
     host.Add<MCSearchFeature>(sync);
     host.Add<MCHistoryFeature>(sync);
@@ -30,7 +30,9 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCSidePanelFeature>(sync);
     host.Add<MCStorePages>();
     host.Add<MCAccountFeature>(sync, shelf);
-    auto& timers = host.Add<MCMainTimers>(&shelf);
+    auto& timers = host.Add<MCMainTimers>();
+    // The notice reply the timers fetch is the page 2050 shows.
+    downloads.SetAdvertSource([&timers] { return timers.AdvertText(); });
     host.Add<MCMainCommands>(MCMainCommandActions::Program(&timers));
     host.Add<MCTrayFeature>();
 }

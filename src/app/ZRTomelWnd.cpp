@@ -624,8 +624,7 @@ LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) 
 }
 
 bool ZRTomelWnd::IsDownloadRunning() const {
-    return (DownloadManager && DownloadManager->IsDownloading()) ||
-           features_.Ask(MCMainQuestion::DownloadRunning);
+    return features_.Ask(MCMainQuestion::DownloadRunning);
 }
 
 bool ZRTomelWnd::AskQuitWhileDownloading(bool* remember) {
@@ -651,7 +650,9 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     p::KillTimer(window_, kTimerNoticePage);
     const std::vector<MCExportWnd*> exports = GetExportWindows();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->ShowWindow(false);
-    // The download-finished tips, the shelf update check and the tip windows.
+    // The running downloads and the shelf update check stop (each waits for
+    // its replies in progress), then the download-finished tips and the tip
+    // windows go: all before the request manager and the search manager.
     features_.Run(MCMainStep::Closing);
     p::ShowWindow(window_, p::SW_HIDE);
     SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
@@ -667,7 +668,6 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
         ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     }
     SearchManager.reset();
-    DownloadManager.reset();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
     // The sync request stops, unsent sync operations go back to the queue
     // and the tray icon is removed.

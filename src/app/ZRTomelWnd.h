@@ -204,8 +204,6 @@ private:
     // The relay outlives the manager that calls it.
     MCSearchStoryManagerRelay searchRelay_{this};
     std::unique_ptr<MCSearchStoryManager> SearchManager;
-    // Made when the shelf is first loaded.
-    std::unique_ptr<MCBookDLMgr> DownloadManager;
 
     ZRDialogBuilderCallbackEx builderCallback_;
     platform::WindowLinkServer link_;

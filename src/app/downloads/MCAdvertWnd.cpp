@@ -3,8 +3,8 @@
 #include <cwctype>
 
 #include "app/shelf/MCShelfLayout.h"
+#include "app/web/ZRTomelWeb.h"
 #include "platform/gui/Window.h"
-#include "ui/hosting/ZRWebBrowser.h"
 
 namespace Korvane {
 
@@ -43,6 +43,8 @@ LResult MCAdvertWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     paintManager.Init(window_);
     AttachShelfLayout(paintManager, "AdvertWnd");
     paintManager.AddNotifier(this);
+    // The page's calls (its close button) come to this window.
+    if (ZRTomelWeb* view = View()) view->Sink = this;
     const ZRSize size = paintManager.GetMinInfo();
     if (size.cx > 0 && size.cy > 0) {
         p::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
@@ -66,9 +68,14 @@ bool MCAdvertWnd::ShowAdvert(HWindow mainWindow, const std::wstring& address) {
     const ZRRect work = p::GetWorkArea(mainWindow);
     p::SetWindowPos(window_, nullptr, work.right - (kWidth + 2), work.bottom - kHeight, 0, 0,
                     p::SWP_NOSIZE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
-    if (auto* view = paintManager.FindControl<ZRWebBrowser>(100)) view->Navigate(address);
+    if (ZRTomelWeb* view = View()) view->Navigate(address);
     FadeIn();
     return true;
+}
+
+ZRTomelWeb* MCAdvertWnd::View() {
+    ZRControl* control = paintManager.FindControlById(kView);
+    return control ? control->As<ZRTomelWeb>() : nullptr;
 }
 
 void MCAdvertWnd::DlgCancel() {

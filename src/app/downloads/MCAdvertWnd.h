@@ -15,10 +15,14 @@
 
 namespace Korvane {
 
+class ZRTomelWeb;
+
 class MCAdvertWnd : public MCFadingPopup, public ITomelWeb {
 public:
     static constexpr int kWidth = 302;
     static constexpr int kHeight = 224;
+    // The page view.
+    static constexpr int kView = 100;
 
     std::wstring GetWindowClassName() const override { return L"AdvertWnd"; }
     void OnFinalMessage(HWindow window) override;
@@ -33,6 +37,8 @@ public:
     bool ShowAdvert(HWindow mainWindow, const std::wstring& address);
     // The address of the last showing.
     const std::wstring& Address() const { return address_; }
+    // The page view; null when the layout has none.
+    ZRTomelWeb* View();
 
     // ITomelWeb: a page button closes the pop-up.
     void DlgCancel() override;

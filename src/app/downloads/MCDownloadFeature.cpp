@@ -65,8 +65,15 @@ void MCDownloadFeature::CreateAdvert() {
 
 void MCDownloadFeature::ShowAdvert() {
     MCAdvertWnd* advert = advert_.Get();
-    if (!advert || advertPage_.empty()) return;
-    advert->ShowAdvert(window_ ? window_->GetHWND() : nullptr, advertPage_);
+    if (!advert || !advertSource_) return;
+    // The reply is a page body: a line break or blanks around the address
+    // are not part of it.
+    const std::wstring text = advertSource_();
+    const std::size_t first = text.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring::npos) return;
+    const std::size_t last = text.find_last_not_of(L" \t\r\n");
+    advert->ShowAdvert(window_ ? window_->GetHWND() : nullptr,
+                       text.substr(first, last - first + 1));
 }
 
 std::vector<MCDownloadTipWnd*> MCDownloadFeature::Tips() const {
@@ -149,8 +156,11 @@ void MCDownloadFeature::ShowShelf() {
 // ---------------------------------------------------------------------------
 void MCDownloadFeature::CheckShelfUpdates() {
     if (MCUpdateTipWnd* tip = shelf_.Shelf().UpdateTip()) tip->ClearUpdates();
-    checker_.reset();
-    checker_ = std::make_unique<ZRStoryConcern>();
+    // The new checker is made while the old one still lives, so it never
+    // takes the old one's address: what the old one queued stays stale.
+    auto next = std::make_unique<ZRStoryConcern>();
+    checker_.swap(next);
+    next.reset();
     checker_->SetListener(&checkRelay_);
     checker_->Check();
 }

@@ -13,9 +13,11 @@
 // - The download manager is made at the first shelf load and follows every
 //   later one; it goes when the window closes.
 // - The advertisement pop-up is made hidden at the start; message 2050 shows
-//   the notice page the service offered (SetAdvertPage), nothing without one.
+//   the notice page the service offered (the address its notice reply
+//   holds, read through SetAdvertSource), nothing without one.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +53,11 @@ public:
     // The open download-finished tips.
     std::vector<MCDownloadTipWnd*> Tips() const;
 
-    // The address of the service's notice page, shown by the next 2050;
-    // empty: none is offered.
-    void SetAdvertPage(const std::wstring& address) { advertPage_ = address; }
+    // Where 2050 reads the address of the service's notice page (the body
+    // of the last notice reply); empty: none is offered.
+    void SetAdvertSource(std::function<std::wstring()> source) {
+        advertSource_ = std::move(source);
+    }
     MCAdvertWnd* Advert() const { return advert_.Get(); }
 
     // IBookDLMgr, on the UI thread (through the relay).
@@ -86,7 +90,7 @@ private:
     ZRTomelWnd* window_ = nullptr;
     std::vector<MCPopupHandle<MCDownloadTipWnd>> tips_;
     MCPopupHandle<MCAdvertWnd> advert_;
-    std::wstring advertPage_;
+    std::function<std::wstring()> advertSource_;
     // Each relay outlives the engine object that calls it.
     MCBookDLMgrRelay downloadRelay_{this};
     std::unique_ptr<MCBookDLMgr> manager_;

@@ -7,8 +7,6 @@
 #include "app/ZRTomelWnd.h"
 #include "app/maintenance/MCCacheTipWnd.h"
 #include "app/preferences/MCSettingsDlg.h"
-#include "app/shelf/MCBookShelf.h"
-#include "app/shelf/MCShelfMainFeature.h"
 #include "app/timers/CacheSizeWalk.h"
 #include "app/updates/MCSoftUpdateDlg.h"
 #include "base/Files.h"
@@ -18,7 +16,6 @@
 #include "base/ZRThread.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
-#include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/Memory.h"
 #include "platform/core/Process.h"
@@ -30,7 +27,6 @@
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/link/MCLink.h"
 #include "sites/PendingRequest.h"
-#include "sites/ZRStoryConcern.h"
 
 namespace Korvane {
 
@@ -115,8 +111,7 @@ MCMainTimerActions MCMainTimerActions::Program() {
     return actions;
 }
 
-MCMainTimers::MCMainTimers(MCShelfMainFeature* shelf, MCMainTimerActions actions)
-    : shelf_(shelf), actions_(std::move(actions)) {}
+MCMainTimers::MCMainTimers(MCMainTimerActions actions) : actions_(std::move(actions)) {}
 
 MCMainTimers::~MCMainTimers() {
     Close();
@@ -134,6 +129,7 @@ HWindow MCMainTimers::Handle() const {
 
 void MCMainTimers::Attach(MCFeatureHost& host) {
     window_ = &host.Window();
+    host_ = &host;
     host.OnTimer(kTimerInstallUpdate, [this] { OnInstallUpdateTimer(); });
     host.OnTimer(kTimerTrimMemory, [this] {
         if (actions_.trimMemory) actions_.trimMemory();
@@ -164,8 +160,6 @@ void MCMainTimers::Attach(MCFeatureHost& host) {
         p::SetTimer(Handle(), kTimerTrimMemoryOften, kTrimMemoryOftenPeriod);
         p::SetTimer(Handle(), kTimerCacheWalk, kCacheWalkDelay);
     });
-    host.OnStep(MCMainStep::NewChaptersTip, [this] { ShowNewChaptersTip(); });
-    // Before the shelf's tip windows go: the shelf check's results reach them.
     host.OnStep(MCMainStep::Closing, [this] { Close(); });
 }
 
@@ -177,10 +171,6 @@ void MCMainTimers::Close() {
     // Clearing a listener waits for a call in progress; nothing is called
     // after it.
     updateChecker_.SetListener(nullptr);
-    if (shelfChecker_) {
-        shelfChecker_->SetListener(nullptr);
-        shelfChecker_.reset();
-    }
     notice_.reset();
     ui_.DropQueued();
 }
@@ -264,44 +254,13 @@ void MCMainTimers::OnNoticeTimer() {
 }
 
 // ---------------------------------------------------------------------------
-// 1005: the shelf update check, 2036
+// 1005: the shelf update check
 // ---------------------------------------------------------------------------
 void MCMainTimers::OnShelfUpdateTimer() {
     p::KillTimer(Handle(), kTimerShelfUpdate);
-    if (shelf_ && shelf_->Shelf().UpdateTip()) shelf_->Shelf().UpdateTip()->ClearUpdates();
-    if (shelfChecker_) {
-        shelfChecker_->SetListener(nullptr);
-        shelfChecker_.reset();
-    }
-    shelfChecker_ = std::make_unique<ZRStoryConcern>();
-    shelfChecker_->SetListener(&concernRelay_);
     ++shelfChecks_;
-    shelfChecker_->Check();
+    if (host_) host_->Run(MCMainStep::ShelfCheck);
     p::SetTimer(Handle(), kTimerShelfUpdate, kShelfUpdatePeriod);
-}
-
-void MCMainTimers::OnBookUpdated(ZRStoryConcern*, const std::wstring& siteId,
-                                 const std::wstring& storyId) {
-    if (!shelf_) return;
-    if (MCBookShelf* books = shelf_->Shelf().Shelf()) books->MarkBookUpdated(siteId, storyId);
-    MCUpdateTipWnd* tip = shelf_->Shelf().UpdateTip();
-    if (!tip) return;
-    std::wstring name, author, newest;
-    MCBookDataBase::Instance().GetBookSummary(siteId, storyId, name, author, newest);
-    if (name.empty()) return;
-    tip->AddUpdate(siteId, storyId, name, UpdateTipCover(siteId, storyId), newest);
-}
-
-void MCMainTimers::OnCheckFinished(ZRStoryConcern*) {
-    MCUpdateTipWnd* tip = shelf_ ? shelf_->Shelf().UpdateTip() : nullptr;
-    if (tip && !tip->Entries().empty()) p::PostMessage(Handle(), kMsgShowUpdateTip, 0, 0);
-}
-
-void MCMainTimers::ShowNewChaptersTip() {
-    MCUpdateTipWnd* tip = shelf_ ? shelf_->Shelf().UpdateTip() : nullptr;
-    if (!tip || !MCSettings::GetUpdateStoryTip() || tip->Entries().empty()) return;
-    tip->ShowCurrentUpdate();
-    if (!p::IsWindowVisible(tip->GetHWND())) tip->SlideIn();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,11 +3,11 @@
 //  1002  the heap's free pages go back to the system (every minute)
 //  1003  the update check (5 s after the window is made, once)
 //  1004  the notice page is asked for again (every 5 minutes)
-//  1005  the shelf update check (1 s after start, then every 30 minutes)
+//  1005  the shelf update check (1 s after start, then every 30 minutes):
+//        the step MCMainStep::ShelfCheck, whose owner runs the checker
 //  1010  as 1002, every 5 s once the window is up
 //  1011  the folder-size walk starts on a thread of its own (5 s, once)
-// and message 2056, the cache reminder the walk asks for, and 2036's
-// newest-chapter tip.
+// and message 2056, the cache reminder the walk asks for.
 #pragma once
 
 #include <atomic>
@@ -21,14 +21,13 @@
 #include "base/ZRLock.h"
 #include "base/http/IWinHttp.h"
 #include "service/update/ZRSoftUpdateCheker.h"
-#include "shared/MCUiRelays.h"
 #include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
 using platform::HWindow;
 
-class MCShelfMainFeature;
+class MCFeatureHost;
 class MCWinHttp;
 class ZRThread;
 class ZRTomelWnd;
@@ -72,11 +71,9 @@ struct MCMainTimerActions {
     static MCMainTimerActions Program();
 };
 
-class MCMainTimers : public MCMainFeature, public ISoftUpdateCheker, public IStoryConcern {
+class MCMainTimers : public MCMainFeature, public ISoftUpdateCheker {
 public:
-    // `shelf` (may be null) receives the shelf update check's results.
-    explicit MCMainTimers(MCShelfMainFeature* shelf,
-                          MCMainTimerActions actions = MCMainTimerActions::Program());
+    explicit MCMainTimers(MCMainTimerActions actions = MCMainTimerActions::Program());
     ~MCMainTimers() override;
 
     void Attach(MCFeatureHost& host) override;
@@ -88,10 +85,6 @@ public:
     // ISoftUpdateCheker (request thread)
     void OnNoUpdate() override;
     void OnUpdate(int kind, const std::wstring& text, const MCUpdateInfo& info) override;
-    // IStoryConcern (through the relay, UI thread)
-    void OnBookUpdated(ZRStoryConcern* checker, const std::wstring& siteId,
-                       const std::wstring& storyId) override;
-    void OnCheckFinished(ZRStoryConcern* checker) override;
 
     // What tests look at.
     int UpdateChecks() const { return updateChecks_; }
@@ -113,17 +106,15 @@ private:
     void SendNoticeRequest(bool atStart);
     void OnShelfUpdateTimer();
     void OnCacheWalkTimer();
-    void ShowNewChaptersTip();
     void Close();
 
-    MCShelfMainFeature* shelf_;
     MCMainTimerActions actions_;
     ZRTomelWnd* window_ = nullptr;
+    // Runs the shelf check's step (the feature that owns the checker).
+    MCFeatureHost* host_ = nullptr;
 
     ZRSoftUpdateCheker updateChecker_;
     MCUpdateInfo pendingUpdate_;
-    MCStoryConcernRelay concernRelay_{this};
-    std::unique_ptr<ZRStoryConcern> shelfChecker_;
     std::unique_ptr<NoticeSink> notice_;
     ZRThread* cacheWalk_ = nullptr;
 

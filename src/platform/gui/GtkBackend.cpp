@@ -678,7 +678,14 @@ private:
         if (!gw) return;
         cairo_region_t* r = w.shape ? draw_detail::RegionOf(*w.shape) : nullptr;
         gdk_window_shape_combine_region(gw, r, 0, 0);
-        gdk_window_input_shape_combine_region(gw, r, 0, 0);
+        if (w.exStyle & WS_EX_TRANSPARENT) {
+            // Transparent to input: the pointer reaches the windows below.
+            cairo_region_t* none = cairo_region_create();
+            gdk_window_input_shape_combine_region(gw, none, 0, 0);
+            cairo_region_destroy(none);
+        } else {
+            gdk_window_input_shape_combine_region(gw, r, 0, 0);
+        }
     }
 
     static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {

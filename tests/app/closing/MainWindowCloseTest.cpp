@@ -1,7 +1,7 @@
 // Closing the program's main window, all features attached, while requests
-// run: a search on both fixture sites (answered slowly), the signed-in
-// user's account requests and the notice page on a service that does not
-// answer, and the shelf update check. The window goes at once; no request
+// run: a search on both fixture sites (answered slowly), a shelf book's
+// download, the signed-in user's account requests and the notice page on a
+// service that does not answer, and the shelf update check. The window goes at once; no request
 // calls into what the close deleted (ASan/LSan see that in the sanitized
 // build); the database keeps the shelf and the queued sync operations.
 #include <gtest/gtest.h>
@@ -87,7 +87,13 @@ TEST(MainWindowCloseTest, ClosingWhileRequestsRunEndsThemAndLosesNothing) {
     ASSERT_TRUE(db.SaveBook(ShelfBook(L"a2")));
     ASSERT_TRUE(db.SaveUser(L"reader", L"key-1", L"1001", 0, 0, 0));
     ASSERT_TRUE(db.AddSyncBook(L"1001", L"guid-old", L"AddBookShelf", ShelfBook(L"a2")));
+    // A shelf book of a fixture site: its download runs (slowly) at the close.
+    MCBookRecord downloading = ShelfBook(L"2001");
+    downloading.ID = L"guid-fx";
+    downloading.SiteID = L"fxutf";
+    ASSERT_TRUE(db.SaveBook(downloading));
     MCSettings::SetMinimizeToTray(false);
+    MCSettings::SetExitDownloadTip(false);  // no question: the close goes on
 
     ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
     auto* window = new ZRTomelWnd();
@@ -104,6 +110,7 @@ TEST(MainWindowCloseTest, ClosingWhileRequestsRunEndsThemAndLosesNothing) {
     // Both servers are answering something when the window closes.
     ASSERT_TRUE(PumpUntil([&] { return World().sites.CountRequests("/") > 0; }));
     ASSERT_TRUE(PumpUntil([&] { return arrived > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return window->Features().Ask(MCMainQuestion::DownloadRunning); }));
 
     p::PostMessage(handle, p::WM_CLOSE, 0, 0);
     const bool closed = PumpUntil([&] { return !p::IsWindow(handle); });
@@ -113,7 +120,7 @@ TEST(MainWindowCloseTest, ClosingWhileRequestsRunEndsThemAndLosesNothing) {
 
     std::vector<MCShelfBookRecord> shelf;
     ASSERT_TRUE(db.GetShelfBooks(shelf));
-    EXPECT_EQ(shelf.size(), 2u);
+    EXPECT_EQ(shelf.size(), 3u);
     std::vector<MCSyncBookRecord> queued;
     ASSERT_TRUE(db.GetSyncBooks(queued));
     ASSERT_EQ(queued.size(), 1u);

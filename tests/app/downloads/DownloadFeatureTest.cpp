@@ -12,15 +12,20 @@
 #include <vector>
 
 #include "SiteTestWorld.h"
+#include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCShelfMainFeature.h"
+#include "app/timers/MCMainTimers.h"
+#include "app/web/ZRTomelWeb.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
+#include "support/ScopedEnv.h"
+#include "support/TestServer.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -69,11 +74,13 @@ protected:
         MCSettings::SetFinishTip(true);
         MCSettings::SetUpdateStoryTip(true);
     }
-    void Open() {
+    // `more` attaches further features after the shelf and the downloads.
+    void Open(const std::function<void(MCFeatureHost&)>& more = {}) {
         ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
         window_ = new ZRTomelWnd();
         shelf_ = &window_->Features().Add<MCShelfMainFeature>();
         downloads_ = &window_->Features().Add<MCDownloadFeature>(*shelf_);
+        if (more) more(window_->Features());
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
                   nullptr);
@@ -81,8 +88,10 @@ protected:
         window_->ShowWindow(true, true);
         Pump();
     }
-    void TearDown() override {
+    void TearDown() override { Close(); }
+    void Close() {
         if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        handle_ = nullptr;
         Pump();
         if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
     }
@@ -96,6 +105,7 @@ protected:
     HWindow handle_ = nullptr;
     MCShelfMainFeature* shelf_ = nullptr;
     MCDownloadFeature* downloads_ = nullptr;
+    MCMainTimers* timers_ = nullptr;
 };
 
 TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorner) {
@@ -191,6 +201,16 @@ TEST_F(DownloadFeatureTest, ACheckMarksUpdatedBooksAndTheUpdatePopUpShowsTheFirs
     EXPECT_TRUE(Shelf()->FindBook(L"fxgbk", L"1003")->Record().HaveUpdate);
     EXPECT_TRUE(Shelf()->FindBook(L"fxutf", L"2002")->Record().HaveUpdate);
     EXPECT_FALSE(Shelf()->FindBook(L"fxgbk", L"1001")->Record().HaveUpdate);
+
+    // The next check starts from an empty pop-up and lists only what is new
+    // since the last one.
+    World().sites.AddChapter("fxgbk", "1001", "第六章 远行");
+    window_->Features().Run(MCMainStep::ShelfCheck);
+    EXPECT_TRUE(tip->Entries().empty());
+    ASSERT_TRUE(PumpUntil([&] { return tip->Entries().size() == 1; }));
+    for (int i = 0; i < 20; ++i) Pump();
+    ASSERT_EQ(tip->Entries().size(), 1u);
+    EXPECT_EQ(tip->Entries()[0].storyId, L"1001");
 }
 
 TEST_F(DownloadFeatureTest, WithoutUpdateStoryTipACheckOnlyMarksTheShelf) {
@@ -209,7 +229,9 @@ TEST_F(DownloadFeatureTest, WithoutUpdateStoryTipACheckOnlyMarksTheShelf) {
 }
 
 TEST_F(DownloadFeatureTest, TheAdvertShowsOn2050OnlyWhenTheServiceOfferedAPage) {
+    std::wstring offered;
     Open();
+    downloads_->SetAdvertSource([&] { return offered; });
     MCAdvertWnd* advert = downloads_->Advert();
     ASSERT_NE(advert, nullptr);  // made hidden at the start
     EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
@@ -217,11 +239,58 @@ TEST_F(DownloadFeatureTest, TheAdvertShowsOn2050OnlyWhenTheServiceOfferedAPage) 
     Pump();
     EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
 
-    downloads_->SetAdvertPage(L"https://127.0.0.1:9/notice.html");
+    offered = L"https://127.0.0.1:9/notice.html";
     p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(advert->GetHWND()); }));
     EXPECT_EQ(advert->Address(), L"https://127.0.0.1:9/notice.html");
     EXPECT_NE(p::GetFocus(), advert->GetHWND());
+
+    // The page's close call reaches the pop-up through its page view.
+    ZRTomelWeb* view = advert->View();
+    ASSERT_NE(view, nullptr);
+    ZRScriptValue result;
+    view->Invoke(kTomelWebDlgCancel, 0, {}, &result);
+    EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+}
+
+// The notice reply the timers fetch reaches the pop-up as they are joined
+// in the program: only a web address is shown.
+TEST_F(DownloadFeatureTest, TheNoticeReplyIsTheAddressTheAdvertShows) {
+    struct Case {
+        const char* reply;
+        const wchar_t* shown;  // null: the pop-up stays hidden
+    } cases[] = {
+        {"http://127.0.0.1:9/notice.html\r\n", L"http://127.0.0.1:9/notice.html"},
+        {"<html><body>news</body></html>", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+    };
+    for (const Case& c : cases) {
+        tomel_test::TestServer service;
+        service.Http().Get("/pc/pop/index", [&](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(c.reply, "text/html");
+        });
+        service.Start();
+        tomel_test::ScopedEnv api("TOMEL_SERVICE_API_BASE", service.Base());
+        MCMainTimerActions quiet;
+        Open([&](MCFeatureHost& host) {
+            auto& timers = host.Add<MCMainTimers>(quiet);
+            downloads_->SetAdvertSource([&timers] { return timers.AdvertText(); });
+            timers_ = &timers;
+        });
+        MCAdvertWnd* advert = downloads_->Advert();
+        ASSERT_NE(advert, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return !timers_->AdvertText().empty(); })) << c.reply;
+        if (c.shown) {
+            ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(advert->GetHWND()); }));
+            EXPECT_EQ(advert->Address(), c.shown);
+        } else {
+            for (int i = 0; i < 20; ++i) Pump();
+            EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND())) << c.reply;
+            EXPECT_TRUE(advert->Address().empty()) << c.reply;
+        }
+        Close();
+    }
 }
 
 // A window destroyed without its close steps: its owned pop-ups go with it,

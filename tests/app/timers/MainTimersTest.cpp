@@ -14,9 +14,8 @@
 #include <thread>
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainFeature.h"
 #include "app/ZRTomelWnd.h"
-#include "app/shelf/MCShelfMainFeature.h"
-#include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "app/timers/CacheSizeWalk.h"
 #include "app/timers/MCMainTimers.h"
 #include "base/Paths.h"
@@ -134,6 +133,18 @@ TEST_F(CacheWalkTest, TheWalkReadsTheShelfAndTheSettings) {
 // ---------------------------------------------------------------------------
 // The timers in a window
 // ---------------------------------------------------------------------------
+// Stands for the feature that owns the shelf checker: counts its step.
+class ShelfCheckProbe : public MCMainFeature {
+public:
+    explicit ShelfCheckProbe(int* runs) : runs_(runs) {}
+    void Attach(MCFeatureHost& host) override {
+        host.OnStep(MCMainStep::ShelfCheck, [this] { ++*runs_; });
+    }
+
+private:
+    int* runs_;
+};
+
 class MainTimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,12 +183,11 @@ protected:
         service_.reset();
     }
 
-    // The window with the timers at their own periods (and the shelf, whose
-    // update tip the shelf check fills).
-    void Start(bool withShelf = false) {
+    // The window with the timers at their own periods.
+    void Start() {
         window_ = new ZRTomelWnd();
-        shelf_ = withShelf ? &window_->Features().Add<MCShelfMainFeature>() : nullptr;
-        timers_ = &window_->Features().Add<MCMainTimers>(shelf_, actions_);
+        window_->Features().Add<ShelfCheckProbe>(&shelfSteps_);
+        timers_ = &window_->Features().Add<MCMainTimers>(actions_);
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
                   nullptr);
@@ -213,7 +223,7 @@ protected:
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
     MCMainTimers* timers_ = nullptr;
-    MCShelfMainFeature* shelf_ = nullptr;
+    int shelfSteps_ = 0;
     std::atomic<int> trims_{0};
     std::atomic<bool> cacheDue_{false};
     int reminders_ = 0;
@@ -262,6 +272,7 @@ TEST_F(MainTimersTest, EachTimerActsOnItsPeriodOfTheVirtualClock) {
     EXPECT_EQ(timers_->ShelfChecks(), 1);
     RunClock(1000);
     EXPECT_EQ(timers_->ShelfChecks(), 2);
+    EXPECT_EQ(shelfSteps_, 2);
     EXPECT_EQ(timers_->UpdateChecks(), 1);
     EXPECT_EQ(reminders_, 0);  // the walk found nothing due
 }
@@ -350,40 +361,21 @@ TEST_F(MainTimersTest, TheWalkRunsOnlyWithTheReminderOnAndAsksOnceWhenDue) {
     EXPECT_EQ(reminders_, 1);
 }
 
-TEST_F(MainTimersTest, TheShelfCheckFillsTheUpdateTipWhichSlidesInWhenAllowed) {
-    MCBookRecord book;
-    book.ID = L"g1";
-    book.SiteID = L"site1";
-    book.StoryID = L"77";
-    book.StoryName = L"凡人修仙传";
-    book.StoryAuthor = L"忘语";
-    book.StoryLastInfo = L"第二千章";
-    book.InShelf = true;
-    ASSERT_TRUE(MCBookDataBase::Instance().SaveBook(book));
-    for (const bool allowed : {false, true}) {
-        MCSettings::SetUpdateStoryTip(allowed);
-        Start(true);
-        MCUpdateTipWnd* tip = shelf_->Shelf().UpdateTip();
-        ASSERT_NE(tip, nullptr);
-        RunClock(1000);  // the check starts from an empty tip
-        // A book the database does not know adds nothing; a known one does.
-        timers_->OnBookUpdated(nullptr, L"site1", L"nope");
-        timers_->OnBookUpdated(nullptr, L"site1", L"77");
-        ASSERT_EQ(tip->Entries().size(), 1u);
-        EXPECT_EQ(tip->Entries()[0].bookName, L"凡人修仙传");
-        EXPECT_EQ(tip->Entries()[0].latestChapter, L"第二千章");
-        // The end of the check posts 2036: the tip shows the book when the
-        // settings allow it.
-        timers_->OnCheckFinished(nullptr);
-        testsupport::PumpPending();
-        EXPECT_EQ(tip->ShownStoryId(), allowed ? L"77" : L"") << allowed;
-        EXPECT_EQ(p::IsWindowVisible(tip->GetHWND()), allowed);
-        // The next check, half an hour on, starts from an empty tip.
-        RunClock(1800000, 60000);
-        EXPECT_TRUE(tip->Entries().empty());
-        CloseWindow();
-        EXPECT_FALSE(p::IsWindow(handle_));
-    }
+TEST_F(MainTimersTest, TheShelfCheckTimerRunsTheCheckStepOfTheCheckersOwner) {
+    Start();
+    // Once at a second, then every half hour.
+    RunClock(999, 999);
+    EXPECT_EQ(shelfSteps_, 0);
+    RunClock(1, 1);
+    EXPECT_EQ(shelfSteps_, 1);
+    RunClock(1800000 - 1000);
+    EXPECT_EQ(shelfSteps_, 1);
+    RunClock(1000);
+    EXPECT_EQ(shelfSteps_, 2);
+    EXPECT_EQ(timers_->ShelfChecks(), 2);
+    // Closed: no check runs any more.
+    CloseWindow();
+    EXPECT_EQ(shelfSteps_, 2);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@ std::wstring SyncTipText(int failures) {
 }
 
 HWindow MCSyncTipWnd::CreateFor(HWindow owner) {
-    return Create(owner, L"", 0x86000000u, 0x80u, p::CW_USEDEFAULT, p::CW_USEDEFAULT,
-                  p::CW_USEDEFAULT, p::CW_USEDEFAULT);
+    // A tool window the pointer passes through: the row under it keeps the
+    // mouse, so the owner never sees the pointer leave while the tip shows.
+    return Create(owner, L"", 0x86000000u, p::WS_EX_TOOLWINDOW | p::WS_EX_TRANSPARENT,
+                  p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT);
 }
 
 void MCSyncTipWnd::OnFinalMessage(HWindow) {

@@ -381,6 +381,22 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
     EXPECT_EQ(tipRect.left, corner.x);
     EXPECT_EQ(tipRect.top, corner.y);
     Screenshot("history-sync-tip.png");
+    // The pointer passes through the tip: over it, the main window still
+    // has the mouse (no leave that would hide the tip and flicker).
+    {
+        const p::Point over{(tipRect.left + tipRect.right) / 2, tipRect.top + 12};
+        const std::string command =
+            "xdotool mousemove " + std::to_string(over.x) + " " + std::to_string(over.y) + " 2>&1";
+        if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
+        p::Point client = over;
+        p::ScreenToClient(handle_, &client);
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                const ZRPoint last = window_->paintManager.GetLastMousePos();
+                return last.x == client.x && last.y == client.y;
+            },
+            10));
+    }
     hover(title);
     EXPECT_TRUE(PumpUntil([&] { return !p::IsWindowVisible(tip->GetHWND()); }));
 
