@@ -221,6 +221,7 @@ public:
     void Stop() override {
         for (auto& k : kept_) gdk_event_free(k.event);
         kept_.clear();
+        forwarded_.clear();
         if (im_) {
             g_object_unref(im_);
             im_ = nullptr;
@@ -272,6 +273,7 @@ public:
                 ++it;
             }
         }
+        std::erase_if(forwarded_, [&](const Forwarded& f) { return f.window == w.handle; });
         delete n;
         w.native = nullptr;
     }
@@ -538,7 +540,14 @@ public:
             }
         }
         Native* n = NativeOf(w);
-        if (n && n->area) gtk_widget_event(n->area, e);
+        if (n && n->area) {
+            // A widget that answers keys later (a web view) gives back the
+            // ones it did not handle through the main loop; they are told
+            // apart from new keys by this record.
+            if (forwarded_.size() >= kMaxKeptKeys) forwarded_.pop_front();
+            forwarded_.push_back(Forwarded{SignatureOf(e->key), w.handle});
+            gtk_widget_event(n->area, e);
+        }
         gdk_event_free(e);
     }
 
@@ -768,6 +777,22 @@ private:
         int vk = VirtualKeyOf(plain);
         if (!vk) vk = VirtualKeyOf(e->keyval);
         const bool down = e->type == GDK_KEY_PRESS;
+        if (HWindow host = HostOf(gtk_window_get_focus(GTK_WINDOW(widget)));
+            host && self->TakeReturned(host, *e)) {
+            // A key the hosted widget passed on to us and did not handle. The
+            // widget sees it once more (it waits for the returned key before
+            // taking new ones); the window gets it as a plain key message,
+            // which is not forwarded again.
+            WindowRec* hw = Find(host);
+            Native* n = hw ? NativeOf(*hw) : nullptr;
+            if (n && n->area) gtk_widget_event(n->area, reinterpret_cast<GdkEvent*>(e));
+            RawInput in;
+            in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
+            in.vk = vk ? vk : VK_PROCESSKEY;
+            in.keyTarget = host;
+            QueueInput(in);
+            return TRUE;
+        }
         if (HWindow host = HostOf(gtk_window_get_focus(GTK_WINDOW(widget)))) {
             // The key belongs to a hosted widget: keep the event until the
             // key message is dispatched to the host window.
@@ -896,6 +921,41 @@ private:
         return FALSE;
     }
 
+    // What tells one key event from another.
+    struct KeySignature {
+        GdkEventType type;
+        guint32 time;
+        guint16 code;
+        guint keyval;
+        guint state;
+        bool operator==(const KeySignature&) const = default;
+    };
+    static KeySignature SignatureOf(const GdkEventKey& e) {
+        return KeySignature{e.type, e.time, e.hardware_keycode, e.keyval, e.state};
+    }
+    struct Forwarded {
+        KeySignature key;
+        HWindow window = nullptr;
+    };
+
+    // Whether `e` is a key forwarded to the widget of `host` coming back.
+    // Widgets answer in order, so the window's records before it were keys
+    // the widget handled: they go too.
+    bool TakeReturned(HWindow host, const GdkEventKey& e) {
+        const KeySignature key = SignatureOf(e);
+        auto it = std::find_if(forwarded_.begin(), forwarded_.end(), [&](const Forwarded& f) {
+            return f.window == host && f.key == key;
+        });
+        if (it == forwarded_.end()) return false;
+        const auto last = it - forwarded_.begin();
+        std::deque<Forwarded> rest;
+        for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(forwarded_.size()); ++i) {
+            if (i > last || forwarded_[i].window != host) rest.push_back(forwarded_[i]);
+        }
+        forwarded_.swap(rest);
+        return true;
+    }
+
     struct KeptKey {
         GdkEvent* event = nullptr;
         HWindow window = nullptr;
@@ -903,6 +963,7 @@ private:
     };
     static constexpr std::size_t kMaxKeptKeys = 1024;
     std::deque<KeptKey> kept_;
+    std::deque<Forwarded> forwarded_;
     std::uint32_t nextKept_ = 0;
     GtkIMContext* im_ = nullptr;
     guint32 lastTime_ = GDK_CURRENT_TIME;
