@@ -47,9 +47,9 @@ TEST_F(TypingTest, FastTypingReachesTheFieldWhole) {
         const char* text;  // 30 characters, no quote
         int delayMs;
     };
-    for (const Case c : {Case{"Shuyou types fast, 5 ms a key!", 5},
-                         Case{"abcdefghijklmnopqrstuvwxyz0123", 1},
-                         Case{"Shuyou types slowly, 60 ms a k", 60}}) {
+    for (const Case c :
+         {Case{"Shuyou types fast, 5 ms a key!", 5}, Case{"abcdefghijklmnopqrstuvwxyz0123", 1},
+          Case{"Shuyou types slowly, 60 ms a k", 60}}) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(Call(b, L"clearField", {}), UI_S_OK);
         ASSERT_EQ(WaitForField(b, ""), "");
