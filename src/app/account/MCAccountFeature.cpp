@@ -12,6 +12,7 @@
 #include "platform/gui/Window.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
+#include "shared/MCImageText.h"
 #include "shared/export/MCExportWnd.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/images/ZRResourceManager.h"
@@ -215,10 +216,10 @@ void MCAccountFeature::UpdateUserArea() {
     if (ZRControl* avatar = pm.FindControlById(kAvatar)) {
         const std::wstring picture = user_.AvatarPath();
         std::wstring image;
-        if (signedIn && !picture.empty() && FileExists(picture)) {
+        if (signedIn && !ImageFileText(picture).empty() && FileExists(picture)) {
             // A new picture under the same name: the cached one goes.
             ZRResourceManager::Instance().RemoveImage(picture);
-            image = L"file='" + picture + L"' dest='4,4,32,32'";
+            image = ImageFileText(picture, L" dest='4,4,32,32'");
         } else {
             image = signedIn ? L"res='463' restype='PNG' dest='4,4,32,32'"
                              : L"res='464' restype='PNG' dest='4,4,32,32'";

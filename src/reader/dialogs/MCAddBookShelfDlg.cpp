@@ -6,6 +6,7 @@
 #include "database/MCBookDataBase.h"
 #include "reader/ITomelReaderWeb.h"
 #include "reader/ReaderPaths.h"
+#include "shared/MCImageText.h"
 #include "ui/controls/ZRCombo.h"
 
 namespace Korvane {
@@ -44,10 +45,8 @@ std::wstring DrawnCover() {
 
 std::wstring BookCoverImage(const std::wstring& siteId, const std::wstring& storyId) {
     const std::wstring path = GetBookCoverPathIfExists(siteId, storyId);
-    if (path.empty()) return DrawnCover();
-    // A file name inside the attribute text must not end its quotes.
-    if (path.find(L'\'') != std::wstring::npos) return DrawnCover();
-    return L"file='" + path + L"'";
+    const std::wstring image = ImageFileText(path);
+    return image.empty() ? DrawnCover() : image;
 }
 
 MCAddBookShelfDlg::MCAddBookShelfDlg(std::wstring siteId, std::wstring storyId,

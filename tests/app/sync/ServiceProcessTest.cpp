@@ -18,6 +18,7 @@
 namespace Korvane {
 namespace {
 
+using standin_test::Book;
 using standin_test::FormValue;
 using standin_test::LoggedRequest;
 using standin_test::PortOf;
@@ -26,20 +27,6 @@ using standin_test::ReadRequestLog;
 using standin_test::StandinProcess;
 using tomel_test::ScopedEnv;
 using tomel_test::W;
-
-MCBookRecord Book(const std::wstring& storyId) {
-    MCBookRecord book;
-    book.ID = L"guid-" + storyId;
-    book.SiteID = L"fxgbk";
-    book.SiteName = L"书海阁";
-    book.StoryID = storyId;
-    book.StoryName = L"书" + storyId;
-    book.StoryAuthor = L"古风";
-    book.InHistory = true;
-    book.ReadTime = 1765600000;
-    book.ReadChapterName = L"第一章";
-    return book;
-}
 
 class ServiceProcess : public ::testing::Test {
 protected:

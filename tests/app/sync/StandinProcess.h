@@ -70,6 +70,21 @@ inline std::string FormValue(const std::string& form, const std::string& name) {
     return {};
 }
 
+// A book of the reading history, as the tests put it in the database.
+inline MCBookRecord Book(const std::wstring& storyId) {
+    MCBookRecord book;
+    book.ID = L"guid-" + storyId;
+    book.SiteID = L"fxgbk";
+    book.SiteName = L"书海阁";
+    book.StoryID = storyId;
+    book.StoryName = L"书" + storyId;
+    book.StoryAuthor = L"古风";
+    book.InHistory = true;
+    book.ReadTime = 1765600000;
+    book.ReadChapterName = L"第一章";
+    return book;
+}
+
 inline std::string PortOf(const std::string& base) {
     return base.substr(base.rfind(':') + 1);
 }

@@ -7,6 +7,7 @@
 #include "database/BookPaths.h"
 #include "platform/core/FileSystem.h"
 #include "platform/gui/Window.h"
+#include "shared/MCImageText.h"
 
 namespace Korvane {
 
@@ -21,11 +22,7 @@ constexpr std::uint32_t kExTopmostTool = 0x88u;  // WS_EX_TOPMOST | WS_EX_TOOLWI
 
 std::wstring UpdateTipCover(const std::wstring& siteId, const std::wstring& storyId) {
     const std::wstring path = CoverFileOf(siteId, storyId);
-    // A file name goes into an image text: one that could end the text's
-    // own quoting is not used.
-    if (!path.empty() && p::PathExists(path) && path.find(L'\'') == std::wstring::npos) {
-        return L"file='" + path + L"'";
-    }
+    if (!ImageFileText(path).empty() && p::PathExists(path)) return ImageFileText(path);
     std::wstring image;
     FormatString(image, L"res='%d' restype='PNG'", kImgTipCover);
     return image;

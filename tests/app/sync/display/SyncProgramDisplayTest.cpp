@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using standin_test::Book;
 using standin_test::FormValue;
 using standin_test::LoggedRequest;
 using standin_test::PortOf;
@@ -70,20 +71,6 @@ public:
         return Wait(30);
     }
 };
-
-MCBookRecord Book(const std::wstring& storyId) {
-    MCBookRecord book;
-    book.ID = L"guid-" + storyId;
-    book.SiteID = L"fxgbk";
-    book.SiteName = L"书海阁";
-    book.StoryID = storyId;
-    book.StoryName = L"书" + storyId;
-    book.StoryAuthor = L"古风";
-    book.InHistory = true;
-    book.ReadTime = 1765600000;
-    book.ReadChapterName = L"第一章";
-    return book;
-}
 
 class SyncProgram : public ::testing::Test {
 protected:
