@@ -93,9 +93,9 @@ int RunProgram(std::int64_t startNs) {
     const char* argv[] = {"tomel"};
     if (!InitInstance(1, argv)) return 1;
     ZRTomelWnd* window = ZRTomelApp::Instance().mainWindow;
-    auto* view = window->paintManager.FindControl<ZRWebBrowser>(kIdStartWeb);
+    auto* view = window->paintManager.FindControl<ZRWebBrowser>(kIdRankWeb);
     if (!PumpUntil([&] {
-            return view || (view = window->paintManager.FindControl<ZRWebBrowser>(kIdStartWeb));
+            return view || (view = window->paintManager.FindControl<ZRWebBrowser>(kIdRankWeb));
         })) {
         return 1;
     }
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
     setenv("TOMEL_ACCOUNT_BASE", "https://127.0.0.1:1", 1);
     const std::string self = fs::canonical("/proc/self/exe").string();
-    const std::string page = (root / "data" / "model" / "search_index.html").string();
+    const std::string page = (root / "data" / "model" / "rank.html").string();
 
     // A first start writes the data folder (database, pages) and warms the
     // file cache for both.

@@ -81,4 +81,16 @@ void AddDemoAccount(StandinService& service) {
     }
 }
 
+void AddDemoBooks(StandinService& service) {
+    for (const DemoBook& b : kBooks) {
+        Json::Value r;
+        r["sitename"] = b.siteName;
+        r["book_name"] = b.title;
+        r["author"] = b.author;
+        r["last_chapter_title"] = b.chapter;
+        r["category_name"] = b.category;
+        service.PutUploadedBook(r);
+    }
+}
+
 }  // namespace Korvane::standin

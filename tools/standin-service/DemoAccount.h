@@ -1,7 +1,8 @@
 // The demonstration account of the stand-in service that tools/run.sh
 // starts: a user who can sign in on the login page, with two categories,
 // two books on the shelf and three in the reading history (books of the
-// fixture sites, so they open and read).
+// fixture sites, so they open and read). The same books are the ones the
+// service has learnt, which its hot lists and store pages show.
 #pragma once
 
 #include "StandinService.h"
@@ -11,5 +12,7 @@ namespace Korvane::standin {
 StandinUser DemoUser();
 // Adds the user and their data.
 void AddDemoAccount(StandinService& service);
+// Adds the books as uploads from programs.
+void AddDemoBooks(StandinService& service);
 
 }  // namespace Korvane::standin

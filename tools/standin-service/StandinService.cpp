@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -1008,6 +1009,57 @@ bool StandinService::Start(int port, int pagePort) {
     d.pages->Get(".*", pages);
     d.pages->Post(".*", withForm(pages));
     d.statics = std::make_unique<httplib::Server>();
+    // The store pages' lists under the static address, made from the books
+    // the programs uploaded (newest first): the rankings, the categories and
+    // each category's books. The pages read them from their own file pages.
+    d.statics->Get(
+        R"(/static/([a-z_0-9]+)\.json)", [&d](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Access-Control-Allow-Origin", "*");
+            std::lock_guard<std::mutex> guard(d.lock);
+            const std::string name = req.matches[1];
+            const Json::Value books = d.Rows("SELECT record FROM books ORDER BY seq DESC", {});
+            // Category names in the order they first appear; ids from 1.
+            std::vector<std::string> categories;
+            for (const Json::Value& b : books) {
+                const std::string c = b["category_name"].asString();
+                if (!c.empty() &&
+                    std::find(categories.begin(), categories.end(), c) == categories.end()) {
+                    categories.push_back(c);
+                }
+            }
+            auto entry = [](const Json::Value& b) {
+                Json::Value e;
+                e["book_name"] = b["book_name"];
+                e["author"] = b["author"];
+                e["last_chapter"] = b["last_chapter_title"];
+                return e;
+            };
+            Json::Value out(Json::arrayValue);
+            if (name == "rank_hot" || name == "rank_new") {
+                for (const Json::Value& b : books) out.append(entry(b));
+            } else if (name == "rank_end") {
+                // The service knows of no finished book.
+            } else if (name == "categories") {
+                for (std::size_t i = 0; i < categories.size(); ++i) {
+                    Json::Value c;
+                    c["id"] = static_cast<int>(i + 1);
+                    c["name"] = categories[i];
+                    out.append(c);
+                }
+            } else if (name.rfind("category_", 0) == 0) {
+                const std::size_t index = std::strtoul(name.c_str() + 9, nullptr, 10);
+                for (const Json::Value& b : books) {
+                    if (index >= 1 && index <= categories.size() &&
+                        b["category_name"].asString() == categories[index - 1]) {
+                        out.append(entry(b));
+                    }
+                }
+            } else {
+                res.status = 404;
+                return;
+            }
+            res.set_content(WriteJson(out), "application/json; charset=utf-8");
+        });
     d.statics->Get(".*", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
@@ -1163,6 +1215,11 @@ void StandinService::PutCategory(const std::string& userId, const Json::Value& e
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->store.Query("REPLACE INTO categories(user, name, data) VALUES(?,?,?)",
                        {userId, entry["name"].asString(), WriteJson(entry)});
+}
+
+void StandinService::PutUploadedBook(const Json::Value& record) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->store.Query("INSERT INTO books(record) VALUES(?)", {WriteJson(record)});
 }
 
 void StandinService::PutShelfEntry(const std::string& userId, const Json::Value& entry) {

@@ -103,6 +103,8 @@ public:
     // ({"site_id", "book_id", "data": ShelfRecordData}) as they are.
     void PutCategory(const std::string& userId, const Json::Value& entry);
     void PutShelfEntry(const std::string& userId, const Json::Value& entry);
+    // Puts a book as an upload would ({form values}).
+    void PutUploadedBook(const Json::Value& record);
 
     std::vector<StandinRequest> Requests() const;
     void ClearRequests();

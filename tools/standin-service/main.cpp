@@ -5,7 +5,7 @@
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
 // at it, one "NAME=value" a line, then "ready". With --demo it holds the
-// demonstration account and prints its name and password first. With
+// demonstration account and its books and prints its name and password first. With
 // --request-log it writes, when it stops, one line per request it answered:
 // method, status, target and form body, separated by blanks.
 #include <csignal>
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     for (const auto& user : users) service.AddUser(user);
     if (demo) {
         Korvane::standin::AddDemoAccount(service);
+        Korvane::standin::AddDemoBooks(service);
         const auto user = Korvane::standin::DemoUser();
         std::printf("Demo account: %s, password %s\n", user.name.c_str(), user.password.c_str());
     }

@@ -196,6 +196,10 @@ void MCAccountFeature::ExportBook(const std::wstring& siteId, const std::wstring
     if (window_) OpenExportWindow(storyId, siteId, window_->GetHWND());
 }
 
+void MCAccountFeature::GetSearchWords(std::wstring& out) {
+    out = window_ ? window_->GetLastSearch() : std::wstring();
+}
+
 void MCAccountFeature::UpdateUserArea() {
     if (!window_) return;
     ZRPaintManager& pm = window_->paintManager;

@@ -57,6 +57,8 @@ public:
     void StartReadSiteList(const std::wstring& siteId, const std::wstring& storyId) override;
     // The book's export window opened (or brought forward).
     void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
+    // The keyword of the latest search.
+    void GetSearchWords(std::wstring& out) override;
 
 private:
     // Passes the record's news on to the sync feature, and tells the window.

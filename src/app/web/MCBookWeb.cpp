@@ -58,6 +58,7 @@ void MCBookWeb::Init() {
 void MCBookWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
     ZRWebBrowser::OnDocumentComplete(frame, url);
     if (frame != GetBrowserFrame() || !Sink) return;
+    if (PageLoaded) PageLoaded(*this);
     if (!ContainsNoCase(GetLocationUrl(), L"category.html")) return;
     const std::wstring domain = StaticDomain ? StaticDomain() : std::wstring();
     if (domain.empty()) return;

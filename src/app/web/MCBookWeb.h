@@ -30,6 +30,8 @@ enum MCBookWebId {
 
 class MCBookWeb : public ZRWebBrowser, public IZRExternal {
 public:
+    static constexpr int kClassId = UICLASS_BOOKWEB;
+
     MCBookWeb();
     ~MCBookWeb() override;
 
@@ -47,6 +49,9 @@ public:
     // The service's static page address, read when the category page has
     // loaded (the main window's, empty for none).
     std::function<std::wstring()> StaticDomain;
+    // Told when a page has loaded into the view (the top-level document,
+    // with an owner set); none when empty.
+    std::function<void(MCBookWeb&)> PageLoaded;
 };
 
 }  // namespace Korvane

@@ -8,9 +8,45 @@
 
 namespace Korvane {
 
+namespace {
+
+struct StoreView {
+    int option;
+    int view;
+    std::wstring (*path)();
+};
+
+const StoreView kStoreViews[] = {
+    {kIdStoreTodayOption, kIdRankWeb, GetRankPagePath},
+    {kIdCategoryOption, kIdCategoryWeb, GetCategoryPagePath},
+    {kIdSearchIndexOption, kIdStartWeb, GetSearchIndexPagePath},
+};
+
+}  // namespace
+
 void MCStorePages::Attach(MCFeatureHost& host) {
     window_ = &host.Window();
     host.OnStep(MCMainStep::LayoutReady, [this] { InitViews(); });
+    host.OnNotify([this](ZRNotifyMsg& msg) {
+        if (msg.type == UINOTIFY_SELECTCHANGED && msg.sender &&
+            ViewOfOption(msg.sender->GetId()) != 0 && msg.wParam != 0) {
+            ShowSelectedView();
+        }
+    });
+}
+
+int MCStorePages::ViewOfOption(int optionId) {
+    for (const StoreView& page : kStoreViews) {
+        if (page.option == optionId) return page.view;
+    }
+    return 0;
+}
+
+bool MCStorePages::IsSelected(int optionId) const {
+    ZRControl* control = window_->paintManager.FindControlById(optionId);
+    auto* option =
+        control ? static_cast<ZROption*>(control->GetInterface(UICLASS_OPTION)) : nullptr;
+    return option && option->IsSelected();
 }
 
 MCBookWeb* MCStorePages::View(int id) const {
@@ -19,21 +55,41 @@ MCBookWeb* MCStorePages::View(int id) const {
 }
 
 void MCStorePages::InitViews() {
-    struct Page {
-        int id;
-        std::wstring path;
-    };
-    const Page pages[] = {
-        {kIdStartWeb, GetSearchIndexPagePath()},
-        {kIdRankWeb, GetRankPagePath()},
-        {kIdCategoryWeb, GetCategoryPagePath()},
-    };
-    for (const Page& page : pages) {
-        MCBookWeb* view = View(page.id);
+    for (const StoreView& page : kStoreViews) {
+        MCBookWeb* view = View(page.view);
         if (!view) continue;
         view->Sink = this;
         view->StaticDomain = [w = window_] { return w->GetStaticDomain(); };
-        view->Navigate(page.path);
+        // The category page gets the address from its view; the ranking and
+        // the search index read their lists from it too.
+        if (page.view != kIdCategoryWeb) {
+            view->PageLoaded = [w = window_](MCBookWeb& loaded) {
+                const std::wstring& domain = w->GetStaticDomain();
+                if (!domain.empty()) loaded.CallScriptFunction(L"setStaticDomain", {domain});
+            };
+        }
+    }
+    ShowSelectedView();
+}
+
+void MCStorePages::ShowSelectedView() {
+    // With no option selected (a layout without them), the first view shows.
+    int shown = kStoreViews[0].option;
+    for (const StoreView& page : kStoreViews) {
+        if (IsSelected(page.option)) shown = page.option;
+    }
+    for (std::size_t i = 0; i < std::size(kStoreViews); ++i) {
+        const StoreView& page = kStoreViews[i];
+        MCBookWeb* view = View(page.view);
+        if (!view) continue;
+        const bool show = page.option == shown;
+        // The view sits in a layout of its own, which is what shows or hides.
+        ZRControl* box = view->GetParent() ? view->GetParent() : view;
+        box->SetVisible(show);
+        if (show && !loaded_[i]) {
+            loaded_[i] = true;
+            view->Navigate(page.path());
+        }
     }
 }
 

@@ -1,8 +1,11 @@
-// The store's start pages in the main window: the ranking (view 132), the
-// categories (view 133) and the search index (view 281). When the layout is
-// ready the views get this feature as their owner and load their pages from
-// the data folder's "model" folder; their page calls become the window's
-// searches.
+// The store's start pages in the main window: today's ranking (option 217,
+// view 132), the categories (option 251, view 133) and the search index
+// (option 161, view 281). The selected option's view shows; the others are
+// hidden. When the layout is ready the views get this feature as their owner;
+// each loads its page from the data folder's "model" folder when it first
+// shows, so that at start only the page on screen competes with the window.
+// Each page reads its lists from the service's static address, which it is
+// handed when it has loaded. Their page calls become the window's searches.
 //
 // UI thread only.
 #pragma once
@@ -20,6 +23,7 @@ class ZRTomelWnd;
 // Options of the main window's store pages.
 inline constexpr int kIdSearchIndexOption = 161;
 inline constexpr int kIdCategoryOption = 251;
+inline constexpr int kIdStoreTodayOption = 217;
 
 class MCStorePages : public MCMainFeature, public IBookWeb {
 public:
@@ -35,15 +39,23 @@ public:
     // The option the result page returns to (217, 251) or 161; 0 for none.
     int GetReturnOption() const { return returnOption_; }
     bool IsCategoryPageShown() const { return categoryPageShown_; }
+    // The view of a store option; 0 for another control.
+    static int ViewOfOption(int optionId);
+    // The view of the selected option shows (its page loaded when it shows
+    // for the first time); the other views are hidden.
+    void ShowSelectedView();
 
 private:
     void InitViews();
     MCBookWeb* View(int id) const;
     void SelectOption(int id);
+    bool IsSelected(int optionId) const;
 
     ZRTomelWnd* window_ = nullptr;
     int returnOption_ = 0;
     bool categoryPageShown_ = false;
+    // The views whose page was asked for.
+    bool loaded_[3] = {};
 };
 
 }  // namespace Korvane

@@ -1,7 +1,8 @@
 // The store page's side panel on a real X server: the hot books of the
 // stand-in service as name links, a link searching for its book and asking
 // for the books related to it, the refresh button, and the empty state when
-// the service cannot be reached.
+// the service cannot be reached. Beside it, the store's pages list the
+// books the service knows, read from its static address.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,11 +18,19 @@
 #include "app/ZRTomelWnd.h"
 #include "app/sidepanel/MCSidePanelFeature.h"
 #include "app/sync/MCSyncFeature.h"
+#include "app/web/MCBookWeb.h"
+#include "app/web/MCStorePages.h"
+#include "base/Paths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/MCBookLists.h"
+#include "service/ResourcePack.h"
+#include "service/ServiceRequests.h"
 #include "shared/MCStrings.h"
 #include "support/ScopedEnv.h"
+#include "support/ScriptCall.h"
+#include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
 
 namespace Korvane {
@@ -73,10 +82,15 @@ protected:
         db.EnsureTables();
         Service().ClearRequests();
     }
-    void Open() {
+    void Open(bool storePages = false) {
         window_ = new ZRTomelWnd();
         sync_ = &window_->Features().Add<MCSyncFeature>();
         window_->Features().Add<MCSidePanelFeature>(*sync_);
+        if (storePages) {
+            window_->Features().Add<MCStorePages>();
+            // As the program's start asks for it, before the pages load.
+            window_->SetStaticDomain(FetchStaticDomain());
+        }
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
                                   1100, 680),
                   nullptr);
@@ -137,6 +151,45 @@ protected:
     HWindow handle_ = nullptr;
     MCSyncFeature* sync_ = nullptr;
 };
+
+// The text a store view shows, once its page has loaded.
+std::wstring PageText(ZRTomelWnd& window, int id) {
+    auto* view = window.paintManager.FindControl<MCBookWeb>(id);
+    if (!view || !view->HasDocument()) return {};
+    return testsupport::EvalScriptText(*view, L"document.body ? document.body.innerText : ''");
+}
+
+// Today's ranking, then the categories: the books come from the service's
+// static address, and each option shows its own page.
+TEST_F(SidePanelDisplay, StorePagesListTheBooksTheServiceKnows) {
+    ExtractResourcePackAt(p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
+                          GetDataFolder());
+    Open(true);
+    ASSERT_FALSE(window_->GetStaticDomain().empty());
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::wstring text = PageText(*window_, kIdRankWeb);
+        return text.find(L"剑来") != std::wstring::npos && text.find(L"将夜") != std::wstring::npos;
+    })) << p::WideToUtf8(PageText(*window_, kIdRankWeb));
+    // The other pages load when they first show.
+    EXPECT_FALSE(window_->paintManager.FindControl<MCBookWeb>(kIdCategoryWeb)->HasDocument());
+    Screenshot("store-today.png");
+
+    window_->paintManager.FindControl<ZROption>(kIdCategoryOption)->Selected(true);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::wstring text = PageText(*window_, kIdCategoryWeb);
+        return text.find(L"仙侠") != std::wstring::npos && text.find(L"猫腻") != std::wstring::npos;
+    })) << p::WideToUtf8(PageText(*window_, kIdCategoryWeb));
+    EXPECT_FALSE(Control(L"todayview")->IsVisible());
+    EXPECT_TRUE(Control(L"categoryview")->IsVisible());
+    Screenshot("store-categories.png");
+
+    // The search index offers the books people read as words to search.
+    window_->paintManager.FindControl<ZROption>(kIdSearchIndexOption)->Selected(true);
+    ASSERT_TRUE(PumpUntil([&] {
+        return PageText(*window_, kIdStartWeb).find(L"雪中悍刀行") != std::wstring::npos;
+    })) << p::WideToUtf8(PageText(*window_, kIdStartWeb));
+    Screenshot("store-search-index.png");
+}
 
 // The service cannot be reached: both lists keep their empty state.
 TEST_F(SidePanelDisplay, OfflineListsShowTheirEmptyState) {
