@@ -137,9 +137,9 @@ bool TrayHost::State::StartDaemon() {
     const std::string configArg = "--config-file=" + config;
     // setpriv (util-linux) ends the bus with the test process, so a test
     // killed on its time-out leaves no daemon behind.
-    const char* argv[] = {"setpriv",         "--pdeathsig", "TERM",        "--",
-                          "dbus-daemon",     "--nofork",    "--nopidfile", configArg.c_str(),
-                          print.c_str(),     nullptr};
+    const char* argv[] = {"setpriv",     "--pdeathsig", "TERM",        "--",
+                          "dbus-daemon", "--nofork",    "--nopidfile", configArg.c_str(),
+                          print.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -179,9 +179,9 @@ void TrayHost::State::Run() {
     g_dbus_connection_set_exit_on_close(bus, FALSE);
     watcherInfo = g_dbus_node_info_new_for_xml(kWatcherXml, &error);
     static const GDBusInterfaceVTable vtable = {&State::OnMethod, &State::OnProperty, nullptr, {}};
-    objectId = watcherInfo ? g_dbus_connection_register_object(
-                                 bus, kWatcherPath, watcherInfo->interfaces[0], &vtable, this,
-                                 nullptr, &error)
+    objectId = watcherInfo ? g_dbus_connection_register_object(bus, kWatcherPath,
+                                                               watcherInfo->interfaces[0], &vtable,
+                                                               this, nullptr, &error)
                            : 0;
     if (objectId == 0) {
         g_main_context_pop_thread_default(context);
@@ -193,9 +193,9 @@ void TrayHost::State::Run() {
         "/org/freedesktop/DBus", nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &State::OnNameOwnerChanged,
         this, nullptr);
     GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kWatcherName, 4u /* do not queue */),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", kWatcherName, 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
     guint32 answer = 0;
     if (reply) {
         g_variant_get(reply, "(u)", &answer);
@@ -230,7 +230,8 @@ void TrayHost::State::OnMethod(GDBusConnection*, const gchar* sender, const gcha
         g_variant_get(parameters, "(&s)", &service);
         // An item names either its object path (on the caller's connection)
         // or a bus name (with the item at the protocol's default path).
-        Item item = service[0] == '/' ? Item{sender, service} : Item{service, "/StatusNotifierItem"};
+        Item item =
+            service[0] == '/' ? Item{sender, service} : Item{service, "/StatusNotifierItem"};
         {
             std::lock_guard<std::mutex> lock(state->mutex);
             state->items.push_back(item);
@@ -261,9 +262,8 @@ GVariant* TrayHost::State::OnProperty(GDBusConnection*, const gchar*, const gcha
     return g_variant_new_int32(0);  // ProtocolVersion
 }
 
-void TrayHost::State::OnNameOwnerChanged(GDBusConnection*, const gchar*, const gchar*,
-                                         const gchar*, const gchar*, GVariant* parameters,
-                                         gpointer data) {
+void TrayHost::State::OnNameOwnerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                         const gchar*, GVariant* parameters, gpointer data) {
     auto* state = static_cast<State*>(data);
     const gchar* name = nullptr;
     const gchar* oldOwner = nullptr;
@@ -420,8 +420,8 @@ void AddLayoutNode(GVariant* node, bool isRoot, std::vector<TrayMenuItem>& out) 
         const gchar* text = nullptr;
         if (g_variant_lookup(properties, "label", "&s", &text)) entry.label = Wide(text);
         const gchar* type = nullptr;
-        entry.separator =
-            g_variant_lookup(properties, "type", "&s", &type) && std::strcmp(type, "separator") == 0;
+        entry.separator = g_variant_lookup(properties, "type", "&s", &type) &&
+                          std::strcmp(type, "separator") == 0;
         entry.visible = ReadBool(properties, "visible", true);
         entry.enabled = ReadBool(properties, "enabled", true);
         out.push_back(entry);
@@ -465,9 +465,8 @@ bool TrayHost::State::ReadMenu(Item& item, std::string& path, std::vector<TrayMe
         g_variant_unref(shown);
     }
     const gchar* none[] = {nullptr};
-    GVariant* layout =
-        Call(item, path.c_str(), kMenuInterface, "GetLayout",
-             g_variant_new("(ii^as)", 0, -1, none), G_VARIANT_TYPE("(u(ia{sv}av))"));
+    GVariant* layout = Call(item, path.c_str(), kMenuInterface, "GetLayout",
+                            g_variant_new("(ii^as)", 0, -1, none), G_VARIANT_TYPE("(u(ia{sv}av))"));
     if (!layout) return false;
     guint32 revision = 0;
     GVariant* root = nullptr;
