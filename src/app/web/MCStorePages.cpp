@@ -1,5 +1,7 @@
 #include "app/web/MCStorePages.h"
 
+#include <algorithm>
+
 #include "app/MCFeatureHost.h"
 #include "app/ZRTomelWnd.h"
 #include "app/web/MCBookWeb.h"
@@ -8,9 +10,44 @@
 
 namespace Korvane {
 
+namespace {
+
+// The store's tabs: the option, the page it shows and the web view on it.
+struct StoreTab {
+    const wchar_t* option;
+    const wchar_t* page;
+    int viewId;
+};
+constexpr StoreTab kStoreTabs[] = {
+    {L"todayoption", L"todayview", kIdStartWeb},
+    {L"rankoption", L"rankview", kIdRankWeb},
+    {L"categoryoption", L"categoryview", kIdCategoryWeb},
+};
+
+std::wstring StorePagePath(int viewId) {
+    switch (viewId) {
+        case kIdStartWeb:
+            return GetSearchIndexPagePath();
+        case kIdRankWeb:
+            return GetRankPagePath();
+        case kIdCategoryWeb:
+            return GetCategoryPagePath();
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
 void MCStorePages::Attach(MCFeatureHost& host) {
     window_ = &host.Window();
     host.OnStep(MCMainStep::LayoutReady, [this] { InitViews(); });
+    host.OnNotify([this](ZRNotifyMsg& msg) {
+        if (msg.type != UINOTIFY_SELECTCHANGED || msg.wParam == 0 || !msg.sender) return;
+        for (const StoreTab& tab : kStoreTabs) {
+            if (msg.sender->GetName() == tab.option) ShowStoreView(tab.viewId);
+        }
+    });
 }
 
 MCBookWeb* MCStorePages::View(int id) const {
@@ -19,22 +56,37 @@ MCBookWeb* MCStorePages::View(int id) const {
 }
 
 void MCStorePages::InitViews() {
-    struct Page {
-        int id;
-        std::wstring path;
-    };
-    const Page pages[] = {
-        {kIdStartWeb, GetSearchIndexPagePath()},
-        {kIdRankWeb, GetRankPagePath()},
-        {kIdCategoryWeb, GetCategoryPagePath()},
-    };
-    for (const Page& page : pages) {
-        MCBookWeb* view = View(page.id);
+    for (const StoreTab& tab : kStoreTabs) {
+        MCBookWeb* view = View(tab.viewId);
         if (!view) continue;
         view->Sink = this;
         view->StaticDomain = [w = window_] { return w->GetStaticDomain(); };
-        view->Navigate(page.path);
     }
+    // Only the page shown at start loads now, so that its view starts alone;
+    // the others load when they are first shown.
+    LoadView(kIdStartWeb);
+}
+
+void MCStorePages::LoadView(int viewId) {
+    if (IsViewLoaded(viewId)) return;
+    MCBookWeb* view = View(viewId);
+    if (!view) return;
+    loadedViews_.push_back(viewId);
+    view->Navigate(StorePagePath(viewId));
+}
+
+bool MCStorePages::IsViewLoaded(int viewId) const {
+    return std::find(loadedViews_.begin(), loadedViews_.end(), viewId) != loadedViews_.end();
+}
+
+void MCStorePages::ShowStoreView(int viewId) {
+    for (const StoreTab& tab : kStoreTabs) {
+        if (ZRControl* page = window_->paintManager.FindControlByName(tab.page)) {
+            page->SetVisible(tab.viewId == viewId);
+        }
+    }
+    LoadView(viewId);
+    if (MCBookWeb* view = View(viewId)) view->SetFocus();
 }
 
 void MCStorePages::SelectOption(int id) {

@@ -133,7 +133,8 @@ TEST(ProgramCloseTest, ClosingWhileItWorksEndsAtOnceCleanAndLosesNothing) {
         ASSERT_TRUE(db.SaveBook(ShelfBook(L"site1", L"a1")));
         ASSERT_TRUE(db.SaveBook(ShelfBook(L"fxutf", L"2001")));
         ASSERT_TRUE(db.SaveUser(L"reader", L"key-1", L"1001", 0, 0, 0));
-        ASSERT_TRUE(db.AddSyncBook(L"1001", L"guid-old", L"AddBookShelf", ShelfBook(L"site1", L"a1")));
+        ASSERT_TRUE(
+            db.AddSyncBook(L"1001", L"guid-old", L"AddBookShelf", ShelfBook(L"site1", L"a1")));
     }
     MCSettings::SetExitDownloadTip(false);  // no question: the close goes on
 
