@@ -1,10 +1,10 @@
 // The program "tomel" closed while it works, as a user closes it: a search
 // given at start runs on both fixture sites (answering slowly), a shelf
 // book downloads, and the signed-in user's account requests and queued sync
-// wait on a service that holds every request. The program ends at once with
-// status 0 and says nothing on its error stream; the database keeps the
-// shelf and the queued sync operation. Built with -DTOMEL_SANITIZE=ON the
-// program is the sanitized one: an AddressSanitizer, LeakSanitizer or
+// wait on a service that holds every request. The program ends without
+// waiting for them, with status 0 and no sanitizer report on its error
+// stream; the database keeps the shelf and the queued sync operation. Built with
+// -DTOMEL_SANITIZE=ON the program is the sanitized one: an AddressSanitizer, LeakSanitizer or
 // UndefinedBehaviorSanitizer report ends it with another status and is
 // shown by the test.
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ std::vector<std::string> ProgramEnvironment(const std::string& serviceBase) {
     return out;
 }
 
-TEST(ProgramCloseTest, ClosingWhileItWorksEndsAtOnceCleanAndLosesNothing) {
+TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing) {
     const fs::path data = std::getenv("TOMEL_DATA_DIR");
     const fs::path errors = data.parent_path() / (data.filename().string() + "-tomel.txt");
 
@@ -137,6 +137,7 @@ TEST(ProgramCloseTest, ClosingWhileItWorksEndsAtOnceCleanAndLosesNothing) {
             db.AddSyncBook(L"1001", L"guid-old", L"AddBookShelf", ShelfBook(L"site1", L"a1")));
     }
     MCSettings::SetExitDownloadTip(false);  // no question: the close goes on
+    MCSettings::SetMinimizeToTray(false);   // closing closes, whatever the desktop has
 
     tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {"-search=凡人"}, errors,
                                        ProgramEnvironment(service.Base()));
