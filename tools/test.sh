@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 # tools/test.sh [ctest arguments]          e.g. tools/test.sh -R Export -L unit
-# tools/test.sh --sanitize [ctest args]    builds in build-asan with ASan and UBSan and runs the unit tests.
+# tools/test.sh --sanitize [ctest args]    builds in build-asan with ASan and UBSan and runs the unit tests
+#                                         and the sanitized program closed while it works.
 # tools/test.sh --tsan <program> [gtest args]
 #                                         builds the test program in build-tsan with ThreadSanitizer
 #                                         and runs it (a report ends it with status 66).
@@ -17,7 +18,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$top/tools/lsan-suppressions.txt
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  cd "$dir" && ctest -L unit --output-on-failure -j"$jobs" "$@"
+  cd "$dir"
+  # The sanitized program itself, closed while it works (its own X server).
+  ctest -R '^ProgramCloseTest\.' --output-on-failure
+  ctest -L unit --output-on-failure -j"$jobs" "$@"
   exit
 fi
 if [ "${1:-}" = "--tsan" ]; then

@@ -25,7 +25,6 @@
 #include "app/sync/MCShelfSyncJoin.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCBookWeb.h"
-#include "app/web/MCStorePages.h"
 #include "app/web/ZRTomelWeb.h"
 #include "base/ProgramVersion.h"
 #include "database/MCBookDataBase.h"
@@ -711,44 +710,6 @@ TEST_F(ShelfSyncJoinTest, ACategoryAddedOnTheShelfWaitsInTheSyncQueue) {
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].SyncType, L"AddCategory");
     EXPECT_EQ(queued[0].CategoryName, L"武侠");
-}
-
-// The store's options as the program attaches them: each shows its own
-// page's view and hides the others'.
-class StorePagesTest : public MainWindowTest {
-protected:
-    ZRTomelWnd* MakeWindow() override {
-        auto* window = new ZRTomelWnd();
-        window->Features().Add<MCStorePages>();
-        return window;
-    }
-    // The views whose layouts show, in the order 132, 133, 281.
-    std::vector<bool> Shown() {
-        std::vector<bool> shown;
-        for (int id : {kIdRankWeb, kIdCategoryWeb, kIdStartWeb}) {
-            shown.push_back(Id(id) && Id(id)->GetParent()->IsVisible());
-        }
-        return shown;
-    }
-};
-
-TEST_F(StorePagesTest, EachOptionShowsItsOwnPage) {
-    // Today's ranking is the first page.
-    EXPECT_EQ(Shown(), (std::vector<bool>{true, false, false}));
-    const struct {
-        int option;
-        std::vector<bool> shown;
-    } cases[] = {
-        {kIdCategoryOption, {false, true, false}},
-        {kIdSearchIndexOption, {false, false, true}},
-        {kIdTodayOption, {true, false, false}},
-    };
-    for (const auto& c : cases) {
-        auto* option = static_cast<ZROption*>(Id(c.option));
-        ASSERT_NE(option, nullptr) << c.option;
-        option->Selected(true);
-        EXPECT_EQ(Shown(), c.shown) << c.option;
-    }
 }
 
 }  // namespace

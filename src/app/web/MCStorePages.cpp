@@ -17,7 +17,7 @@ struct StoreView {
 };
 
 const StoreView kStoreViews[] = {
-    {kIdStoreTodayOption, kIdRankWeb, GetRankPagePath},
+    {kIdTodayOption, kIdRankWeb, GetRankPagePath},
     {kIdCategoryOption, kIdCategoryWeb, GetCategoryPagePath},
     {kIdSearchIndexOption, kIdStartWeb, GetSearchIndexPagePath},
 };
@@ -70,6 +70,13 @@ void MCStorePages::InitViews() {
         }
     }
     ShowSelectedView();
+}
+
+bool MCStorePages::IsViewLoaded(int viewId) const {
+    for (std::size_t i = 0; i < std::size(kStoreViews); ++i) {
+        if (kStoreViews[i].view == viewId) return loaded_[i];
+    }
+    return false;
 }
 
 void MCStorePages::ShowSelectedView() {

@@ -23,7 +23,6 @@ class ZRTomelWnd;
 // Options of the main window's store pages.
 inline constexpr int kIdSearchIndexOption = 161;
 inline constexpr int kIdCategoryOption = 251;
-inline constexpr int kIdStoreTodayOption = 217;
 
 class MCStorePages : public MCMainFeature, public IBookWeb {
 public:
@@ -44,6 +43,8 @@ public:
     // The view of the selected option shows (its page loaded when it shows
     // for the first time); the other views are hidden.
     void ShowSelectedView();
+    // Whether the view was given its page.
+    bool IsViewLoaded(int viewId) const;
 
 private:
     void InitViews();

@@ -2,6 +2,10 @@
 
 #include <keybinder.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <map>
 #include <memory>
 #include <utility>
@@ -33,6 +37,11 @@ void OnKey(const char*, void* data) {
 bool HotKeysAvailable() {
     if (!IsWindowSystemRunning() || GetWindowBackend() != WindowBackend::Gtk) return false;
     static const bool initialised = [] {
+#if defined(__SANITIZE_ADDRESS__)
+        // The library opens an X connection of its own and keeps it, with no
+        // way to close it, until the process ends: not a leak of ours.
+        __lsan::ScopedDisabler keptForTheProcess;
+#endif
         keybinder_init();
         return true;
     }();

@@ -1,0 +1,99 @@
+// The store's options in the main window: only the page shown at start (today's
+// ranking) loads with the window, the category and search index pages load at
+// their first showing (never again after), and each option shows its own page
+// alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MCFeatureHost.h"
+#include "app/ZRTomelWnd.h"
+#include "app/web/MCStorePages.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/TestTempDir.h"
+#include "platform/gui/OffscreenInput.h"
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "support/OffscreenUi.h"
+#include "ui/controls/ZROption.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+namespace fs = std::filesystem;
+
+class StorePagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+        p::offscreen::SetAutoAdvance(false);
+        fs::create_directories(dir_.Path() / "data");
+        MCBookDataBase::Instance().Open(dir_.W("data/idata.dll"));
+        MCBookDataBase::Instance().EnsureTables();
+        window_ = new ZRTomelWnd();
+        pages_ = &window_->Features().Add<MCStorePages>();
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
+                                  30, 1024, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        testsupport::PumpPending();
+    }
+    void TearDown() override {
+        if (p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        testsupport::PumpPending();
+        p::ShutdownWindowSystem();
+    }
+    bool Visible(const wchar_t* page) const {
+        ZRControl* control = window_->paintManager.FindControlByName(page);
+        return control && control->IsVisible();
+    }
+    std::vector<int> Loaded() const {
+        std::vector<int> loaded;
+        for (int id : {kIdRankWeb, kIdCategoryWeb, kIdStartWeb}) {
+            if (pages_->IsViewLoaded(id)) loaded.push_back(id);
+        }
+        return loaded;
+    }
+
+    testing::TestTempDir dir_;
+    ZRTomelWnd* window_ = nullptr;
+    MCStorePages* pages_ = nullptr;
+    HWindow handle_ = nullptr;
+};
+
+TEST_F(StorePagesTest, OnlyTheFirstPageLoadsAtStartAndEachOtherAtItsFirstShowing) {
+    EXPECT_EQ(Loaded(), std::vector<int>{kIdRankWeb});
+    EXPECT_TRUE(Visible(L"todayview"));
+    EXPECT_FALSE(Visible(L"categoryview"));
+    EXPECT_FALSE(Visible(L"searchview"));
+
+    struct Step {
+        int option;
+        const wchar_t* shown;
+        std::vector<int> loaded;
+    };
+    const Step steps[] = {
+        {kIdCategoryOption, L"categoryview", {kIdRankWeb, kIdCategoryWeb}},
+        {kIdTodayOption, L"todayview", {kIdRankWeb, kIdCategoryWeb}},
+        {kIdSearchIndexOption, L"searchview", {kIdRankWeb, kIdCategoryWeb, kIdStartWeb}},
+        {kIdCategoryOption, L"categoryview", {kIdRankWeb, kIdCategoryWeb, kIdStartWeb}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.option);
+        auto* option = window_->paintManager.FindControl<ZROption>(step.option);
+        ASSERT_NE(option, nullptr);
+        option->Selected(true);
+        testsupport::PumpPending();
+        for (const wchar_t* page : {L"todayview", L"categoryview", L"searchview"}) {
+            EXPECT_EQ(Visible(page), std::wstring(page) == step.shown);
+        }
+        EXPECT_EQ(Loaded(), step.loaded);
+    }
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,178 @@
+// The program "tomel" closed while it works, as a user closes it: a search
+// given at start runs on both fixture sites (answering slowly), a shelf
+// book downloads, and the signed-in user's account requests and queued sync
+// wait on a service that holds every request. The program ends without
+// waiting for them, with status 0 and no sanitizer report on its error
+// stream; the database keeps the shelf and the queued sync operation. Built with
+// -DTOMEL_SANITIZE=ON the program is the sanitized one: an AddressSanitizer, LeakSanitizer or
+// UndefinedBehaviorSanitizer report ends it with another status and is
+// shown by the test.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FixtureSites.h"
+#include "base/Strings.h"
+#include "database/MCBookDataBase.h"
+#include "database/MCSettings.h"
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
+#include "support/Programs.h"
+#include "support/TestServer.h"
+
+extern char** environ;
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+MCBookRecord ShelfBook(const std::wstring& siteId, const std::wstring& storyId) {
+    MCBookRecord book;
+    book.ID = L"guid-" + storyId;
+    book.SiteID = siteId;
+    book.SiteName = L"阅文小站";
+    book.StoryID = storyId;
+    book.StoryName = L"书" + storyId;
+    book.StoryAuthor = L"作者";
+    book.InShelf = true;
+    book.InHistory = true;
+    return book;
+}
+
+// The test's environment for the program, with the sanitizers' settings of
+// tools/test.sh --sanitize where the test was started without them: a
+// report must end the program with a failing status, and only the system
+// libraries' process-wide caches are left out of the leak report.
+std::vector<std::string> ProgramEnvironment(const std::string& serviceBase) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TOMEL_SERVICE_API_BASE=", 0) == 0) continue;
+        out.push_back(entry);
+    }
+    out.push_back("TOMEL_SERVICE_API_BASE=" + serviceBase);
+    const std::pair<const char*, std::string> sanitizers[] = {
+        {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
+        {"LSAN_OPTIONS",
+         "suppressions=" + std::string(TOMEL_SOURCE_DIR) + "/tools/lsan-suppressions.txt"},
+        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
+    for (const auto& [name, value] : sanitizers) {
+        if (!std::getenv(name)) out.push_back(std::string(name) + "=" + value);
+    }
+    return out;
+}
+
+TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing) {
+    const fs::path data = std::getenv("TOMEL_DATA_DIR");
+    const fs::path errors = data.parent_path() / (data.filename().string() + "-tomel.txt");
+
+    fixtures::FixtureSites sites;
+    ASSERT_TRUE(sites.Start());
+    sites.SetDelayMs(3000);
+    // A service that holds every request until the test lets it go: a close
+    // that waited for its requests would not end.
+    std::atomic<bool> release{false};
+    std::atomic<int> arrived{0};
+    tomel_test::TestServer service;
+    service.Http().Get(".*", [&](const httplib::Request&, httplib::Response& reply) {
+        ++arrived;
+        const auto until = Clock::now() + std::chrono::seconds(120);
+        while (!release && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reply.set_content("{\"result\":\"fail\"}", "application/json");
+    });
+    service.Http().Post(".*", [&](const httplib::Request&, httplib::Response& reply) {
+        ++arrived;
+        const auto until = Clock::now() + std::chrono::seconds(120);
+        while (!release && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reply.set_content("{\"result\":\"fail\"}", "application/json");
+    });
+    service.Start();
+
+    // The installation's database with the fixture sites, two shelf books
+    // (one of a fixture site, which downloads), a signed-in user and one
+    // queued sync operation.
+    const fs::path database = data / "idata.dll";
+    fs::copy_file(fs::path(TOMEL_BINARY_DIR) / "bin" / "idata.dll", database,
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(fixtures::FixtureSites::WriteSiteTable(database.string(), sites.Rules()));
+    {
+        MCBookDataBase db;
+        db.Open(Utf8StringToWide(database.string()));
+        db.EnsureTables();
+        ASSERT_TRUE(db.SaveBook(ShelfBook(L"site1", L"a1")));
+        ASSERT_TRUE(db.SaveBook(ShelfBook(L"fxutf", L"2001")));
+        ASSERT_TRUE(db.SaveUser(L"reader", L"key-1", L"1001", 0, 0, 0));
+        ASSERT_TRUE(
+            db.AddSyncBook(L"1001", L"guid-old", L"AddBookShelf", ShelfBook(L"site1", L"a1")));
+    }
+    MCSettings::SetExitDownloadTip(false);  // no question: the close goes on
+    MCSettings::SetMinimizeToTray(false);   // closing closes, whatever the desktop has
+
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {"-search=凡人"}, errors,
+                                       ProgramEnvironment(service.Base()));
+    ASSERT_TRUE(program.Started());
+    // Everything is under way: the search and the download on the sites, the
+    // account requests on the service.
+    ASSERT_TRUE(WaitFor([&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
+        << ReadFile(errors);
+    EXPECT_TRUE(WaitFor([&] { return sites.CountRequests("/utf/s?") > 0; }, 60))
+        << ReadFile(errors);
+    EXPECT_TRUE(WaitFor([&] { return sites.CountRequests("/utf/b/2001") > 0; }, 60))
+        << ReadFile(errors);
+    EXPECT_TRUE(WaitFor([&] { return arrived > 0; }, 60)) << ReadFile(errors);
+
+    platform::RemoteWindow window;
+    ASSERT_TRUE(window.Connect(kMainWindowClass));
+    ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
+    const int status = program.Wait(60);
+    release = true;
+    const std::string said = ReadFile(errors);
+    EXPECT_EQ(status, 0) << said;
+    for (const char* report : {"Sanitizer", "runtime error:"}) {
+        EXPECT_EQ(said.find(report), std::string::npos) << said;
+    }
+
+    MCBookDataBase db;
+    db.Open(Utf8StringToWide(database.string()));
+    std::vector<MCShelfBookRecord> shelf;
+    ASSERT_TRUE(db.GetShelfBooks(shelf));
+    EXPECT_EQ(shelf.size(), 2u);
+    std::vector<MCSyncBookRecord> queued;
+    ASSERT_TRUE(db.GetSyncBooks(queued));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].SyncType, L"AddBookShelf");
+}
+
+}  // namespace
+}  // namespace Korvane

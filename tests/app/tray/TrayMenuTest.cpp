@@ -1,0 +1,161 @@
+// The real program's tray icon through a notification-area host on a bus of
+// the test's own: the icon registers, its menu holds 显示/设置/退出, closing
+// the window hides it into the tray, "显示" brings it back and "退出" ends the
+// program with status 0, its helper processes and its icon with it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
+#include "support/Programs.h"
+#include "support/TrayHost.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int seconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// Whether the program shows its main window (titled with the product name)
+// mapped on the screen.
+bool MainWindowVisible(pid_t program) {
+    return !RunCommand("xdotool search --onlyvisible --pid " + std::to_string(program) +
+                       " --name '^Vellora$' 2>/dev/null")
+                .empty();
+}
+
+// The process's state letter ('Z' for one ended and not yet reaped), or 0
+// when there is no such process.
+char ProcessState(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// Every process below `root` (the web view's helper processes).
+std::set<pid_t> Descendants(pid_t root) {
+    std::set<pid_t> found{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = ReadFile(entry.path() / "stat");
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (found.count(parent) && found.insert(pid).second) grew = true;
+        }
+    }
+    found.erase(root);
+    return found;
+}
+
+class TrayMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string made = (fs::temp_directory_path() / "tomel-tray-XXXXXX").string();
+        ASSERT_NE(mkdtemp(made.data()), nullptr);
+        folder_ = made;
+        // No service here: the static-address request fails at once.
+        setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path folder_;
+};
+
+TEST_F(TrayMenuTest, TheIconsMenuShowsHidesAndEndsTheProgram) {
+    tomel_test::TrayHost host;
+    ASSERT_TRUE(host.Ready()) << host.Error();
+    const fs::path errors = folder_ / "tomel.txt";
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors, host.Environment());
+    ASSERT_TRUE(program.Started());
+
+    // The icon registers with the host, with the three entries.
+    ASSERT_TRUE(host.WaitForItem(60)) << ReadFile(errors);
+    ASSERT_EQ(host.Items().size(), 1u);
+    EXPECT_NE(host.Items()[0].find("/org/ayatana/NotificationItem/"), std::string::npos)
+        << host.Items()[0];
+    const std::vector<std::wstring> expected{L"显示Vellora", L"设置", L"退出"};
+    std::vector<std::wstring> labels;
+    EXPECT_TRUE(WaitFor([&] { return (labels = host.MenuLabels()) == expected; }, 30))
+        << labels.size() << " entries; " << host.Error();
+    ASSERT_TRUE(WaitFor([&] { return MainWindowVisible(program.Id()); }, 60)) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("系统托盘"), std::string::npos) << ReadFile(errors);
+
+    // Closing the window hides it into the tray; the program goes on.
+    platform::RemoteWindow window;
+    ASSERT_TRUE(window.Connect(kMainWindowClass));
+    ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
+    EXPECT_TRUE(WaitFor([&] { return !MainWindowVisible(program.Id()); }, 30));
+    EXPECT_EQ(program.Wait(1), -1000) << "the program ended on close";
+    EXPECT_EQ(host.Items().size(), 1u);
+
+    // "显示" brings it back.
+    ASSERT_TRUE(host.Click(L"显示Vellora")) << host.Error();
+    EXPECT_TRUE(WaitFor([&] { return MainWindowVisible(program.Id()); }, 30));
+
+    // "退出" ends it: status 0, its icon gone from the host, no process left.
+    const std::set<pid_t> helpers = Descendants(program.Id());
+    ASSERT_TRUE(host.Click(L"退出")) << host.Error();
+    EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
+    EXPECT_TRUE(host.WaitForNoItem(30));
+    for (const pid_t helper : helpers) {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const char state = ProcessState(helper);
+                return state == 0 || state == 'Z';
+            },
+            30))
+            << "helper process " << helper << " still runs";
+    }
+}
+
+}  // namespace
+}  // namespace Korvane
