@@ -120,10 +120,10 @@ void ZRTomelReaderWeb::BuildLocalPage() {
                         {L"SiteName", L"本地导入"},
                         {L"Title", HtmlEscape(GetFileTitleOfPath(LocalFilePath))},
                         {L"Content", content},
-                        {L"BodyZoom", FormatPageZoom(Zoom)}});
+                        {L"BodyZoom", FormatPageZoom(input_.Zoom())}});
     const std::wstring path = WriteLocalPage(LocalFolder(), page);
     LoadReadingPosition();
-    RestoreScroll = true;
+    restoreScroll_ = true;
     if (!path.empty() && Owner) Owner->OpenPage(path);
 }
 
@@ -139,7 +139,7 @@ void ZRTomelReaderWeb::LoadLocalPosition() {
     const std::wstring file = ScrollFile();
     const std::wstring section = GetFileTitleOfPath(LocalFilePath);
     HScroll = std::max(0, platform::IniGetInt(file, section, L"HScroll", 0));
-    VScroll = std::max(0, platform::IniGetInt(file, section, L"VScroll", 0));
+    vScroll_ = std::max(0, platform::IniGetInt(file, section, L"VScroll", 0));
 }
 
 void ZRTomelReaderWeb::SaveLocalPosition() {
@@ -147,7 +147,7 @@ void ZRTomelReaderWeb::SaveLocalPosition() {
     const std::wstring section = GetFileTitleOfPath(LocalFilePath);
     if (file.empty() || section.empty()) return;
     platform::IniWriteString(file, section, L"HScroll", std::to_wstring(HScroll));
-    platform::IniWriteString(file, section, L"VScroll", std::to_wstring(VScroll));
+    platform::IniWriteString(file, section, L"VScroll", std::to_wstring(vScroll_));
 }
 
 void ZRTomelReaderWeb::ApplyLocalSettings() {
@@ -171,12 +171,12 @@ void ZRTomelReaderWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstri
     // the chapters opened meanwhile.
     if (contentLoading_ && ShowsChapterPage()) OnDocumentReady();
     contentLoading_ = false;
-    if (!LocalFileMode || !Shows(kLocalPageName)) return;
-    if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
+    if (!localFileMode_ || !Shows(kLocalPageName)) return;
+    if (!input_.IsSubclassed()) SubclassBrowserWindow(GetHostWindow());
     ApplyLocalSettings();
-    if (RestoreScroll) {
-        RestoreScroll = false;
-        CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
+    if (restoreScroll_) {
+        restoreScroll_ = false;
+        CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(vScroll_)});
     }
 }
 
