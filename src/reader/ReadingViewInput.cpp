@@ -1,6 +1,7 @@
 #include "reader/ReadingViewInput.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "database/MCBookDataBase.h"
 #include "reader/ZRTomelReaderWeb.h"
@@ -16,6 +17,18 @@ constexpr int kVkF11 = platform::VK_F1 + 10;
 constexpr int kZoomStep = 10;
 
 }  // namespace
+
+std::wstring FormatPageZoom(int zoom) {
+    const long long micro = (100LL + zoom) * 10000;  // (zoom / 100 + 1) * 10^6
+    const long long whole = micro / 1000000, part = micro % 1000000;
+    wchar_t buffer[40];
+    if (micro < 0) {
+        swprintf(buffer, 40, L"-%lld.%06lld", -whole, -part);
+    } else {
+        swprintf(buffer, 40, L"%lld.%06lld", whole, part);
+    }
+    return buffer;
+}
 
 ReadingViewInput::ReadingViewInput(ZRTomelReaderWeb& view) : view_(view) {}
 

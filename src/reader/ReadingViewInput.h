@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/gui/Window.h"
 
@@ -19,6 +20,10 @@ class ZRWindowWnd;
 
 // The page zoom steps: 0 is 100 %, each step of 10 adds ten per cent.
 inline constexpr int kMinZoom = -80, kMaxZoom = 1000;
+
+// The zoom factor of a zoom step as the pages receive it: step / 100 + 1
+// with six decimals and always a '.'.
+std::wstring FormatPageZoom(int zoom);
 
 class ReadingViewInput {
 public:

@@ -81,23 +81,10 @@ std::wstring UriOf(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring FormatPageZoom(int zoom) {
-    const long long micro = (100LL + zoom) * 10000;  // (zoom / 100 + 1) * 10^6
-    const long long whole = micro / 1000000, part = micro % 1000000;
-    wchar_t buffer[40];
-    if (micro < 0) {
-        swprintf(buffer, 40, L"-%lld.%06lld", -whole, -part);
-    } else {
-        swprintf(buffer, 40, L"%lld.%06lld", whole, part);
-    }
-    return buffer;
-}
-
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
     // A stored zoom outside the steps the keys reach is taken at the nearer
     // end.
     input_.SetZoom(Db().GetContentPageZoom());
-    LocalTemplate = LoadLocalPageTemplate();
     storyReader_.SetOwner(this);
 }
 
@@ -145,17 +132,16 @@ void ZRTomelReaderWeb::PollScroll() {
     // answer is what a saved reading position records. A position waiting to
     // be restored is not overwritten by the page before it.
     if (restoreScroll_) return;
-    if (localFileMode_ ? !Shows(L"Content_Local.html")
-                       : chapterId_.empty() || !Shows(L"content.html")) {
+    if (localFileMode_ ? !Shows(kLocalPageName) : chapterId_.empty() || !Shows(L"content.html")) {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    const std::wstring shown = localFileMode_ ? LocalFilePath : chapterId_;
+    const std::wstring shown = localFileMode_ ? local_.Path() : chapterId_;
     ZRWebBrowser::CallScriptFunction(
         L"getScrollPosition", {}, [this, alive, shown](std::int32_t hr, const ZRScriptValue& v) {
             auto live = alive.lock();
             if (!live || !*live || hr != UI_S_OK || restoreScroll_) return;
-            if (shown != (localFileMode_ ? LocalFilePath : chapterId_)) return;
+            if (shown != (localFileMode_ ? local_.Path() : chapterId_)) return;
             const std::wstring text = v.AsText();
             const size_t comma = text.find(L',');
             if (comma == std::wstring::npos) return;
@@ -538,7 +524,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
 void ZRTomelReaderWeb::LoadReadingPosition() {
     FlushReadingPosition();
     if (localFileMode_) {
-        LoadLocalPosition();
+        local_.LoadPlace(HScroll, vScroll_);
         return;
     }
     MCReadRecord record;
@@ -551,7 +537,7 @@ void ZRTomelReaderWeb::LoadReadingPosition() {
 void ZRTomelReaderWeb::SaveReadingPosition() {
     FlushReadingPosition();
     if (localFileMode_) {
-        SaveLocalPosition();
+        local_.SavePlace(HScroll, vScroll_);
         return;
     }
     if (chapterId_.empty()) return;
@@ -569,8 +555,7 @@ void ZRTomelReaderWeb::FlushReadingPosition() {
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
     FlushReadingPosition();
-    if (localFileMode_ ? Shows(L"Content_Local.html")
-                       : !chapterId_.empty() && Shows(L"content.html")) {
+    if (localFileMode_ ? Shows(kLocalPageName) : !chapterId_.empty() && Shows(L"content.html")) {
         SaveReadingPosition();
     }
 }

@@ -17,6 +17,7 @@
 #include "database/MCBookRecords.h"
 #include "reader/ChapterFetchState.h"
 #include "reader/ITomelReaderWeb.h"
+#include "reader/LocalTextPage.h"
 #include "reader/ReadingPositionQueue.h"
 #include "reader/ReadingViewInput.h"
 #include "reader/ZRBookPreLoadReader.h"
@@ -122,10 +123,6 @@ public:
     // Writes the page as "Content_Local.html" into the folder; the path, or
     // empty when the file cannot be written.
     static std::wstring WriteLocalPage(const std::wstring& folder, const std::wstring& page);
-    // The local file's place in the scroll file, read into and written from
-    // HScroll and VScroll.
-    void LoadLocalPosition();
-    void SaveLocalPosition();
     // The reading settings handed to the local page's functions.
     void ApplyLocalSettings();
     void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
@@ -251,8 +248,7 @@ private:
     std::wstring PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
     std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
     // A local file read in place of a chapter, and the page that shows it.
-    std::wstring LocalFilePath;
-    std::wstring LocalTemplate;
+    LocalTextPage local_;
     int HScroll = 0;
     int vScroll_ = 0;
     bool localFileMode_ = false;
@@ -264,12 +260,5 @@ private:
     bool pageTexts_ = false;        // Page* hold a chapter read from its file
     bool pageTookChapter_ = false;  // the page took them with its ready call
 };
-
-// The local reading page template (HTML 605) as text; empty without it.
-std::wstring LoadLocalPageTemplate();
-
-// The zoom factor of a zoom step as the chapter page receives it: step / 100
-// + 1 with six decimals and always a '.'.
-std::wstring FormatPageZoom(int zoom);
 
 }  // namespace Korvane
