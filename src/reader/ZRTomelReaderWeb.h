@@ -5,6 +5,11 @@
 // calling their page functions with texts. Pages reach the view through
 // window.external (the bridge), which answers only those three pages.
 //
+// Its parts: ReadingViewInput (the browser window's keys, zoom and automatic
+// scrolling), LocalTextPage (a local text file's page and place),
+// ReadingPositionQueue (the positions it stores) and ChapterFetchState (what
+// the fetch shares with its request thread).
+//
 // UI thread, except GetNextChapterUrl and OnStoryFailed, which the fetcher
 // calls on its request thread.
 #pragma once
