@@ -44,8 +44,9 @@ std::wstring ReadLocalText(const std::wstring& path) {
     if (all.substr(0, 2) == "\xFF\xFE") return platform::Utf16LeBytesToWide(all.substr(2), false);
     if (all.substr(0, 2) == "\xFE\xFF") {
         std::string swapped(all.substr(2));
-        for (std::size_t i = 0; i + 1 < swapped.size(); i += 2)
+        for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) {
             std::swap(swapped[i], swapped[i + 1]);
+        }
         return platform::Utf16LeBytesToWide(swapped, false);
     }
     if (bytes.find('\0') == std::string::npos) {

@@ -177,10 +177,12 @@ public:
     const std::wstring& GetStoryID() const;
     // Name and author of the book, written by the owner before it opens one.
     void SetStoryTexts(const std::wstring& name, const std::wstring& author);
-    // The current chapter; empty while the contents are shown.
+    // The current chapter; empty while the contents are shown. Setting it
+    // opens nothing: the neighbours, the keys and the chapter list go from it.
     const std::wstring& GetChapterID() const;
     void SetChapterID(const std::wstring& chapterId);
-    // The current chapter's web address, as the fetcher gives it.
+    // The current chapter's web address as the fetcher gives it (what the
+    // page's SiteURL answers).
     const std::wstring& GetChapterUrl() const;
     void SetChapterUrl(const std::wstring& url);
     // The chapter's name and text as the chapter page receives them.
@@ -198,7 +200,8 @@ public:
     void SetPreferCache(bool prefer);
 
     // ---- the page's scroll place
-    // The page's vertical scroll position as last read, in pixels.
+    // The page's vertical scroll position as last read, in pixels (never
+    // negative); a stored position takes it.
     int GetVScroll() const;
     void SetVScroll(int pixels);
     // The stored place is restored when the next page is ready.

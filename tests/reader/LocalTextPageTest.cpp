@@ -1,13 +1,12 @@
 // The local text file's page and its place in the scroll file, on real files
 // of the test's data folder.
-#include "reader/LocalTextPage.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "database/MCSettings.h"
+#include "reader/LocalTextPage.h"
 #include "reader/ReaderTestWorld.h"
 
 namespace Korvane {
