@@ -424,7 +424,9 @@ TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
         wnd_->View->SetFocus();
         testsupport::Idle(200);
         testsupport::Xdo("key F11");
-        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 5000));
+        // A loaded machine can hold a key in the web process for seconds: the
+        // next press must not be sent before this one arrived.
+        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 20000));
         // Whatever copy of the press comes late changes nothing.
         testsupport::Idle(1200);
         EXPECT_EQ(wnd_->InFullScreen, fullAfter);
