@@ -109,6 +109,7 @@ public:
     void SetContentWidth(const std::wstring& value);
     void SetMuluShow(const std::wstring& value);
     void Sort();
+
     // ---- keys, zoom and automatic scrolling (ReadingViewInput)
     // Puts the view's procedure in front of the browser window's.
     bool SubclassBrowserWindow(platform::HWindow window);
@@ -148,7 +149,7 @@ public:
     // ---- owner
     // The owner told of what the view does; none when null.
     void SetOwner(ITomelReaderWeb* owner);
-    // The window whose timers and messages the view uses.
+    // The window to which the page's Esc and F11 are handed; none when null.
     void SetOwnerWindow(ZRWindowWnd* window);
     // Pages other than ours whose bridge calls the view answers (the account
     // pages of a dialog's view); none when empty.
