@@ -73,7 +73,7 @@ int Run() {
     PageOwner owner;
     owner.view = view;
     view->SetOwner(&owner);
-    view->StoryName = L"长河落日";
+    view->SetStoryTexts(L"长河落日", L"");
     testsupport::RootWindow<ZRTomelReaderWeb> window(view, L"ContentsBench");
     window.Create(nullptr, L"bench", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 1200, 800);
     testsupport::PumpUntil([&] { return view->GetWebView() != nullptr; }, 5000);
@@ -86,7 +86,7 @@ int Run() {
             5);
         testsupport::Idle(200);
         const auto start = Clock::now();
-        view->ListMode = true;
+        view->SetListMode(true);
         view->OpenBook(site, book);
         const bool shown = testsupport::PumpUntil(
             [&] {

@@ -81,30 +81,17 @@ std::wstring UriOf(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring FormatPageZoom(int zoom) {
-    const long long micro = (100LL + zoom) * 10000;  // (zoom / 100 + 1) * 10^6
-    const long long whole = micro / 1000000, part = micro % 1000000;
-    wchar_t buffer[40];
-    if (micro < 0) {
-        swprintf(buffer, 40, L"-%lld.%06lld", -whole, -part);
-    } else {
-        swprintf(buffer, 40, L"%lld.%06lld", whole, part);
-    }
-    return buffer;
-}
-
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
     // A stored zoom outside the steps the keys reach is taken at the nearer
     // end.
-    Zoom = std::clamp(Db().GetContentPageZoom(), kMinZoom, kMaxZoom);
-    LocalTemplate = LoadLocalPageTemplate();
-    StoryReader.SetOwner(this);
+    input_.SetZoom(Db().GetContentPageZoom());
+    storyReader_.SetOwner(this);
 }
 
 ZRTomelReaderWeb::~ZRTomelReaderWeb() {
     FlushReadingPosition();
     *alive_ = false;
-    UnsubclassBrowserWindow();
+    input_.Unsubclass();
     Claims().CancelWaits(this);
     StopDownload();
 }
@@ -144,23 +131,22 @@ void ZRTomelReaderWeb::PollScroll() {
     // The page's scroll position is read through a page function; the last
     // answer is what a saved reading position records. A position waiting to
     // be restored is not overwritten by the page before it.
-    if (RestoreScroll) return;
-    if (LocalFileMode ? !Shows(L"Content_Local.html")
-                      : ChapterID.empty() || !Shows(L"content.html")) {
+    if (restoreScroll_) return;
+    if (localFileMode_ ? !Shows(kLocalPageName) : chapterId_.empty() || !Shows(L"content.html")) {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    const std::wstring shown = LocalFileMode ? LocalFilePath : ChapterID;
+    const std::wstring shown = localFileMode_ ? local_.Path() : chapterId_;
     ZRWebBrowser::CallScriptFunction(
         L"getScrollPosition", {}, [this, alive, shown](std::int32_t hr, const ZRScriptValue& v) {
             auto live = alive.lock();
-            if (!live || !*live || hr != UI_S_OK || RestoreScroll) return;
-            if (shown != (LocalFileMode ? LocalFilePath : ChapterID)) return;
+            if (!live || !*live || hr != UI_S_OK || restoreScroll_) return;
+            if (shown != (localFileMode_ ? local_.Path() : chapterId_)) return;
             const std::wstring text = v.AsText();
             const size_t comma = text.find(L',');
             if (comma == std::wstring::npos) return;
             HScroll = std::max(0, ZRScriptValue::FromText(text.substr(0, comma)).AsInt());
-            VScroll = std::max(0, ZRScriptValue::FromText(text.substr(comma + 1)).AsInt());
+            vScroll_ = std::max(0, ZRScriptValue::FromText(text.substr(comma + 1)).AsInt());
         });
 }
 
@@ -195,12 +181,12 @@ void ZRTomelReaderWeb::CallPage(const std::wstring& name, std::vector<std::wstri
 
 void ZRTomelReaderWeb::CallReadbook() {
     CallPage(L"readbook",
-             {PageChapterName, PageContent, PageAuthor, PageSiteName, PageUpdateTime, PageZoom});
+             {pageChapterName_, pageContent_, PageAuthor, PageSiteName, PageUpdateTime, PageZoom});
 }
 
 void ZRTomelReaderWeb::CallListReadbook() {
     CallPage(L"listReadbook", {ListTitle, ListContent, ListAuthor, ListSiteName, ReadChapterID});
-    CallPage(L"SetHaveReadChapterIDs", {Join(OpenedChapterIDs, L",")});
+    CallPage(L"SetHaveReadChapterIDs", {Join(openedChapterIds_, L",")});
 }
 
 std::wstring ZRTomelReaderWeb::ListPagePath(const std::wstring& siteId,
@@ -211,54 +197,54 @@ std::wstring ZRTomelReaderWeb::ListPagePath(const std::wstring& siteId,
 }
 
 void ZRTomelReaderWeb::NoteBookTexts() {
-    fetch_.NoteBook({StoryName, StoryAuthor, SiteID, StoryID});
+    fetch_.NoteBook({storyName_, storyAuthor_, siteId_, storyId_});
 }
 
 // ---------------------------------------------------------------- chapters
 
 void ZRTomelReaderWeb::SetBook(const std::wstring& siteId, const std::wstring& storyId) {
-    if (!(siteId == SiteID && storyId == StoryID && !Chapters.empty())) {
-        BookSiteName = Db().GetSiteName(siteId);
-        Db().GetChapters(siteId, storyId, Chapters);
+    if (!(siteId == siteId_ && storyId == storyId_ && !chapters_.empty())) {
+        bookSiteName_ = Db().GetSiteName(siteId);
+        Db().GetChapters(siteId, storyId, chapters_);
         if (Owner) {
-            Owner->SetTitle(StoryName);
+            Owner->SetTitle(storyName_);
             Owner->FillChapterList();
         }
     }
-    SiteID = siteId;
-    StoryID = storyId;
+    siteId_ = siteId;
+    storyId_ = storyId;
 }
 
 void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId) {
     // Leaving a chapter for the contents: the chapter keeps its place.
-    if (chapterId.empty() && !ChapterID.empty() && Shows(L"content.html")) SaveReadingPosition();
+    if (chapterId.empty() && !chapterId_.empty() && Shows(L"content.html")) SaveReadingPosition();
     Claims().CancelWaits(this);
 
     SetBook(siteId, storyId);
-    ChapterID = chapterId;
+    chapterId_ = chapterId;
     ChapterName =
         chapterId.empty() ? std::wstring() : Db().GetChapterName(siteId, storyId, chapterId);
 
     if (!chapterId.empty()) {
         // The new chapter opens at its top unless a stored place is restored.
-        if (!RestoreScroll) HScroll = VScroll = 0;
-        OpenedChapterIDs.push_back(chapterId);
+        if (!restoreScroll_) HScroll = vScroll_ = 0;
+        openedChapterIds_.push_back(chapterId);
         // The chapter goes on screen first; its position, read mark and
         // history change are queued with the values of this moment.
         positions_.Push(CurrentPosition(true));
         const std::wstring path = ChapterTextPath(siteId, storyId, chapterId);
-        if (PreferCache && IsCachedPageComplete(path)) {
+        if (preferCache_ && IsCachedPageComplete(path)) {
             OpenPath(path);
-            ChapterUrl = StoryReader.BuildChapterUrl(siteId, storyId, chapterId);
+            chapterUrl_ = storyReader_.BuildChapterUrl(siteId, storyId, chapterId);
         } else {
             ShowLoading();
             StartChapterDownload(siteId, storyId, chapterId, path);
         }
         if (Owner) {
             Owner->SetTitle(
-                ReaderTitleText(StoryName, RemoveLineBreaks(StripFormatTags(ChapterName))));
-            Owner->SelectChapter(ChapterID);
+                ReaderTitleText(storyName_, RemoveLineBreaks(StripFormatTags(ChapterName))));
+            Owner->SelectChapter(chapterId_);
             Owner->ScrollChapterList();
         }
         // A view outside a window stores them at its next flush.
@@ -267,7 +253,7 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
         }
         return;
     }
-    if (Owner) Owner->SetTitle(ReaderTitleText(StoryName, L""));
+    if (Owner) Owner->SetTitle(ReaderTitleText(storyName_, L""));
     OpenPath(ListPagePath(siteId, storyId));
 }
 
@@ -279,7 +265,7 @@ void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId, const st
     if (!Claims().TryClaim(path, this)) {
         // The preloader is fetching this very chapter: its page is shown
         // when that download ends, and nothing is fetched twice.
-        ChapterUrl = StoryReader.BuildChapterUrl(siteId, storyId, chapterId);
+        chapterUrl_ = storyReader_.BuildChapterUrl(siteId, storyId, chapterId);
         ITomelReaderWeb* owner = Owner;
         Claims().WaitFor(path, this, [owner](const std::wstring& written) {
             if (owner) {
@@ -290,7 +276,7 @@ void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId, const st
         return;
     }
     fetch_.SetClaimedPath(path);
-    ChapterUrl = StoryReader.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
+    chapterUrl_ = storyReader_.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
 }
 
 void ZRTomelReaderWeb::ReleaseChapterFile() {
@@ -302,14 +288,14 @@ void ZRTomelReaderWeb::Shutdown() {
     FlushReadingPosition();
     Claims().CancelWaits(this);
     StopDownload();
-    PreLoader.Stop();
+    preLoader_.Stop();
 }
 
 void ZRTomelReaderWeb::StopDownload() {
     // A request given up here may still end as failed: that is no failure
     // to show.
     fetch_.SetStopping(true);
-    StoryReader.FinishPending();
+    storyReader_.FinishPending();
     fetch_.SetStopping(false);
     ReleaseChapterFile();
 }
@@ -322,61 +308,61 @@ void ZRTomelReaderWeb::OpenBook(const std::wstring& siteId, const std::wstring& 
         ShowLoadingPage();
     }
     NoteBookTexts();
-    StoryReader.RequestBookInfo(siteId, storyId);
+    storyReader_.RequestBookInfo(siteId, storyId);
     ReleaseChapterFile();
 }
 
 void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId) {
     // The chapter on screen keeps its place, whichever book is read next.
-    if (!LocalFileMode && !RestoreScroll && !ChapterID.empty() && Shows(L"content.html")) {
+    if (!localFileMode_ && !restoreScroll_ && !chapterId_.empty() && Shows(L"content.html")) {
         SaveReadingPosition();
     }
     if (Owner) Owner->SetListMode(false);
-    ListMode = false;
-    const std::wstring oldSite = SiteID, oldStory = StoryID;
-    SiteID = siteId;
-    StoryID = storyId;
+    listMode_ = false;
+    const std::wstring oldSite = siteId_, oldStory = storyId_;
+    siteId_ = siteId;
+    storyId_ = storyId;
     LoadReadingPosition();
-    SiteID = oldSite;
-    StoryID = oldStory;
+    siteId_ = oldSite;
+    storyId_ = oldStory;
     if (!ReadChapterID.empty()) {
-        RestoreScroll = true;
+        restoreScroll_ = true;
         OpenChapter(siteId, storyId, ReadChapterID);
         return;
     }
     SetBook(siteId, storyId);
-    if (!Chapters.empty() && !Chapters.front().ChapterID.empty()) {
-        OpenChapter(siteId, storyId, Chapters.front().ChapterID);
+    if (!chapters_.empty() && !chapters_.front().ChapterID.empty()) {
+        OpenChapter(siteId, storyId, chapters_.front().ChapterID);
     }
 }
 
 void ZRTomelReaderWeb::GoToRead() {
-    StartRead(SiteID, StoryID);
+    StartRead(siteId_, storyId_);
 }
 
 void ZRTomelReaderWeb::PreviousChapter() {
-    PreferCache = true;
-    for (size_t i = 0; i < Chapters.size(); ++i) {
-        if (Chapters[i].ChapterID != ChapterID) continue;
+    preferCache_ = true;
+    for (size_t i = 0; i < chapters_.size(); ++i) {
+        if (chapters_[i].ChapterID != chapterId_) continue;
         if (i == 0) break;
         if (Owner) Owner->SetListMode(false);
-        ListMode = false;
-        OpenChapter(SiteID, StoryID, Chapters[i - 1].ChapterID);
+        listMode_ = false;
+        OpenChapter(siteId_, storyId_, chapters_[i - 1].ChapterID);
         return;
     }
     if (Owner) Owner->OnFirstChapter();
 }
 
 void ZRTomelReaderWeb::NextChapter() {
-    if (LocalFileMode) return;
-    PreferCache = true;
-    if (!ChapterID.empty()) {
-        for (size_t i = 0; i < Chapters.size(); ++i) {
-            if (Chapters[i].ChapterID != ChapterID) continue;
-            if (i + 1 >= Chapters.size()) break;
+    if (localFileMode_) return;
+    preferCache_ = true;
+    if (!chapterId_.empty()) {
+        for (size_t i = 0; i < chapters_.size(); ++i) {
+            if (chapters_[i].ChapterID != chapterId_) continue;
+            if (i + 1 >= chapters_.size()) break;
             if (Owner) Owner->SetListMode(false);
-            ListMode = false;
-            OpenChapter(SiteID, StoryID, Chapters[i + 1].ChapterID);
+            listMode_ = false;
+            OpenChapter(siteId_, storyId_, chapters_[i + 1].ChapterID);
             return;
         }
     }
@@ -384,29 +370,29 @@ void ZRTomelReaderWeb::NextChapter() {
 }
 
 bool ZRTomelReaderWeb::HasNextChapter() const {
-    for (size_t i = 0; i < Chapters.size(); ++i) {
-        if (Chapters[i].ChapterID == ChapterID) return i + 1 < Chapters.size();
+    for (size_t i = 0; i < chapters_.size(); ++i) {
+        if (chapters_[i].ChapterID == chapterId_) return i + 1 < chapters_.size();
     }
     return false;
 }
 
 void ZRTomelReaderWeb::ShowChapterList() {
-    AutoScroll = false;
+    input_.SetAutoScroll(false);
     if (Owner) Owner->SetListMode(true);
-    ListMode = true;
-    OpenChapter(SiteID, StoryID, L"");
+    listMode_ = true;
+    OpenChapter(siteId_, storyId_, L"");
 }
 
 void ZRTomelReaderWeb::Refresh() {
     // A connected reader downloads again; the platform gives no cheap
     // connectivity test, so a refresh always asks the site.
-    PreferCache = false;
-    if (!ListMode) {
-        OpenChapter(SiteID, StoryID, ChapterID);
+    preferCache_ = false;
+    if (!listMode_) {
+        OpenChapter(siteId_, storyId_, chapterId_);
     } else {
         ShowLoadingPage();
         NoteBookTexts();
-        StoryReader.RequestBookInfo(SiteID, StoryID);
+        storyReader_.RequestBookInfo(siteId_, storyId_);
         ReleaseChapterFile();
     }
 }
@@ -414,27 +400,27 @@ void ZRTomelReaderWeb::Refresh() {
 // ---------------------------------------------------------------- pages
 
 void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
-    if (!Contains(path, L"content.html")) LoadingShown = false;
+    if (!Contains(path, L"content.html")) loadingShown_ = false;
     const std::wstring extension = GetExtensionOfPath(path);
     if (extension == L".txt") {
-        if (ListMode) return;
+        if (listMode_) return;
         const std::wstring page = ReadTextFile(path);
-        PageChapterName = UnescapeHeaderValue(ExtractTaggedValue(page, L"ChapterName"));
+        pageChapterName_ = UnescapeHeaderValue(ExtractTaggedValue(page, L"ChapterName"));
         PageAuthor = UnescapeHeaderValue(ExtractTaggedValue(page, L"Author"));
         PageUpdateTime = UnescapeHeaderValue(ExtractTaggedValue(page, L"UpdateTime"));
         PageSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
-        PageZoom = FormatPageZoom(Zoom);
+        PageZoom = FormatPageZoom(input_.Zoom());
         const std::wstring body = WithoutComments(page);
-        PageContent = WithoutBlankControls(body).empty()
-                          ? std::wstring(kFailedContent)
-                          : ChapterHtmlToText(body, path.substr(0, path.rfind(L'/') + 1));
+        pageContent_ = WithoutBlankControls(body).empty()
+                           ? std::wstring(kFailedContent)
+                           : ChapterHtmlToText(body, path.substr(0, path.rfind(L'/') + 1));
         pageTexts_ = true;
         // A chapter page still loading takes the texts as soon as it is
         // ready; the owner is told of the page all the same.
         if (Shows(L"content.html") && !ContentPageLoading()) {
             CallReadbook();
             RestorePlace();
-            if (AutoScroll) CallPage(L"changeSpeed", {});
+            if (input_.AutoScroll()) CallPage(L"changeSpeed", {});
         } else if (Owner) {
             Owner->OpenPage(GetContentPagePath());
         }
@@ -454,7 +440,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         }
         return;
     }
-    if (ListMode) {
+    if (listMode_) {
         if (!Contains(path, L"list2.html") && !Contains(path, L"loading.html") &&
             !Contains(path, L"error.html")) {
             return;
@@ -468,7 +454,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
 void ZRTomelReaderWeb::ShowLoading() {
     // The chapter page shows the loading message until the chapter's text
     // arrives, never the text of the chapter before.
-    LoadingShown = true;
+    loadingShown_ = true;
     if (!Shows(L"content.html")) {
         OpenPath(GetContentPagePath());
     } else {
@@ -477,9 +463,9 @@ void ZRTomelReaderWeb::ShowLoading() {
 }
 
 void ZRTomelReaderWeb::RestorePlace() {
-    if (!RestoreScroll) return;
-    RestoreScroll = false;
-    CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
+    if (!restoreScroll_) return;
+    restoreScroll_ = false;
+    CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(vScroll_)});
 }
 
 void ZRTomelReaderWeb::ShowLoadingPage() {
@@ -501,16 +487,16 @@ void ZRTomelReaderWeb::NavigateNow(const std::wstring& path) {
 }
 
 void ZRTomelReaderWeb::OnDocumentReady() {
-    if (!SavedWndProc) SubclassBrowserWindow(GetHostWindow());
+    if (!input_.IsSubclassed()) SubclassBrowserWindow(GetHostWindow());
     if (Shows(L"content.html")) {
         contentLoading_ = false;
-        if (LoadingShown) {
+        if (loadingShown_) {
             CallPage(L"loading", {L"数据加载中..."});
         } else if (pageTexts_ && !pageTookChapter_) {
             CallReadbook();
         }
         // Without a chapter yet the page stays hidden until one is opened.
-        if (AutoScroll) CallPage(L"changeSpeed", {});
+        if (input_.AutoScroll()) CallPage(L"changeSpeed", {});
     }
     pageTookChapter_ = false;
     if (Shows(L"list2.html")) {
@@ -518,7 +504,7 @@ void ZRTomelReaderWeb::OnDocumentReady() {
         CallListReadbook();
     }
     // A chapter still loading keeps its place to restore for its text.
-    if (!Shows(L"loading.html") && !(LoadingShown && Shows(L"content.html"))) RestorePlace();
+    if (!Shows(L"loading.html") && !(loadingShown_ && Shows(L"content.html"))) RestorePlace();
 }
 
 void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
@@ -527,7 +513,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
     // asks the view to search the book again with the view's own values.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
-        if (Owner) Owner->SearchEx(MakeBookSearchText(StoryName, StoryAuthor));
+        if (Owner) Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
         return;
     }
     ZRWebBrowser::OnBeforeNavigate2(frame, url, flags, targetFrame, cancel);
@@ -537,29 +523,29 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
 
 void ZRTomelReaderWeb::LoadReadingPosition() {
     FlushReadingPosition();
-    if (LocalFileMode) {
-        LoadLocalPosition();
+    if (localFileMode_) {
+        local_.LoadPlace(HScroll, vScroll_);
         return;
     }
     MCReadRecord record;
-    Db().GetHistoryBook(SiteID, StoryID, record);
+    Db().GetHistoryBook(siteId_, storyId_, record);
     ReadChapterID = record.ReadChapterID;
-    VScroll = std::max(0, record.VScrollBarPos);
+    vScroll_ = std::max(0, record.VScrollBarPos);
     HScroll = std::max(0, HScroll);
 }
 
 void ZRTomelReaderWeb::SaveReadingPosition() {
     FlushReadingPosition();
-    if (LocalFileMode) {
-        SaveLocalPosition();
+    if (localFileMode_) {
+        local_.SavePlace(HScroll, vScroll_);
         return;
     }
-    if (ChapterID.empty()) return;
+    if (chapterId_.empty()) return;
     ReadingPositionQueue::Store(CurrentPosition(false), Owner);
 }
 
 ReadingPosition ZRTomelReaderWeb::CurrentPosition(bool markRead) const {
-    return {BookSiteName, SiteID, StoryID, ChapterID, ChapterName, VScroll, markRead};
+    return {bookSiteName_, siteId_, storyId_, chapterId_, ChapterName, vScroll_, markRead};
 }
 
 void ZRTomelReaderWeb::FlushReadingPosition() {
@@ -569,8 +555,7 @@ void ZRTomelReaderWeb::FlushReadingPosition() {
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
     FlushReadingPosition();
-    if (LocalFileMode ? Shows(L"Content_Local.html")
-                      : !ChapterID.empty() && Shows(L"content.html")) {
+    if (localFileMode_ ? Shows(kLocalPageName) : !chapterId_.empty() && Shows(L"content.html")) {
         SaveReadingPosition();
     }
 }
@@ -655,7 +640,7 @@ void ZRTomelReaderWeb::SetOwner(ITomelReaderWeb* owner) {
 }
 
 void ZRTomelReaderWeb::SetOwnerWindow(ZRWindowWnd* window) {
-    OwnerWindow = window;
+    input_.SetOwnerWindow(window);
 }
 
 void ZRTomelReaderWeb::SetTrustsPage(std::function<bool(const std::wstring&)> trusts) {
@@ -671,7 +656,145 @@ bool ZRTomelReaderWeb::IsNavigating() const {
 }
 
 bool ZRTomelReaderWeb::IsBrowserWindowSubclassed() const {
-    return SavedWndProc != nullptr;
+    return input_.IsSubclassed();
+}
+
+ITomelReaderWeb* ZRTomelReaderWeb::GetOwner() const {
+    return Owner;
+}
+
+// ---------------------------------------------------------------- input
+
+bool ZRTomelReaderWeb::SubclassBrowserWindow(platform::HWindow window) {
+    return input_.Subclass(window);
+}
+
+LResult ZRTomelReaderWeb::BrowserWindowProc(platform::HWindow hwnd, std::uint32_t message,
+                                            WParam wParam, LParam lParam) {
+    // The page covers the window: its background is never erased.
+    if (message == platform::WM_ERASEBKGND) return 1;
+    ZRTomelReaderWeb* view = ReadingViewInput::ViewOf(hwnd);
+    if (!view) return platform::DefWindowProc(hwnd, message, wParam, lParam);
+    return view->input_.Handle(hwnd, message, wParam, lParam);
+}
+
+int ZRTomelReaderWeb::GetZoom() const {
+    return input_.Zoom();
+}
+
+void ZRTomelReaderWeb::SetZoom(int zoom) {
+    input_.SetZoom(zoom);
+}
+
+bool ZRTomelReaderWeb::IsAutoScroll() const {
+    return input_.AutoScroll();
+}
+
+// ---------------------------------------------------------------- state
+
+ZRStoryReader& ZRTomelReaderWeb::GetStoryReader() {
+    return storyReader_;
+}
+
+ZRBookPreLoadReader& ZRTomelReaderWeb::GetPreLoader() {
+    return preLoader_;
+}
+
+const std::vector<MCChapterRecord>& ZRTomelReaderWeb::GetChapters() const {
+    return chapters_;
+}
+
+void ZRTomelReaderWeb::SetChapters(std::vector<MCChapterRecord> chapters) {
+    chapters_ = std::move(chapters);
+}
+
+const std::vector<std::wstring>& ZRTomelReaderWeb::GetOpenedChapterIDs() const {
+    return openedChapterIds_;
+}
+
+void ZRTomelReaderWeb::AddOpenedChapterID(const std::wstring& chapterId) {
+    openedChapterIds_.push_back(chapterId);
+}
+
+const std::wstring& ZRTomelReaderWeb::GetBookSiteName() const {
+    return bookSiteName_;
+}
+
+const std::wstring& ZRTomelReaderWeb::GetSiteID() const {
+    return siteId_;
+}
+
+const std::wstring& ZRTomelReaderWeb::GetStoryID() const {
+    return storyId_;
+}
+
+void ZRTomelReaderWeb::SetStoryTexts(const std::wstring& name, const std::wstring& author) {
+    storyName_ = name;
+    storyAuthor_ = author;
+}
+
+const std::wstring& ZRTomelReaderWeb::GetChapterID() const {
+    return chapterId_;
+}
+
+void ZRTomelReaderWeb::SetChapterID(const std::wstring& chapterId) {
+    chapterId_ = chapterId;
+}
+
+const std::wstring& ZRTomelReaderWeb::GetChapterUrl() const {
+    return chapterUrl_;
+}
+
+void ZRTomelReaderWeb::SetChapterUrl(const std::wstring& url) {
+    chapterUrl_ = url;
+}
+
+const std::wstring& ZRTomelReaderWeb::GetPageChapterName() const {
+    return pageChapterName_;
+}
+
+const std::wstring& ZRTomelReaderWeb::GetPageContent() const {
+    return pageContent_;
+}
+
+bool ZRTomelReaderWeb::IsLocalFileMode() const {
+    return localFileMode_;
+}
+
+void ZRTomelReaderWeb::SetLocalFileMode(bool on) {
+    localFileMode_ = on;
+}
+
+bool ZRTomelReaderWeb::IsListMode() const {
+    return listMode_;
+}
+
+void ZRTomelReaderWeb::SetListMode(bool list) {
+    listMode_ = list;
+}
+
+void ZRTomelReaderWeb::SetPreferCache(bool prefer) {
+    preferCache_ = prefer;
+}
+
+int ZRTomelReaderWeb::GetVScroll() const {
+    return vScroll_;
+}
+
+void ZRTomelReaderWeb::SetVScroll(int pixels) {
+    vScroll_ = std::max(0, pixels);
+}
+
+bool ZRTomelReaderWeb::IsRestoringScroll() const {
+    return restoreScroll_;
+}
+
+void ZRTomelReaderWeb::SetRestoreScroll(bool restore) {
+    restoreScroll_ = restore;
+}
+
+bool ZRTomelReaderWeb::IsLoadingShown() const {
+    return loadingShown_;
 }
 
 }  // namespace Korvane

@@ -5,6 +5,11 @@
 // calling their page functions with texts. Pages reach the view through
 // window.external (the bridge), which answers only those three pages.
 //
+// Its parts: ReadingViewInput (the browser window's keys, zoom and automatic
+// scrolling), LocalTextPage (a local text file's page and place),
+// ReadingPositionQueue (the positions it stores) and ChapterFetchState (what
+// the fetch shares with its request thread).
+//
 // UI thread, except GetNextChapterUrl and OnStoryFailed, which the fetcher
 // calls on its request thread.
 #pragma once
@@ -17,7 +22,9 @@
 #include "database/MCBookRecords.h"
 #include "reader/ChapterFetchState.h"
 #include "reader/ITomelReaderWeb.h"
+#include "reader/LocalTextPage.h"
 #include "reader/ReadingPositionQueue.h"
+#include "reader/ReadingViewInput.h"
 #include "reader/ZRBookPreLoadReader.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"
@@ -26,9 +33,6 @@
 namespace Korvane {
 
 inline constexpr int UICLASS_TOMELREADERWEB = 26;
-
-// The page zoom steps: 0 is 100 %, each step of 10 adds ten per cent.
-inline constexpr int kMinZoom = -80, kMaxZoom = 1000;
 
 class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
 public:
@@ -105,18 +109,19 @@ public:
     void SetContentWidth(const std::wstring& value);
     void SetMuluShow(const std::wstring& value);
     void Sort();
-    // ---- keys, zoom and automatic scrolling
+
+    // ---- keys, zoom and automatic scrolling (ReadingViewInput)
     // Puts the view's procedure in front of the browser window's.
     bool SubclassBrowserWindow(platform::HWindow window);
-    void UnsubclassBrowserWindow();
+    // The browser window's procedure while it is subclassed: the reader's
+    // keys, then the window's own procedure.
     static LResult BrowserWindowProc(platform::HWindow hwnd, std::uint32_t message, WParam wParam,
                                      LParam lParam);
-    // What the view does with a message of the browser window before the
-    // window's own procedure gets it.
-    void OnBrowserMessage(std::uint32_t message, WParam wParam, LParam lParam);
-    // Sets the page's zoom to `Zoom`, stores it when the page took it, and
-    // tells the owner.
-    void ApplyZoom();
+    // The page's zoom step (kMinZoom..kMaxZoom; 0 is 100 %).
+    int GetZoom() const;
+    void SetZoom(int zoom);
+    // The chapter page scrolls by itself.
+    bool IsAutoScroll() const;
 
     // ---- local files
     void ReadLocalFile(const std::wstring& path);
@@ -124,10 +129,6 @@ public:
     // Writes the page as "Content_Local.html" into the folder; the path, or
     // empty when the file cannot be written.
     static std::wstring WriteLocalPage(const std::wstring& folder, const std::wstring& page);
-    // The local file's place in the scroll file, read into and written from
-    // HScroll and VScroll.
-    void LoadLocalPosition();
-    void SaveLocalPosition();
     // The reading settings handed to the local page's functions.
     void ApplyLocalSettings();
     void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
@@ -148,7 +149,7 @@ public:
     // ---- owner
     // The owner told of what the view does; none when null.
     void SetOwner(ITomelReaderWeb* owner);
-    // The window whose timers and messages the view uses.
+    // The window to which the page's Esc and F11 are handed; none when null.
     void SetOwnerWindow(ZRWindowWnd* window);
     // Pages other than ours whose bridge calls the view answers (the account
     // pages of a dialog's view); none when empty.
@@ -158,26 +159,57 @@ public:
     bool IsNavigating() const;
     // The browser window's procedure is behind the view's.
     bool IsBrowserWindowSubclassed() const;
+    ITomelReaderWeb* GetOwner() const;
 
-    // ---- members
-    ZRStoryReader StoryReader;
-    ZRBookPreLoadReader PreLoader;
-    std::vector<MCChapterRecord> Chapters;
-    std::vector<std::wstring> OpenedChapterIDs;
-    std::wstring BookSiteName;
-    std::wstring SiteID, StoryID;
-    std::wstring StoryName, StoryAuthor;
-    std::wstring ChapterID;
-    std::wstring ChapterUrl;
-    std::wstring PageChapterName, PageContent;
-    int Zoom = 0;
-    int VScroll = 0;
-    bool LocalFileMode = false;
-    bool RestoreScroll = false;
-    bool PreferCache = false;
-    bool AutoScroll = false;
-    bool LoadingShown = false;
-    bool ListMode = false;
+    // ---- the book and chapter shown
+    ZRStoryReader& GetStoryReader();
+    // The chapter preloader, started by the owner.
+    ZRBookPreLoadReader& GetPreLoader();
+    // The open book's chapters, in database order.
+    const std::vector<MCChapterRecord>& GetChapters() const;
+    // The owner reloads them (the book's contents were downloaded again).
+    void SetChapters(std::vector<MCChapterRecord> chapters);
+    // Every chapter opened in the view (and in the main program, which
+    // hands its own over), in order, repeats kept.
+    const std::vector<std::wstring>& GetOpenedChapterIDs() const;
+    void AddOpenedChapterID(const std::wstring& chapterId);
+    const std::wstring& GetBookSiteName() const;
+    const std::wstring& GetSiteID() const;
+    const std::wstring& GetStoryID() const;
+    // Name and author of the book, written by the owner before it opens one.
+    void SetStoryTexts(const std::wstring& name, const std::wstring& author);
+    // The current chapter; empty while the contents are shown. Setting it
+    // opens nothing: the neighbours, the keys and the chapter list go from it.
+    const std::wstring& GetChapterID() const;
+    void SetChapterID(const std::wstring& chapterId);
+    // The current chapter's web address as the fetcher gives it (what the
+    // page's SiteURL answers).
+    const std::wstring& GetChapterUrl() const;
+    void SetChapterUrl(const std::wstring& url);
+    // The chapter's name and text as the chapter page receives them.
+    const std::wstring& GetPageChapterName() const;
+    const std::wstring& GetPageContent() const;
+
+    // ---- modes, written by the owner
+    // A local text file is shown instead of a book.
+    bool IsLocalFileMode() const;
+    void SetLocalFileMode(bool on);
+    // The contents are shown (the owner's SetListMode writes it).
+    bool IsListMode() const;
+    void SetListMode(bool list);
+    // A chapter opened takes a complete cached page instead of downloading.
+    void SetPreferCache(bool prefer);
+
+    // ---- the page's scroll place
+    // The page's vertical scroll position as last read, in pixels (never
+    // negative); a stored position takes it.
+    int GetVScroll() const;
+    void SetVScroll(int pixels);
+    // The stored place is restored when the next page is ready.
+    bool IsRestoringScroll() const;
+    void SetRestoreScroll(bool restore);
+    // The chapter page shows the loading message.
+    bool IsLoadingShown() const;
 
 protected:
     // The address of the page shown (the browser's copy; any thread).
@@ -201,35 +233,41 @@ private:
 
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
+    ZRStoryReader storyReader_;  // its owner is the view
+    ZRBookPreLoadReader preLoader_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    platform::HWindow subclassed_ = nullptr;
     ChapterFetchState fetch_;  // shared with the fetcher's request thread
     ReadingPositionQueue positions_;
-    ZRWindowWnd* OwnerWindow = nullptr;
+    ReadingViewInput input_{*this};
     ITomelReaderWeb* Owner = nullptr;
     std::function<bool(const std::wstring&)> TrustsPage;
-    platform::WindowProc SavedWndProc = nullptr;
     std::wstring NavigatedPath;
     bool Navigating = false;
     // The book and chapter shown, as the pages receive them.
+    std::vector<MCChapterRecord> chapters_;
+    std::vector<std::wstring> openedChapterIds_;
+    std::wstring bookSiteName_;
+    std::wstring siteId_, storyId_;
+    std::wstring storyName_, storyAuthor_;
+    std::wstring chapterId_;
+    std::wstring chapterUrl_;
     std::wstring ChapterName;
     std::wstring ReadChapterID;  // the chapter last read, from the history
+    std::wstring pageChapterName_, pageContent_;
     std::wstring PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
     std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
     // A local file read in place of a chapter, and the page that shows it.
-    std::wstring LocalFilePath;
-    std::wstring LocalTemplate;
+    LocalTextPage local_;
     int HScroll = 0;
+    int vScroll_ = 0;
+    bool localFileMode_ = false;
+    bool restoreScroll_ = false;
+    bool preferCache_ = false;
+    bool loadingShown_ = false;
+    bool listMode_ = false;
     bool contentLoading_ = false;   // see ContentPageLoading
     bool pageTexts_ = false;        // Page* hold a chapter read from its file
     bool pageTookChapter_ = false;  // the page took them with its ready call
 };
-
-// The local reading page template (HTML 605) as text; empty without it.
-std::wstring LoadLocalPageTemplate();
-
-// The zoom factor of a zoom step as the chapter page receives it: step / 100
-// + 1 with six decimals and always a '.'.
-std::wstring FormatPageZoom(int zoom);
 
 }  // namespace Korvane

@@ -170,10 +170,10 @@ std::wstring ZRTomelReaderWeb::ReadingSettingsJson() const {
 }
 
 std::wstring ZRTomelReaderWeb::ChapterForPageJson() const {
-    if (!pageTexts_ || LoadingShown) return {};
+    if (!pageTexts_ || loadingShown_) return {};
     std::wstring json = L"[";
-    for (const std::wstring* text :
-         {&PageChapterName, &PageContent, &PageAuthor, &PageSiteName, &PageUpdateTime, &PageZoom}) {
+    for (const std::wstring* text : {&pageChapterName_, &pageContent_, &PageAuthor, &PageSiteName,
+                                     &PageUpdateTime, &PageZoom}) {
         if (json.size() > 1) json += L',';
         json += JsonText(*text);
     }
@@ -206,9 +206,9 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
         case kBrowser:
             if (!Has(args, {Type::String})) return UI_E_FAIL;
             if (Owner) Owner->SetListMode(false);
-            ListMode = false;
-            PreferCache = true;
-            OpenChapter(SiteID, StoryID, args[0].text);
+            listMode_ = false;
+            preferCache_ = true;
+            OpenChapter(siteId_, storyId_, args[0].text);
             break;
         case kStartRead:
             if (!Has(args, {Type::String, Type::String})) return UI_E_FAIL;
@@ -245,7 +245,7 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             if (result) *result = ZRScriptValue::FromBool(HasNextChapter());
             break;
         case kSiteURL:
-            text(UrlEncodeText(ChapterUrl, true));
+            text(UrlEncodeText(chapterUrl_, true));
             break;
         case kSpeed:
             text(Db().GetSpeed());
@@ -264,15 +264,15 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             break;
         case kHaveReadChapterIDs: {
             std::wstring joined;
-            for (size_t i = 0; i < OpenedChapterIDs.size(); ++i) {
+            for (size_t i = 0; i < openedChapterIds_.size(); ++i) {
                 if (i) joined += L',';
-                joined += OpenedChapterIDs[i];
+                joined += openedChapterIds_[i];
             }
             text(joined);
             break;
         }
         case kLoadingStatus:
-            text(StoryReader.GetStatus());
+            text(storyReader_.GetStatus());
             break;
         case kBookGrade:
             if (Owner) Owner->BookGrade();
@@ -324,7 +324,7 @@ std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<Z
             break;
         }
         case kExportBook:
-            if (Owner) Owner->ExportBook(SiteID, StoryID);
+            if (Owner) Owner->ExportBook(siteId_, storyId_);
             break;
         case kDocumentReady: {
             // The chapter page takes a chapter that is read already in its
@@ -352,7 +352,7 @@ void ZRTomelReaderWeb::SetSpeed(const std::wstring& value) {
     Db().SetSpeed(value);
     // The local page has no bridge to read the speed from.
     CallPage(L"changeSpeed",
-             LocalFileMode ? std::vector<std::wstring>{value} : std::vector<std::wstring>{});
+             localFileMode_ ? std::vector<std::wstring>{value} : std::vector<std::wstring>{});
 }
 void ZRTomelReaderWeb::SetScrollPageWaitTime(const std::wstring& value) {
     Db().SetScrollPageWaitTime(value);

@@ -293,7 +293,9 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
             return 0;
         case kMsgReloadChapters:
             if (View) {
-                Db().GetChapters(SiteID, StoryID, View->Chapters);
+                std::vector<MCChapterRecord> chapters;
+                Db().GetChapters(SiteID, StoryID, chapters);
+                View->SetChapters(std::move(chapters));
                 FillChapterList();
             }
             return 0;
@@ -372,7 +374,7 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             if (!local) View->ShowChapterList();
             break;
         case kContinue:
-            if (!local) View->StartRead(View->SiteID, View->StoryID);
+            if (!local) View->StartRead(View->GetSiteID(), View->GetStoryID());
             break;
         case kSearchAgain:
             ChangeSource();
@@ -449,7 +451,7 @@ void ZRTomelReaderWnd::InitWindow() {
     PostToProgramWindow(kMainWindowClass, kMsgAskForList);
     platform::PostMessage(window_, kMsgOpenSharedBook, 0, 0);
     if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
-    OnZoomChanged(static_cast<float>(View->Zoom));
+    OnZoomChanged(static_cast<float>(View->GetZoom()));
     platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);
 }
 
@@ -519,9 +521,8 @@ void ZRTomelReaderWnd::OpenSharedBook() {
     SearchAuthor = texts[ZRDataShare::kExtra6];
     if (SearchName.empty()) SearchName = Db().GetStoryName(SiteID, StoryID);
     if (SearchAuthor.empty()) SearchAuthor = Db().GetStoryAuthor(SiteID, StoryID);
-    View->PreferCache = true;
-    View->StoryName = BookName;
-    View->StoryAuthor = BookAuthor;
+    View->SetPreferCache(true);
+    View->SetStoryTexts(BookName, BookAuthor);
     if (flag) {
         View->StartRead(SiteID, StoryID);
     } else {
@@ -553,10 +554,10 @@ void ZRTomelReaderWnd::OnCopyData(LParam lParam) {
     std::wstring text = TextOfCopyData(lParam);
     size_t comma;
     while ((comma = text.find(L',')) != std::wstring::npos) {
-        View->OpenedChapterIDs.push_back(text.substr(0, comma));
+        View->AddOpenedChapterID(text.substr(0, comma));
         text.erase(0, comma + 1);
     }
-    if (!text.empty()) View->OpenedChapterIDs.push_back(text);
+    if (!text.empty()) View->AddOpenedChapterID(text);
 }
 
 void ZRTomelReaderWnd::ShowPage(std::size_t index) {
@@ -573,8 +574,9 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
         EnableControl(kContinue, true);
         EnableControl(kExport, true);
         EnableControl(kReverseOrder, true);
-        if (!View->LocalFileMode) {
-            View->PreLoader.Start(View->SiteID, View->StoryID, View->ChapterID, View->Chapters);
+        if (!View->IsLocalFileMode()) {
+            View->GetPreLoader().Start(View->GetSiteID(), View->GetStoryID(), View->GetChapterID(),
+                                       View->GetChapters());
         }
     }
 }
@@ -583,7 +585,7 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
 
 void ZRTomelReaderWnd::SetListMode(bool list) {
     ListMode = list;
-    if (View) View->ListMode = list;
+    if (View) View->SetListMode(list);
     const bool local = ReaderModes().LocalReadMode;
     for (int id : {kColourHolder, kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo,
                    kCustomStyle, kFullScreen}) {
@@ -610,8 +612,8 @@ void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
     ZRControl* title = paintManager.FindControlById(kTitle);
     if (!title) return;
     std::wstring line = text;
-    if (View && !View->BookSiteName.empty()) {
-        line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + View->BookSiteName);
+    if (View && !View->GetBookSiteName().empty()) {
+        line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + View->GetBookSiteName());
     }
     title->SetText(AsPlainLabel(line));
 }
@@ -646,7 +648,7 @@ void ZRTomelReaderWnd::OpenLocalOrRefresh() {
     EnableRefresh(false);
     if (!View) return;
     if (!ReaderModes().LocalReadMode) {
-        View->LocalFileMode = false;
+        View->SetLocalFileMode(false);
         View->Refresh();
         return;
     }
@@ -660,7 +662,7 @@ void ZRTomelReaderWnd::OpenLocalOrRefresh() {
         ShowMessageBox(window_, L"提示",
                        L"您要导入的本地文件体积较大，导入过程可能会花费一些时间，请您耐心等待！");
     }
-    View->LocalFileMode = true;
+    View->SetLocalFileMode(true);
     View->ReadLocalFile(path);
 }
 
@@ -672,8 +674,9 @@ void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
 void ZRTomelReaderWnd::ScrollChapterList() {
     auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
     if (!list || !View) return;
-    for (size_t i = 0; i < View->Chapters.size(); ++i) {
-        if (View->Chapters[i].ChapterID != View->ChapterID) continue;
+    const std::vector<MCChapterRecord>& chapters = View->GetChapters();
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        if (chapters[i].ChapterID != View->GetChapterID()) continue;
         if (static_cast<int>(i) >= list->GetCount()) return;
         const ZRRect item = list->GetItemAt(static_cast<int>(i))->GetPos();
         const ZRRect area = list->GetPos();
@@ -711,7 +714,7 @@ void ZRTomelReaderWnd::ShowMulu() {
 void ZRTomelReaderWnd::FillChapterList() {
     auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList));
     if (!list || !View) return;
-    list->Fill(View->Chapters);
+    list->Fill(View->GetChapters());
     Relayout();
 }
 
@@ -738,7 +741,7 @@ void ZRTomelReaderWnd::ToggleFullScreen() {
     View->CallPage(InFullScreen ? L"quitFullScreen" : L"fullScreen", {});
     // Only the chapter page answers through the bridge; the local page and
     // the contents page do not.
-    if (View->LocalFileMode || !View->ShowsChapterPage()) SetFullScreen(!InFullScreen);
+    if (View->IsLocalFileMode() || !View->ShowsChapterPage()) SetFullScreen(!InFullScreen);
 }
 
 void ZRTomelReaderWnd::SetFullScreen(bool on) {

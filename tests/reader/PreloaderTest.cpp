@@ -126,14 +126,14 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
     {
         testing::ViewShowing view;
         view.SetOwner(&owner);
-        view.PreferCache = true;
-        view.StoryName = L"星河彼岸";
-        view.OpenChapter(kSite, kBook, Id(2));                     // the view downloads chapter 2
-        view.PreLoader.Start(kSite, kBook, Id(2), view.Chapters);  // skips it
+        view.SetPreferCache(true);
+        view.SetStoryTexts(L"星河彼岸", L"");
+        view.OpenChapter(kSite, kBook, Id(2));  // the view downloads chapter 2
+        view.GetPreLoader().Start(kSite, kBook, Id(2), view.GetChapters());  // skips it
         ASSERT_TRUE(testing::WaitUntil([&] { return owner.Posted().size() == 1u; }));
         EXPECT_EQ(owner.Posted()[0], ChapterTextPath(kSite, kBook, Id(2)));
 
-        ASSERT_TRUE(testing::WaitUntil([&] { return !view.PreLoader.IsBusy(); }));
+        ASSERT_TRUE(testing::WaitUntil([&] { return !view.GetPreLoader().IsBusy(); }));
         view.Shutdown();
     }
     for (size_t i = 7; i < 10; ++i) {
@@ -145,15 +145,15 @@ TEST_F(Preloader, ViewAndPreloaderShareOneDownloadOfAChapter) {
         // its download instead of starting its own.
         testing::ViewShowing view;
         view.SetOwner(&owner);
-        view.PreferCache = true;
-        view.PreLoader.Start(kSite, kBook, Id(7), chapters_);
+        view.SetPreferCache(true);
+        view.GetPreLoader().Start(kSite, kBook, Id(7), chapters_);
         const std::wstring path = ChapterTextPath(kSite, kBook, Id(7));
         ASSERT_TRUE(testing::WaitUntil(
             [&] { return MCChapterFileClaims::Instance().OwnerOf(path) != nullptr; }));
         view.OpenChapter(kSite, kBook, Id(7));
         ASSERT_TRUE(testing::WaitUntil([&] { return owner.Posted().size() == 2u; }));
         EXPECT_EQ(owner.Posted()[1], path);
-        ASSERT_TRUE(testing::WaitUntil([&] { return !view.PreLoader.IsBusy(); }));
+        ASSERT_TRUE(testing::WaitUntil([&] { return !view.GetPreLoader().IsBusy(); }));
         view.Shutdown();
     }
     const auto fetched = Fetched();

@@ -34,12 +34,11 @@ protected:
         Db().ExecSQL(L"delete from HTMLParam where ParamName<>'Version';");
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         view_.SetOwner(&owner_);
-        view_.StoryName = L"星河彼岸";
-        view_.StoryAuthor = L"林深";
+        view_.SetStoryTexts(L"星河彼岸", L"林深");
         World().sites.ResetStats();
     }
     void TearDown() override { view_.Shutdown(); }
-    std::wstring Id(size_t i) { return view_.Chapters.at(i).ChapterID; }
+    std::wstring Id(size_t i) { return view_.GetChapters().at(i).ChapterID; }
     void ShowContentPage() { view_.shown = UriOfPath(GetContentPagePath()); }
 
     RecordingOwner owner_;
@@ -53,31 +52,31 @@ TEST_F(ReadingView, StoredZoomIsClampedToItsSteps) {
     for (const auto& [stored, zoom] : cases) {
         Db().SetHTMLParam(L"ContentPageZoom", stored);
         ZRTomelReaderWeb view;
-        EXPECT_EQ(view.Zoom, zoom) << testing::U(stored);
+        EXPECT_EQ(view.GetZoom(), zoom) << testing::U(stored);
     }
 }
 
 TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
-    view_.PreferCache = true;
+    view_.SetPreferCache(true);
     for (const wchar_t* id : {L"1", L"2", L"6"}) {
         testing::WriteCachedChapter(kSite, kBook, id, L"t");
     }
     view_.OpenChapter(kSite, kBook, L"1");
-    ASSERT_EQ(view_.Chapters.size(), 6u);
+    ASSERT_EQ(view_.GetChapters().size(), 6u);
     view_.PreviousChapter();
     EXPECT_TRUE(owner_.Called("OnFirstChapter"));
     view_.NextChapter();
-    EXPECT_EQ(view_.ChapterID, L"2");
+    EXPECT_EQ(view_.GetChapterID(), L"2");
     EXPECT_TRUE(view_.HasNextChapter());
     view_.OpenChapter(kSite, kBook, L"6");
     EXPECT_FALSE(view_.HasNextChapter());
     view_.NextChapter();
     EXPECT_TRUE(owner_.Called("OnLastChapter"));
-    view_.ChapterID = L"not-in-list";
+    view_.SetChapterID(L"not-in-list");
     EXPECT_FALSE(view_.HasNextChapter());
 
     // The chapters opened, repeats kept; cached pages needed no request.
-    EXPECT_EQ(view_.OpenedChapterIDs, (std::vector<std::wstring>{L"1", L"2", L"6"}));
+    EXPECT_EQ(view_.GetOpenedChapterIDs(), (std::vector<std::wstring>{L"1", L"2", L"6"}));
     EXPECT_TRUE(World().sites.RequestLog().empty());
     // The book's chapter list was loaded once.
     const auto calls = owner_.Calls();
@@ -86,7 +85,7 @@ TEST_F(ReadingView, NeighboursAndTheEndsOfTheBook) {
 }
 
 TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
-    view_.PreferCache = true;
+    view_.SetPreferCache(true);
     testing::WriteCachedChapter(kSite, kBook, L"3", L"t");
     ShowContentPage();
     view_.OpenChapter(kSite, kBook, L"3");
@@ -96,7 +95,7 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_NE(read.ReadChapterID, L"3");
     EXPECT_FALSE(owner_.Called("SyncHistory AddHistory"));
-    view_.VScroll = 999;  // the page scrolled meanwhile
+    view_.SetVScroll(999);  // the page scrolled meanwhile
     view_.FlushReadingPosition();
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.ReadChapterID, L"3");
@@ -107,7 +106,7 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     EXPECT_TRUE(std::any_of(chapters.begin(), chapters.end(),
                             [](const auto& c) { return c.ChapterID == L"3" && c.HaveRead; }));
 
-    view_.VScroll = 640;      // the page was scrolled down
+    view_.SetVScroll(640);    // the page was scrolled down
     view_.ShowChapterList();  // leaving the chapter for the contents
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.ReadChapterID, L"3");
@@ -118,13 +117,13 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     ViewShowing again;
     again.SetOwner(&owner_);
     again.StartRead(kSite, kBook);
-    EXPECT_EQ(again.ChapterID, L"3");
-    EXPECT_TRUE(again.RestoreScroll);
-    EXPECT_EQ(again.VScroll, 640);
+    EXPECT_EQ(again.GetChapterID(), L"3");
+    EXPECT_TRUE(again.IsRestoringScroll());
+    EXPECT_EQ(again.GetVScroll(), 640);
     // The close of the reader stores the chapter on screen where it is.
     again.shown = UriOfPath(GetContentPagePath());
-    again.VScroll = 77;
-    again.RestoreScroll = false;
+    again.SetVScroll(77);
+    again.SetRestoreScroll(false);
     again.SavePositionOnClose();
     Db().GetHistoryBook(kSite, kBook, read);
     EXPECT_EQ(read.VScrollBarPos, 77);
@@ -134,10 +133,10 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
 TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureText) {
     const std::wstring error = GetErrorPagePath();
     const std::wstring content = GetContentPagePath();
-    view_.ListMode = true;
+    view_.SetListMode(true);
     view_.OpenPath(content);
     view_.OpenPath(error);
-    view_.ListMode = false;
+    view_.SetListMode(false);
     view_.OpenPath(GetChapterListPagePath());
     EXPECT_EQ(owner_.Calls(), std::vector<std::string>{"OpenPage " + U(error)});
 
@@ -145,9 +144,9 @@ TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureT
     testing::WriteCachedChapter(kSite, kBook, L"2", L" ");
     ShowContentPage();
     view_.OpenPath(ChapterTextPath(kSite, kBook, L"1"));
-    EXPECT_NE(view_.PageContent.find(L"获取内容失败"), std::wstring::npos);
+    EXPECT_NE(view_.GetPageContent().find(L"获取内容失败"), std::wstring::npos);
     view_.OpenPath(ChapterTextPath(kSite, kBook, L"2"));
-    EXPECT_EQ(view_.PageContent.find(L"获取内容失败"), std::wstring::npos);
+    EXPECT_EQ(view_.GetPageContent().find(L"获取内容失败"), std::wstring::npos);
 
     EXPECT_EQ(FormatPageZoom(0), L"1.000000");
     EXPECT_EQ(FormatPageZoom(20), L"1.200000");
@@ -156,8 +155,7 @@ TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureT
 }
 
 TEST_F(ReadingView, ABookThatCannotBeFetchedShowsTheErrorPageWithItsNameAsText) {
-    view_.StoryName = L"<script>alert(1)</script>\"名\"";
-    view_.StoryAuthor = L"'作者' & </p>";
+    view_.SetStoryTexts(L"<script>alert(1)</script>\"名\"", L"'作者' & </p>");
     World().sites.FailPath("/utf/b/");
     view_.OpenBook(kSite, L"9999");
     ASSERT_TRUE(testing::WaitUntil([&] { return !owner_.Posted().empty(); }));
@@ -170,7 +168,7 @@ TEST_F(ReadingView, ABookThatCannotBeFetchedShowsTheErrorPageWithItsNameAsText) 
 }
 
 TEST_F(ReadingView, DownloadedChapterComesBackThroughTheOwner) {
-    view_.PreferCache = true;
+    view_.SetPreferCache(true);
     view_.OpenChapter(kSite, kBook, L"5");
     ASSERT_TRUE(testing::WaitUntil([&] { return !owner_.Posted().empty(); }));
     const std::wstring path = ChapterTextPath(kSite, kBook, L"5");
@@ -179,7 +177,7 @@ TEST_F(ReadingView, DownloadedChapterComesBackThroughTheOwner) {
     ShowContentPage();
     view_.OpenPath(path);
     // A name with markup in it arrives as text.
-    EXPECT_EQ(view_.PageChapterName, L"第五章 <i>回声</i> & \"彼岸\"-->");
+    EXPECT_EQ(view_.GetPageChapterName(), L"第五章 <i>回声</i> & \"彼岸\"-->");
 }
 
 // ---------------------------------------------------------------- bridge
@@ -277,7 +275,7 @@ TEST_F(Bridge, OnlyOurOwnPagesAreAnswered) {
 }
 
 TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
-    view_.PreferCache = true;
+    view_.SetPreferCache(true);
     for (const wchar_t* id : {L"1", L"2", L"3"}) {
         testing::WriteCachedChapter(kSite, kBook, id, L"t");
     }
@@ -351,18 +349,18 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
 
     // Navigation.
     EXPECT_EQ(call(L"NextPage").first, UI_S_OK);
-    EXPECT_EQ(view_.ChapterID, L"3");
+    EXPECT_EQ(view_.GetChapterID(), L"3");
     EXPECT_EQ(call(L"PreviousPage").first, UI_S_OK);
-    EXPECT_EQ(view_.ChapterID, L"2");
+    EXPECT_EQ(view_.GetChapterID(), L"2");
     EXPECT_EQ(call(L"Browser", {V::FromText(L"1")}).first, UI_S_OK);
-    EXPECT_EQ(view_.ChapterID, L"1");
+    EXPECT_EQ(view_.GetChapterID(), L"1");
     EXPECT_EQ(call(L"HomePage").first, UI_S_OK);
-    EXPECT_EQ(view_.ChapterID, L"");
-    EXPECT_TRUE(view_.ListMode);
+    EXPECT_EQ(view_.GetChapterID(), L"");
+    EXPECT_TRUE(view_.IsListMode());
     EXPECT_EQ(call(L"GoToRead").first, UI_S_OK);
-    EXPECT_EQ(view_.ChapterID, L"1");
+    EXPECT_EQ(view_.GetChapterID(), L"1");
     EXPECT_EQ(call(L"StartRead", {V::FromText(kSite), V::FromText(kBook)}).first, UI_S_OK);
-    EXPECT_EQ(view_.ChapterID, L"1");
+    EXPECT_EQ(view_.GetChapterID(), L"1");
     EXPECT_EQ(call(L"DocumentReady").first, UI_S_OK);
     EXPECT_EQ(call(L"LoadingStatus").first, UI_S_OK);
 
@@ -383,7 +381,7 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
     EXPECT_EQ(user.UserID, L"id");
 
     // Missing and wrongly typed arguments are refused, nothing happens.
-    const std::wstring before = view_.ChapterID;
+    const std::wstring before = view_.GetChapterID();
     const struct {
         const wchar_t* name;
         std::vector<V> args;
@@ -400,7 +398,7 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
           V::FromNumber(2), V::FromNumber(3), V::FromText(L"")}},
     };
     for (const auto& b : bad) EXPECT_LT(call(b.name, b.args).first, 0) << U(b.name);
-    EXPECT_EQ(view_.ChapterID, before);
+    EXPECT_EQ(view_.GetChapterID(), before);
 }
 
 TEST_F(Bridge, SettingsAreStoredThroughTheView) {
@@ -439,15 +437,15 @@ TEST_F(Bridge, ThePageTakesSettingsAndAReadChapterInItsFirstScript) {
     EXPECT_TRUE(first.AsText().empty());
 
     testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>一行 \"引号\" 与 \\ 斜线</p><p>二行</p>");
-    view_.PreferCache = true;
+    view_.SetPreferCache(true);
     view_.OpenChapter(kSite, kBook, L"2");
     ASSERT_EQ(view_.Invoke(338, UI_DISPATCH_METHOD, {}, &first), UI_S_OK);
     EXPECT_EQ(first.AsText(),
               L"[\"2\",\"一行 \\\"引号\\\" 与 \\\\ 斜线\\u000a二行\",\"a\",\"s\",\"t\",\"" +
-                  FormatPageZoom(view_.Zoom) + L"\"]");
+                  FormatPageZoom(view_.GetZoom()) + L"\"]");
 
     // While a chapter downloads the page shows the loading message instead.
-    view_.LoadingShown = true;
+    view_.ShowLoading();
     first = V{};
     ASSERT_EQ(view_.Invoke(338, UI_DISPATCH_METHOD, {}, &first), UI_S_OK);
     EXPECT_TRUE(first.AsText().empty());

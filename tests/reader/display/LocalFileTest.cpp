@@ -83,7 +83,7 @@ protected:
     void Show(const std::string& name, const std::string& bytes) {
         { std::ofstream(folder_ / name, std::ios::binary) << bytes; }
         const std::wstring path = platform::Utf8ToWide((folder_ / name).string());
-        wnd_->View->LocalFileMode = true;
+        wnd_->View->SetLocalFileMode(true);
         wnd_->View->ReadLocalFile(path);
         const std::wstring title = platform::Utf8ToWide(fs::path(name).stem().string());
         ASSERT_TRUE(PumpUntil(
@@ -132,10 +132,10 @@ TEST_F(LocalFiles, APlaceSurvivesARestart) {
     ASSERT_TRUE(PumpUntil(
         [&] {
             Eval(L"window.scrollTo(0, 600), 1");
-            return wnd_->View->VScroll >= 500;
+            return wnd_->View->GetVScroll() >= 500;
         },
         15000, 200));
-    const int kept = wnd_->View->VScroll;
+    const int kept = wnd_->View->GetVScroll();
     CloseReader();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
     EXPECT_EQ(platform::IniGetInt(scroll, L"长篇", L"VScroll", 0), kept);

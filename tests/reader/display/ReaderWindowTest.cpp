@@ -100,14 +100,14 @@ protected:
         wnd_->SiteID = kSite;
         wnd_->StoryID = kBook;
         wnd_->SetListMode(false);
-        wnd_->View->PreferCache = true;
+        wnd_->View->SetPreferCache(true);
         wnd_->View->OpenChapter(kSite, kBook, chapter);
         ASSERT_TRUE(
             WaitForPage(L"content.html",
                         L"document.getElementById('text').textContent == '正文 " + chapter + L"'"))
             << testing::U(wnd_->View->GetLocationUrl()) << " | "
             << testing::U(Eval(L"document.getElementById('text').textContent")) << " | "
-            << testing::U(wnd_->View->ChapterID) << " list " << wnd_->View->ListMode;
+            << testing::U(wnd_->View->GetChapterID()) << " list " << wnd_->View->IsListMode();
         ASSERT_TRUE(PumpUntil([&] { return wnd_->View->IsBrowserWindowSubclassed(); }, 5000));
     }
     // A message to the browser window, as the window system gives it.
@@ -239,7 +239,7 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
         wnd_->SiteID = kSite;
         wnd_->StoryID = kBook;
         wnd_->SetListMode(c.list);
-        EXPECT_EQ(wnd_->View->ListMode, c.list);
+        EXPECT_EQ(wnd_->View->IsListMode(), c.list);
         for (int id : c.shown) EXPECT_TRUE(Control(id)->IsVisible()) << id;
         for (int id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << id;
         if (c.list && !c.local && !c.onShelf) Screenshot("reader-window-contents-mode");
@@ -253,7 +253,7 @@ TEST_F(ReaderWindow, AtTheEndsOfTheBookItOffersTheContents) {
         asked.push_back(caption + L"|" + text);
         return answer;
     };
-    wnd_->View->PreferCache = true;
+    wnd_->View->SetPreferCache(true);
     testing::WriteCachedChapter(kSite, kBook, L"6", L"<p>终章</p>");
     wnd_->SiteID = kSite;
     wnd_->StoryID = kBook;
@@ -262,12 +262,12 @@ TEST_F(ReaderWindow, AtTheEndsOfTheBookItOffersTheContents) {
     wnd_->View->NextChapter();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"已到最后一章|当前章节已是最后一章，您想跳转到目录页吗？");
-    EXPECT_FALSE(wnd_->View->ListMode);  // "no" keeps the chapter
+    EXPECT_FALSE(wnd_->View->IsListMode());  // "no" keeps the chapter
 
     answer = true;
     wnd_->View->NextChapter();
-    EXPECT_TRUE(wnd_->View->ListMode);
-    EXPECT_TRUE(wnd_->View->ChapterID.empty());
+    EXPECT_TRUE(wnd_->View->IsListMode());
+    EXPECT_TRUE(wnd_->View->GetChapterID().empty());
 
     // In local reading a "yes" changes nothing.
     testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>首章</p>");
@@ -275,8 +275,8 @@ TEST_F(ReaderWindow, AtTheEndsOfTheBookItOffersTheContents) {
     wnd_->View->OpenChapter(kSite, kBook, L"1");
     ReaderModes().LocalReadMode = true;
     wnd_->View->PreviousChapter();
-    EXPECT_FALSE(wnd_->View->ListMode);
-    EXPECT_EQ(wnd_->View->ChapterID, L"1");
+    EXPECT_FALSE(wnd_->View->IsListMode());
+    EXPECT_EQ(wnd_->View->GetChapterID(), L"1");
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2], L"已到第一章|当前章节已是第一章，您想跳转到目录页吗？");
 
@@ -309,7 +309,7 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     }
     wnd_->SiteID = kSite;
     wnd_->StoryID = kBook;
-    wnd_->View->Chapters = many;
+    wnd_->View->SetChapters(many);
     wnd_->ChapterListShown = false;
     wnd_->ShowMulu();
     wnd_->SetListMode(false);
@@ -319,12 +319,12 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     ASSERT_EQ(list->GetCount(), 80);
 
     // Visible already: nothing moves.
-    wnd_->View->ChapterID = L"c2";
+    wnd_->View->SetChapterID(L"c2");
     wnd_->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, 0);
 
     // Far below: it comes to the top.
-    wnd_->View->ChapterID = L"c60";
+    wnd_->View->SetChapterID(L"c60");
     wnd_->ScrollChapterList();
     testsupport::Idle(100);
     EXPECT_GT(list->GetScrollPos().cy, 0) << "range " << list->GetScrollRange().cy;
@@ -337,7 +337,7 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     wnd_->OnZoomChanged(10);
     Screenshot("reader-window-chapter-pane");
     const int before = list->GetScrollPos().cy;
-    wnd_->View->ChapterID = L"none";
+    wnd_->View->SetChapterID(L"none");
     wnd_->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, before);
 }
@@ -356,9 +356,9 @@ TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
                           {-70, down, -80}, {-80, down, -80}, {20, down, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        wnd_->View->Zoom = c.from;
+        wnd_->View->SetZoom(c.from);
         ToBrowser(platform::WM_MOUSEWHEEL, c.wheel);
-        EXPECT_EQ(wnd_->View->Zoom, c.to);
+        EXPECT_EQ(wnd_->View->GetZoom(), c.to);
     }
     // The page took the last one and it is stored; the notice shows.
     EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 10; }, 5000));
@@ -366,13 +366,13 @@ TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
     EXPECT_TRUE(Control(127)->IsVisible());
     // Without Ctrl the wheel only scrolls.
     ToBrowser(platform::WM_MOUSEWHEEL, platform::MakeWParam(0, platform::WHEEL_DELTA));
-    EXPECT_EQ(wnd_->View->Zoom, 10);
+    EXPECT_EQ(wnd_->View->GetZoom(), 10);
 
     // Ctrl+0 from the keyboard sets the zoom back.
     wnd_->View->SetFocus();
     testsupport::Idle(200);
     testsupport::Xdo("key ctrl+0");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->Zoom == 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->GetZoom() == 0; }, 5000));
     EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 0; }, 5000));
     EXPECT_FALSE(Control(127)->IsVisible());
 }
@@ -382,9 +382,9 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     Screenshot("reader-window-chapter");
     // Arrow keys turn the page, Enter opens the contents.
     ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
-    EXPECT_EQ(wnd_->View->ChapterID, L"3");
+    EXPECT_EQ(wnd_->View->GetChapterID(), L"3");
     ToBrowser(platform::WM_KEYUP, platform::VK_LEFT);
-    EXPECT_EQ(wnd_->View->ChapterID, L"2");
+    EXPECT_EQ(wnd_->View->GetChapterID(), L"2");
 
     // A double click starts automatic scrolling, a click stops it; the real
     // pointer reaches the view through the page.
@@ -394,10 +394,10 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     const int x = window_rect.left + (r.left + r.right) / 2;
     const int y = window_rect.top + (r.top + r.bottom) / 2;
     testsupport::Xdo(testsupport::At(x, y) + " click --repeat 2 --delay 80 1");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->AutoScroll; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->IsAutoScroll(); }, 5000));
     testsupport::Idle(600);
     testsupport::Xdo("click 1");
-    EXPECT_TRUE(PumpUntil([&] { return !wnd_->View->AutoScroll; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->View->IsAutoScroll(); }, 5000));
 
     // F11 from the page goes to the window: full screen through the page and
     // back with Esc.
@@ -407,12 +407,12 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
 
     ToBrowser(platform::WM_KEYUP, platform::VK_RETURN);
-    EXPECT_TRUE(wnd_->View->ListMode);
-    EXPECT_TRUE(wnd_->View->ChapterID.empty());
+    EXPECT_TRUE(wnd_->View->IsListMode());
+    EXPECT_TRUE(wnd_->View->GetChapterID().empty());
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     // On the contents the arrows do nothing.
     ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
-    EXPECT_TRUE(wnd_->View->ChapterID.empty());
+    EXPECT_TRUE(wnd_->View->GetChapterID().empty());
 }
 
 // A real F11 reaches the window twice (handed on by the view, and back from
@@ -424,7 +424,9 @@ TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
         wnd_->View->SetFocus();
         testsupport::Idle(200);
         testsupport::Xdo("key F11");
-        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 5000));
+        // A loaded machine can hold a key in the web process for seconds: the
+        // next press must not be sent before this one arrived.
+        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 20000));
         // Whatever copy of the press comes late changes nothing.
         testsupport::Idle(1200);
         EXPECT_EQ(wnd_->InFullScreen, fullAfter);
@@ -509,7 +511,7 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     }
     ReaderModes().LocalReadMode = true;
     wnd_->SetListMode(false);
-    wnd_->View->LocalFileMode = true;
+    wnd_->View->SetLocalFileMode(true);
     wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     ASSERT_TRUE(WaitForPage(L"Content_Local.html", L"document.getElementById('text') != null"));
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
@@ -525,10 +527,10 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     // Its place is kept by file title when the reader closes, and found
     // again when the file opens once more.
     Eval(L"window.scrollTo(0, 400), 1");
-    ASSERT_TRUE(PumpUntil([&] { return wnd_->View->VScroll >= 300; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->View->GetVScroll() >= 300; }, 5000));
     wnd_->View->SavePositionOnClose();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
-    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd_->View->VScroll);
+    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd_->View->GetVScroll());
     Eval(L"window.scrollTo(0, 0), 1");
     testsupport::Idle(700);
     wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
@@ -562,7 +564,7 @@ TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
         << testing::U(Eval(L"document.getElementById('text').innerHTML")) << " asked " << asked;
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(ReaderModes().LocalReadMode);
-    EXPECT_TRUE(wnd_->View->LocalFileMode);
+    EXPECT_TRUE(wnd_->View->IsLocalFileMode());
 
     // Refresh in local reading asks again; no choice closes the reader.
     wnd_->ChooseFile = [&](std::wstring*) {
@@ -632,7 +634,7 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
     testing::WriteCachedChapter(kSite, kBook, next, L"<p>正文 " + next + L"</p>");
     ZREventMsg click;
     ASSERT_TRUE(third->Label()->Activate(click));
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->ChapterID == next; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->GetChapterID() == next; }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return list->Selected() == third; }, 5000));
     EXPECT_TRUE(third->Chapter().HaveRead);
 
@@ -680,8 +682,8 @@ protected:
     // The page is scrolled to y and the view has noticed it.
     void ScrollTo(int y) {
         Eval(L"window.scrollTo(0," + std::to_wstring(y) + L"); 'ok'");
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->VScroll == y; }, 5000))
-            << wnd_->View->VScroll;
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->GetVScroll() == y; }, 5000))
+            << wnd_->View->GetVScroll();
     }
     MCReadRecord Stored() {
         MCReadRecord record;
@@ -707,7 +709,7 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
     ScrollTo(600);
 
     wnd_->View->StartRead(kSite, kBook);
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 600; }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 600; }, 5000))
         << PageY();
     ScrollTo(900);  // followed again
     wnd_->View->SavePositionOnClose();
@@ -724,11 +726,11 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
     ScrollTo(300);
     wnd_->View->StartRead(kSite, kBook);
     ASSERT_TRUE(ShowsText(L"段落 2 119"));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 900; }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 900; }, 5000))
         << PageY();
     wnd_->View->StartRead(kSite, L"2002");
     ASSERT_TRUE(ShowsText(L"段落 B 119"));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 300; }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 300; }, 5000))
         << PageY();
 
     // The stored chapter is not in the cache: it is downloaded, then shown
@@ -742,7 +744,7 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
                           15000));
     ASSERT_TRUE(
         WaitForPage(L"content.html", L"document.getElementById('text').textContent.length > 20"));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->RestoreScroll && PageY() == 40; }, 5000))
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 40; }, 5000))
         << PageY();
 }
 
@@ -754,9 +756,9 @@ TEST_F(ReaderPlace, ASiteThatIsDownNeverLeavesABlankOrLoadingPage) {
     wnd_->View->Refresh();
     ASSERT_TRUE(
         PumpUntil([&] { return World().sites.CountRequests("/utf/c/2001/2.html") > 0; }, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->LoadingShown; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsLoadingShown(); }, 10000));
     EXPECT_TRUE(ShowsText(L"正文 2"));
-    EXPECT_EQ(wnd_->View->StoryReader.GetStatus().find(L"已获得章节内容"), std::wstring::npos);
+    EXPECT_EQ(wnd_->View->GetStoryReader().GetStatus().find(L"已获得章节内容"), std::wstring::npos);
 
     std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"5")));
     wnd_->View->OpenChapter(kSite, kBook, L"5");

@@ -45,7 +45,7 @@ public:
     }
     void SetListMode(bool list) override {
         RecordingOwner::SetListMode(list);
-        view->ListMode = list;
+        view->SetListMode(list);
     }
 };
 
@@ -59,8 +59,7 @@ public:
         view = new ZRTomelReaderWeb;
         owner.view = view;
         view->SetOwner(&owner);
-        view->StoryName = L"星河彼岸";
-        view->StoryAuthor = L"林深";
+        view->SetStoryTexts(L"星河彼岸", L"林深");
         window = std::make_unique<testsupport::RootWindow<ZRTomelReaderWeb>>(view, L"ReaderPages");
         window->Create(nullptr, L"reader", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 1200,
                        800);
@@ -104,7 +103,7 @@ public:
 };
 
 TEST_F(ReadingPages, ContentsThenChaptersInTwoThemes) {
-    view->ListMode = true;
+    view->SetListMode(true);
     view->OpenBook(kSite, kBook);
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length == 6"));
     EXPECT_EQ(Eval(L"document.getElementById('title').textContent"), L"星河彼岸");
@@ -119,7 +118,7 @@ TEST_F(ReadingPages, ContentsThenChaptersInTwoThemes) {
     ASSERT_TRUE(WaitForPage(L"content.html",
                             L"document.getElementById('text').children.length > 1 && "
                             L"document.getElementById('title').textContent.length > 0"));
-    EXPECT_EQ(view->ChapterID, L"1");
+    EXPECT_EQ(view->GetChapterID(), L"1");
     EXPECT_EQ(Eval(L"document.getElementById('title').textContent"), L"第一章 启航");
     Screenshot("reader-chapter-light");
 
@@ -127,7 +126,7 @@ TEST_F(ReadingPages, ContentsThenChaptersInTwoThemes) {
     Eval(L"document.getElementById('next').click(), 1");
     ASSERT_TRUE(WaitForPage(
         L"content.html", L"document.getElementById('title').textContent.indexOf('第二章') == 0"));
-    EXPECT_EQ(view->ChapterID, L"2");
+    EXPECT_EQ(view->GetChapterID(), L"2");
     view->SetColorType(L"夜间");
     testsupport::Idle(300);
     EXPECT_NE(Eval(L"document.getElementById('theme').getAttribute('href')").find(L"style_g"),
@@ -141,7 +140,7 @@ TEST_F(ReadingPages, TextThatLooksLikeMarkupIsShownAsText) {
         kSite, kBook, L"3",
         L"<p>&lt;script&gt;document.title='x'&lt;/script&gt;</p><p>\"q\" 'a' &#x2028; end</p>"
         L"<p>&lt;img src=x onerror=alert(1)&gt;</p>");
-    view->PreferCache = true;
+    view->SetPreferCache(true);
     view->OpenChapter(kSite, kBook, L"3");
     ASSERT_TRUE(
         WaitForPage(L"content.html", L"document.getElementById('text').children.length == 3"));
@@ -164,18 +163,18 @@ TEST_F(ReadingPages, ASitePageCannotReachTheProgram) {
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
     while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    view->PreferCache = true;
+    view->SetPreferCache(true);
     testing::WriteCachedChapter(kSite, kBook, L"1", L"t");
     view->OpenChapter(kSite, kBook, L"1");
     ASSERT_TRUE(
         WaitForPage(L"content.html", L"document.getElementById('title').textContent != ''"));
-    const std::wstring before = view->ChapterID;
+    const std::wstring before = view->GetChapterID();
     view->NavigateNow(
         platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port) + "/page.html"));
     EXPECT_TRUE(
         testsupport::PumpUntil([&] { return Eval(L"document.title") == L"refused"; }, 15000, 50))
         << U(view->GetLocationUrl()) << " title " << U(Eval(L"document.title"));
-    EXPECT_EQ(view->ChapterID, before);
+    EXPECT_EQ(view->GetChapterID(), before);
     server.stop();
     thread.join();
 }
@@ -187,11 +186,11 @@ std::wstring External(ReadingPages& t, const std::wstring& expression);
 TEST_F(ReadingPages, TheBridgeAnswersOurPageByNameAndRefusesWhatItCannotTake) {
     MCBookDataBase::Instance().SetFontColor(L"FF336699");
     testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>第二章</p>");
-    view->PreferCache = true;
+    view->SetPreferCache(true);
     view->OpenChapter(kSite, kBook, L"2");
     ASSERT_TRUE(
         WaitForPage(L"content.html", L"document.getElementById('text').textContent == '第二章'"));
-    view->ChapterUrl = L"http://127.0.0.1/c/2.html?a=1&b=二";
+    view->SetChapterUrl(L"http://127.0.0.1/c/2.html?a=1&b=二");
 
     struct Case {
         const wchar_t* expression;  // run in the page
@@ -232,7 +231,7 @@ TEST_F(ReadingPages, TheBridgeAnswersOurPageByNameAndRefusesWhatItCannotTake) {
     }
     // The previous page by the first four letters of its name.
     EXPECT_EQ(External(*this, L"window.external.Prev()"), L"");
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return view->ChapterID == L"1"; }, 5000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return view->GetChapterID() == L"1"; }, 5000));
 }
 
 TEST_F(ReadingPages, TheErrorPageAndALocalFileHaveNoBridge) {
@@ -255,13 +254,13 @@ TEST_F(ReadingPages, TheErrorPageAndALocalFileHaveNoBridge) {
     std::string text = "第一章 夜航\r\n";
     for (int i = 0; i < 12; ++i) text += "船在夜里慢慢地走，岸上的灯一盏一盏地往后退。\r\n";
     std::ofstream(file, std::ios::binary) << text;
-    view->LocalFileMode = true;
+    view->SetLocalFileMode(true);
     view->ReadLocalFile(platform::Utf8ToWide(file.string()));
     ASSERT_TRUE(WaitForPage(L"Content_Local.html", L"document.readyState == 'complete'"));
     EXPECT_EQ(External(*this, L"window.external.FontSize"), L"refused");
     testsupport::Idle(800);
     Screenshot("reader-local-page");
-    view->LocalFileMode = false;
+    view->SetLocalFileMode(false);
 }
 
 std::wstring External(ReadingPages& t, const std::wstring& expression) {

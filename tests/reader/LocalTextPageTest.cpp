@@ -1,0 +1,102 @@
+// The local text file's page and its place in the scroll file, on real files
+// of the test's data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/MCSettings.h"
+#include "reader/LocalTextPage.h"
+#include "reader/ReaderTestWorld.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::U;
+using testing::W;
+using testing::World;
+
+class LocalText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        folder_ = fs::path(U(MCSettings::GetDownloadDir())) / "本地";
+        fs::create_directories(folder_);
+    }
+    std::wstring Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return W(path.string());
+    }
+    // The text block of the page built for a file.
+    static std::wstring Content(const std::wstring& page) {
+        const std::wstring open = L"<div id=\"text\">";
+        const size_t start = page.find(open);
+        if (start == std::wstring::npos) return L"<no text block>";
+        const size_t end = page.find(L"</div>", start);
+        return page.substr(start + open.size(), end - start - open.size());
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(LocalText, TheFilesTextIsTextOnThePageWithItsLineBreaks) {
+    const struct {
+        const char* text;
+        const wchar_t* content;
+    } cases[] = {
+        {"第一行\r\n第二行\r\n", L"第一行<br>第二行<br>"},
+        {"只有换行\n不算\r\n", L"只有换行\n不算<br>"},
+        {"<b>粗</b> & \"引\"", L"&lt;b&gt;粗&lt;/b&gt; &amp; &quot;引&quot;"},
+        {"前<div class=\"btmBtns\">按钮</div>后", L"前后"},
+        {"甲[ <a href=\"list.html\">返回书目</a> ]乙", L"甲乙"},
+        {"", L""},
+    };
+    LocalTextPage local;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        local.SetPath(Write("书.txt", c.text));
+        const std::wstring page = local.BuildPage(20);
+        EXPECT_EQ(Content(page), c.content);
+        EXPECT_NE(page.find(L"<h1>书</h1>"), std::wstring::npos);
+        EXPECT_NE(page.find(L"body {zoom:1.200000}"), std::wstring::npos);
+    }
+}
+
+TEST_F(LocalText, OnlyTextFilesAreShownAndThePageNeedsItsFolder) {
+    LocalTextPage local;
+    const std::pair<const char*, bool> names[] = {
+        {"a.txt", true}, {"a.TXT", true}, {"a.text", false}, {"a.txt.html", false}, {"a", false}};
+    for (const auto& [name, text] : names) {
+        local.SetPath(W((folder_ / name).string()));
+        EXPECT_EQ(local.IsTextFile(), text) << name;
+    }
+
+    const std::wstring folder = W(folder_.string()) + L"/";
+    const std::wstring path = LocalTextPage::WritePage(folder, L"<p>页</p>");
+    EXPECT_EQ(path, folder + kLocalPageName);
+    EXPECT_EQ(testing::ReadFileBytes(path), "<p>页</p>");
+    EXPECT_EQ(LocalTextPage::WritePage(folder + L"没有/", L"x"), L"");
+    EXPECT_EQ(LocalTextPage::WritePage(L"", L"x"), L"");
+}
+
+TEST_F(LocalText, FilesOfOneTitleShareOnePlace) {
+    fs::create_directories(U(LocalTextPage::Folder()));
+    LocalTextPage first, second, other;
+    first.SetPath(Write("小说.txt", "x"));
+    second.SetPath(W((folder_ / "别处" / "小说.txt").string()));
+    other.SetPath(Write("另一本.txt", "y"));
+    int h = -1, v = -1;
+    first.LoadPlace(h, v);
+    EXPECT_EQ(std::make_pair(h, v), std::make_pair(0, 0));
+
+    first.SavePlace(3, 480);
+    second.LoadPlace(h, v);
+    EXPECT_EQ(std::make_pair(h, v), std::make_pair(3, 480));
+    other.LoadPlace(h, v);
+    EXPECT_EQ(std::make_pair(h, v), std::make_pair(0, 0));
+}
+
+}  // namespace
+}  // namespace Korvane
