@@ -511,6 +511,8 @@ public:
         n->hosted = true;
         g_object_set_data(G_OBJECT(n->area), kWindowKey, w.handle);
         g_signal_connect(n->area, "focus-in-event", G_CALLBACK(OnWidgetFocus), w.handle);
+        gtk_widget_add_events(n->area, GDK_ENTER_NOTIFY_MASK);
+        g_signal_connect(n->area, "enter-notify-event", G_CALLBACK(OnWidgetEnter), nullptr);
         gtk_fixed_put(GTK_FIXED(tn->fixed), n->area, 0, 0);
         PlaceChild(w);
         if (w.visible) gtk_widget_show_all(n->area);
@@ -892,6 +894,21 @@ private:
         in.kind = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) ? RawInput::Iconified
                                                                      : RawInput::Deiconified;
         in.window = HandleOf(data);
+        QueueInput(in);
+        return FALSE;
+    }
+
+    // The pointer went into a hosted widget, which takes its pointer input
+    // itself (its motion never reaches the top-level window, and the top
+    // level hears only that the pointer went into one of its parts): no
+    // window of ours is under the pointer now, and windows that track it are
+    // told that it left them.
+    static gboolean OnWidgetEnter(GtkWidget*, GdkEventCrossing* e, gpointer) {
+        if (e->mode != GDK_CROSSING_NORMAL || e->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+        Self()->lastTime_ = e->time;
+        RawInput in;
+        in.kind = RawInput::PointerGone;
+        in.screen = {Round(e->x_root), Round(e->y_root)};
         QueueInput(in);
         return FALSE;
     }

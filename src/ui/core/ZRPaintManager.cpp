@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/gui/Window.h"
 #include "ui/images/ZRImageDraw.h"
@@ -136,8 +137,9 @@ bool ZRPaintManager::AttachDialog(ZRControl* root) {
         focusControl_ = nullptr;
         old->HandleEvent(e);
     }
+    HideToolTip();
     keyControl_ = hoverControl_ = pushedControl_ = rightControl_ = nullptr;
-    hoverDelayControl_ = nullptr;
+    hoverDelayControl_ = pressedNoTip_ = nullptr;
     if (root_) delayedCleanup_.push_back(root_);
     root_ = root;
     sizeChanged_ = firstPaint_ = focusNeeded_ = true;
@@ -160,6 +162,10 @@ void ZRPaintManager::ReapControl(ZRControl* control) {
     KillTimer(control, UITIMER_ALL);
     for (int kind = 0x2000; kind <= 0x2006; ++kind) animation_.Stop(control, kind);
     if (keyControl_ == control) keyControl_ = nullptr;
+    // The tip of a removed control would stay until the pointer left the
+    // window: the hover that would take it down has nothing to leave.
+    if (toolTipControl_ == control || hoverControl_ == control) HideToolTip();
+    if (pressedNoTip_ == control) pressedNoTip_ = nullptr;
     if (hoverControl_ == control) hoverControl_ = nullptr;
     if (hoverDelayControl_ == control) hoverDelayControl_ = nullptr;
     if (pushedControl_ == control) pushedControl_ = nullptr;
@@ -462,10 +468,8 @@ void ZRPaintManager::OnMouseMove(ZRPoint pt) {
     if (hoverControl_ && hoverControl_ != found) {
         ZREventMsg e = MakeEvent(UIEVENT_MOUSELEAVE, found, pt);
         ZRControl* old = hoverControl_;
-        if (shownToolTip_) {
-            SendMessage(shownToolTip_, TTM_TRACKACTIVATE, 0, reinterpret_cast<LParam>(&toolInfo_));
-            shownToolTip_ = nullptr;
-        }
+        HideToolTip();
+        pressedNoTip_ = nullptr;
         hoverControl_ = nullptr;
         mouseTracking_ = false;
         old->HandleEvent(e);
@@ -511,6 +515,7 @@ bool ZRPaintManager::OnMouseHover(ZRPoint pt) {
     }
     // The hover event may have destroyed or hidden the control.
     if (hoverDelayControl_ != control) return true;
+    if (control == pressedNoTip_) return true;
     if (!control->GetToolTip().empty() && !control->IsCustomToolTip()) {
         toolInfo_ = ToolInfo{};
         toolInfo_.size = 44;
@@ -533,6 +538,7 @@ bool ZRPaintManager::OnMouseHover(ZRPoint pt) {
             SendMessage(toolTipWindow_, TTM_SETTOOLINFOW, 0, reinterpret_cast<LParam>(&toolInfo_));
             SendMessage(toolTipWindow_, TTM_TRACKACTIVATE, 1, reinterpret_cast<LParam>(&toolInfo_));
             shownToolTip_ = toolTipWindow_;
+            toolTipControl_ = control;
         }
     }
     return true;
@@ -552,11 +558,18 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
     const std::uint16_t keyWord = LoWord(wParam);
     switch (message) {
         case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) return true;
+            if (wParam == SIZE_MINIMIZED) {
+                HideToolTip();
+                return true;
+            }
             ApplyWindowShape();
             sizeChanged_ = true;
             result = 0;
             return true;
+        case WM_SHOWWINDOW:
+            // The tip is a window of its own: it does not go with its owner.
+            if (!wParam) HideToolTip();
+            return false;
         case WM_KILLFOCUS: {
             SetFocus(nullptr, false);
             const HWindow next = reinterpret_cast<HWindow>(wParam);
@@ -777,11 +790,8 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
             }
             return false;
         case WM_MOUSELEAVE:
-            if (shownToolTip_) {
-                SendMessage(shownToolTip_, TTM_TRACKACTIVATE, 0,
-                            reinterpret_cast<LParam>(&toolInfo_));
-                shownToolTip_ = nullptr;
-            }
+            HideToolTip();
+            pressedNoTip_ = nullptr;
             if (mouseTracking_) SendMessage(window_, WM_MOUSEMOVE, 0, -1);
             if (pushedControl_) SendMessage(window_, WM_LBUTTONUP, 0, -1);
             if (rightControl_) SendMessage(window_, WM_CONTEXTMENU, 0, -1);
@@ -799,12 +809,24 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
 }
 
 ZRControl* ZRPaintManager::PressedControlAt(ZRPoint pt) {
+    // A click acts on the control: its tip would stay over what the click
+    // opens, and a hover still pending would bring it back afterwards.
+    HideToolTip();
     // A window whose layout says "focus"="false" (a pop-up) leaves the focus
     // where it is when clicked.
     if (allowFocus_) platform::SetFocus(window_);
     lastMousePoint_ = pt;
     ZRControl* c = FindControlAt(pt.x, pt.y);
-    return c && c->GetManager() == this ? c : nullptr;
+    c = c && c->GetManager() == this ? c : nullptr;
+    pressedNoTip_ = c;
+    return c;
+}
+
+void ZRPaintManager::HideToolTip() {
+    toolTipControl_ = nullptr;
+    if (!shownToolTip_) return;
+    const HWindow tip = std::exchange(shownToolTip_, nullptr);
+    if (IsWindow(tip)) SendMessage(tip, TTM_TRACKACTIVATE, 0, reinterpret_cast<LParam>(&toolInfo_));
 }
 
 bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {

@@ -194,9 +194,12 @@ private:
     bool PaintLayeredOnce(int alpha);
     void LayoutPending();
     bool HitTest(platform::LParam lParam, platform::LResult& result);
-    // A button press at pt: the window takes the focus, the point is kept;
-    // the control of this manager under it, or null.
+    // A button press at pt: the window takes the focus, the point is kept,
+    // a shown tooltip goes and the pressed control shows none until the
+    // pointer leaves it; the control of this manager under it, or null.
     ZRControl* PressedControlAt(ZRPoint pt);
+    // Takes a shown tooltip off the screen.
+    void HideToolTip();
     void OnMouseMove(ZRPoint pt);
     bool OnMouseHover(ZRPoint pt);
     void ApplyWindowShape();
@@ -213,6 +216,8 @@ private:
     platform::HWindow toolTipWindow_ = nullptr;
     platform::HWindow shownToolTip_ = nullptr;
     platform::ToolInfo toolInfo_;
+    ZRControl* toolTipControl_ = nullptr;  // the control whose tip is shown
+    ZRControl* pressedNoTip_ = nullptr;    // pressed: no tip until the pointer leaves it
     bool ncMouseTracking_ = false;
     bool mouseTracking_ = false;
     ZRControl* hoverControl_ = nullptr;

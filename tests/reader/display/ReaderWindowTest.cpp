@@ -15,6 +15,7 @@
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
+#include "platform/gui/Tooltip.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderFileDialog.h"
 #include "reader/ReaderTestWorld.h"
@@ -659,6 +660,54 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
         EXPECT_EQ(Control(132)->GetBkColor(), bar);
         Screenshot("reader-scheme-" + std::to_string(c.option));
     }
+}
+
+// A chapter's name shows as a tip over the chapter list. The tip goes when
+// the pointer moves on into the reading text (a web view, which takes the
+// pointer itself), and when the chapter is clicked; the hover that follows
+// the click brings it back no more while the pointer rests there.
+TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
+    ShowChapter(L"2");
+    wnd_->ChapterListShown = false;
+    wnd_->ShowMulu();
+    wnd_->FillChapterList();
+    auto* list = dynamic_cast<MCChapterList*>(Control(131));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetCount(), 4);
+    auto* first = static_cast<MCChapterListItem*>(list->GetItemAt(3));
+    auto* second = static_cast<MCChapterListItem*>(list->GetItemAt(4));
+    ASSERT_TRUE(PumpUntil([&] { return !second->Label()->GetPos().IsEmpty(); }, 5000));
+    const auto tip = [&] {
+        return platform::GetTooltipShownText(wnd_->paintManager.GetToolTipWindow());
+    };
+    // The pointer comes to rest on the item's name until its tip shows.
+    const auto hover = [&](MCChapterListItem* item) {
+        const ZRRect label = item->Label()->GetPos();
+        const platform::Rect window = RectOf(window_);
+        const int x = window.left + label.left + 60;
+        const int y = window.top + (label.top + label.bottom) / 2;
+        testsupport::Xdo(testsupport::At(x - 4, y));
+        testsupport::Xdo(testsupport::At(x, y));
+        return PumpUntil([&] { return tip() == item->Chapter().ChapterName; }, 5000);
+    };
+    const ZRRect text = wnd_->View->GetPos();
+    const platform::Rect window = RectOf(window_);
+
+    ASSERT_TRUE(hover(first));
+    Screenshot("reader-chapter-tip");
+    testsupport::Xdo(testsupport::At(window.left + (text.left + text.right) / 2,
+                                     window.top + (text.top + text.bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return tip().empty(); }, 5000)) << testing::U(tip());
+
+    const std::wstring chapter = second->Chapter().ChapterID;
+    testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
+    ASSERT_TRUE(hover(second));
+    testsupport::Xdo("click 1");
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->ChapterID == chapter; }, 5000));
+    EXPECT_EQ(tip(), L"");
+    testsupport::Idle(1000);  // several times the item's tip delay
+    EXPECT_EQ(tip(), L"");
+    Screenshot("reader-chapter-tip-after-click");
 }
 
 }  // namespace

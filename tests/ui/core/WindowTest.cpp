@@ -143,6 +143,82 @@ TEST_F(WindowTest, TooltipAppearsAfterTheControlsDelayOnly) {
     EXPECT_EQ(L"", GetTooltipShownText(tip));
 }
 
+// A press takes a shown tip away, and a press before the delay ran out keeps
+// it from showing; either way the control shows no tip while the pointer
+// stays on it, and shows it again once the pointer left and came back.
+TEST_F(WindowTest, APressTakesTheTooltipAwayUntilThePointerLeavesTheControl) {
+    using offscreen::Button;
+    for (Button button : {Button::Left, Button::Right}) {
+        TestWindow win;
+        auto* tipped = new ProbeControl(L"tipped");
+        tipped->ApplyAttributeList(L"tooltip=\"Open the chapter\" tooltipdelaytime=\"200\"");
+        win.Root()->Add(tipped, {10, 10, 160, 40});
+        win.Root()->Add(new ProbeControl(L"other"), {10, 60, 160, 90});
+        const HWindow h = Open(win);
+        const auto shown = [&] { return GetTooltipShownText(win.paintManager.GetToolTipWindow()); };
+        const int b = static_cast<int>(button);
+
+        MoveTo(20, 20);
+        Advance(300);
+        ASSERT_EQ(L"Open the chapter", shown()) << b;
+        Press(button);
+        EXPECT_EQ(L"", shown()) << b;
+        Release(button);
+        Advance(300);
+        MoveTo(40, 25);
+        Advance(300);
+        EXPECT_EQ(L"", shown()) << b << ": back while the pointer stayed on the control";
+
+        MoveTo(20, 70);
+        MoveTo(20, 20);
+        Advance(100);
+        Press(button);
+        Release(button);
+        Advance(300);
+        EXPECT_EQ(L"", shown()) << b << ": shown by the hover pending at the press";
+
+        MoveTo(20, 70);
+        MoveTo(20, 20);
+        Advance(300);
+        EXPECT_EQ(L"Open the chapter", shown()) << b;
+        DestroyWindow(h);
+        Pump();
+    }
+}
+
+// The tip is a window of its own: it goes when its window is hidden or
+// minimised and when its control is taken out, with the pointer unmoved.
+TEST_F(WindowTest, ATooltipGoesWithItsWindowAndItsControl) {
+    enum class Away { Hide, Minimise, RemoveControl };
+    for (Away away : {Away::Hide, Away::Minimise, Away::RemoveControl}) {
+        TestWindow win;
+        auto* tipped = new ProbeControl(L"tipped");
+        tipped->ApplyAttributeList(L"tooltip=\"Open the chapter\" tooltipdelaytime=\"200\"");
+        win.Root()->Add(tipped, {10, 10, 160, 40});
+        const HWindow h = Open(win);
+        MoveTo(20, 20);
+        Advance(300);
+        const HWindow tip = win.paintManager.GetToolTipWindow();
+        ASSERT_EQ(L"Open the chapter", GetTooltipShownText(tip));
+        switch (away) {
+            case Away::Hide:
+                ShowWindow(h, SW_HIDE);
+                break;
+            case Away::Minimise:
+                ShowWindow(h, SW_MINIMIZE);
+                break;
+            case Away::RemoveControl:
+                win.Root()->Remove(tipped);
+                delete tipped;
+                break;
+        }
+        Pump();
+        EXPECT_FALSE(IsWindowVisible(tip)) << static_cast<int>(away);
+        DestroyWindow(h);
+        Pump();
+    }
+}
+
 TEST_F(WindowTest, CloseReleasesHoverPressedAndFocus) {
     TestWindow win;
     auto* a = new ProbeControl(L"a");
