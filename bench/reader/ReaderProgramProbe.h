@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -79,8 +80,8 @@ inline bool InstallPagesOf(const ReaderProgram& program) {
     const fs::path model = platform::WideToUtf8(GetModelFolder());
     const fs::path css = model.parent_path().parent_path() / "css";
     std::error_code error;
-    for (const auto& [from, to] : {std::pair{program.pack / "model", model},
-                                   std::pair{program.pack / "css", css}}) {
+    for (const auto& [from, to] :
+         {std::pair{program.pack / "model", model}, std::pair{program.pack / "css", css}}) {
         fs::create_directories(to, error);
         for (const auto& entry : fs::directory_iterator(from, error)) {
             fs::copy_file(entry.path(), to / entry.path().filename(),
@@ -256,6 +257,45 @@ constexpr std::uint32_t kMsgOpenHandedBook = 2028;
 inline bool PostHandOff() {
     platform::RemoteWindow window;
     return window.Connect(kReaderWindowClass) && window.Post(kMsgOpenHandedBook, 0, 0);
+}
+
+// CPU time (user and system) a process has used so far, in milliseconds;
+// with `children`, that of its living child processes (a reader's web
+// processes) instead. -1 when unknown.
+inline double ProcessCpuMs(pid_t pid, bool children = false) {
+    namespace fs = std::filesystem;
+    auto read = [](const fs::path& stat, pid_t* parent) -> double {
+        std::FILE* file = std::fopen(stat.c_str(), "r");
+        if (!file) return -1;
+        char line[2048] = {};
+        const size_t n = std::fread(line, 1, sizeof line - 1, file);
+        std::fclose(file);
+        line[n] = 0;
+        // Fields after the command's closing parenthesis: state ppid ... utime stime.
+        const char* after = std::strrchr(line, ')');
+        if (!after) return -1;
+        char state = 0;
+        long ppid = 0;
+        unsigned long utime = 0, stime = 0;
+        if (std::sscanf(after + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &state,
+                        &ppid, &utime, &stime) != 4) {
+            return -1;
+        }
+        if (parent) *parent = static_cast<pid_t>(ppid);
+        return 1000.0 * static_cast<double>(utime + stime) /
+               static_cast<double>(::sysconf(_SC_CLK_TCK));
+    };
+    if (!children) return read(fs::path("/proc") / std::to_string(pid) / "stat", nullptr);
+    double sum = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t parent = 0;
+        const double ms = read(entry.path() / "stat", &parent);
+        if (ms >= 0 && parent == pid) sum += ms;
+    }
+    return sum;
 }
 
 inline double Median(std::vector<double> v) {

@@ -167,6 +167,12 @@ int RunProgram(const std::wstring& site, const std::wstring& book,
         }
         testing::WriteCachedChapter(site, book, chapters[static_cast<size_t>(i)].ChapterID, text);
     }
+    // The rest of the book is in the cache as well: the reader's preloader
+    // (which fetches every chapter missing after the one read) stays idle
+    // instead of downloading beside the page being measured.
+    for (size_t i = kRounds + 1; i < chapters.size(); ++i) {
+        testing::WriteCachedChapter(site, book, chapters[i].ChapterID, L"<p>正文。</p>");
+    }
     ZRDataShare share;
     share.Open();
     auto handOver = [&](const std::wstring& chapterId) {
@@ -185,6 +191,7 @@ int RunProgram(const std::wstring& site, const std::wstring& book,
     }
     Settle(2000);
     std::vector<double> shown;
+    int listsAsked = testing::World().sites.CountRequests("/gbk/list/");
     for (int round = 0; round < kRounds; ++round) {
         Shot before = screen.Grab();
         auto start = Clock::now();
@@ -196,19 +203,28 @@ int RunProgram(const std::wstring& site, const std::wstring& book,
             break;
         }
         shown.push_back(ms);
-        // The list the reader asks the site for again arrives meanwhile.
-        Settle(3000);
+        // The reader asks the site for the list again and shows what comes
+        // back: the next round starts once that page has had time to settle.
+        testing::WaitUntil(
+            [&] { return testing::World().sites.CountRequests("/gbk/list/") > listsAsked; }, 30000);
+        listsAsked = testing::World().sites.CountRequests("/gbk/list/");
+        Settle(4000);
         before = screen.Grab();
         handOver(chapters[static_cast<size_t>(round) + 1].ChapterID);
         PostHandOff();
         screen.WaitFor(Clock::now(), otherThan(before));
         Settle(1000);
     }
+    // What the rounds cost the reader's processes, whatever else the
+    // machine runs: the same page in both builds leaves the reader's own
+    // part to compare.
+    const double cpu = ProcessCpuMs(ours.pid), webCpu = ProcessCpuMs(ours.pid, true);
     CloseReader(ours);
     if (shown.empty()) return 1;
-    std::printf("contents page in the reader, hand-off to painted: median %.0f ms (n=%zu; ",
+    std::printf("reader process CPU %.0f ms, its web processes %.0f ms (start and %d rounds)\n",
+                cpu, webCpu, kRounds);
+    std::printf("contents page in the reader, hand-off to painted: median %.0f ms (n=%zu; in order",
                 Median(shown), shown.size());
-    std::sort(shown.begin(), shown.end());
     for (double v : shown) std::printf(" %.0f", v);
     std::printf(")\n");
     return 0;
