@@ -11,202 +11,43 @@
 //            by one script call.
 //   next     the next-chapter key (preloaded chapter) to its text painted;
 //            floor as for handoff.
+//   download, download next
+//            as handoff and next for chapters missing from the cache: the
+//            reader fetches them from the fixture site (127.0.0.1, the
+//            site's rules in the database) first; floor as for handoff.
 // Every chapter holds 10,000 characters; the whole book (2,000 chapters) is
-// in the chapter cache. The hand-off block is cleared before each round.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// in the chapter cache but for the chapters of the download path. The
+// hand-off block is cleared before each round.
+//
+//   READER_BENCH_PATHS   paths to run, e.g. "download" or "cold,next" (all)
+//   READER_BENCH_ROUNDS  cold rounds (7); the other paths run 4 more
+//   READER_BENCH_TREE    another build's reader (see ReaderProgramProbe.h)
+//   READER_BENCH_VERBOSE every round's figure
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "base/Paths.h"
+#include "base/TemplateFill.h"
 #include "base/ZRDataShare.h"
+#include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Folders.h"
-#include "platform/core/IniFile.h"
-#include "platform/core/Text.h"
-#include "platform/gui/Messages.h"
-#include "platform/gui/WindowLink.h"
 #include "reader/ReaderTestWorld.h"
-#include "shared/link/MCLinkNames.h"
 
-// Last: Xlib defines names that other headers use.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: it brings Xlib, which defines names that other headers use.
+#include "ReaderProgramProbe.h"
 
 namespace Korvane {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace readerbench;
 
-constexpr int kWindowWidth = 1000, kWindowHeight = 700;
 constexpr int kChapterChars = 10000;
-// The reader's message for a book handed over while it runs.
-constexpr std::uint32_t kMsgOpenHandedBook = 2028;
 const std::wstring kSite = L"fxgbk", kBook = L"1002";
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
-// ---------------------------------------------------------------- pixels
-
-// A band of the screen inside the chapter's text in both programs.
-struct Band {
-    int x = EnvInt("READER_BENCH_X", 240), y = EnvInt("READER_BENCH_Y", 420);
-    int w = EnvInt("READER_BENCH_W", 520), h = EnvInt("READER_BENCH_H", 140);
-};
-
-struct Shot {
-    std::vector<std::uint8_t> ink;  // 1 where a pixel is dark
-    int inkCount = 0, lightCount = 0;
-    // Dark text on a light page: some ink, mostly light. An unmapped area
-    // (the black root window) or an empty page does not count.
-    bool HasText() const {
-        const double n = static_cast<double>(ink.size());
-        return n > 0 && inkCount > n * 0.01 && inkCount < n * 0.5 && lightCount > n * 0.4;
-    }
-    // Text that differs from `before` in a good part of its ink.
-    bool OtherTextThan(const Shot& before) const {
-        if (!HasText() || before.ink.size() != ink.size()) return HasText();
-        int differ = 0;
-        for (size_t i = 0; i < ink.size(); ++i) differ += ink[i] != before.ink[i];
-        return differ > std::max(inkCount, before.inkCount) / 4;
-    }
-};
-
-class Screen {
-public:
-    Screen() : display_(XOpenDisplay(nullptr)) {}
-    ~Screen() {
-        if (display_) XCloseDisplay(display_);
-    }
-    bool IsOpen() const { return display_ != nullptr; }
-
-    Shot Grab() const {
-        Shot shot;
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), band_.x, band_.y,
-                                  static_cast<unsigned>(band_.w), static_cast<unsigned>(band_.h),
-                                  AllPlanes, ZPixmap);
-        if (!image) return shot;
-        shot.ink.resize(static_cast<size_t>(band_.w) * static_cast<size_t>(band_.h));
-        size_t at = 0;
-        for (int y = 0; y < band_.h; ++y) {
-            for (int x = 0; x < band_.w; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                const int r = static_cast<int>((p >> 16) & 0xff),
-                          g = static_cast<int>((p >> 8) & 0xff), b = static_cast<int>(p & 0xff);
-                const int lum = (r * 299 + g * 587 + b * 114) / 1000;
-                shot.ink[at++] = lum < 120;
-                shot.inkCount += lum < 120;
-                shot.lightCount += lum > 200;
-            }
-        }
-        XDestroyImage(image);
-        return shot;
-    }
-
-    // Waits (looking every millisecond or so) until `done` holds for a shot;
-    // the milliseconds since `start`, or -1 after `timeoutMs`.
-    template <class Done>
-    double WaitFor(Clock::time_point start, Done done, int timeoutMs = 20000) const {
-        for (;;) {
-            const Shot shot = Grab();
-            if (done(shot)) return Ms(start);
-            if (Ms(start) > timeoutMs) return -1;
-            std::this_thread::sleep_for(std::chrono::microseconds(700));
-        }
-    }
-
-    void PointAt(int x, int y) {
-        XTestFakeMotionEvent(display_, -1, x, y, 0);
-        XFlush(display_);
-    }
-    void PressKey(KeySym key) {
-        const KeyCode code = XKeysymToKeycode(display_, key);
-        XTestFakeKeyEvent(display_, code, True, 0);
-        XTestFakeKeyEvent(display_, code, False, 0);
-        XFlush(display_);
-    }
-
-private:
-    Display* display_;
-    Band band_;
-};
-
-// ---------------------------------------------------------------- processes
-
-struct Child {
-    pid_t pid = -1;
-    int input = -1;  // the child's standard input, when asked for
-};
-
-Child Spawn(const std::vector<std::string>& argv, bool withInput) {
-    int pipeFds[2] = {-1, -1};
-    if (withInput && ::pipe(pipeFds) != 0) return {};
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    Child child;
-    child.pid = ::fork();
-    if (child.pid == 0) {
-        if (withInput) {
-            ::dup2(pipeFds[0], 0);
-            ::close(pipeFds[0]);
-            ::close(pipeFds[1]);
-        }
-        ::execv(args[0], args.data());
-        std::_Exit(127);
-    }
-    if (withInput) {
-        ::close(pipeFds[0]);
-        child.input = pipeFds[1];
-    }
-    return child;
-}
-
-void Send(const Child& child, const std::string& line) {
-    const std::string text = line + "\n";
-    (void)!::write(child.input, text.data(), text.size());
-}
-
-// Waits for the child's end, killing it after `ms`.
-void Reap(Child& child, int ms) {
-    if (child.input >= 0) ::close(child.input);
-    child.input = -1;
-    const auto start = Clock::now();
-    while (child.pid > 0) {
-        if (::waitpid(child.pid, nullptr, WNOHANG) == child.pid) break;
-        if (Ms(start) > ms) {
-            ::kill(child.pid, SIGKILL);
-            ::waitpid(child.pid, nullptr, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    child.pid = -1;
-}
-
-void CloseReader(Child& reader) {
-    platform::RemoteWindow window;
-    if (window.Connect(kReaderWindowClass)) window.Post(platform::WM_CLOSE, 0, 0);
-    Reap(reader, 15000);
-}
 
 // ---------------------------------------------------------------- the book
 
@@ -283,13 +124,23 @@ FloorFiles WriteFloorFiles(const std::string& folder, size_t index,
     return files;
 }
 
-void Report(const char* path, std::vector<double> ours, std::vector<double> floor) {
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    const double o = median(ours), f = median(floor);
-    std::printf("reader %s: %.0f ms, floor %.0f ms, ratio %.2f\n", path, o, f, f > 0 ? o / f : 0);
+// Rounds that timed out (-1) leave the median; their count is said.
+std::vector<double> Timed(const std::vector<double>& all) {
+    std::vector<double> timed;
+    for (double v : all) {
+        if (v >= 0) timed.push_back(v);
+    }
+    return timed;
+}
+
+void Report(const char* path, const std::vector<double>& ours, const std::vector<double>& floor) {
+    const double o = Median(Timed(ours)), f = Median(Timed(floor));
+    std::printf("reader %s: %.0f ms, floor %.0f ms, ratio %.2f", path, o, f, f > 0 ? o / f : 0);
+    const size_t lost = ours.size() - Timed(ours).size(),
+                 floorLost = floor.size() - Timed(floor).size();
+    if (lost || floorLost)
+        std::printf(" (timed out: %zu of ours, %zu of the floor)", lost, floorLost);
+    std::printf("\n");
     if (std::getenv("READER_BENCH_VERBOSE")) {
         std::printf("  ours ");
         for (double v : ours) std::printf(" %.0f", v);
@@ -300,8 +151,22 @@ void Report(const char* path, std::vector<double> ours, std::vector<double> floo
     std::fflush(stdout);
 }
 
-void Settle(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+// The paths named in READER_BENCH_PATHS (separated by commas; every path
+// when unset).
+bool Wanted(const std::string& path) {
+    const char* list = std::getenv("READER_BENCH_PATHS");
+    if (!list || !*list) return true;
+    return ("," + std::string(list) + ",").find("," + path + ",") != std::string::npos;
+}
+
+// The chapter's text as the fixture site's page holds it: full-width
+// indents, paragraphs ended by runs of <br />.
+std::string SitePageText(size_t index) {
+    std::string text = "\r\n";
+    for (const auto& p : ChapterParagraphs(index)) {
+        text += "\u3000\u3000" + platform::WideToUtf8(p) + "<br />\r\n<br />\r\n";
+    }
+    return text;
 }
 
 int Run() {
@@ -310,15 +175,27 @@ int Run() {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
+    const ReaderProgram reader = ChosenReader();
+    if (::access(reader.path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "no reader program at %s\n", reader.path.c_str());
+        return 1;
+    }
+    std::printf("reader program: %s\n", reader.path.c_str());
     testing::World().Reset();
-    testing::InstallReadingPages();
+    if (!InstallPagesOf(reader)) {
+        std::fprintf(stderr, "no reading pages in %s\n", reader.pack.c_str());
+        return 1;
+    }
+    // Chapters fetched from the site carry the same text as the cached ones.
+    testing::World().sites.SetChapterText(
+        [](const fixtures::FixtureBook&, size_t index) { return SitePageText(index); });
     if (!testing::FetchBookList(kSite, kBook)) {
         std::fprintf(stderr, "no chapter list\n");
         return 1;
     }
     std::vector<MCChapterRecord> chapters;
     MCBookDataBase::Instance().GetChapters(kSite, kBook, chapters);
-    if (chapters.size() < 1200) return 1;
+    if (chapters.size() < 1950) return 1;
     const std::string folder = platform::WideToUtf8(platform::DataFolder());
     std::vector<FloorFiles> floorFiles(chapters.size());
     for (size_t i = 0; i < chapters.size(); ++i) {
@@ -328,17 +205,9 @@ int Run() {
         testing::WriteCachedChapter(kSite, kBook, chapters[i].ChapterID, html);
         floorFiles[i] = WriteFloorFiles(folder, i, paragraphs);
     }
-    // The reader's window where the bare program's goes.
-    const std::wstring ini = GetSettingsIniPath();
-    const wchar_t section[] = L"WindowExReader";
-    platform::IniWriteString(ini, section, L"Left", L"0");
-    platform::IniWriteString(ini, section, L"Top", L"0");
-    platform::IniWriteString(ini, section, L"Right", std::to_wstring(kWindowWidth));
-    platform::IniWriteString(ini, section, L"Bottom", std::to_wstring(kWindowHeight));
-    platform::IniWriteString(ini, section, L"FullScrren", L"0");
+    PlaceReaderWindow();
     screen.PointAt(kWindowWidth / 2, kWindowHeight / 2);
 
-    const std::string reader = platform::WideToUtf8(GetReaderProgramPath());
     const std::string bare =
         platform::WideToUtf8(platform::ProgramFolder()) + "/tomel_bare_webview";
     const std::vector<std::string> bareGeometry = {"0", "0", std::to_string(kWindowWidth),
@@ -348,52 +217,57 @@ int Run() {
     auto handOver = [&](size_t index) {
         share.Set({kSite, kBook, chapters[index].ChapterID, L"长河落日", L"古风", L"", L""}, 0);
     };
+    auto hasText = [](const Shot& s) { return s.HasText(); };
     const int rounds = EnvInt("READER_BENCH_ROUNDS", 7);
 
     // ---- cold: the two programs in turn, each from its start.
-    std::vector<double> cold, coldFloor;
-    for (int round = 0; round < rounds; ++round) {
-        const size_t index = 300 + static_cast<size_t>(round) * 10;
-        share.Clear();
-        handOver(index);
-        auto start = Clock::now();
-        Child ours = Spawn({reader, "-read"}, false);
-        cold.push_back(screen.WaitFor(start, [](const Shot& s) { return s.HasText(); }));
-        Settle(1000);
-        CloseReader(ours);
-        Settle(300);
+    if (Wanted("cold")) {
+        std::vector<double> cold, coldFloor;
+        for (int round = 0; round < rounds; ++round) {
+            const size_t index = 300 + static_cast<size_t>(round) * 10;
+            share.Clear();
+            handOver(index);
+            auto start = Clock::now();
+            Child ours = Spawn({reader.path, "-read"}, false);
+            cold.push_back(screen.WaitFor(start, hasText));
+            Settle(1000);
+            CloseReader(ours);
+            Settle(300);
 
-        std::vector<std::string> argv = {bare, floorFiles[index].page};
-        argv.insert(argv.end(), bareGeometry.begin(), bareGeometry.end());
-        start = Clock::now();
-        Child floor = Spawn(argv, true);
-        coldFloor.push_back(screen.WaitFor(start, [](const Shot& s) { return s.HasText(); }));
-        Settle(300);
-        Send(floor, "quit");
-        Reap(floor, 10000);
-        Settle(300);
+            std::vector<std::string> argv = {bare, floorFiles[index].page};
+            argv.insert(argv.end(), bareGeometry.begin(), bareGeometry.end());
+            start = Clock::now();
+            Child floor = Spawn(argv, true);
+            coldFloor.push_back(screen.WaitFor(start, hasText));
+            Settle(300);
+            Send(floor, "quit");
+            Reap(floor, 10000);
+            Settle(300);
+        }
+        Report("cold", cold, coldFloor);
     }
-    Report("cold", cold, coldFloor);
 
-    // ---- handoff and next in one running reader.
-    std::vector<double> handoff, next;
-    {
+    // A running reader: each round a hand-off (timed from filling the block)
+    // and then the next-chapter key, both to the new text painted.
+    auto handOffAndNext = [&](size_t firstShown, size_t firstIndex, std::vector<double>& handoff,
+                              std::vector<double>& next, int& preloaded) {
         share.Clear();
-        handOver(1000);
-        Child ours = Spawn({reader, "-read"}, false);
-        screen.WaitFor(Clock::now(), [](const Shot& s) { return s.HasText(); });
+        handOver(firstShown);
+        Child ours = Spawn({reader.path, "-read"}, false);
+        screen.WaitFor(Clock::now(), hasText);
         Settle(2000);
         for (int round = 0; round < rounds + 4; ++round) {
-            const size_t index = 500 + static_cast<size_t>(round) * 10;
+            const size_t index = firstIndex + static_cast<size_t>(round) * 10;
             Shot before = screen.Grab();
             share.Clear();
             auto start = Clock::now();
             handOver(index);
-            platform::RemoteWindow window;
-            if (window.Connect(kReaderWindowClass)) window.Post(kMsgOpenHandedBook, 0, 0);
+            PostHandOff();
             handoff.push_back(
                 screen.WaitFor(start, [&](const Shot& s) { return s.OtherTextThan(before); }));
             Settle(1000);
+            preloaded +=
+                IsCachedPageComplete(ChapterTextPath(kSite, kBook, chapters[index + 1].ChapterID));
             before = screen.Grab();
             screen.PointAt(kWindowWidth / 2, kWindowHeight / 2);
             start = Clock::now();
@@ -403,13 +277,37 @@ int Run() {
             Settle(1000);
         }
         CloseReader(ours);
+    };
+
+    // ---- handoff and next: chapters in the cache.
+    std::vector<double> handoff, next;
+    if (Wanted("handoff") || Wanted("next")) {
+        int preloaded = 0;
+        handOffAndNext(1000, 500, handoff, next, preloaded);
     }
-    std::vector<double> shown;
-    {
+
+    // ---- download: chapters missing from the cache, fetched from the site
+    // while the reader waits. They lie before the chapter the reader opens
+    // with, so its preloader (which fetches what follows) leaves them alone.
+    std::vector<double> download, downloadNext;
+    int preloaded = 0;
+    if (Wanted("download")) {
+        for (int round = 0; round < rounds + 4; ++round) {
+            const size_t index = 100 + static_cast<size_t>(round) * 10;
+            for (size_t i : {index, index + 1}) {
+                platform::RemoveFile(ChapterTextPath(kSite, kBook, chapters[i].ChapterID));
+            }
+        }
+        handOffAndNext(1900, 100, download, downloadNext, preloaded);
+    }
+
+    // ---- the floor of the paths in a running program: one script call.
+    if (!handoff.empty() || !download.empty()) {
+        std::vector<double> shown;
         std::vector<std::string> argv = {bare, floorFiles[1000].page};
         argv.insert(argv.end(), bareGeometry.begin(), bareGeometry.end());
         Child floor = Spawn(argv, true);
-        screen.WaitFor(Clock::now(), [](const Shot& s) { return s.HasText(); });
+        screen.WaitFor(Clock::now(), hasText);
         Settle(1000);
         for (int round = 0; round < rounds + 4; ++round) {
             const Shot before = screen.Grab();
@@ -421,9 +319,17 @@ int Run() {
         }
         Send(floor, "quit");
         Reap(floor, 10000);
+        if (Wanted("handoff")) Report("handoff", handoff, shown);
+        if (Wanted("next")) Report("next", next, shown);
+        if (!download.empty()) {
+            Report("download", download, shown);
+            Report("download next", downloadNext, shown);
+            // A next chapter the reader fetched before the key was pressed
+            // was timed from the cache.
+            if (preloaded)
+                std::printf("  (%d next chapters were cached before the key)\n", preloaded);
+        }
     }
-    Report("handoff", handoff, shown);
-    Report("next", next, shown);
     return 0;
 }
 

@@ -70,6 +70,29 @@ TEST_F(Story, GbkInformationPageListAndChapter) {
     EXPECT_NE(content.find(L"<img src=\"/img/p1.png\""), std::wstring::npos);
 }
 
+// The benchmarks give chapter pages texts of their own; both sites' pages
+// carry them where the rules find the text, and the fixture's own come back.
+TEST_F(Story, ChapterTextsGivenToTheFixtureSites) {
+    World().sites.SetChapterText([](const fixtures::FixtureBook& book, size_t index) {
+        return "\u3000\u3000" + book.bookId + "之" + std::to_string(index) + "，长河落日。<br />";
+    });
+    ZRStory gbk, utf;
+    gbk.SetRule(FixtureRule("fxgbk"));
+    utf.SetRule(FixtureRule("fxutf"));
+    const std::wstring given =
+        gbk.ParseChapterContent(FetchPage("/gbk/chapter/7/1001/100003.html", L"gbk"));
+    EXPECT_NE(given.find(L"1001之2，长河落日。"), std::wstring::npos) << U(given);
+    EXPECT_EQ(given.find(L"正文开始"), std::wstring::npos);
+    EXPECT_NE(utf.ParseChapterContent(FetchPage("/utf/c/2001/1.html", L"utf-8"))
+                  .find(L"2001之0，长河落日。"),
+              std::wstring::npos);
+
+    World().sites.SetChapterText(nullptr);
+    EXPECT_NE(gbk.ParseChapterContent(FetchPage("/gbk/chapter/7/1001/100003.html", L"gbk"))
+                  .find(L"第三章 画中人，正文开始。"),
+              std::wstring::npos);
+}
+
 TEST_F(Story, Utf8PageWithListAndSecondAuthorPattern) {
     ZRStory story;
     story.SetRule(FixtureRule("fxutf"));
