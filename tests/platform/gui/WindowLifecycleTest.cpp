@@ -176,7 +176,9 @@ TEST_F(Lifecycle, MinimisedOnlyWhenTheWindowManagerIconifies) {
         EXPECT_EQ(IsIconic(h), iconifies);
         const auto sizes = Only({WM_SIZE});
         EXPECT_EQ(sizes.size(), iconifies ? 1u : 0u);
-        if (!sizes.empty()) EXPECT_EQ(sizes[0].wParam, SIZE_MINIMIZED);
+        if (!sizes.empty()) {
+            EXPECT_EQ(sizes[0].wParam, SIZE_MINIMIZED);
+        }
         EXPECT_EQ(WindowFromPoint({150, 150}), iconifies ? below : h);
         Log().clear();
         offscreen::MovePointer({150, 150});

@@ -703,7 +703,7 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
     ASSERT_TRUE(hover(second));
     testsupport::Xdo("click 1");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->ChapterID == chapter; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->GetChapterID() == chapter; }, 5000));
     EXPECT_EQ(tip(), L"");
     testsupport::Idle(1000);  // several times the item's tip delay
     EXPECT_EQ(tip(), L"");

@@ -38,10 +38,13 @@ void Pump() {
 
 // Runs a command while the window system's messages are pumped, then pumps
 // a little longer for what it caused.
-void RunWhilePumping(const std::string& command) {
+// Runs the command while the window system runs, then pumps for a moment,
+// or, given `until`, until it holds (a loaded X server may deliver late).
+void RunWhilePumping(const std::string& command, const std::function<bool()>& until = {}) {
     auto done = std::async(std::launch::async, [&] { return std::system(command.c_str()); });
     while (done.wait_for(5ms) != std::future_status::ready) Pump();
-    for (int i = 0; i < 40; ++i) {
+    const int rounds = until ? 2000 : 40;
+    for (int i = 0; i < rounds && !(until && until()); ++i) {
         Pump();
         std::this_thread::sleep_for(5ms);
     }
@@ -73,7 +76,7 @@ TEST_F(DesktopExtras, TheHotKeyReachesItsWindowUntilItIsReleased) {
     ASSERT_TRUE(RegisterHotKey(window_, 7, kHotKeyModAlt, 'R'));
     // The same key again for another id of ours is refused.
     EXPECT_FALSE(RegisterHotKey(window_, 8, kHotKeyModAlt, 'R'));
-    RunWhilePumping("xdotool key alt+r");
+    RunWhilePumping("xdotool key alt+r", [] { return !g_hotKeys.empty(); });
     ASSERT_EQ(g_hotKeys.size(), 1u);
     EXPECT_EQ(g_hotKeys[0].first, 7u);
     EXPECT_EQ(g_hotKeys[0].second, static_cast<LParam>(('R' << 16) | kHotKeyModAlt));
@@ -82,7 +85,7 @@ TEST_F(DesktopExtras, TheHotKeyReachesItsWindowUntilItIsReleased) {
     EXPECT_EQ(g_hotKeys.size(), 1u);
     // Registering again under the same id replaces the key.
     ASSERT_TRUE(RegisterHotKey(window_, 7, kHotKeyModControl | kHotKeyModShift, 0x72));  // F3
-    RunWhilePumping("xdotool key alt+r ctrl+shift+F3");
+    RunWhilePumping("xdotool key alt+r ctrl+shift+F3", [] { return g_hotKeys.size() >= 2; });
     ASSERT_EQ(g_hotKeys.size(), 2u);
     EXPECT_EQ(g_hotKeys[1].second, static_cast<LParam>((0x72 << 16) | 6));
     EXPECT_TRUE(UnregisterHotKey(window_, 7));
