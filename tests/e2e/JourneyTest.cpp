@@ -44,7 +44,9 @@ std::string ReadFile(const fs::path& path) {
 
 // One value of the program's database, through the sqlite3 shell (read-only).
 std::string Query(const fs::path& db, const std::string& sql) {
-    std::string out = RunCommand("sqlite3 -readonly '" + db.string() + "' \"" + sql + "\" 2>&1");
+    // The programs may be writing: wait for their lock as they do.
+    std::string out = RunCommand("sqlite3 -readonly -cmd '.timeout 5000' '" + db.string() + "' \"" +
+                                 sql + "\" 2>&1");
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
@@ -385,8 +387,7 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
         },
         15));
 
-    // A larger type from the size box: its list drops below it, one row of
-    // 22 pixels a size; the row under the chosen one is a size larger.
+    // A larger type from the size box, chosen from the list it drops.
     const std::string sizeBefore =
         Query(db, "select ParamValue from HTMLParam where ParamName = 'FontSize'");
     const auto sizeBox = page->Find(L"fontsize");
@@ -394,13 +395,15 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"fontsize"));
     Pause(800);
     desktop_.Shot("14-font-sizes");
-    desktop_.Key("Down");
-    desktop_.Key("Return");
+    // The list's rows are 24 pixels high inside a 1-pixel border: "最小",
+    // "小号", "中号" (the first start's), then "中大".
+    desktop_.ClickAt(reader->x + sizeBox->left + sizeBox->Width() / 2,
+                     reader->y + sizeBox->bottom + 1 + 3 * 24 + 12);
     const auto fontSize = [&] {
         return Query(db, "select ParamValue from HTMLParam where ParamName = 'FontSize'");
     };
     ASSERT_TRUE(WaitFor([&] { return !fontSize().empty() && fontSize() != sizeBefore; }, 15))
-        << fontSize();
+        << fontSize() << Errors();
     EXPECT_GT(std::atoi(fontSize().c_str()),
               std::atoi(sizeBefore.empty() ? "16" : sizeBefore.c_str()));
     Pause(1000);
