@@ -477,7 +477,8 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_FALSE(epub.empty()) << RunCommand("ls -la '" + exports.string() + "'");
     ASSERT_FALSE(text.empty()) << RunCommand("ls -la '" + exports.string() + "'");
     // epubcheck finds no error and no warning.
-    const std::string check = RunCommand("epubcheck '" + epub.string() + "' 2>&1");
+    const std::string check =
+        RunCommand("java -jar /usr/share/java/epubcheck.jar '" + epub.string() + "' 2>&1");
     EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
     for (const char* word : {"WARNING", "ERROR", "FATAL"}) {
         EXPECT_EQ(check.find(word), std::string::npos) << check;
@@ -528,16 +529,17 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     const fs::path service = work_ / "standin" / "standin.sqlite";
     const std::string requests = ReadFile(work_ / "requests.txt");
     EXPECT_NE(requests.find("/pc/history/add"), std::string::npos) << requests;
-    EXPECT_NE(requests.find("/pc/PcInf/AddBookself"), std::string::npos) << requests;
     EXPECT_NE(requests.find("/pc/PcInf/AddCategory"), std::string::npos) << requests;
     EXPECT_EQ(Query(service, "select count(*) from categories where name = '" + category + "'"),
               "1");
-    const std::string where = " where siteid = 'fxutf' and bookid = '2003'";
-    const std::string shelved = Query(service, "select data from shelf" + where);
-    EXPECT_NE(shelved.find(category), std::string::npos) << shelved;
-    const std::string read = Query(service, "select record from history" + where);
-    EXPECT_NE(read.find(category), std::string::npos) << read;
-    EXPECT_NE(read.find(secondChapter), std::string::npos) << read;
+    // The service keeps a shelf book as its reading record marked "InShelf",
+    // with its category, and gives it back as the shelf.
+    const std::string record = Query(service,
+                                     "select json_extract(record, '$.InShelf') || '|' || "
+                                     "json_extract(record, '$.CategoryName') || '|' || "
+                                     "json_extract(record, '$.lastchaptertitle') from history "
+                                     "where siteid = 'fxutf' and bookid = '2003'");
+    EXPECT_EQ(record, "1|" + category + "|" + secondChapter);
 }
 
 }  // namespace
