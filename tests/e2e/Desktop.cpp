@@ -170,4 +170,14 @@ double Desktop::Brightness(const std::filesystem::path& shot, int x, int y, int 
     return std::atof(out.c_str());
 }
 
+double Desktop::LightShare(const std::filesystem::path& shot, int x, int y, int width,
+                           int height) const {
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(x) + "+" + std::to_string(y);
+    const std::string out = RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
+                                       " +repage -colorspace Gray -threshold 50% "
+                                       "-format '%[fx:mean]' info: 2>/dev/null");
+    return std::atof(out.c_str());
+}
+
 }  // namespace Korvane::e2e

@@ -47,6 +47,9 @@ public:
                      const std::string& colour) const;
     // The mean brightness (0 black to 1 white) of the screen's rectangle.
     double Brightness(const std::filesystem::path& shot, int x, int y, int width, int height) const;
+    // The share (0 to 1) of the rectangle's pixels lighter than mid-grey:
+    // text on a dark page.
+    double LightShare(const std::filesystem::path& shot, int x, int y, int width, int height) const;
 
 private:
     std::filesystem::path artefacts_;

@@ -409,20 +409,34 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     Pause(1000);
     desktop_.Shot("15-larger-type");
 
-    // Closed and opened again from the recent strip, the reader comes back
-    // at the second chapter.
+    // Closed and opened again from the recent strip, the reader shows the
+    // contents with the second chapter marked, and "继续阅读" goes on there.
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));
     ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
     const auto strip = shelf->Find(L"recentstrip");
     ASSERT_TRUE(strip);
     Pause(1000);
     desktop_.Shot("16-shelf-recent");
+    const auto readTime = [&] { return Query(db, "select ReadTime from Book where " + kBook); };
+    const std::string readBefore = readTime();
     desktop_.ClickAt(main->x + strip->left + 60, main->y + strip->top + 20);
     reader = desktop_.WaitForWindow(kReaderTitle, 30);
     ASSERT_TRUE(reader) << Errors();
     Pause(2500);
     desktop_.Shot("17-reader-again");
+    // "继续阅读" once the contents are there: asked again every few seconds
+    // until the reading time moves (it counts seconds).
+    Pause(1000);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            desktop_.ClickControl(*reader, *shelvedContents, L"continue");
+            return WaitFor([&] { return readTime() != readBefore; }, 5);
+        },
+        40))
+        << readTime();
     EXPECT_EQ(chapter(), secondChapter);
+    Pause(1000);
+    desktop_.Shot("17-reader-again-resumed");
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));
     ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
 
