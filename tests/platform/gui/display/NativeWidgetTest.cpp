@@ -139,6 +139,13 @@ TEST(NativeWidget, APopUpHoldingTheInputKeepsTheFocusFromAHostedWidget) {
     SetFocus(popup);
     ASSERT_TRUE(GrabPopupInput(popup));
     g_focusLog.clear();
+    // A web view takes its focus-in again while the grab holds the input,
+    // as the toolkit would send it.
+    GdkEvent* focusIn = gdk_event_new(GDK_FOCUS_CHANGE);
+    focusIn->focus_change.in = TRUE;
+    focusIn->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(entry)));
+    gtk_widget_send_focus_change(entry, focusIn);
+    gdk_event_free(focusIn);
     RunWhilePumping("sleep 0.5");
     EXPECT_EQ(GetFocus(), popup);
     for (const auto& [message, other] : g_focusLog) {
