@@ -591,6 +591,10 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
                    kCustomStyle, kFullScreen}) {
         ShowControl(id, !list);
     }
+    // The style bar's labels go with the boxes they name.
+    for (const wchar_t* label : {L"fontlabel", L"speedlabel", L"themelabel"}) {
+        if (ZRControl* c = paintManager.FindControlByName(label)) c->SetVisible(!list);
+    }
     for (int id : {kContinue, kExport, kReverseOrder}) ShowControl(id, list);
     ShowControl(kForwardOrder, false);
     ShowControl(kAddToShelf, list && !Db().IsInShelfUnlocked(SiteID, StoryID));

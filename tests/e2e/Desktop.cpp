@@ -86,6 +86,21 @@ std::optional<WindowPlace> Desktop::WaitForOtherWindow(const std::string& title,
     return std::nullopt;
 }
 
+std::optional<WindowPlace> Desktop::WaitForWindowOfSize(int width, int height, int seconds) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        std::istringstream lines(RunCommand("xdotool search --onlyvisible --name '' 2>/dev/null"));
+        std::string id;
+        while (std::getline(lines, id)) {
+            if (auto place = Place(id); place && place->width == width && place->height == height) {
+                return place;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
 bool Desktop::WaitForNoWindow(const std::string& title, int seconds) const {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
@@ -110,6 +125,11 @@ bool Desktop::ClickControl(const WindowPlace& window, const LayoutMap& map,
 void Desktop::ClickAt(int x, int y) const {
     RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                " sleep 0.15 click 1 2>&1");
+}
+
+void Desktop::DoubleClickAt(int x, int y) const {
+    RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+               " sleep 0.15 click --repeat 2 --delay 80 1 2>&1");
 }
 
 void Desktop::TypeText(const std::string& utf8) const {
@@ -147,6 +167,16 @@ double Desktop::Brightness(const std::filesystem::path& shot, int x, int y, int 
     const std::string out = RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
                                        " +repage -colorspace Gray -format '%[fx:mean]' info: "
                                        "2>/dev/null");
+    return std::atof(out.c_str());
+}
+
+double Desktop::LightShare(const std::filesystem::path& shot, int x, int y, int width,
+                           int height) const {
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(x) + "+" + std::to_string(y);
+    const std::string out = RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
+                                       " +repage -colorspace Gray -threshold 50% "
+                                       "-format '%[fx:mean]' info: 2>/dev/null");
     return std::atof(out.c_str());
 }
 

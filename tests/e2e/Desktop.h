@@ -26,6 +26,9 @@ public:
     // The same, leaving out the window `except` (a dialog of the same title).
     std::optional<WindowPlace> WaitForOtherWindow(const std::string& title,
                                                   const std::string& except, int seconds) const;
+    // A visible window of exactly this size, whatever its title (a pop-up
+    // without one), within the time.
+    std::optional<WindowPlace> WaitForWindowOfSize(int width, int height, int seconds) const;
     // True once no visible window has that title, within the time.
     bool WaitForNoWindow(const std::string& title, int seconds) const;
 
@@ -33,6 +36,7 @@ public:
     bool ClickControl(const WindowPlace& window, const LayoutMap& map,
                       const std::wstring& control) const;
     void ClickAt(int x, int y) const;
+    void DoubleClickAt(int x, int y) const;
     void TypeText(const std::string& utf8) const;
     void Key(const std::string& keyName) const;
 
@@ -43,6 +47,9 @@ public:
                      const std::string& colour) const;
     // The mean brightness (0 black to 1 white) of the screen's rectangle.
     double Brightness(const std::filesystem::path& shot, int x, int y, int width, int height) const;
+    // The share (0 to 1) of the rectangle's pixels lighter than mid-grey:
+    // text on a dark page.
+    double LightShare(const std::filesystem::path& shot, int x, int y, int width, int height) const;
 
 private:
     std::filesystem::path artefacts_;

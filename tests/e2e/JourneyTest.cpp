@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,8 @@ const std::string kMainTitle = "Vellora";
 const std::string kReaderTitle = "Vellora阅读器";
 const std::string kMainLayout = std::string(TOMEL_LAYOUTS_DIR) + "/tomel.xml";
 const std::string kReaderLayout = std::string(TOMEL_LAYOUTS_DIR) + "/reader.xml";
+// The book of the journey: "天涯明月" as the second fixture site serves it.
+const std::string kBook = "SiteID = 'fxutf' and StoryID = '2003'";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
@@ -41,7 +44,9 @@ std::string ReadFile(const fs::path& path) {
 
 // One value of the program's database, through the sqlite3 shell (read-only).
 std::string Query(const fs::path& db, const std::string& sql) {
-    std::string out = RunCommand("sqlite3 -readonly '" + db.string() + "' \"" + sql + "\" 2>&1");
+    // The programs may be writing: wait for their lock as they do.
+    std::string out = RunCommand("sqlite3 -readonly -cmd '.timeout 5000' '" + db.string() + "' \"" +
+                                 sql + "\" 2>&1");
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
@@ -69,6 +74,24 @@ std::vector<std::string> ProcessesOf(const fs::path& data) {
         }
     }
     return found;
+}
+
+// The chapter texts kept in the book's folder under the data folder: ".txt"
+// files in the folder named by the book key (the MD5 of site and book id).
+int CachedChapters(const fs::path& data, const std::string& siteAndBook) {
+    std::string key = RunCommand("printf %s '" + siteAndBook + "' | md5sum");
+    key = key.substr(0, 32);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    int count = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(data, ec); it != fs::end(it);
+         it.increment(ec)) {
+        const std::string folder = it->path().parent_path().filename().string();
+        if (it->path().extension() == ".txt" && folder == key) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 // Waits until the condition holds, looking every 200 ms.
@@ -110,6 +133,8 @@ protected:
         setenv("GDK_BACKEND", "x11", 1);
     }
     void TearDown() override {
+        // The screen as the failure left it.
+        if (HasFailure()) desktop_.Shot("zz-at-failure");
         program_.reset();
         standin_.reset();
         sites_.reset();
@@ -130,7 +155,7 @@ protected:
     Desktop desktop_{TOMEL_ARTEFACTS_DIR};
 };
 
-TEST_F(JourneyTest, SearchReadResumeSignInAndQuit) {
+TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     // 1. The first start on an empty data folder shows the main window.
     program_ = std::make_unique<SpawnedProgram>(TOMEL_PROGRAM, std::vector<std::string>{},
                                                 work_ / "tomel.txt");
@@ -144,121 +169,15 @@ TEST_F(JourneyTest, SearchReadResumeSignInAndQuit) {
     const auto home = LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height);
     ASSERT_TRUE(home);
 
-    // 2. A title searched on every fixture site: the hits arrive grouped by
-    // book, the keyword highlighted.
-    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"searchedit"));
-    Pause(300);
-    desktop_.TypeText("天涯明月");
-    desktop_.Key("Return");
-    const auto results =
-        LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"searchpage"});
-    ASSERT_TRUE(results);
-    const auto list = results->Find(L"searchresults");
-    ASSERT_TRUE(list);
-    fs::path shot;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            shot = desktop_.Shot("02-search-results");
-            return desktop_.CountColour(shot, main->x + list->left, main->y + list->top,
-                                        list->Width(), list->Height(), "#FE0000") > 50;
-        },
-        30))
-        << "no highlighted hit\n"
-        << Errors();
-
-    // 3. The first site's row opens the book in the reader, on its contents.
-    desktop_.ClickAt(main->x + list->left + 120, main->y + list->top + 37 + 13);
-    auto reader = desktop_.WaitForWindow(kReaderTitle, 30);
-    ASSERT_TRUE(reader) << Errors();
-    Pause(4000);
-    desktop_.Shot("03-reader-contents");
-    const auto page = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height);
-    ASSERT_TRUE(page);
-    // On the contents the toolbar trades the chapter buttons for the book's.
-    const auto contents =
-        LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height, {},
-                         {{L"continue", true},
-                          {L"addshelf", true},
-                          {L"export", true},
-                          {L"reverse", true},
-                          {L"contents", false},
-                          {L"previous", false},
-                          {L"next", false},
-                          {L"chapters", false},
-                          {L"fullscreen", false}});
-    ASSERT_TRUE(contents);
-
-    // 4. "继续阅读" on a book not read yet reads its first chapter, the arrow
-    // key turns to the next; the reading place is stored.
-    const auto chapter = [&] {
-        return Query(db,
-                     "select ReadChapterName from Book where StoryName = '天涯明月' "
-                     "and ReadTime > strftime('%s', 'now') - 3600 "
-                     "order by ReadTime desc limit 1");
-    };
-    ASSERT_TRUE(desktop_.ClickControl(*reader, *contents, L"continue"));
-    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第", 0) == 0; }, 30)) << chapter();
-    const std::string firstChapter = chapter();
-    Pause(1000);
-    desktop_.Shot("04-chapter");
-    desktop_.Key("Right");
-    ASSERT_TRUE(WaitFor([&] { return chapter() != firstChapter; }, 30)) << chapter();
-    const std::string secondChapter = chapter();
-    EXPECT_EQ(firstChapter.rfind("第一章", 0), 0u) << firstChapter;
-    EXPECT_EQ(secondChapter.rfind("第二章", 0), 0u) << secondChapter;
-
-    // 5. The night scheme darkens the page.
-    const auto view = page->Find(L"view");
-    ASSERT_TRUE(view);
-    // The seven swatches; the night one is last.
-    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"themes#6"));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            shot = desktop_.Shot("05-night-scheme");
-            return desktop_.Brightness(shot, reader->x + view->left, reader->y + view->top,
-                                       view->Width(), view->Height()) < 0.35;
-        },
-        15));
-
-    // 6. Closed and opened again from the recent strip, the reader comes
-    // back at the second chapter.
-    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));
-    ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
-    const auto shelf =
-        LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"shelfpage"});
-    ASSERT_TRUE(shelf);
-    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"shelftab"));
-    Pause(1000);
-    const auto strip = shelf->Find(L"recentstrip");
-    ASSERT_TRUE(strip);
-    desktop_.Shot("06-shelf");
-    desktop_.ClickAt(main->x + strip->left + 60, main->y + strip->top + 20);
-    reader = desktop_.WaitForWindow(kReaderTitle, 30);
-    ASSERT_TRUE(reader) << Errors();
-    Pause(2500);
-    shot = desktop_.Shot("07-reader-again");
-    EXPECT_EQ(chapter(), secondChapter);
-
-    // 7. The history page lists the book.
-    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));
-    ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
-    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"historytab"));
-    Pause(1500);
-    desktop_.Shot("08-history");
-    EXPECT_EQ(Query(db,
-                    "select InHistory from Book where StoryName = '天涯明月' order by ReadTime "
-                    "desc limit 1"),
-              "1");
-
-    // 8. Signing in through the web dialog with the stand-in's demonstration
-    // account (the book read so far goes up to it): the page's fields (name, then password) under
-    // the dialog's caption row, then Return.
+    // 2. Signing in through the web dialog with the stand-in's demonstration
+    // account: the page's fields (name, then password) under the dialog's
+    // caption row, then Return.
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"loginbutton"));
     const auto dialog = desktop_.WaitForOtherWindow(kMainTitle, main->id, 30);
     ASSERT_TRUE(dialog) << Errors();
     ASSERT_TRUE(WaitFor(
         [&] {
-            const auto s = desktop_.Shot("09-sign-in");
+            const auto s = desktop_.Shot("02-sign-in");
             return desktop_.CountColour(s, dialog->x, dialog->y + 65, dialog->width,
                                         dialog->height - 65, "#2B6CB0") > 200;
         },
@@ -272,12 +191,331 @@ TEST_F(JourneyTest, SearchReadResumeSignInAndQuit) {
         << Query(db, "select UserName from User");
     EXPECT_TRUE(WaitFor([&] { return !desktop_.WaitForOtherWindow(kMainTitle, main->id, 1); }, 30));
     Pause(1000);
-    desktop_.Shot("10-signed-in");
+    desktop_.Shot("03-signed-in");
 
-    // 9. Closing the main window ends the program, and nothing is left.
+    // 3. A title searched on every fixture site: the hits arrive grouped by
+    // book, the keyword highlighted.
+    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"searchedit"));
+    Pause(300);
+    desktop_.TypeText("天涯明月");
+    desktop_.Key("Return");
+    const auto results =
+        LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"searchpage"});
+    ASSERT_TRUE(results);
+    const auto list = results->Find(L"searchresults");
+    ASSERT_TRUE(list);
+    fs::path shot;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shot = desktop_.Shot("04-search-results");
+            return desktop_.CountColour(shot, main->x + list->left, main->y + list->top,
+                                        list->Width(), list->Height(), "#FE0000") > 50;
+        },
+        30))
+        << "no highlighted hit\n"
+        << Errors();
+
+    // The demonstration account already keeps the first site's copy on its
+    // shelf; the other site's row opens its own copy in the reader, on its
+    // contents. Rows follow the order in which the sites answered (the
+    // program's trace), 26 pixels apart.
+    ASSERT_TRUE(WaitFor([&] { return Errors().find("search finished") != std::string::npos; }, 60));
+    const std::string trace = Errors();
+    const bool secondSiteFirst =
+        trace.find("site searched: 阅文小站") < trace.find("site searched: 书海阁");
+    desktop_.ClickAt(main->x + list->left + 120,
+                     main->y + list->top + 37 + 13 + (secondSiteFirst ? 0 : 26));
+    auto reader = desktop_.WaitForWindow(kReaderTitle, 30);
+    ASSERT_TRUE(reader) << Errors();
+    Pause(4000);
+    desktop_.Shot("05-reader-contents");
+    const auto page = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height);
+    ASSERT_TRUE(page);
+    // On the contents the toolbar trades the chapter buttons for the book's.
+    const std::vector<std::pair<std::wstring, bool>> contentsState{
+        {L"continue", true}, {L"addshelf", true},  {L"export", true},
+        {L"reverse", true},  {L"contents", false}, {L"previous", false},
+        {L"next", false},    {L"chapters", false}, {L"fullscreen", false}};
+    const auto contents = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width,
+                                           reader->height, {}, contentsState);
+    ASSERT_TRUE(contents);
+
+    // "加入书架" with a category of the user's own: the dialog switches to a
+    // new name, which is typed in and added.
+    const std::string category = "武侠收藏";
+    // The demonstration account's shelf books were downloaded at the sign-in:
+    // their tips go first, so that the next one is this book's.
+    ASSERT_TRUE(WaitFor([&] { return !desktop_.WaitForWindowOfSize(262, 134, 1); }, 90));
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *contents, L"addshelf"));
+    const auto shelve = desktop_.WaitForWindowOfSize(402, 185, 30);
+    ASSERT_TRUE(shelve) << Errors();
+    Pause(800);
+    desktop_.Shot("06-add-to-shelf");
+    const auto choose =
+        LayoutMap::Build(kReaderLayout, "AddBookShelf", shelve->width, shelve->height);
+    ASSERT_TRUE(choose);
+    ASSERT_TRUE(desktop_.ClickControl(*shelve, *choose, L"newmode"));
+    const auto naming =
+        LayoutMap::Build(kReaderLayout, "AddBookShelf", shelve->width, shelve->height, {},
+                         {{L"categories", false},
+                          {L"newmode", false},
+                          {L"newcategory", true},
+                          {L"choosemode", true}});
+    ASSERT_TRUE(naming);
+    Pause(500);
+    ASSERT_TRUE(desktop_.ClickControl(*shelve, *naming, L"newcategory"));
+    Pause(300);
+    desktop_.TypeText(category);
+    Pause(300);
+    desktop_.Shot("07-new-category");
+    ASSERT_TRUE(desktop_.ClickControl(*shelve, *naming, L"add"));
+    const std::string shelfQuery =
+        "select InShelf || '|' || StoryCategory from Book where " + kBook;
+    ASSERT_TRUE(WaitFor([&] { return Query(db, shelfQuery) == "1|" + category; }, 20))
+        << Query(db, shelfQuery);
+    const auto added =
+        LayoutMap::Build(kReaderLayout, "AddBookShelf", shelve->width, shelve->height, {},
+                         {{L"inputpane", false},
+                          {L"add", false},
+                          {L"cancel", false},
+                          {L"done", true},
+                          {L"resultpane", true}});
+    ASSERT_TRUE(added);
+    Pause(500);
+    desktop_.Shot("08-added");
+    ASSERT_TRUE(desktop_.ClickControl(*shelve, *added, L"done"));
+    ASSERT_TRUE(WaitFor([&] { return !desktop_.WaitForWindowOfSize(402, 185, 1); }, 20));
+
+    // The reader is closed; the main window's shelf lists the new category,
+    // and the book under it.
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *contents, L"close"));
+    ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
+    const auto shelf =
+        LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"shelfpage"});
+    ASSERT_TRUE(shelf);
+    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"shelftab"));
+    Pause(1000);
+    const auto tabs = shelf->Find(L"categorytabs");
+    ASSERT_TRUE(tabs);
+    // The tabs are "全部" and then the stored categories, higher index first,
+    // 28 pixels high with 2 between.
+    const std::string tabOrder =
+        "select CategoryName from Category order by CategoryIndex desc, rowid";
+    std::istringstream names(Query(db, tabOrder));
+    int tab = 1;
+    bool found = false;
+    for (std::string name; std::getline(names, name); ++tab) {
+        if (name == category) {
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << Query(db, tabOrder);
+    desktop_.ClickAt(main->x + tabs->left + 60, main->y + tabs->top + tab * 30 + 14);
+    const auto books = shelf->Find(L"bookshelf");
+    ASSERT_TRUE(books);
+    // The first book's cell: 31 pixels in, 14 down, 107 x 145.
+    const int bookX = main->x + books->left + 31 + 53;
+    const int bookY = main->y + books->top + 14 + 60;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shot = desktop_.Shot("09-shelf-category");
+            // The cover's dark name band of the one book on the shelf.
+            return desktop_.Brightness(shot, bookX - 45, main->y + books->top + 14 + 120, 90, 14) <
+                   0.6;
+        },
+        20));
+
+    // 4. Being on the shelf, the whole book is downloaded; the tip tells when
+    // it is done, and every chapter is stored in the book's folder.
+    const auto tip = desktop_.WaitForWindowOfSize(262, 134, 180);
+    ASSERT_TRUE(tip) << Errors();
+    desktop_.Shot("10-download-finished");
+    EXPECT_EQ(Query(db, "select DownState from Book where " + kBook), "1");
+    const int chapters = std::atoi(
+        Query(db, "select count(*) from Chapter where SiteID = 'fxutf' and ArticleID = '2003'")
+            .c_str());
+    EXPECT_GT(chapters, 1);
+    EXPECT_EQ(CachedChapters(data_, "fxutf2003"), chapters);
+    const auto tipMap = LayoutMap::Build(std::string(TOMEL_LAYOUTS_DIR) + "/shelf.xml",
+                                         "DownloadTip", tip->width, tip->height);
+    ASSERT_TRUE(tipMap);
+    // "查看书架" brings the shelf to the front.
+    ASSERT_TRUE(desktop_.ClickControl(*tip, *tipMap, L"showshelf"));
+    EXPECT_TRUE(WaitFor([&] { return !desktop_.WaitForWindowOfSize(262, 134, 1); }, 20));
+
+    // 5. Opened from the shelf by a double click on its cover, the reader
+    // shows the book; "继续阅读" on a book not read yet reads its first
+    // chapter, the arrow key turns to the next; the reading place is stored.
+    desktop_.DoubleClickAt(bookX, bookY);
+    reader = desktop_.WaitForWindow(kReaderTitle, 30);
+    ASSERT_TRUE(reader) << Errors();
+    Pause(3000);
+    desktop_.Shot("11-reader-from-shelf");
+    const auto chapter = [&] {
+        return Query(db, "select ReadChapterName from Book where " + kBook);
+    };
+    // A book on the shelf has no "加入书架" in the toolbar.
+    auto shelvedState = contentsState;
+    for (auto& [name, shown] : shelvedState) {
+        if (name == L"addshelf") shown = false;
+    }
+    const auto shelvedContents = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width,
+                                                  reader->height, {}, shelvedState);
+    ASSERT_TRUE(shelvedContents);
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *shelvedContents, L"continue"));
+    ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第", 0) == 0; }, 30)) << chapter();
+    const std::string firstChapter = chapter();
+    Pause(1000);
+    desktop_.Shot("12-chapter");
+    desktop_.Key("Right");
+    ASSERT_TRUE(WaitFor([&] { return chapter() != firstChapter; }, 30)) << chapter();
+    const std::string secondChapter = chapter();
+    EXPECT_EQ(firstChapter.rfind("第一章", 0), 0u) << firstChapter;
+    EXPECT_EQ(secondChapter.rfind("第二章", 0), 0u) << secondChapter;
+
+    // The night scheme darkens the page.
+    const auto view = page->Find(L"view");
+    ASSERT_TRUE(view);
+    // The seven swatches; the night one is last.
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"themes#6"));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shot = desktop_.Shot("13-night-scheme");
+            return desktop_.Brightness(shot, reader->x + view->left, reader->y + view->top,
+                                       view->Width(), view->Height()) < 0.35;
+        },
+        15));
+
+    // A larger type from the size box, chosen from the list it drops.
+    const std::string sizeBefore =
+        Query(db, "select ParamValue from HTMLParam where ParamName = 'FontSize'");
+    const auto sizeBox = page->Find(L"fontsize");
+    ASSERT_TRUE(sizeBox);
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"fontsize"));
+    Pause(800);
+    desktop_.Shot("14-font-sizes");
+    // The list's rows are 24 pixels high inside a 1-pixel border: "最小",
+    // "小号", "中号" (the first start's), then "中大".
+    desktop_.ClickAt(reader->x + sizeBox->left + sizeBox->Width() / 2,
+                     reader->y + sizeBox->bottom + 1 + 3 * 24 + 12);
+    const auto fontSize = [&] {
+        return Query(db, "select ParamValue from HTMLParam where ParamName = 'FontSize'");
+    };
+    ASSERT_TRUE(WaitFor([&] { return !fontSize().empty() && fontSize() != sizeBefore; }, 15))
+        << fontSize() << Errors();
+    EXPECT_GT(std::atoi(fontSize().c_str()),
+              std::atoi(sizeBefore.empty() ? "16" : sizeBefore.c_str()));
+    Pause(1000);
+    desktop_.Shot("15-larger-type");
+
+    // Closed and opened again from the recent strip, the reader shows the
+    // contents with the second chapter marked, and "继续阅读" goes on there.
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));
+    ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
+    const auto strip = shelf->Find(L"recentstrip");
+    ASSERT_TRUE(strip);
+    Pause(1000);
+    desktop_.Shot("16-shelf-recent");
+    const auto readTime = [&] { return Query(db, "select ReadTime from Book where " + kBook); };
+    const std::string readBefore = readTime();
+    desktop_.ClickAt(main->x + strip->left + 60, main->y + strip->top + 20);
+    reader = desktop_.WaitForWindow(kReaderTitle, 30);
+    ASSERT_TRUE(reader) << Errors();
+    Pause(2500);
+    desktop_.Shot("17-reader-again");
+    // "继续阅读" once the contents are there: asked again every few seconds
+    // until the reading time moves (it counts seconds).
+    Pause(1000);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            desktop_.ClickControl(*reader, *shelvedContents, L"continue");
+            return WaitFor([&] { return readTime() != readBefore; }, 5);
+        },
+        40))
+        << readTime();
+    EXPECT_EQ(chapter(), secondChapter);
+    Pause(1000);
+    desktop_.Shot("17-reader-again-resumed");
+    ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"close"));
+    ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
+
+    // 6. Exported from the shelf's "导出小说", once as EPUB and once as text,
+    // into a folder typed into the export window.
+    const fs::path exports = work_ / "exports";
+    fs::create_directories(exports);
+    const auto exportOnce = [&](const std::wstring& format, const std::string& shotName) {
+        desktop_.ClickAt(bookX, bookY);  // the book gets the focus
+        Pause(500);
+        ASSERT_TRUE(desktop_.ClickControl(*main, *shelf, L"exportbook"));
+        const auto window = desktop_.WaitForWindowOfSize(431, 264, 30);
+        ASSERT_TRUE(window) << Errors();
+        const auto choice = LayoutMap::Build(kMainLayout, "Exprot", window->width, window->height);
+        ASSERT_TRUE(choice);
+        Pause(1000);
+        ASSERT_TRUE(desktop_.ClickControl(*window, *choice, L"folderedit"));
+        desktop_.Key("ctrl+a");
+        desktop_.TypeText(exports.string());
+        ASSERT_TRUE(desktop_.ClickControl(*window, *choice, format));
+        Pause(300);
+        desktop_.Shot(shotName + "-choice");
+        ASSERT_TRUE(desktop_.ClickControl(*window, *choice, L"nextbutton"));
+        const auto done = LayoutMap::Build(
+            kMainLayout, "Exprot", window->width, window->height, {L"resultpage"},
+            {{L"nextbutton", false}, {L"cancelbutton", false}, {L"donebutton", true}});
+        ASSERT_TRUE(done);
+        const auto resultPane = done->Find(L"resultpage");
+        ASSERT_TRUE(resultPane);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto s = desktop_.Shot(shotName);
+                // The result page's tick and its heading.
+                return desktop_.CountColour(s, window->x + resultPane->left,
+                                            window->y + resultPane->top, resultPane->Width(),
+                                            resultPane->Height(), "#1F2933") > 50;
+            },
+            120))
+            << Errors();
+        ASSERT_TRUE(desktop_.ClickControl(*window, *done, L"donebutton"));
+        ASSERT_TRUE(WaitFor([&] { return !desktop_.WaitForWindowOfSize(431, 264, 1); }, 20));
+    };
+    exportOnce(L"epubformat", "18-export-epub");
+    ASSERT_FALSE(HasFatalFailure());
+    exportOnce(L"textformat", "19-export-text");
+    ASSERT_FALSE(HasFatalFailure());
+    fs::path epub, text;
+    for (const auto& entry : fs::directory_iterator(exports)) {
+        if (entry.path().extension() == ".epub") epub = entry.path();
+        if (entry.path().extension() == ".txt") text = entry.path();
+    }
+    ASSERT_FALSE(epub.empty()) << RunCommand("ls -la '" + exports.string() + "'");
+    ASSERT_FALSE(text.empty()) << RunCommand("ls -la '" + exports.string() + "'");
+    // epubcheck finds no error and no warning.
+    const std::string check =
+        RunCommand("java -jar /usr/share/java/epubcheck.jar '" + epub.string() + "' 2>&1");
+    EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
+    for (const char* word : {"WARNING", "ERROR", "FATAL"}) {
+        EXPECT_EQ(check.find(word), std::string::npos) << check;
+    }
+    const std::string decoded =
+        RunCommand("iconv -f GBK -t UTF-8 '" + text.string() + "' 2>&1; echo \"status=$?\"");
+    EXPECT_NE(decoded.find("status=0"), std::string::npos) << decoded.substr(decoded.size() - 200);
+    EXPECT_NE(decoded.find(firstChapter.substr(0, firstChapter.find(' '))), std::string::npos);
+    EXPECT_NE(decoded.find(secondChapter.substr(0, secondChapter.find(' '))), std::string::npos);
+
+    // 7. The history page lists the book first (its sync state is left
+    // unchecked here: a write the reader queued as it closed shows "同步中"
+    // until the queue is carried).
+    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"historytab"));
+    Pause(2000);
+    desktop_.Shot("20-history");
+    EXPECT_EQ(Query(db, "select InHistory from Book where " + kBook), "1");
+
+    // 8. Closing the main window ends the program, and nothing is left.
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"closebutton"));
     EXPECT_EQ(program_->Wait(30), 0) << Errors();
     EXPECT_TRUE(desktop_.WaitForNoWindow(kMainTitle, 10));
+    desktop_.Shot("21-closed");
     // Neither program, nor a web process of theirs, is left.
     const auto leftOver = [&] {
         std::string left;
@@ -292,10 +530,22 @@ TEST_F(JourneyTest, SearchReadResumeSignInAndQuit) {
     };
     EXPECT_TRUE(WaitFor([&] { return leftOver().empty(); }, 10)) << leftOver();
 
-    // The signed-in user's reading reached the service.
+    // The service holds the signed-in user's shelf, category and reading.
     standin_->Stop();
-    EXPECT_NE(ReadFile(work_ / "requests.txt").find("/pc/history/"), std::string::npos)
-        << ReadFile(work_ / "requests.txt");
+    const fs::path service = work_ / "standin" / "standin.sqlite";
+    const std::string requests = ReadFile(work_ / "requests.txt");
+    EXPECT_NE(requests.find("/pc/history/add"), std::string::npos) << requests;
+    EXPECT_NE(requests.find("/pc/PcInf/AddCategory"), std::string::npos) << requests;
+    EXPECT_EQ(Query(service, "select count(*) from categories where name = '" + category + "'"),
+              "1");
+    // The service keeps a shelf book as its reading record marked "InShelf",
+    // with its category, and gives it back as the shelf.
+    const std::string record = Query(service,
+                                     "select json_extract(record, '$.InShelf') || '|' || "
+                                     "json_extract(record, '$.CategoryName') || '|' || "
+                                     "json_extract(record, '$.lastchaptertitle') from history "
+                                     "where siteid = 'fxutf' and bookid = '2003'");
+    EXPECT_EQ(record, "1|" + category + "|" + secondChapter);
 }
 
 }  // namespace

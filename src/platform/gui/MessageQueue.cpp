@@ -7,6 +7,7 @@
 #include <future>
 #include <utility>
 
+#include "platform/gui/PopupWindow.h"
 #include "platform/gui/WindowCore.h"
 
 namespace Korvane::platform {
@@ -19,6 +20,15 @@ void DeactivateAll();
 void TakeSystemFocus(HWindow window);
 
 namespace {
+
+// While a pop-up (a menu, a drop-down list) holds the input, the focus
+// events that its grab causes in the program's other windows (their hosted
+// widgets among them) must not take the focus back from it: the pop-up
+// closes when it loses the focus.
+bool HeldByPopup(HWindow window) {
+    const HWindow popup = GetPopupGrab();
+    return popup && GetAncestorTopLevel(window) != GetAncestorTopLevel(popup);
+}
 
 struct Item {
     enum Kind { Posted, Input, Task, Quit } kind = Posted;
@@ -369,8 +379,9 @@ void TranslateInput(const RawInput& in) {
             }
             break;
         case RawInput::FocusIn:
-            if (WindowRec* w = Find(in.window);
-                w && GetActiveWindow() != in.window && IsWindowVisible(in.window)) {
+            if (WindowRec* w = Find(in.window); w && GetActiveWindow() != in.window &&
+                                                IsWindowVisible(in.window) &&
+                                                !HeldByPopup(in.window)) {
                 // Back to the window that had the focus when the program was left.
                 HWindow last = w->lastFocus;
                 TakeSystemFocus(
@@ -381,7 +392,9 @@ void TranslateInput(const RawInput& in) {
             if (GetActiveWindow() == in.window) DeactivateAll();
             break;
         case RawInput::FocusWidget:
-            if (Find(in.window) && GetFocus() != in.window) TakeSystemFocus(in.window);
+            if (Find(in.window) && GetFocus() != in.window && !HeldByPopup(in.window)) {
+                TakeSystemFocus(in.window);
+            }
             break;
         case RawInput::Iconified:
         case RawInput::Deiconified:

@@ -243,6 +243,12 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
         EXPECT_EQ(wnd_->View->IsListMode(), c.list);
         for (int id : c.shown) EXPECT_TRUE(Control(id)->IsVisible()) << id;
         for (int id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << id;
+        // The style bar's labels only stand beside their boxes.
+        for (const wchar_t* label : {L"fontlabel", L"speedlabel", L"themelabel"}) {
+            ZRControl* control = wnd_->paintManager.FindControlByName(label);
+            ASSERT_TRUE(control);
+            EXPECT_EQ(control->IsVisible(), !c.list);
+        }
         if (c.list && !c.local && !c.onShelf) Screenshot("reader-window-contents-mode");
     }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/gui/NativeHost.h"
+#include "platform/gui/PopupWindow.h"
 #include "platform/gui/Window.h"
 
 namespace {
@@ -107,6 +108,56 @@ TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
     RunWhilePumping("sleep 0.1");
     EXPECT_TRUE(gtk_widget_has_focus(entry));
 
+    DestroyWindow(top);
+    ShutdownWindowSystem();
+}
+
+// A drop-down list over a window whose hosted widget has the focus: the
+// focus events its input grab causes in the widget must not take the focus
+// back, or the list closes as soon as it opens.
+TEST(NativeWidget, APopUpHoldingTheInputKeepsTheFocusFromAHostedWidget) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
+    WindowClassInfo info;
+    info.name = L"EntryHost";
+    info.proc = HostProc;
+    RegisterWindowClass(info);
+    HWindow top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100,
+                                 400, 200, nullptr, nullptr);
+    HWindow child =
+        CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30, top, nullptr);
+    ASSERT_NE(child, nullptr);
+    GtkWidget* entry = gtk_entry_new();
+    ASSERT_TRUE(AttachNativeWidget(child, entry));
+    RunWhilePumping("xdotool mousemove 200 175 click 1 sleep 0.2");
+    ASSERT_EQ(GetFocus(), child);
+
+    HWindow popup = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"EntryHost", L"", WS_POPUP,
+                                   120, 140, 160, 120, top, nullptr);
+    ASSERT_NE(popup, nullptr);
+    ShowWindow(popup, SW_SHOW);
+    SetFocus(popup);
+    ASSERT_TRUE(GrabPopupInput(popup));
+    g_focusLog.clear();
+    // A web view takes its focus-in again while the grab holds the input,
+    // as the toolkit would send it.
+    GdkEvent* focusIn = gdk_event_new(GDK_FOCUS_CHANGE);
+    focusIn->focus_change.in = TRUE;
+    focusIn->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(entry)));
+    gtk_widget_send_focus_change(entry, focusIn);
+    gdk_event_free(focusIn);
+    RunWhilePumping("sleep 0.5");
+    EXPECT_EQ(GetFocus(), popup);
+    for (const auto& [message, other] : g_focusLog) {
+        EXPECT_NE(message, static_cast<std::uint32_t>(WM_KILLFOCUS)) << other;
+    }
+
+    // Released, the program's windows take the focus again as the window
+    // system gives it.
+    ReleasePopupInput(popup);
+    DestroyWindow(popup);
+    RunWhilePumping("xdotool mousemove 200 175 click 1 sleep 0.2");
+    EXPECT_EQ(GetFocus(), child);
     DestroyWindow(top);
     ShutdownWindowSystem();
 }
