@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test.
 # tools/test.sh [ctest arguments]          e.g. tools/test.sh -R Export -L unit
 # tools/test.sh --sanitize [ctest args]    builds in build-asan with ASan and UBSan and runs the unit tests
-#                                         and the sanitized program closed while it works.
+#                                         the sanitized programs closed while they work, and the whole journey.
 # tools/test.sh --tsan <program> [gtest args]
 #                                         builds the test program in build-tsan with ThreadSanitizer
 #                                         and runs it (a report ends it with status 66).
@@ -19,8 +19,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS=suppressions=$top/tools/lsan-suppressions.txt
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   cd "$dir"
-  # The sanitized program itself, closed while it works (its own X server).
-  ctest -R '^ProgramCloseTest\.' --output-on-failure
+  # The sanitized programs themselves: closed while they work, and the whole
+  # journey of a new user (each on an X server of its own).
+  ctest -R '^(ProgramCloseTest|JourneyTest)\.' --output-on-failure
   ctest -L unit --output-on-failure -j"$jobs" "$@"
   exit
 fi

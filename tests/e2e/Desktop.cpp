@@ -59,6 +59,11 @@ std::string RunCommand(const std::string& command) {
 }
 
 Desktop::Desktop(std::filesystem::path artefacts) : artefacts_(std::move(artefacts)) {
+    // Screenshots of an earlier run would pass for this run's.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(artefacts_, ignored)) {
+        if (entry.path().extension() == ".png") std::filesystem::remove(entry.path(), ignored);
+    }
     std::filesystem::create_directories(artefacts_);
 }
 

@@ -20,12 +20,14 @@
 #include "e2e/Desktop.h"
 #include "e2e/LayoutMap.h"
 #include "support/Programs.h"
+#include "support/TrayHost.h"
 
 namespace Korvane::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using tomel_test::SpawnedProgram;
+using tomel_test::TrayHost;
 using tomel_test::StandinProcess;
 
 const std::string kMainTitle = "Vellora";
@@ -136,6 +138,7 @@ protected:
         // The screen as the failure left it.
         if (HasFailure()) desktop_.Shot("zz-at-failure");
         program_.reset();
+        tray_.reset();
         standin_.reset();
         sites_.reset();
         for (const std::string& p : ProcessesOf(data_)) {
@@ -151,14 +154,18 @@ protected:
     fs::path data_, work_;
     std::unique_ptr<SpawnedProgram> sites_;
     std::unique_ptr<StandinProcess> standin_;
+    std::unique_ptr<TrayHost> tray_;
     std::unique_ptr<SpawnedProgram> program_;
     Desktop desktop_{TOMEL_ARTEFACTS_DIR};
 };
 
 TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     // 1. The first start on an empty data folder shows the main window.
+    // A desktop panel that hosts the program's tray icon.
+    tray_ = std::make_unique<TrayHost>();
+    ASSERT_TRUE(tray_->Ready()) << tray_->Error();
     program_ = std::make_unique<SpawnedProgram>(TOMEL_PROGRAM, std::vector<std::string>{},
-                                                work_ / "tomel.txt");
+                                                work_ / "tomel.txt", tray_->Environment());
     ASSERT_TRUE(program_->Started());
     auto main = desktop_.WaitForWindow(kMainTitle, 30);
     ASSERT_TRUE(main) << Errors();
@@ -511,11 +518,19 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     desktop_.Shot("20-history");
     EXPECT_EQ(Query(db, "select InHistory from Book where " + kBook), "1");
 
-    // 8. Closing the main window ends the program, and nothing is left.
+    // 8. The window's × hides it into the tray; the tray's 退出 ends the
+    // program, and nothing is left.
+    ASSERT_TRUE(tray_->WaitForItem());
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"closebutton"));
+    EXPECT_TRUE(desktop_.WaitForNoWindow(kMainTitle, 20));
+    EXPECT_EQ(program_->Wait(1), -1000) << "closing the window ended the program";
+    desktop_.Shot("21-hidden-in-tray");
+    ASSERT_TRUE(tray_->Click(L"退出"));
     EXPECT_EQ(program_->Wait(30), 0) << Errors();
-    EXPECT_TRUE(desktop_.WaitForNoWindow(kMainTitle, 10));
-    desktop_.Shot("21-closed");
+    EXPECT_TRUE(tray_->WaitForNoItem(10));
+    // Nothing went wrong under the sanitizers when they are built in.
+    EXPECT_EQ(Errors().find("Sanitizer"), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find("runtime error:"), std::string::npos) << Errors();
     // Neither program, nor a web process of theirs, is left.
     const auto leftOver = [&] {
         std::string left;
