@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
 # tools/test.sh [ctest arguments]          e.g. tools/test.sh -R Export -L unit
-# tools/test.sh --sanitize [ctest args]    builds in build-asan with ASan and UBSan and runs the unit tests
-#                                         the sanitized programs closed while they work, and the whole journey.
+# tools/test.sh --sanitize [ctest args]    builds in build-asan with ASan and UBSan and runs the sanitized
+#                                         programs closed while they work, the whole journey, then the
+#                                         unit tests.
 # tools/test.sh --tsan <program> [gtest args]
 #                                         builds the test program in build-tsan with ThreadSanitizer
 #                                         and runs it (a report ends it with status 66).
