@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using tomel_test::SpawnedProgram;
-using tomel_test::TrayHost;
 using tomel_test::StandinProcess;
+using tomel_test::TrayHost;
 
 const std::string kMainTitle = "Vellora";
 const std::string kReaderTitle = "Vellora阅读器";
@@ -37,12 +37,7 @@ const std::string kReaderLayout = std::string(TOMEL_LAYOUTS_DIR) + "/reader.xml"
 // The book of the journey: "天涯明月" as the second fixture site serves it.
 const std::string kBook = "SiteID = 'fxutf' and StoryID = '2003'";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tomel_test::ReadFile;
 
 // One value of the program's database, through the sqlite3 shell (read-only).
 std::string Query(const fs::path& db, const std::string& sql) {

@@ -43,12 +43,7 @@ public:
         : SpawnedProgram(program, arguments, errors) {}
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tomel_test::ReadFile;
 
 bool WaitForMainWindow(bool present, int seconds) {
     auto deadline = Clock::now() + std::chrono::seconds(seconds);

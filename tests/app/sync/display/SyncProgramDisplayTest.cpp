@@ -48,12 +48,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
     return done();
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tomel_test::ReadFile;
 
 // One run of the program until its window is closed.
 class Program : public tomel_test::SpawnedProgram {

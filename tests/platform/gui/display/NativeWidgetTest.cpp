@@ -54,20 +54,35 @@ void RunWhilePumping(const std::string& command,
     }
 }
 
-TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+// A window at (100, 100) with a child at (50, 60) hosting a text entry.
+struct EntryHost {
+    HWindow top = nullptr;
+    HWindow child = nullptr;
+    GtkWidget* entry = nullptr;
+};
+
+void OpenEntryHost(EntryHost& host) {
     ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
     WindowClassInfo info;
     info.name = L"EntryHost";
     info.proc = HostProc;
     RegisterWindowClass(info);
-    HWindow top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100,
-                                 400, 200, nullptr, nullptr);
-    HWindow child =
-        CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30, top, nullptr);
-    ASSERT_NE(child, nullptr);
-    GtkWidget* entry = gtk_entry_new();
-    ASSERT_TRUE(AttachNativeWidget(child, entry));
+    host.top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100, 400,
+                              200, nullptr, nullptr);
+    host.child = CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30,
+                                host.top, nullptr);
+    ASSERT_NE(host.child, nullptr);
+    host.entry = gtk_entry_new();
+    ASSERT_TRUE(AttachNativeWidget(host.child, host.entry));
+}
+
+TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    EntryHost host;
+    ASSERT_NO_FATAL_FAILURE(OpenEntryHost(host));
+    HWindow top = host.top;
+    HWindow child = host.child;
+    GtkWidget* entry = host.entry;
     EXPECT_EQ(GetNativeWidget(child), entry);
     RunWhilePumping("sleep 0.3");
     EXPECT_EQ(GetFocus(), top);
@@ -117,18 +132,11 @@ TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
 // back, or the list closes as soon as it opens.
 TEST(NativeWidget, APopUpHoldingTheInputKeepsTheFocusFromAHostedWidget) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
-    WindowClassInfo info;
-    info.name = L"EntryHost";
-    info.proc = HostProc;
-    RegisterWindowClass(info);
-    HWindow top = CreateWindowEx(0, L"EntryHost", L"EntryHost", WS_POPUP | WS_VISIBLE, 100, 100,
-                                 400, 200, nullptr, nullptr);
-    HWindow child =
-        CreateWindowEx(0, L"EntryHost", L"", WS_CHILD | WS_VISIBLE, 50, 60, 200, 30, top, nullptr);
-    ASSERT_NE(child, nullptr);
-    GtkWidget* entry = gtk_entry_new();
-    ASSERT_TRUE(AttachNativeWidget(child, entry));
+    EntryHost host;
+    ASSERT_NO_FATAL_FAILURE(OpenEntryHost(host));
+    HWindow top = host.top;
+    HWindow child = host.child;
+    GtkWidget* entry = host.entry;
     RunWhilePumping("xdotool mousemove 200 175 click 1 sleep 0.2");
     ASSERT_EQ(GetFocus(), child);
 
