@@ -96,6 +96,13 @@ protected:
             15000, 50);
     }
     // Opens a cached chapter and waits until the page shows it.
+    // The chapter list beside the chapter shown, filled.
+    MCChapterList* OpenChapterList() {
+        wnd_->ChapterListShown = false;
+        wnd_->ShowMulu();
+        wnd_->FillChapterList();
+        return dynamic_cast<MCChapterList*>(Control(131));
+    }
     void ShowChapter(const std::wstring& chapter) {
         testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
         wnd_->SiteID = kSite;
@@ -624,10 +631,7 @@ TEST_F(ReaderWindow, TheDesktopChooserOpensATextFile) {
 
 TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheScheme) {
     ShowChapter(L"2");
-    wnd_->ChapterListShown = false;
-    wnd_->ShowMulu();
-    wnd_->FillChapterList();
-    auto* list = dynamic_cast<MCChapterList*>(Control(131));
+    MCChapterList* list = OpenChapterList();
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->GetCount(), 3);
     wnd_->SelectChapter(L"2");
@@ -674,10 +678,7 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
 // the click brings it back no more while the pointer rests there.
 TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     ShowChapter(L"2");
-    wnd_->ChapterListShown = false;
-    wnd_->ShowMulu();
-    wnd_->FillChapterList();
-    auto* list = dynamic_cast<MCChapterList*>(Control(131));
+    MCChapterList* list = OpenChapterList();
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->GetCount(), 4);
     auto* first = static_cast<MCChapterListItem*>(list->GetItemAt(3));
