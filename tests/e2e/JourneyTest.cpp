@@ -184,13 +184,22 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
                                         dialog->height - 65, "#2B6CB0") > 200;
         },
         60));
-    desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 15);
-    desktop_.TypeText("demo");
-    desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 30 + 6 + 15);
-    desktop_.TypeText("tomel2013");
-    desktop_.Key("Return");
-    ASSERT_TRUE(WaitFor([&] { return Query(db, "select UserName from User") == "demo"; }, 60))
-        << Query(db, "select UserName from User");
+    // On a loaded machine the page may take a click's focus after the keys
+    // that follow it, so the form is filled again (Tab from the name to the
+    // password) until the sign-in is stored.
+    bool signedIn = false;
+    for (int attempt = 0; attempt < 3 && !signedIn; ++attempt) {
+        desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 15);
+        Pause(500);
+        desktop_.Key("ctrl+a");
+        desktop_.TypeText("demo");
+        desktop_.Key("Tab");
+        desktop_.Key("ctrl+a");
+        desktop_.TypeText("tomel2013");
+        desktop_.Key("Return");
+        signedIn = WaitFor([&] { return Query(db, "select UserName from User") == "demo"; }, 30);
+    }
+    ASSERT_TRUE(signedIn) << Query(db, "select UserName from User");
     EXPECT_TRUE(WaitFor([&] { return !desktop_.WaitForOtherWindow(kMainTitle, main->id, 1); }, 30));
     Pause(1000);
     desktop_.Shot("03-signed-in");

@@ -436,6 +436,15 @@ TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
     ShowChapter(L"2");
     const auto press = [&](bool fullAfter) {
         wnd_->View->SetFocus();
+        // The key goes where the focus is: a loaded X server may give it to
+        // the view late.
+        const platform::HWindow host = wnd_->View->GetHostWindow();
+        PumpUntil(
+            [&] {
+                const platform::HWindow focus = platform::GetFocus();
+                return focus == host || platform::IsChild(host, focus);
+            },
+            5000);
         testsupport::Idle(200);
         testsupport::Xdo("key F11");
         // A loaded machine can hold a key in the web process for seconds: the
