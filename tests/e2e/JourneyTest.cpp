@@ -503,12 +503,20 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     EXPECT_NE(decoded.find(firstChapter.substr(0, firstChapter.find(' '))), std::string::npos);
     EXPECT_NE(decoded.find(secondChapter.substr(0, secondChapter.find(' '))), std::string::npos);
 
-    // 7. The history page lists the book first (its sync state is left
-    // unchecked here: a write the reader queued as it closed shows "同步中"
-    // until the queue is carried).
+    // 7. The history page lists the book, synchronised ("同步成功" in green).
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"historytab"));
-    Pause(2000);
-    desktop_.Shot("20-history");
+    const auto history =
+        LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"historypage"});
+    ASSERT_TRUE(history);
+    const auto rows = history->Find(L"historylist");
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shot = desktop_.Shot("20-history");
+            return desktop_.CountColour(shot, main->x + rows->left, main->y + rows->top,
+                                        rows->Width(), rows->Height(), "#6A9801") > 20;
+        },
+        30));
     EXPECT_EQ(Query(db, "select InHistory from Book where " + kBook), "1");
 
     // 8. Closing the main window ends the program, and nothing is left.
