@@ -110,7 +110,9 @@ void ZRTomelReaderWnd::OnFinalMessage(HWindow) {
 
 LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
-    // The request goes first: its reply may write to the ring.
+    // The request goes first: its reply may write to the ring. It may wait
+    // a moment for the answers, out of sight.
+    platform::ShowWindow(window_, platform::SW_HIDE);
     Sync.reset();
     if (View) View->Shutdown();
     link_.Close();

@@ -514,12 +514,23 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     EXPECT_NE(decoded.find(firstChapter.substr(0, firstChapter.find(' '))), std::string::npos);
     EXPECT_NE(decoded.find(secondChapter.substr(0, secondChapter.find(' '))), std::string::npos);
 
-    // 7. The history page lists the book first (its sync state is left
-    // unchecked here: a write the reader queued as it closed shows "同步中"
-    // until the queue is carried).
+    // 7. The history page lists the book first (newest read), synchronised
+    // ("同步成功" in green): only its own row counts, since the demo
+    // account's rows are green as well.
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"historytab"));
-    Pause(2000);
-    desktop_.Shot("20-history");
+    const auto history =
+        LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"historypage"});
+    ASSERT_TRUE(history);
+    const auto rows = history->Find(L"historylist");
+    ASSERT_TRUE(rows);
+    constexpr int kHistoryRowHeight = 51;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shot = desktop_.Shot("20-history");
+            return desktop_.CountColour(shot, main->x + rows->left, main->y + rows->top,
+                                        rows->Width(), kHistoryRowHeight, "#6A9801") > 20;
+        },
+        30));
     EXPECT_EQ(Query(db, "select InHistory from Book where " + kBook), "1");
 
     // 8. The window's × hides it into the tray; the tray's 退出 ends the

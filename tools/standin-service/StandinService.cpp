@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -316,6 +318,13 @@ struct StandinService::Impl {
     bool packOfferAlways = false;
     bool packRedirect = false;
     std::map<std::string, std::pair<int, std::string>> fixed;
+    std::set<std::string> held;  // paths whose replies wait (after the store took them)
+    std::condition_variable heldChanged;
+
+    void WaitWhileHeld(const std::string& path) {
+        std::unique_lock<std::mutex> guard(lock);
+        heldChanged.wait(guard, [&] { return held.count(path) == 0; });
+    }
 
     void Reply(httplib::Response& res, int status, const Json::Value& body) {
         res.status = status;
@@ -955,18 +964,21 @@ bool StandinService::Start(int port, int pagePort) {
         d.requests.push_back(std::move(r));
     };
     auto api = [&d](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard<std::mutex> guard(d.lock);
-        // The review page is asked of the API host too, as a page (without
-        // the host tag).
-        if (req.path.rfind("/bookComment/", 0) == 0 && d.AccountPage(req, res)) return;
-        if (auto it = d.fixed.find(req.path); it != d.fixed.end()) {
-            res.status = it->second.first;
-            res.set_content(it->second.second, "text/plain");
-        } else if (req.path.rfind("/pack/", 0) == 0) {
-            d.HandlePack(req, res);
-        } else if (!d.Handle(req, res)) {
-            d.ReplyError(res, 404, "no such request");
-        }
+        [&] {
+            std::lock_guard<std::mutex> guard(d.lock);
+            // The review page is asked of the API host too, as a page
+            // (without the host tag).
+            if (req.path.rfind("/bookComment/", 0) == 0 && d.AccountPage(req, res)) return;
+            if (auto it = d.fixed.find(req.path); it != d.fixed.end()) {
+                res.status = it->second.first;
+                res.set_content(it->second.second, "text/plain");
+            } else if (req.path.rfind("/pack/", 0) == 0) {
+                d.HandlePack(req, res);
+            } else if (!d.Handle(req, res)) {
+                d.ReplyError(res, 404, "no such request");
+            }
+        }();
+        d.WaitWhileHeld(req.path);
     };
     d.api->Get(".*", api);
     // A form read by the handler itself (the library's own reading refuses
@@ -1101,6 +1113,7 @@ bool StandinService::Start(int port, int pagePort) {
 
 void StandinService::Stop() {
     Impl& d = *impl_;
+    HoldReplies(std::string(), false);
     if (d.api && d.apiThread.joinable()) {
         d.api->stop();
         d.apiThread.join();
@@ -1184,6 +1197,20 @@ void StandinService::SetFixedReply(const std::string& path, int status, const st
     } else {
         impl_->fixed[path] = {status, body};
     }
+}
+
+void StandinService::HoldReplies(const std::string& path, bool hold) {
+    {
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        if (hold) {
+            impl_->held.insert(path);
+        } else if (path.empty()) {
+            impl_->held.clear();
+        } else {
+            impl_->held.erase(path);
+        }
+    }
+    impl_->heldChanged.notify_all();
 }
 
 Json::Value StandinService::Categories(const std::string& userId) const {

@@ -90,6 +90,11 @@ public:
     // Replaces the reply of one path with a fixed body and status (for
     // replies that are not JSON, and the like); status 0 removes it.
     void SetFixedReply(const std::string& path, int status, const std::string& body);
+    // Requests of `path` are still handled (their data stored), but their
+    // replies wait until the hold is lifted: a client that goes away meanwhile
+    // never hears the answer. An empty path with `hold` false lifts every
+    // hold; Stop lifts them all.
+    void HoldReplies(const std::string& path, bool hold);
 
     // Stored data of a user, as the service answers it.
     Json::Value Categories(const std::string& userId) const;  // [{"name", "data"}]

@@ -33,21 +33,37 @@ bool IsSignedIn(const MCUserRecord& user) {
     return !user.UserID.empty() && !user.LoginKey.empty();
 }
 
-MCReaderSync::MCReaderSync(MCBookDataBase& db, IReaderSyncHost& host) : db_(db), host_(host) {}
+MCReaderSync::MCReaderSync(MCBookDataBase& db, IReaderSyncHost& host,
+                           std::chrono::milliseconds closeWait)
+    : db_(db), host_(host), closeWait_(closeWait) {}
 
 MCReaderSync::~MCReaderSync() {
     MCWinHttp* running = nullptr;
     {
-        std::lock_guard<std::mutex> guard(lock_);
-        std::swap(running, pending_);
-        carrying_ = false;
-        queue_.clear();
+        std::unique_lock<std::mutex> guard(lock_);
+        settled_.wait_for(guard, closeWait_, [this] { return !carrying_; });
+        running = pending_;
     }
-    // A reply in progress ends first; the request then finds nothing to do.
+    // A reply in progress ends first and settles the change it answers; no
+    // reply comes after.
     if (running) {
         running->Abort();
         delete running;
     }
+    std::vector<ReaderSyncRequest> unsent;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        pending_ = nullptr;
+        carrying_ = false;
+        unsent.swap(queue_);
+    }
+    // What was never answered (the first may have reached the service, but
+    // nobody heard it say so) goes to the queue tables for the main program
+    // to send; its history row shows it unsynchronised meanwhile instead of
+    // "synchronising" for good.
+    bool stored = false;
+    for (const ReaderSyncRequest& request : unsent) stored |= StoreForLater(request);
+    if (stored) host_.OnChangeQueued();
 }
 
 void MCReaderSync::SyncHistory(const MCUserRecord& user, bool allowed, const std::wstring& kind,
@@ -180,24 +196,31 @@ void MCReaderSync::SendNext() {
     }
 }
 
-void MCReaderSync::StoreForLater(const ReaderSyncRequest& request) {
+bool MCReaderSync::StoreForLater(const ReaderSyncRequest& request) {
     if (IsCategoryKind(request.Kind)) {
         db_.AddSyncCategory(request.UserID, request.CategoryID, request.Kind, request.CategoryName,
                             request.CategoryIndex);
-    } else if (Contains(request.Kind, L"History") || Contains(request.Kind, L"BookShelf")) {
+        return true;
+    }
+    if (Contains(request.Kind, L"History") || Contains(request.Kind, L"BookShelf")) {
         db_.AddSyncBook(request.UserID, request.RecordID, request.Kind, request.Book);
         if (Contains(request.Kind, L"History")) {
             host_.OnHistoryState(kHistorySyncQueued, request.Book.ID);
         }
+        return true;
     }
     // A settings upload that failed is not kept: the next change sends them.
+    return false;
 }
 
 std::wstring MCReaderSync::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     if (request->RequestType != kRequestType) return {};
     std::lock_guard<std::mutex> guard(lock_);
     if (request != pending_ || !carrying_ || queue_.empty()) {
-        if (request == pending_) carrying_ = false;
+        if (request == pending_) {
+            carrying_ = false;
+            settled_.notify_all();
+        }
         return {};
     }
     const ReaderSyncRequest head = std::move(queue_.front());
@@ -210,6 +233,7 @@ std::wstring MCReaderSync::OnHttpComplete(MCWinHttp* request, bool failed, ZRHan
     }
     if (queue_.empty()) {
         carrying_ = false;
+        settled_.notify_all();
         return {};
     }
     return queue_.front().Url;

@@ -15,6 +15,8 @@
 // own lock, which is never held while the request is stopped.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -58,9 +60,16 @@ public:
     // The request type of the reader's service requests.
     static constexpr std::int32_t kRequestType = 1;
 
-    MCReaderSync(MCBookDataBase& db, IReaderSyncHost& host);
-    // Stops the request; changes still in memory are lost (what was stored
-    // stays for the main program).
+    // How long going away waits for the changes on their way to be answered.
+    static constexpr std::chrono::milliseconds kCloseWait{3000};
+
+    MCReaderSync(MCBookDataBase& db, IReaderSyncHost& host,
+                 std::chrono::milliseconds closeWait = kCloseWait);
+    // Gives the changes on their way up to closeWait to be answered (a
+    // change the service took usually is, within a moment), then stops the
+    // request. Changes still unanswered, the one on its way included, go to
+    // the queue tables for the main program (reported as queued, then
+    // OnChangeQueued once); a settings upload is dropped.
     ~MCReaderSync() override;
     MCReaderSync(const MCReaderSync&) = delete;
     MCReaderSync& operator=(const MCReaderSync&) = delete;
@@ -91,12 +100,15 @@ private:
     void Enqueue(ReaderSyncRequest request);
     // Starts the request on the oldest change unless it carries the queue.
     void SendNext();
-    // Writes a change the service did not take into the queue tables.
-    void StoreForLater(const ReaderSyncRequest& request);
+    // Writes a change the service did not take into the queue tables; false
+    // for one that is not kept (settings).
+    bool StoreForLater(const ReaderSyncRequest& request);
 
     MCBookDataBase& db_;
     IReaderSyncHost& host_;
-    std::mutex lock_;  // everything below
+    const std::chrono::milliseconds closeWait_;
+    std::mutex lock_;                  // everything below
+    std::condition_variable settled_;  // carrying_ went false
     std::vector<ReaderSyncRequest> queue_;
     MCWinHttp* pending_ = nullptr;
     bool carrying_ = false;  // the request is on its way through the queue

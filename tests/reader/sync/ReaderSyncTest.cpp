@@ -295,10 +295,89 @@ TEST_F(ReaderSyncTest, NothingToSendOrKeep) {
 // reaches a freed queue.
 TEST_F(ReaderSyncTest, GoesAwayWhileSending) {
     for (int i = 0; i < 5; ++i) {
+        sync_ = std::make_unique<MCReaderSync>(db_, host_, std::chrono::milliseconds(0));
         sync_->SyncHistory(SignedIn(), true, L"ModifyHistory", L"prev", L"site1", L"1");
         sync_.reset();
-        sync_ = std::make_unique<MCReaderSync>(db_, host_);
     }
+}
+
+// Closing while history changes wait for their answers: the service has
+// stored the first, but the answers come late.
+class ReaderSyncCloseTest : public ReaderSyncTest {
+protected:
+    void SetUp() override {
+        ReaderSyncTest::SetUp();
+        standin::StandinUser closing;
+        // A user of its own per test: the service's history starts empty.
+        closing.id = std::string("closing-") +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        closing.loginKey = "closing-key";
+        closing.name = "读者丙";
+        Service().AddUser(closing);
+        user_.UserID = W(closing.id);
+        user_.LoginKey = W(closing.loginKey);
+        Service().HoldReplies("/pc/history/add", true);
+    }
+    void TearDown() override {
+        Service().HoldReplies("/pc/history/add", false);
+        if (release_.joinable()) release_.join();
+        ReaderSyncTest::TearDown();
+    }
+    // Two history changes and a settings upload; returns once the service has
+    // stored the first (its answer held back).
+    void SendWhileHeld(std::chrono::milliseconds closeWait) {
+        sync_ = std::make_unique<MCReaderSync>(db_, host_, closeWait);
+        sync_->SyncHistory(user_, true, L"ModifyHistory", L"prev-1", L"site1", L"1");
+        sync_->SyncHistory(user_, true, L"ModifyHistory", L"prev-2", L"site1", L"2");
+        sync_->UploadSettings(user_);
+        const std::string id = U(user_.UserID);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Service().History(id).empty() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(Service().History(id).size(), 1u);
+    }
+    MCUserRecord user_;
+    std::thread release_;
+};
+
+// The answers never come in time: neither change is lost. Both wait in the
+// queue tables for the main program, their rows are reported queued instead
+// of staying "synchronising", and the main program is told once; the
+// settings upload is dropped.
+TEST_F(ReaderSyncCloseTest, UnansweredChangesAreKept) {
+    SendWhileHeld(std::chrono::milliseconds(50));
+    sync_.reset();
+    const auto books = QueuedBooks();
+    ASSERT_EQ(books.size(), 2u);
+    const wchar_t* const previous[] = {L"prev-1", L"prev-2"};
+    const wchar_t* const ids[] = {L"guid-1", L"guid-2"};
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        EXPECT_EQ(books[i].SyncType, L"ModifyHistory");
+        EXPECT_EQ(books[i].RecordID, previous[i]);
+        EXPECT_EQ(books[i].Book.ID, ids[i]);
+        EXPECT_EQ(books[i].UserID, user_.UserID);
+    }
+    EXPECT_TRUE(QueuedCategories().empty());
+    EXPECT_EQ(host_.Events(),
+              (std::vector<std::pair<std::wstring, std::wstring>>{{L"0", L"guid-1"},
+                                                                  {L"0", L"guid-2"},
+                                                                  {L"1", L"guid-1"},
+                                                                  {L"1", L"guid-2"},
+                                                                  {L"queued", L""}}));
+}
+
+// The answers come while the reader goes away: every change is confirmed,
+// nothing is left for the main program.
+TEST_F(ReaderSyncCloseTest, AnswersDuringCloseConfirm) {
+    SendWhileHeld(std::chrono::minutes(2));
+    release_ = std::thread([] { Service().HoldReplies("/pc/history/add", false); });
+    sync_.reset();
+    EXPECT_TRUE(QueuedBooks().empty());
+    EXPECT_EQ(Service().History(U(user_.UserID)).size(), 2u);
+    EXPECT_EQ(host_.Events(),
+              (std::vector<std::pair<std::wstring, std::wstring>>{
+                  {L"0", L"guid-1"}, {L"0", L"guid-2"}, {L"2", L"guid-1"}, {L"2", L"guid-2"}}));
 }
 
 }  // namespace
