@@ -18,7 +18,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   "$top/tools/build.sh" "$dir" -DTOMEL_SANITIZE=ON -DTOMEL_BUILD_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$top/tools/lsan-suppressions.txt
-  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$top/tools/ubsan-suppressions.txt
   cd "$dir"
   # The sanitized programs themselves: closed while they work, and the whole
   # journey of a new user (each on an X server of its own).

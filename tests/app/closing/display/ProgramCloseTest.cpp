@@ -77,7 +77,8 @@ std::vector<std::string> ProgramEnvironment(const std::string& serviceBase) {
         {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
         {"LSAN_OPTIONS",
          "suppressions=" + std::string(TOMEL_SOURCE_DIR) + "/tools/lsan-suppressions.txt"},
-        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
+        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:suppressions=" +
+                              std::string(TOMEL_SOURCE_DIR) + "/tools/ubsan-suppressions.txt"}};
     for (const auto& [name, value] : sanitizers) {
         if (!std::getenv(name)) out.push_back(std::string(name) + "=" + value);
     }
