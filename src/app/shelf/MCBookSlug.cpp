@@ -73,6 +73,15 @@ MCBookSlugItem* MCBookSlug::GetRow(int index) const {
 }
 
 void MCBookSlug::SetBooks(std::vector<MCHistoryBookRecord>& books) {
+    // Opening a book from a row reloads the strip while that row's click is
+    // still being handled: the old rows are deleted after the message.
+    while (manager_ && GetCount() > 0) {
+        ZRControl* row = GetItemAt(GetCount() - 1);
+        SetAutoDestroy(false);
+        Remove(row);
+        SetAutoDestroy(true);
+        manager_->AddDelayedCleanup(row);
+    }
     RemoveAll();
     std::stable_sort(books.begin(), books.end(),
                      [](const MCHistoryBookRecord& a, const MCHistoryBookRecord& b) {

@@ -1,5 +1,6 @@
 // The recent-reading strip: at most thirty rows, newest first and stable,
-// keys matched ignoring case, and a row removed from inside its own click.
+// keys matched ignoring case, and a row removed or the strip reloaded from
+// inside a row's own click.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -20,6 +21,14 @@ public:
         if (msg.type == UINOTIFY_CLICK) clicks++;
         if (msg.type != kNotifySlugItemOpen) return;
         opened.push_back(static_cast<MCBookSlugItem*>(msg.sender)->GetStoryID());
+        if (reloadOnOpen) {
+            // Opening a book reloads the strip from the history.
+            auto* row = static_cast<MCBookSlugItem*>(msg.sender);
+            const std::wstring& story = row->GetStoryID();
+            std::vector<MCHistoryBookRecord> books = reloadWith;
+            root->SetBooks(books);
+            opened.push_back(story + row->GetStoryName());
+        }
         if (removeOnOpen) {
             auto* row = static_cast<MCBookSlugItem*>(msg.sender);
             root->RemoveBook(row->GetSiteID(), row->GetStoryID());
@@ -29,6 +38,8 @@ public:
     }
     std::vector<std::wstring> opened;
     bool removeOnOpen = false;
+    bool reloadOnOpen = false;
+    std::vector<MCHistoryBookRecord> reloadWith;
     int clicks = 0;
 };
 
@@ -117,6 +128,22 @@ TEST_F(BookSlugTest, ARowRemovedFromItsOwnClickGoesAfterTheClick) {
     EXPECT_EQ(window_->opened, (std::vector<std::wstring>{L"1", L"书1"}));
     EXPECT_EQ(window_->clicks, 0);  // the row's click is its own notification
     EXPECT_EQ(Ids(), std::vector<std::wstring>{L"2"});
+}
+
+// Reloaded from inside a row's click (the book it opens goes to the top), the
+// strip keeps the clicked row alive until the click is over.
+TEST_F(BookSlugTest, AStripReloadedFromARowsClickKeepsThatRowUntilTheClickIsOver) {
+    std::vector<MCHistoryBookRecord> books = {History(L"s", L"1", L"2"), History(L"s", L"2", L"1")};
+    slug_->SetBooks(books);
+    platform::UpdateWindow(window_->Handle());
+    Pump();
+    window_->reloadOnOpen = true;
+    window_->reloadWith = {History(L"s", L"1", L"2"), History(L"s", L"2", L"3")};
+    const ZRRect r = slug_->GetRow(1)->GetPos();
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_EQ(window_->opened, (std::vector<std::wstring>{L"2", L"2书2"}));
+    Pump();
+    EXPECT_EQ(Ids(), (std::vector<std::wstring>{L"2", L"1"}));
 }
 
 }  // namespace
