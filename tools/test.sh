@@ -41,4 +41,12 @@ fi
 dir=$top/build
 "$top/tools/build.sh" "$dir"
 cd "$dir"
+if [ $# -eq 0 ]; then
+  # The journey drives both programs with real input: it runs alone, after
+  # the rest, so that no other test loads the machine under it.
+  status=0
+  ctest --output-on-failure -j"$jobs" -LE e2e || status=$?
+  ctest --output-on-failure -L e2e || status=$?
+  exit "$status"
+fi
 ctest --output-on-failure -j"$jobs" "$@"

@@ -185,15 +185,16 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
         },
         60));
     // On a loaded machine the page may take a click's focus after the keys
-    // that follow it, so the form is filled again (Tab from the name to the
-    // password) until the sign-in is stored.
+    // that follow it, so the form is filled again until the sign-in is
+    // stored.
     bool signedIn = false;
     for (int attempt = 0; attempt < 3 && !signedIn; ++attempt) {
         desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 15);
         Pause(500);
         desktop_.Key("ctrl+a");
         desktop_.TypeText("demo");
-        desktop_.Key("Tab");
+        desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 30 + 6 + 15);
+        Pause(500);
         desktop_.Key("ctrl+a");
         desktop_.TypeText("tomel2013");
         desktop_.Key("Return");

@@ -1101,14 +1101,10 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
         // that control before searching the tree for the message's window.
         ZRControl* focus = m->focusControl_;
         WindowSearch search{msg.window};
-        // The message goes to the focused hosted object's own window: Tab
-        // moves through the object (a web page's fields), not this window.
-        bool toHostedObject = false;
         if (m->root_ && focus && msg.window && focus->GetInterface(UICLASS_ACTIVEX) &&
             FindWindowProc(focus, &search) && msg.window == platform::GetFocus()) {
             ZRControl* host = m->FindControlByWindow(msg.window);
             if (host == focus) {
-                toHostedObject = true;
                 const bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP;
                 const auto vk = static_cast<int>(LoWord(msg.wParam));
                 const bool leftAlone =
@@ -1132,7 +1128,7 @@ bool ZRPaintManager::TranslateMessage(const Msg& msg) {
                 if (handled) return true;
             }
         }
-        if (own && !toHostedObject && m->PreMessageHandler(msg.message, msg.wParam)) return true;
+        if (own && m->PreMessageHandler(msg.message, msg.wParam)) return true;
     }
     return false;
 }

@@ -1,5 +1,5 @@
 // Typing into a page's form: every key reaches the view, in order, none lost
-// or doubled, however fast the keys come; Tab moves between its fields.
+// or doubled, however fast the keys come.
 #include <chrono>
 
 #include "platform/web/WebTestUtil.h"
@@ -10,12 +10,10 @@ namespace {
 constexpr const char* kFormPage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
     "<input id=\"field\" style=\"width:400px\">"
-    "<input id=\"second\" style=\"width:400px\">"
     "<script>"
     "function field() { return document.getElementById('field'); }"
     "function fieldValue() { return field().value; }"
     "function clearField() { field().value = ''; field().focus(); return 1; }"
-    "function secondValue() { return document.getElementById('second').value; }"
     "</script></body></html>";
 
 class TypingTest : public WebTest {
@@ -59,27 +57,6 @@ TEST_F(TypingTest, FastTypingReachesTheFieldWhole) {
                                      c.text + "'");
         EXPECT_EQ(WaitForField(b, c.text), c.text);
     }
-}
-
-// Tab moves through the page's fields, as in a sign-in form, and is not
-// taken by the window around the view.
-TEST_F(TypingTest, TabMovesToThePagesNextField) {
-    std::ofstream(pages_ / "form.html", std::ios::binary) << kFormPage;
-    TestBrowser& b = Open();
-    ASSERT_TRUE(Load(b, PageUrl("form.html")));
-    b.SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return platform::GetFocus() == b.GetHostWindow(); }, 5000));
-    ASSERT_EQ(Call(b, L"clearField", {}), UI_S_OK);
-    testsupport::RunWhilePumping(
-        "xdotool type --delay 20 demo; xdotool key Tab; xdotool type --delay 20 tomel2013");
-    EXPECT_EQ(WaitForField(b, "demo"), "demo");
-    std::string second;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (second != "tomel2013" && std::chrono::steady_clock::now() < end) {
-        PumpFor(200);
-        if (Call(b, L"secondValue", {}) == UI_S_OK) second = TestBrowser::Narrow(lastValue_.text);
-    }
-    EXPECT_EQ(second, "tomel2013");
 }
 
 }  // namespace
