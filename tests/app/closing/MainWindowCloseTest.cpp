@@ -22,8 +22,8 @@
 #include "platform/gui/Window.h"
 #include "service/MCUser.h"
 #include "shared/MCStrings.h"
+#include "support/HoldingService.h"
 #include "support/ScopedEnv.h"
-#include "support/TestServer.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -68,18 +68,7 @@ TEST(MainWindowCloseTest, ClosingWhileRequestsRunEndsThemAndLosesNothing) {
     World().sites.SetDelayMs(3000);
     // A service that holds every request until the test lets it go: a close
     // that waited for its requests would not end.
-    std::atomic<bool> release{false};
-    std::atomic<int> arrived{0};
-    tomel_test::TestServer service;
-    service.Http().Get(".*", [&](const httplib::Request&, httplib::Response& reply) {
-        ++arrived;
-        const auto until = Clock::now() + std::chrono::seconds(120);
-        while (!release && Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        reply.set_content("{\"result\":\"fail\"}", "application/json");
-    });
-    service.Start();
+    tomel_test::HoldingService service(false);
     tomel_test::ScopedEnv api("TOMEL_SERVICE_API_BASE", service.Base());
 
     MCBookDataBase& db = MCBookDataBase::Instance();
@@ -109,12 +98,12 @@ TEST(MainWindowCloseTest, ClosingWhileRequestsRunEndsThemAndLosesNothing) {
     ASSERT_TRUE(window->IsSearchRunning());
     // Both servers are answering something when the window closes.
     ASSERT_TRUE(PumpUntil([&] { return World().sites.CountRequests("/") > 0; }));
-    ASSERT_TRUE(PumpUntil([&] { return arrived > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return service.arrived > 0; }));
     ASSERT_TRUE(PumpUntil([&] { return window->Features().Ask(MCMainQuestion::DownloadRunning); }));
 
     p::PostMessage(handle, p::WM_CLOSE, 0, 0);
     const bool closed = PumpUntil([&] { return !p::IsWindow(handle); });
-    release = true;
+    service.released = true;
     ASSERT_TRUE(closed);
     Pump();
 

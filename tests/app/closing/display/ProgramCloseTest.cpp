@@ -26,8 +26,8 @@
 #include "database/MCSettings.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/HoldingService.h"
 #include "support/Programs.h"
-#include "support/TestServer.h"
 
 extern char** environ;
 
@@ -94,26 +94,7 @@ TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing
     sites.SetDelayMs(3000);
     // A service that holds every request until the test lets it go: a close
     // that waited for its requests would not end.
-    std::atomic<bool> release{false};
-    std::atomic<int> arrived{0};
-    tomel_test::TestServer service;
-    service.Http().Get(".*", [&](const httplib::Request&, httplib::Response& reply) {
-        ++arrived;
-        const auto until = Clock::now() + std::chrono::seconds(120);
-        while (!release && Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        reply.set_content("{\"result\":\"fail\"}", "application/json");
-    });
-    service.Http().Post(".*", [&](const httplib::Request&, httplib::Response& reply) {
-        ++arrived;
-        const auto until = Clock::now() + std::chrono::seconds(120);
-        while (!release && Clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        reply.set_content("{\"result\":\"fail\"}", "application/json");
-    });
-    service.Start();
+    tomel_test::HoldingService service(true);
 
     // The installation's database with the fixture sites, two shelf books
     // (one of a fixture site, which downloads), a signed-in user and one
@@ -146,13 +127,13 @@ TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing
         << ReadFile(errors);
     EXPECT_TRUE(WaitFor([&] { return sites.CountRequests("/utf/b/2001") > 0; }, 60))
         << ReadFile(errors);
-    EXPECT_TRUE(WaitFor([&] { return arrived > 0; }, 60)) << ReadFile(errors);
+    EXPECT_TRUE(WaitFor([&] { return service.arrived > 0; }, 60)) << ReadFile(errors);
 
     platform::RemoteWindow window;
     ASSERT_TRUE(window.Connect(kMainWindowClass));
     ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
     const int status = program.Wait(60);
-    release = true;
+    service.released = true;
     const std::string said = ReadFile(errors);
     EXPECT_EQ(status, 0) << said;
     for (const char* report : {"Sanitizer", "runtime error:"}) {
