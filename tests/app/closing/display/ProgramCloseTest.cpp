@@ -39,14 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 using tomel_test::ReadFile;
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using tomel_test::WaitFor;
 
 MCBookRecord ShelfBook(const std::wstring& siteId, const std::wstring& storyId) {
     MCBookRecord book;

@@ -65,14 +65,7 @@ public:
         : SpawnedProgram(TOMEL_PROGRAM, arguments, errors, environment) {}
 };
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using tomel_test::WaitFor;
 
 int Count(const std::string& text, const std::string& word) {
     int n = 0;

@@ -39,14 +39,7 @@ using standin_test::PortOf;
 using standin_test::ReadRequestLog;
 using standin_test::StandinProcess;
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-}
+using tomel_test::WaitFor;
 
 using tomel_test::ReadFile;
 
