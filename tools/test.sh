@@ -45,11 +45,7 @@ if [ $# -eq 0 ]; then
   # The journey drives both programs with real input: it runs alone, after
   # the rest, so that no other test loads the machine under it.
   status=0
-  # A test that fails under the full parallel load runs once more; its first
-  # failure stays in the output. Under that load the stand-in's request log of
-  # SyncProgram.QueuedChangesWaitForTheServiceAndReachItOnceInOrder has been
-  # seen to lack one of three history uploads; the cause is not found yet.
-  ctest --output-on-failure -j"$jobs" -LE e2e --repeat until-pass:2 || status=$?
+  ctest --output-on-failure -j"$jobs" -LE e2e || status=$?
   ctest --output-on-failure -L e2e || status=$?
   exit "$status"
 fi

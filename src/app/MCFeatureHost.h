@@ -73,7 +73,8 @@ enum class MCMainStep {
     // The window closes for good (no tray, no question kept it): the
     // download-finished tips, the shelf update check and the tip windows.
     Closing,
-    // The window is hidden and its placement saved: the hot key.
+    // The window is hidden and its placement saved: the hot key, and the
+    // sync changes on their way get a moment to be answered.
     Hidden,
     // The program's requests have ended: the sync request, the unsent sync
     // operations and the tray icon.

@@ -164,7 +164,7 @@ void MCSyncQueue::SendNextSyncRequest() {
         old = request_;
         request_ = NewServiceRequest(this, kSyncRequestType);
         request_->AutoFinish = false;
-        carrying_ = true;
+        SetCarrying(true);
         followUps_ = 0;
         const MCSyncRequest& first = inFlight_.front();
         request_->Start(IsBookOperation(first.Type) || IsCategoryOperation(first.Type)
@@ -179,7 +179,7 @@ void MCSyncQueue::StoreUnsent() {
     {
         ZRAutoLock guard(SyncRequestLock);
         std::swap(running, request_);
-        carrying_ = false;
+        SetCarrying(false);
     }
     // A reply in progress finishes first (it may confirm or requeue the
     // first operation); none starts after.
@@ -243,12 +243,25 @@ bool MCSyncQueue::IsSending() {
     return carrying_;
 }
 
+bool MCSyncQueue::WaitSettled(std::uint32_t timeoutMs) {
+    return WaitForObject(settled_, timeoutMs) == kZRWaitObject0;
+}
+
+void MCSyncQueue::SetCarrying(bool carrying) {
+    carrying_ = carrying;
+    if (carrying) {
+        ResetEventHandle(settled_);
+    } else {
+        SetEventHandle(settled_);
+    }
+}
+
 std::wstring MCSyncQueue::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     ZRAutoLock guard(SyncRequestLock);
     // A request that was stopped, or a list emptied by a logout while the
     // reply was on its way: nothing to confirm or requeue.
     if (request != request_ || !carrying_ || inFlight_.empty()) {
-        if (request == request_) carrying_ = false;
+        if (request == request_) SetCarrying(false);
         return {};
     }
     const MCSyncRequest done = inFlight_.front();
@@ -267,12 +280,12 @@ std::wstring MCSyncQueue::OnHttpComplete(MCWinHttp* request, bool failed, ZRHand
         inFlight_.clear();
     }
     if (inFlight_.empty()) {
-        carrying_ = false;
+        SetCarrying(false);
         return {};
     }
     const MCSyncRequest& next = inFlight_.front();
     if (!IsBookOperation(next.Type) && !IsCategoryOperation(next.Type)) {
-        carrying_ = false;
+        SetCarrying(false);
         return {};
     }
     return next.URL;

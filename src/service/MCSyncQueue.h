@@ -113,6 +113,12 @@ public:
 
     // True while the request carries the list.
     bool IsSending();
+    // Waits up to `timeoutMs` for the request to carry the whole list (each
+    // operation answered, confirmed or requeued); true when it did. Called
+    // before StoreUnsent at close, so that changes made just before reach the
+    // service now rather than at the next start. Never call it on a thread
+    // that a reply needs.
+    bool WaitSettled(std::uint32_t timeoutMs);
 
     // Reply of one operation: confirmed or requeued, then the address of
     // the next in-flight operation.
@@ -125,6 +131,8 @@ private:
                           const MCCategoryRecord* category, const MCBookRecord* book);
     // Appends and starts; reports a history write as sent.
     void Send(MCSyncRequest request);
+    // Under SyncRequestLock: carrying_ and the settled event together.
+    void SetCarrying(bool carrying);
 
     MCUser& user_;
     MCSyncFlags& flags_;
@@ -135,6 +143,8 @@ private:
     std::vector<MCSyncRequest> inFlight_;
     MCWinHttp* request_ = nullptr;
     bool carrying_ = false;  // the request is on its way through the list
+    // Set while the request does not carry the list (a manual-reset event).
+    ZRWaitHandle settled_ = CreateEventHandle(true, true);
     int followUps_ = 0;
 };
 

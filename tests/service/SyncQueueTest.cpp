@@ -296,6 +296,38 @@ TEST_F(SyncQueueTest, StoringUnsentNeverDuplicates) {
     db_.ExecSQL(L"delete from SyncBook;");
 }
 
+// Closing waits for the list to be answered: settled at once when nothing is
+// on its way, when every reply came, and not while the service holds a reply,
+// whose operation the close then queues.
+TEST_F(SyncQueueTest, WaitSettledFollowsTheRepliesOnTheirWay) {
+    EXPECT_TRUE(queue_->WaitSettled(0));
+    SignIn();
+    MergedAll();
+    for (const wchar_t* id : {L"w1", L"w2", L"w3"}) {
+        queue_->SyncBook(L"", L"", kSyncAddHistory, Book(id, L"", L"settle"));
+    }
+    EXPECT_TRUE(queue_->WaitSettled(20000));
+    EXPECT_TRUE(queue_->InFlight().empty());
+    EXPECT_TRUE(QueuedBooks().empty());
+    int settled = 0;
+    for (const auto& record : Service().History(kUserId)) {
+        settled += record["siteid"].asString() == "settle";
+    }
+    EXPECT_EQ(settled, 3);
+
+    Service().HoldReplies("/pc/history/add", true);
+    queue_->SyncBook(L"", L"", kSyncAddHistory, Book(L"w4", L"", L"settle"));
+    EXPECT_FALSE(queue_->WaitSettled(300));
+    EXPECT_TRUE(queue_->IsSending());
+    queue_->StoreUnsent();
+    Service().HoldReplies("", false);
+    EXPECT_TRUE(queue_->WaitSettled(0));
+    const auto queued = QueuedBooks();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].Book.StoryID, L"w4");
+    db_.ExecSQL(L"delete from SyncBook;");
+}
+
 TEST_F(SyncQueueTest, ResyncHelpersSeeTheInFlightList) {
     SignIn();
     MergedAll();

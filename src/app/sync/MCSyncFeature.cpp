@@ -47,6 +47,9 @@ void MCSyncFeature::Attach(MCFeatureHost& host) {
         RestartAccountChain();
         return std::optional<platform::LResult>(0);
     });
+    // Closing: what was sent gets a moment to be answered (the window is
+    // hidden by now); what is still unanswered afterwards is queued by End.
+    host.OnStep(MCMainStep::Hidden, [this] { queue_->WaitSettled(kCloseWaitMs); });
     host.OnStep(MCMainStep::RequestsEnded, [this] { End(); });
 }
 

@@ -9,6 +9,7 @@
 // (SyncBook, SyncCategory); the history page through the same queue.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,10 @@ public:
     void OnHotBooks(std::vector<MCHotBook> books) override;
     void OnRelatedBooks(std::vector<std::wstring> titles) override;
     void OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) override;
+
+    // How long the hidden window waits at close for the sync changes on
+    // their way to be answered.
+    static constexpr std::uint32_t kCloseWaitMs = 3000;
 
 private:
     void End();

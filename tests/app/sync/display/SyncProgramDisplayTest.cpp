@@ -24,6 +24,7 @@
 #include "StandinProcess.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCSqlite.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
 
@@ -91,6 +92,19 @@ protected:
         WithDatabase([&](MCBookDataBase& db) { db.GetSyncBooks(rows); });
         return rows;
     }
+    // The reading-history rows the running service holds for reader A.
+    int ServiceHistory() {
+        MCSqlite store;
+        MCSqlite3Query rows;
+        std::wstring count;
+        if (!store.OpenReadOnly(
+                Utf8StringToWide((folder_ / "standin" / "standin.sqlite").string())) ||
+            !store.ExecQuerySQL(L"SELECT count(*) FROM history WHERE user = 'ua'", rows) ||
+            !rows.FieldValue(0, 0, count)) {
+            return -1;
+        }
+        return std::stoi(count);
+    }
     void StartService() {
         std::vector<std::string> args{"--folder",      (folder_ / "standin").string(),
                                       "--request-log", (folder_ / "requests.log").string(),
@@ -147,7 +161,12 @@ TEST_F(SyncProgram, QueuedChangesWaitForTheServiceAndReachItOnceInOrder) {
     ASSERT_EQ(Queued().size(), 3u);
 
     StartService();
+    // The replayed queue is sent from memory: the table empties before the
+    // uploads are answered, and the window closes then. The close lets the
+    // answers come, so nothing goes back to the queue to be sent again.
     RunProgram("back", [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 30)); });
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(ServiceHistory(), 3);
     const auto requests = StopService();
     EXPECT_EQ(HistoryAdds(requests),
               (std::vector<std::string>{"ua 书701", "ua 书702", "ua 书703"}));
