@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "e2e/LayoutMap.h"
+#include "support/LayoutMap.h"
 
 namespace Korvane::e2e {
+
+using testsupport::LayoutMap;
 
 struct WindowPlace {
     std::string id;  // the X window, as xdotool prints it

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "e2e/Desktop.h"
-#include "e2e/LayoutMap.h"
+#include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/TrayHost.h"
 

@@ -1,4 +1,4 @@
-#include "e2e/LayoutMap.h"
+#include "support/LayoutMap.h"
 
 #include <functional>
 
@@ -8,7 +8,7 @@
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/core/ZRContainer.h"
 
-namespace Korvane::e2e {
+namespace Korvane::testsupport {
 namespace {
 
 // Stands in for every control the framework does not know: a container has
@@ -63,7 +63,8 @@ ZRControl* FindByName(ZRControl* control, const std::wstring& name) {
 std::optional<LayoutMap> LayoutMap::Build(
     const std::string& layoutFile, const std::string& windowName, int width, int height,
     const std::vector<std::wstring>& shown,
-    const std::vector<std::pair<std::wstring, bool>>& visibility) {
+    const std::vector<std::pair<std::wstring, bool>>& visibility,
+    const std::vector<std::pair<std::wstring, int>>& widths) {
     if (!platform::InitWindowSystem(platform::WindowBackend::Offscreen)) return std::nullopt;
     std::optional<LayoutMap> map;
     {
@@ -86,10 +87,18 @@ std::optional<LayoutMap> LayoutMap::Build(
                 if (ZRControl* control = FindByName(window.root, name))
                     control->SetVisible(visible);
             }
+            for (const auto& [name, fixed] : widths) {
+                if (ZRControl* control = FindByName(window.root, name)) {
+                    control->SetFixedWidth(fixed);
+                }
+            }
             window.root->SetPos(platform::Rect{0, 0, width, height});
             testsupport::PumpPending();
             map.emplace();
             Walk(window.root, [&](ZRControl* c) {
+                if (auto* container = dynamic_cast<ZRContainer*>(c)) {
+                    map->CheckFit(*container);
+                }
                 if (c->GetName().empty()) return;
                 map->rects_[c->GetName()] = c->GetPos();
                 // Unnamed children by their place: "themes#6".
@@ -108,10 +117,35 @@ std::optional<LayoutMap> LayoutMap::Build(
     return map;
 }
 
+void LayoutMap::CheckFit(ZRContainer& container) {
+    if (container.GetVerticalScrollBar() || container.GetHorizontalScrollBar()) return;
+    const platform::Rect box = container.GetPos();
+    const ZRRect inset = container.GetInset();
+    const platform::Rect inside{box.left + inset.left, box.top + inset.top, box.right - inset.right,
+                                box.bottom - inset.bottom};
+    for (int i = 0; i < container.GetCount(); ++i) {
+        ZRControl* child = container.GetItemAt(i);
+        if (!child->IsVisible()) continue;
+        const platform::Rect r = child->GetPos();
+        if (r.left >= inside.left && r.top >= inside.top && r.right <= inside.right &&
+            r.bottom <= inside.bottom) {
+            continue;
+        }
+        const std::wstring name =
+            child->GetName().empty() ? L"#" + std::to_wstring(i) : child->GetName();
+        const auto text = [](const platform::Rect& q) {
+            return L"(" + std::to_wstring(q.left) + L"," + std::to_wstring(q.top) + L"," +
+                   std::to_wstring(q.right) + L"," + std::to_wstring(q.bottom) + L")";
+        };
+        overflowing_.push_back(container.GetName() + L" " + text(inside) + L" > " + name + L" " +
+                               text(r));
+    }
+}
+
 std::optional<platform::Rect> LayoutMap::Find(const std::wstring& name) const {
     auto it = rects_.find(name);
     if (it == rects_.end()) return std::nullopt;
     return it->second;
 }
 
-}  // namespace Korvane::e2e
+}  // namespace Korvane::testsupport
