@@ -258,17 +258,17 @@ void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
 
 void ZRTomelWnd::ShowHistoryPage() {
     ReloadHistory();
-    // The history list in place of the book page: its tab's page comes up.
+    // The history list in place of a book's page. The tab stays: this comes
+    // at the end of every account download, at each start and sign-in, and
+    // the user's page (the start page of the settings, a search) is theirs.
+    bool bookShown = false;
     for (const int id : {kIdBookPageWeb, kIdBookPage}) {
-        if (ZRControl* page = paintManager.FindControlById(id)) page->SetVisible(false);
-    }
-    if (auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs)) {
-        for (int i = 0; i < tabs->GetCount(); ++i) {
-            auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
-            if (item && item->GetControlId() == kIdHistoryPage) item->Selected(true);
+        if (ZRControl* page = paintManager.FindControlById(id)) {
+            bookShown |= page->IsVisible();
+            page->SetVisible(false);
         }
     }
-    ShowCurrentPage();
+    if (bookShown) ShowCurrentPage();
     if (ZRControl* list = paintManager.FindControlById(kIdHistoryList)) list->SetVisible(true);
     paintManager.Invalidate();
 }

@@ -374,19 +374,32 @@ TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
     }
 }
 
+// The end of an account download shows the history list in place of a
+// book's page, and never moves the user off the tab they are on.
 TEST_F(MainWindowHooksTest, TheHistoryViewShowsTheListInPlaceOfTheBookPage) {
     ASSERT_NE(Id(kIdHistoryList), nullptr);  // the layout's history list
     ASSERT_NE(Id(kIdBookPageWeb), nullptr);  // and its page view
+    auto* tabs = static_cast<ZRTabCtrl*>(Id(kIdMainTabs));
+    const std::wstring tab = tabs->GetCurItem()->GetName();
+    ASSERT_NE(tab, L"historytab");
     Id(kIdHistoryList)->SetVisible(false);
     Id(kIdBookPage)->SetVisible(true);
-    ASSERT_FALSE(Id(kIdHistoryPage)->IsVisible());
     p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
-    EXPECT_TRUE(Id(kIdHistoryList)->IsVisible());
-    EXPECT_TRUE(Id(kIdHistoryPage)->IsVisible());
     EXPECT_FALSE(Id(kIdBookPageWeb)->IsVisible());
     EXPECT_FALSE(Id(kIdBookPage)->IsVisible());
-    auto* tabs = static_cast<ZRTabCtrl*>(Id(kIdMainTabs));
-    EXPECT_EQ(tabs->GetCurItem()->GetName(), L"historytab");
+    EXPECT_FALSE(Id(kIdHistoryPage)->IsVisible());
+    EXPECT_EQ(tabs->GetCurItem()->GetName(), tab);
+    EXPECT_TRUE(Id(tabs->GetCurItem()->As<ZRTabItem>()->GetControlId())->IsVisible());
+
+    // A search's results stay as they are.
+    Id(kIdSearchPage)->SetVisible(true);
+    p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+    EXPECT_TRUE(Id(kIdSearchPage)->IsVisible());
+    EXPECT_EQ(tabs->GetCurItem()->GetName(), tab);
+    // The history tab then shows the list.
+    Named(L"historytab")->As<ZRTabItem>()->Selected(true);
+    Pump();
+    EXPECT_TRUE(Id(kIdHistoryList)->IsVisible());
 }
 
 TEST_F(MainWindowHooksTest, ClosingHidesIntoTheTrayOnlyWhileThereIsOne) {

@@ -33,6 +33,7 @@
 #include "shared/link/MCLink.h"
 #include "support/TestPaths.h"
 #include "ui/controls/ZROption.h"
+#include "ui/controls/ZRTabItem.h"
 
 namespace Korvane {
 namespace {
@@ -147,10 +148,19 @@ protected:
         p::SendMessage(handle_, p::WM_LBUTTONUP, 0, at);
         Pump();
     }
+    // The user's choice of the history tab, then the end of an account
+    // download (which reloads and shows the list).
+    void OpenHistoryTab() {
+        if (auto* tab = window_->paintManager.FindControl<ZRTabItem>(L"historytab")) {
+            tab->Selected(true);
+        }
+        Pump();
+        p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+    }
     // Shows the page and waits until its rows are laid out where a click
     // finds them.
     MCHistoryList* ShowPage() {
-        p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+        OpenHistoryTab();
         MCHistoryList* list = history_->List();
         if (!list || list->GetCount() == 0) return list;
         const ZRControl* page = window_->paintManager.FindControlByName(L"historypage");
@@ -224,7 +234,7 @@ private:
 };
 
 TEST_F(HistoryPageDisplay, RowsStatesAndRemovalByTicks) {
-    p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+    OpenHistoryTab();
     MCHistoryList* list = history_->List();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 4);
