@@ -537,7 +537,8 @@ void ZRTomelWnd::RebuildCategoryTabs() {
         tab->SetFixedHeight(28);
         tab->SetAttribute(L"normaltextcolor", L"#FF1C4C76");
         tab->SetAttribute(L"normaltextpadding", L"37,8,7,0");
-        tab->SetAttribute(L"align", L"singleline endellipsis");
+        tab->SetAttribute(L"align", L"singleline");
+        tab->SetAttribute(L"endellipsis", L"true");
         tab->SetAttribute(L"normalimage", normal);
         tab->SetAttribute(L"selectedimage", selected);
         tab->SetAttribute(L"bkhotimage", hot);

@@ -275,6 +275,11 @@ TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
     window_->RebuildCategoryTabs();
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);
+    // A name too long for its tab ends in an ellipsis.
+    auto* strip = static_cast<ZRContainer*>(Id(kIdCategoryTabs));
+    for (int i = 0; i < strip->GetCount(); ++i) {
+        EXPECT_NE(strip->GetItemAt(i)->GetTextStyle() & p::DT_END_ELLIPSIS, 0u);
+    }
 }
 
 TEST_F(MainWindowTest, ClosingDestroysTheWindowEndsTheLoopAndWithdrawsTheLink) {

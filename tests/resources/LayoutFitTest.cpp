@@ -118,5 +118,25 @@ TEST(LayoutFit, EveryControlLiesInsideWhatHoldsIt) {
     }
 }
 
+// "align" takes only the placement words; an ellipsis is an attribute of its
+// own, and written into "align" it would be lost without a word.
+TEST(LayoutText, AlignNamesOnlyPlacements) {
+    const std::regex align(R"re(\balign=(?:"|&quot;)([^"&]*))re");
+    const std::regex words(
+        R"re(^(?:(?:left|center|right|top|vcen|bottom|singleline|wordbreak)\s*)*$)re");
+    for (const auto& entry : fs::directory_iterator(TOMEL_LAYOUTS_DIR)) {
+        if (entry.path().extension() != ".xml") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string text = bytes.str();
+        for (auto a = std::sregex_iterator(text.begin(), text.end(), align);
+             a != std::sregex_iterator(); ++a) {
+            EXPECT_TRUE(std::regex_match((*a)[1].str(), words))
+                << entry.path().filename().string() << ": align=\"" << (*a)[1] << "\"";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Korvane

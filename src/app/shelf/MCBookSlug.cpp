@@ -45,7 +45,8 @@ void MCBookSlugItem::Init() {
     FormatString(hot, L"res='%d' restype='PNG' corner='10,0,10,0'", kImgRowHot);
     SetAttribute(L"normalimage", icon);
     SetAttribute(L"bkhotimage", hot);
-    SetAttribute(L"align", L"singleline endellipsis");
+    SetAttribute(L"align", L"singleline");
+    SetAttribute(L"endellipsis", L"true");
     SetText(StoryName);
     SetToolTip(StoryName);
     SetAttribute(L"normaltextpadding", L"46,8,5,0");

@@ -84,7 +84,8 @@ void MCSidePanelFeature::Fill(int listId, const wchar_t* emptyName,
         link->SetAttribute(L"height", L"26");
         link->SetAttribute(L"normaltextpadding", L"22,8,10,0");
         link->SetAttribute(L"bkhotimage", L"res='307' restype='PNG' corner='10,0,10,0'");
-        link->SetAttribute(L"align", L"left singleline endellipsis");
+        link->SetAttribute(L"align", L"left singleline");
+        link->SetAttribute(L"endellipsis", L"true");
         link->SetToolTip(texts[i]);
         list->Add(link);
     }

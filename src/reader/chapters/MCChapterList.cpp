@@ -63,7 +63,8 @@ void MCChapterListItem::Init() {
     label->SetAttribute(L"tooltipdelaytime", L"200");
     // The text sits in the middle of the line, whatever the font's height.
     label->SetAttribute(L"normaltextpadding", L"27,0,0,0");
-    label->SetAttribute(L"align", L"vcen singleline endellipsis");
+    label->SetAttribute(L"align", L"vcen singleline");
+    label->SetAttribute(L"endellipsis", L"true");
     PassPointerEventsUp(*label);
     label_ = label;
     Add(label);

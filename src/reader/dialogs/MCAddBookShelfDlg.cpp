@@ -87,7 +87,8 @@ void MCAddBookShelfDlg::FillCategories() {
         item->SetText(category.CategoryName);
         item->SetFixedHeight(22);
         item->SetAttribute(L"normaltextpadding", L"8,0,0,0");
-        item->SetAttribute(L"align", L"vcen singleline endellipsis");
+        item->SetAttribute(L"align", L"vcen singleline");
+        item->SetAttribute(L"endellipsis", L"true");
         item->SetAttribute(L"selectedtextcolor", L"#FFFFFFFF");
         item->SetAttribute(L"selectedimage", selected);
         item->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");

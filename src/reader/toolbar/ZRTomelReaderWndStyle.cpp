@@ -58,7 +58,8 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
             item->SetText(name);
             item->SetFixedHeight(24);
             item->SetAttribute(L"normaltextpadding", L"8,0,0,0");
-            item->SetAttribute(L"align", L"vcen singleline endellipsis");
+            item->SetAttribute(L"align", L"vcen singleline");
+            item->SetAttribute(L"endellipsis", L"true");
             item->SetAttribute(L"selectedbkcolor", L"#FF2F7D6D");
             item->SetAttribute(L"selectedtextcolor", L"#FFFFFFFF");
             item->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");

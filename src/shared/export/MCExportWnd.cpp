@@ -189,7 +189,8 @@ void MCExportWnd::LoadChapterList() {
                 element->SetUserData(chapter.ChapterID);
                 element->SetFixedHeight(24);
                 element->SetAttribute(L"normaltextpadding", L"8,0,8,0");
-                element->SetAttribute(L"align", L"vcen singleline endellipsis");
+                element->SetAttribute(L"align", L"vcen singleline");
+                element->SetAttribute(L"endellipsis", L"true");
                 element->SetAttribute(L"normaltextcolor", L"#FF1F2933");
                 element->SetAttribute(L"hotbkcolor", L"#FFEEF3F9");
                 element->SetAttribute(L"selectedtextcolor", L"#FFFFFFFF");
