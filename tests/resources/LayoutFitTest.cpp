@@ -3,12 +3,17 @@
 // control reaches past the inside of the container that holds it, where it
 // would be painted cut off.
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <functional>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,37 +32,52 @@ struct LayoutWindow {
     std::vector<std::wstring> pages;         // hidden containers named "...page"
 };
 
-// The windows of the layout files; the file's bytes are read as they stand,
-// the names and numbers being ASCII.
-std::vector<LayoutWindow> LayoutWindows() {
-    std::vector<LayoutWindow> found;
-    const std::regex window(R"re(<Window\b[^>]*>[\s\S]*?</Window>)re");
-    const std::regex name(R"re(^<Window\b[^>]*?\bname="([^"]+)")re");
-    const std::regex size(R"re(\b(?:size|mininfo)="(\d+),(\d+)")re");
-    const std::regex page(R"re(<\w+\b[^>]*?\bname="(\w+page)"[^>]*?\bvisible="false")re");
+// The layout files, parsed as their bytes stand (the names and numbers that
+// matter here are ASCII).
+std::vector<std::pair<fs::path, std::unique_ptr<tinyxml2::XMLDocument>>> LayoutFiles() {
+    std::vector<std::pair<fs::path, std::unique_ptr<tinyxml2::XMLDocument>>> files;
     for (const auto& entry : fs::directory_iterator(TOMEL_LAYOUTS_DIR)) {
         if (entry.path().extension() != ".xml") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = bytes.str();
-        for (auto w = std::sregex_iterator(text.begin(), text.end(), window);
-             w != std::sregex_iterator(); ++w) {
-            const std::string body = w->str();
-            std::smatch n;
-            if (!std::regex_search(body, n, name)) continue;
-            LayoutWindow layout{entry.path().string(), n[1], {}, {}};
-            const std::string tag = body.substr(0, body.find('>'));
-            for (auto s = std::sregex_iterator(tag.begin(), tag.end(), size);
-                 s != std::sregex_iterator(); ++s) {
-                layout.sizes.emplace_back(std::stoi((*s)[1]), std::stoi((*s)[2]));
+        auto doc = std::make_unique<tinyxml2::XMLDocument>();
+        EXPECT_EQ(doc->LoadFile(entry.path().c_str()), tinyxml2::XML_SUCCESS) << entry.path();
+        files.emplace_back(entry.path(), std::move(doc));
+    }
+    return files;
+}
+
+// Every element under `element`, depth first.
+void Visit(const tinyxml2::XMLElement* element,
+           const std::function<void(const tinyxml2::XMLElement&)>& visit) {
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        visit(*child);
+        Visit(child, visit);
+    }
+}
+
+std::vector<LayoutWindow> LayoutWindows() {
+    std::vector<LayoutWindow> found;
+    for (const auto& [path, doc] : LayoutFiles()) {
+        Visit(doc->RootElement(), [&](const tinyxml2::XMLElement& window) {
+            if (std::string_view(window.Name()) != "Window" || !window.Attribute("name")) return;
+            LayoutWindow layout{path.string(), window.Attribute("name"), {}, {}};
+            for (const char* size : {"size", "mininfo"}) {
+                int width = 0, height = 0;
+                const char* value = window.Attribute(size);
+                if (value && std::sscanf(value, "%d,%d", &width, &height) == 2) {
+                    layout.sizes.emplace_back(width, height);
+                }
             }
-            for (auto p = std::sregex_iterator(body.begin(), body.end(), page);
-                 p != std::sregex_iterator(); ++p) {
-                layout.pages.push_back(platform::Utf8ToWide((*p)[1].str()));
-            }
+            Visit(&window, [&](const tinyxml2::XMLElement& control) {
+                const std::string_view name =
+                    control.Attribute("name") ? control.Attribute("name") : "";
+                if (name.size() > 4 && name.substr(name.size() - 4) == "page" &&
+                    control.Attribute("visible", "false")) {
+                    layout.pages.push_back(platform::Utf8ToWide(name));
+                }
+            });
             found.push_back(std::move(layout));
-        }
+        });
     }
     return found;
 }
@@ -119,22 +139,28 @@ TEST(LayoutFit, EveryControlLiesInsideWhatHoldsIt) {
 }
 
 // "align" takes only the placement words; an ellipsis is an attribute of its
-// own, and written into "align" it would be lost without a word.
+// own, and written into "align" it would be lost without a word. Default
+// attribute lists of a class are read the same way.
 TEST(LayoutText, AlignNamesOnlyPlacements) {
-    const std::regex align(R"re(\balign=(?:"|&quot;)([^"&]*))re");
-    const std::regex words(
-        R"re(^(?:(?:left|center|right|top|vcen|bottom|singleline|wordbreak)\s*)*$)re");
-    for (const auto& entry : fs::directory_iterator(TOMEL_LAYOUTS_DIR)) {
-        if (entry.path().extension() != ".xml") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = bytes.str();
-        for (auto a = std::sregex_iterator(text.begin(), text.end(), align);
-             a != std::sregex_iterator(); ++a) {
-            EXPECT_TRUE(std::regex_match((*a)[1].str(), words))
-                << entry.path().filename().string() << ": align=\"" << (*a)[1] << "\"";
+    const std::set<std::string> placements{"left", "center", "right",      "top",
+                                           "vcen", "bottom", "singleline", "wordbreak"};
+    const auto check = [&](const fs::path& file, const std::string& align) {
+        std::istringstream words(align);
+        for (std::string word; words >> word;) {
+            EXPECT_TRUE(placements.count(word)) << file.filename() << ": align=\"" << align << "\"";
         }
+    };
+    for (const auto& [path, doc] : LayoutFiles()) {
+        Visit(doc->RootElement(), [&](const tinyxml2::XMLElement& element) {
+            if (const char* align = element.Attribute("align")) check(path, align);
+            // <Default name="Button" value="... align=&quot;...&quot;"/>
+            const std::string value = element.Attribute("value") ? element.Attribute("value") : "";
+            for (std::size_t at = value.find("align=\""); at != std::string::npos;
+                 at = value.find("align=\"", at + 1)) {
+                const std::size_t from = at + 7;
+                check(path, value.substr(from, value.find('"', from) - from));
+            }
+        });
     }
 }
 
