@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/MCFeatureHost.h"
+#include "app/OffscreenDataFolder.h"
 #include "app/ZRTomelWnd.h"
 #include "app/web/MCStorePages.h"
 #include "database/MCBookDataBase.h"
@@ -28,11 +29,7 @@ namespace fs = std::filesystem;
 class StorePagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
-        p::offscreen::SetAutoAdvance(false);
-        fs::create_directories(dir_.Path() / "data");
-        MCBookDataBase::Instance().Open(dir_.W("data/idata.dll"));
-        MCBookDataBase::Instance().EnsureTables();
+        ASSERT_TRUE(testsupport::StartOffscreenWithDatabase(dir_));
         window_ = new ZRTomelWnd();
         pages_ = &window_->Features().Add<MCStorePages>();
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,

@@ -9,6 +9,7 @@
 
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/OffscreenDataFolder.h"
 #include "app/ZRTomelWnd.h"
 #include "app/commands/MCMainCommands.h"
 #include "app/tray/MCTrayFeature.h"
@@ -44,11 +45,7 @@ private:
 class MainCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
-        p::offscreen::SetAutoAdvance(false);
-        fs::create_directories(dir_.Path() / "data");
-        MCBookDataBase::Instance().Open(dir_.W("data/idata.dll"));
-        MCBookDataBase::Instance().EnsureTables();
+        ASSERT_TRUE(testsupport::StartOffscreenWithDatabase(dir_));
         actions_.settings = [this](HWindow) { log_.push_back(L"settings"); };
         actions_.checkUpdate = [this] { log_.push_back(L"update"); };
         actions_.moveData = [this](HWindow) { log_.push_back(L"move"); };

@@ -15,6 +15,7 @@
 
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
+#include "app/OffscreenDataFolder.h"
 #include "app/ZRTomelWnd.h"
 #include "app/timers/CacheSizeWalk.h"
 #include "app/timers/MCMainTimers.h"
@@ -148,11 +149,7 @@ private:
 class MainTimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
-        p::offscreen::SetAutoAdvance(false);
-        fs::create_directories(dir_.Path() / "data");
-        MCBookDataBase::Instance().Open(dir_.W("data/idata.dll"));
-        MCBookDataBase::Instance().EnsureTables();
+        ASSERT_TRUE(testsupport::StartOffscreenWithDatabase(dir_));
         server_.Http().Get(".*", [this](const httplib::Request& request, httplib::Response& reply) {
             if (request.path.find("/pc/pop/index") != std::string::npos) {
                 reply.set_content("http://127.0.0.1/notice.html", "text/html");

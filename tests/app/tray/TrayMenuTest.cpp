@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,34 +19,17 @@
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/Programs.h"
+#include "support/RealDisplay.h"
 #include "support/TrayHost.h"
 
 namespace Korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
+using testsupport::RunCommand;
 using tomel_test::ReadFile;
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool WaitFor(const std::function<bool()>& condition, int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+using tomel_test::WaitFor;
 
 // Whether the program shows its main window (titled with the product name)
 // mapped on the screen.
