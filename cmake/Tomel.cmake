@@ -33,14 +33,19 @@ function(tomel_library name)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# tomel_add_test(<name> LABEL unit|display|e2e [DEPS ...] [SOURCES ...] [TIMEOUT s])
+# tomel_add_test(<name> LABEL unit|display|e2e [PATHS] [DEPS ...] [SOURCES ...] [TIMEOUT s])
 # One GoogleTest binary from every .cpp of the calling folder (or from SOURCES
 # when given); each test case becomes one CTest test carrying the label.
+# PATHS adds the label "paths": the binary's tests make files, folders or
+# processes under the temporary, data and runtime folders, so CI runs them once
+# more under folders whose names hold Chinese letters and a blank.
+# Each label also gets a build target, tomel_tests_<label>, that builds just
+# the test binaries carrying it (and what they start).
 # Display and end-to-end tests all run one way: their main (tests/support/DisplayTestMain.cpp)
 # starts an X server of the process's own and gives it data and runtime folders
 # of its own, so parallel tests never share the pointer, the screen or a lock.
 function(tomel_add_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "PATHS" "LABEL;TIMEOUT" "DEPS;SOURCES" ${ARGN})
   if(NOT A_LABEL)
     set(A_LABEL unit)
   endif()
@@ -67,7 +72,14 @@ function(tomel_add_test name)
     TOMEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOMEL_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TOMEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
+  set(labels ${A_LABEL})
+  if(A_PATHS)
+    list(APPEND labels paths)
+  endif()
+  foreach(label ${labels})
+    set_property(GLOBAL APPEND PROPERTY TOMEL_TEST_TARGETS_${label} ${name})
+  endforeach()
+  set(props LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
   if(A_LABEL STREQUAL "display" OR A_LABEL STREQUAL "e2e")
     # Still one display test at a time: they are heavy, and timing-sensitive
     # checks stay steady when they do not compete with each other.
@@ -76,6 +88,19 @@ function(tomel_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+endfunction()
+
+# tomel_add_label_targets(): after every test folder is added, one build
+# target per label (tomel_tests_unit, tomel_tests_display, tomel_tests_e2e,
+# tomel_tests_paths), so that a run of one label builds no other binary.
+function(tomel_add_label_targets)
+  foreach(label unit display e2e paths)
+    get_property(targets GLOBAL PROPERTY TOMEL_TEST_TARGETS_${label})
+    add_custom_target(tomel_tests_${label})
+    if(targets)
+      add_dependencies(tomel_tests_${label} ${targets})
+    endif()
+  endforeach()
 endfunction()
 
 # tomel_add_test_folders(): adds every child folder that has a CMakeLists.txt.

@@ -15,7 +15,10 @@ jobs=${TOMEL_JOBS:-$(nproc)}
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   dir=$top/build-asan
-  "$top/tools/build.sh" "$dir" -DTOMEL_SANITIZE=ON -DTOMEL_BUILD_BENCH=OFF
+  # Only what this step runs: the programs' close and journey tests (which
+  # bring the programs and the services they start) and the unit tests.
+  TOMEL_BUILD_TARGETS="tomel_app_closing_display_tests tomel_e2e_tests tomel_tests_unit" \
+    "$top/tools/build.sh" "$dir" -DTOMEL_SANITIZE=ON -DTOMEL_BUILD_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$top/tools/lsan-suppressions.txt
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$top/tools/ubsan-suppressions.txt
