@@ -4,7 +4,10 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/ProgramVersion.h"
+#include "base/Shell.h"
 #include "base/Strings.h"
+#include "base/ZRSingleton.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/Memory.h"
@@ -14,7 +17,8 @@
 #include "reader/ReaderFileDialog.h"
 #include "reader/ReaderPaths.h"
 #include "reader/chapters/MCChapterList.h"
-#include "shared/MCSearchKeyword.h"
+#include "service/MCUser.h"
+#include "service/ServiceRequests.h"
 #include "shared/MCWindowPlacement.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
@@ -52,6 +56,8 @@ enum : int {
     kContents = 108,
     kContinue = 109,
     kSearchAgain = 110,
+    kSearchAgainLink = 111,
+    kErrorReport = 112,
     kView = 113,
     kLocal = 114,
     kColourHolder = 115,
@@ -60,6 +66,7 @@ enum : int {
     kSpeedCombo = 119,
     kWaitTimeCombo = 120,
     kOuter = 122,
+    kFeedback = 125,
     kZoomBar = 127,
     kZoomBarClose = 130,
     kChapterList = 131,
@@ -137,7 +144,7 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
     if (root) paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
     AskForReadingPageEarly();
-    Db().LoadUser(User);
+    TheUser().Load();
     StartSync();
     link_.Publish(window_, kReaderWindowClass);
     handled = true;
@@ -302,20 +309,14 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
             }
             return 0;
         case kMsgUserSignedIn:
-            if (!IsSignedIn()) Db().LoadUser(User);
+            if (!IsSignedIn()) TheUser().Load();
             return 0;
         case kMsgUserSignedOut:
-            User = MCUserRecord{};
-            Db().ClearTable(L"User");
+            TheUser().SetUser(L"", L"", L"", 0, 0, 0);
             return 0;
-        case kMsgReadingSettingsChanged: {
-            // Settings that came from the service are not sent back.
-            const bool upload = UploadEnabled;
-            UploadEnabled = false;
-            SelectStyleControls();
-            UploadEnabled = upload;
+        case kMsgReadingSettingsChanged:
+            ReloadStyleControls();
             return 0;
-        }
         case kMsgSyncFlags: {
             std::lock_guard<std::mutex> lock(gateMutex_);
             if (lParam & 1) CategoryAllowed = true;
@@ -379,7 +380,14 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             if (!local) View->StartRead(View->GetSiteID(), View->GetStoryID());
             break;
         case kSearchAgain:
-            ChangeSource();
+        case kSearchAgainLink:
+            SearchAgain();
+            break;
+        case kErrorReport:
+            OpenErrorReport(View->GetChapterUrl());
+            break;
+        case kFeedback:
+            OpenErrorReport(L"");
             break;
         case kZoomBarClose:
             ShowControl(kZoomBar, false);
@@ -457,8 +465,12 @@ void ZRTomelReaderWnd::InitWindow() {
     platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);
 }
 
+MCUser& ZRTomelReaderWnd::TheUser() {
+    return ZRSingleton<MCUser>::Instance();
+}
+
 bool ZRTomelReaderWnd::IsSignedIn() const {
-    return !User.UserID.empty() && !User.LoginKey.empty();
+    return TheUser().IsLogin();
 }
 
 namespace {
@@ -603,6 +615,7 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
     ShowControl(kLocal, !list && local);
     ShowControl(kRefresh, !local);
     ShowControl(kSearchAgain, !local);
+    ShowControl(kSearchAgainLink, !local);
     for (int id : {kPrevious, kNext, kContents}) ShowControl(id, !list && !local);
     ShowControl(kChapterPane, !list && !local);
     ShowControl(kPane, !list && ChapterListShown);
@@ -707,7 +720,7 @@ void ZRTomelReaderWnd::EnableRefresh(bool on) {
 }
 
 void ZRTomelReaderWnd::ReaderRefresh() {
-    if (View) View->Refresh();
+    OpenLocalOrRefresh();
 }
 
 void ZRTomelReaderWnd::ShowMulu() {
@@ -732,12 +745,30 @@ void ZRTomelReaderWnd::SelectChapter(const std::wstring& chapterId) {
 void ZRTomelReaderWnd::SearchEx(const std::wstring& keyword) {
     if (keyword.empty()) return;
     // One argument: a book name never reaches a shell and is never split.
-    platform::StartProcess(GetMainProgramPath(), {L"-search=" + keyword});
+    const std::vector<std::wstring> args{L"-search=" + keyword};
+    if (StartMainProgram) {
+        StartMainProgram(args);
+    } else {
+        platform::StartProcess(GetMainProgramPath(), args);
+    }
     Close();
 }
 
 void ZRTomelReaderWnd::ChangeSource() {
-    SearchEx(MakeBookSearchText(SearchName, SearchAuthor));
+    SearchAgain();
+}
+
+void ZRTomelReaderWnd::SearchAgain() {
+    if (SearchName.empty() && View) {
+        std::wstring intro;
+        Db().GetBookNameAuthorIntro(View->GetSiteID(), View->GetStoryID(), SearchName, SearchAuthor,
+                                    intro);
+    }
+    SearchEx(SearchName);
+}
+
+void ZRTomelReaderWnd::OpenErrorReport(const std::wstring& pageUrl) {
+    OpenUrlInBrowser(ErrorReportPageUrl(pageUrl, GetVersionText()));
 }
 
 // ---------------------------------------------------------------- window

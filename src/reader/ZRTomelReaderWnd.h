@@ -27,6 +27,8 @@
 
 namespace Korvane {
 
+class MCUser;
+
 // Set once from the command line ("-read", "-readlist", "-localread").
 struct MCReaderModes {
     bool ReadMode = false;
@@ -82,11 +84,24 @@ public:
     // Selects the style combos and the theme options from the stored
     // reading settings (those the layout has).
     void SelectStyleControls();
+    // Message 2054: the main program stored reading settings it downloaded.
+    // Every style control, the font box too, takes the stored value again;
+    // nothing goes back to the service.
+    void ReloadStyleControls();
     // Refresh, or in local reading the choice of a local text file (a
     // cancelled choice closes the reader).
     void OpenLocalOrRefresh();
-    // A user id and a login key are stored.
+    // The program's account record (loaded at creation and on 2051,
+    // refreshed from the service when a user id is stored).
+    static MCUser& TheUser();
+    // A user id and a login key are known.
     bool IsSignedIn() const;
+    // Searches the book again with the main program ("-search=" and the
+    // book's name, taken from the database when the hand-off had none), then
+    // closes the reader. Nothing without a name.
+    void SearchAgain();
+    // The product's error-report page in the browser, naming `pageUrl`.
+    void OpenErrorReport(const std::wstring& pageUrl);
 
     // ---- ITomelReaderWeb
     void SetListMode(bool list) override;
@@ -130,11 +145,13 @@ public:
     platform::Rect FullScreenRect;
     bool CategoryAllowed = false, HistoryAllowed = false;
     bool Initialised = false;
-    MCUserRecord User;  // the signed-in user as stored
     // Asks a yes/no question (caption, text); the message box when empty.
     std::function<bool(const std::wstring&, const std::wstring&)> Ask;
     // Chooses a local text file; the desktop's chooser when empty.
     std::function<bool(std::wstring*)> ChooseFile;
+    // Starts the main program with these arguments; the program beside the
+    // reader when empty.
+    std::function<bool(const std::vector<std::wstring>&)> StartMainProgram;
 
     // Style controls: the font list arrives from a worker; choices reach the
     // page only once it has (StyleReady), uploads only while UploadEnabled.

@@ -8,6 +8,7 @@
 #include "reader/dialogs/MCAddBookShelfDlg.h"
 #include "reader/dialogs/MCCustomDlg.h"
 #include "reader/dialogs/MCReaderPageDlg.h"
+#include "service/MCUser.h"
 #include "service/ServiceRequests.h"
 #include "shared/link/MCLink.h"
 #include "ui/controls/ZROption.h"
@@ -45,14 +46,15 @@ void ZRTomelReaderWnd::ShowCustomDialog() {
 
 void ZRTomelReaderWnd::ShowReviews() {
     MCCommentDlg dialog(this);
-    dialog.PageUrl = BookReviewPageUrl(BookName, BookAuthor, IsSignedIn() ? User.UserID : L"");
+    dialog.PageUrl =
+        BookReviewPageUrl(BookName, BookAuthor, IsSignedIn() ? TheUser().UserID() : L"");
     if (!dialog.CreateOver(window_)) return;
     dialog.SetControlText(101, FormatString(L"%s --的书评", BookName));
     ApplyStoredDialogChrome(dialog.paintManager);
     if (DialogShown) DialogShown(dialog);
     dialog.ShowModal();
     if (!dialog.LoggedIn) return;
-    MCBookDataBase::Instance().LoadUser(User);
+    TheUser().Load();
     PostToProgramWindow(kMainWindowClass, kMsgReloadUser);
 }
 
@@ -65,7 +67,7 @@ bool ZRTomelReaderWnd::ShowLogin() {
     if (DialogShown) DialogShown(dialog);
     dialog.ShowModal();
     // The page stored the account; the window sends for it from now on.
-    if (dialog.LoggedIn) MCBookDataBase::Instance().LoadUser(User);
+    if (dialog.LoggedIn) TheUser().Load();
     return dialog.LoggedIn;
 }
 

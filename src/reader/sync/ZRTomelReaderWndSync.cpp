@@ -6,6 +6,7 @@
 
 #include "database/MCBookDataBase.h"
 #include "reader/ZRTomelReaderWnd.h"
+#include "service/MCUser.h"
 #include "shared/link/MCLink.h"
 
 namespace Korvane {
@@ -27,7 +28,7 @@ void ZRTomelReaderWnd::StartSync() {
     syncLink_ = std::make_shared<SyncLink>(ring_);
     Sync = std::make_unique<MCReaderSync>(MCBookDataBase::Instance(), *syncLink_);
     UploadSettings = [this] {
-        if (Sync) Sync->UploadSettings(User);
+        if (Sync) Sync->UploadSettings(TheUser().Record());
     };
 }
 
@@ -39,12 +40,12 @@ void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring&
         std::lock_guard<std::mutex> lock(gateMutex_);
         allowed = HistoryAllowed;
     }
-    if (Sync) Sync->SyncHistory(User, allowed, kind, bookId, siteId, storyId);
+    if (Sync) Sync->SyncHistory(TheUser().Record(), allowed, kind, bookId, siteId, storyId);
 }
 
 void ZRTomelReaderWnd::SyncShelf(const std::wstring& kind, const std::wstring& bookId,
                                  const std::wstring& siteId, const std::wstring& storyId) {
-    if (Sync) Sync->SyncShelf(User, kind, bookId, siteId, storyId);
+    if (Sync) Sync->SyncShelf(TheUser().Record(), kind, bookId, siteId, storyId);
 }
 
 void ZRTomelReaderWnd::SyncCategory(const std::wstring& kind, const std::wstring&,
@@ -54,7 +55,7 @@ void ZRTomelReaderWnd::SyncCategory(const std::wstring& kind, const std::wstring
         std::lock_guard<std::mutex> lock(gateMutex_);
         allowed = CategoryAllowed;
     }
-    if (Sync) Sync->SyncCategory(User, allowed, kind, categoryName);
+    if (Sync) Sync->SyncCategory(TheUser().Record(), allowed, kind, categoryName);
 }
 
 }  // namespace Korvane

@@ -9,6 +9,8 @@ namespace Korvane {
 namespace {
 
 constexpr std::uint32_t kAccent = 0xFF2F7D6Du;
+// The accent lightened to stand out on the night scheme's bars.
+constexpr std::uint32_t kNightLink = 0xFF7CC4B2u;
 
 // Layout ids of the window's frame and chapter pane.
 constexpr int kOuterId = 122;
@@ -61,6 +63,23 @@ void PaintButtons(ZRControl* control, const ReaderChrome& chrome) {
     }
 }
 
+// The status bar's links keep a link's colour on the bar's own background.
+void PaintLinks(ZRControl* control, const ReaderChrome& chrome) {
+    auto* container = dynamic_cast<ZRContainer*>(control);
+    if (!container) return;
+    const std::uint32_t link = chrome.dark ? kNightLink : kAccent;
+    for (int i = 0; i < container->GetCount(); ++i) {
+        ZRControl* child = container->GetItemAt(i);
+        if (child->GetClass() != UICLASS_BUTTON) continue;
+        child->SetBkColor(chrome.bar);
+        child->SetAttribute(L"hotbkcolor", ColourText(chrome.bar));
+        child->SetAttribute(L"pushedbkcolor", ColourText(chrome.bar));
+        child->SetTextColor(link);
+        child->SetAttribute(L"hottextcolor", ColourText(link));
+        child->Invalidate();
+    }
+}
+
 }  // namespace
 
 ReaderChrome ChromeForScheme(const std::wstring& colorType) {
@@ -81,7 +100,11 @@ void ApplyChrome(ZRPaintManager& manager, const ReaderChrome& chrome) {
             PaintButtons(bar, chrome);
         }
     }
-    for (const wchar_t* name : {L"toolrule", L"stylerule"}) {
+    if (ZRControl* bar = manager.FindControlByName(L"statusbar")) {
+        bar->SetBkColor(chrome.bar);
+        PaintLinks(bar, chrome);
+    }
+    for (const wchar_t* name : {L"toolrule", L"stylerule", L"statusrule"}) {
         if (ZRControl* rule = manager.FindControlByName(name)) rule->SetBkColor(chrome.line);
     }
     if (ZRControl* pane = manager.FindControlById(kPaneId)) {

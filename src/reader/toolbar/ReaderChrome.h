@@ -1,5 +1,6 @@
-// The colours of the reader window around the page (toolbars, chapter pane,
-// frame) for each colour scheme, so that the whole window follows the page.
+// The colours of the reader window around the page (toolbars, status bar,
+// chapter pane, frame) for each colour scheme, so that the whole window
+// follows the page.
 #pragma once
 
 #include <cstdint>

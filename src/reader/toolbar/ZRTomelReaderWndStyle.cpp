@@ -1,8 +1,10 @@
 // The reader window's style controls: the font box filled from a worker,
 // the font, size, speed and wait boxes, the colour-scheme options, and the
 // window's own colours following the scheme.
+#include <algorithm>
 #include <utility>
 
+#include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/FontFamilies.h"
 #include "reader/ZRTomelReaderWnd.h"
@@ -26,6 +28,26 @@ constexpr int kChapterList = 131;
 // to the installed Chinese families.
 constexpr wchar_t kYaHei[] = L"微软雅黑";
 constexpr wchar_t kSongTi[] = L"宋体";
+
+// The two texts agree over the shorter of their lengths, ignoring case.
+bool AgreeOverShorter(const std::wstring& a, const std::wstring& b) {
+    return CompareNoCaseN(a.c_str(), b.c_str(), std::min(a.size(), b.size())) == 0;
+}
+
+// Selects the first item of the box whose text (or tag, as decimal text)
+// agrees with the value; `fallback` when none does.
+void SelectAgreeing(ZRCombo* combo, const std::wstring& value, bool byTag, int fallback) {
+    if (!combo) return;
+    for (int i = 0; i < combo->GetItemCount(); ++i) {
+        ZRControl* item = combo->GetComboItem(i);
+        const std::wstring text = byTag ? std::to_wstring(item->GetTag()) : item->GetText();
+        if (AgreeOverShorter(text, value)) {
+            combo->SelectItem(i);
+            return;
+        }
+    }
+    if (fallback < combo->GetItemCount()) combo->SelectItem(fallback);
+}
 
 }  // namespace
 
@@ -87,6 +109,33 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
     }
     UploadEnabled = true;
     StyleReady = true;
+}
+
+void ZRTomelReaderWnd::ReloadStyleControls() {
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    // The selections below reach the page like a user's choice, but what
+    // just came from the service is not sent back to it.
+    const bool upload = UploadEnabled;
+    UploadEnabled = false;
+    const auto combo = [&](int id) { return paintManager.FindControl<ZRCombo>(id); };
+    SelectAgreeing(combo(kFontNameCombo), db.GetFontName(), false, 0);
+    SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), true, 0);
+    SelectAgreeing(combo(kSpeedCombo), db.GetSpeed(), true, 2);
+    SelectAgreeing(combo(kWaitTimeCombo), db.GetScrollPageWaitTime(), true, 0);
+    if (const auto* group = paintManager.GetOptionGroup(kColourGroup); group && !group->empty()) {
+        const std::wstring type = db.GetColorType();
+        ZROption* chosen = nullptr;
+        for (ZRControl* control : *group) {
+            control->SetEnabled(true);
+            if (AgreeOverShorter(control->GetUserData(), type)) {
+                chosen = control->As<ZROption>();
+                break;
+            }
+        }
+        if (!chosen) chosen = group->front()->As<ZROption>();
+        if (chosen) chosen->Selected(true);
+    }
+    UploadEnabled = upload;
 }
 
 void ZRTomelReaderWnd::OnComboChosen(ZRNotifyMsg& msg) {

@@ -21,6 +21,7 @@
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/dialogs/MCCustomDlg.h"
 #include "reader/dialogs/MCReaderPageDlg.h"
+#include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
 #include "shared/dialogs/MCLayoutDialog.h"
 #include "shared/link/MCLinkNames.h"
@@ -78,13 +79,7 @@ protected:
         ReaderModes().ReadMode = true;
         ASSERT_TRUE(main_.Create(nullptr, L"main", 0x06CF0000, 0, 0, 0, 200, 100));
         ASSERT_TRUE(main_.link.Publish(main_.GetHWND(), kMainWindowClass));
-        wnd_ = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT));
-        window_ = wnd_->GetHWND();
-        wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+        OpenReader();
         wnd_->SiteID = kSite;
         wnd_->StoryID = kBook;
         wnd_->BookName = L"测试之书";
@@ -104,6 +99,16 @@ protected:
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }
 
+    // A new reader window, up and initialised.
+    void OpenReader() {
+        wnd_ = new ZRTomelReaderWnd;
+        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT));
+        window_ = wnd_->GetHWND();
+        wnd_->RestoreWindowPos();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+    }
     // Runs the dialog the reader opens with `open`; `steps` runs inside its
     // modal loop once it shows.
     void RunDialog(const std::function<void()>& open,
@@ -521,8 +526,8 @@ TEST_F(AccountDialogs, SigningInFromTheReviewsTellsTheMainWindow) {
     wnd_->ShowReviews();
     EXPECT_EQ(shown_, (std::vector<std::wstring>{L"CommentDlg", L"LoginDlg"}));
     // The page stored the account; the reader uses it at once.
-    EXPECT_EQ(wnd_->User.UserID, L"reader-9");
-    EXPECT_EQ(wnd_->User.LoginKey, L"key-9");
+    EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().UserID, L"reader-9");
+    EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().LoginKey, L"key-9");
     EXPECT_TRUE(MainReceived({kMsgReloadUser}));
 }
 
@@ -542,10 +547,42 @@ TEST_F(AccountDialogs, ClosingTheSignInLeavesTheUserOut) {
         Click(dialog, 101);
     };
     EXPECT_FALSE(wnd_->ShowLogin());
-    EXPECT_TRUE(wnd_->User.UserID.empty());
+    EXPECT_TRUE(ZRTomelReaderWnd::TheUser().Record().UserID.empty());
     std::vector<MCUserRecord> none;
     MCUserRecord stored;
     EXPECT_FALSE(Db().LoadUser(stored) && !stored.UserID.empty());
+}
+
+// The stored user is loaded through the account record, which asks the
+// service for the user's information: a new reader window, and 2051 after
+// 2052, end with the service's name, here and in the database.
+TEST_F(AccountDialogs, TheStoredUserIsRefreshedFromTheService) {
+    const auto storedName = [] {
+        MCUserRecord stored;
+        return Db().LoadUser(stored) ? stored.UserName : L"";
+    };
+    const auto refreshed = [&] {
+        return PumpUntil(
+            [&] {
+                return ZRTomelReaderWnd::TheUser().Record().UserName == L"Shuyou" &&
+                       storedName() == L"Shuyou";
+            },
+            15000);
+    };
+    Db().SaveUser(L"旧名字", L"key-9", L"reader-9", 0, 0, 0);
+    platform::DestroyWindow(window_);
+    testsupport::Idle(50);
+    OpenReader();
+    EXPECT_TRUE(wnd_->IsSignedIn());
+    EXPECT_TRUE(refreshed()) << testing::U(ZRTomelReaderWnd::TheUser().Record().UserName);
+
+    platform::SendMessage(window_, kMsgUserSignedOut, 0, 0);
+    EXPECT_FALSE(wnd_->IsSignedIn());
+    EXPECT_EQ(storedName(), L"");
+    Db().SaveUser(L"旧名字", L"key-9", L"reader-9", 0, 0, 0);
+    platform::SendMessage(window_, kMsgUserSignedIn, 0, 0);
+    EXPECT_TRUE(wnd_->IsSignedIn());
+    EXPECT_TRUE(refreshed()) << testing::U(ZRTomelReaderWnd::TheUser().Record().UserName);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // its reading view.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "base/Paths.h"
+#include "base/ProgramVersion.h"
 #include "base/TemplateFill.h"
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
@@ -21,10 +24,13 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/chapters/MCChapterList.h"
+#include "service/MCUser.h"
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptCall.h"
+#include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
@@ -123,6 +129,17 @@ protected:
         platform::SendMessage(wnd_->View->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
+    // Clicks the middle of a control with the real pointer.
+    void ClickControl(int id) {
+        ZRControl* control = Control(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(control->IsVisible()) << id;
+        testsupport::Idle(200);
+        const ZRRect r = control->GetPos();
+        platform::Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        platform::ClientToScreen(window_, &p);
+        testsupport::Xdo(testsupport::At(p.x, p.y) + " click 1");
+    }
     void Send(std::uint32_t message, platform::WParam w, platform::LParam l) {
         platform::SendMessage(window_, message, w, l);
     }
@@ -203,16 +220,200 @@ TEST_F(ReaderWindow, MessagesOfTheMainProgram) {
     Db().SaveUser(L"读者", L"key", L"uid", 1, 2, 0);
     Send(kMsgUserSignedIn, 0, 0);
     EXPECT_TRUE(wnd_->IsSignedIn());
-    EXPECT_EQ(wnd_->User.UserName, L"读者");
+    EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().UserName, L"读者");
     Db().SaveUser(L"other", L"key2", L"uid", 1, 2, 0);
     Send(kMsgUserSignedIn, 0, 0);
-    EXPECT_EQ(wnd_->User.UserName, L"读者");
+    EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().UserName, L"读者");
 
     // 2052 forgets the user, here and in the database.
     Send(kMsgUserSignedOut, 0, 0);
     EXPECT_FALSE(wnd_->IsSignedIn());
     MCUserRecord stored;
     EXPECT_FALSE(Db().LoadUser(stored) && !stored.UserID.empty());
+}
+
+// Percent-encodes UTF-8 as the service's addresses do.
+std::wstring Encoded(const std::wstring& text) {
+    std::wstring out;
+    for (unsigned char c : testing::U(text)) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<wchar_t>(c);
+        } else {
+            wchar_t hex[4];
+            std::swprintf(hex, 4, L"%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The status bar under the text: 112 reports the chapter's address on the
+// product's error-report page in the browser, 125 opens the same page
+// without an address; its link 121 stays hidden. The browser is a stand-in
+// on PATH that records the address it was given.
+TEST_F(ReaderWindow, TheStatusBarReportsErrorsInTheBrowser) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(testing::U(GetDataFolder())) / "browser";
+    fs::create_directories(bin);
+    const fs::path opened = bin / "opened";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".tmp' && mv '"
+               << opened.string() << ".tmp' '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    tomel_test::ScopedEnv searchPath("PATH", bin.string() + ":" + (path ? path : ""));
+    tomel_test::ScopedEnv site("TOMEL_PRODUCT_SITE", "http://product.test");
+    const auto openedAddress = [&]() -> std::wstring {
+        std::wstring address;
+        PumpUntil(
+            [&] {
+                std::ifstream in(opened, std::ios::binary);
+                std::string text((std::istreambuf_iterator<char>(in)), {});
+                address = platform::Utf8ToWide(text);
+                return !address.empty();
+            },
+            10000);
+        fs::remove(opened);
+        return address;
+    };
+
+    ShowChapter(L"2");
+    // The bar lies under the reading view, across the window.
+    ZRControl* bar = wnd_->paintManager.FindControlByName(L"statusbar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(bar->GetPos().top, wnd_->View->GetPos().bottom);
+    for (int id : {111, 112, 125}) EXPECT_TRUE(Control(id)->IsVisible()) << id;
+    EXPECT_FALSE(Control(121)->IsVisible());
+    Screenshot("reader-window-status-bar");
+
+    const std::wstring chapterUrl = wnd_->View->GetChapterUrl();
+    ASSERT_NE(chapterUrl.find(L"/utf/c/2001/2"), std::wstring::npos) << testing::U(chapterUrl);
+    const std::wstring version = GetVersionText();
+    ClickControl(112);
+    EXPECT_EQ(openedAddress(), L"http://product.test/help/cuowu?url=" + Encoded(chapterUrl) +
+                                   L"&v=" + Encoded(version));
+    ClickControl(125);
+    EXPECT_EQ(openedAddress(), L"http://product.test/help/cuowu?url=&v=" + Encoded(version));
+}
+
+// 110 searches the book again with the main program: "-search=" and the
+// book's name as stored for it when the hand-off had none; without a name
+// nothing starts and the reader stays.
+TEST_F(ReaderWindow, TheSearchButtonStartsTheMainProgramWithTheBooksName) {
+    std::vector<std::vector<std::wstring>> started;
+    wnd_->StartMainProgram = [&](const std::vector<std::wstring>& args) {
+        started.push_back(args);
+        return true;
+    };
+    ClickControl(110);
+    testsupport::Idle(500);
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(platform::IsWindow(window_));
+
+    ShowChapter(L"2");
+    const std::wstring stored = Db().GetStoryName(kSite, kBook);
+    ASSERT_FALSE(stored.empty());
+    ASSERT_TRUE(wnd_->SearchName.empty());
+    ClickControl(110);
+    ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }, 5000));
+    EXPECT_EQ(started[0], std::vector<std::wstring>{L"-search=" + stored});
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_); }, 5000));
+    EXPECT_EQ(started.size(), 1u);
+}
+
+// The link 111 does the same with the name handed over, which wins over the
+// stored one; the author is not part of the search.
+TEST_F(ReaderWindow, TheLinkUnderTheTextSearchesWithTheNameHandedOver) {
+    std::vector<std::vector<std::wstring>> started;
+    wnd_->StartMainProgram = [&](const std::vector<std::wstring>& args) {
+        started.push_back(args);
+        return true;
+    };
+    ShowChapter(L"2");
+    wnd_->SearchName = L"交接的书名";
+    wnd_->SearchAuthor = L"某作者";
+    ClickControl(111);
+    ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }, 5000));
+    EXPECT_EQ(started[0], std::vector<std::wstring>{L"-search=交接的书名"});
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_); }, 5000));
+}
+
+// 2054: the main program stored reading settings it downloaded. Every style
+// control takes the stored value, the font box too (the first item, the
+// speed's third, when a value is not among the items), and none of it is
+// sent back; a choice made afterwards is.
+TEST_F(ReaderWindow, DownloadedSettingsReachTheStyleControlsAndAreNotSentBack) {
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 10000));
+    int uploads = 0;
+    wnd_->UploadSettings = [&] { ++uploads; };
+    auto* fonts = Control(117)->As<ZRCombo>();
+    ASSERT_NE(fonts, nullptr);
+    ASSERT_GT(fonts->GetItemCount(), 1);
+    ASSERT_EQ(fonts->GetComboItem(1)->GetText(), L"宋体");
+    const std::wstring firstFont = fonts->GetComboItem(0)->GetText();
+    const std::vector<ZRControl*>* schemes = wnd_->paintManager.GetOptionGroup(100);
+    ASSERT_NE(schemes, nullptr);
+    struct Case {
+        const wchar_t *font, *size, *speed, *wait, *scheme;
+        std::wstring fontShown;
+        const wchar_t *sizeShown, *speedShown, *waitShown;
+        size_t option;
+    } cases[] = {
+        {L"宋体", L"24", L"10", L"30", L"夜间", L"宋体", L"大号", L"最快", L"30秒后翻页", 6},
+        {L"没有的字体", L"15", L"7", L"99", L"未知", firstFont, L"最小", L"低速", L"不自动翻页", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::U(c.font));
+        Db().SetFontName(c.font);
+        Db().SetFontSize(c.size);
+        Db().SetSpeed(c.speed);
+        Db().SetScrollPageWaitTime(c.wait);
+        Db().SetColorType(c.scheme);
+        Send(kMsgReadingSettingsChanged, 0, 0);
+        EXPECT_EQ(Control(117)->GetText(), c.fontShown);
+        EXPECT_EQ(Control(118)->GetText(), c.sizeShown);
+        EXPECT_EQ(Control(119)->GetText(), c.speedShown);
+        EXPECT_EQ(Control(120)->GetText(), c.waitShown);
+        EXPECT_TRUE(static_cast<ZROption*>((*schemes)[c.option])->IsSelected());
+        EXPECT_EQ(uploads, 0);
+    }
+    Control(118)->As<ZRCombo>()->SelectItem(3);
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(Db().GetFontSize(), L"20");
+}
+
+// The page's refresh goes the refresh button's way: the button is disabled
+// until the chapter has been fetched again; in local reading the page's
+// refresh asks for a text file and shows the one chosen.
+TEST_F(ReaderWindow, ThePagesRefreshGoesTheWayOfTheRefreshButton) {
+    ShowChapter(L"2");
+    ASSERT_TRUE(PumpUntil([&] { return Control(105)->IsEnabled(); }, 5000));
+    const int before = World().sites.CountRequests("/utf/c/2001/2.html");
+    World().sites.SetDelayMs(1500);
+    Eval(L"window.external.ReaderRefresh(), 'ok'");
+    EXPECT_TRUE(PumpUntil([&] { return !Control(105)->IsEnabled(); }, 5000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return World().sites.CountRequests("/utf/c/2001/2.html") > before; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return Control(105)->IsEnabled(); }, 15000));
+    World().sites.SetDelayMs(0);
+
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(testing::U(GetDataFolder())) / "刷新.txt";
+    std::ofstream(file, std::ios::binary) << "甲\r\n乙\r\n";
+    int asked = 0;
+    wnd_->ChooseFile = [&](std::wstring* chosen) {
+        ++asked;
+        *chosen = platform::Utf8ToWide(file.string());
+        return true;
+    };
+    ReaderModes().LocalReadMode = true;
+    Eval(L"window.external.ReaderRefresh(), 'ok'");
+    ASSERT_TRUE(WaitForPage(L"Content_Local.html",
+                            L"document.getElementById('text').textContent == '甲乙'"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(wnd_->View->IsLocalFileMode());
 }
 
 struct ModeCase {
