@@ -14,6 +14,7 @@
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
 #include "base/ShellWindows.h"
+#include "base/UrlCoding.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
@@ -493,10 +494,19 @@ void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutc
 void ZRTomelWnd::OnSearchFinished() {
     searchRunning_ = false;
     auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
-    if (list && list->GetCount() == 0) ShowSearchState(GetSearchNonePagePath());
+    if (list && list->GetCount() == 0) {
+        // The no-result page tells a search that no site answered from one
+        // that found nothing.
+        ShowSearchState(NoSiteReached() ? FileUrlOf(GetSearchNonePagePath()) + L"#unreachable"
+                                        : GetSearchNonePagePath());
+    }
     MCTrace(L"search finished: " + std::to_wstring(list ? list->GetCount() : 0) + L" books, " +
             std::to_wstring(searchHits_) + L" rows");
     UpdateSearchProgress();
+}
+
+bool ZRTomelWnd::NoSiteReached() const {
+    return searchSitesFailed_ > 0 && searchSitesAnswered_ == 0 && searchSitesCut_ == 0;
 }
 
 void ZRTomelWnd::UpdateSearchProgress() {
@@ -512,8 +522,7 @@ void ZRTomelWnd::UpdateSearchProgress() {
     } else if (searchRunning_) {
         title->SetText(L"搜索" + keyword + L"，已搜索完" + EscapeTaggedText(searchStatusText_) +
                        L"，当前找到小说" + books + L"本，搜索中...");
-    } else if (searchSitesFailed_ > 0 && searchSitesAnswered_ == 0 && searchSitesCut_ == 0 &&
-               (!list || list->GetCount() == 0)) {
+    } else if (NoSiteReached() && (!list || list->GetCount() == 0)) {
         // Not one site answered: that is no finding that the book is not there.
         title->SetText(L"搜索" + keyword + L"失败：无法连接任何小说网站，请检查网络后再试。");
     } else if (searchSitesCut_ > 0) {

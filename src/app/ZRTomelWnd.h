@@ -182,6 +182,8 @@ private:
     void UpdateSearchHint();
     // The result page's title line: the search's progress or its outcome.
     void UpdateSearchProgress();
+    // Every site that was asked gave no answer (none was read, whole or cut).
+    bool NoSiteReached() const;
     // The result page's view shows the waiting or the no-result page;
     // empty: the view hides.
     void ShowSearchState(const std::wstring& page);

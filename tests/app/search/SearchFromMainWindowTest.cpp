@@ -187,6 +187,7 @@ TEST_F(SearchFromMainWindowTest, EverySiteDownIsNotReportedAsANoHit) {
     EXPECT_EQ(List()->GetCount(), 0);
     EXPECT_EQ(Title(), L"搜索" + keyword + L"失败：无法连接任何小说网站，请检查网络后再试。");
     EXPECT_TRUE(StatePage()->IsVisible());
+    KeepScreenshot();
 
     // One site answering without a hit is a real no-hit.
     World().sites.ClearFailures();
@@ -210,6 +211,7 @@ TEST_F(SearchFromMainWindowTest, APageCutByItsBudgetIsSaidInTheTitle) {
                            L"个网站的结果页过大，未能读完，找到的书可能不全。"),
               std::wstring::npos)
         << U(Title());
+    KeepScreenshot();
 }
 
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
