@@ -63,7 +63,7 @@ public:
                         const std::wstring&, const std::wstring&, const std::wstring&) override {
         if (first == Clock::time_point{}) first = Clock::now();
     }
-    void OnSiteSearchDone(const std::wstring&) override {}
+    void OnSiteSearchDone(const std::wstring&, MCSiteSearchOutcome) override {}
     void OnSearchFinished() override {
         end = Clock::now();
         ended = true;

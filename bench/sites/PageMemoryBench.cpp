@@ -80,7 +80,7 @@ public:
                         const std::wstring&, const std::wstring&, const std::wstring&) override {
         ++results;
     }
-    void OnSiteSearchDone(const std::wstring&) override {}
+    void OnSiteSearchDone(const std::wstring&, MCSiteSearchOutcome) override {}
     void OnSearchFinished() override { finished.Set(); }
     long results = 0;
     ZREvent finished{true, false};

@@ -14,6 +14,7 @@
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
 #include "base/ShellWindows.h"
+#include "base/UrlCoding.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
@@ -404,6 +405,9 @@ void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
     searchRelay_.DropQueued();
     searchHits_ = 0;
     searchSitesDone_ = 0;
+    searchSitesAnswered_ = 0;
+    searchSitesFailed_ = 0;
+    searchSitesCut_ = 0;
     searchStatusText_.clear();
     searchRunning_ = true;
     features_.Run(MCMainStep::SearchStarted);
@@ -466,9 +470,23 @@ void ZRTomelWnd::OnSearchResult(const std::wstring& siteId, const std::wstring& 
     UpdateSearchProgress();
 }
 
-void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName) {
-    MCTrace(L"site searched: " + siteName);
+void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) {
+    MCTrace(L"site searched: " + siteName + L" (" + std::to_wstring(static_cast<int32_t>(outcome)) +
+            L")");
     ++searchSitesDone_;
+    switch (outcome) {
+        case MCSiteSearchOutcome::kAnswered:
+            ++searchSitesAnswered_;
+            break;
+        case MCSiteSearchOutcome::kFailed:
+            ++searchSitesFailed_;
+            break;
+        case MCSiteSearchOutcome::kCut:
+            ++searchSitesCut_;
+            break;
+        case MCSiteSearchOutcome::kNotAsked:
+            break;
+    }
     searchStatusText_ = siteName;
     UpdateSearchProgress();
 }
@@ -476,10 +494,19 @@ void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName) {
 void ZRTomelWnd::OnSearchFinished() {
     searchRunning_ = false;
     auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
-    if (list && list->GetCount() == 0) ShowSearchState(GetSearchNonePagePath());
+    if (list && list->GetCount() == 0) {
+        // The no-result page tells a search that no site answered from one
+        // that found nothing.
+        ShowSearchState(NoSiteReached() ? FileUrlOf(GetSearchNonePagePath()) + L"#unreachable"
+                                        : GetSearchNonePagePath());
+    }
     MCTrace(L"search finished: " + std::to_wstring(list ? list->GetCount() : 0) + L" books, " +
             std::to_wstring(searchHits_) + L" rows");
     UpdateSearchProgress();
+}
+
+bool ZRTomelWnd::NoSiteReached() const {
+    return searchSitesFailed_ > 0 && searchSitesAnswered_ == 0 && searchSitesCut_ == 0;
 }
 
 void ZRTomelWnd::UpdateSearchProgress() {
@@ -495,6 +522,13 @@ void ZRTomelWnd::UpdateSearchProgress() {
     } else if (searchRunning_) {
         title->SetText(L"搜索" + keyword + L"，已搜索完" + EscapeTaggedText(searchStatusText_) +
                        L"，当前找到小说" + books + L"本，搜索中...");
+    } else if (NoSiteReached() && (!list || list->GetCount() == 0)) {
+        // Not one site answered: that is no finding that the book is not there.
+        title->SetText(L"搜索" + keyword + L"失败：无法连接任何小说网站，请检查网络后再试。");
+    } else if (searchSitesCut_ > 0) {
+        title->SetText(L"搜索" + keyword + L"完成，共找到小说" + books + L"本！有 " +
+                       std::to_wstring(searchSitesCut_) +
+                       L" 个网站的结果页过大，未能读完，找到的书可能不全。");
     } else {
         title->SetText(L"搜索" + keyword + L"完成，共找到小说" + books + L"本！");
     }

@@ -135,7 +135,7 @@ public:
     void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                         const std::wstring& siteName, const std::wstring& bookName,
                         const std::wstring& author, const std::wstring& lastChapter) override;
-    void OnSiteSearchDone(const std::wstring& siteName) override;
+    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override;
     void OnSearchFinished() override;
     // Leaves the result page for the store's page; the search stops.
     void BackToSearchIndex();
@@ -182,6 +182,8 @@ private:
     void UpdateSearchHint();
     // The result page's title line: the search's progress or its outcome.
     void UpdateSearchProgress();
+    // Every site that was asked gave no answer (none was read, whole or cut).
+    bool NoSiteReached() const;
     // The result page's view shows the waiting or the no-result page;
     // empty: the view hides.
     void ShowSearchState(const std::wstring& page);
@@ -213,6 +215,11 @@ private:
     std::wstring lastSearch_;
     int searchHits_ = 0;
     int searchSitesDone_ = 0;
+    // Sites of the search whose page was read, that gave no answer, and
+    // whose page could not be read whole in its time.
+    int searchSitesAnswered_ = 0;
+    int searchSitesFailed_ = 0;
+    int searchSitesCut_ = 0;
     // The last step of the search: a site done, or a site and a book found.
     std::wstring searchStatusText_;
     bool rewritingSearchBox_ = false;

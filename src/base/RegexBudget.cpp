@@ -1,6 +1,9 @@
 #include "base/RegexBudget.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/core/Thread.h"
 
 namespace Korvane {
 namespace {
@@ -9,8 +12,11 @@ thread_local ZRRegexBudget* currentBudget = nullptr;
 
 }  // namespace
 
-ZRRegexBudget::ZRRegexBudget(Clock::duration limit, std::function<bool()> stopped)
-    : deadline_(Clock::now() + limit), stopped_(std::move(stopped)), outer_(currentBudget) {
+ZRRegexBudget::ZRRegexBudget(std::chrono::nanoseconds limit, std::function<bool()> stopped)
+    : deadlineNs_(platform::ThreadCpuTimeNs() +
+                  static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit.count()))),
+      stopped_(std::move(stopped)),
+      outer_(currentBudget) {
     currentBudget = this;
 }
 
@@ -27,7 +33,7 @@ bool ZRRegexBudget::IsSpent() {
     if (stopped_ && stopped_()) {
         stoppedSeen_ = true;
         spent_ = true;
-    } else if (Clock::now() >= deadline_) {
+    } else if (platform::ThreadCpuTimeNs() >= deadlineNs_) {
         spent_ = true;
     } else if (outer_ && outer_->IsSpent()) {
         stoppedSeen_ = outer_->WasStopped();

@@ -2,6 +2,11 @@
 // RegexHelpers.h run on one thread while the budget is in scope, and a stop
 // check asked as they run.
 //
+// The time is the processor time of the thread, not the time on the clock:
+// on a busy machine a thread gets less of the processor, and a page that
+// parses in time on an idle machine must parse the same under load. Time
+// the thread waits (for the processor, or in the stop check) does not count.
+//
 // Site rules are downloaded data: the parse of one page may run dozens of
 // patterns (fallback lines of every field), each of them close to the
 // matcher's complexity limit. A budget bounds them together. Once its time
@@ -24,11 +29,10 @@ namespace Korvane {
 
 class ZRRegexBudget {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    // `limit` counts from now; `stopped`, when given, is asked every few
-    // thousand matcher steps and must be cheap and safe on this thread.
-    explicit ZRRegexBudget(Clock::duration limit, std::function<bool()> stopped = nullptr);
+    // `limit` is processor time of this thread from now on; `stopped`, when
+    // given, is asked every few thousand matcher steps and must be cheap and
+    // safe on this thread.
+    explicit ZRRegexBudget(std::chrono::nanoseconds limit, std::function<bool()> stopped = nullptr);
     ~ZRRegexBudget();
     ZRRegexBudget(const ZRRegexBudget&) = delete;
     ZRRegexBudget& operator=(const ZRRegexBudget&) = delete;
@@ -38,6 +42,10 @@ public:
     bool IsSpent();
     // Whether the budget ended by its stop check rather than by its time.
     bool WasStopped() const { return stoppedSeen_; }
+    // Whether the budget has been found spent so far (by IsSpent or by a
+    // running expression), without asking the time or the stop check again:
+    // true when an expression under it may have been ended or refused.
+    bool WasFoundSpent() const { return spent_; }
 
     // The innermost budget of the calling thread; null outside every budget.
     static ZRRegexBudget* Current();
@@ -53,7 +61,7 @@ public:
     static constexpr int32_t kCheckInterval = 4096;
 
 private:
-    Clock::time_point deadline_;
+    std::uint64_t deadlineNs_;  // of the thread's processor time
     std::function<bool()> stopped_;
     ZRRegexBudget* outer_;
     int32_t countdown_ = kCheckInterval;

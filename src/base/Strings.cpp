@@ -86,11 +86,7 @@ std::wstring Utf8StringToWide(std::string_view bytes) {
 }
 
 std::wstring DecodeByCharset(std::wstring_view charset, const std::string& bytes) {
-    if (CompareNoCase(std::wstring(charset), L"utf-8") == 0) {
-        std::wstring out;
-        DecodeUtf8(bytes.data(), bytes.size(), out);
-        return out;
-    }
+    if (CompareNoCase(std::wstring(charset), L"utf-8") == 0) return Utf8StringToWide(bytes);
     return AnsiToWide(bytes);
 }
 

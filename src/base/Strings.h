@@ -64,8 +64,9 @@ std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8StringToWide(std::string_view bytes);
 
 // Bytes of a page or reply in `charset`: "utf-8" (any case) decodes every
-// byte with DecodeUtf8 (keeping the text decoded before a bad sequence); any
-// other name, the empty one included, decodes as ANSI up to the first NUL.
+// byte as Utf8StringToWide does (an ill-formed sequence becomes U+FFFD and
+// decoding goes on); any other name, the empty one included, decodes as ANSI
+// up to the first NUL.
 std::wstring DecodeByCharset(std::wstring_view charset, const std::string& bytes);
 
 // Every UTF-16 unit of `text` as "\u" and four lower-case hexadecimal digits

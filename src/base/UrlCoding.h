@@ -13,6 +13,11 @@ std::string UrlEncode(const std::string& bytes);
 // The text's UTF-8 bytes (utf8 true) or ANSI bytes (false), URL-encoded.
 std::wstring UrlEncodeText(const std::wstring& text, bool utf8);
 
+// The file:// address of an absolute path: its UTF-8 bytes percent-encoded
+// but for ASCII letters, digits, '/' and "-._~", so that a '#' or '?' of a
+// folder name stays part of the path.
+std::wstring FileUrlOf(const std::wstring& path);
+
 // Resolves `relative` against the absolute `base` URL (RFC 3986 reference
 // resolution: dot segments removed, nothing encoded or decoded, query and
 // fragment kept as written).

@@ -56,13 +56,23 @@ std::wstring FetchStaticDomain() {
     request.AutoFinish = false;
     request.HostTag = GetHostTag();
     if (!request.Run(StaticDomainUrl(), std::wstring())) return {};
-    return StaticDomainFromBody(request.GetBodyText());
+    return StaticDomainFromBody(request.GetBodyTextView());
 }
 
-std::wstring StaticDomainFromBody(const std::string& body) {
-    const std::wstring text = AnsiToWide(body);
-    if (text.size() < 7 || Lowered(text.substr(0, 7)) != L"http://") return {};
-    return KeptStaticAddress(text);
+std::wstring StaticDomainFromBody(std::string_view body) {
+    body = body.substr(0, body.find('\0'));
+    static constexpr std::string_view kScheme = "http://";
+    if (body.size() < kScheme.size()) return {};
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        const char c = body[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kScheme[i]) return {};
+    }
+    const std::size_t end = body.find_last_not_of(" \r\t\n");
+    body = body.substr(0, end + 1);
+    // A character of the ANSI code page takes one or two bytes: more than
+    // twice the bound in bytes is more than the bound in characters.
+    if (body.size() > 2 * kMaxStaticAddressLength) return {};
+    return KeptStaticAddress(AnsiToWide(std::string(body)));
 }
 
 std::wstring InstallStatUrl(const std::wstring& action, const std::wstring& version,

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "database/MCBookRecords.h"
 #include "service/MCJsonBody.h"
@@ -28,11 +29,13 @@ class MCWinHttp;
 // type stored, no retries. Start it through MCWinHttpManager::Start.
 MCWinHttp* NewServiceRequest(IWinHttp* sink, std::int32_t requestType);
 
-// 1. "/pc/static_domain/". The address kept from its body (ANSI): the body
-// when it starts with "http://" (any case) and passes KeptStaticAddress,
-// else empty. FetchStaticDomain asks synchronously on the calling thread.
+// 1. "/pc/static_domain/". The address kept from its body (ANSI, up to its
+// first NUL byte): the body when it starts with "http://" (any case) and
+// passes KeptStaticAddress, else empty. A body too long to be such an
+// address is refused as bytes, before it is converted or copied.
+// FetchStaticDomain asks synchronously on the calling thread.
 std::wstring StaticDomainUrl();
-std::wstring StaticDomainFromBody(const std::string& body);
+std::wstring StaticDomainFromBody(std::string_view body);
 std::wstring FetchStaticDomain();
 
 // 2. Install statistics: action "RUN", the program version, the set.ini

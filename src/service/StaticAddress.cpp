@@ -23,7 +23,11 @@ std::size_t SchemeLength(const std::wstring& address) {
 }  // namespace
 
 std::wstring KeptStaticAddress(const std::wstring& text) {
-    const std::wstring address = Trimmed(text, kTrimBlanks);
+    const std::size_t first = text.find_first_not_of(kTrimBlanks);
+    if (first == std::wstring::npos) return {};
+    const std::size_t last = text.find_last_not_of(kTrimBlanks);
+    if (last - first + 1 > kMaxStaticAddressLength) return {};
+    const std::wstring address = text.substr(first, last - first + 1);
     const std::size_t scheme = SchemeLength(address);
     if (scheme == 0 || address.size() == scheme) return {};
     // A host must follow the scheme.

@@ -49,8 +49,9 @@ void MCSearchStoryManagerRelay::OnSearchResult(
         w.OnSearchResult(siteId, bookId, siteName, bookName, author, lastChapter);
     });
 }
-void MCSearchStoryManagerRelay::OnSiteSearchDone(const std::wstring& siteName) {
-    link_.Post([=](ISearchStoryManager& w) { w.OnSiteSearchDone(siteName); });
+void MCSearchStoryManagerRelay::OnSiteSearchDone(const std::wstring& siteName,
+                                                 MCSiteSearchOutcome outcome) {
+    link_.Post([=](ISearchStoryManager& w) { w.OnSiteSearchDone(siteName, outcome); });
 }
 void MCSearchStoryManagerRelay::OnSearchFinished() {
     link_.Post([](ISearchStoryManager& w) { w.OnSearchFinished(); });

@@ -75,7 +75,7 @@ public:
     void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                         const std::wstring& siteName, const std::wstring& bookName,
                         const std::wstring& author, const std::wstring& lastChapter) override;
-    void OnSiteSearchDone(const std::wstring& siteName) override;
+    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override;
     void OnSearchFinished() override;
     // UI thread: calls of the search queued so far are dropped.
     void DropQueued() { link_.DropQueued(); }

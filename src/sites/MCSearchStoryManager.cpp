@@ -56,8 +56,8 @@ void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType) {
     FinishPending();
     const std::wstring url = BuildSearchUrl(keyword, searchType);
     if (url.empty()) {
-        // Nothing to ask: the site counts as answered, so the search can end.
-        if (manager_) manager_->OnSiteSearchDone(rule_.SiteName);
+        // Nothing to ask: the site counts as done, so the search can end.
+        if (manager_) manager_->OnSiteSearchDone(rule_.SiteName, MCSiteSearchOutcome::kNotAsked);
         return;
     }
     auto* request = new MCWinHttp(this);
@@ -79,6 +79,7 @@ std::wstring ZRSearchStory::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
 }
 
 void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
+    MCSiteSearchOutcome outcome = MCSiteSearchOutcome::kFailed;
     if (!failed) {
         ZRRegexBudget budget = PageParseBudget(request);
         const SitePage page(rule_.CodePage, request);
@@ -88,10 +89,13 @@ void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
             ParseSingleBook(request, page);
         } else if (!rule_.ArticleItemSection.empty()) {
             ParseItems(request, page);
-            if (request->IsStopped()) return;
         }
+        if (request->IsStopped()) return;
+        // A page the budget ended is not a page without hits.
+        outcome =
+            budget.WasFoundSpent() ? MCSiteSearchOutcome::kCut : MCSiteSearchOutcome::kAnswered;
     }
-    if (manager_) manager_->OnSiteSearchDone(rule_.SiteName);
+    if (manager_) manager_->OnSiteSearchDone(rule_.SiteName, outcome);
 }
 
 void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const SitePage& page) {
@@ -103,10 +107,28 @@ void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const SitePage& page) {
     if (bookId.empty()) return;
     const std::wstring name = CleanKeepLines(Extract(page.Text(), rule_.ArticleTitle));
     const std::wstring author = CleanKeepLines(Extract(page.Text(), rule_.ArticleAuthor));
-    const std::wstring last = Trimmed(StripBrTagsAndComments(
+    std::wstring last = Trimmed(StripBrTagsAndComments(
         DecodeHtmlEntities(StripFormatTags(Extract(page.Text(), rule_.ArticleLastInfo2)))));
-    if (!name.empty() && manager_) {
+    if (name.empty()) return;
+    if (last.empty()) last = NewestFromChapterList(page, bookId);
+    if (manager_) {
         manager_->OnSearchResult(rule_.SiteID, bookId, rule_.SiteName, name, author, last);
+    }
+}
+
+std::wstring ZRSearchStory::NewestFromChapterList(const SitePage& page,
+                                                  const std::wstring& bookId) const {
+    try {
+        ZRStory story;
+        story.SetRule(rule_);
+        story.SetArticleID(bookId);
+        story.ParseVolumnUrlFromHome(page);
+        const std::wstring listUrl = story.GetVolumnUrl();
+        if (listUrl.empty() || listUrl != story.GetArticleUrl()) return {};
+        return story.GetLastChapterName(page);
+    } catch (const std::exception&) {
+        // A broken list rule of the site: the row goes without it.
+        return {};
     }
 }
 
@@ -181,9 +203,10 @@ void MCSearchStoryManager::OnSearchResult(const std::wstring& siteId, const std:
     }
 }
 
-void MCSearchStoryManager::OnSiteSearchDone(const std::wstring& siteName) {
+void MCSearchStoryManager::OnSiteSearchDone(const std::wstring& siteName,
+                                            MCSiteSearchOutcome outcome) {
     ZRAutoLock lock(lock_);
-    if (listener_) listener_->OnSiteSearchDone(siteName);
+    if (listener_) listener_->OnSiteSearchDone(siteName, outcome);
     if (pendingSites_-- == 1 && listener_) listener_->OnSearchFinished();
 }
 

@@ -16,13 +16,21 @@ namespace Korvane {
 
 class MCWinHttp;
 
+// How one site's part of a search ended.
+enum class MCSiteSearchOutcome : int32_t {
+    kAnswered = 0,  // the site's page was read whole (with hits or without)
+    kFailed = 1,    // no answer: no connection, an error status, an unusable body
+    kCut = 2,       // the page could not be read whole in its time: hits may be missing
+    kNotAsked = 3,  // the site's rule has no search address
+};
+
 // Listener of one searcher (the manager).
 class ISearchStory {
 public:
     virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                                 const std::wstring& siteName, const std::wstring& bookName,
                                 const std::wstring& author, const std::wstring& lastChapter) = 0;
-    virtual void OnSiteSearchDone(const std::wstring& siteName) = 0;
+    virtual void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) = 0;
 
 protected:
     ~ISearchStory() = default;
@@ -35,7 +43,7 @@ public:
     virtual void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                                 const std::wstring& siteName, const std::wstring& bookName,
                                 const std::wstring& author, const std::wstring& lastChapter) = 0;
-    virtual void OnSiteSearchDone(const std::wstring& siteName) = 0;
+    virtual void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) = 0;
     virtual void OnSearchFinished() = 0;
 
 protected:
@@ -67,6 +75,9 @@ public:
 private:
     void Reply(MCWinHttp* request, bool failed);
     void ParseSingleBook(MCWinHttp* request, const SitePage& page);
+    // The newest chapter of a book page whose rule finds none there: the last
+    // entry of the chapter list when the list is on the book page itself.
+    std::wstring NewestFromChapterList(const SitePage& page, const std::wstring& bookId) const;
     void ParseItems(MCWinHttp* request, const SitePage& page);
 
     MCSiteRule rule_;
@@ -93,7 +104,7 @@ public:
     void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
                         const std::wstring& siteName, const std::wstring& bookName,
                         const std::wstring& author, const std::wstring& lastChapter) override;
-    void OnSiteSearchDone(const std::wstring& siteName) override;
+    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override;
 
     size_t SiteCount() const { return searchers_.size(); }
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/Strings.h"
-#include "base/Utf8.h"
 #include "base/http/MCWinHttp.h"
 
 namespace Korvane {
@@ -30,7 +29,6 @@ std::string_view BodyText(MCWinHttp* request) {
 
 std::string Utf8ToAnsi(std::string_view bytes) {
     std::string out;
-    std::wstring piece;
     for (std::size_t start = 0; start < bytes.size();) {
         std::size_t end = std::min(bytes.size(), start + kUtf8Piece);
         // Never cut inside a sequence: back up to its lead byte (at most three).
@@ -38,10 +36,7 @@ std::string Utf8ToAnsi(std::string_view bytes) {
              ++back) {
             --end;
         }
-        piece.clear();
-        const bool whole = DecodeUtf8(bytes.data() + start, end - start, piece);
-        out += WideToAnsi(piece);
-        if (!whole) break;
+        out += WideToAnsi(Utf8StringToWide(bytes.substr(start, end - start)));
         start = end;
     }
     return out;

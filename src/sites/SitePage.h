@@ -35,8 +35,9 @@ private:
     std::string_view text_;
 };
 
-// UTF-8 bytes in the ANSI code page: decoding stops at the first ill-formed
-// sequence (the text before it stays), as DecodeByCharset does.
+// UTF-8 bytes in the ANSI code page: an ill-formed sequence becomes the
+// replacement character and decoding goes on, as DecodeByCharset does (one
+// bad byte of a site's page must not cost the rest of the page).
 std::string Utf8ToAnsi(std::string_view bytes);
 
 // The time the parse of one page may take: every pattern of every field and

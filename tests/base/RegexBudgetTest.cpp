@@ -48,6 +48,27 @@ TEST(RegexBudget, ManyFallbackPatternsShareOneTime) {
     EXPECT_FALSE(budget.WasStopped());
 }
 
+// A thread that waits while it parses (here in its stop check, as a thread
+// of a busy machine waits for the processor) keeps its whole budget: only
+// the time it computes counts.
+TEST(RegexBudget, TimeTheThreadWaitsDoesNotCount) {
+    std::string page;
+    for (int i = 0; i < 1000; ++i) page += "<li>item " + std::to_string(i) + "</li>\n";
+    int checks = 0;
+    ZRRegexBudget budget(milliseconds(250), [&checks] {
+        if (checks++ == 0) std::this_thread::sleep_for(milliseconds(400));
+        return false;
+    });
+    int hits = 0;
+    EXPECT_TRUE(ForEachMatch(page, "<li>(.*?)</li>", [&](std::string_view) {
+        ++hits;
+        return true;
+    }));
+    EXPECT_GT(checks, 1);  // the wait came before the walk was over
+    EXPECT_EQ(hits, 1000);
+    EXPECT_FALSE(budget.IsSpent());
+}
+
 TEST(RegexBudget, StopCheckEndsARunningExpression) {
     std::atomic<bool> stop{false};
     ZRRegexBudget budget(std::chrono::minutes(5), [&stop] { return stop.load(); });

@@ -119,7 +119,8 @@ TEST(StringsConversion, DecodeByCharset) {
     const std::string utf8 = "\xe4\xb8\xad\xe6\x96\x87";  // 中文
     const std::string gbk = "\xd6\xd0\xce\xc4";
     EXPECT_EQ(DecodeByCharset(L"UTF-8", utf8), L"\u4e2d\u6587");
-    EXPECT_EQ(DecodeByCharset(L"utf-8", utf8 + "\x80zz"), L"\u4e2d\u6587");  // partial text kept
+    // An ill-formed byte is replaced and decoding goes on.
+    EXPECT_EQ(DecodeByCharset(L"utf-8", utf8 + "\x80zz"), L"\u4e2d\u6587\ufffdzz");
     for (const wchar_t* name : {L"gbk", L"gb2312", L"", L"utf8"}) {
         EXPECT_EQ(DecodeByCharset(name, gbk), L"\u4e2d\u6587") << name;
     }

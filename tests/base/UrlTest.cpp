@@ -126,5 +126,20 @@ TEST(ResolveUrl, LinksOnAPage) {
     for (const auto& c : cases) EXPECT_EQ(ResolveUrl(c.link, page), c.expected) << c.link;
 }
 
+// A folder's '#', '?', '%' or blank stays part of the path; a mark added
+// after the address is the page's own.
+TEST(FileUrlOf, EveryByteThatMeansSomethingInAnAddressIsEncoded) {
+    struct Case {
+        std::wstring path;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"/home/a/model/search_none.html", L"file:///home/a/model/search_none.html"},
+        {L"/data/书 架/#1?x%/p.html", L"file:///data/%E4%B9%A6%20%E6%9E%B6/%231%3Fx%25/p.html"},
+        {L"/a-b_c.d~e", L"file:///a-b_c.d~e"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileUrlOf(c.path), c.expected);
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -106,7 +106,9 @@ public:
             U(author) + " " + U(last));
         if (onResult) onResult();
     }
-    void OnSiteSearchDone(const std::wstring& siteName) override { Add("SiteDone " + U(siteName)); }
+    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override {
+        Add("SiteDone " + U(siteName) + " " + std::to_string(static_cast<int>(outcome)));
+    }
     void OnSearchFinished() override { Add("SearchFinished"); }
 
     void OnBookUpdated(ZRStoryConcern* c, const std::wstring& s, const std::wstring& b) override {
@@ -200,8 +202,10 @@ std::vector<RelayCall> EveryRelayCall() {
                                           w("古风"), w("第五章 归途"));
          },
          "Result fxgbk/1001 书海阁 天涯明月 古风 第五章 归途"},
-        {[=](ListenerWnd& x) { x.searchRelay.OnSiteSearchDone(w("阅文小站")); },
-         "SiteDone 阅文小站"},
+        {[=](ListenerWnd& x) {
+             x.searchRelay.OnSiteSearchDone(w("阅文小站"), MCSiteSearchOutcome::kCut);
+         },
+         "SiteDone 阅文小站 2"},
         {[](ListenerWnd& x) { x.searchRelay.OnSearchFinished(); }, "SearchFinished"},
         {[=](ListenerWnd& x) { x.concernRelay.OnBookUpdated(kChecker, w("fxgbk"), w("1003")); },
          "Updated " + checker + " fxgbk/1003"},
@@ -332,8 +336,8 @@ public:
             leftHeldCall = true;
         }
     }
-    void OnSiteSearchDone(const std::wstring& siteName) override {
-        relay_->OnSiteSearchDone(siteName);
+    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override {
+        relay_->OnSiteSearchDone(siteName, outcome);
     }
     void OnSearchFinished() override { relay_->OnSearchFinished(); }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "base/ZREvent.h"
 #include "database/MCBookDataBase.h"
 #include "sites/MCSearchStoryManager.h"
+#include "support/TestServer.h"
 
 namespace Korvane {
 namespace {
@@ -42,9 +44,10 @@ public:
         results.push_back(
             {U(siteId), U(bookId), U(siteName), U(bookName), U(author), U(lastChapter)});
     }
-    void OnSiteSearchDone(const std::wstring& siteName) override {
+    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override {
         std::lock_guard<std::mutex> lock(mutex);
         sitesDone.push_back(U(siteName));
+        outcomes[U(siteName)] = outcome;
     }
     void OnSearchFinished() override {
         ++finishedCount;
@@ -62,6 +65,7 @@ public:
     std::mutex mutex;
     std::vector<Found> results;
     std::vector<std::string> sitesDone;
+    std::map<std::string, MCSiteSearchOutcome> outcomes;  // by site name
     std::atomic<int> finishedCount{0};
     ZREvent finished{false, false};
 };
@@ -80,10 +84,13 @@ TEST_F(Search, ExactTitleOnBothSitesIncludingTheOneHitRedirect) {
     std::vector<Found> expected = {
         {"fxgbk", "1001", "书海阁", "天涯明月", "古风", "第五章 归途"},
         // The UTF-8 site answered 302 to the book's page: the id comes from
-        // the final address; that site's rule has no newest-chapter field.
-        {"fxutf", "2003", "阅文小站", "天涯明月", "古风", ""},
+        // the final address; that site's rule has no newest-chapter field,
+        // so the newest chapter is the last of the list on the book page.
+        {"fxutf", "2003", "阅文小站", "天涯明月", "古风", "第二章 天涯"},
     };
     EXPECT_EQ(listener.Sorted(), expected);
+    EXPECT_EQ(listener.outcomes["书海阁"], MCSiteSearchOutcome::kAnswered);
+    EXPECT_EQ(listener.outcomes["阅文小站"], MCSiteSearchOutcome::kAnswered);
     EXPECT_EQ(listener.sitesDone.size(), 2u);
     EXPECT_EQ(listener.finishedCount.load(), 1);
     EXPECT_EQ(World().sites.CountRequests("/utf/b/2003.html"), 1);
@@ -160,9 +167,102 @@ TEST_F(Search, FailedBrokenAndAddresslessSitesStillFinishTheSearch) {
     EXPECT_EQ(found[0].site, "fxgbk");
     std::set<std::string> done(listener.sitesDone.begin(), listener.sitesDone.end());
     EXPECT_EQ(done, (std::set<std::string>{"书海阁", "阅文小站", "坏站", "静站"}));
+    // The listener is told which site could not be reached and which was
+    // not asked.
+    EXPECT_EQ(listener.outcomes["书海阁"], MCSiteSearchOutcome::kAnswered);
+    EXPECT_EQ(listener.outcomes["阅文小站"], MCSiteSearchOutcome::kFailed);
+    EXPECT_EQ(listener.outcomes["静站"], MCSiteSearchOutcome::kNotAsked);
 
     MCBookDataBase::Instance().ExecSQL(
         L"delete from Site where SiteID in ('fxbroken','fxsilent');");
+}
+
+TEST_F(Search, EverySiteDownIsToldAsSuchNotAsANoHit) {
+    World().sites.FailPath("/");
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"天涯明月", kSearchByTitle, false);
+    ASSERT_TRUE(listener.Wait());
+    EXPECT_TRUE(listener.Sorted().empty());
+    ASSERT_EQ(listener.outcomes.size(), 2u);
+    for (const auto& [site, outcome] : listener.outcomes) {
+        EXPECT_EQ(outcome, MCSiteSearchOutcome::kFailed) << site;
+    }
+}
+
+// A single hit whose book page names no newest chapter: the row takes the
+// last chapter of the list when the list is on that page, and nothing when
+// the list lives elsewhere (its page is not fetched for a search row).
+TEST_F(Search, ASingleHitTakesItsNewestChapterFromTheListOnTheBookPage) {
+    auto rules = World().sites.Rules();
+    auto utf = rules[1];
+    ASSERT_EQ(utf["SiteID"], "fxutf");
+    auto elsewhere = utf;
+    elsewhere["SiteID"] = "fxelse";
+    elsewhere["SiteName"] = "别处";
+    elsewhere["ArticleVolumnURL"] = World().sites.BaseUrl() + "/utf/list/{articleid}.html";
+    auto brokenList = utf;
+    brokenList["SiteID"] = "fxbrokenlist";
+    brokenList["SiteName"] = "坏目录";
+    brokenList["ArticleChapterNameID"] = "<li class=\"c\">(.*?</li>";
+    ASSERT_TRUE(fixtures::FixtureSites::WriteSiteTable(U(World().dbPath), {elsewhere, brokenList}));
+
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"天涯明月", kSearchByTitle, true);
+    ASSERT_TRUE(listener.Wait());
+    std::map<std::string, std::string> last;
+    for (const Found& f : listener.Sorted()) {
+        EXPECT_EQ(f.book, f.site == "fxgbk" ? "1001" : "2003") << f.site;
+        last[f.site] = f.last;
+    }
+    EXPECT_EQ(last, (std::map<std::string, std::string>{{"fxgbk", "第五章 归途"},
+                                                        {"fxutf", "第二章 天涯"},
+                                                        {"fxelse", ""},
+                                                        {"fxbrokenlist", ""}}));
+    MCBookDataBase::Instance().ExecSQL(
+        L"delete from Site where SiteID in ('fxelse','fxbrokenlist');");
+}
+
+// A result page that takes longer to read than its budget: the hits found
+// before the cut still come, and the listener hears that the page was cut
+// rather than that it had no more hits.
+TEST_F(Search, APageCutByItsBudgetIsToldAsCut) {
+    tomel_test::TestServer server;
+    server.Http().Get("/s", [](const httplib::Request&, httplib::Response& res) {
+        // The second item sends the name's fallback lines into their slowest
+        // case: together they need far longer than the page's budget.
+        res.set_content("<ul><li><b>first</b><i>1</i></li>\n<li>" + std::string(100 * 1024, 'a') +
+                            "<i>2</i></li>\n<li><b>third</b><i>3</i></li></ul>",
+                        "text/html");
+    });
+    server.Start();
+    auto slow = World().sites.Rules()[0];
+    slow["SiteID"] = "fxslow";
+    slow["SiteName"] = "慢站";
+    slow["SiteSearchURL"] = server.Url("/s?q=%s");
+    slow["ArticleItemSection"] = "<li>.*?</li>";
+    slow["ArticleID"] = "<i>(\\d+)</i>";
+    slow["AuthorName"] = "";
+    slow["LastArticleInfo"] = "";
+    std::string name = "<b>(.*?)</b>";
+    for (int i = 0; i < 16; ++i) name += "\r\n((a+)+)+b" + std::to_string(i);
+    slow["ArticleName"] = name;
+    ASSERT_TRUE(fixtures::FixtureSites::WriteSiteTable(U(World().dbPath), {slow}));
+
+    Listener listener;
+    MCSearchStoryManager manager(&listener);
+    manager.Search(L"x", kSearchByTitle, false);
+    const bool ended = listener.Wait();
+    MCBookDataBase::Instance().ExecSQL(L"delete from Site where SiteID = 'fxslow';");
+    ASSERT_TRUE(ended);
+    std::vector<std::string> slowHits;
+    for (const Found& f : listener.Sorted()) {
+        if (f.site == "fxslow") slowHits.push_back(f.name);
+    }
+    EXPECT_EQ(slowHits, std::vector<std::string>{"first"});
+    EXPECT_EQ(listener.outcomes["慢站"], MCSiteSearchOutcome::kCut);
+    EXPECT_EQ(listener.outcomes["书海阁"], MCSiteSearchOutcome::kAnswered);
 }
 
 TEST_F(Search, NewSearchDetachesTheOldOne) {

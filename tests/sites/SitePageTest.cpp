@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "SiteTestWorld.h"
 #include "base/Strings.h"
 #include "base/http/MCWinHttp.h"
 #include "sites/SitePage.h"
+#include "sites/ZRStory.h"
 
 namespace Korvane {
 namespace {
@@ -36,13 +39,50 @@ TEST(SitePage, ReadsTheBodyInTheAnsiFormWithoutAWholeWideCopy) {
     for (const std::string& body : {straddling, illFormed, outside, nul}) {
         EXPECT_EQ(PageOf(L"UTF-8", body), ThroughWide(L"utf-8", body)) << body.size();
     }
-    EXPECT_EQ(PageOf(L"utf-8", illFormed).substr(70000), "ok");
+    // The ill-formed byte becomes one replacement mark, and the page goes on.
+    EXPECT_EQ(PageOf(L"utf-8", illFormed).substr(70000), "ok_after");
 
     // A page in the ANSI code page is its own bytes up to the first NUL.
     const std::string gbk = "<b>\xb5\xda\xd2\xbb\xd5\xc2</b>";
     EXPECT_EQ(PageOf(L"gbk", gbk), gbk);
     EXPECT_EQ(PageOf(L"", gbk + '\0' + "tail"), gbk);
     EXPECT_EQ(PageOf(L"gbk", ""), "");
+}
+
+// One bad byte early in a chapter list costs that byte only: every chapter
+// after it is still found.
+TEST(SitePage, ABadByteOfAUtf8PageDoesNotCostTheRestOfIt) {
+    const MCSiteRule rule = testing::FixtureRule("fxutf");
+    ASSERT_FALSE(rule.ArticleChapterNameID.empty());
+    struct Case {
+        const char* what;
+        std::string bad;
+    };
+    const Case cases[] = {
+        {"byte that starts nothing", "\xff"},  {"lone continuation byte", "\x80"},
+        {"sequence cut short", "\xe4\xb8"},    {"overlong form", "\xc0\xaf"},
+        {"encoded surrogate", "\xed\xa0\x80"},
+    };
+    for (const Case& c : cases) {
+        std::string body = "<html><head><meta charset=\"utf-8\"></head><body><p class=\"desc\">" +
+                           c.bad + "</p><ul class=\"list\">\r\n";
+        for (int i = 1; i <= 30; ++i) {
+            body += "<li class=\"c\"><a href=\"/utf/c/9/" + std::to_string(i) +
+                    ".html\">\xe7\xac\xac" + std::to_string(i) +
+                    "\xe7\xab\xa0</a></li>\r\n";  // 第N章
+        }
+        body += "</ul></body></html>";
+        MCWinHttp request;
+        request.Body.Assign(reinterpret_cast<const unsigned char*>(body.data()), body.size());
+        request.BodyDecoded = true;
+        const SitePage page(L"UTF-8", &request);
+        std::vector<MCChapterItem> chapters;
+        std::wstring last;
+        ParseChapterItems(rule, page, last, chapters);
+        ASSERT_EQ(chapters.size(), 30u) << c.what;
+        EXPECT_EQ(chapters.front().ChapterID, L"1") << c.what;
+        EXPECT_EQ(last, L"\u7b2c30\u7ae0") << c.what;
+    }
 }
 
 }  // namespace

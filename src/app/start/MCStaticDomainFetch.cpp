@@ -34,7 +34,7 @@ void MCStaticDomainFetch::Start() {
 
 std::wstring MCStaticDomainFetch::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     std::wstring address;
-    if (!failed) address = StaticDomainFromBody(request->GetBodyText());
+    if (!failed) address = StaticDomainFromBody(request->GetBodyTextView());
     window_.Post([address = std::move(address)](ZRTomelWnd& window) mutable {
         window.SetStaticDomain(std::move(address));
     });

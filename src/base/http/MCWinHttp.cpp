@@ -462,12 +462,16 @@ ZRBuffer<unsigned char>& MCWinHttp::GetBody() {
 }
 
 std::string MCWinHttp::GetBodyText() {
+    return std::string(GetBodyTextView());
+}
+
+std::string_view MCWinHttp::GetBodyTextView() {
     auto& body = GetBody();
     const char* data = reinterpret_cast<const char*>(body.Data());
     const std::size_t size = body.Size();
-    if (!data || size == 0) return std::string();
+    if (!data || size == 0) return {};
     const void* nul = std::memchr(data, 0, size);
-    return std::string(data, nul ? static_cast<const char*>(nul) - data : size);
+    return std::string_view(data, nul ? static_cast<const char*>(nul) - data : size);
 }
 
 void MCWinHttp::ReadCookieStore(bool secure, const std::wstring& path) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ZRBuffer.h"
@@ -76,6 +77,8 @@ public:
     ZRBuffer<unsigned char>& GetBody();
     // The decoded body up to its first NUL byte, without charset conversion.
     std::string GetBodyText();
+    // The same bytes read in place: valid while the body is kept.
+    std::string_view GetBodyTextView();
     // The progress text of the current step.
     std::wstring GetStatusText() const;
 

@@ -264,4 +264,10 @@ uint32_t TickCount() {
     return static_cast<uint32_t>(TickCount64());
 }
 
+uint64_t ThreadCpuTimeNs() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<uint64_t>(used.tv_sec) * 1000000000u + static_cast<uint64_t>(used.tv_nsec);
+}
+
 }  // namespace Korvane::platform

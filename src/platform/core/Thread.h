@@ -59,4 +59,8 @@ void SleepMs(uint32_t milliseconds);
 uint32_t TickCount();
 uint64_t TickCount64();
 
+// Processor time the calling thread has used, in nanoseconds since it
+// started: time the thread waits or is not scheduled does not count.
+uint64_t ThreadCpuTimeNs();
+
 }  // namespace Korvane::platform

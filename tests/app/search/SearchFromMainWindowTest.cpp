@@ -24,6 +24,7 @@ namespace Korvane {
 namespace {
 
 namespace p = platform;
+using testing::U;
 using testing::World;
 
 void Pump() {
@@ -174,6 +175,43 @@ TEST_F(SearchFromMainWindowTest, ASiteThatFailsLeavesTheOthersToReportAndTheSear
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(Sites(list->GroupAt(0)), (std::set<std::wstring>{L"fxgbk"}));
     EXPECT_NE(Title().find(L"完成，共找到小说"), std::wstring::npos);
+}
+
+// With every site down the search has found nothing out about the book: the
+// title says that no site could be reached instead of "0 books found".
+TEST_F(SearchFromMainWindowTest, EverySiteDownIsNotReportedAsANoHit) {
+    const std::wstring keyword = L"\u201c{b bold12}{c #fe0000}天涯明月{/c}{/b}\u201d";
+    World().sites.FailPath("/");
+    window_->StartSearch(L"天涯明月", false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(List()->GetCount(), 0);
+    EXPECT_EQ(Title(), L"搜索" + keyword + L"失败：无法连接任何小说网站，请检查网络后再试。");
+    EXPECT_TRUE(StatePage()->IsVisible());
+    KeepScreenshot();
+
+    // One site answering without a hit is a real no-hit.
+    World().sites.ClearFailures();
+    World().sites.FailPath("/utf/");
+    window_->StartSearch(L"没有这本书", false);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Title(),
+              L"搜索\u201c{b bold12}{c #fe0000}没有这本书{/c}{/b}\u201d完成，共找到小说"
+              L"{b bold12}{c #fe0000} 0 {/c}{/b}本！");
+}
+
+// A site whose result page could not be read whole in its time: the title
+// says that the list may be incomplete.
+TEST_F(SearchFromMainWindowTest, APageCutByItsBudgetIsSaidInTheTitle) {
+    window_->StartSearch(L"天涯明月", false);
+    // As the engine reports a cut page (its test makes one for real).
+    window_->OnSiteSearchDone(L"慢站", MCSiteSearchOutcome::kCut);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(List()->GetCount(), 1);
+    EXPECT_NE(Title().find(L"完成，共找到小说{b bold12}{c #fe0000} 1 {/c}{/b}本！有 1 "
+                           L"个网站的结果页过大，未能读完，找到的书可能不全。"),
+              std::wstring::npos)
+        << U(Title());
+    KeepScreenshot();
 }
 
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {

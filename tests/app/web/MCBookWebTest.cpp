@@ -12,6 +12,7 @@
 
 #include "app/web/MCBookWeb.h"
 #include "base/Paths.h"
+#include "base/UrlCoding.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/ResourcePack.h"
@@ -197,6 +198,35 @@ TEST_F(StartPages, OfflinePagesShowTheirEmptyState) {
         ASSERT_TRUE(Open(path)) << shot;
         EXPECT_NE(Eval(L"document.body.innerText.trim().length"), L"0") << shot;
         Screenshot(shot);
+    }
+}
+
+// The no-result page: a search that found nothing, or one that no site
+// answered (the window opens it with "#unreachable"); both lead back.
+TEST_F(StartPages, NoResultPageTellsANoHitFromNoSiteReached) {
+    struct Case {
+        std::wstring address;
+        const wchar_t* title;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {GetSearchNonePagePath(), L"没有找到相关的书", "store-search-none-nohit"},
+        {FileUrlOf(GetSearchNonePagePath()) + L"#unreachable", L"无法连接小说网站",
+         "store-search-none-unreachable"},
+    };
+    // From one to the other only the mark of the address changes, which
+    // keeps the document: both ways, twice.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const std::wstring shown =
+                L"document.getElementById('title').textContent == '" + std::wstring(c.title) + L"'";
+            ASSERT_TRUE(Open(c.address, shown)) << c.shot << " " << round;
+            if (round == 0) Screenshot(c.shot);
+            owner.calls.clear();
+            Eval(L"document.getElementById('back').click(), 1");
+            ASSERT_TRUE(WaitForCalls(1)) << c.shot;
+            EXPECT_EQ(owner.calls.front(), L"back 132") << c.shot;
+        }
     }
 }
 
