@@ -133,6 +133,7 @@ void MCShelfFeature::SetStripOpen(bool open) {
     // shelf above takes the room.
     if (ZRControl* card = host_.ShelfPaintManager().FindControlByName(L"recentcard")) {
         card->SetFixedHeight(open ? kRecentCardOpen : kRecentCardClosed);
+        card->NeedParentUpdate();
     }
     host_.ShelfPaintManager().Invalidate();
 }
