@@ -67,6 +67,10 @@ enum class MCMainStep {
     NewChaptersTip,
     // The shelf update check starts (the window's periodic timer runs it).
     ShelfCheck,
+    // The window lost the keyboard focus or the wheel turned over it: the
+    // book card and the sync tip hide, so that neither stays over what the
+    // wheel scrolled under it.
+    HideTips,
     // A search starts for a keyword (the result page shows, the engine is
     // not yet asked).
     SearchStarted,

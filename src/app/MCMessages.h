@@ -7,7 +7,9 @@
 //
 //  number  handled by                      result
 //  2025    features: search and download   the feature's; else the base
-//          events (wParam 3-6)
+//          events (wParam 3-6); wParam 6,
+//          a start page's reply, is the
+//          store pages'
 //  2026    window: history sync state      0
 //          (kMsgHistorySyncState), then the history feature
 //  2029    window: restore from the reader 0 (kMsgRestoreMainWindow)

@@ -37,7 +37,7 @@ namespace p = platform;
 namespace {
 
 constexpr std::uint32_t kMainWindowStyle = 0x06CF0000;  // overlapped, clip children and siblings
-constexpr int kInitialWidth = 1024;
+constexpr int kInitialWidth = 950;
 constexpr int kInitialHeight = 680;
 
 // The window system, brought up when it is not running yet. The programs

@@ -160,6 +160,10 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
         case p::WM_COPYDATA:
             OnCopyData(wParam, lParam);
             break;  // then the base
+        case p::WM_MOUSEWHEEL:
+            // The wheel scrolls the page under the card: the tips go first.
+            features_.Run(MCMainStep::HideTips);
+            break;  // then the base
         case kMsgHistorySyncState: {
             std::wstring id;
             bool taken;
@@ -352,9 +356,10 @@ void ZRTomelWnd::OnClick(ZRNotifyMsg& msg) {
         p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_MAXIMIZE, 0);
     } else if (name == L"restorebutton") {
         p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_RESTORE, 0);
-    } else if (name == L"searchbutton") {
+    } else if (name == L"searchbutton" || msg.sender->GetId() == kIdExactSearch) {
+        // The exact search finds only books of exactly that name.
         if (ZRControl* edit = paintManager.FindControlById(kIdSearchEdit)) {
-            StartSearch(edit->GetText(), false);
+            StartSearch(edit->GetText(), msg.sender->GetId() == kIdExactSearch);
         }
     }
 }
@@ -382,6 +387,23 @@ void ZRTomelWnd::UpdateSearchHint() {
     const bool author = byAuthor && byAuthor->IsSelected();
     hint->SetText(LoadStringResource(author ? kStrSearchByAuthor : kStrSearchByName));
     hint->SetVisible(edit->GetText().empty());
+}
+
+void ZRTomelWnd::SetSearchKind(int kind) {
+    auto* option =
+        paintManager.FindControl<ZROption>(kind == 1 ? L"searchbyauthor" : L"searchbyname");
+    if (option) option->Selected(true);
+    UpdateSearchHint();
+}
+
+int ZRTomelWnd::GetSearchKind() const {
+    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
+    return byAuthor && byAuthor->IsSelected() ? 1 : 0;
+}
+
+void ZRTomelWnd::SearchFromPage(const std::wstring& keyword, bool exact) {
+    SetSearchKind(0);
+    StartSearch(keyword, exact);
 }
 
 void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
@@ -709,6 +731,12 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     features_.Run(MCMainStep::RequestsEnded);
     link_.Close();
     handled = false;  // the default processing destroys the window
+    return 0;
+}
+
+LResult ZRTomelWnd::OnKillFocus(std::uint32_t, WParam, LParam, bool& handled) {
+    features_.Run(MCMainStep::HideTips);
+    handled = false;
     return 0;
 }
 

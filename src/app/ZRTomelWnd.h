@@ -48,6 +48,7 @@ enum TomelControlId : int {
     kIdTodayOption = 217,
     kIdMainTabs = 247,
     kIdRecentStrip = 249,
+    kIdExactSearch = 258,
     kIdStartWeb = 281,
     kIdHistoryPage = 302,
     kIdSearchTitle = 280,
@@ -86,6 +87,7 @@ public:
     LResult OnSize(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnMove(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnClose(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
+    LResult OnKillFocus(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnTimer(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
 
     // The program's main window ends the program's requests when it closes.
@@ -120,6 +122,12 @@ public:
 
     // Puts the keyword into the search box and starts a search.
     void StartSearch(const std::wstring& keyword, bool exact);
+    // A page's search: the search kind goes back to the title first.
+    void SearchFromPage(const std::wstring& keyword, bool exact);
+    // The search kind of the two options beside the search box: 0 the
+    // title, 1 the author. The box's placeholder follows it.
+    void SetSearchKind(int kind);
+    int GetSearchKind() const;
     const std::wstring& GetLastSearch() const { return lastSearch_; }
     // While StartSearch puts the keyword into the search box: that change of
     // its text is the window's, not the user's.

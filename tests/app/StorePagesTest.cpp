@@ -92,5 +92,34 @@ TEST_F(StorePagesTest, OnlyTheFirstPageLoadsAtStartAndEachOtherAtItsFirstShowing
     }
 }
 
+// The category page is told which category to show at its first paint, once.
+TEST_F(StorePagesTest, TheCategoryPagesFirstPaintShowsItsFirstCategory) {
+    EXPECT_FALSE(pages_->IsCategoryPageShown());
+    window_->paintManager.FindControl<ZROption>(kIdCategoryOption)->Selected(true);
+    for (int i = 0; i < 20 && !pages_->IsCategoryPageShown(); ++i) {
+        p::UpdateWindow(handle_);
+        testsupport::PumpPending();
+    }
+    EXPECT_TRUE(pages_->IsCategoryPageShown());
+}
+
+// A page's search is a title search, whatever kind the box was set to; the
+// box's placeholder follows the kind.
+TEST_F(StorePagesTest, APagesSearchGoesBackToTheTitleKind) {
+    ZRControl* hint = window_->paintManager.FindControlByName(L"searchhint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByName));
+    window_->paintManager.FindControl<ZROption>(L"searchbyauthor")->Selected(true);
+    testsupport::PumpPending();
+    EXPECT_EQ(window_->GetSearchKind(), 1);
+    EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByAuthor));
+
+    pages_->Search(L"剑来", 0, kIdRankWeb);
+    EXPECT_EQ(window_->GetSearchKind(), 0);
+    EXPECT_EQ(window_->GetLastSearch(), L"剑来");
+    EXPECT_EQ(pages_->GetReturnOption(), kIdTodayOption);
+    EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByName));
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -587,8 +587,26 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         }
         Reply(res, 200, body);
     } else if (path.rfind("/pc/page/", 0) == 0) {
+        // The start pages' own requests: the path comes back; the ranking
+        // ("/pc/page/rank?list=hot|new|end") also gets its books, newest
+        // first (the service knows of no finished book).
         Json::Value body;
         body["path"] = path;
+        if (path == "/pc/page/rank") {
+            const std::string list = Param(req, "list");
+            body["list"] = list;
+            body["books"] = Json::Value(Json::arrayValue);
+            if (list == "hot" || list == "new") {
+                for (const Json::Value& b :
+                     Rows("SELECT record FROM books ORDER BY seq DESC", {})) {
+                    Json::Value e;
+                    e["book_name"] = b["book_name"];
+                    e["author"] = b["author"];
+                    e["last_chapter"] = b["last_chapter_title"];
+                    body["books"].append(e);
+                }
+            }
+        }
         ReplyOk(res, body);
     } else if (path == "/interface/NoLogin_userinfo") {
         Json::Value body;

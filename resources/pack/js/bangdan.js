@@ -1,5 +1,6 @@
-// The ranking page: three lists, filled by the program through showRank or
-// from the service's static address once the program hands it over.
+// The ranking page: three lists, filled by the program through showRank,
+// from the service's static address once the program hands it over, or,
+// without one, through the program's request to the service (gotoUrl).
 (function () {
   'use strict';
   var lists = { hot: null, 'new': null, end: null };
@@ -11,10 +12,21 @@
                       document.getElementById('empty'));
   }
 
+  // The list the program was asked for, whose answer is awaited.
+  var asked = '';
+
+  // Without the static address (or a list it lacks), the program asks the
+  // service for the list; its answer comes through successCallback.
+  function ask(name) {
+    asked = name;
+    Store.call('gotoUrl', '/pc/page/rank?list=' + encodeURIComponent(name));
+  }
+
   function load(name) {
-    if (!domain || lists[name]) return;
+    if (lists[name]) return;
+    if (!domain) { ask(name); return; }
     Store.fetchJson(domain + 'rank_' + name + '.json').then(function (data) {
-      if (data) { lists[name] = data; if (name === current) show(); }
+      if (data) { lists[name] = data; if (name === current) show(); } else { ask(name); }
     });
   }
 
@@ -22,6 +34,18 @@
   window.showRank = function (name, data) {
     if (!(name in lists)) return;
     lists[name] = data;
+    if (name === current) show();
+  };
+
+  // Page function: the service's answer to gotoUrl, as JSON text
+  // {list, books}.
+  window.successCallback = function (text) {
+    var reply;
+    try { reply = JSON.parse(String(text)); } catch (e) { return; }
+    if (!reply || typeof reply !== 'object') return;
+    var name = (reply.list in lists) ? reply.list : asked;
+    if (!(name in lists)) return;
+    lists[name] = Store.bookArray(reply);
     if (name === current) show();
   };
 
@@ -44,5 +68,11 @@
       });
     });
     show();
+  });
+
+  // The program hands the static address over once the page has loaded;
+  // when none comes, the lists are asked of the program.
+  window.addEventListener('load', function () {
+    setTimeout(function () { if (!domain) load(current); }, 500);
   });
 })();

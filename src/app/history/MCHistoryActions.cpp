@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/history/MCHistoryList.h"
+#include "app/shelf/MCBookSlug.h"
 #include "base/Files.h"
 #include "base/Strings.h"
 #include "base/ZRThread.h"
@@ -125,6 +126,7 @@ void MCHistoryActions::RemoveHistoryItem(MCHistoryListItem* row) {
     if (!row) return;
     const MCHistoryItemRecord record = row->GetRecord();
     if (list_) list_->RemoveBook(record.SiteID, record.StoryID);
+    if (strip_) strip_->RemoveBook(record.SiteID, record.StoryID);
     RemoveFromHistory(record, user_.UserID());
     StartFolderDelete({record});
 }
@@ -137,6 +139,7 @@ void MCHistoryActions::DeleteCheckedHistory() {
     for (const MCHistoryItemRecord& record : records) {
         RemoveFromHistory(record, std::wstring());
         list_->RemoveBook(record.SiteID, record.StoryID);
+        if (strip_) strip_->RemoveBook(record.SiteID, record.StoryID);
     }
     StartFolderDelete(std::move(records));
 }

@@ -20,6 +20,7 @@
 namespace Korvane {
 
 class MCBookDataBase;
+class MCBookSlug;
 class MCHistoryList;
 class MCHistoryListItem;
 class MCSyncFlags;
@@ -37,6 +38,8 @@ public:
 
     // The list the page shows (null: none yet).
     void SetList(MCHistoryList* list) { list_ = list; }
+    // The recent-reading strip, which shows the same books (null: none).
+    void SetStrip(MCBookSlug* strip) { strip_ = strip; }
 
     // Messages 2045 and 2053: the history from the database into the list.
     void ReloadHistory();
@@ -91,6 +94,7 @@ private:
     MCSyncFlags& flags_;
     MCBookDataBase& db_;
     MCHistoryList* list_ = nullptr;
+    MCBookSlug* strip_ = nullptr;
     std::vector<std::unique_ptr<ZRThread>> FolderDeleteThreads;
 };
 

@@ -4,6 +4,7 @@
 #include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
 #include "app/history/MCHistoryList.h"
+#include "app/shelf/MCBookSlug.h"
 #include "app/sync/MCSyncFeature.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
@@ -55,6 +56,7 @@ void MCHistoryFeature::OnReload() {
     if (!list_ && window_) {
         list_ = window_->paintManager.FindControl<MCHistoryList>(kIdHistoryList);
         actions_->SetList(list_);
+        actions_->SetStrip(window_->paintManager.FindControl<MCBookSlug>(kIdRecentStrip));
     }
     actions_->ReloadHistory();
     if (sync_.User().IsLogin()) {

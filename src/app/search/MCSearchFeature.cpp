@@ -186,7 +186,7 @@ void MCSearchFeature::BackPrevious(int viewId) {
 }
 
 void MCSearchFeature::Search(const std::wstring& keyword, int searchType, int) {
-    window_->StartSearch(keyword, searchType != 0);
+    window_->SearchFromPage(keyword, searchType != 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,11 @@ void MCBookShelf::RefreshBook(const std::wstring& siteId, const std::wstring& st
     SetCategory(category_);
 }
 
+void MCBookShelf::ReloadCover(const std::wstring& siteId, const std::wstring& storyId) {
+    ZRAutoLock lock(lock_);
+    if (MCBookShelfItem* item = FindBook(siteId, storyId)) item->ReloadCover();
+}
+
 void MCBookShelf::MarkBookUpdated(const std::wstring& siteId, const std::wstring& storyId) {
     ZRAutoLock lock(lock_);
     if (MCBookShelfItem* item = FindBook(siteId, storyId)) {

@@ -45,6 +45,8 @@ public:
     // Reloads the book's read time and update mark from the database, then
     // sorts and filters again (also when the book is not on the shelf).
     void RefreshBook(const std::wstring& siteId, const std::wstring& storyId);
+    // The book's cover file changed (it arrived): its item reads it again.
+    void ReloadCover(const std::wstring& siteId, const std::wstring& storyId);
     void MarkBookUpdated(const std::wstring& siteId, const std::wstring& storyId);
     // Download events of the download manager.
     void OnDownloadStarted(const std::wstring& siteId, const std::wstring& storyId);

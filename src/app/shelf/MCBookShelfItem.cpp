@@ -146,6 +146,14 @@ void MCBookShelfItem::LoadCover() {
     if (!path.empty()) cover_ = ZRResourceManager::Instance().GetImage(path, 0, false);
 }
 
+void MCBookShelfItem::ReloadCover() {
+    const std::wstring path = CoverFileOf(record_.SiteID, record_.StoryID);
+    if (!path.empty()) ZRResourceManager::Instance().RemoveImage(path);
+    cover_.reset();
+    coverLoaded_ = false;
+    Invalidate();
+}
+
 void MCBookShelfItem::PaintBkImage(p::DeviceContext& dc) {
     LoadCover();
     const ZRRect coverRect{pos_.left + 5, pos_.top + 5, pos_.left + 100, pos_.top + 140};

@@ -63,6 +63,8 @@ public:
     const std::wstring& Caption();
     // The cover file of the book, whether it could be drawn (after a paint).
     bool HasCoverImage() const { return cover_ != nullptr; }
+    // Reads the cover file again at the next paint (it arrived or changed).
+    void ReloadCover();
 
 private:
     void Notify(int type);

@@ -61,6 +61,10 @@ bool HandBookToReader(const std::wstring& siteId, const std::wstring& storyId,
     return platform::StartProcess(GetReaderProgramPath(), {L"-readlist"});
 }
 
+bool StartReaderForLocalFile() {
+    return platform::StartProcess(GetReaderProgramPath(), {L"-localread"});
+}
+
 MCBookSyncResult RemoveBookFromShelf(const std::wstring& siteId, const std::wstring& storyId,
                                      IShelfSync& sync) {
     MCBookDataBase& db = MCBookDataBase::Instance();

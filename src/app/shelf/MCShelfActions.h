@@ -30,6 +30,10 @@ void PrepareBookForReading(const std::wstring& siteId, const std::wstring& story
 bool HandBookToReader(const std::wstring& siteId, const std::wstring& storyId,
                       const std::wstring& name, const std::wstring& author);
 
+// Starts the reader beside the program with "-localread": it asks the user
+// for a text file and shows it. False when it does not start.
+bool StartReaderForLocalFile();
+
 // The result of a change the service is told of: the book's new record ID
 // (empty when it kept its ID) and whether the operation was sent.
 struct MCBookSyncResult {

@@ -10,6 +10,7 @@
 #include "app/shelf/MCShelfOrder.h"
 #include "app/shelf/dialogs/MCAddSortDlg.h"
 #include "app/shelf/dialogs/MCSortMgrDlg.h"
+#include "base/Files.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -31,6 +32,12 @@ namespace p = platform;
 namespace {
 
 constexpr const wchar_t* kCategoryCaption = L"小说分类";
+// The store's option of its category list ("分类列表").
+constexpr int kIdCategoryStoreOption = 251;
+// Heights of the recent-reading card, open and closed (its title row and
+// border).
+constexpr int kRecentCardOpen = 132;
+constexpr int kRecentCardClosed = 42;
 // The sort options of the shelf page, by name, in the order of the kinds.
 constexpr const wchar_t* kSortOptions[] = {L"sortbyread", L"sortbyadded", L"sortbyauthor",
                                            L"sortbyname"};
@@ -74,6 +81,7 @@ MCBookSlug* MCShelfFeature::Strip() const {
 // Start and close
 // ---------------------------------------------------------------------------
 void MCShelfFeature::Start() {
+    SetStripOpen(true);
     const HWindow window = host_.ShelfWindow();
     if (!bookTip_) {
         auto* tip = new MCBookTipWnd;
@@ -102,12 +110,49 @@ void MCShelfFeature::Start() {
     }
 }
 
+void MCShelfFeature::ShowCategoryStore() {
+    host_.ShowStorePage();
+    ZRControl* control = Find(kIdCategoryStoreOption);
+    if (auto* option = control ? control->As<ZROption>() : nullptr) option->Selected(true);
+}
+
+void MCShelfFeature::StartLocalReading() {
+    StartReaderForLocalFile();
+}
+
+void MCShelfFeature::SetStripOpen(bool open) {
+    StripOpen = open;
+    if (ZRControl* button = Find(kIdStripToggle)) {
+        button->SetAttribute(L"normalimage", open ? L"res='306' restype='PNG' source='0,14,178,27'"
+                                                  : L"res='306' restype='PNG' source='0,0,178,13'");
+        button->SetToolTip(open ? L"收起最近阅读" : L"展开最近阅读");
+    }
+    if (ZRControl* panel = Find(kIdStripPanel)) panel->SetVisible(open);
+    if (ZRControl* other = Find(kIdStripClosed)) other->SetVisible(false);
+    // The card holding them keeps only its title row while closed, and the
+    // shelf above takes the room.
+    if (ZRControl* card = host_.ShelfPaintManager().FindControlByName(L"recentcard")) {
+        card->SetFixedHeight(open ? kRecentCardOpen : kRecentCardClosed);
+        card->NeedParentUpdate();
+    }
+    host_.ShelfPaintManager().Invalidate();
+}
+
 void MCShelfFeature::Close() {
     // Each window deletes its object when it is destroyed.
     if (MCUpdateTipWnd* tip = updateTip_.Get()) tip->SetSink(nullptr);
     updateTip_.Destroy();
     bookTip_.Destroy();
     syncTip_.Destroy();
+    // Each book detaches its requests (a reply in progress ends first); no
+    // cover reaches the shelf afterwards.
+    ShelfBooks.clear();
+    coverListener_.DropQueued();
+}
+
+void MCShelfFeature::HideTips() {
+    if (MCBookTipWnd* tip = bookTip_.Get()) p::ShowWindow(tip->GetHWND(), p::SW_HIDE);
+    if (MCSyncTipWnd* tip = syncTip_.Get()) p::ShowWindow(tip->GetHWND(), p::SW_HIDE);
 }
 
 void MCShelfFeature::ShowNewChapters() {
@@ -147,6 +192,15 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
                     return false;  // the tagged click follows
                 case kIdShelfCategoryManager:
                     ShowCategoryManager();
+                    return true;
+                case kIdShelfCategoryStore:
+                    ShowCategoryStore();
+                    return true;
+                case kIdShelfLocalRead:
+                    StartLocalReading();
+                    return true;
+                case kIdStripToggle:
+                    SetStripOpen(!StripOpen);
                     return true;
                 default:
                     break;
@@ -288,10 +342,42 @@ bool MCShelfFeature::OnMessage(std::uint32_t message) {
 // ---------------------------------------------------------------------------
 void MCShelfFeature::ReloadBookShelf() {
     records_.clear();
-    MCBookDataBase::Instance().GetShelfBooks(records_);
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    db.GetShelfBooks(records_);
+    for (const MCShelfBookRecord& record : records_) {
+        const bool known = std::any_of(ShelfBooks.begin(), ShelfBooks.end(), [&](const auto& book) {
+            return book->SiteID == record.SiteID && book->StoryID == record.StoryID;
+        });
+        if (known) continue;
+        auto book = std::make_unique<MCBook>();
+        book->SetSink(&coverListener_);
+        book->SiteID = record.SiteID;
+        book->StoryID = record.StoryID;
+        book->SiteName = record.SiteName;
+        book->StoryName = record.StoryName;
+        book->SetAuthor(record.StoryAuthor);
+        book->SetLastInfo(record.StoryLastInfo);
+        book->SetPic(db.GetStoryPic(record.SiteID, record.StoryID));
+        book->SetVolumnUrl(db.GetStoryVolumnURLFromHome(record.SiteID, record.StoryID));
+        MCBook* added = book.get();
+        ShelfBooks.push_back(std::move(book));
+        const std::wstring cover = CoverFileOf(record.SiteID, record.StoryID);
+        if (!cover.empty() && !FileExists(cover)) added->RequestCover();
+    }
     if (MCBookShelf* shelf = Shelf()) shelf->SetBooks(records_);
     UpdateShelfInfo();
     host_.OnShelfLoaded(records_);
+}
+
+void MCShelfFeature::CoverListener::OnCover(MCBook* book, bool ok) {
+    if (!ok) return;
+    ui_.Post([siteId = book->SiteID, storyId = book->StoryID](MCShelfFeature& shelf) {
+        shelf.OnShelfCover(siteId, storyId);
+    });
+}
+
+void MCShelfFeature::OnShelfCover(const std::wstring& siteId, const std::wstring& storyId) {
+    if (MCBookShelf* shelf = Shelf()) shelf->ReloadCover(siteId, storyId);
 }
 
 void MCShelfFeature::ReloadRecentStrip() {

@@ -17,7 +17,9 @@
 #include "app/shelf/popups/MCSyncTipWnd.h"
 #include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "database/MCBookRecords.h"
+#include "sites/MCBook.h"
 #include "ui/core/ZRUIEvents.h"
+#include "ui/core/ZRUiLink.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
@@ -56,6 +58,8 @@ protected:
 // Controls of the shelf page.
 enum ShelfControlId : int {
     kIdShelfAddCategory = 110,
+    kIdShelfCategoryStore = 115,  // "新增书籍": the store's category list
+    kIdShelfLocalRead = 116,      // "导入本地书籍": a text file in the reader
     kIdShelfOpen = 118,
     kIdShelfExport = 119,
     kIdShelfDelete = 121,
@@ -63,7 +67,10 @@ enum ShelfControlId : int {
     kIdShelfFilterButton = 123,
     kIdShelfCategoryManager = 137,
     kIdShelfCount = 151,
-    kIdShelfEmpty = 152,  // the empty-shelf panel
+    kIdShelfEmpty = 152,   // the empty-shelf panel
+    kIdStripToggle = 248,  // opens and closes the recent-reading panel
+    kIdStripPanel = 252,   // the panel with the strip, shown while open
+    kIdStripClosed = 253,  // stays hidden
 };
 
 // Menu commands of "SortMenu" and "BookMenu".
@@ -100,6 +107,9 @@ public:
     // pop-up whose window went already (destroyed with the main window
     // without these steps) is left alone.
     void Close();
+    // The book card and the sync tip hide (the main window lost the focus,
+    // or the wheel turned over it).
+    void HideTips();
     // Message 2036: with "UpdateStoryTip" set, the update pop-up shows the
     // first book of the check, sliding in unless it shows already.
     void ShowNewChapters();
@@ -111,7 +121,13 @@ public:
     // Messages 2036, 2044 and 2045; true when handled.
     bool OnMessage(std::uint32_t message);
 
+    // The shelf's books from the database. A book seen for the first time
+    // gets its book object (ShelfBooks), which fetches its cover when the
+    // book's folder has none (as for books that came with the account).
     void ReloadBookShelf();
+    // The book objects of the shelf's books, made by ReloadBookShelf; kept
+    // until the close, also for books no longer on the shelf.
+    std::size_t ShelfBookCount() const { return ShelfBooks.size(); }
     void ReloadRecentStrip();
     void OpenBook(const std::wstring& siteId, const std::wstring& storyId,
                   const MCFoundBook* found = nullptr);
@@ -125,6 +141,12 @@ public:
     void ApplyShelfFilter();
     void OnShelfFilterChanged();
     void SortShelf(int kind);
+    // Button 115: the store page with its category list.
+    void ShowCategoryStore();
+    // Button 248: the panel of the recent-reading strip opens or closes;
+    // the button shows the other way. Open at start.
+    void SetStripOpen(bool open);
+    bool IsStripOpen() const { return StripOpen; }
 
     MCBookShelf* Shelf() const;
     MCBookSlug* Strip() const;
@@ -153,6 +175,8 @@ protected:
     virtual void OpenExport(const std::wstring& siteId, const std::wstring& storyId);
     // The menus at a screen point.
     virtual void ShowMenu(const char* name, int x, int y);
+    // Button 116: the reader opens a text file the user picks.
+    virtual void StartLocalReading();
 
 private:
     ZRControl* Find(int id) const;
@@ -164,6 +188,25 @@ private:
     void OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead);
     void UpdateShelfInfo();
     int MenuCategoryPosition();
+    // A shelf book's cover arrived in its folder: its item draws it.
+    void OnShelfCover(const std::wstring& siteId, const std::wstring& storyId);
+
+    // The listener of the shelf's book objects, on their request threads:
+    // a cover that arrived reaches the shelf on the UI thread.
+    class CoverListener : public IBook {
+    public:
+        explicit CoverListener(MCShelfFeature* shelf) : ui_(shelf) {}
+        void OnScore(MCBook*, bool) override {}
+        void OnInfo(MCBook*, bool) override {}
+        void OnCover(MCBook* book, bool ok) override;
+        void OnChapterList(MCBook*, bool) override {}
+        void OnChaptersDone(MCBook*, bool) override {}
+        void OnChapterProgress(MCBook*, int32_t, int32_t) override {}
+        void DropQueued() { ui_.DropQueued(); }
+
+    private:
+        ZRUiLink<MCShelfFeature> ui_;
+    };
 
     IShelfHost& host_;
     MCNoShelfSync noSync_;
@@ -177,6 +220,10 @@ private:
     std::wstring selectedSite_;
     std::wstring selectedStory_;
     std::wstring shelfFilter_;
+    bool StripOpen = true;
+    // Before the books, which report to it until they go.
+    CoverListener coverListener_{this};
+    std::vector<std::unique_ptr<MCBook>> ShelfBooks;
 };
 
 }  // namespace Korvane

@@ -29,6 +29,7 @@ void MCShelfMainFeature::Attach(MCFeatureHost& host) {
     host.OnStep(MCMainStep::ShelfReload, [this] { shelf_->ReloadBookShelf(); });
     host.OnStep(MCMainStep::HistoryReload, [this] { shelf_->ReloadRecentStrip(); });
     host.OnStep(MCMainStep::NewChaptersTip, [this] { shelf_->ShowNewChapters(); });
+    host.OnStep(MCMainStep::HideTips, [this] { shelf_->HideTips(); });
     host.OnStep(MCMainStep::Closing, [this] { shelf_->Close(); });
     host.OnNotify([this](ZRNotifyMsg& msg) { shelf_->Notify(msg); });
     // The commands of "BookMenu" and "SortMenu".

@@ -1,6 +1,9 @@
 #include "app/web/MCStorePages.h"
 
+#include <optional>
+
 #include "app/MCFeatureHost.h"
+#include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
 #include "app/web/MCBookWeb.h"
 #include "base/Paths.h"
@@ -32,7 +35,25 @@ void MCStorePages::Attach(MCFeatureHost& host) {
             ViewOfOption(msg.sender->GetId()) != 0 && msg.wParam != 0) {
             ShowSelectedView();
         }
+        // The category page's first paint: its first category shows.
+        if (msg.type == UINOTIFY_SHOWACTIVEX && msg.sender &&
+            msg.sender->GetId() == kIdCategoryWeb && !categoryPageShown_) {
+            categoryPageShown_ = true;
+            if (MCBookWeb* view = View(kIdCategoryWeb)) {
+                view->CallScriptFunction(L"link", {L"0", L"0", L"1"});
+            }
+        }
     });
+    // Of the engine's events only the page reply is the store's.
+    host.OnMessage(
+        kMsgEngineEvent,
+        [this](platform::WParam kind, platform::LParam) -> std::optional<platform::LResult> {
+            if (kind != kEnginePageReply) return std::nullopt;
+            OnPageReply();
+            return 0;
+        });
+    // No reply reaches the window once its requests have ended.
+    host.OnStep(MCMainStep::RequestsEnded, [this] { pageRequest_.Retire(); });
 }
 
 int MCStorePages::ViewOfOption(int optionId) {
@@ -115,7 +136,7 @@ void MCStorePages::BackPrevious(int viewId) {
 void MCStorePages::Search(const std::wstring& keyword, int searchType, int viewId) {
     if (viewId == kIdRankWeb) returnOption_ = kIdTodayOption;
     if (viewId == kIdCategoryWeb) returnOption_ = kIdCategoryOption;
-    window_->StartSearch(keyword, searchType != 0);
+    window_->SearchFromPage(keyword, searchType != 0);
 }
 
 void MCStorePages::CategoryHtml(int a, int b, int c) {
@@ -124,6 +145,17 @@ void MCStorePages::CategoryHtml(int a, int b, int c) {
     if (MCBookWeb* view = View(kIdCategoryWeb)) {
         view->CallScriptFunction(L"link",
                                  {std::to_wstring(a), std::to_wstring(b), std::to_wstring(c)});
+    }
+}
+
+void MCStorePages::GotoUrl(const std::wstring& path) {
+    pageRequest_.SetWindow(window_->GetHWND());
+    pageRequest_.Send(path);
+}
+
+void MCStorePages::OnPageReply() {
+    if (MCBookWeb* view = View(kIdRankWeb)) {
+        view->CallScriptFunction(L"successCallback", {pageRequest_.ReplyText()});
     }
 }
 

@@ -5,7 +5,10 @@
 // each loads its page from the data folder's "model" folder when it first
 // shows, so that at start only the page on screen competes with the window.
 // Each page reads its lists from the service's static address, which it is
-// handed when it has loaded. Their page calls become the window's searches.
+// handed when it has loaded. Their page calls become the window's searches;
+// a page's request to the service (gotoUrl) is answered to the ranking page
+// through its "successCallback". The category page, at its first paint, is
+// told to show its first category ("link" 0, 0, 1).
 //
 // UI thread only.
 #pragma once
@@ -14,6 +17,7 @@
 
 #include "app/MCMainFeature.h"
 #include "app/web/IBookWeb.h"
+#include "app/web/MCPageRequest.h"
 
 namespace Korvane {
 
@@ -32,6 +36,8 @@ public:
     void BackPrevious(int viewId) override;
     void Search(const std::wstring& keyword, int searchType, int viewId) override;
     void CategoryHtml(int a, int b, int c) override;
+    // The path goes to the service (the request still running is retired).
+    void GotoUrl(const std::wstring& path) override;
     void GotoBook(const std::wstring& bookName, const std::wstring& storyId,
                   const std::wstring& newestChapter, int searchType, int viewId) override;
 
@@ -45,18 +51,22 @@ public:
     void ShowSelectedView();
     // Whether the view was given its page.
     bool IsViewLoaded(int viewId) const;
+    MCPageRequest& PageRequest() { return pageRequest_; }
 
 private:
     void InitViews();
     MCBookWeb* View(int id) const;
     void SelectOption(int id);
     bool IsSelected(int optionId) const;
+    // 2025 with wParam 6: the ranking page gets the reply.
+    void OnPageReply();
 
     ZRTomelWnd* window_ = nullptr;
     int returnOption_ = 0;
     bool categoryPageShown_ = false;
     // The views whose page was asked for.
     bool loaded_[3] = {};
+    MCPageRequest pageRequest_;
 };
 
 }  // namespace Korvane

@@ -130,6 +130,11 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     EXPECT_TRUE(fs::exists(data / "idata.dll"));
     EXPECT_TRUE(fs::exists(data / "model" / "loading.html"));
 
+    // A first start (no set.ini) opens the window at 950 x 680.
+    const std::string geometry =
+        RunCommand("xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry %@ 2>&1");
+    EXPECT_NE(geometry.find("Geometry: 950x680"), std::string::npos) << geometry;
+
     // The screenshot stays in the build folder for a look by eye.
     fs::create_directories(TOMEL_ARTEFACTS_DIR);
     const std::string shot = std::string(TOMEL_ARTEFACTS_DIR) + "/main-window.png";

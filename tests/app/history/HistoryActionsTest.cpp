@@ -12,6 +12,7 @@
 
 #include "app/history/MCHistoryActions.h"
 #include "app/history/MCHistoryList.h"
+#include "app/shelf/MCBookSlug.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/TestSupport.h"
@@ -139,6 +140,37 @@ TEST_F(HistoryActionsTest, RemoveOneRow) {
     EXPECT_EQ(list_->Find(L"fxgbk", L"3"), nullptr);
     EXPECT_FALSE(FolderExists(L"3"));
     EXPECT_TRUE(FolderExists(L"2"));
+}
+
+// The recent-reading strip shows the same books: a book removed from the
+// history, one row or ticked rows, leaves the strip too, so that no click
+// there opens it again.
+TEST_F(HistoryActionsTest, RemovedBooksLeaveTheRecentStrip) {
+    auto* strip = new MCBookSlug;
+    uitest::TestWindow stripWindow(strip);
+    Open(stripWindow, 300, 200);
+    std::vector<MCHistoryBookRecord> books;
+    db_.GetHistoryBooks(books);
+    strip->SetBooks(books);
+    actions_->SetStrip(strip);
+    auto stripIds = [&] {
+        std::vector<std::wstring> ids;
+        for (int i = 0; strip->GetRow(i); ++i) ids.push_back(strip->GetRow(i)->GetStoryID());
+        return ids;
+    };
+    ASSERT_EQ(stripIds(), (std::vector<std::wstring>{L"1", L"2", L"3"}));
+
+    actions_->RemoveHistoryItem(RowOf(L"2"));
+    EXPECT_EQ(stripIds(), (std::vector<std::wstring>{L"1", L"3"}));
+
+    RowOf(L"1")->CheckBox()->Selected(true);
+    RowOf(L"3")->CheckBox()->Selected(true);
+    actions_->DeleteCheckedHistory();
+    EXPECT_TRUE(stripIds().empty());
+    actions_->WaitForFolderDeletes();
+    actions_->SetStrip(nullptr);
+    platform::DestroyWindow(stripWindow.GetHWND());
+    Pump();
 }
 
 TEST_F(HistoryActionsTest, SyncStatesFromTheQueue) {

@@ -13,6 +13,7 @@
 #include "SiteTestWorld.h"
 #include "app/ZRTomelWnd.h"
 #include "app/search/MCSearchResultList.h"
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
 #include "ui/controls/ZROption.h"
@@ -138,6 +139,27 @@ TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     row->SetVisible(false);
     EXPECT_FALSE(row->Activate(click));
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// Beside the search button, the exact-search button (258) finds only books
+// of exactly the typed name.
+TEST_F(SearchFromMainWindowTest, TheExactSearchButtonFindsOnlyThatName) {
+    struct Case {
+        const wchar_t* button;
+        int groups;
+    };
+    for (const Case& c : {Case{L"exactsearchbutton", 0}, Case{L"searchbutton", 1}}) {
+        SCOPED_TRACE(p::WideToUtf8(c.button));
+        ZRControl* button = window_->paintManager.FindControlByName(c.button);
+        ASSERT_NE(button, nullptr);
+        window_->paintManager.FindControlById(kIdSearchEdit)->SetText(L"天涯");
+        window_->paintManager.SendNotifyEvent(button, UINOTIFY_CLICK);
+        EXPECT_EQ(window_->GetLastSearch(), L"天涯");
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(List()->GetCount(), c.groups);
+    }
+    EXPECT_EQ(window_->paintManager.FindControlByName(L"exactsearchbutton")->GetId(),
+              kIdExactSearch);
 }
 
 TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {

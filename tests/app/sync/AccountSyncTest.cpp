@@ -241,6 +241,26 @@ TEST_F(AccountSyncTest, QueuedChangesReachTheirOwnUserOnly) {
     EXPECT_EQ(adds, 3);  // each sent once
 }
 
+// An account whose category list on the service is empty has had its
+// categories merged: its first category is sent at once. Were it queued, the
+// chain's replay would queue it again and restart the chain, and the
+// category would never reach the service.
+TEST_F(AccountSyncTest, AnAccountWithoutCategoriesGetsItsFirstCategoryAtOnce) {
+    SignIn(userId_);
+    RunChain();
+    EXPECT_TRUE(flags_.CategoriesSynced());
+    const int restarts = host_.restarts;
+    queue_->SyncCategory(L"", kSyncAddCategory, {L"cat-first", L"科幻", 0});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (queue_->IsSending() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(QueuedRows(), 0);
+    EXPECT_EQ(host_.restarts, restarts);
+    ASSERT_EQ(Service().Categories(userId_).size(), 1u);
+    EXPECT_EQ(Service().Categories(userId_)[0]["data"]["Name"].asString(), "科幻");
+}
+
 // A wrong salt fails every signed request cleanly: nothing merged, nothing
 // lost locally, and the queued change still waits.
 TEST_F(AccountSyncTest, WrongSaltLosesNothing) {

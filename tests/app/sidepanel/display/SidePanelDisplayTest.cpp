@@ -19,6 +19,7 @@
 #include "app/sidepanel/MCSidePanelFeature.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCBookWeb.h"
+#include "app/web/MCPageRequest.h"
 #include "app/web/MCStorePages.h"
 #include "base/Paths.h"
 #include "database/MCBookDataBase.h"
@@ -82,14 +83,16 @@ protected:
         db.EnsureTables();
         Service().ClearRequests();
     }
-    void Open(bool storePages = false) {
+    // storePages: with the store's pages; staticDomain: handed the service's
+    // static address, as the program's start asks for it.
+    void Open(bool storePages = false, bool staticDomain = true) {
         window_ = new ZRTomelWnd();
         sync_ = &window_->Features().Add<MCSyncFeature>();
         window_->Features().Add<MCSidePanelFeature>(*sync_);
         if (storePages) {
-            window_->Features().Add<MCStorePages>();
+            pages_ = &window_->Features().Add<MCStorePages>();
             // As the program's start asks for it, before the pages load.
-            window_->SetStaticDomain(FetchStaticDomain());
+            if (staticDomain) window_->SetStaticDomain(FetchStaticDomain());
         }
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
                                   1100, 680),
@@ -150,6 +153,7 @@ protected:
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
     MCSyncFeature* sync_ = nullptr;
+    MCStorePages* pages_ = nullptr;
 };
 
 // The text a store view shows, once its page has loaded.
@@ -189,6 +193,38 @@ TEST_F(SidePanelDisplay, StorePagesListTheBooksTheServiceKnows) {
         return PageText(*window_, kIdStartWeb).find(L"雪中悍刀行") != std::wstring::npos;
     })) << p::WideToUtf8(PageText(*window_, kIdStartWeb));
     Screenshot("store-search-index.png");
+}
+
+// Without the static address the ranking asks the program for its lists
+// (gotoUrl): the program asks the service and hands the answer to the page's
+// "successCallback".
+TEST_F(SidePanelDisplay, WithoutTheStaticAddressTheRankingAsksThroughTheProgram) {
+    ExtractResourcePackAt(p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
+                          GetDataFolder());
+    Open(true, false);
+    ASSERT_TRUE(window_->GetStaticDomain().empty());
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::wstring text = PageText(*window_, kIdRankWeb);
+        return text.find(L"剑来") != std::wstring::npos && text.find(L"将夜") != std::wstring::npos;
+    })) << p::WideToUtf8(PageText(*window_, kIdRankWeb));
+    std::vector<std::string> asked;
+    for (const auto& r : Service().Requests()) {
+        if (r.path == "/pc/page/rank") asked.push_back(r.target);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{"/pc/page/rank?list=hot"});
+    EXPECT_NE(pages_->PageRequest().ReplyText().find(L"/pc/page/rank"), std::wstring::npos);
+
+    // Another list of the page: asked the same way, answered to the page.
+    EXPECT_EQ(testsupport::EvalScriptText(
+                  *window_->paintManager.FindControl<MCBookWeb>(kIdRankWeb),
+                  L"document.querySelector('[data-list=end]').click(), 'clicked'"),
+              L"clicked");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Count("/pc/page/rank") == 2 && !pages_->PageRequest().IsRunning(); }));
+    Pump();
+    EXPECT_NE(pages_->PageRequest().ReplyText().find(L"\"list\":\"end\""), std::wstring::npos);
+    EXPECT_NE(PageText(*window_, kIdRankWeb).find(L"暂时没有排行数据"), std::wstring::npos);
+    Screenshot("store-today-asked.png");
 }
 
 // The service cannot be reached: both lists keep their empty state.
@@ -240,6 +276,36 @@ TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
     Pump();
     EXPECT_EQ(Links(L"hotbooks").size(), 3u);
     Screenshot("side-panel-related.png");
+}
+
+// The page request keeps one request: a new path retires the one still
+// running, so the reply kept is always the last path's. A failed request
+// keeps nothing.
+class PageRequestTest : public tomel_test::ServiceWorld {
+protected:
+    static bool WaitForEnd(MCPageRequest& request) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (request.IsRunning() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return !request.IsRunning();
+    }
+};
+
+TEST_F(PageRequestTest, ANewPathRetiresTheRunningOneAndAFailureKeepsNothing) {
+    MCPageRequest request;
+    request.Send(L"/pc/page/rank?list=hot");
+    request.Send(L"/pc/page/rank?list=end");
+    ASSERT_TRUE(WaitForEnd(request));
+    const std::wstring reply = request.ReplyText();
+    EXPECT_NE(reply.find(L"\"list\":\"end\""), std::wstring::npos) << p::WideToUtf8(reply);
+    EXPECT_NE(reply.find(L"\"result\":\"ok\""), std::wstring::npos) << p::WideToUtf8(reply);
+
+    tomel_test::ScopedEnv away("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1");
+    MCPageRequest failing;
+    failing.Send(L"/pc/page/rank?list=hot");
+    ASSERT_TRUE(WaitForEnd(failing));
+    EXPECT_TRUE(failing.ReplyText().empty());
 }
 
 }  // namespace
