@@ -41,10 +41,10 @@ TEST_F(SyncSenderTest, RowsOfALiveSenderStayMarkedAndAGoneSendersGoBack) {
 
     int ownRow = 0, theirRow = 0, categoryRow = 0;
     ASSERT_TRUE(db_.AddSyncBook(L"u1", L"", L"AddHistory", QueuedBook(L"1"), mine, &ownRow));
-    ASSERT_TRUE(other->AddSyncBook(L"u1", L"prev", L"ModifyHistory", QueuedBook(L"2"), theirs,
-                                   &theirRow));
-    ASSERT_TRUE(other->AddSyncCategory(L"u1", L"c1", L"AddCategory", L"武侠", 2, theirs,
-                                       &categoryRow));
+    ASSERT_TRUE(
+        other->AddSyncBook(L"u1", L"prev", L"ModifyHistory", QueuedBook(L"2"), theirs, &theirRow));
+    ASSERT_TRUE(
+        other->AddSyncCategory(L"u1", L"c1", L"AddCategory", L"武侠", 2, theirs, &categoryRow));
     ASSERT_NE(ownRow, 0);
     ASSERT_NE(theirRow, ownRow);
     EXPECT_TRUE(db_.IsSyncSenderLive(mine));
@@ -121,8 +121,7 @@ TEST(SyncSenderSchemaTest, OlderQueueTablesGainTheColumnWithTheirRowsQueued) {
     EXPECT_EQ(rows[0].CategoryName, L"旧");
     EXPECT_EQ(rows[0].Sender, L"");
     int id = 0;
-    EXPECT_TRUE(
-        db.AddSyncCategory(L"u1", L"c2", L"DelCategory", L"新", 0, db.SyncSender(), &id));
+    EXPECT_TRUE(db.AddSyncCategory(L"u1", L"c2", L"DelCategory", L"新", 0, db.SyncSender(), &id));
     EXPECT_TRUE(db.MarkSyncCategory(id, L""));
     EXPECT_EQ(PyQuery(path, "select Sender from SyncCategory order by ID"), "\n\n");
 }

@@ -351,7 +351,9 @@ TEST_F(SyncQueueTest, AChangeLeavesTheTableOnlyWhenAcknowledged) {
              return false;
          }},
         {"category", "/pc/PcInf/AddCategory",
-         [](MCSyncQueue& q) { q.SyncCategory(L"", kSyncAddCategory, {L"ack-c", L"应答", 4}); },
+         [](MCSyncQueue& q) {
+             q.SyncCategory(L"", kSyncAddCategory, {L"ack-c", L"应答", 4});
+         },
          [] {
              for (const auto& c : Service().Categories(kUserId)) {
                  if (c["name"].asString() == "应答") return true;

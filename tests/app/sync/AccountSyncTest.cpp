@@ -317,8 +317,7 @@ TEST_F(AccountSyncTest, TheMergeKeepsChangesLeftByAKillOrStillOnTheirWay) {
     {
         MCBookDataBase gone;
         gone.Open(folder_.File("idata.dll"));
-        ASSERT_TRUE(
-            gone.AddSyncBook(user, killed.ID, L"ModifyHistory", killed, gone.SyncSender()));
+        ASSERT_TRUE(gone.AddSyncBook(user, killed.ID, L"ModifyHistory", killed, gone.SyncSender()));
     }
     MCBookDataBase reader;
     reader.Open(folder_.File("idata.dll"));

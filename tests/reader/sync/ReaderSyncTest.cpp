@@ -434,7 +434,8 @@ TEST_F(ReaderSyncTest, AKilledReaderLeavesItsPlaceQueued) {
         Service().HoldReplies(kPath, true);
         ScopedEnv env("TOMEL_TEST_READER_KILL_DB", U(folder_.File("idata.dll")));
         platform::ChildProcess child;
-        ASSERT_TRUE(tomel_test::StartChildTest("ReaderSyncKillChild.SendsThePlaceAndWaits", &child));
+        ASSERT_TRUE(
+            tomel_test::StartChildTest("ReaderSyncKillChild.SendsThePlaceAndWaits", &child));
         const bool sent = tomel_test::WaitFor(
             [&] {
                 return QueuedBooks().size() == 1 && (!serviceTakesIt || servicePlace() == "第九章");

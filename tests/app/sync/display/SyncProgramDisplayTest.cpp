@@ -246,8 +246,8 @@ TEST_F(SyncProgramKill, ShelfChangesOnTheirWaySurviveAKill) {
         service_->AddUser({userId, "key-" + userId, "读者丙", 0, 0, 0, "", ""});
         WithDatabase([&](MCBookDataBase& db) {
             db.ExecSQL(L"delete from SyncBook; delete from Book; delete from User;");
-            db.SaveUser(L"读者丙", Utf8StringToWide("key-" + userId), Utf8StringToWide(userId),
-                        0, 0, 0);
+            db.SaveUser(L"读者丙", Utf8StringToWide("key-" + userId), Utf8StringToWide(userId), 0,
+                        0, 0);
             for (int i = 1; i <= kChanges; ++i) {
                 MCBookRecord book = Book(std::to_wstring(900 + i));
                 book.InShelf = true;
@@ -271,9 +271,8 @@ TEST_F(SyncProgramKill, ShelfChangesOnTheirWaySurviveAKill) {
         EXPECT_EQ(static_cast<int>(Queued().size()), kChanges - answered);
         service_->HoldReplies("", false);
 
-        RunProgram(userId + "-again", [&] {
-            EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60));
-        });
+        RunProgram(userId + "-again",
+                   [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60)); });
         EXPECT_TRUE(Queued().empty());
         // Each book once at the service, on the shelf; the one stored twice
         // is the same record.
