@@ -291,5 +291,41 @@ TEST_F(SyncProgramKill, ShelfChangesOnTheirWaySurviveAKill) {
     }
 }
 
+// A reading place moved in the reader, which was killed before the service
+// answered: its change is left in the queue table under a sender that is
+// gone. The program's next merge keeps the moved place locally and sends it,
+// though the service still holds the old one.
+TEST_F(SyncProgramKill, APlaceLeftByAKilledReaderWinsTheNextMerge) {
+    const std::string userId = "moved";
+    service_->AddUser({userId, "key-moved", "读者丁", 0, 0, 0, "", ""});
+    MCBookRecord book = Book(L"950");
+    book.ReadChapterName = L"第一章";
+    WithDatabase([&](MCBookDataBase& db) {
+        db.ExecSQL(L"delete from SyncBook; delete from Book; delete from User;");
+        db.SaveUser(L"读者丁", L"key-moved", L"moved", 0, 0, 0);
+        db.SaveBook(book);
+        db.AddSyncBook(L"moved", L"", L"AddHistory", book);
+    });
+    RunProgram("old-place", [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60)); });
+    const auto servicePlace = [&] {
+        const Json::Value history = service_->History(userId);
+        return history.size() == 1 ? history[0]["lastchaptertitle"].asString() : std::string();
+    };
+    ASSERT_EQ(servicePlace(), "第一章");
+
+    book.ReadChapterName = L"第九章";
+    WithDatabase([&](MCBookDataBase& db) {
+        db.SaveBook(book);
+        MCBookDataBase reader;
+        reader.Open(Utf8StringToWide((data_ / "idata.dll").string()));
+        reader.AddSyncBook(L"moved", book.ID, L"ModifyHistory", book, reader.SyncSender());
+    });
+    RunProgram("merge", [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60)); });
+    EXPECT_EQ(servicePlace(), "第九章");
+    MCBookRecord local;
+    WithDatabase([&](MCBookDataBase& db) { db.GetBook(book.SiteID, book.StoryID, local); });
+    EXPECT_EQ(local.ReadChapterName, L"第九章");
+}
+
 }  // namespace
 }  // namespace Korvane
