@@ -46,6 +46,7 @@ bool MakeDatabasePrivate(const std::wstring& path) {
 
 void MCBookDataBase::Open(const std::wstring& path) {
     if (!db_.Open(path)) return;
+    path_ = path;
     MakeDatabasePrivate(path);
     semaphore_.BindToDatabase(path);
 }

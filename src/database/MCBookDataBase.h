@@ -12,6 +12,7 @@
 #include "database/MCBookRecords.h"
 #include "database/MCDataBaseSemaphore.h"
 #include "database/MCSqlite.h"
+#include "database/MCSyncSender.h"
 
 namespace Korvane {
 
@@ -200,15 +201,39 @@ public:
     // Empties one of the program's own tables; any other name is refused.
     bool ClearTable(const std::wstring& table);
     // recordId: the book's previous record identifier, the category's own.
+    // A row with a sender is on its way (see SyncSender); *rowId, when
+    // given, receives the new row's ID (0 when it was not stored).
     bool AddSyncBook(const std::wstring& userId, const std::wstring& recordId,
-                     const std::wstring& syncType, const MCBookRecord& book);
+                     const std::wstring& syncType, const MCBookRecord& book,
+                     const std::wstring& sender = {}, int* rowId = nullptr);
     bool AddSyncCategory(const std::wstring& userId, const std::wstring& recordId,
                          const std::wstring& syncType, const std::wstring& categoryName,
-                         int categoryIndex);
+                         int categoryIndex, const std::wstring& sender = {}, int* rowId = nullptr);
     bool DeleteSyncBook(int id);
     bool DeleteSyncCategory(int id);
     bool GetSyncBooks(std::vector<MCSyncBookRecord>& records);
     bool GetSyncCategories(std::vector<MCSyncCategoryRecord>& records);
+
+    // ---- Queue rows on their way to the service. A change leaves the
+    // queue tables only when the service has acknowledged it: its row is
+    // written first and marked with the sender that carries it, and only the
+    // acknowledgement deletes it. A row whose sender died (a killed program)
+    // is queued again and goes out with the next merge; the service takes a
+    // change it already holds as the same state.
+    //
+    // This object's sender name, taken on first use (empty when no lock file
+    // beside the database is free). Taking it requeues the rows an earlier
+    // holder of the name left behind.
+    std::wstring SyncSender();
+    // Rows marked `sender` are on their way in a live program (this one
+    // included); false for an empty name.
+    bool IsSyncSenderLive(const std::wstring& sender);
+    // The rows of senders that are gone become plain queued rows.
+    void RequeueRowsOfGoneSenders();
+    // Marks one row as on its way with `sender`, or as queued with an empty
+    // one; a non-empty userId also gives the row to that user.
+    bool MarkSyncBook(int id, const std::wstring& sender, const std::wstring& userId = {});
+    bool MarkSyncCategory(int id, const std::wstring& sender, const std::wstring& userId = {});
 
     // ---- Site rules. GetSiteRule and GetSiteName take no lock.
     void LoadSiteRules(std::vector<MCSiteRule>& rules);
@@ -223,8 +248,14 @@ private:
     std::wstring ReadBookColumn(const wchar_t* sql, const std::wstring& column,
                                 const std::wstring& siteId, const std::wstring& storyId);
 
+    // Under the semaphore.
+    bool IsSenderLiveUnlocked(const std::wstring& sender);
+    bool RequeueSenderUnlocked(const std::wstring& sender);
+
     MCSqlite db_;
     MCDataBaseSemaphore semaphore_;
+    std::wstring path_;                             // the file Open opened
+    MCSyncSender sender_;                           // taken under the semaphore
     std::unique_ptr<MCSemaphoreHold> chapterHold_;  // held from BeginAddChapter to EndAddChapter
 };
 

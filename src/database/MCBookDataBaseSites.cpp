@@ -112,8 +112,14 @@ void EnsureOwnTables(MCSqlite& db) {
     CreateTableIfMissing(db, L"HTMLParam", schema::kCreateHTMLParam, nullptr);
     CreateTableIfMissing(db, L"Book", schema::kCreateBook, nullptr);
     CreateTableIfMissing(db, L"User", schema::kCreateUser, nullptr);
-    CreateTableIfMissing(db, L"SyncBook", schema::kCreateSyncBook, nullptr);
-    CreateTableIfMissing(db, L"SyncCategory", schema::kCreateSyncCategory, nullptr);
+    for (const auto& [table, createText] :
+         {std::pair{L"SyncBook", schema::kCreateSyncBook},
+          std::pair{L"SyncCategory", schema::kCreateSyncCategory}}) {
+        bool existed = false;
+        if (CreateTableIfMissing(db, table, createText, &existed) && existed) {
+            db.AddColumn(table, L"Sender", schema::kSyncSenderDefinition);
+        }
+    }
 }
 
 void MCBookDataBase::EnsureTables() {

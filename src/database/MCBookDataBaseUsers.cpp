@@ -1,4 +1,6 @@
 // The stored user and the queue of unsent synchronisation operations.
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "database/MCBookDataBase.h"
@@ -57,9 +59,15 @@ bool MCBookDataBase::ClearTable(const std::wstring& table) {
 }
 
 bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring& recordId,
-                                 const std::wstring& syncType, const MCBookRecord& book) {
+                                 const std::wstring& syncType, const MCBookRecord& book,
+                                 const std::wstring& sender, int* rowId) {
+    if (rowId) *rowId = 0;
     MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
+    // The Sender column only when a sender is named: a queue table of an
+    // older database that EnsureTables has not seen yet still takes a row.
+    const std::wstring senderColumn = sender.empty() ? L"" : L", Sender";
+    const std::wstring senderValue = sender.empty() ? L"" : L", :Sender";
     if (!stmt.prepare(
             db_.DataBase(),
             L"Insert INTO SyncBook(SyncType, UserID, RecordID, Guid, SiteID, StoryID, SiteName, "
@@ -67,40 +75,54 @@ bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring&
             L"StoryClass,StoryState,"
             L"HaveUpdate,DownState,InShelf,InHistory,UpdateTime,ReadTime,AddShelfTime,"
             L"StoryCategory,ReadChapterID,"
-            L"ReadChapterName,VScrollBarPos)VALUES(:SyncType, :UserID, :RecordID, :Guid,:SiteID, "
-            L":StoryID,:SiteName, "
-            L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,:StoryLastInfo,"
-            L":StoryClass,"
-            L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:"
-            L"AddShelfTime,"
-            L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);")) {
+            L"ReadChapterName,VScrollBarPos" +
+                senderColumn +
+                L")VALUES(:SyncType, :UserID, :RecordID, :Guid,:SiteID, "
+                L":StoryID,:SiteName, "
+                L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,:"
+                L"StoryLastInfo,"
+                L":StoryClass,"
+                L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:"
+                L"AddShelfTime,"
+                L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos" +
+                senderValue + L");")) {
         return false;
     }
     const bool bound =
         stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
         stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":Guid", book.ID) &&
-        stmt.bind_int(L":DownState", book.DownState) && dbstmt::BindBookColumns(stmt, book);
-    if (!bound) return false;
-    return stmt.step();
+        stmt.bind_int(L":DownState", book.DownState) && dbstmt::BindBookColumns(stmt, book) &&
+        (sender.empty() || stmt.bind_text(L":Sender", sender));
+    if (!bound || !stmt.step()) return false;
+    if (rowId) *rowId = static_cast<int>(sqlite3_last_insert_rowid(db_.DataBase()));
+    return true;
 }
 
 bool MCBookDataBase::AddSyncCategory(const std::wstring& userId, const std::wstring& recordId,
                                      const std::wstring& syncType, const std::wstring& categoryName,
-                                     int categoryIndex) {
+                                     int categoryIndex, const std::wstring& sender, int* rowId) {
+    if (rowId) *rowId = 0;
     MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;
+    const std::wstring senderColumn = sender.empty() ? L"" : L", Sender";
+    const std::wstring senderValue = sender.empty() ? L"" : L", :Sender";
     if (!stmt.prepare(db_.DataBase(),
-                      L"Insert INTO SyncCategory(SyncType, UserID, RecordID, CategoryName, "
-                      L"CategoryIndex)VALUES(:SyncType, :UserID, :RecordID, :CategoryName, "
-                      L":CategoryIndex);")) {
+                      L"Insert INTO SyncCategory(SyncType, UserID, RecordID, "
+                      L"CategoryName, CategoryIndex" +
+                          senderColumn +
+                          L")VALUES(:SyncType, :UserID, :RecordID, "
+                          L":CategoryName, :CategoryIndex" +
+                          senderValue + L");")) {
         return false;
     }
     const bool bound =
         stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
         stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":CategoryName", categoryName) &&
-        stmt.bind_int(L":CategoryIndex", categoryIndex);
-    if (!bound) return false;
-    return stmt.step();
+        stmt.bind_int(L":CategoryIndex", categoryIndex) &&
+        (sender.empty() || stmt.bind_text(L":Sender", sender));
+    if (!bound || !stmt.step()) return false;
+    if (rowId) *rowId = static_cast<int>(sqlite3_last_insert_rowid(db_.DataBase()));
+    return true;
 }
 
 namespace {
@@ -135,6 +157,7 @@ bool MCBookDataBase::GetSyncBooks(std::vector<MCSyncBookRecord>& records) {
                           dbrow::BookRecord(query, row, record.Book);
                           record.Book.ID.clear();
                           dbrow::Text(query, row, L"Guid", record.Book.ID);
+                          dbrow::Text(query, row, L"Sender", record.Sender);
                       });
 }
 
@@ -150,6 +173,7 @@ bool MCBookDataBase::GetSyncCategories(std::vector<MCSyncCategoryRecord>& record
             dbrow::Text(query, row, L"RecordID", record.RecordID);
             dbrow::Text(query, row, L"CategoryName", record.CategoryName);
             dbrow::Int32(query, row, L"CategoryIndex", record.CategoryIndex);
+            dbrow::Text(query, row, L"Sender", record.Sender);
         });
 }
 

@@ -109,6 +109,7 @@ struct MCSyncBookRecord {
     std::wstring UserID;  // the user it was queued for; empty: made signed out
     std::wstring RecordID;
     MCBookRecord Book;
+    std::wstring Sender;  // the program that has it on its way; empty: queued
 };
 
 struct MCSyncCategoryRecord {
@@ -118,6 +119,7 @@ struct MCSyncCategoryRecord {
     std::wstring RecordID;
     std::wstring CategoryName;
     std::int32_t CategoryIndex = 0;
+    std::wstring Sender;  // as in MCSyncBookRecord
 };
 
 // One shelf book for the update check.

@@ -52,14 +52,16 @@ const wchar_t* const kCreateSyncBook =
     L"[InHistory] INTEGER DEFAULT 0,[UpdateTime] INTEGER DEFAULT 0,[ReadTime] INTEGER DEFAULT 0,"
     L"[AddShelfTime] INTEGER DEFAULT 0,[StoryCategory] TEXT,[ReadChapterID] TEXT,[ReadChapterName] "
     L"TEXT,"
-    L"[VScrollBarPos] INTEGER DEFAULT 0);";
+    L"[VScrollBarPos] INTEGER DEFAULT 0,[Sender] TEXT DEFAULT '');";
 
 const wchar_t* const kCreateSyncCategory =
     L"Create TABLE SyncCategory([ID] integer PRIMARY KEY AUTOINCREMENT,[SyncType] TEXT NOT "
     L"NULL,[UserID] "
     L"TEXT NOT NULL,[RecordID] TEXT NOT NULL,[CategoryName] TEXT NOT NULL,[CategoryIndex] INTEGER "
     L"DEFAULT "
-    L"0);";
+    L"0,[Sender] TEXT DEFAULT '');";
+
+const wchar_t* const kSyncSenderDefinition = L"[Sender] TEXT DEFAULT ''";
 
 const wchar_t* const kChapterHaveReadDefinition = L"[HaveRead] INTEGER DEFAULT 0";
 

@@ -16,6 +16,10 @@ extern const wchar_t* const kCreateUser;
 extern const wchar_t* const kCreateSyncBook;
 extern const wchar_t* const kCreateSyncCategory;
 
+// Definition of the Sender column of SyncBook and SyncCategory for databases
+// whose queue tables predate it.
+extern const wchar_t* const kSyncSenderDefinition;
+
 // Definition of Chapter.HaveRead for databases whose Chapter table predates it.
 extern const wchar_t* const kChapterHaveReadDefinition;
 

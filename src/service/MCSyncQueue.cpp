@@ -54,7 +54,7 @@ std::wstring MCSyncQueue::BuildUrl(std::int32_t operation, const std::wstring& u
 }
 
 void MCSyncQueue::SyncCategory(const std::wstring& userId, std::int32_t operation,
-                               const MCCategoryRecord& category) {
+                               const MCCategoryRecord& category, int queuedRow) {
     if (!IsCategoryOperation(operation)) return;
     const MCUserRecord signedIn = user_.Record();
     const bool loggedIn = user_.IsLogin();
@@ -78,22 +78,25 @@ void MCSyncQueue::SyncCategory(const std::wstring& userId, std::int32_t operatio
             request.URL = BuildUrl(operation, owner, &category, nullptr);
             request.Category = category;
             request.UserID = owner;
+            request.RowID = queuedRow;
             Send(std::move(request));
         } else {
-            db_.AddSyncCategory(owner, category.ID, SyncTypeName(operation), category.CategoryName,
-                                category.CategoryIndex);
+            if (!queuedRow) {
+                db_.AddSyncCategory(owner, category.ID, SyncTypeName(operation),
+                                    category.CategoryName, category.CategoryIndex);
+            }
             host_.RestartAccountChain();
         }
         return;
     }
-    if (operation == kSyncAddCategory) {
+    if (operation == kSyncAddCategory && !queuedRow) {
         db_.AddSyncCategory(std::wstring(), category.ID, SyncTypeName(operation),
                             category.CategoryName, category.CategoryIndex);
     }
 }
 
 bool MCSyncQueue::SyncBook(const std::wstring& previousId, const std::wstring& userId,
-                           std::int32_t operation, const MCBookRecord& book) {
+                           std::int32_t operation, const MCBookRecord& book, int queuedRow) {
     if (!IsBookOperation(operation)) return false;
     const bool loggedIn = user_.IsLogin();
     if (!loggedIn && (operation == kSyncDelHistory || operation == kSyncDelBookShelf)) {
@@ -124,9 +127,10 @@ bool MCSyncQueue::SyncBook(const std::wstring& previousId, const std::wstring& u
             request.Guid = previousId;
             request.Book = book;
             request.UserID = owner;
+            request.RowID = queuedRow;
             Send(std::move(request));
         } else {
-            db_.AddSyncBook(owner, previousId, SyncTypeName(operation), book);
+            if (!queuedRow) db_.AddSyncBook(owner, previousId, SyncTypeName(operation), book);
             if (IsHistoryWrite(operation)) {
                 host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordQueued, book.ID);
             }
@@ -134,8 +138,8 @@ bool MCSyncQueue::SyncBook(const std::wstring& previousId, const std::wstring& u
         }
         return true;
     }
-    if (operation == kSyncAddHistory || operation == kSyncModifyHistory ||
-        operation == kSyncAddBookShelf || operation == kSyncModifyBookShelf) {
+    if (!queuedRow && (operation == kSyncAddHistory || operation == kSyncModifyHistory ||
+                       operation == kSyncAddBookShelf || operation == kSyncModifyBookShelf)) {
         db_.AddSyncBook(std::wstring(), previousId, SyncTypeName(operation), book);
     }
     return true;
@@ -150,8 +154,41 @@ void MCSyncQueue::Send(MCSyncRequest request) {
 }
 
 void MCSyncQueue::AddSyncRequest(const MCSyncRequest& request) {
+    MCSyncRequest entry = request;
+    // On disk before it can go out: a kill from here on leaves the row for
+    // the next merge.
+    WriteAhead(entry);
     ZRAutoLock guard(SyncRequestLock);
-    inFlight_.push_back(request);
+    inFlight_.push_back(std::move(entry));
+}
+
+void MCSyncQueue::WriteAhead(MCSyncRequest& request) {
+    const std::wstring sender = db_.SyncSender();
+    if (request.RowID) {
+        if (IsCategoryOperation(request.Type)) {
+            db_.MarkSyncCategory(request.RowID, sender, request.UserID);
+        } else {
+            db_.MarkSyncBook(request.RowID, sender, request.UserID);
+        }
+        return;
+    }
+    if (IsCategoryOperation(request.Type)) {
+        db_.AddSyncCategory(request.UserID, request.Category.ID, SyncTypeName(request.Type),
+                            request.Category.CategoryName, request.Category.CategoryIndex, sender,
+                            &request.RowID);
+    } else if (IsBookOperation(request.Type)) {
+        db_.AddSyncBook(request.UserID, request.Guid, SyncTypeName(request.Type), request.Book,
+                        sender, &request.RowID);
+    }
+}
+
+void MCSyncQueue::DeleteRow(const MCSyncRequest& request) {
+    if (!request.RowID) return;
+    if (IsCategoryOperation(request.Type)) {
+        db_.DeleteSyncCategory(request.RowID);
+    } else {
+        db_.DeleteSyncBook(request.RowID);
+    }
 }
 
 void MCSyncQueue::SendNextSyncRequest() {
@@ -193,6 +230,17 @@ void MCSyncQueue::StoreUnsent() {
 }
 
 void MCSyncQueue::Requeue(const MCSyncRequest& request) {
+    if (request.RowID) {
+        if (IsCategoryOperation(request.Type)) {
+            db_.MarkSyncCategory(request.RowID, std::wstring());
+            return;
+        }
+        if (IsHistoryWrite(request.Type)) {
+            host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordQueued, request.Book.ID);
+        }
+        db_.MarkSyncBook(request.RowID, std::wstring());
+        return;
+    }
     if (IsCategoryOperation(request.Type)) {
         db_.AddSyncCategory(request.UserID, request.Category.ID, SyncTypeName(request.Type),
                             request.Category.CategoryName, request.Category.CategoryIndex);
@@ -231,6 +279,7 @@ bool MCSyncQueue::DropInFlightModify(const std::wstring& recordId) {
         const MCSyncRequest& request = inFlight_[i];
         if (request.Type == kSyncModifyHistory && request.Guid == recordId &&
             request.Book.ID == recordId) {
+            DeleteRow(request);
             inFlight_.erase(inFlight_.begin() + static_cast<std::ptrdiff_t>(i));
             return true;
         }
@@ -269,6 +318,7 @@ std::wstring MCSyncQueue::OnHttpComplete(MCWinHttp* request, bool failed, ZRHand
     MCServiceReply reply;
     const bool ok = !failed && reply.Parse(request->GetBodyText()) && reply.IsOk();
     if (ok) {
+        DeleteRow(done);
         if (IsHistoryWrite(done.Type)) {
             host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordConfirmed, done.Book.ID);
         }

@@ -7,10 +7,13 @@
 //
 // Sent operations wait in the in-flight list, oldest first; one request
 // object carries them to the service one after another (each reply returns
-// the address of the next). A failed or refused operation goes back into
-// its queue table. An operation is either queued or in flight, never both:
-// StoreUnsent (window close, logout) stops the request before it moves the
-// in-flight list into the tables.
+// the address of the next). Each keeps its row in the queue table, marked
+// with the database's sender name, until the service acknowledges it: the
+// acknowledgement deletes the row, a failure or refusal takes the mark off
+// (the row is queued again), and a killed program leaves its marked rows for
+// the next merge, which sends them again (the service keeps one state per
+// record, so an operation it already took changes nothing). StoreUnsent
+// (window close, logout) stops the request before it takes the marks off.
 //
 // Queued operations belong to the user they were made for (column UserID;
 // empty for changes made while signed out, which go to whoever signs in
@@ -77,8 +80,10 @@ public:
     // userId empty: the signed-in user; another user's id: nothing happens.
     // Signed out, an add is queued for whoever signs in, and a delete drops
     // every signed-out queued row of that category name instead.
+    // queuedRow: the operation's queue row, when the merge replays one; it
+    // is sent as that row instead of a new one.
     void SyncCategory(const std::wstring& userId, std::int32_t operation,
-                      const MCCategoryRecord& category);
+                      const MCCategoryRecord& category, int queuedRow = 0);
     // Mirrors a book operation (kSyncAddHistory ... kSyncModifyBookShelf) of
     // the book record, whose ID is its new record identifier; previousId is
     // the identifier it had before the change. False when userId names
@@ -86,17 +91,19 @@ public:
     // (ClrHistory needs none). Signed out: a DelHistory or DelBookShelf drops
     // the matching signed-out queued adds and changes instead of queuing.
     bool SyncBook(const std::wstring& previousId, const std::wstring& userId,
-                  std::int32_t operation, const MCBookRecord& book);
+                  std::int32_t operation, const MCBookRecord& book, int queuedRow = 0);
 
-    // Appends a copy to the in-flight list.
+    // Appends a copy to the in-flight list, its queue row written (or, with
+    // a RowID, marked) first as on its way.
     void AddSyncRequest(const MCSyncRequest& request);
     // Starts the request on the first in-flight operation unless it already
     // carries the list.
     void SendNextSyncRequest();
-    // Stops the request and moves every in-flight operation back into the
-    // queue tables (window close, logout). The list is empty afterwards.
+    // Stops the request and puts every in-flight operation back into the
+    // queue (window close, logout). The list is empty afterwards.
     void StoreUnsent();
-    // Writes one operation into its queue table.
+    // Puts one operation back into the queue: its row loses the mark (or is
+    // written, for one without a row).
     void Requeue(const MCSyncRequest& request);
 
     // ---- For the history page, under SyncRequestLock.
@@ -108,7 +115,8 @@ public:
     // between what it reads and what it does).
     void WithLock(const std::function<void()>& work);
     // Removes the newest in-flight ModifyHistory whose previous and record
-    // identifiers both equal recordId; true when one was removed.
+    // identifiers both equal recordId, and its queue row; true when one was
+    // removed.
     bool DropInFlightModify(const std::wstring& recordId);
 
     // True while the request carries the list.
@@ -131,6 +139,10 @@ private:
                           const MCCategoryRecord* category, const MCBookRecord* book);
     // Appends and starts; reports a history write as sent.
     void Send(MCSyncRequest request);
+    // Writes or marks the operation's queue row as on its way.
+    void WriteAhead(MCSyncRequest& request);
+    // Deletes the row of an acknowledged or dropped operation.
+    void DeleteRow(const MCSyncRequest& request);
     // Under SyncRequestLock: carrying_ and the settled event together.
     void SetCarrying(bool carrying);
 

@@ -1,5 +1,6 @@
-// One synchronisation operation in flight: what the sync queue sends, and
-// what goes back into the queue tables when it cannot be sent.
+// One synchronisation operation in flight: what the sync queue sends. Its
+// row stays in the queue table, marked as on its way, until the service
+// acknowledges it; when it cannot be sent the mark goes.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct MCSyncRequest {
     MCBookRecord Book;
     MCCategoryRecord Category;
     std::wstring UserID;  // the user the operation was made for
+    int RowID = 0;        // its row in the queue table, marked as on its way
 };
 
 }  // namespace Korvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
 #include "service/MCUser.h"
+#include "support/Programs.h"
 
 namespace Korvane {
 namespace {
@@ -252,6 +254,7 @@ TEST_F(SyncQueueTest, FailedOperationsReturnToTheQueue) {
         EXPECT_EQ(books[0].RecordID, L"prev-7");
         EXPECT_EQ(books[0].UserID, W(kUserId));
         EXPECT_EQ(books[0].Book.StoryName, L"书7");
+        EXPECT_EQ(books[0].Sender, L"");  // queued again, on nobody's way
         EXPECT_EQ(books[1].SyncType, L"DelBookShelf");
         const auto categories = QueuedCategories();
         ASSERT_EQ(categories.size(), 1u);
@@ -326,6 +329,59 @@ TEST_F(SyncQueueTest, WaitSettledFollowsTheRepliesOnTheirWay) {
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].Book.StoryID, L"w4");
     db_.ExecSQL(L"delete from SyncBook;");
+}
+
+// A change leaves its queue table only when the service has acknowledged
+// it: while the reply is on its way the row is there, marked with this
+// program's sender, so a kill at that moment loses nothing.
+TEST_F(SyncQueueTest, AChangeLeavesTheTableOnlyWhenAcknowledged) {
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<void(MCSyncQueue&)> change;
+        std::function<bool()> serviceHasIt;
+    };
+    const Case cases[] = {
+        {"history", "/pc/history/add",
+         [](MCSyncQueue& q) { q.SyncBook(L"", L"", kSyncAddHistory, Book(L"a1", L"", L"ack")); },
+         [] {
+             for (const auto& r : Service().History(kUserId)) {
+                 if (r["siteid"].asString() == "ack") return true;
+             }
+             return false;
+         }},
+        {"category", "/pc/PcInf/AddCategory",
+         [](MCSyncQueue& q) {
+             q.SyncCategory(L"", kSyncAddCategory, {L"ack-c", L"应答", 4});
+         },
+         [] {
+             for (const auto& c : Service().Categories(kUserId)) {
+                 if (c["name"].asString() == "应答") return true;
+             }
+             return false;
+         }},
+    };
+    SignIn();
+    MergedAll();
+    const std::wstring sender = db_.SyncSender();
+    ASSERT_FALSE(sender.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service().HoldReplies(c.path, true);
+        c.change(*queue_);
+        // The service took it; its answer is held.
+        ASSERT_TRUE(tomel_test::WaitFor(c.serviceHasIt, 20));
+        std::vector<std::wstring> marks;
+        for (const auto& row : QueuedBooks()) marks.push_back(row.Sender);
+        for (const auto& row : QueuedCategories()) marks.push_back(row.Sender);
+        EXPECT_EQ(marks, std::vector<std::wstring>{sender});
+        EXPECT_TRUE(queue_->IsSending());
+        Service().PassReplies(c.path, 1);
+        WaitUntilIdle();
+        EXPECT_TRUE(QueuedBooks().empty());
+        EXPECT_TRUE(QueuedCategories().empty());
+        Service().HoldReplies(c.path, false);
+    }
 }
 
 TEST_F(SyncQueueTest, ResyncHelpersSeeTheInFlightList) {

@@ -321,9 +321,12 @@ struct StandinService::Impl {
     std::set<std::string> held;  // paths whose replies wait (after the store took them)
     std::condition_variable heldChanged;
 
+    std::map<std::string, int> passes;  // held replies still let go, by path
+
     void WaitWhileHeld(const std::string& path) {
         std::unique_lock<std::mutex> guard(lock);
-        heldChanged.wait(guard, [&] { return held.count(path) == 0; });
+        heldChanged.wait(guard, [&] { return held.count(path) == 0 || passes[path] > 0; });
+        if (held.count(path) != 0) --passes[path];
     }
 
     void Reply(httplib::Response& res, int status, const Json::Value& body) {
@@ -1224,9 +1227,19 @@ void StandinService::HoldReplies(const std::string& path, bool hold) {
             impl_->held.insert(path);
         } else if (path.empty()) {
             impl_->held.clear();
+            impl_->passes.clear();
         } else {
             impl_->held.erase(path);
+            impl_->passes.erase(path);
         }
+    }
+    impl_->heldChanged.notify_all();
+}
+
+void StandinService::PassReplies(const std::string& path, int count) {
+    {
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        impl_->passes[path] += count;
     }
     impl_->heldChanged.notify_all();
 }

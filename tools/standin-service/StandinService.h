@@ -95,6 +95,10 @@ public:
     // never hears the answer. An empty path with `hold` false lifts every
     // hold; Stop lifts them all.
     void HoldReplies(const std::string& path, bool hold);
+    // Lets `count` replies of a held path go (those waiting first, then the
+    // next to come) while the hold stays: a service that answers one change
+    // at a time, at the test's pace.
+    void PassReplies(const std::string& path, int count);
 
     // Stored data of a user, as the service answers it.
     Json::Value Categories(const std::string& userId) const;  // [{"name", "data"}]

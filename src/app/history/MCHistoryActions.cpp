@@ -153,6 +153,8 @@ bool MCHistoryActions::SendAgain(const MCHistoryItemRecord& record) {
         db_.GetSyncBooks(rows);
         for (const MCSyncBookRecord& row : rows) {
             if (row.Book.ID != record.ID || !IsHistoryWrite(row.SyncType)) continue;
+            // On its way (here or in the reader): its sender settles it.
+            if (db_.IsSyncSenderLive(row.Sender)) continue;
             db_.DeleteSyncBook(row.ID);
             queued = row;
             return;

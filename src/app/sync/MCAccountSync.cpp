@@ -214,6 +214,7 @@ bool MCAccountSync::OnCategories(MCWinHttp* request, const MCServiceReply& reply
 }
 
 bool MCAccountSync::ReplayCategories(MCWinHttp* request, std::vector<MCCategoryRecord>& service) {
+    db_.RequeueRowsOfGoneSenders();
     std::vector<MCSyncCategoryRecord> rows;
     db_.GetSyncCategories(rows);
     auto byName = [&](const std::wstring& name) {
@@ -224,26 +225,37 @@ bool MCAccountSync::ReplayCategories(MCWinHttp* request, std::vector<MCCategoryR
         if (request->IsStopped()) return false;
         const std::int32_t operation = SyncTypeFromName(row.SyncType);
         if (!IsCategoryOperation(operation) || !OwnsRow(row.UserID)) continue;
+        // A row on its way (here or in the reader) is the local state as
+        // well, but its sender sends it and deletes it.
+        const bool onItsWay = !row.Sender.empty();
+        bool send = false;
+        MCCategoryRecord category;
         if (operation == kSyncAddCategory) {
             if (byName(row.CategoryName) == service.end()) {
-                MCCategoryRecord category{row.RecordID.empty() ? NewGuidString() : row.RecordID,
-                                          row.CategoryName, row.CategoryIndex};
+                category = {row.RecordID.empty() ? NewGuidString() : row.RecordID, row.CategoryName,
+                            row.CategoryIndex};
                 service.push_back(category);
                 db_.SaveCategoryName(category.ID, category.CategoryName);
-                queue_.SyncCategory(row.UserID, kSyncAddCategory, category);
+                send = true;
             }
         } else {
             const auto found =
                 std::find_if(service.begin(), service.end(),
                              [&](const MCCategoryRecord& c) { return c.ID == row.RecordID; });
             if (found != service.end()) {
-                const MCCategoryRecord category = *found;
+                category = *found;
                 service.erase(found);
                 db_.DeleteCategory(category.CategoryName);
-                queue_.SyncCategory(row.UserID, kSyncDelCategory, category);
+                send = true;
             }
         }
-        db_.DeleteSyncCategory(row.ID);
+        if (onItsWay) continue;
+        // The row goes out as it is and leaves the table when answered.
+        if (send) {
+            queue_.SyncCategory(row.UserID, operation, category, row.ID);
+        } else {
+            db_.DeleteSyncCategory(row.ID);
+        }
     }
     std::vector<MCCategoryRecord> local;
     db_.GetCategories(local);
@@ -342,6 +354,9 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
 }
 
 bool MCAccountSync::ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& history) {
+    // The service's copies are stored by now; every change still queued or
+    // on its way is applied over them, so none is lost to the merge.
+    db_.RequeueRowsOfGoneSenders();
     std::vector<MCSyncBookRecord> rows;
     db_.GetSyncBooks(rows);
     for (const MCSyncBookRecord& row : rows) {
@@ -349,9 +364,12 @@ bool MCAccountSync::ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& h
         if (!OwnsRow(row.UserID)) continue;
         std::int32_t operation = SyncTypeFromName(row.SyncType);
         if (!IsBookOperation(operation)) continue;  // stays queued
+        // A row on its way (here or in the reader) is the local state as
+        // well, but its sender sends it and deletes it.
+        const bool onItsWay = !row.Sender.empty();
         if (operation == kSyncClrHistory) {
             history.clear();
-            db_.DeleteSyncBook(row.ID);
+            if (!onItsWay) db_.DeleteSyncBook(row.ID);
             continue;
         }
         bool apply = false;
@@ -388,8 +406,12 @@ bool MCAccountSync::ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& h
                     break;
             }
         }
-        db_.DeleteSyncBook(row.ID);
-        if (apply) queue_.SyncBook(row.RecordID, std::wstring(), operation, row.Book);
+        if (onItsWay) continue;
+        // The row goes out as it is and leaves the table when answered; one
+        // that cannot be sent is dropped.
+        if (!apply || !queue_.SyncBook(row.RecordID, std::wstring(), operation, row.Book, row.ID)) {
+            db_.DeleteSyncBook(row.ID);
+        }
     }
     return true;
 }

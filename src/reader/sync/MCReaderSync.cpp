@@ -58,7 +58,7 @@ MCReaderSync::~MCReaderSync() {
         unsent.swap(queue_);
     }
     // What was never answered (the first may have reached the service, but
-    // nobody heard it say so) goes to the queue tables for the main program
+    // nobody heard it say so) stays in the queue tables for the main program
     // to send; its history row shows it unsynchronised meanwhile instead of
     // "synchronising" for good.
     bool stored = false;
@@ -168,6 +168,7 @@ bool MCReaderSync::IsSending() {
 }
 
 void MCReaderSync::Enqueue(ReaderSyncRequest request) {
+    WriteAhead(request);
     {
         std::lock_guard<std::mutex> guard(lock_);
         queue_.push_back(std::move(request));
@@ -196,14 +197,32 @@ void MCReaderSync::SendNext() {
     }
 }
 
-bool MCReaderSync::StoreForLater(const ReaderSyncRequest& request) {
+void MCReaderSync::WriteAhead(ReaderSyncRequest& request) {
     if (IsCategoryKind(request.Kind)) {
         db_.AddSyncCategory(request.UserID, request.CategoryID, request.Kind, request.CategoryName,
-                            request.CategoryIndex);
+                            request.CategoryIndex, db_.SyncSender(), &request.RowID);
+    } else if (Contains(request.Kind, L"History") || Contains(request.Kind, L"BookShelf")) {
+        db_.AddSyncBook(request.UserID, request.RecordID, request.Kind, request.Book,
+                        db_.SyncSender(), &request.RowID);
+    }
+}
+
+bool MCReaderSync::StoreForLater(const ReaderSyncRequest& request) {
+    if (IsCategoryKind(request.Kind)) {
+        if (request.RowID) {
+            db_.MarkSyncCategory(request.RowID, std::wstring());
+        } else {
+            db_.AddSyncCategory(request.UserID, request.CategoryID, request.Kind,
+                                request.CategoryName, request.CategoryIndex);
+        }
         return true;
     }
     if (Contains(request.Kind, L"History") || Contains(request.Kind, L"BookShelf")) {
-        db_.AddSyncBook(request.UserID, request.RecordID, request.Kind, request.Book);
+        if (request.RowID) {
+            db_.MarkSyncBook(request.RowID, std::wstring());
+        } else {
+            db_.AddSyncBook(request.UserID, request.RecordID, request.Kind, request.Book);
+        }
         if (Contains(request.Kind, L"History")) {
             host_.OnHistoryState(kHistorySyncQueued, request.Book.ID);
         }
@@ -228,8 +247,16 @@ std::wstring MCReaderSync::OnHttpComplete(MCWinHttp* request, bool failed, ZRHan
     MCServiceReply reply;
     if (failed || !reply.Parse(request->GetBodyText()) || !reply.IsOk()) {
         StoreForLater(head);
-    } else if (Contains(head.Kind, L"History")) {
-        host_.OnHistoryState(kHistorySyncDone, head.Book.ID);
+    } else {
+        // Acknowledged: only now the change leaves the queue tables.
+        if (head.RowID) {
+            if (IsCategoryKind(head.Kind)) {
+                db_.DeleteSyncCategory(head.RowID);
+            } else {
+                db_.DeleteSyncBook(head.RowID);
+            }
+        }
+        if (Contains(head.Kind, L"History")) host_.OnHistoryState(kHistorySyncDone, head.Book.ID);
     }
     if (queue_.empty()) {
         carrying_ = false;

@@ -3,8 +3,15 @@
 // and reading settings of the style controls. A signed-in user's change is
 // sent at once on the reader's one request (each reply starts the next
 // change); a change that may not be sent yet, or whose request fails or is
-// refused, is written into the sync queue tables (SyncBook, SyncCategory)
-// for the main program. Settings uploads that fail are dropped.
+// refused, waits in the sync queue tables (SyncBook, SyncCategory) for the
+// main program. Settings uploads that fail are dropped.
+//
+// A change that is sent is written into its queue table first, marked with
+// the database's sender name as on its way, and leaves the table only when
+// the service acknowledges it; a failure takes the mark off. When the reader
+// is killed meanwhile, the main program's next merge finds the row of a
+// sender that is gone and sends it (the service keeps one state per record,
+// so a change it already took changes nothing).
 //
 // Every change carries the id of the user it was made for, taken when it
 // was made: a reply that arrives after a logout stores it for that user,
@@ -39,6 +46,7 @@ struct ReaderSyncRequest {
     std::wstring CategoryName, CategoryID;
     int CategoryIndex = 0;
     std::wstring UserID;  // the user the change belongs to
+    int RowID = 0;        // its queue row while on its way; 0: none (settings)
 };
 
 // What the reader tells the main program about its changes; called on the
@@ -100,7 +108,9 @@ private:
     void Enqueue(ReaderSyncRequest request);
     // Starts the request on the oldest change unless it carries the queue.
     void SendNext();
-    // Writes a change the service did not take into the queue tables; false
+    // Writes the change's queue row, marked as on its way (not settings).
+    void WriteAhead(ReaderSyncRequest& request);
+    // Leaves a change the service did not take in the queue tables; false
     // for one that is not kept (settings).
     bool StoreForLater(const ReaderSyncRequest& request);
 

@@ -213,6 +213,35 @@ TEST_F(HistoryActionsTest, ResyncUsesTheQueuedChange) {
     EXPECT_EQ(queued[0].RecordID, L"before");
 }
 
+// A change on its way in a live reader is that reader's to settle: the
+// re-sync leaves its row and makes a change of its own; one left by a reader
+// that is gone (killed) is the queued change and is sent again, once.
+TEST_F(HistoryActionsTest, ResyncLeavesAChangeOnItsWayElsewhere) {
+    for (const bool readerLives : {true, false}) {
+        SCOPED_TRACE(readerLives ? "reader lives" : "reader gone");
+        db_.ExecSQL(L"delete from SyncBook;");
+        auto reader = std::make_unique<MCBookDataBase>();
+        reader->Open(folder_.File("idata.dll"));
+        ASSERT_TRUE(reader->AddSyncBook(L"", L"before", L"AddHistory",
+                                        Book(L"2", false, 1700000002), reader->SyncSender()));
+        const std::wstring sender = reader->SyncSender();
+        if (!readerLives) reader.reset();
+        actions_->ResyncHistoryItem(RowOf(L"2"));
+        std::vector<MCSyncBookRecord> queued;
+        db_.GetSyncBooks(queued);
+        std::vector<std::wstring> rows;
+        for (const auto& row : queued) {
+            rows.push_back(row.SyncType + L" " + row.RecordID + L" " + row.Sender);
+        }
+        if (readerLives) {
+            EXPECT_EQ(rows, (std::vector<std::wstring>{L"AddHistory before " + sender,
+                                                       L"ModifyHistory id-2 "}));
+        } else {
+            EXPECT_EQ(rows, std::vector<std::wstring>{L"AddHistory before "});
+        }
+    }
+}
+
 // The re-sync look-up runs under the queue's request lock: an operation
 // that a reply puts back into the queue while the lock is held (as a failed
 // reply does) is found and sent again, not doubled by a new change.

@@ -317,6 +317,62 @@ TEST_F(AccountSyncTest, OldFormHistoryIsUpgraded) {
     EXPECT_EQ(current, 2);
 }
 
+// The merge and changes that did not reach the service: a change left by a
+// killed program (its sender gone) is applied and sent, and leaves the table
+// once answered; a change on its way in a live program (the reader) is
+// applied locally but left to that program to send. The service's copy
+// overwrites neither.
+TEST_F(AccountSyncTest, TheMergeKeepsChangesLeftByAKillOrStillOnTheirWay) {
+    SignIn(userId_);
+    const std::wstring user = W(userId_);
+    MCBookRecord killed = Book(L"1"), onItsWay = Book(L"2");
+    for (MCBookRecord* book : {&killed, &onItsWay}) {
+        book->ReadChapterName = L"第一章";
+        PutOnService(*book);
+    }
+    killed.ReadChapterName = L"第九章";
+    onItsWay.ReadChapterName = L"第八章";
+    db_.SaveBook(killed);
+    db_.SaveBook(onItsWay);
+    {
+        MCBookDataBase gone;
+        gone.Open(folder_.File("idata.dll"));
+        ASSERT_TRUE(gone.AddSyncBook(user, killed.ID, L"ModifyHistory", killed, gone.SyncSender()));
+    }
+    MCBookDataBase reader;
+    reader.Open(folder_.File("idata.dll"));
+    const std::wstring readerSender = reader.SyncSender();
+    ASSERT_TRUE(reader.AddSyncBook(user, onItsWay.ID, L"ModifyHistory", onItsWay, readerSender));
+    ASSERT_TRUE(reader.AddSyncCategory(user, L"cat-w", L"AddCategory", L"武侠", 1, readerSender));
+    db_.SaveCategoryName(L"cat-w", L"武侠");
+
+    RunChain();
+
+    const auto place = [&](const MCBookRecord& book) {
+        MCBookRecord local;
+        db_.GetBook(book.SiteID, book.StoryID, local);
+        std::string onService;
+        for (const auto& r : Service().History(userId_)) {
+            if (r["bookid"].asString() == U(book.StoryID)) {
+                onService = r["lastchaptertitle"].asString();
+            }
+        }
+        return U(local.ReadChapterName) + "/" + onService;
+    };
+    EXPECT_EQ(place(killed), "第九章/第九章");
+    EXPECT_EQ(place(onItsWay), "第八章/第一章");
+    EXPECT_EQ(LocalCategories(), std::vector<std::wstring>{L"武侠"});
+    std::vector<MCSyncBookRecord> books;
+    std::vector<MCSyncCategoryRecord> categories;
+    db_.GetSyncBooks(books);
+    db_.GetSyncCategories(categories);
+    ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(books[0].Book.StoryID, L"2");
+    EXPECT_EQ(books[0].Sender, readerSender);
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0].Sender, readerSender);
+}
+
 TEST_F(AccountSyncTest, LogoutClearsTheAccountLocally) {
     PutCategoryOnService({L"cat-1", L"玄幻", 0});
     PutOnService(Book(L"1"));

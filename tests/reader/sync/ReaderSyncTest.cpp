@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -12,7 +13,10 @@
 #include "ServiceWorld.h"
 #include "database/MCBookDataBase.h"
 #include "database/TestSupport.h"
+#include "platform/core/Process.h"
 #include "reader/sync/MCReaderSync.h"
+#include "support/ChildTest.h"
+#include "support/Programs.h"
 
 namespace Korvane {
 namespace {
@@ -378,6 +382,84 @@ TEST_F(ReaderSyncCloseTest, AnswersDuringCloseConfirm) {
     EXPECT_EQ(host_.Events(),
               (std::vector<std::pair<std::wstring, std::wstring>>{
                   {L"0", L"guid-1"}, {L"0", L"guid-2"}, {L"2", L"guid-1"}, {L"2", L"guid-2"}}));
+}
+
+struct NullHost : IReaderSyncHost {
+    void OnChangeQueued() override {}
+    void OnHistoryState(HistorySyncKind, const std::wstring&) override {}
+};
+
+// Runs in a child process started by the test below: the reader moves the
+// place of book 1 while signed in and allowed, then waits to be killed.
+TEST(ReaderSyncKillChild, SendsThePlaceAndWaits) {
+    const char* path = std::getenv("TOMEL_TEST_READER_KILL_DB");
+    if (!path) GTEST_SKIP() << "runs only as the child of AKilledReaderLeavesItsPlaceQueued";
+    MCBookDataBase db;
+    db.Open(W(path));
+    NullHost host;
+    MCReaderSync sync(db, host);
+    sync.SyncHistory(SignedIn(), true, L"ModifyHistory", L"guid-1", L"site1", L"1");
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+}
+
+// The reader killed a moment after the moved place reached the database,
+// while the service is slow: the change is still in the queue table for the
+// main program, whether the service took it before the kill or not, and
+// the service holds the place it had unless it took the new one.
+TEST_F(ReaderSyncTest, AKilledReaderLeavesItsPlaceQueued) {
+    const char* const kPath = "/pc/history/add";
+    const auto servicePlace = [] {
+        for (const auto& r : Service().History(kUserId)) {
+            if (r["siteid"].asString() == "site1" && r["bookid"].asString() == "1") {
+                return r["lastchaptertitle"].asString();
+            }
+        }
+        return std::string();
+    };
+    for (const bool serviceTakesIt : {true, false}) {
+        SCOPED_TRACE(serviceTakesIt ? "the service took it" : "the service never took it");
+        MCBookRecord book = Book(L"1");
+        book.ReadChapterName = L"第一章";
+        ASSERT_TRUE(db_.SaveBook(book));
+        sync_->SyncHistory(SignedIn(), true, L"ModifyHistory", L"guid-1", L"site1", L"1");
+        WaitUntilIdle();
+        ASSERT_EQ(servicePlace(), "第一章");
+        ASSERT_TRUE(QueuedBooks().empty());
+
+        book.ReadChapterName = L"第九章";
+        ASSERT_TRUE(db_.SaveBook(book));
+        // A slow service: the answer waits; one that never takes it answers
+        // without storing.
+        if (!serviceTakesIt) Service().SetFixedReply(kPath, 200, "{\"result\":\"ok\"}");
+        Service().HoldReplies(kPath, true);
+        ScopedEnv env("TOMEL_TEST_READER_KILL_DB", U(folder_.File("idata.dll")));
+        platform::ChildProcess child;
+        ASSERT_TRUE(
+            tomel_test::StartChildTest("ReaderSyncKillChild.SendsThePlaceAndWaits", &child));
+        const bool sent = tomel_test::WaitFor(
+            [&] {
+                return QueuedBooks().size() == 1 && (!serviceTakesIt || servicePlace() == "第九章");
+            },
+            30);
+        EXPECT_EQ(tomel_test::KillChild(child), 128 + 9);
+        Service().HoldReplies("", false);
+        Service().SetFixedReply(kPath, 0, "");
+        ASSERT_TRUE(sent);
+
+        const auto rows = QueuedBooks();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].SyncType, L"ModifyHistory");
+        EXPECT_EQ(rows[0].RecordID, L"guid-1");
+        EXPECT_EQ(rows[0].UserID, W(kUserId));
+        EXPECT_EQ(rows[0].Book.ReadChapterName, L"第九章");
+        // Marked by a sender that is gone: the next merge sends it.
+        EXPECT_FALSE(rows[0].Sender.empty());
+        EXPECT_FALSE(db_.IsSyncSenderLive(rows[0].Sender));
+        db_.RequeueRowsOfGoneSenders();
+        EXPECT_EQ(QueuedBooks()[0].Sender, L"");
+        EXPECT_EQ(servicePlace(), serviceTakesIt ? "第九章" : "第一章");
+        db_.ExecSQL(L"delete from SyncBook;");
+    }
 }
 
 }  // namespace

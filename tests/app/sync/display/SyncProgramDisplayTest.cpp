@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "StandinProcess.h"
+#include "StandinService.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSqlite.h"
@@ -204,6 +206,125 @@ TEST_F(SyncProgram, AnotherUserNeverSendsTheFirstUsersQueue) {
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].UserID, L"ua");
+}
+
+// The program killed while the service answers its queue one change at a
+// time: at every moment the changes not yet acknowledged are still in the
+// queue table, and the next run sends them, so the service ends with each
+// of the six once and the local shelf keeps all six.
+class SyncProgramKill : public SyncProgram {
+protected:
+    void SetUp() override {
+        SyncProgram::SetUp();
+        standin::StandinOptions options;
+        options.folder = (folder_ / "standin-in-process").string();
+        service_ = std::make_unique<standin::StandinService>(options);
+        ASSERT_TRUE(service_->Start());
+        for (const auto& [name, value] : service_->ClientEnvironment()) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    void TearDown() override {
+        service_->HoldReplies("", false);
+        service_.reset();
+        SyncProgram::TearDown();
+    }
+    int StoredOnService(const std::string& userId) {
+        return static_cast<int>(service_->History(userId).size());
+    }
+    std::unique_ptr<standin::StandinService> service_;
+};
+
+TEST_F(SyncProgramKill, ShelfChangesOnTheirWaySurviveAKill) {
+    constexpr int kChanges = 6;
+    const char* const kPath = "/pc/history/add";
+    // Killed when this many changes were answered and the next one was
+    // stored by the service, its answer not yet sent.
+    for (const int answered : {0, 1, 3, 5}) {
+        const std::string userId = "kill" + std::to_string(answered);
+        SCOPED_TRACE(userId);
+        service_->AddUser({userId, "key-" + userId, "读者丙", 0, 0, 0, "", ""});
+        WithDatabase([&](MCBookDataBase& db) {
+            db.ExecSQL(L"delete from SyncBook; delete from Book; delete from User;");
+            db.SaveUser(L"读者丙", Utf8StringToWide("key-" + userId), Utf8StringToWide(userId), 0,
+                        0, 0);
+            for (int i = 1; i <= kChanges; ++i) {
+                MCBookRecord book = Book(std::to_wstring(900 + i));
+                book.InShelf = true;
+                book.AddShelfTime = 1765600000 + i;
+                db.SaveBook(book);
+                db.AddSyncBook(Utf8StringToWide(userId), L"", L"AddBookShelf", book);
+            }
+        });
+        service_->HoldReplies(kPath, true);
+        service_->PassReplies(kPath, answered);
+        {
+            const fs::path errors = folder_ / (userId + "-killed.txt");
+            Program program(errors);
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(WaitFor([&] { return StoredOnService(userId) == answered + 1; }, 60))
+                << ReadFile(errors);
+            kill(program.Id(), SIGKILL);
+            EXPECT_EQ(program.Wait(30), 128 + SIGKILL);
+        }
+        // Only what the service acknowledged left the table.
+        EXPECT_EQ(static_cast<int>(Queued().size()), kChanges - answered);
+        service_->HoldReplies("", false);
+
+        RunProgram(userId + "-again",
+                   [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60)); });
+        EXPECT_TRUE(Queued().empty());
+        // Each book once at the service, on the shelf; the one stored twice
+        // is the same record.
+        const Json::Value history = service_->History(userId);
+        std::vector<std::string> books;
+        for (const Json::Value& record : history) {
+            EXPECT_TRUE(record["InShelf"].isBool() && record["InShelf"].asBool())
+                << record.toStyledString();
+            books.push_back(record["bookid"].asString());
+        }
+        std::sort(books.begin(), books.end());
+        EXPECT_EQ(books, (std::vector<std::string>{"901", "902", "903", "904", "905", "906"}));
+        std::vector<MCShelfBookRecord> shelf;
+        WithDatabase([&](MCBookDataBase& db) { db.GetShelfBooks(shelf); });
+        EXPECT_EQ(shelf.size(), static_cast<std::size_t>(kChanges));
+    }
+}
+
+// A reading place moved in the reader, which was killed before the service
+// answered: its change is left in the queue table under a sender that is
+// gone. The program's next merge keeps the moved place locally and sends it,
+// though the service still holds the old one.
+TEST_F(SyncProgramKill, APlaceLeftByAKilledReaderWinsTheNextMerge) {
+    const std::string userId = "moved";
+    service_->AddUser({userId, "key-moved", "读者丁", 0, 0, 0, "", ""});
+    MCBookRecord book = Book(L"950");
+    book.ReadChapterName = L"第一章";
+    WithDatabase([&](MCBookDataBase& db) {
+        db.ExecSQL(L"delete from SyncBook; delete from Book; delete from User;");
+        db.SaveUser(L"读者丁", L"key-moved", L"moved", 0, 0, 0);
+        db.SaveBook(book);
+        db.AddSyncBook(L"moved", L"", L"AddHistory", book);
+    });
+    RunProgram("old-place", [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60)); });
+    const auto servicePlace = [&] {
+        const Json::Value history = service_->History(userId);
+        return history.size() == 1 ? history[0]["lastchaptertitle"].asString() : std::string();
+    };
+    ASSERT_EQ(servicePlace(), "第一章");
+
+    book.ReadChapterName = L"第九章";
+    WithDatabase([&](MCBookDataBase& db) {
+        db.SaveBook(book);
+        MCBookDataBase reader;
+        reader.Open(Utf8StringToWide((data_ / "idata.dll").string()));
+        reader.AddSyncBook(L"moved", book.ID, L"ModifyHistory", book, reader.SyncSender());
+    });
+    RunProgram("merge", [&] { EXPECT_TRUE(WaitFor([&] { return Queued().empty(); }, 60)); });
+    EXPECT_EQ(servicePlace(), "第九章");
+    MCBookRecord local;
+    WithDatabase([&](MCBookDataBase& db) { db.GetBook(book.SiteID, book.StoryID, local); });
+    EXPECT_EQ(local.ReadChapterName, L"第九章");
 }
 
 }  // namespace
