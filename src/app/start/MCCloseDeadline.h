@@ -15,7 +15,13 @@
 
 namespace Korvane {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers slow the close down, and their leak check runs after it:
+// it must not be cut short.
+inline constexpr std::uint32_t kCloseDeadlineMs = 30000;
+#else
 inline constexpr std::uint32_t kCloseDeadlineMs = 4500;
+#endif
 
 // Starts the count: after `deadlineMs` the process ends with status 0 and a
 // word on the standard error stream. Any thread; the first call counts.
