@@ -5,6 +5,7 @@
 #include "app/downloads/MCDownloadFeature.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/history/MCHistoryShelfJoin.h"
+#include "app/maintenance/StartLeftovers.h"
 #include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchOpenJoin.h"
 #include "app/shelf/MCShelfMainFeature.h"
@@ -35,6 +36,7 @@ void AttachMainFeatures(MCFeatureHost& host) {
     downloads.SetAdvertSource([&timers] { return timers.AdvertText(); });
     host.Add<MCMainCommands>(MCMainCommandActions::Program(&timers));
     host.Add<MCTrayFeature>();
+    host.Add<MCStartLeftovers>();
 }
 
 }  // namespace Korvane

@@ -7,6 +7,7 @@
 
 #include "app/MCMainFeature.h"
 #include "app/ZRTomelWnd.h"
+#include "app/start/MCCloseDeadline.h"
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/Strings.h"
@@ -222,6 +223,8 @@ bool InitInstance(int argc, const char* const* argv) {
 
     auto* window = new ZRTomelWnd();
     window->SetEndsProgramRequests(true);
+    // First, so that the close is bounded from its first step on.
+    window->Features().Add<MCCloseDeadline>();
     AttachMainFeatures(window->Features());
     window->SetStartSearch(app.search);
     if (!window->Create(nullptr, LoadStringResource(kStrProductName), kMainWindowStyle, 0,

@@ -74,6 +74,11 @@ void MCMainCommands::ShowWindowFromTray() {
 }
 
 void MCMainCommands::OnCommand(int id) {
+    // While a modal dialog of the window runs its loop (the window is
+    // disabled), the tray's menu has no commands, as its right click shows
+    // no menu: "退出" would close and delete the window under the dialog's
+    // loop, and "设置" would open a second dialog over the first.
+    if (!p::IsWindowEnabled(Handle())) return;
     switch (id) {
         case kCmdShowWindow:
             ShowWindowFromTray();

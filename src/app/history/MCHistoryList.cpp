@@ -4,6 +4,7 @@
 
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
+#include "ui/controls/TaggedText.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRLabel.h"
 #include "ui/controls/ZROption.h"
@@ -98,12 +99,13 @@ void MCHistoryListItem::Init() {
     Dispatch(column, L"lbuttondblclk activate");
     line->Add(column);
 
-    auto* title = new ZRLabel;
+    auto* title = title_ = new ZRLabel;
     Dispatch(title, L"lbuttondblclk");
     title->SetAttribute(L"normaltextcolor", L"#FF555555");
     title->SetAttribute(L"htmltext", L"true");
-    title->SetText(L"{b bold12}{c #1f4c76}" + record_.StoryName + L"{/c}{/b} - [作者: " +
-                   record_.StoryAuthor + L"]");
+    // Title and author come from the sites: shown as they stand.
+    title->SetText(L"{b bold12}{c #1f4c76}" + EscapeTaggedText(record_.StoryName) +
+                   L"{/c}{/b} - [作者: " + EscapeTaggedText(record_.StoryAuthor) + L"]");
     title->SetAttribute(
         L"normalimage",
         Image(L"res='%d' restype='PNG' source='0,0,17,16' dest='0,0,17,16'", kBookImage));

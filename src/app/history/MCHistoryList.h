@@ -63,12 +63,15 @@ public:
     ZRButton* RemoveButton() const { return remove_; }
     ZRButton* ContinueButton() const { return continue_; }
     ZRLabel* TimeLabel() const { return time_; }
+    // The tagged "title - [作者: author]" line.
+    ZRLabel* TitleLabel() const { return title_; }
 
 private:
     std::int32_t syncFailures_ = 0;
     std::int32_t syncState_ = kHistorySyncNone;
     MCHistoryItemRecord record_;
     ZRLabel* time_ = nullptr;
+    ZRLabel* title_ = nullptr;
     ZRLabel* readTo_ = nullptr;
     ZROption* check_ = nullptr;
     ZRPicture* syncIcon_ = nullptr;

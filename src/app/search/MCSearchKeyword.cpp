@@ -2,8 +2,6 @@
 
 #include <cwctype>
 
-#include "platform/gui/Render.h"
-
 namespace Korvane {
 
 namespace {
@@ -14,10 +12,6 @@ std::wstring Lower(std::wstring text) {
 }
 
 }  // namespace
-
-std::wstring EscapeTaggedText(const std::wstring& text) {
-    return platform::EscapeHtmlText(text);
-}
 
 std::wstring HighlightKeyword(const std::wstring& title, const std::wstring& keyword) {
     const auto at = keyword.empty() ? std::wstring::npos : Lower(title).find(Lower(keyword));

@@ -5,12 +5,9 @@
 #include <string>
 
 #include "shared/MCSearchKeyword.h"
+#include "ui/controls/TaggedText.h"
 
 namespace Korvane {
-
-// Text shown as it stands by the tagged-text drawer: its tag characters
-// ({ } < >) are written in their literal forms.
-std::wstring EscapeTaggedText(const std::wstring& text);
 
 // The title as tagged text, the first match of the keyword (ignoring letter
 // case) in red. The keyword is shown as typed; the rest of the title as it

@@ -48,7 +48,7 @@ void ShowWebDialogPage(ZRWindowImplBase& dialog, ITomelWeb& sink, const std::wst
     ZRControl* control = dialog.paintManager.FindControlById(kView);
     if (auto* view = control ? control->As<ZRTomelWeb>() : nullptr) {
         view->Sink = &sink;
-        view->Navigate(url);
+        view->NavigateService(url);
     }
     dialog.CenterWindow();
 }

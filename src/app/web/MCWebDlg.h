@@ -84,8 +84,9 @@ private:
 };
 
 // Shows the page of `page` on the view 102 of a dialog's layout: the view
-// takes `sink` for the page's calls and loads `url`; the dialog is centred
-// over its owner.
+// takes `sink` for the page's calls and loads `url` as a service page (a
+// service that cannot be reached gets the program's own page, with a way to
+// try again); the dialog is centred over its owner.
 void ShowWebDialogPage(ZRWindowImplBase& dialog, ITomelWeb& sink, const std::wstring& url);
 
 }  // namespace Korvane

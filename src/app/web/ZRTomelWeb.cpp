@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/web/ServiceDownPage.h"
 #include "base/Base64.h"
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -19,6 +20,7 @@
 #include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
 #include "shared/link/MCLinkNames.h"
+#include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
 
@@ -26,6 +28,9 @@ namespace {
 
 // The reader's message for a book handed over while it runs.
 constexpr std::uint32_t kMsgOpenHandedBook = 2028;
+
+// The control timer that ends the wait for a service page.
+constexpr int kServiceWaitTimer = 1;
 
 constexpr ZRExternalName kNames[] = {
     {L"BookGrade", kTomelWebBookGrade},
@@ -230,6 +235,12 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
             StartRead(Text(args, 0), Text(args, 1), Text(args, 2), false);
             break;
         case kTomelWebBackPrevious:
+            // "重试" of the page shown when the service could not be reached;
+            // the page loads once this call has returned.
+            if (IsServiceDownShown() && !serviceUrl_.empty()) {
+                ui_.Post([](ZRTomelWeb& view) { view.NavigateService(view.serviceUrl_); });
+                break;
+            }
             if (Sink) Sink->BackPrevious(GetId());
             break;
         case kTomelWebLogin: {
@@ -297,6 +308,60 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
             break;
     }
     return UI_S_OK;
+}
+
+void ZRTomelWeb::NavigateService(const std::wstring& url) {
+    serviceUrl_ = url;
+    serviceWaiting_ = true;
+    if (ZRPaintManager* manager = GetManager()) {
+        manager->SetTimer(this, kServiceWaitTimer, ServiceWaitMs);
+    }
+    Navigate(url);
+}
+
+bool ZRTomelWeb::IsServiceDownShown() const {
+    return IsServiceDownPage(GetLocationUrl());
+}
+
+void ZRTomelWeb::StopServiceWait() {
+    serviceWaiting_ = false;
+    if (ZRPaintManager* manager = GetManager()) manager->KillTimer(this, kServiceWaitTimer);
+}
+
+void ZRTomelWeb::ShowServiceDown() {
+    StopServiceWait();
+    const std::wstring page = WriteServiceDownPage();
+    if (!page.empty()) Navigate(page);
+}
+
+void ZRTomelWeb::OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
+                                 const std::wstring& targetFrame, long statusCode, bool& cancel) {
+    ZRWebBrowser::OnNavigateError(frame, url, targetFrame, statusCode, cancel);
+    if (frame != GetBrowserFrame() || serviceUrl_.empty() || IsServiceDownPage(url)) return;
+    // The server's own error body is not shown; our page comes instead, once
+    // the engine is done with this navigation.
+    cancel = true;
+    StopServiceWait();
+    ui_.Post([](ZRTomelWeb& view) { view.ShowServiceDown(); });
+}
+
+void ZRTomelWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
+    ZRWebBrowser::OnDocumentComplete(frame, url);
+    if (frame == GetBrowserFrame() && serviceWaiting_ && !IsServiceDownPage(url)) {
+        StopServiceWait();
+    }
+}
+
+void ZRTomelWeb::OnTimer(ZREventMsg& event) {
+    if (event.wParam != static_cast<platform::WParam>(kServiceWaitTimer)) {
+        ZRWebBrowser::OnTimer(event);
+        return;
+    }
+    if (serviceWaiting_) {
+        ShowServiceDown();
+    } else {
+        StopServiceWait();
+    }
 }
 
 bool ZRTomelWeb::SetUserImage(const std::wstring& image) {

@@ -11,6 +11,12 @@
 // host's HTTPS pages, and the calls that start reading only from pages the
 // bridge trusts (checked again here, against the page the view shows).
 //
+// A service page loaded with NavigateService never leaves the view blank or
+// showing the server's error body: when the service cannot be reached,
+// answers a page with an error status, or has not delivered the page within
+// ServiceWaitMs, the view shows the program's own page saying so, whose
+// "重试" loads the service page again.
+//
 // UI thread only.
 #pragma once
 
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "app/web/ITomelWeb.h"
+#include "ui/core/ZRUiLink.h"
 #include "ui/hosting/ZRWebBrowser.h"
 
 namespace Korvane {
@@ -96,6 +103,20 @@ public:
     std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ZRScriptValue>& arguments,
                         ZRScriptValue* result) override;
 
+    void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
+                         const std::wstring& targetFrame, long statusCode, bool& cancel) override;
+    void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
+    void OnTimer(ZREventMsg& event) override;
+
+    // Loads a page of the service, watched as described above.
+    void NavigateService(const std::wstring& url);
+    // Whether the view shows the page that says the service cannot be
+    // reached.
+    bool IsServiceDownShown() const;
+    // How long a service page may take to load before the view gives up on
+    // it.
+    std::uint32_t ServiceWaitMs = 10000;
+
     // Saves a Base64 PNG as "user.png" in the data folder (through a
     // temporary file); true when it was written. Anything but a PNG image
     // leaves the old picture.
@@ -127,6 +148,16 @@ private:
     MCUser& TheUser();
     MCBookDataBase& TheDatabase();
     std::wstring StateText() const;
+    void ShowServiceDown();
+    void StopServiceWait();
+
+    // The service page last loaded with NavigateService (what "重试" loads);
+    // empty when the view shows no service page.
+    std::wstring serviceUrl_;
+    // A service page is loading and has not completed.
+    bool serviceWaiting_ = false;
+    // Loads are started after the event or call in progress has returned.
+    ZRUiLink<ZRTomelWeb> ui_{this};
 };
 
 }  // namespace Korvane

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/core/FileSystem.h"
@@ -132,6 +133,11 @@ bool IsBrowserAddress(const std::wstring& url) {
 bool OpenUrl(const std::wstring& url) {
     if (!IsBrowserAddress(url)) return false;
     return StartProcess(L"xdg-open", {url});
+}
+
+void EndProcessNow(int exitCode) {
+    std::fflush(nullptr);
+    _exit(exitCode);
 }
 
 }  // namespace Korvane::platform

@@ -54,4 +54,9 @@ bool IsBrowserAddress(const std::wstring& url);
 // kind of address or when xdg-open cannot be started.
 bool OpenUrl(const std::wstring& url);
 
+// Ends the process at once with the exit code, after flushing the standard
+// streams: no destructors and no exit handlers run, as when the process is
+// killed.
+[[noreturn]] void EndProcessNow(int exitCode);
+
 }  // namespace Korvane::platform

@@ -149,6 +149,65 @@ TEST_F(MainCommandsTest, ClosingHidesIntoTheTrayAndQuitEndsTheProgram) {
     EXPECT_FALSE(p::IsWindow(handle_));
 }
 
+// A modal dialog of the main window whose loop sees the tray's "退出" arrive:
+// it posts the command to its owner as the tray does, lets the loop run a few
+// rounds, then closes.
+class TrayQuitDuringDialog : public ZRWindowWnd {
+public:
+    static constexpr std::uint32_t kStep = p::WM_APP + 77;
+    std::wstring GetWindowClassName() const override { return L"TrayQuitDuringDialog"; }
+    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override {
+        if (message != kStep) return ZRWindowWnd::HandleMessage(message, wParam, lParam);
+        if (steps_ == 0) {
+            p::PostMessage(p::GetWindow(GetHWND(), p::GW_OWNER), p::WM_COMMAND,
+                           static_cast<WParam>(command), 0);
+        }
+        if (++steps_ < 6) {
+            PostMessage(kStep);
+        } else {
+            Close();
+        }
+        return 0;
+    }
+    int command = kCmdQuit;
+
+private:
+    int steps_ = 0;
+};
+
+TEST_F(MainCommandsTest, TrayCommandsWaitForNoModalDialog) {
+    // "设置" of the tray opens a modal dialog; a tray command comes while it
+    // is open.
+    int command = 0;
+    int opened = 0;
+    bool windowLived = false;
+    actions_.settings = [&](HWindow owner) {
+        ++opened;
+        TrayQuitDuringDialog dialog;
+        dialog.command = command;
+        ASSERT_NE(dialog.Create(owner, L"dialog", p::WS_POPUP, 0, 0, 0, 80, 80), nullptr);
+        dialog.PostMessage(TrayQuitDuringDialog::kStep);
+        dialog.ShowModal();
+        windowLived = p::IsWindow(owner);
+    };
+    Start(true);
+    for (int during : {kCmdQuit, kCmdSettings, kCmdShowWindow}) {
+        command = during;
+        opened = 0;
+        windowLived = false;
+        p::SendMessage(handle_, p::WM_COMMAND, static_cast<WParam>(kCmdSettings), 0);
+        EXPECT_TRUE(windowLived) << during;
+        EXPECT_EQ(opened, 1) << during;
+        testsupport::PumpPending();
+        ASSERT_TRUE(p::IsWindow(handle_)) << during;
+        EXPECT_TRUE(p::IsWindowEnabled(handle_)) << during;
+    }
+    // With the dialog gone, "退出" ends the program.
+    Command(kCmdQuit);
+    Drain();
+    EXPECT_FALSE(p::IsWindow(handle_));
+}
+
 TEST_F(MainCommandsTest, WithoutATrayIconClosingCloses) {
     MCSettings::SetMinimizeToTray(true);
     Start(false);

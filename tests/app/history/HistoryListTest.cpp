@@ -3,6 +3,8 @@
 #include <ctime>
 
 #include "app/history/MCHistoryList.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Render.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZRLabel.h"
 #include "ui/controls/ZROption.h"
@@ -105,6 +107,44 @@ TEST_F(HistoryListTest, MergeSortsStripesAndKeepsSyncStates) {
     Pump();  // the delayed clean-up deletes the rows that left
     list_->RemoveBook(L"fxgbk", L"nothing");
     EXPECT_EQ(list_->GetCount(), 1);
+}
+
+// Titles and authors come from the sites: tags in them show as text and can
+// neither break the line nor push or hide the rest of it.
+TEST_F(HistoryListTest, TagsInATitleOrAuthorShowAsText) {
+    auto measure = [&](MCHistoryListItem* row) {
+        platform::DeviceContext dc;
+        dc.SelectFont(window_->paintManager.GetFontByName(L""));
+        platform::Rect r{0, 0, 5000, 1000};
+        platform::DrawHtmlText(dc, &window_->paintManager, r, row->TitleLabel()->GetText(),
+                               0xFF000000u, L"", platform::DT_CALCRECT);
+        return r;
+    };
+    struct Case {
+        const wchar_t* title;
+        const wchar_t* author;
+    } const cases[] = {
+        {L"上卷{n}下卷", L"古风"},
+        {L"书{x 900}名", L"古风"},
+        {L"书名", L"<n>古<x 900>风"},
+        {L"{c #ffffff}白{/c}{r}{/b}", L"}{"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(std::wstring(c.title) + L" / " + c.author));
+        const MCHistoryBookRecord plain = Book(L"1", L"1700000001");
+        MCHistoryBookRecord book = Book(L"2", L"1700000001");
+        book.StoryName = c.title;
+        book.StoryAuthor = c.author;
+        list_->SetBooks({plain});
+        const platform::Rect expected = measure(list_->Row(0));
+        list_->SetBooks({book});
+        ASSERT_EQ(list_->GetCount(), 1);
+        const platform::Rect shown = measure(list_->Row(0));
+        EXPECT_EQ(shown.Height(), expected.Height());
+        EXPECT_GT(shown.Width(), expected.Width());
+        EXPECT_LT(shown.Width(), 900);
+        Pump();
+    }
 }
 
 TEST_F(HistoryListTest, FailureCountAndTheFailedStateClick) {

@@ -28,6 +28,7 @@
 #include "shared/link/MCLinkNames.h"
 #include "support/HoldingService.h"
 #include "support/Programs.h"
+#include "support/SilentService.h"
 
 extern char** environ;
 
@@ -58,14 +59,25 @@ MCBookRecord ShelfBook(const std::wstring& siteId, const std::wstring& storyId) 
 // tools/test.sh --sanitize where the test was started without them: a
 // report must end the program with a failing status, and only the system
 // libraries' process-wide caches are left out of the leak report.
-std::vector<std::string> ProgramEnvironment(const std::string& serviceBase) {
+// With `everyHost`, the account pages and the product site are at the
+// service's address too.
+std::vector<std::string> ProgramEnvironment(const std::string& serviceBase,
+                                            bool everyHost = false) {
     std::vector<std::string> out;
+    const std::vector<std::string> replaced = {"TOMEL_SERVICE_API_BASE=", "TOMEL_ACCOUNT_BASE=",
+                                               "TOMEL_ACCOUNT_SCHEME=", "TOMEL_PRODUCT_SITE="};
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("TOMEL_SERVICE_API_BASE=", 0) == 0) continue;
-        out.push_back(entry);
+        bool ours = false;
+        for (const std::string& name : replaced) ours = ours || entry.rfind(name, 0) == 0;
+        if (!ours) out.push_back(entry);
     }
     out.push_back("TOMEL_SERVICE_API_BASE=" + serviceBase);
+    if (everyHost) {
+        out.push_back("TOMEL_ACCOUNT_BASE=" + serviceBase);
+        out.push_back("TOMEL_ACCOUNT_SCHEME=http");
+        out.push_back("TOMEL_PRODUCT_SITE=" + serviceBase);
+    }
     const std::pair<const char*, std::string> sanitizers[] = {
         {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
         {"LSAN_OPTIONS",
@@ -142,6 +154,74 @@ TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing
     ASSERT_TRUE(db.GetSyncBooks(queued));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].SyncType, L"AddBookShelf");
+}
+
+// A service that takes every connection and never answers: the program
+// ends soon after its window closes, signed in or not, whether it closes
+// while its first requests wait or just as they give up on the service.
+TEST(ProgramCloseTest, ASilentServiceNeverHoldsTheClose) {
+    const fs::path data = std::getenv("TOMEL_DATA_DIR");
+    const fs::path errors = data.parent_path() / (data.filename().string() + "-tomel.txt");
+    const fs::path database = data / "idata.dll";
+    tomel_test::SilentService service;
+    ASSERT_FALSE(service.Base().empty());
+    MCSettings::SetExitDownloadTip(false);
+    MCSettings::SetMinimizeToTray(false);
+
+    struct Case {
+        const char* what;
+        bool signedIn;
+        int closeAfterSeconds;  // after the service took the first connection
+    } const cases[] = {
+        {"signed out, at once", false, 0},
+        {"signed in, at once", true, 0},
+        // The requests' idle time-out is 10 s: they give up on the service
+        // while the window closes.
+        {"signed out, as the requests give up", false, 10},
+        {"signed in, as the requests give up", true, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(fs::path(TOMEL_BINARY_DIR) / "bin" / "idata.dll", database,
+                      fs::copy_options::overwrite_existing);
+        {
+            MCBookDataBase db;
+            db.Open(Utf8StringToWide(database.string()));
+            db.EnsureTables();
+            ASSERT_TRUE(db.SaveBook(ShelfBook(L"site1", L"a1")));
+            if (c.signedIn) {
+                ASSERT_TRUE(db.SaveUser(L"reader", L"key-1", L"1001", 0, 0, 0));
+                ASSERT_TRUE(db.AddSyncBook(L"1001", L"guid-old", L"AddBookShelf",
+                                           ShelfBook(L"site1", L"a1")));
+            }
+        }
+        const int taken = service.Accepted();
+        tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors,
+                                           ProgramEnvironment(service.Base(), true));
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
+            << ReadFile(errors);
+        ASSERT_TRUE(WaitFor([&] { return service.Accepted() > taken; }, 60)) << ReadFile(errors);
+        if (c.closeAfterSeconds > 0) {
+            std::this_thread::sleep_for(std::chrono::seconds(c.closeAfterSeconds));
+        }
+
+        platform::RemoteWindow window;
+        ASSERT_TRUE(window.Connect(kMainWindowClass));
+        ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
+        const auto closed = Clock::now();
+        const int status = program.Wait(60);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed).count();
+        const std::string said = ReadFile(errors);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_LT(took, 5000) << said;
+        // It ended by itself, not at the close's deadline.
+        EXPECT_EQ(said.find("关闭超时"), std::string::npos) << said;
+        for (const char* report : {"Sanitizer", "runtime error:"}) {
+            EXPECT_EQ(said.find(report), std::string::npos) << said;
+        }
+    }
 }
 
 }  // namespace

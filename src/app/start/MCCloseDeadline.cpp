@@ -1,0 +1,30 @@
+#include "app/start/MCCloseDeadline.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/MCFeatureHost.h"
+#include "platform/core/Process.h"
+#include "shared/MCTrace.h"
+
+namespace Korvane {
+
+void ArmCloseDeadline(std::uint32_t deadlineMs) {
+    static std::atomic<bool> armed{false};
+    if (armed.exchange(true)) return;
+    // Detached: a process that ends first takes the thread with it.
+    std::thread([deadlineMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(deadlineMs));
+        MCTrace(L"the close did not end in time: the process ends now");
+        std::fputs("Vellora: 程序关闭超时，已直接结束。\n", stderr);
+        platform::EndProcessNow(0);
+    }).detach();
+}
+
+void MCCloseDeadline::Attach(MCFeatureHost& host) {
+    host.OnStep(MCMainStep::Closing, [this] { ArmCloseDeadline(deadlineMs_); });
+}
+
+}  // namespace Korvane

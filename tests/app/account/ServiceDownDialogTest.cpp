@@ -1,0 +1,205 @@
+// The web dialog when the service is down: stopped, answering every page
+// with status 500, or taking connections and never answering. The dialog
+// never stays blank and never shows the server's raw error body: it shows
+// the program's own page saying that the service cannot be reached, whose
+// "重试" loads the page again. Screenshots go to $TOMEL_SCREENSHOT_DIR
+// (default /tmp).
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/web/MCWebDlg.h"
+#include "app/web/ZRTomelWeb.h"
+#include "base/Paths.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "service/MCUser.h"
+#include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
+#include "support/SilentService.h"
+#include "support/TestServer.h"
+
+namespace Korvane {
+namespace {
+
+using platform::Utf8ToWide;
+using platform::WideToUtf8;
+
+constexpr char kRawBody[] = "<html><body>Internal Server Error: trace 0x5f3a</body></html>";
+constexpr char kSignInForm[] =
+    "<html><body><form id='signin'><input name='username'></form>sign-in form</body></html>";
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+// A service that answers every page with status 500 and a raw body until it
+// is told to come back, then with the sign-in form.
+class FlakyService {
+public:
+    FlakyService() {
+        server_.Http().Get(".*", [this](const httplib::Request&, httplib::Response& reply) {
+            if (up) {
+                reply.set_content(kSignInForm, "text/html; charset=utf-8");
+            } else {
+                reply.status = 500;
+                reply.set_content(kRawBody, "text/html");
+            }
+        });
+        server_.Start();
+    }
+    std::string Base() const { return server_.Base(); }
+    std::size_t Requests() const { return server_.RequestCount(); }
+    std::atomic<bool> up{false};
+
+private:
+    tomel_test::TestServer server_;
+};
+
+class ServiceDownDialog : public ::testing::Test {
+public:
+    void SetUp() override {
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        db_.Open(GetDataFolder() + L"/idata.dll");
+        db_.EnsureTables();
+        user_ = std::make_unique<MCUser>(db_, GetDataFolder());
+    }
+    void TearDown() override {
+        for (HWindow w : windows_) {
+            if (platform::IsWindow(w)) platform::DestroyWindow(w);
+        }
+        testsupport::Idle(50);
+        user_.reset();
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+
+    // The sign-in dialog on `url`, shown; a wait for the page of waitMs.
+    ZRTomelWeb* Open(MCWebDlg& dialog, const std::string& url, std::uint32_t waitMs = 0) {
+        dialog.Url = Utf8ToWide(url);
+        dialog.User = user_.get();
+        const HWindow w = dialog.CreateOver(nullptr, MCWebDlgPage::Login);
+        if (!w) return nullptr;
+        windows_.push_back(w);
+        platform::ShowWindow(w, platform::SW_SHOWNORMAL);
+        ZRTomelWeb* view = dialog.View();
+        if (view && waitMs != 0) {
+            // Loaded again with a shorter wait than the user's.
+            view->ServiceWaitMs = waitMs;
+            view->NavigateService(dialog.Url);
+        }
+        return view;
+    }
+    static std::wstring Eval(ZRTomelWeb& view, const std::wstring& script) {
+        return testsupport::EvalScriptText(view, script);
+    }
+    // The view shows the page that says the service cannot be reached, with
+    // its words and its button.
+    static bool ShowsServiceDown(ZRTomelWeb& view) {
+        return view.IsServiceDownShown() &&
+               Eval(view,
+                    L"String(document.readyState == 'complete' && "
+                    L"!!document.getElementById('retry') && document.body.innerText)")
+                       .find(L"暂时连不上") != std::wstring::npos;
+    }
+    void Screenshot(HWindow w, const std::string& name) {
+        testsupport::Idle(1500);  // the view paints a moment after its document changes
+        const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
+        platform::Rect r{};
+        platform::GetWindowRect(w, &r);
+        testsupport::RunCommand("import -window root -crop " + std::to_string(r.right - r.left) +
+                                "x" + std::to_string(r.bottom - r.top) + "+" +
+                                std::to_string(r.left) + "+" + std::to_string(r.top) + " " +
+                                (out ? out : "/tmp") + "/" + name + ".png 2>/dev/null");
+    }
+
+    MCBookDataBase db_;
+    std::unique_ptr<MCUser> user_;
+    std::vector<HWindow> windows_;
+};
+
+TEST_F(ServiceDownDialog, ShowsItsOwnPageWhateverTheServiceDoes) {
+    tomel_test::SilentService silent;
+    FlakyService failing;
+    ASSERT_FALSE(silent.Base().empty());
+    const int closed = ClosedPort();
+    ASSERT_NE(closed, 0);
+
+    struct Case {
+        const char* what;
+        std::string base;
+        std::uint32_t waitMs;  // 0: the dialog's own wait
+    } const cases[] = {
+        {"stopped", "http://127.0.0.1:" + std::to_string(closed), 0},
+        {"status 500", failing.Base(), 0},
+        {"accepts and never answers", silent.Base(), 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MCWebDlg dialog;
+        ZRTomelWeb* view = Open(dialog, c.base + "/pc/login/index/", c.waitMs);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsServiceDown(*view); }, 20000, 50))
+            << WideToUtf8(view->GetLocationUrl());
+        // Our words only: nothing of the server's body, and the dialog stays
+        // open for the user to try again or close it.
+        EXPECT_EQ(Eval(*view, L"document.documentElement.outerHTML").find(L"trace 0x5f3a"),
+                  std::wstring::npos);
+        EXPECT_TRUE(platform::IsWindow(dialog.GetHWND()));
+        if (c.waitMs != 0) Screenshot(dialog.GetHWND(), "webdlg-service-down");
+        platform::DestroyWindow(dialog.GetHWND());
+    }
+    EXPECT_GT(silent.Accepted(), 0);
+}
+
+TEST_F(ServiceDownDialog, TryAgainLoadsThePageOnceTheServiceAnswers) {
+    FlakyService service;
+    MCWebDlg dialog;
+    ZRTomelWeb* view = Open(dialog, service.Base() + "/pc/login/index/");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsServiceDown(*view); }, 20000, 50));
+
+    // Still down: the service is asked again and the page stays.
+    const std::size_t asked = service.Requests();
+    Eval(*view, L"document.getElementById('retry').click(); 'ok'");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return service.Requests() > asked; }, 20000, 50));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsServiceDown(*view); }, 20000, 50));
+
+    // Back: the sign-in page itself.
+    service.up = true;
+    Eval(*view, L"document.getElementById('retry').click(); 'ok'");
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return !view->IsServiceDownShown() &&
+                   Eval(*view, L"String(!!document.getElementById('signin'))") == L"true";
+        },
+        20000, 50))
+        << WideToUtf8(view->GetLocationUrl());
+    EXPECT_NE(view->GetLocationUrl().find(L"/pc/login/index/"), std::wstring::npos);
+    // A page that has loaded is not replaced when the wait would have ended.
+    testsupport::Idle(200);
+    EXPECT_FALSE(view->IsServiceDownShown());
+}
+
+}  // namespace
+}  // namespace Korvane

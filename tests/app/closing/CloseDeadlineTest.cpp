@@ -1,0 +1,59 @@
+// The program's bound on its close: whatever the close still waits for once
+// it goes ahead, the process ends at the deadline, with status 0 and a word
+// on the standard error stream.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/MCFeatureHost.h"
+#include "app/MCMainFeature.h"
+#include "app/OffscreenDataFolder.h"
+#include "app/ZRTomelWnd.h"
+#include "app/start/MCCloseDeadline.h"
+#include "database/MCSettings.h"
+#include "platform/core/TestTempDir.h"
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "support/OffscreenUi.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+
+// A close step that never ends, as a wait on something that never comes.
+class HangingClose : public MCMainFeature {
+public:
+    void Attach(MCFeatureHost& host) override {
+        host.OnStep(MCMainStep::Closing, [] {
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        });
+    }
+};
+
+TEST(CloseDeadline, AClosingWindowThatNeverFinishesStillEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testing::TestTempDir dir;
+            if (!testsupport::StartOffscreenWithDatabase(dir)) std::exit(3);
+            MCSettings::SetMinimizeToTray(false);
+            auto* window = new ZRTomelWnd();
+            window->Features().Add<MCCloseDeadline>(300);
+            window->Features().Add<HangingClose>();
+            if (!window->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40, 30,
+                                1024, 680)) {
+                std::exit(4);
+            }
+            window->ShowWindow(true, true);
+            testsupport::PumpPending();
+            p::PostMessage(window->GetHWND(), p::WM_CLOSE, 0, 0);
+            testsupport::PumpPending();
+            std::exit(5);  // the close returned: not what this test is about
+        },
+        ::testing::ExitedWithCode(0), "关闭超时");
+}
+
+}  // namespace
+}  // namespace Korvane
