@@ -576,10 +576,7 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
         EnableControl(kContinue, true);
         EnableControl(kExport, true);
         EnableControl(kReverseOrder, true);
-        if (!View->IsLocalFileMode()) {
-            View->GetPreLoader().Start(View->GetSiteID(), View->GetStoryID(), View->GetChapterID(),
-                                       View->GetChapters());
-        }
+        View->StartPreloader();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/Base64.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/RegexHelpers.h"
@@ -18,6 +17,7 @@
 #include "platform/web/BridgeTrust.h"
 #include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
+#include "service/UserAvatar.h"
 #include "shared/link/MCLinkNames.h"
 
 namespace Korvane {
@@ -300,17 +300,8 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
 }
 
 bool ZRTomelWeb::SetUserImage(const std::wstring& image) {
-    if (image.empty()) return false;
-    const std::string ansi = WideToAnsi(image);
-    std::string bytes(ansi.size() + 1, '\0');
-    const std::size_t n = ZRBase64::Decode(
-        ansi.data(), ansi.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    bytes.resize(n);
     // Only a picture replaces the old one, and only whole.
-    if (!LooksLikePng(bytes)) return false;
-    const std::wstring folder = GetDataFolder();
-    if (folder.empty()) return false;
-    if (!platform::WriteFileAtomic(CombinePath(folder, L"user.png"), bytes, 0600)) return false;
+    if (!SaveUserAvatar(GetDataFolder(), image)) return false;
     if (Sink) Sink->OnUserImageSaved();
     return true;
 }
