@@ -146,6 +146,7 @@ TEST_F(ReadingView, ReadingOnInTheChapterPageStartsThePreloaderAgainAfterAnOutag
     World().sites.FailPath("/utf/c/2001/");
     ShowContentPage();
     view_.OpenChapter(kSite, kBook, L"1");
+    view_.StartPreloader();  // as the window does for a page it shows
     ASSERT_TRUE(testing::WaitUntil([&] { return !view_.GetPreLoader().IsBusy(); }));
     EXPECT_TRUE(requested("3"));
     EXPECT_TRUE(requested("6"));
