@@ -137,6 +137,11 @@ public:
 
     // ---- Categories
     bool SaveCategoryName(const std::wstring& id, const std::wstring& categoryName);
+    // A new category of that name, with a new ID and index 0, unless one of
+    // that name exists: that one is kept as it is. `category` receives the
+    // stored row either way (untouched on kFailed).
+    enum class NewCategory { kAdded, kExists, kFailed };
+    NewCategory AddCategory(const std::wstring& categoryName, MCCategoryRecord& category);
     bool SaveCategory(const MCCategoryRecord& category);
     bool GetCategory(const std::wstring& categoryName, MCCategoryRecord& category);
     bool DeleteCategory(const std::wstring& categoryName);
@@ -195,6 +200,8 @@ public:
                       MCShelfBookRecord& book);
 
     // ---- User and sync queue
+    // Stores the signed-in user in place of any other (one stored user at a
+    // time); the same user's row is updated.
     bool SaveUser(const std::wstring& userName, const std::wstring& loginKey,
                   const std::wstring& userId, int registeredTime, int onlineTime, int userType);
     bool LoadUser(MCUserRecord& user);

@@ -137,6 +137,33 @@ bool MCBookDataBase::SaveCategoryName(const std::wstring& id, const std::wstring
     return stmt.step();
 }
 
+MCBookDataBase::NewCategory MCBookDataBase::AddCategory(const std::wstring& categoryName,
+                                                        MCCategoryRecord& category) {
+    MCSemaphoreHold hold(&semaphore_);
+    const std::wstring id = NewGuidString();
+    // One statement: a category of that name made meanwhile by the other
+    // program is kept, never replaced.
+    MCSqliteStmt stmt;
+    if (!stmt.prepare(
+            db_.DataBase(),
+            L"INSERT OR IGNORE INTO Category(ID,CategoryName)VALUES(:ID,:CategoryName);") ||
+        !stmt.bind_text(L":ID", id) || !stmt.bind_text(L":CategoryName", categoryName) ||
+        !stmt.step()) {
+        return NewCategory::kFailed;
+    }
+    MCCategoryRecord stored;
+    const bool found =
+        SelectFirst(db_, L"select * from Category WHERE CategoryName=:CategoryName;",
+                    {{L":CategoryName", categoryName}}, [&](const MCSqlite3Query& query) {
+                        stored.CategoryName = categoryName;
+                        dbrow::Text(query, 0, L"ID", stored.ID);
+                        dbrow::Int32(query, 0, L"CategoryIndex", stored.CategoryIndex);
+                    });
+    if (!found) return NewCategory::kFailed;
+    category = stored;
+    return stored.ID == id ? NewCategory::kAdded : NewCategory::kExists;
+}
+
 bool MCBookDataBase::SaveCategory(const MCCategoryRecord& category) {
     MCSemaphoreHold hold(&semaphore_);
     MCSqliteStmt stmt;

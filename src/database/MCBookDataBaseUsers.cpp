@@ -17,22 +17,32 @@ bool MCBookDataBase::SaveUser(const std::wstring& userName, const std::wstring& 
                               const std::wstring& userId, int registeredTime, int onlineTime,
                               int userType) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (!stmt.prepare(db_.DataBase(),
-                      L"REPLACE INTO "
-                      L"User(UserID,UserName,LoginKey,UserImage,RegisteredTime,OnlineTime,UserType)"
-                      L"VALUES(:UserID,:UserName,:LoginKey,:UserImage,:RegisteredTime,:OnlineTime,:"
-                      L"UserType);")) {
+    // Another user's row goes in the same transaction: a sign-in never
+    // leaves the one before it to be loaded, and a kill leaves one or the
+    // other.
+    if (!db_.BeginTransAction()) return false;
+    bool ok = false;
+    {
+        MCSqliteStmt others;
+        MCSqliteStmt stmt;
+        ok = others.prepare(db_.DataBase(), L"DELETE FROM User WHERE UserID<>:UserID;") &&
+             others.bind_text(L":UserID", userId) && others.step() &&
+             stmt.prepare(db_.DataBase(),
+                          L"REPLACE INTO "
+                          L"User(UserID,UserName,LoginKey,UserImage,RegisteredTime,OnlineTime,"
+                          L"UserType)VALUES(:UserID,:UserName,:LoginKey,:UserImage,:RegisteredTime,"
+                          L":OnlineTime,:UserType);") &&
+             stmt.bind_text(L":UserID", userId) && stmt.bind_text(L":UserName", userName) &&
+             stmt.bind_text(L":LoginKey", loginKey) &&
+             stmt.bind_int(L":RegisteredTime", registeredTime) &&
+             stmt.bind_int(L":OnlineTime", onlineTime) && stmt.bind_int(L":UserImage", 1) &&
+             stmt.bind_int(L":UserType", userType) && stmt.step();
+    }
+    if (!ok) {
+        db_.RollbackTransaction();
         return false;
     }
-    const bool bound = stmt.bind_text(L":UserID", userId) &&
-                       stmt.bind_text(L":UserName", userName) &&
-                       stmt.bind_text(L":LoginKey", loginKey) &&
-                       stmt.bind_int(L":RegisteredTime", registeredTime) &&
-                       stmt.bind_int(L":OnlineTime", onlineTime) &&
-                       stmt.bind_int(L":UserImage", 1) && stmt.bind_int(L":UserType", userType);
-    if (!bound) return false;
-    return stmt.step();
+    return db_.EndTransaction();
 }
 
 bool MCBookDataBase::LoadUser(MCUserRecord& user) {

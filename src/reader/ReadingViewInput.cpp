@@ -90,10 +90,6 @@ void ReadingViewInput::OnMessage(std::uint32_t message, platform::WParam wParam,
             }
             break;
         case platform::WM_KEYUP:
-            // The window learns that F11 is up again.
-            if (key == kVkF11 && ownerWindow_) {
-                platform::PostMessage(ownerWindow_->GetHWND(), platform::WM_KEYUP, wParam, lParam);
-            }
             if (!view_.ShowsChapterPage()) break;
             if (key == kVkF5) {
                 if (ITomelReaderWeb* owner = view_.GetOwner()) owner->ReaderRefresh();

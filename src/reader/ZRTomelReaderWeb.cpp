@@ -421,6 +421,9 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
             CallReadbook();
             RestorePlace();
             if (input_.AutoScroll()) CallPage(L"changeSpeed", {});
+            // No page is shown anew, so the owner does not start the
+            // preloader: a chain that an outage ended starts again here.
+            StartPreloader();
         } else if (Owner) {
             Owner->OpenPage(GetContentPagePath());
         }
@@ -694,6 +697,11 @@ bool ZRTomelReaderWeb::IsAutoScroll() const {
 
 ZRStoryReader& ZRTomelReaderWeb::GetStoryReader() {
     return storyReader_;
+}
+
+void ZRTomelReaderWeb::StartPreloader() {
+    if (localFileMode_) return;
+    preLoader_.Start(siteId_, storyId_, chapterId_, chapters_);
 }
 
 ZRBookPreLoadReader& ZRTomelReaderWeb::GetPreLoader() {

@@ -163,8 +163,12 @@ public:
 
     // ---- the book and chapter shown
     ZRStoryReader& GetStoryReader();
-    // The chapter preloader, started by the owner.
+    // The chapter preloader, started from the current chapter whenever a
+    // chapter goes on screen: by the owner when it shows a page, by the view
+    // when the chapter page already shown takes the chapter.
     ZRBookPreLoadReader& GetPreLoader();
+    // Starts it for the book and chapter shown; nothing for a local file.
+    void StartPreloader();
     // The open book's chapters, in database order.
     const std::vector<MCChapterRecord>& GetChapters() const;
     // The owner reloads them (the book's contents were downloaded again).

@@ -2,16 +2,14 @@
 // without regard to case over the length of the shorter text, answered only
 // for the view's own pages; and the reading settings the owner changes
 // through the view.
-#include "base/Base64.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
 #include "database/MCBookDataBase.h"
-#include "platform/core/FileSystem.h"
-#include "platform/core/Text.h"
 #include "reader/PageText.h"
 #include "reader/ZRTomelReaderWeb.h"
+#include "service/UserAvatar.h"
 #include "shared/MCSearchKeyword.h"
 
 namespace Korvane {
@@ -122,15 +120,8 @@ bool Has(const std::vector<ZRScriptValue>& args, std::initializer_list<Type> kin
 }
 
 void SaveUserImage(const std::wstring& text) {
-    if (text.empty()) return;
-    const std::string narrow = platform::WideToUtf8(text);
-    if (narrow.empty()) return;
-    std::string bytes(narrow.size() + 1, '\0');
-    bytes.resize(ZRBase64::Decode(narrow.data(), narrow.size(),
-                                  reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()));
-    const std::wstring folder = GetDataFolder();
-    if (folder.empty() || bytes.empty()) return;
-    platform::WriteFileAtomic(folder + L"user.png", bytes);
+    // The main program's rules: only a PNG image, whole, the user's alone.
+    SaveUserAvatar(GetDataFolder(), text);
 }
 
 // The text as a JSON string.

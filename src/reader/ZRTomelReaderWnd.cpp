@@ -253,26 +253,13 @@ LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& ha
 
 LResult ZRTomelReaderWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) {
     handled = false;
+    // Each press arrives once: from the window's own keys, or handed on by
+    // the reading view when the page has the focus.
     if (static_cast<int>(wParam) == kVkF11) {
-        // The view hands the window the page's F11, and the same press comes
-        // back from the web view unhandled: a press acts once, and a key held
-        // down does not repeat it.
-        const auto now = std::chrono::steady_clock::now();
-        const bool again = now - fullScreenKeyTime_ < kSameKeyPress ||
-                           (fullScreenKeyDown_ && now - fullScreenKeyTime_ < kHeldKeyLimit);
-        if (again) return 0;
-        fullScreenKeyDown_ = true;
-        fullScreenKeyTime_ = now;
         ToggleFullScreen();
     } else if (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen) {
         ToggleFullScreen();
     }
-    return 0;
-}
-
-LResult ZRTomelReaderWnd::OnKeyUp(std::uint32_t, WParam wParam, LParam, bool& handled) {
-    handled = false;
-    if (static_cast<int>(wParam) == kVkF11) fullScreenKeyDown_ = false;
     return 0;
 }
 
@@ -588,10 +575,7 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
         EnableControl(kContinue, true);
         EnableControl(kExport, true);
         EnableControl(kReverseOrder, true);
-        if (!View->IsLocalFileMode()) {
-            View->GetPreLoader().Start(View->GetSiteID(), View->GetStoryID(), View->GetChapterID(),
-                                       View->GetChapters());
-        }
+        View->StartPreloader();
     }
 }
 

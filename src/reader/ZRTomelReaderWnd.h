@@ -5,7 +5,6 @@
 // to the main program through the link.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,7 +66,6 @@ public:
     LResult OnSetFocus(std::uint32_t, WParam, LParam, bool& handled) override;
     LResult OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) override;
     LResult OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& handled) override;
-    LResult OnKeyUp(std::uint32_t, WParam wParam, LParam, bool& handled) override;
     void Notify(ZRNotifyMsg& msg) override;
     ZRControl* CreateControl(const std::wstring& tag) override;
 
@@ -196,13 +194,6 @@ private:
     void ShowControl(int id, bool visible);
     void EnableControl(int id, bool enabled);
 
-    // The last F11 that acted: copies of one press arrive within
-    // kSameKeyPress; a key held down (no key-up seen) acts again only after
-    // kHeldKeyLimit, in case its key-up was lost.
-    static constexpr std::chrono::milliseconds kSameKeyPress{400};
-    static constexpr std::chrono::milliseconds kHeldKeyLimit{1500};
-    std::chrono::steady_clock::time_point fullScreenKeyTime_{};
-    bool fullScreenKeyDown_ = false;
     std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
     MCSharedRing ring_;
     std::shared_ptr<IReaderSyncHost> syncLink_;  // reports of Sync to the main window

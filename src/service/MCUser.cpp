@@ -2,17 +2,15 @@
 
 #include <utility>
 
-#include "base/Base64.h"
 #include "base/Paths.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
-#include "platform/core/FileSystem.h"
-#include "platform/core/Text.h"
 #include "service/IUser.h"
 #include "service/MCServiceReply.h"
 #include "service/ServiceRequests.h"
+#include "service/UserAvatar.h"
 #include "sites/PendingRequest.h"
 
 namespace Korvane {
@@ -23,23 +21,7 @@ std::wstring WithSlash(std::wstring folder) {
     return folder;
 }
 
-std::string DecodeBase64(const std::wstring& text) {
-    const std::string ascii = platform::WideToUtf8(text);
-    if (ascii.empty()) return {};
-    std::string out(ascii.size() / 4 * 3 + 4, '\0');
-    const std::size_t n = ZRBase64::Decode(
-        ascii.data(), ascii.size(), reinterpret_cast<unsigned char*>(out.data()), out.size());
-    out.resize(n);
-    return out;
-}
-
 }  // namespace
-
-bool LooksLikePng(const std::string& bytes) {
-    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-    return bytes.size() >= 24 && bytes.compare(0, 8, kSignature, 8) == 0 &&
-           bytes.compare(12, 4, "IHDR") == 0;
-}
 
 MCUser::MCUser() : MCUser(MCBookDataBase::Instance(), GetDataFolder()) {}
 
@@ -92,7 +74,7 @@ void MCUser::SetUser(const std::wstring& userName, const std::wstring& loginKey,
         db_.ClearTable(L"User");
         return;
     }
-    db_.ClearTable(L"User");  // one stored user at a time
+    // In place of the user stored before, in one step.
     db_.SaveUser(userName, loginKey, userId, registeredTime, onlineTime, userType);
     if (IUser* observer = Observer()) observer->OnUserLoggedIn();
 }
@@ -113,7 +95,7 @@ std::wstring MCUser::UserID() const {
 }
 
 std::wstring MCUser::AvatarPath() const {
-    return dataFolder_.empty() ? std::wstring() : dataFolder_ + L"user.png";
+    return UserAvatarPath(dataFolder_);
 }
 
 void MCUser::RequestUserInfo() {
@@ -154,10 +136,7 @@ std::wstring MCUser::OnHttpComplete(MCWinHttp* request, bool, ZRHandle*) {
             }
         }
         if (same) {
-            if (!info.Avatar.empty() && !AvatarPath().empty()) {
-                const std::string png = DecodeBase64(info.Avatar);
-                if (LooksLikePng(png)) platform::WriteFileAtomic(AvatarPath(), png, 0600);
-            }
+            if (!info.Avatar.empty()) SaveUserAvatar(dataFolder_, info.Avatar);
             db_.SaveUser(stored.UserName, stored.LoginKey, stored.UserID, stored.RegisteredTime,
                          stored.OnlineTime, stored.UserType);
             if (IUser* observer = Observer()) observer->OnUserChanged();

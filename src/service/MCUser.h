@@ -77,7 +77,4 @@ private:
     MCWinHttp* request_ = nullptr;
 };
 
-// True when the bytes begin with the PNG signature and an image header.
-bool LooksLikePng(const std::string& bytes);
-
 }  // namespace Korvane

@@ -48,6 +48,32 @@ TEST_F(CategoryTest, SaveReplaceListAndDelete) {
     EXPECT_EQ(PyQuery(path_, "select count(*) from Category where CategoryName='一'"), "0\n");
 }
 
+// A category added by name never replaces one of that name: its ID, its
+// place and the books filed under it stay.
+TEST_F(CategoryTest, AddingANameThatExistsKeepsTheStoredCategory) {
+    ASSERT_TRUE(db_.SaveCategory({L"keep-id", L"武侠", 5}));
+    MCCategoryRecord got{L"x", L"x", 9};
+    EXPECT_EQ(db_.AddCategory(L"武侠", got), MCBookDataBase::NewCategory::kExists);
+    EXPECT_EQ(got.ID, L"keep-id");
+    EXPECT_EQ(got.CategoryName, L"武侠");
+    EXPECT_EQ(got.CategoryIndex, 5);
+    EXPECT_EQ(PyQuery(path_, "select ID, CategoryName, CategoryIndex from Category"),
+              "keep-id|武侠|5\n");
+
+    EXPECT_EQ(db_.AddCategory(L"新分类", got), MCBookDataBase::NewCategory::kAdded);
+    EXPECT_EQ(got.ID.size(), 36u);  // a fresh UUID
+    EXPECT_EQ(got.CategoryName, L"新分类");
+    EXPECT_EQ(got.CategoryIndex, 0);
+    MCCategoryRecord stored;
+    ASSERT_TRUE(db_.GetCategory(L"新分类", stored));
+    EXPECT_EQ(stored.ID, got.ID);
+    // The second add of the new name finds it.
+    MCCategoryRecord again;
+    EXPECT_EQ(db_.AddCategory(L"新分类", again), MCBookDataBase::NewCategory::kExists);
+    EXPECT_EQ(again.ID, got.ID);
+    EXPECT_EQ(PyQuery(path_, "select count(*) from Category"), "2\n");
+}
+
 TEST_F(SettingsTest, ParametersByKey) {
     EXPECT_EQ(db_.GetHTMLParam(L"Speed"), L"");
     db_.SetSpeed(L"5");
@@ -95,6 +121,21 @@ TEST_F(UserQueueTest, StoredUser) {
     EXPECT_EQ(PyQuery(path_, "select count(*) from Category"), "1\n");
     EXPECT_TRUE(db_.ClearTable(L"Category"));
     EXPECT_EQ(PyQuery(path_, "select count(*) from Category"), "0\n");
+}
+
+// One user is stored: signing in as another replaces the first, so that
+// loading gives the one who signed in last.
+TEST_F(UserQueueTest, ASecondSignInReplacesTheStoredUser) {
+    EXPECT_TRUE(db_.SaveUser(L"甲", L"key1", L"u1", 10, 20, 1));
+    EXPECT_TRUE(db_.SaveUser(L"乙", L"key2", L"u2", 11, 21, 2));
+    EXPECT_EQ(PyQuery(path_, "select * from User"), "u2|乙|key2|1|11|21|2\n");
+    MCUserRecord user;
+    ASSERT_TRUE(db_.LoadUser(user));
+    EXPECT_EQ(user.UserID, L"u2");
+    EXPECT_EQ(user.LoginKey, L"key2");
+    // And back to the first.
+    EXPECT_TRUE(db_.SaveUser(L"甲", L"key3", L"u1", 12, 22, 0));
+    EXPECT_EQ(PyQuery(path_, "select UserID, LoginKey from User"), "u1|key3\n");
 }
 
 TEST_F(UserQueueTest, BookQueueComesBackInOrderWithItsSnapshots) {

@@ -130,6 +130,45 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
     again.Shutdown();
 }
 
+// Reading on in the chapter page already shown opens no new page, so the
+// owner does not start the preloader: the view does. A chain that an outage
+// ended then fetches what it missed once the sites are back.
+TEST_F(ReadingView, ReadingOnInTheChapterPageStartsThePreloaderAgainAfterAnOutage) {
+    const auto requested = [](const std::string& id) {
+        const std::string path = "/utf/c/2001/" + id + ".html";
+        for (const auto& line : World().sites.RequestLog()) {
+            if (line.find(path) != std::string::npos) return true;
+        }
+        return false;
+    };
+    view_.SetPreferCache(true);
+    for (const wchar_t* id : {L"1", L"2"}) testing::WriteCachedChapter(kSite, kBook, id, L"t");
+    World().sites.FailPath("/utf/c/2001/");
+    ShowContentPage();
+    view_.OpenChapter(kSite, kBook, L"1");
+    view_.StartPreloader();  // as the window does for a page it shows
+    ASSERT_TRUE(testing::WaitUntil([&] { return !view_.GetPreLoader().IsBusy(); }));
+    EXPECT_TRUE(requested("3"));
+    EXPECT_TRUE(requested("6"));
+    EXPECT_FALSE(IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"3")));
+
+    World().sites.ClearFailures();
+    World().sites.ResetStats();
+    view_.NextChapter();
+    ASSERT_EQ(view_.GetChapterID(), L"2");
+    EXPECT_FALSE(owner_.Called("OpenPage " + U(GetContentPagePath())));
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return !view_.GetPreLoader().IsBusy() &&
+               IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"6"));
+    }));
+    for (const char* id : {"3", "4", "5", "6"}) {
+        EXPECT_TRUE(requested(id)) << id;
+        EXPECT_TRUE(IsCachedPageComplete(ChapterTextPath(kSite, kBook, W(id)))) << id;
+    }
+    EXPECT_FALSE(requested("1"));
+    EXPECT_FALSE(requested("2"));
+}
+
 TEST_F(ReadingView, PathsOfTheWrongModeAreDroppedAndEmptyChaptersShowTheFailureText) {
     const std::wstring error = GetErrorPagePath();
     const std::wstring content = GetContentPagePath();
@@ -364,21 +403,39 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
     EXPECT_EQ(call(L"DocumentReady").first, UI_S_OK);
     EXPECT_EQ(call(L"LoadingStatus").first, UI_S_OK);
 
-    // Sign-in from a page: the user is stored, the picture written.
+    // Sign-in from a page: the user is stored, the picture written by the
+    // main program's rules (a PNG image only, readable by the user alone).
     const std::wstring picture = GetDataFolder() + L"user.png";
+    const std::wstring png =
+        L"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/"
+        L"iZk9HQAAAABJRU5ErkJggg==";
     std::filesystem::remove(U(picture));
     EXPECT_EQ(call(L"SetUserImage", {V::FromText(L"")}).first, UI_S_OK);
     EXPECT_FALSE(std::filesystem::exists(U(picture)));
-    EXPECT_EQ(
-        call(L"Login", {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"), V::FromNumber(1),
-                        V::FromNumber(2), V::FromNumber(3), V::FromText(L"aGk=")})
-            .first,
-        UI_S_OK);
-    EXPECT_EQ(testing::ReadFileBytes(picture), "hi");
+    const auto login = [&](const wchar_t* id, const wchar_t* key, const std::wstring& image) {
+        return call(L"Login",
+                    {V::FromText(L"u"), V::FromText(key), V::FromText(id), V::FromNumber(1),
+                     V::FromNumber(2), V::FromNumber(3), V::FromText(image)})
+            .first;
+    };
+    EXPECT_EQ(login(L"id", L"k", png), UI_S_OK);
+    EXPECT_EQ(testing::ReadFileBytes(picture).substr(1, 3), "PNG");
+    EXPECT_EQ(std::filesystem::status(U(picture)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(owner_.Called("OnLoginDone"));
     MCUserRecord user;
     ASSERT_TRUE(Db().LoadUser(user));
     EXPECT_EQ(user.UserID, L"id");
+    // Bytes that are no picture leave the picture there.
+    const std::string saved = testing::ReadFileBytes(picture);
+    EXPECT_EQ(call(L"SetUserImage", {V::FromText(L"aGk=")}).first, UI_S_OK);
+    EXPECT_EQ(login(L"id", L"k", L"aGk="), UI_S_OK);
+    EXPECT_EQ(testing::ReadFileBytes(picture), saved);
+    // Signing in again as another user replaces the stored one.
+    EXPECT_EQ(login(L"other", L"k2", L""), UI_S_OK);
+    ASSERT_TRUE(Db().LoadUser(user));
+    EXPECT_EQ(user.UserID, L"other");
+    EXPECT_EQ(user.LoginKey, L"k2");
 
     // Missing and wrongly typed arguments are refused, nothing happens.
     const std::wstring before = view_.GetChapterID();

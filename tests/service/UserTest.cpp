@@ -13,6 +13,7 @@
 #include "platform/core/FileSystem.h"
 #include "service/IUser.h"
 #include "service/MCUser.h"
+#include "service/UserAvatar.h"
 
 namespace Korvane {
 namespace {
@@ -147,6 +148,71 @@ TEST_F(UserTest, RefreshKeepsTheOldAvatarUnlessANewImageCame) {
         db_.LoadUser(stored);
         EXPECT_EQ(stored.UserName, c.expectedName);
     }
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[(v >> 18) & 63];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+// Both programs save the picture of the signed-in user by one rule: a PNG
+// image replaces "user.png" whole and only its owner may read it; anything
+// else leaves the picture that was there.
+TEST(UserAvatar, OnlyAPngReplacesThePictureAndOnlyTheUserReadsIt) {
+    test::TempFolder folder;
+    const std::filesystem::path picture = folder.Path() / "user.png";
+    const auto read = [&] {
+        std::ifstream in(picture, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto mode = [&] {
+        return std::filesystem::status(picture).permissions() & std::filesystem::perms::all;
+    };
+    // An older build left a picture readable by all.
+    std::ofstream(picture, std::ios::binary) << "old picture";
+    std::filesystem::permissions(
+        picture, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                     std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    const std::wstring dataFolder = folder.File("");
+    const std::wstring withoutSlash = dataFolder.substr(0, dataFolder.size() - 1);
+
+    const struct {
+        const char* what;
+        std::wstring text;
+    } refused[] = {
+        {"empty", L""},
+        {"not Base64", L"@@@@"},
+        {"text, not a picture", W(Base64("hi"))},
+        {"PNG signature only", W(Base64("\x89PNG\r\n\x1a\n and more text here"))},
+        {"cut short", W(Base64(Png().substr(0, 20)))},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(SaveUserAvatar(dataFolder, c.text)) << c.what;
+        EXPECT_EQ(read(), "old picture") << c.what;
+    }
+    EXPECT_FALSE(SaveUserAvatar(L"", W(Base64(Png()))));
+
+    EXPECT_TRUE(SaveUserAvatar(withoutSlash, W(Base64(Png()))));
+    EXPECT_EQ(read(), Png());
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    std::filesystem::remove(picture);
+    EXPECT_TRUE(SaveUserAvatar(dataFolder, W(Base64(Png()))));
+    EXPECT_EQ(read(), Png());
+    EXPECT_EQ(mode(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(UserAvatarPath(withoutSlash), dataFolder + L"user.png");
+    EXPECT_EQ(UserAvatarPath(L""), L"");
 }
 
 TEST(PngCheck, SignatureAndHeader) {

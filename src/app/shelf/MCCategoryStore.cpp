@@ -60,12 +60,17 @@ MCCategoryResult MCCategoryStore::Add(const std::wstring& typed) {
     if (name.empty()) return MCCategoryResult::kNothing;
     if (Load().size() >= kMaxCategories) return MCCategoryResult::kTooMany;
     // A second category of the same name would replace the first here and
-    // stand beside it on the service.
-    if (CategoryExists(name)) return MCCategoryResult::kExists;
-    MCBookDataBase& db = MCBookDataBase::Instance();
-    if (!db.SaveCategoryName(L"", name)) return MCCategoryResult::kFailed;
+    // stand beside it on the service: the one there is kept.
     MCCategoryRecord added;
-    if (db.GetCategory(name, added)) sync_.SyncCategory(kSyncAddCategory, added);
+    switch (MCBookDataBase::Instance().AddCategory(name, added)) {
+        case MCBookDataBase::NewCategory::kExists:
+            return MCCategoryResult::kExists;
+        case MCBookDataBase::NewCategory::kFailed:
+            return MCCategoryResult::kFailed;
+        case MCBookDataBase::NewCategory::kAdded:
+            break;
+    }
+    sync_.SyncCategory(kSyncAddCategory, added);
     return MCCategoryResult::kDone;
 }
 

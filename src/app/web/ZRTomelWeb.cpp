@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/web/ServiceDownPage.h"
-#include "base/Base64.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/RegexHelpers.h"
@@ -19,6 +18,7 @@
 #include "platform/web/BridgeTrust.h"
 #include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
+#include "service/UserAvatar.h"
 #include "shared/link/MCLinkNames.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -365,17 +365,8 @@ void ZRTomelWeb::OnTimer(ZREventMsg& event) {
 }
 
 bool ZRTomelWeb::SetUserImage(const std::wstring& image) {
-    if (image.empty()) return false;
-    const std::string ansi = WideToAnsi(image);
-    std::string bytes(ansi.size() + 1, '\0');
-    const std::size_t n = ZRBase64::Decode(
-        ansi.data(), ansi.size(), reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    bytes.resize(n);
     // Only a picture replaces the old one, and only whole.
-    if (!LooksLikePng(bytes)) return false;
-    const std::wstring folder = GetDataFolder();
-    if (folder.empty()) return false;
-    if (!platform::WriteFileAtomic(CombinePath(folder, L"user.png"), bytes, 0600)) return false;
+    if (!SaveUserAvatar(GetDataFolder(), image)) return false;
     if (Sink) Sink->OnUserImageSaved();
     return true;
 }

@@ -783,16 +783,13 @@ private:
             host && self->TakeReturned(host, *e)) {
             // A key the hosted widget passed on to us and did not handle. The
             // widget sees it once more (it waits for the returned key before
-            // taking new ones); the window gets it as a plain key message,
-            // which is not forwarded again.
+            // taking new ones). The window had the key already, as the
+            // message that forwarded it: no second key message, so each press
+            // reaches the window once, and a press coming back after its
+            // release does not leave the key down.
             WindowRec* hw = Find(host);
             Native* n = hw ? NativeOf(*hw) : nullptr;
             if (n && n->area) gtk_widget_event(n->area, reinterpret_cast<GdkEvent*>(e));
-            RawInput in;
-            in.kind = down ? RawInput::KeyDown : RawInput::KeyUp;
-            in.vk = vk ? vk : VK_PROCESSKEY;
-            in.keyTarget = host;
-            QueueInput(in);
             return TRUE;
         }
         if (HWindow host = HostOf(gtk_window_get_focus(GTK_WINDOW(widget)))) {

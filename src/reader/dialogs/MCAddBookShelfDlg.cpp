@@ -121,9 +121,11 @@ void MCAddBookShelfDlg::AddToShelf() {
         category = edit ? edit->GetText() : std::wstring();
         TrimLeft(category, L" \r\t\n");
         TrimRight(category, L" \r\t\n");
-        if (!category.empty()) {
-            // An empty id gives the category a new one.
-            db.SaveCategoryName(L"", category);
+        // A category of that name that exists already takes the book as it
+        // is: its identifier and place stay, and nothing is sent for it.
+        MCCategoryRecord stored;
+        if (!category.empty() &&
+            db.AddCategory(category, stored) == MCBookDataBase::NewCategory::kAdded) {
             FillCategories();
             if (Sink) Sink->SyncCategory(L"AddCategory", L"", category);
         }

@@ -13,6 +13,7 @@
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "platform/web/BridgeTrust.h"
+#include "reader/ReaderInstance.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "service/ServiceDeploy.h"
 #include "shared/link/MCLinkNames.h"
@@ -45,7 +46,7 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     modes.ReadMode = line.FindOption(L"read") != nullptr;
     modes.ReadListMode = line.FindOption(L"readlist") != nullptr;
     modes.LocalReadMode = line.FindOption(L"localread") != nullptr;
-    if (!instance.Acquire(kReaderInstanceName)) {
+    if (!TakeReaderInstance(instance)) {
         HandOver(modes);
         return false;
     }

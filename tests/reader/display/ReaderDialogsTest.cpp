@@ -217,6 +217,44 @@ TEST_F(ReaderDialogs, AddToShelfUnderANewCategoryTellsTheMainWindow) {
     EXPECT_TRUE(MainReceived({kMsgReloadHistory, kMsgRebuildCategories, kMsgReloadShelf}));
 }
 
+// A new category typed with the name of one that exists files the book
+// under that one: its identifier and its place among the tabs stay, and no
+// second category goes to the service.
+TEST_F(ReaderDialogs, AddToShelfUnderANewCategoryThatExistsUsesIt) {
+    ASSERT_TRUE(Db().SaveCategory({L"night-id", L"Night Reads", 7}));
+    std::vector<MCCategoryRecord> before;
+    Db().GetCategories(before);
+    RunDialog([&] { wnd_->ShowAddToShelf(); },
+              [&](MCLayoutDialog& dialog) {
+                  Click(dialog, 106);
+                  Click(dialog, 104);
+                  Xdo("type --delay 20 ' Night Reads'");
+                  ASSERT_TRUE(PumpUntil(
+                      [&] { return dialog.FindById(104)->GetText() == L" Night Reads"; }));
+                  Click(dialog, 109);
+                  ASSERT_TRUE(dialog.FindById(108)->IsVisible());
+                  Click(dialog, 113);
+              });
+    MCBookRecord book;
+    ASSERT_TRUE(Db().GetBook(kSite, kBook, book));
+    EXPECT_TRUE(book.InShelf);
+    EXPECT_EQ(book.StoryCategory, L"Night Reads");
+    MCCategoryRecord category;
+    ASSERT_TRUE(Db().GetCategory(L"Night Reads", category));
+    EXPECT_EQ(category.ID, L"night-id");
+    EXPECT_EQ(category.CategoryIndex, 7);
+    std::vector<MCCategoryRecord> after;
+    Db().GetCategories(after);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].CategoryName, before[i].CategoryName) << i;
+        EXPECT_EQ(after[i].ID, before[i].ID) << i;
+    }
+    std::vector<MCSyncCategoryRecord> queued;
+    Db().GetSyncCategories(queued);
+    EXPECT_TRUE(queued.empty());
+}
+
 TEST_F(ReaderDialogs, AddToShelfUnderTheChosenCategory) {
     RunDialog([&] { wnd_->ShowAddToShelf(); },
               [&](MCLayoutDialog& dialog) {

@@ -203,5 +203,23 @@ TEST_F(ReaderProgram, WithoutAnOptionItEndsAtOnce) {
     EXPECT_FALSE(platform::FindRemoteWindow(kReaderWindowClass));
 }
 
+// A single-instance lock that cannot be used (a folder where its file
+// belongs) does not end the reader: it opens the book as the only copy.
+TEST_F(ReaderProgram, AnUnusableInstanceLockStillOpensTheReader) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::filesystem::path lock =
+        std::filesystem::path(runtime) / "qelvo" / "qelvo@TomelReader.lock";
+    ASSERT_FALSE(std::filesystem::exists(lock));
+    std::filesystem::create_directories(lock);
+    HandOver(L"", 0);
+    ASSERT_TRUE(Start(L"-readlist", &child_));
+    const bool shown =
+        PumpUntil([&] { return platform::FindRemoteWindow(kReaderWindowClass); }, 20000);
+    std::filesystem::remove(lock);
+    ASSERT_TRUE(shown) << "ended " << child_.Wait(0);
+    EXPECT_TRUE(PumpUntil([&] { return Requested("/utf/b/2001.html"); }, 20000));
+}
+
 }  // namespace
 }  // namespace Korvane

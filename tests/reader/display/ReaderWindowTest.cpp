@@ -630,12 +630,14 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     EXPECT_TRUE(wnd_->View->GetChapterID().empty());
 }
 
-// A real F11 reaches the window twice (handed on by the view, and back from
-// the web view unhandled): each press acts once, on the chapter page and on
-// the contents.
-TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
+// Each real press of F11 or Esc reaches the window once, however close the
+// presses come (the web view hands keys it does not use back to the window
+// system, and that copy is no second press): on the chapter page each press
+// asks the page once to change full screen, and on the contents each press
+// changes it once.
+TEST_F(ReaderWindow, EachPressOfF11AndEscActsOnce) {
     ShowChapter(L"2");
-    const auto press = [&](bool fullAfter) {
+    const auto focusView = [&] {
         wnd_->View->SetFocus();
         // The key goes where the focus is: a loaded X server may give it to
         // the view late.
@@ -647,20 +649,47 @@ TEST_F(ReaderWindow, EachPressOfF11ActsOnce) {
             },
             5000);
         testsupport::Idle(200);
-        testsupport::Xdo("key F11");
-        // A loaded machine can hold a key in the web process for seconds: the
-        // next press must not be sent before this one arrived.
-        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 20000));
-        // Whatever copy of the press comes late changes nothing.
-        testsupport::Idle(1200);
-        EXPECT_EQ(wnd_->InFullScreen, fullAfter);
     };
-    press(true);
-    press(false);
+    // Counts the window's calls of the page's full-screen functions.
+    ASSERT_EQ(Eval(L"(function(){window.fullScreenCalls=0;var f=fullScreen,q=quitFullScreen;"
+                   L"fullScreen=function(){++fullScreenCalls;f();};"
+                   L"quitFullScreen=function(){++fullScreenCalls;q();};return 'ok';})()"),
+              L"ok");
+    const auto calls = [&] { return Eval(L"String(window.fullScreenCalls)"); };
+    // A loaded machine can hold a key in the web process for seconds: the
+    // next press is not sent before this one arrived, and whatever copy of
+    // it came late would have arrived after a second more.
+    const auto press = [&](const std::string& keys, const std::wstring& callsAfter) {
+        focusView();
+        testsupport::Xdo("key --delay 150 " + keys);
+        EXPECT_TRUE(PumpUntil([&] { return calls() == callsAfter; }, 20000)) << keys;
+        testsupport::Idle(1200);
+        EXPECT_EQ(calls(), callsAfter) << keys;
+    };
+    press("F11", L"1");
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen; }, 5000));
+    press("Escape", L"2");
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
+    // Esc outside full screen does nothing.
+    press("Escape", L"2");
+    // Two presses a moment apart are two presses (which state they end in
+    // depends on how soon the page answered the first).
+    press("F11 F11", L"4");
+
     wnd_->View->ShowChapterList();
+    wnd_->SetFullScreen(false);
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
-    press(true);
-    press(false);
+    const auto pressOnContents = [&](const std::string& keys, bool fullAfter) {
+        focusView();
+        testsupport::Xdo("key --delay 150 " + keys);
+        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 20000)) << keys;
+        testsupport::Idle(1200);
+        EXPECT_EQ(wnd_->InFullScreen, fullAfter) << keys;
+    };
+    pressOnContents("F11", true);
+    pressOnContents("F11", false);
+    pressOnContents("F11 F11 F11", true);
+    pressOnContents("Escape", false);
 }
 
 // The style bar fits from the window's smallest width up: the last button
