@@ -22,6 +22,7 @@
 #include "platform/gui/Window.h"
 #include "reader/ReaderFileDialog.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/ReaderTitle.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/chapters/MCChapterList.h"
 #include "service/MCUser.h"
@@ -30,6 +31,7 @@
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptCall.h"
+#include "support/WindowManager.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -129,6 +131,9 @@ protected:
         platform::SendMessage(wnd_->View->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
+    // Hovers chapter items until their tips show, moves on into the text,
+    // then clicks one: each tip goes, and none comes back over the text.
+    void ChapterTipGoes(const std::string& shot);
     // Clicks the middle of a control with the real pointer.
     void ClickControl(int id) {
         ZRControl* control = Control(id);
@@ -688,6 +693,52 @@ TEST_F(ReaderWindow, TheStyleBarFitsAtTheSmallestWidth) {
     }
 }
 
+// The contents have no style controls: their bar goes with them, and the
+// page starts right under the toolbar; a chapter brings the bar back.
+TEST_F(ReaderWindow, NoEmptyRowStaysUnderTheToolbar) {
+    wnd_->SiteID = kSite;
+    wnd_->StoryID = kBook;
+    ZRControl* bar = wnd_->paintManager.FindControlByName(L"stylebar");
+    ZRControl* toolRule = wnd_->paintManager.FindControlByName(L"toolrule");
+    ZRControl* styleRule = wnd_->paintManager.FindControlByName(L"stylerule");
+    ASSERT_TRUE(bar && toolRule && styleRule);
+    for (const bool list : {true, false, true}) {
+        SCOPED_TRACE(list ? "contents" : "chapter");
+        wnd_->SetListMode(list);
+        testsupport::Idle(300);
+        EXPECT_EQ(bar->IsVisible(), !list);
+        const int pageTop = wnd_->View->GetPos().top;
+        EXPECT_EQ(pageTop, list ? toolRule->GetPos().bottom : styleRule->GetPos().bottom);
+        const ZRRect barRect = bar->GetPos();
+        EXPECT_EQ(pageTop - toolRule->GetPos().bottom, list ? 0 : barRect.bottom - barRect.top + 1);
+        if (list) Screenshot("reader-window-contents-no-band");
+    }
+}
+
+// A book's title with its chapter and site, as a chapter of a site's book
+// shows it, is read whole in the title row at the window's usual size; a
+// longer one shows whole as the row's tip.
+TEST_F(ReaderWindow, AUsualTitleFitsItsRow) {
+    platform::SetWindowPos(window_, nullptr, 0, 0, 1100, 720, platform::SWP_NOZORDER);
+    ShowChapter(L"2");
+    ASSERT_FALSE(wnd_->View->GetBookSiteName().empty());
+    const std::wstring title = ReaderTitleText(L"长河落日", L"第1章 长河落日");
+    wnd_->SetTitle(title);
+    testsupport::Idle(400);
+    ZRControl* label = Control(100);
+    ASSERT_NE(label, nullptr);
+    const std::wstring shown = label->GetText();
+    EXPECT_EQ(shown, title + L"      来源站点: " + wnd_->View->GetBookSiteName());
+    EXPECT_EQ(label->GetToolTip(), shown);
+    ZRFontInfo* font = wnd_->paintManager.GetFont(L"title");
+    ASSERT_NE(font, nullptr);
+    platform::DeviceContext dc;
+    dc.SelectFont(font->font);
+    const ZRRect r = label->GetPos();
+    EXPECT_LE(dc.GetTextExtent(shown).cx, r.right - r.left) << testing::U(shown);
+    Screenshot("reader-window-usual-title");
+}
+
 // A title longer than its row ends in "..." inside the label: no glyph is
 // cut at the label's edge, under the buttons that follow it.
 TEST_F(ReaderWindow, ALongTitleEndsInsideItsRow) {
@@ -887,6 +938,25 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
 // pointer itself), and when the chapter is clicked; the hover that follows
 // the click brings it back no more while the pointer rests there.
 TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
+    ChapterTipGoes("reader-chapter-tip");
+}
+
+// The same under a window manager, which puts a frame around the window and
+// hands the pointer and the focus between windows itself.
+class ManagedReaderWindow : public ReaderWindow {
+protected:
+    void SetUp() override {
+        if (!wm_.Running()) GTEST_SKIP() << wm_.Error();
+        ReaderWindow::SetUp();
+    }
+    testsupport::WindowManager wm_;
+};
+
+TEST_F(ManagedReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
+    ChapterTipGoes("reader-managed-chapter-tip");
+}
+
+void ReaderWindow::ChapterTipGoes(const std::string& shot) {
     ShowChapter(L"2");
     MCChapterList* list = OpenChapterList();
     ASSERT_NE(list, nullptr);
@@ -911,7 +981,7 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     const platform::Rect window = RectOf(window_);
 
     ASSERT_TRUE(hover(first));
-    Screenshot("reader-chapter-tip");
+    Screenshot(shot);
     testsupport::Xdo(testsupport::At(window.left + (text.left + text.right) / 2,
                                      window.top + (text.top + text.bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return tip().empty(); }, 5000)) << testing::U(tip());
@@ -924,7 +994,7 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     EXPECT_EQ(tip(), L"");
     testsupport::Idle(1000);  // several times the item's tip delay
     EXPECT_EQ(tip(), L"");
-    Screenshot("reader-chapter-tip-after-click");
+    Screenshot(shot + "-after-click");
 }
 
 }  // namespace
