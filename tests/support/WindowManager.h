@@ -30,6 +30,10 @@ public:
             error_ = "no display";
             return;
         }
+        // A manager that ran before leaves its name on the root window.
+        if (FILE* p = popen("xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+            pclose(p);
+        }
         const char* argv[] = {"setpriv", "--pdeathsig", "TERM", "--", "openbox", nullptr};
         if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) !=
             0) {

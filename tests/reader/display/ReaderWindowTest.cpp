@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +61,12 @@ class ReaderWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         World().Reset();
+        // TOMEL_TEST_WINDOW_MANAGER=1 runs these tests under a window
+        // manager, as a user's desktop has one.
+        if (Managed()) {
+            wm_ = std::make_unique<testsupport::WindowManager>();
+            if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
+        }
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
         testing::InstallReadingPages();
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
@@ -83,6 +90,11 @@ protected:
             testsupport::Idle(50);
         }
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        wm_.reset();
+    }
+    virtual bool Managed() const {
+        const char* managed = std::getenv("TOMEL_TEST_WINDOW_MANAGER");
+        return managed && std::string(managed) == "1";
     }
     void Screenshot(const std::string& name) {
         testsupport::Idle(500);
@@ -131,6 +143,7 @@ protected:
         platform::SendMessage(wnd_->View->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
+    std::unique_ptr<testsupport::WindowManager> wm_;
     // Hovers chapter items until their tips show, moves on into the text,
     // then clicks one: each tip goes, and none comes back over the text.
     void ChapterTipGoes(const std::string& shot);
@@ -941,15 +954,11 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     ChapterTipGoes("reader-chapter-tip");
 }
 
-// The same under a window manager, which puts a frame around the window and
-// hands the pointer and the focus between windows itself.
+// The same under a window manager, which hands the pointer and the focus
+// between windows itself.
 class ManagedReaderWindow : public ReaderWindow {
 protected:
-    void SetUp() override {
-        if (!wm_.Running()) GTEST_SKIP() << wm_.Error();
-        ReaderWindow::SetUp();
-    }
-    testsupport::WindowManager wm_;
+    bool Managed() const override { return true; }
 };
 
 TEST_F(ManagedReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
@@ -967,6 +976,8 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
     const auto tip = [&] {
         return platform::GetTooltipShownText(wnd_->paintManager.GetToolTipWindow());
     };
+    platform::Rect tipRect{};
+    std::string tipColour;
     // The pointer comes to rest on the item's name until its tip shows.
     const auto hover = [&](MCChapterListItem* item) {
         const ZRRect label = item->Label()->GetPos();
@@ -975,16 +986,32 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
         const int y = window.top + (label.top + label.bottom) / 2;
         testsupport::Xdo(testsupport::At(x - 4, y));
         testsupport::Xdo(testsupport::At(x, y));
-        return PumpUntil([&] { return tip() == item->Chapter().ChapterName; }, 5000);
+        if (!PumpUntil([&] { return tip() == item->Chapter().ChapterName; }, 5000)) {
+            Screenshot(shot + "-no-tip");
+            ADD_FAILURE() << "tip shown: " << testing::U(tip()) << " pointer at " << x << "," << y;
+            return false;
+        }
+        testsupport::Idle(300);
+        platform::GetWindowRect(wnd_->paintManager.GetToolTipWindow(), &tipRect);
+        tipColour = testsupport::ScreenPixel(tipRect.left + 2, tipRect.top + 2);
+        return true;
+    };
+    // The screen itself, not only the window's state: where the tip was, it
+    // is drawn no more.
+    const auto tipOnScreen = [&] {
+        testsupport::Idle(300);
+        return testsupport::ScreenPixel(tipRect.left + 2, tipRect.top + 2) == tipColour;
     };
     const ZRRect text = wnd_->View->GetPos();
     const platform::Rect window = RectOf(window_);
 
     ASSERT_TRUE(hover(first));
+    ASSERT_TRUE(tipOnScreen()) << tipColour;
     Screenshot(shot);
     testsupport::Xdo(testsupport::At(window.left + (text.left + text.right) / 2,
                                      window.top + (text.top + text.bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return tip().empty(); }, 5000)) << testing::U(tip());
+    EXPECT_FALSE(tipOnScreen()) << tipColour;
 
     const std::wstring chapter = second->Chapter().ChapterID;
     testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
@@ -994,7 +1021,17 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
     EXPECT_EQ(tip(), L"");
     testsupport::Idle(1000);  // several times the item's tip delay
     EXPECT_EQ(tip(), L"");
+    EXPECT_FALSE(tipOnScreen()) << tipColour;
     Screenshot(shot + "-after-click");
+
+    // With the new chapter on screen (the text holds the focus now), a tip
+    // shown over the list still goes when the pointer moves on into the text.
+    ASSERT_TRUE(hover(first));
+    testsupport::Xdo(testsupport::At(window.left + (text.left + text.right) / 2,
+                                     window.top + (text.top + text.bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return tip().empty(); }, 5000)) << testing::U(tip());
+    EXPECT_FALSE(tipOnScreen()) << tipColour;
+    Screenshot(shot + "-over-new-chapter");
 }
 
 }  // namespace
