@@ -589,9 +589,12 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
                    kCustomStyle, kFullScreen}) {
         ShowControl(id, !list);
     }
-    // The style bar's labels go with the boxes they name.
-    for (const wchar_t* label : {L"fontlabel", L"speedlabel", L"themelabel"}) {
-        if (ZRControl* c = paintManager.FindControlByName(label)) c->SetVisible(!list);
+    // The style bar's labels go with the boxes they name, and the bar with
+    // its rule goes when nothing is left on it: no empty row stays above the
+    // contents.
+    for (const wchar_t* name :
+         {L"fontlabel", L"speedlabel", L"themelabel", L"stylebar", L"stylerule"}) {
+        if (ZRControl* c = paintManager.FindControlByName(name)) c->SetVisible(!list);
     }
     for (int id : {kContinue, kExport, kReverseOrder}) ShowControl(id, list);
     ShowControl(kForwardOrder, false);
@@ -619,6 +622,9 @@ void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
         line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + View->GetBookSiteName());
     }
     title->SetText(AsPlainLabel(line));
+    // A title longer than its row ends in "..."; the whole of it shows over
+    // the row.
+    title->SetToolTip(line);
 }
 
 void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {

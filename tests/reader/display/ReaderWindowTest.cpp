@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/gui/Window.h"
 #include "reader/ReaderFileDialog.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/ReaderTitle.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/chapters/MCChapterList.h"
 #include "service/MCUser.h"
@@ -30,6 +32,7 @@
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptCall.h"
+#include "support/WindowManager.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -58,6 +61,12 @@ class ReaderWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         World().Reset();
+        // TOMEL_TEST_WINDOW_MANAGER=1 runs these tests under a window
+        // manager, as a user's desktop has one.
+        if (Managed()) {
+            wm_ = std::make_unique<testsupport::WindowManager>();
+            if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
+        }
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
         testing::InstallReadingPages();
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
@@ -81,6 +90,11 @@ protected:
             testsupport::Idle(50);
         }
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        wm_.reset();
+    }
+    virtual bool Managed() const {
+        const char* managed = std::getenv("TOMEL_TEST_WINDOW_MANAGER");
+        return managed && std::string(managed) == "1";
     }
     void Screenshot(const std::string& name) {
         testsupport::Idle(500);
@@ -129,6 +143,10 @@ protected:
         platform::SendMessage(wnd_->View->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
+    std::unique_ptr<testsupport::WindowManager> wm_;
+    // Hovers chapter items until their tips show, moves on into the text,
+    // then clicks one: each tip goes, and none comes back over the text.
+    void ChapterTipGoes(const std::string& shot);
     // Clicks the middle of a control with the real pointer.
     void ClickControl(int id) {
         ZRControl* control = Control(id);
@@ -717,6 +735,52 @@ TEST_F(ReaderWindow, TheStyleBarFitsAtTheSmallestWidth) {
     }
 }
 
+// The contents have no style controls: their bar goes with them, and the
+// page starts right under the toolbar; a chapter brings the bar back.
+TEST_F(ReaderWindow, NoEmptyRowStaysUnderTheToolbar) {
+    wnd_->SiteID = kSite;
+    wnd_->StoryID = kBook;
+    ZRControl* bar = wnd_->paintManager.FindControlByName(L"stylebar");
+    ZRControl* toolRule = wnd_->paintManager.FindControlByName(L"toolrule");
+    ZRControl* styleRule = wnd_->paintManager.FindControlByName(L"stylerule");
+    ASSERT_TRUE(bar && toolRule && styleRule);
+    for (const bool list : {true, false, true}) {
+        SCOPED_TRACE(list ? "contents" : "chapter");
+        wnd_->SetListMode(list);
+        testsupport::Idle(300);
+        EXPECT_EQ(bar->IsVisible(), !list);
+        const int pageTop = wnd_->View->GetPos().top;
+        EXPECT_EQ(pageTop, list ? toolRule->GetPos().bottom : styleRule->GetPos().bottom);
+        const ZRRect barRect = bar->GetPos();
+        EXPECT_EQ(pageTop - toolRule->GetPos().bottom, list ? 0 : barRect.bottom - barRect.top + 1);
+        if (list) Screenshot("reader-window-contents-no-band");
+    }
+}
+
+// A book's title with its chapter and site, as a chapter of a site's book
+// shows it, is read whole in the title row at the window's usual size; a
+// longer one shows whole as the row's tip.
+TEST_F(ReaderWindow, AUsualTitleFitsItsRow) {
+    platform::SetWindowPos(window_, nullptr, 0, 0, 1100, 720, platform::SWP_NOZORDER);
+    ShowChapter(L"2");
+    ASSERT_FALSE(wnd_->View->GetBookSiteName().empty());
+    const std::wstring title = ReaderTitleText(L"长河落日", L"第1章 长河落日");
+    wnd_->SetTitle(title);
+    testsupport::Idle(400);
+    ZRControl* label = Control(100);
+    ASSERT_NE(label, nullptr);
+    const std::wstring shown = label->GetText();
+    EXPECT_EQ(shown, title + L"      来源站点: " + wnd_->View->GetBookSiteName());
+    EXPECT_EQ(label->GetToolTip(), shown);
+    ZRFontInfo* font = wnd_->paintManager.GetFont(L"title");
+    ASSERT_NE(font, nullptr);
+    platform::DeviceContext dc;
+    dc.SelectFont(font->font);
+    const ZRRect r = label->GetPos();
+    EXPECT_LE(dc.GetTextExtent(shown).cx, r.right - r.left) << testing::U(shown);
+    Screenshot("reader-window-usual-title");
+}
+
 // A title longer than its row ends in "..." inside the label: no glyph is
 // cut at the label's edge, under the buttons that follow it.
 TEST_F(ReaderWindow, ALongTitleEndsInsideItsRow) {
@@ -916,6 +980,21 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
 // pointer itself), and when the chapter is clicked; the hover that follows
 // the click brings it back no more while the pointer rests there.
 TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
+    ChapterTipGoes("reader-chapter-tip");
+}
+
+// The same under a window manager, which hands the pointer and the focus
+// between windows itself.
+class ManagedReaderWindow : public ReaderWindow {
+protected:
+    bool Managed() const override { return true; }
+};
+
+TEST_F(ManagedReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
+    ChapterTipGoes("reader-managed-chapter-tip");
+}
+
+void ReaderWindow::ChapterTipGoes(const std::string& shot) {
     ShowChapter(L"2");
     MCChapterList* list = OpenChapterList();
     ASSERT_NE(list, nullptr);
@@ -926,6 +1005,8 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     const auto tip = [&] {
         return platform::GetTooltipShownText(wnd_->paintManager.GetToolTipWindow());
     };
+    platform::Rect tipRect{};
+    std::string tipColour;
     // The pointer comes to rest on the item's name until its tip shows.
     const auto hover = [&](MCChapterListItem* item) {
         const ZRRect label = item->Label()->GetPos();
@@ -934,16 +1015,32 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
         const int y = window.top + (label.top + label.bottom) / 2;
         testsupport::Xdo(testsupport::At(x - 4, y));
         testsupport::Xdo(testsupport::At(x, y));
-        return PumpUntil([&] { return tip() == item->Chapter().ChapterName; }, 5000);
+        if (!PumpUntil([&] { return tip() == item->Chapter().ChapterName; }, 5000)) {
+            Screenshot(shot + "-no-tip");
+            ADD_FAILURE() << "tip shown: " << testing::U(tip()) << " pointer at " << x << "," << y;
+            return false;
+        }
+        testsupport::Idle(300);
+        platform::GetWindowRect(wnd_->paintManager.GetToolTipWindow(), &tipRect);
+        tipColour = testsupport::ScreenPixel(tipRect.left + 2, tipRect.top + 2);
+        return true;
+    };
+    // The screen itself, not only the window's state: where the tip was, it
+    // is drawn no more.
+    const auto tipOnScreen = [&] {
+        testsupport::Idle(300);
+        return testsupport::ScreenPixel(tipRect.left + 2, tipRect.top + 2) == tipColour;
     };
     const ZRRect text = wnd_->View->GetPos();
     const platform::Rect window = RectOf(window_);
 
     ASSERT_TRUE(hover(first));
-    Screenshot("reader-chapter-tip");
+    ASSERT_TRUE(tipOnScreen()) << tipColour;
+    Screenshot(shot);
     testsupport::Xdo(testsupport::At(window.left + (text.left + text.right) / 2,
                                      window.top + (text.top + text.bottom) / 2));
     EXPECT_TRUE(PumpUntil([&] { return tip().empty(); }, 5000)) << testing::U(tip());
+    EXPECT_FALSE(tipOnScreen()) << tipColour;
 
     const std::wstring chapter = second->Chapter().ChapterID;
     testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
@@ -953,7 +1050,17 @@ TEST_F(ReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     EXPECT_EQ(tip(), L"");
     testsupport::Idle(1000);  // several times the item's tip delay
     EXPECT_EQ(tip(), L"");
-    Screenshot("reader-chapter-tip-after-click");
+    EXPECT_FALSE(tipOnScreen()) << tipColour;
+    Screenshot(shot + "-after-click");
+
+    // With the new chapter on screen (the text holds the focus now), a tip
+    // shown over the list still goes when the pointer moves on into the text.
+    ASSERT_TRUE(hover(first));
+    testsupport::Xdo(testsupport::At(window.left + (text.left + text.right) / 2,
+                                     window.top + (text.top + text.bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return tip().empty(); }, 5000)) << testing::U(tip());
+    EXPECT_FALSE(tipOnScreen()) << tipColour;
+    Screenshot(shot + "-over-new-chapter");
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// A window manager (openbox) on the test's X server, for the tests whose
+// fault shows only where a manager reparents, focuses and stacks windows, as
+// on a user's desktop. It is ended with the object, and with the test process
+// when that is killed.
+//
+//     WindowManager wm;
+//     if (!wm.Running()) GTEST_SKIP() << wm.Error();
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace Korvane::testsupport {
+
+class WindowManager {
+public:
+    WindowManager() {
+        if (!std::getenv("DISPLAY")) {
+            error_ = "no display";
+            return;
+        }
+        // A manager that ran before leaves its name on the root window.
+        if (FILE* p = popen("xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+            pclose(p);
+        }
+        const char* argv[] = {"setpriv", "--pdeathsig", "TERM", "--", "openbox", nullptr};
+        if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) !=
+            0) {
+            pid_ = 0;
+            error_ = "setpriv or openbox cannot be started";
+            return;
+        }
+        // The manager has taken the screen once it names itself on the root
+        // window.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                error_ = "openbox ended at its start";
+                return;
+            }
+            if (Named()) {
+                running_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        error_ = "openbox did not take the screen";
+    }
+    ~WindowManager() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool Running() const { return running_; }
+    const std::string& Error() const { return error_; }
+
+private:
+    static bool Named() {
+        std::string out;
+        if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+            char buf[256];
+            while (std::fgets(buf, sizeof buf, p)) out += buf;
+            pclose(p);
+        }
+        return out.find("window id") != std::string::npos;
+    }
+
+    pid_t pid_ = 0;
+    bool running_ = false;
+    std::string error_;
+};
+
+}  // namespace Korvane::testsupport
