@@ -143,7 +143,7 @@ TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorne
 // shelf page, from wherever the user left it while another program (the
 // reader) was in front.
 TEST_F(DownloadFeatureTest, TheTipsShelfButtonBringsUpTheShelfPage) {
-    ShelfBook("fxutf", "2001", L"天涯明月");
+    // No book on the shelf: no download's own tip comes up over these.
     Open();
     ZRControl* storePage = window_->paintManager.FindControlById(300);
     ZRControl* shelfPage = window_->paintManager.FindControlById(301);
