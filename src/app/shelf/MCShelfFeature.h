@@ -153,6 +153,10 @@ protected:
     virtual void OpenExport(const std::wstring& siteId, const std::wstring& storyId);
     // The menus at a screen point.
     virtual void ShowMenu(const char* name, int x, int y);
+    // "BookMenu" went away (a command chosen or the menu dismissed): the
+    // book it was opened on stays the selected one, unless the user has put
+    // the focus elsewhere meanwhile.
+    void OnBookMenuClosed();
 
 private:
     ZRControl* Find(int id) const;
@@ -173,6 +177,11 @@ private:
     MCPopupHandle<MCSyncTipWnd> syncTip_;
     MCPopupHandle<MCUpdateTipWnd> updateTip_;
     MCShelfBookRecord menuBook_;
+    // While "BookMenu" is open it has the keyboard: the book loses the
+    // focus to it, not its selection.
+    bool bookMenuOpen_ = false;
+    // Lets a menu that outlives this object know it is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::wstring menuCategory_;
     std::wstring selectedSite_;
     std::wstring selectedStory_;
