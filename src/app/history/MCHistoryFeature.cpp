@@ -41,6 +41,7 @@ void MCHistoryFeature::Attach(MCFeatureHost& host) {
     host.OnClick(L"historydelete", [this](ZRNotifyMsg&) {
         actions_->DeleteCheckedHistory();
         UpdateTickButtons();
+        UpdateEmptyNote();
     });
     host.OnClick(L"historysync", [this](ZRNotifyMsg&) { actions_->ResyncCheckedHistory(); });
     host.OnClick(L"historyclear", [this](ZRNotifyMsg&) { ClearHistory(); });
@@ -63,6 +64,14 @@ void MCHistoryFeature::OnReload() {
         actions_->SetAllHistorySyncStates(kHistorySyncNone);
     }
     UpdateTickButtons();
+    UpdateEmptyNote();
+}
+
+void MCHistoryFeature::UpdateEmptyNote() {
+    if (!window_) return;
+    if (ZRControl* note = window_->paintManager.FindControlByName(L"historyempty")) {
+        note->SetVisible(list_ && list_->GetCount() == 0);
+    }
 }
 
 void MCHistoryFeature::UpdateTickButtons() {
@@ -86,6 +95,7 @@ void MCHistoryFeature::ClearHistory() {
     // The recent-reading strip shows the same books.
     platform::PostMessage(owner, kMsgReloadHistory, 0, 0);
     UpdateTickButtons();
+    UpdateEmptyNote();
 }
 
 void MCHistoryFeature::SetVisible(int id, bool visible) {
@@ -139,6 +149,7 @@ void MCHistoryFeature::OnNotify(ZRNotifyMsg& msg) {
     if (msg.type == kNotifyHistoryRemove) {
         actions_->RemoveHistoryItem(row);
         UpdateTickButtons();
+        UpdateEmptyNote();
     } else if (msg.type == kNotifyHistoryResync) {
         actions_->ResyncHistoryItem(row);
     }
