@@ -69,8 +69,13 @@ void MCHistoryFeature::OnReload() {
 
 void MCHistoryFeature::UpdateEmptyNote() {
     if (!window_) return;
+    const bool empty = list_ && list_->GetCount() == 0;
     if (ZRControl* note = window_->paintManager.FindControlByName(L"historyempty")) {
-        note->SetVisible(list_ && list_->GetCount() == 0);
+        note->SetVisible(empty);
+    }
+    // Nothing left to tick: "全选" is not left ticked over the note.
+    if (auto* all = window_->paintManager.FindControl<ZROption>(L"historyall"); all && empty) {
+        all->Selected(false);
     }
 }
 

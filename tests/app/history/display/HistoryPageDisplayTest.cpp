@@ -359,6 +359,7 @@ TEST_F(HistoryPageDisplay, AnEmptyHistorySaysSo) {
     ASSERT_EQ(list->GetCount(), 0);
     EXPECT_TRUE(note->IsVisible());
     EXPECT_EQ(Control(L"historyemptytitle")->GetText(), L"还没有阅读记录");
+    EXPECT_FALSE(static_cast<ZROption*>(Control(L"historyall"))->IsSelected());
     Screenshot("history-empty.png");
 
     // A book read again: its row comes with the reload, the note goes.
