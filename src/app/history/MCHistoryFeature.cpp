@@ -42,6 +42,7 @@ void MCHistoryFeature::Attach(MCFeatureHost& host) {
     host.OnClick(L"historydelete", [this](ZRNotifyMsg&) {
         actions_->DeleteCheckedHistory();
         UpdateTickButtons();
+        UpdateEmptyNote();
     });
     host.OnClick(L"historysync", [this](ZRNotifyMsg&) { actions_->ResyncCheckedHistory(); });
     host.OnClick(L"historyclear", [this](ZRNotifyMsg&) { ClearHistory(); });
@@ -65,6 +66,19 @@ void MCHistoryFeature::OnReload() {
         actions_->SetAllHistorySyncStates(kHistorySyncNone);
     }
     UpdateTickButtons();
+    UpdateEmptyNote();
+}
+
+void MCHistoryFeature::UpdateEmptyNote() {
+    if (!window_) return;
+    const bool empty = list_ && list_->GetCount() == 0;
+    if (ZRControl* note = window_->paintManager.FindControlByName(L"historyempty")) {
+        note->SetVisible(empty);
+    }
+    // Nothing left to tick: "全选" is not left ticked over the note.
+    if (auto* all = window_->paintManager.FindControl<ZROption>(L"historyall"); all && empty) {
+        all->Selected(false);
+    }
 }
 
 void MCHistoryFeature::UpdateTickButtons() {
@@ -88,6 +102,7 @@ void MCHistoryFeature::ClearHistory() {
     // The recent-reading strip shows the same books.
     platform::PostMessage(owner, kMsgReloadHistory, 0, 0);
     UpdateTickButtons();
+    UpdateEmptyNote();
 }
 
 void MCHistoryFeature::SetVisible(int id, bool visible) {
@@ -141,6 +156,7 @@ void MCHistoryFeature::OnNotify(ZRNotifyMsg& msg) {
     if (msg.type == kNotifyHistoryRemove) {
         actions_->RemoveHistoryItem(row);
         UpdateTickButtons();
+        UpdateEmptyNote();
     } else if (msg.type == kNotifyHistoryResync) {
         actions_->ResyncHistoryItem(row);
     }

@@ -3,9 +3,9 @@
 // requests and the page's buttons (144 delete the ticked rows, 145
 // synchronise them, the select-all option), enabled by the ticks; for a
 // signed-in user the top row's clear button (140) and look-up box (edit
-// 141, 142 shows the clear-look-up button 139 in place of 140). The cached
-// folders of removed books are deleted by workers the page keeps until the
-// window goes.
+// 141, 142 shows the clear-look-up button 139 in place of 140); an empty
+// list shows a note in its place. The cached folders of removed books are
+// deleted by workers the page keeps until the window goes.
 #pragma once
 
 #include <memory>
@@ -41,6 +41,8 @@ private:
     void SetVisible(int id, bool visible);
     // The look-up box's hint shows while it is empty.
     void UpdateFilterHint();
+    // A list without rows says so.
+    void UpdateEmptyNote();
 
     MCSyncFeature& sync_;
     std::unique_ptr<MCHistoryActions> actions_;

@@ -1,6 +1,9 @@
 #include "app/shelf/MCShelfFeature.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "app/MCMessages.h"
 #include "app/shelf/MCBookShelf.h"
@@ -46,6 +49,21 @@ MCBookShelfItem* AsShelfItem(ZRControl* control) {
     return control ? static_cast<MCBookShelfItem*>(control->GetInterface(kClassBookShelfItem))
                    : nullptr;
 }
+
+// A menu that tells its opener when its window is gone.
+class ClosingMenuWnd : public ZRMenuWnd {
+public:
+    ClosingMenuWnd(HWindow owner, std::function<void()> closed)
+        : ZRMenuWnd(owner), closed_(std::move(closed)) {}
+    void OnFinalMessage(HWindow window) override {
+        std::function<void()> closed = std::move(closed_);
+        ZRMenuWnd::OnFinalMessage(window);
+        if (closed) closed();
+    }
+
+private:
+    std::function<void()> closed_;
+};
 
 }  // namespace
 
@@ -284,7 +302,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
             SelectBook(AsShelfItem(sender));
             return true;
         case kNotifyShelfItemBlur:
-            SelectBook(nullptr);
+            if (!bookMenuOpen_) SelectBook(nullptr);
             return true;
         default:
             return false;
@@ -501,7 +519,9 @@ void MCShelfFeature::OnContextMenu(ZRNotifyMsg& msg) {
     p::Point at{msg.mouseX, msg.mouseY};
     p::ClientToScreen(host_.ShelfWindow(), &at);
     if (MCBookShelfItem* item = AsShelfItem(msg.sender)) {
+        // The book the menu acts on is the selected one, as a click makes it.
         menuBook_ = item->Record();
+        SelectBook(item);
         ShowMenu("BookMenu", at.x, at.y);
         return;
     }
@@ -513,10 +533,18 @@ void MCShelfFeature::OnContextMenu(ZRNotifyMsg& msg) {
 }
 
 void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
-    auto* menu = new ZRMenuWnd(host_.ShelfWindow());
+    const bool bookMenu = std::string(name) == "BookMenu";
+    std::function<void()> closed;
+    if (bookMenu) {
+        closed = [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.expired()) OnBookMenuClosed();
+        };
+    }
+    auto* menu = new ClosingMenuWnd(host_.ShelfWindow(), std::move(closed));
     menu->Init(L"XML", nullptr, std::to_wstring(kShelfLayoutResource), name, 3, L"", x, y);
     if (!menu->GetHWND()) return;  // the menu deletes itself with its window
-    if (std::string(name) == "BookMenu") {
+    if (bookMenu) {
+        bookMenuOpen_ = true;
         ZRControl* move = menu->paintManager.FindControlById(103);
         auto* container =
             move ? static_cast<ZRContainer*>(move->GetInterface(UICLASS_CONTAINER)) : nullptr;
@@ -546,6 +574,22 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
         if (last) last->SetFixedWidth(widest + 60);
     }
     menu->ShowWindow(true, true);
+}
+
+void MCShelfFeature::OnBookMenuClosed() {
+    bookMenuOpen_ = false;
+    ZRPaintManager& pm = host_.ShelfPaintManager();
+    ZRControl* focus = pm.GetFocus();
+    if (AsShelfItem(focus)) return;  // another book was chosen meanwhile
+    MCBookShelf* shelf = Shelf();
+    MCBookShelfItem* item = shelf ? shelf->FindBook(menuBook_.SiteID, menuBook_.StoryID) : nullptr;
+    if (!focus && item && item->IsVisible()) {
+        // The book takes the focus back (its notification selects it); the
+        // window's own focus is left where the user put it.
+        pm.SetFocus(item, false);
+        if (pm.GetFocus() == item) return;
+    }
+    SelectBook(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,11 @@ protected:
     // Button 116: the reader opens a text file the user picks.
     virtual void StartLocalReading();
 
+    // "BookMenu" went away (a command chosen or the menu dismissed): the
+    // book it was opened on stays the selected one, unless the user has put
+    // the focus elsewhere meanwhile.
+    void OnBookMenuClosed();
+
 private:
     ZRControl* Find(int id) const;
     IShelfSync& Sync();
@@ -216,6 +221,11 @@ private:
     MCPopupHandle<MCSyncTipWnd> syncTip_;
     MCPopupHandle<MCUpdateTipWnd> updateTip_;
     MCShelfBookRecord menuBook_;
+    // While "BookMenu" is open it has the keyboard: the book loses the
+    // focus to it, not its selection.
+    bool bookMenuOpen_ = false;
+    // Lets a menu that outlives this object know it is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::wstring menuCategory_;
     std::wstring selectedSite_;
     std::wstring selectedStory_;

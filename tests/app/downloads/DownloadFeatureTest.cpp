@@ -22,10 +22,13 @@
 #include "app/web/ZRTomelWeb.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
+#include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
 #include "support/ScopedEnv.h"
 #include "support/TestServer.h"
+#include "ui/controls/ZRTabCtrl.h"
+#include "ui/controls/ZRTabItem.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -134,6 +137,71 @@ TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorne
     // "开始阅读"'s sink, then the tip closes and leaves the list.
     p::PostMessage(tip->GetHWND(), p::WM_CLOSE, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return downloads_->Tips().empty(); }));
+}
+
+// "查看书架" on a finished download's tip brings the main window up on its
+// shelf page, from wherever the user left it while another program (the
+// reader) was in front.
+TEST_F(DownloadFeatureTest, TheTipsShelfButtonBringsUpTheShelfPage) {
+    // No book on the shelf: no download's own tip comes up over these.
+    Open();
+    ZRControl* storePage = window_->paintManager.FindControlById(300);
+    ZRControl* shelfPage = window_->paintManager.FindControlById(301);
+    ZRControl* results = window_->paintManager.FindControlById(303);
+    auto* tabs = window_->paintManager.FindControl<ZRTabCtrl>(247);
+    ASSERT_TRUE(storePage && shelfPage && results && tabs);
+    struct Case {
+        const char* left;
+        std::function<void()> leave;
+    } cases[] = {
+        {"on the search results", [&] { window_->StartSearch(L"雪中行", true); }},
+        {"on a search that found nothing",
+         [&] {
+             window_->StartSearch(L"没有这本书", true);
+             PumpUntil([&] { return window_->IsSearchRunning() == false; });
+         }},
+        {"minimised on the search results",
+         [&] {
+             window_->StartSearch(L"雪中行", true);
+             p::ShowWindow(handle_, p::SW_MINIMIZE);
+         }},
+        {"hidden in the tray on the search results",
+         [&] {
+             window_->StartSearch(L"雪中行", true);
+             p::ShowWindow(handle_, p::SW_HIDE);
+         }},
+        {"on the store page", [&] { static_cast<ZRTabItem*>(tabs->GetItemAt(0))->Selected(true); }},
+    };
+    for (const Case& c : cases) {
+        p::ShowWindow(handle_, p::SW_RESTORE);
+        c.leave();
+        p::offscreen::FocusOtherProgram(handle_);  // the reader comes to the front
+        Pump();
+        ASSERT_FALSE(shelfPage->IsVisible()) << c.left;
+
+        auto* tip = new MCDownloadTipWnd(L"fxutf", L"2001");
+        ASSERT_NE(tip->CreateAtCorner(handle_), nullptr);
+        const HWindow tipWindow = tip->GetHWND();
+        tip->SetSink(downloads_);
+        tip->FadeIn();
+        ZRControl* showShelf = tip->paintManager.FindControlById(104);
+        ASSERT_TRUE(PumpUntil([&] { return !showShelf->GetPos().IsEmpty(); })) << c.left;
+        const ZRRect button = showShelf->GetPos();
+        p::Point at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+        p::ClientToScreen(tipWindow, &at);
+        p::offscreen::MovePointer(at);
+        p::offscreen::PressButton(p::offscreen::Button::Left);
+        p::offscreen::ReleaseButton(p::offscreen::Button::Left);
+        ASSERT_TRUE(PumpUntil([&] { return !p::IsWindow(tipWindow); })) << c.left;
+
+        EXPECT_TRUE(p::IsWindowVisible(handle_)) << c.left;
+        EXPECT_FALSE(p::IsIconic(handle_)) << c.left;
+        EXPECT_EQ(p::GetActiveWindow(), handle_) << c.left;
+        EXPECT_EQ(tabs->GetCurItem(), tabs->GetItemAt(1)) << c.left;
+        EXPECT_TRUE(shelfPage->IsVisible()) << c.left;
+        EXPECT_FALSE(results->IsVisible()) << c.left;
+        EXPECT_FALSE(storePage->IsVisible()) << c.left;
+    }
 }
 
 TEST_F(DownloadFeatureTest, BooksFinishingTogetherOpenATipEachAtTheSameCorner) {

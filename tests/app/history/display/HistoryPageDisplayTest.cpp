@@ -343,6 +343,40 @@ TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
     EXPECT_FALSE(sync->IsEnabled());
 }
 
+// A history without rows says so in the list's place: when no book has been
+// read, when the last rows are deleted, and no longer once a book is read.
+TEST_F(HistoryPageDisplay, AnEmptyHistorySaysSo) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ZRControl* note = Control(L"historyempty");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->IsVisible());
+
+    // Every row ticked and deleted.
+    ClickAt(Control(L"historyall"));
+    ASSERT_EQ(list->CountChecked(), 4);
+    ClickAt(Control(L"historydelete"));
+    ASSERT_EQ(list->GetCount(), 0);
+    EXPECT_TRUE(note->IsVisible());
+    EXPECT_EQ(Control(L"historyemptytitle")->GetText(), L"还没有阅读记录");
+    EXPECT_FALSE(static_cast<ZROption*>(Control(L"historyall"))->IsSelected());
+    Screenshot("history-empty.png");
+
+    // A book read again: its row comes with the reload, the note goes.
+    MCBookDataBase::Instance().ExecSQL(
+        L"UPDATE Book SET InHistory=1 WHERE SiteID='fxgbk' AND StoryID='1001';");
+    p::PostMessage(handle_, kMsgReloadHistory, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1; }));
+    EXPECT_FALSE(note->IsVisible());
+
+    // Never a book read: the page opens with the note.
+    MCBookDataBase::Instance().ExecSQL(L"UPDATE Book SET InHistory=0;");
+    p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+    Pump();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_TRUE(note->IsVisible());
+}
+
 // The mouse over a failed row's sync state shows the tip beside the row,
 // telling to try again, or after three failures to check the network;
 // leaving hides it.

@@ -163,5 +163,46 @@ TEST_F(ShelfPageDisplayTest, FilterCategorySortMenuAndMove) {
     EXPECT_EQ(Shelf()->GetVisibleCount(), 7);
 }
 
+// A right click chooses the book as a left click does: the toolbar's book
+// buttons work on it while its menu is open and after the menu is gone.
+TEST_F(ShelfPageDisplayTest, ARightClickSelectsTheBookItsMenuIsFor) {
+    ZRControl* open = window_->paintManager.FindControlById(118);
+    ZRControl* remove = window_->paintManager.FindControlById(121);
+    ASSERT_TRUE(open && remove);
+    ASSERT_FALSE(open->IsEnabled());
+    const auto enabled = [&] { return open->IsEnabled() && remove->IsEnabled(); };
+    const auto focused = [&](MCBookShelfItem* item) {
+        return window_->paintManager.GetFocus() == item;
+    };
+    MCBookShelfItem* first = Shelf()->GetBookAt(0);
+    MCBookShelfItem* second = Shelf()->GetBookAt(1);
+
+    // A book not chosen before; the menu dismissed with Escape.
+    platform::Point at = Screen(first->GetPos());
+    testsupport::Xdo(testsupport::At(at.x, at.y - 30) + " click 3");
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !ZRMenuWnd::GetOpenMenus().empty(); }));
+    testsupport::Idle(300);  // the menu has the keyboard now
+    EXPECT_TRUE(enabled());
+    Shoot(window_->GetHWND(), "shelf-right-click-menu.png");
+    testsupport::Xdo("key Escape");
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ZRMenuWnd::GetOpenMenus().empty(); }));
+    testsupport::Idle(300);
+    EXPECT_TRUE(enabled());
+    EXPECT_TRUE(focused(first));
+
+    // Another book while the first is chosen: the menu's book is the one.
+    at = Screen(second->GetPos());
+    testsupport::Xdo(testsupport::At(at.x, at.y - 30) + " click 3");
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !ZRMenuWnd::GetOpenMenus().empty(); }));
+    testsupport::Idle(300);
+    EXPECT_TRUE(enabled());
+    testsupport::Xdo("key Escape");
+    ASSERT_TRUE(testsupport::PumpUntil([] { return ZRMenuWnd::GetOpenMenus().empty(); }));
+    testsupport::Idle(300);
+    EXPECT_TRUE(focused(second));
+    EXPECT_TRUE(enabled());
+    Shoot(window_->GetHWND(), "shelf-right-click-after.png");
+}
+
 }  // namespace
 }  // namespace Korvane
