@@ -81,9 +81,10 @@ function(tomel_add_test name)
   endforeach()
   set(props LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
   if(A_LABEL STREQUAL "display" OR A_LABEL STREQUAL "e2e")
-    # Still one display test at a time: they are heavy, and timing-sensitive
-    # checks stay steady when they do not compete with each other.
-    list(APPEND props RESOURCE_LOCK x11display)
+    # Each takes one slot of the "displays" resource: tools/test.sh gives
+    # ctest one slot per two cores, so that heavy display tests (an X server
+    # and web processes each) run side by side without starving each other.
+    list(APPEND props RESOURCE_GROUPS displays:1)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60

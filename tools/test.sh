@@ -7,11 +7,24 @@
 # tools/test.sh --tsan <program> [gtest args]
 #                                         builds the test program in build-tsan with ThreadSanitizer
 #                                         and runs it (a report ends it with status 66).
-# Display tests start an X server of their own (tests/support/DisplayTestMain.cpp).
+# Display tests start an X server of their own (tests/support/DisplayTestMain.cpp); at most one
+# per two cores runs at a time (TOMEL_DISPLAY_SLOTS overrides).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
 jobs=${TOMEL_JOBS:-$(nproc)}
+# The tests call the tools that deps.sh installs (python3, sqlite3, epubcheck, xdotool, ...):
+# the system's own come first, ahead of version-manager shims that start a shell and a second
+# interpreter on every call.
+export PATH="/usr/bin:/bin:$PATH"
+# Runs ctest in the build folder (the current one) with the slots of the "displays" resource,
+# which display tests take one each.
+ctest_run() {
+  local slots=${TOMEL_DISPLAY_SLOTS:-$((jobs / 2 > 0 ? jobs / 2 : 1))}
+  printf '{"version":{"major":1,"minor":0},"local":[{"displays":[{"id":"0","slots":%d}]}]}\n' \
+    "$slots" >ctest-resources.json
+  ctest --resource-spec-file ctest-resources.json --output-on-failure "$@"
+}
 if [ "${1:-}" = "--sanitize" ]; then
   shift
   dir=$top/build-asan
@@ -25,8 +38,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   cd "$dir"
   # The sanitized programs themselves: closed while they work, and the whole
   # journey of a new user (each on an X server of its own).
-  ctest -R '^(ProgramCloseTest|JourneyTest)\.' --output-on-failure
-  ctest -L unit --output-on-failure -j"$jobs" "$@"
+  ctest_run -R '^(ProgramCloseTest|JourneyTest)\.'
+  ctest_run -L unit -j"$jobs" "$@"
   exit
 fi
 if [ "${1:-}" = "--tsan" ]; then
@@ -48,8 +61,8 @@ if [ $# -eq 0 ]; then
   # The journey drives both programs with real input: it runs alone, after
   # the rest, so that no other test loads the machine under it.
   status=0
-  ctest --output-on-failure -j"$jobs" -LE e2e || status=$?
-  ctest --output-on-failure -L e2e || status=$?
+  ctest_run -j"$jobs" -LE e2e || status=$?
+  ctest_run -L e2e || status=$?
   exit "$status"
 fi
-ctest --output-on-failure -j"$jobs" "$@"
+ctest_run -j"$jobs" "$@"
