@@ -98,23 +98,12 @@ public:
                                 ".png 2>/dev/null");
     }
 
-    // Clicks the middle of the page's element with the real pointer, as a
-    // reader does; false when the page has no such element.
+    // Clicks the page's element with the real pointer, as a reader does.
     bool Click(const std::wstring& selector) {
-        const std::wstring at = Eval(
-            L"(function () { var e = document.querySelector('" + selector +
-            L"'); if (!e) return ''; e.scrollIntoView({block: 'center'});"
-            L" var r = e.getBoundingClientRect();"
-            L" return Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2);"
-            L" })()");
-        const size_t blank = at.find(L' ');
-        if (blank == std::wstring::npos) return false;
         platform::Rect frame;
         if (!platform::GetWindowRect(window->Handle(), &frame)) return false;
-        const int x = frame.left + view->GetPos().left + std::stoi(at.substr(0, blank));
-        const int y = frame.top + view->GetPos().top + std::stoi(at.substr(blank + 1));
-        testsupport::Xdo(testsupport::At(x, y) + " click 1");
-        return true;
+        return testsupport::ClickPageElement(*view, frame.left + view->GetPos().left,
+                                             frame.top + view->GetPos().top, selector);
     }
 
     // Forgets what the owner was asked so far.
