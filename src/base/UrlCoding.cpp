@@ -26,6 +26,22 @@ std::string UrlEncode(const std::string& bytes) {
     return out;
 }
 
+std::wstring FileUrlOfPath(const std::wstring& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::wstring url = L"file://";
+    for (unsigned char c : WideToUtf8(path)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += static_cast<wchar_t>(c);
+        } else {
+            url += L'%';
+            url += static_cast<wchar_t>(kHex[c >> 4]);
+            url += static_cast<wchar_t>(kHex[c & 15]);
+        }
+    }
+    return url;
+}
+
 std::wstring UrlEncodeText(const std::wstring& text, bool utf8) {
     const std::string encoded = UrlEncode(utf8 ? WideToUtf8(text) : WideToAnsi(text));
     return std::wstring(encoded.begin(), encoded.end());  // ASCII only

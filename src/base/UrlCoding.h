@@ -13,6 +13,11 @@ std::string UrlEncode(const std::string& bytes);
 // The text's UTF-8 bytes (utf8 true) or ANSI bytes (false), URL-encoded.
 std::wstring UrlEncodeText(const std::wstring& text, bool utf8);
 
+// "file://" and the UTF-8 bytes of an absolute path, percent-encoded but for
+// ASCII letters, digits and "/-._~": a file address a page can link to,
+// whatever characters the path holds.
+std::wstring FileUrlOfPath(const std::wstring& path);
+
 // Resolves `relative` against the absolute `base` URL (RFC 3986 reference
 // resolution: dot segments removed, nothing encoded or decoded, query and
 // fragment kept as written).

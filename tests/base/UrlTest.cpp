@@ -38,6 +38,21 @@ TEST(UrlEncode, TextInUtf8OrAnsi) {
     EXPECT_EQ(UrlEncodeText(L"\uac00", false), L"_");
 }
 
+// A path of any characters is one file address: what would end the path
+// ('#', '?') or split it (blank, '%') is encoded, and so are non-ASCII bytes.
+TEST(FileUrlOfPath, EncodesEverythingButThePathCharacters) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* url;
+    };
+    const Case cases[] = {
+        {L"/home/u/.local/share/qelvo/css/", L"file:///home/u/.local/share/qelvo/css/"},
+        {L"/data/新 位置#1/a?b%c", L"file:///data/%E6%96%B0%20%E4%BD%8D%E7%BD%AE%231/a%3Fb%25c"},
+        {L"/x/~a_b-c.d'\"", L"file:///x/~a_b-c.d%27%22"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileUrlOfPath(c.path), c.url);
+}
+
 TEST(CombineUrl, AgreesWithPythonUrljoin) {
     const std::vector<std::wstring> bases = {L"http://a/b/c/d;p?q",
                                              L"http://www.site.com/book/12/index.html",

@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/Strings.h"
+#include "base/UrlCoding.h"
 #include "database/MCSettings.h"
 #include "platform/gui/UiRequestedFolderChooser.h"
 #include "platform/gui/Window.h"
@@ -67,23 +68,6 @@ int LeadingNumber(const std::wstring& text) {
         if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
     }
     return static_cast<int>(value);
-}
-
-// "file://" and the path's UTF-8 bytes, percent-encoded but for '/'.
-std::wstring FileUrl(const std::wstring& path) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::wstring url = L"file://";
-    for (unsigned char c : WideToUtf8(path)) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += static_cast<wchar_t>(c);
-        } else {
-            url += L'%';
-            url += static_cast<wchar_t>(kHex[c >> 4]);
-            url += static_cast<wchar_t>(kHex[c & 15]);
-        }
-    }
-    return url;
 }
 
 bool ChangesSettings(int id) {
@@ -301,7 +285,7 @@ void MCSettingsDlg::OnClick(int id) {
         }
         case kIdOpenFolder:
             if (ZRControl* dir = FindById(kIdDownloadDir); dir && !dir->GetText().empty()) {
-                OpenUrlInBrowser(FileUrl(dir->GetText()));
+                OpenUrlInBrowser(FileUrlOfPath(dir->GetText()));
             }
             break;
         case kIdCleanNow:
