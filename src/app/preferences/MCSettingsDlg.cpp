@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
 #include "database/MCSettings.h"
+#include "platform/gui/TrayIcon.h"
 #include "platform/gui/UiRequestedFolderChooser.h"
 #include "platform/gui/Window.h"
 #include "service/ServiceDeploy.h"
@@ -119,8 +120,11 @@ bool MCSettingsDlg::IsApplyEnabled() const {
 void MCSettingsDlg::LoadControls() {
     Select(kIdAutoStart, MCSettings::IsAutoStart());
     Select(kIdAutoUpdateShelf, MCSettings::GetAutoUpdateShelf());
-    const bool toTray = MCSettings::GetMinimizeToTray();
+    const bool tray = TrayShown();
+    const bool toTray = tray && MCSettings::GetMinimizeToTray();
     Select(toTray ? kIdMinimizeToTray : kIdExitOnClose, true);
+    if (ZRControl* option = FindById(kIdMinimizeToTray)) option->SetEnabled(tray);
+    if (ZRControl* note = paintManager.FindControlByName(L"traynote")) note->SetVisible(!tray);
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) {
         combo->SelectItem(MCSettings::GetRunShowShelf() ? 1 : 0);
     }
@@ -143,7 +147,10 @@ void MCSettingsDlg::SaveSettings() {
     if (FindById(kIdAutoUpdateShelf)) {
         MCSettings::SetAutoUpdateShelf(IsSelected(kIdAutoUpdateShelf));
     }
-    if (FindById(kIdMinimizeToTray)) MCSettings::SetMinimizeToTray(IsSelected(kIdMinimizeToTray));
+    // Without a tray the stored choice stays for a desktop that has one.
+    if (FindById(kIdMinimizeToTray) && TrayShown()) {
+        MCSettings::SetMinimizeToTray(IsSelected(kIdMinimizeToTray));
+    }
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) {
         MCSettings::SetRunShowShelf(combo->GetCurSel() == 1);
     }
@@ -166,7 +173,7 @@ void MCSettingsDlg::SaveSettings() {
 void MCSettingsDlg::RestoreDefaults() {
     Select(kIdAutoStart, false);
     Select(kIdAutoUpdateShelf, true);
-    Select(kIdMinimizeToTray, true);
+    Select(TrayShown() ? kIdMinimizeToTray : kIdExitOnClose, true);
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) combo->SelectItem(0);
     SetControlText(kIdDownloadDir, GetBookFolder());
     RefreshFreeSpace();
@@ -334,6 +341,7 @@ void ShowSettingsDialog(HWindow owner) {
     std::wstring chosen;
     {
         MCSettingsDlg dialog(owner);
+        dialog.trayShown = [] { return platform::TrayHostPresent(); };
         if (!dialog.CreateModal()) return;
         dialog.ShowModal();
         chosen = dialog.GetDownloadDir();
