@@ -39,10 +39,11 @@ TEST_F(WebTest, AWindowsFaceNameDrawsInTheFaceThatStandsInForIt) {
         const std::wstring& drawn;
     };
     const Case cases[] = {
-        {L"\"微软雅黑\"", sans},       {L"\"Microsoft YaHei\"", sans}, {L"\"黑体\"", sans},
-        {L"\"宋体\", serif", serif},   {L"\"SimSun\"", serif},         {L"\"新宋体\"", serif},
+        {L"\"微软雅黑\"", sans},     {L"\"Microsoft YaHei\"", sans}, {L"\"黑体\"", sans},
+        {L"\"宋体\", serif", serif}, {L"\"SimSun\"", serif},         {L"\"新宋体\"", serif},
     };
-    for (const Case& c : cases) EXPECT_EQ(face(c.family), c.drawn) << platform::WideToUtf8(c.family);
+    for (const Case& c : cases)
+        EXPECT_EQ(face(c.family), c.drawn) << platform::WideToUtf8(c.family);
 }
 
 }  // namespace
