@@ -1,9 +1,8 @@
 // The alias file that the programs hand to fontconfig: loaded into a
 // configuration of its own, each Windows face name matches the face that
 // stands in for it.
-#include <gtest/gtest.h>
-
 #include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -37,8 +36,8 @@ TEST(FontAliases, EachWindowsNameMatchesTheFaceThatStandsInForIt) {
     const std::string systemFile = reinterpret_cast<const char*>(system);
     FcStrFree(system);
     FcConfig* plain = FcConfigCreate();
-    ASSERT_TRUE(FcConfigParseAndLoad(plain, reinterpret_cast<const FcChar8*>(systemFile.c_str()),
-                                     FcTrue));
+    ASSERT_TRUE(
+        FcConfigParseAndLoad(plain, reinterpret_cast<const FcChar8*>(systemFile.c_str()), FcTrue));
     FcConfigBuildFonts(plain);
     if (Match(plain, "Noto Serif CJK SC") != "Noto Serif CJK SC" ||
         Match(plain, "Noto Sans CJK SC") != "Noto Sans CJK SC") {
@@ -57,10 +56,14 @@ TEST(FontAliases, EachWindowsNameMatchesTheFaceThatStandsInForIt) {
         const char* face;
     };
     const Case cases[] = {
-        {"微软雅黑", "Noto Sans CJK SC"},  {"Microsoft YaHei", "Noto Sans CJK SC"},
-        {"黑体", "Noto Sans CJK SC"},      {"SimHei", "Noto Sans CJK SC"},
-        {"宋体", "Noto Serif CJK SC"},     {"SIMSUN", "Noto Serif CJK SC"},
-        {"新宋体", "Noto Serif CJK SC"},   {"仿宋", "Noto Serif CJK SC"},
+        {"微软雅黑", "Noto Sans CJK SC"},
+        {"Microsoft YaHei", "Noto Sans CJK SC"},
+        {"黑体", "Noto Sans CJK SC"},
+        {"SimHei", "Noto Sans CJK SC"},
+        {"宋体", "Noto Serif CJK SC"},
+        {"SIMSUN", "Noto Serif CJK SC"},
+        {"新宋体", "Noto Serif CJK SC"},
+        {"仿宋", "Noto Serif CJK SC"},
         {"Courier New", "Noto Sans Mono CJK SC"},
     };
     for (const Case& c : cases) EXPECT_EQ(Match(config, c.name), c.face) << c.name;
@@ -76,8 +79,9 @@ TEST(FontAliases, EachWindowsNameMatchesTheFaceThatStandsInForIt) {
 
 TEST(FontAliases, NamesInTheFileAreMarkupSafe) {
     const std::string text = FontAliasConfig("/etc/fonts/a&b<c>.conf");
-    EXPECT_NE(text.find("<include ignore_missing=\"yes\">/etc/fonts/a&amp;b&lt;c&gt;.conf</include>"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("<include ignore_missing=\"yes\">/etc/fonts/a&amp;b&lt;c&gt;.conf</include>"),
+        std::string::npos);
     EXPECT_EQ(FontAliasConfig("").find("<include"), std::string::npos);
 }
 
