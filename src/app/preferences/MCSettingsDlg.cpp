@@ -322,7 +322,7 @@ void MCSettingsDlg::OnUpdate(int kind, const std::wstring&, const MCUpdateInfo& 
 }
 
 void MCSettingsDlg::ShowNoUpdate() {
-    ShowMessageBox(window_, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
+    ShowInformation(window_, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
 }
 
 void MCSettingsDlg::ShowOfferedUpdate(const MCUpdateInfo& info) {
