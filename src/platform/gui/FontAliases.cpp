@@ -21,6 +21,10 @@ constexpr const char* kKai = "AR PL UKai CN,Noto Serif CJK SC,AR PL UMing CN,ser
 constexpr const char* kMono =
     "Noto Sans Mono CJK SC,DejaVu Sans Mono,WenQuanYi Zen Hei Mono,monospace";
 
+// Where the programs started by ours find the system's configuration, since
+// FONTCONFIG_FILE then names our file.
+constexpr const char* kSystemConfigVariable = "TOMEL_SYSTEM_FONTCONFIG";
+
 struct FaceMap {
     const wchar_t* face;  // lower case
     const char* families;
@@ -135,12 +139,17 @@ bool InstallFontAliases() {
             installed = true;
             return;
         }
+        // The system's configuration: the one a parent of ours named, else
+        // what fontconfig would load (FONTCONFIG_FILE or its default).
         std::string system;
-        if (FcChar8* name = FcConfigFilename(nullptr)) {
+        if (const char* named = std::getenv(kSystemConfigVariable)) {
+            system = named;
+        } else if (FcChar8* name = FcConfigFilename(nullptr)) {
             system = reinterpret_cast<const char*>(name);
             FcStrFree(name);
         }
         if (!WriteFileAtomic(path, FontAliasConfig(system), 0600)) return;
+        setenv(kSystemConfigVariable, system.c_str(), 1);
         setenv("FONTCONFIG_FILE", file.c_str(), 1);
         installed = true;
     });
