@@ -270,7 +270,7 @@ TEST_F(StartPages, EveryButtonAndBookOfThePagesDoesWhatItSays) {
         L"[{book_name: '凡人修仙传', story_id: '1024', author: '忘语', last_chapter: '飞升'},"
         L" {book_name: '诡秘之主', story_id: '88', author: '乌贼', last_chapter: '完本感言'}]";
     struct Case {
-        std::wstring page;
+        std::wstring page;        // opened first; empty: the page shown stays
         const wchar_t* fill;      // page script that gives it something to show, or ""
         const wchar_t* selector;  // what the pointer clicks
         const wchar_t* expected;  // the owner's call
@@ -279,8 +279,7 @@ TEST_F(StartPages, EveryButtonAndBookOfThePagesDoesWhatItSays) {
         {GetSearchNonePagePath(), L"", L"#back", L"back 132"},
         {GetSearchIndexPagePath(), L"document.getElementById('keyword').value = '圣墟'",
          L"#form button", L"search [圣墟] 0 132"},
-        {GetSearchIndexPagePath(), L"showHotWords(['遮天', '完美世界'])", L"#words .word",
-         L"search [遮天] 0 132"},
+        {L"", L"showHotWords(['遮天', '完美世界'])", L"#words .word", L"search [遮天] 0 132"},
         {GetRankPagePath(), L"showRank('hot', JSON.stringify({books: BOOKS}))",
          L"#books .book:nth-child(2)", L"book [诡秘之主] [88] [完本感言] 1 132"},
         {GetCategoryPagePath(), L"showCategories([{id: 3, name: '玄幻'}, {id: 5, name: '都市'}])",
@@ -288,7 +287,7 @@ TEST_F(StartPages, EveryButtonAndBookOfThePagesDoesWhatItSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::WideToUtf8(c.selector));
-        ASSERT_TRUE(Open(c.page));
+        if (!c.page.empty()) ASSERT_TRUE(Open(c.page));
         if (*c.fill) {
             std::wstring fill = c.fill;
             const size_t at = fill.find(L"BOOKS");
