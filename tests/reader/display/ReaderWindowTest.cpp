@@ -3,6 +3,7 @@
 // its reading view.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
+#include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
@@ -677,6 +679,16 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
         const std::uint32_t bar = wnd_->paintManager.FindControlByName(L"toolbar")->GetBkColor();
         EXPECT_EQ((bar & 0xFFu) < 0x80u, c.dark) << testing::U(c.name);
         EXPECT_EQ(Control(132)->GetBkColor(), bar);
+        // The font box's list opens in the bar's colours, its items in the
+        // bar's text colour (not a light list over a dark page).
+        auto* fonts = dynamic_cast<ZRCombo*>(Control(117));
+        ASSERT_NE(fonts, nullptr);
+        wchar_t colour[12];
+        std::swprintf(colour, 12, L"#%08X", bar);
+        EXPECT_NE(fonts->GetDropBoxAttributes().find(colour), std::wstring::npos)
+            << testing::U(fonts->GetDropBoxAttributes());
+        ASSERT_NE(fonts->GetComboItem(0), nullptr);
+        EXPECT_EQ(fonts->GetComboItem(0)->GetTextColor(), Control(117)->GetTextColor());
         Screenshot("reader-scheme-" + std::to_string(c.option));
     }
 }
