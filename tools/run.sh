@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the main program. The fixture
+# Installs what is missing, builds what it runs, and starts the main program. The fixture
 # novel sites are served on 127.0.0.1:18080 while it runs (the template
 # database beside the program carries their rules), and the stand-in of the
 # web service on 127.0.0.1 with the settings that point the program at it,
@@ -8,7 +8,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
-"$top/tools/build.sh" "$top/build"
+# Only what is run here: the two programs (the main one brings the reader, the
+# template database and the resource pack), the fixture sites and the
+# stand-in service. tools/build.sh builds everything, tests and benchmarks too.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build" -j"${TOMEL_JOBS:-$(nproc)}" \
+  --target tomel tomelreader fixture-server standin-service
 program="$top/build/bin/tomel"
 if [ ! -x "$program" ]; then
   echo "The main program is not built yet. Built so far:"

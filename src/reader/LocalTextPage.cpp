@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
+#include "base/UrlCoding.h"
 #include "base/Utf8.h"
 #include "database/MCSettings.h"
 #include "platform/core/FileSystem.h"
@@ -57,6 +59,13 @@ std::wstring ReadLocalText(const std::wstring& path) {
         }
     }
     return AnsiToWide(bytes);
+}
+
+// The style sheets' folder as a file address: the page is written under the
+// download folder, which the user may move anywhere, while the style sheets
+// stay in the data folder.
+std::wstring StyleFolderUrl() {
+    return FileUrlOf(GetDataFolder() + L"css/");
 }
 
 }  // namespace
@@ -112,7 +121,8 @@ std::wstring LocalTextPage::BuildPage(int zoom) const {
                                           {L"SiteName", L"本地导入"},
                                           {L"Title", HtmlEscape(Title())},
                                           {L"Content", content},
-                                          {L"BodyZoom", FormatPageZoom(zoom)}});
+                                          {L"BodyZoom", FormatPageZoom(zoom)},
+                                          {L"StyleFolder", StyleFolderUrl()}});
 }
 
 std::wstring LocalTextPage::Folder() {

@@ -137,6 +137,8 @@ TEST(FileUrlOf, EveryByteThatMeansSomethingInAnAddressIsEncoded) {
         {L"/home/a/model/search_none.html", L"file:///home/a/model/search_none.html"},
         {L"/data/书 架/#1?x%/p.html", L"file:///data/%E4%B9%A6%20%E6%9E%B6/%231%3Fx%25/p.html"},
         {L"/a-b_c.d~e", L"file:///a-b_c.d~e"},
+        {L"/home/u/.local/share/qelvo/css/", L"file:///home/u/.local/share/qelvo/css/"},
+        {L"/x/~a_b-c.d'\"", L"file:///x/~a_b-c.d%27%22"},
     };
     for (const Case& c : cases) EXPECT_EQ(FileUrlOf(c.path), c.expected);
 }

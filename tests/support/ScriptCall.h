@@ -47,4 +47,23 @@ inline std::wstring EvalScriptText(ZRWebBrowser& browser, const std::wstring& sc
     return answer && answer->arrived ? answer->value.AsText() : std::wstring();
 }
 
+// Clicks the middle of the first element that `selector` (a CSS selector
+// without quotes) finds in the page, with the real pointer, as a user does:
+// the element is scrolled into view first. `origin` is the screen point of
+// the view's top left corner. False when the page has no such element.
+inline bool ClickPageElement(ZRWebBrowser& browser, int originX, int originY,
+                             const std::wstring& selector) {
+    const std::wstring at = EvalScriptText(
+        browser, L"(function () { var e = document.querySelector('" + selector +
+                     L"'); if (!e) return ''; e.scrollIntoView({block: 'center'});"
+                     L" var r = e.getBoundingClientRect(); return Math.round(r.left + r.width / 2)"
+                     L" + ' ' + Math.round(r.top + r.height / 2); })()");
+    const size_t blank = at.find(L' ');
+    if (blank == std::wstring::npos) return false;
+    const int x = originX + std::stoi(at.substr(0, blank));
+    const int y = originY + std::stoi(at.substr(blank + 1));
+    Xdo(At(x, y) + " click 1");
+    return true;
+}
+
 }  // namespace Korvane::testsupport

@@ -61,6 +61,10 @@ std::string Hidden(const AccountPageAuth& auth, const char* idName) {
            HtmlEscape(auth.token) + "\">";
 }
 
+// The forms of the account dialogs fill the page, their buttons at its foot,
+// so no empty band is left under them.
+constexpr const char* kFullFormStyle = "form{flex:1}.buttons{margin-top:auto;padding-bottom:8px}";
+
 std::string DoneBlock(const std::string& text) {
     return "<div class=\"done\"><div class=\"mark\">&#10003;</div><div>" + HtmlEscape(text) +
            "</div><button class=\"primary\" id=\"close\" "
@@ -277,7 +281,8 @@ std::string PasswordPage(const AccountPageAuth& auth, const std::string& error, 
             "</div><div class=\"buttons\"><button class=\"plain\" type=\"button\" "
             "onclick=\"callProgram('DlgCancel')\">取消</button>"
             "<button class=\"primary\" type=\"submit\" id=\"submit\">修改密码</button></div>"
-            "</form></div>");
+            "</form></div>",
+        kFullFormStyle);
 }
 
 std::string ProfilePage(const AccountPageAuth& auth, const std::string& userName,
@@ -299,7 +304,8 @@ std::string ProfilePage(const AccountPageAuth& auth, const std::string& userName
             "</div><div class=\"buttons\"><button class=\"plain\" type=\"button\" "
             "onclick=\"callProgram('DlgCancel')\">取消</button>"
             "<button class=\"primary\" type=\"submit\" id=\"submit\">保存</button></div>"
-            "</form></div>");
+            "</form></div>",
+        kFullFormStyle);
 }
 
 std::string ReviewPage(const std::string& bookName, const std::string& author,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 
 #include "base/Files.h"
 #include "base/Strings.h"
@@ -75,6 +76,41 @@ bool ReadShelfKeys(std::vector<std::wstring>& keys) {
     return true;
 }
 
+std::uint64_t MeasureFolderBytes(const std::wstring& folder) {
+    std::uint64_t total = 0;
+    ZRFileFind find;
+    ZRFileInfo info;
+    for (bool more = find.FindFirst(info, CombinePath(folder, L"*.*")); more;
+         more = find.FindNext(info)) {
+        if (info.IsDotEntry()) continue;
+        const std::wstring path = CombinePath(folder, info.name);
+        p::FileStatus status;
+        if (!p::GetFileStatus(path, status, false)) continue;
+        if (status.IsLink()) continue;
+        total += status.IsDirectory() ? MeasureFolderBytes(path) : status.size;
+    }
+    return total;
+}
+
+std::wstring CacheFreedText(const CacheCleanOutcome& outcome) {
+    if (outcome.deleted == 0) return L"没有可删除的缓存文件";
+    static const wchar_t* const kUnits[] = {L"B", L"KB", L"MB", L"GB", L"TB"};
+    double size = static_cast<double>(outcome.freedBytes);
+    int unit = 0;
+    while (size >= 1024 && unit < 4) {
+        size /= 1024;
+        ++unit;
+    }
+    wchar_t amount[32];
+    if (unit > 0 && size < 10) {
+        swprintf(amount, 32, L"%.1f", size);
+    } else {
+        swprintf(amount, 32, L"%.0f", size);
+    }
+    return L"已删除 " + std::to_wstring(outcome.deleted) + L" 本书的缓存，释放 " + amount +
+           kUnits[unit];
+}
+
 CacheCleanOutcome CleanCache(const std::wstring& downloadDir,
                              const std::function<bool(std::vector<std::wstring>&)>& readShelf,
                              const std::atomic<bool>* cancel,
@@ -101,7 +137,9 @@ CacheCleanOutcome CleanCache(const std::wstring& downloadDir,
             outcome.result = CacheCleanResult::Cancelled;
             return outcome;
         }
+        const std::uint64_t bytes = MeasureFolderBytes(folder);
         DeleteFolder(folder);
+        if (!p::PathExists(folder)) outcome.freedBytes += bytes;
         ++outcome.deleted;
         if (progress) progress(outcome.deleted * 100 / outcome.found);
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,9 +47,19 @@ enum class CacheCleanResult {
 struct CacheCleanOutcome {
     CacheCleanResult result = CacheCleanResult::Done;
     CacheRootCheck root = CacheRootCheck::Usable;
-    int deleted = 0;  // cache folders deleted
-    int found = 0;    // cache folders found
+    int deleted = 0;               // cache folders deleted
+    int found = 0;                 // cache folders found
+    std::uint64_t freedBytes = 0;  // the sizes of the files in the deleted folders
 };
+
+// The sizes of the files below a folder; links are never followed (the
+// clean-up removes the link, not what it points at).
+std::uint64_t MeasureFolderBytes(const std::wstring& folder);
+
+// What the end of a clean-up says it freed: "没有可删除的缓存文件" when
+// nothing was deleted, else "已删除 N 本书的缓存，释放 X" with X in the
+// largest unit it reaches (one decimal below 10).
+std::wstring CacheFreedText(const CacheCleanOutcome& outcome);
 
 // The whole clean-up: checks the download folder, reads the shelf with
 // `readShelf`, finds the cache folders and deletes them one after another.

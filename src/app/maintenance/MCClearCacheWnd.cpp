@@ -68,6 +68,9 @@ void MCClearCacheWnd::OnWorkFinished() {
     switch (outcome.result) {
         case CacheCleanResult::Done:
             ShowProgress(100);
+            if (ZRControl* freed = paintManager.FindControlByName(L"freedtext")) {
+                freed->SetText(CacheFreedText(outcome));
+            }
             break;
         case CacheCleanResult::Refused:
             ShowFailure(outcome.root == CacheRootCheck::Missing

@@ -8,7 +8,9 @@
 #include "base/Paths.h"
 #include "base/Shell.h"
 #include "base/Strings.h"
+#include "base/UrlCoding.h"
 #include "database/MCSettings.h"
+#include "platform/gui/TrayIcon.h"
 #include "platform/gui/UiRequestedFolderChooser.h"
 #include "platform/gui/Window.h"
 #include "service/ServiceDeploy.h"
@@ -69,23 +71,6 @@ int LeadingNumber(const std::wstring& text) {
     return static_cast<int>(value);
 }
 
-// "file://" and the path's UTF-8 bytes, percent-encoded but for '/'.
-std::wstring FileUrl(const std::wstring& path) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::wstring url = L"file://";
-    for (unsigned char c : WideToUtf8(path)) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += static_cast<wchar_t>(c);
-        } else {
-            url += L'%';
-            url += static_cast<wchar_t>(kHex[c >> 4]);
-            url += static_cast<wchar_t>(kHex[c & 15]);
-        }
-    }
-    return url;
-}
-
 bool ChangesSettings(int id) {
     return (id >= kIdAutoStart && id <= kIdUpdateDays) || id == kIdDownloadDir ||
            id == kIdClearCacheTip || id == kIdClearCacheSize;
@@ -135,8 +120,11 @@ bool MCSettingsDlg::IsApplyEnabled() const {
 void MCSettingsDlg::LoadControls() {
     Select(kIdAutoStart, MCSettings::IsAutoStart());
     Select(kIdAutoUpdateShelf, MCSettings::GetAutoUpdateShelf());
-    const bool toTray = MCSettings::GetMinimizeToTray();
+    const bool tray = TrayShown();
+    const bool toTray = tray && MCSettings::GetMinimizeToTray();
     Select(toTray ? kIdMinimizeToTray : kIdExitOnClose, true);
+    if (ZRControl* option = FindById(kIdMinimizeToTray)) option->SetEnabled(tray);
+    if (ZRControl* note = paintManager.FindControlByName(L"traynote")) note->SetVisible(!tray);
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) {
         combo->SelectItem(MCSettings::GetRunShowShelf() ? 1 : 0);
     }
@@ -159,7 +147,10 @@ void MCSettingsDlg::SaveSettings() {
     if (FindById(kIdAutoUpdateShelf)) {
         MCSettings::SetAutoUpdateShelf(IsSelected(kIdAutoUpdateShelf));
     }
-    if (FindById(kIdMinimizeToTray)) MCSettings::SetMinimizeToTray(IsSelected(kIdMinimizeToTray));
+    // Without a tray the stored choice stays for a desktop that has one.
+    if (FindById(kIdMinimizeToTray) && TrayShown()) {
+        MCSettings::SetMinimizeToTray(IsSelected(kIdMinimizeToTray));
+    }
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) {
         MCSettings::SetRunShowShelf(combo->GetCurSel() == 1);
     }
@@ -182,7 +173,7 @@ void MCSettingsDlg::SaveSettings() {
 void MCSettingsDlg::RestoreDefaults() {
     Select(kIdAutoStart, false);
     Select(kIdAutoUpdateShelf, true);
-    Select(kIdMinimizeToTray, true);
+    Select(TrayShown() ? kIdMinimizeToTray : kIdExitOnClose, true);
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) combo->SelectItem(0);
     SetControlText(kIdDownloadDir, GetBookFolder());
     RefreshFreeSpace();
@@ -301,7 +292,7 @@ void MCSettingsDlg::OnClick(int id) {
         }
         case kIdOpenFolder:
             if (ZRControl* dir = FindById(kIdDownloadDir); dir && !dir->GetText().empty()) {
-                OpenUrlInBrowser(FileUrl(dir->GetText()));
+                OpenUrlInBrowser(FileUrlOf(dir->GetText()));
             }
             break;
         case kIdCleanNow:
@@ -331,7 +322,7 @@ void MCSettingsDlg::OnUpdate(int kind, const std::wstring&, const MCUpdateInfo& 
 }
 
 void MCSettingsDlg::ShowNoUpdate() {
-    ShowMessageBox(window_, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
+    ShowInformation(window_, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
 }
 
 void MCSettingsDlg::ShowOfferedUpdate(const MCUpdateInfo& info) {
@@ -350,6 +341,7 @@ void ShowSettingsDialog(HWindow owner) {
     std::wstring chosen;
     {
         MCSettingsDlg dialog(owner);
+        dialog.trayShown = [] { return platform::TrayHostPresent(); };
         if (!dialog.CreateModal()) return;
         dialog.ShowModal();
         chosen = dialog.GetDownloadDir();

@@ -51,6 +51,11 @@ public:
     // Shows an offered update; true when taken (default: the update dialog).
     std::function<bool(const MCUpdateInfo&, HWindow)> showUpdate;
 
+    // Whether the main window can go to the tray when it is closed; empty:
+    // it can. ShowSettingsDialog asks the desktop. Without a tray, closing
+    // quits: the dialog says so and offers no other choice.
+    std::function<bool()> trayShown;
+
     // Control actions, as the clicks run them.
     void LoadControls();
     void SaveSettings();
@@ -64,6 +69,7 @@ private:
     void ShowNoUpdate();
     void ShowOfferedUpdate(const MCUpdateInfo& info);
     void ShowPage(ZRControl* item, bool visible);
+    bool TrayShown() const { return !trayShown || trayShown(); }
     bool IsSelected(int id) const;
     void Select(int id, bool selected);
     void EnableApply(bool enabled);

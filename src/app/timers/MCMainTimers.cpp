@@ -96,7 +96,7 @@ MCMainTimerActions MCMainTimerActions::Program() {
     };
     actions.openDownload = [](const MCUpdateInfo& info) { return OpenUpdateDownload(info); };
     actions.noUpdate = [](HWindow owner) {
-        ShowMessageBox(owner, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
+        ShowInformation(owner, L"不需要更新", L"您使用的版本已是最新，不需要更新 ^_^");
     };
     actions.cacheReminder = [](HWindow owner) {
         RunCacheReminder(owner, [owner] { ShowSettingsDialog(owner); });

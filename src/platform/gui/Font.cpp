@@ -5,6 +5,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/gui/DrawInternal.h"
+#include "platform/gui/FontAliases.h"
 
 namespace Korvane::platform {
 
@@ -12,53 +13,12 @@ namespace {
 
 constexpr const char* kCjkSans =
     "Noto Sans CJK SC,WenQuanYi Zen Hei,Droid Sans Fallback,sans-serif";
-constexpr const char* kCjkSerif = "Noto Serif CJK SC,AR PL UMing CN,Noto Sans CJK SC,serif";
-constexpr const char* kCjkMono =
-    "Noto Sans Mono CJK SC,DejaVu Sans Mono,WenQuanYi Zen Hei Mono,monospace";
 
 std::wstring Lower(std::wstring_view s) {
     std::wstring out(s);
     for (auto& c : out) c = FoldCase(c);
     return out;
 }
-
-struct FaceMap {
-    const wchar_t* face;
-    const char* family;
-};
-
-// Faces of the classic system, by what they look like.
-const FaceMap kFaces[] = {
-    {L"宋体", kCjkSans},
-    {L"simsun", kCjkSans},
-    {L"新宋体", kCjkSans},
-    {L"nsimsun", kCjkSans},
-    {L"黑体", kCjkSans},
-    {L"simhei", kCjkSans},
-    {L"微软雅黑", kCjkSans},
-    {L"microsoft yahei", kCjkSans},
-    {L"microsoft yahei ui", kCjkSans},
-    {L"幼圆", kCjkSans},
-    {L"youyuan", kCjkSans},
-    {L"楷体", kCjkSerif},
-    {L"楷体_gb2312", kCjkSerif},
-    {L"kaiti", kCjkSerif},
-    {L"仿宋", kCjkSerif},
-    {L"仿宋_gb2312", kCjkSerif},
-    {L"fangsong", kCjkSerif},
-    {L"times new roman", kCjkSerif},
-    {L"georgia", kCjkSerif},
-    {L"courier new", kCjkMono},
-    {L"consolas", kCjkMono},
-    {L"lucida console", kCjkMono},
-    {L"arial", kCjkSans},
-    {L"tahoma", kCjkSans},
-    {L"verdana", kCjkSans},
-    {L"segoe ui", kCjkSans},
-    {L"ms shell dlg", kCjkSans},
-    {L"ms shell dlg 2", kCjkSans},
-    {L"microsoft sans serif", kCjkSans},
-};
 
 const std::set<std::wstring>& InstalledFamiliesLower() {
     static std::set<std::wstring> families = [] {
@@ -76,9 +36,8 @@ std::string MapFontFamily(std::wstring_view windowsFace) {
     while (!face.empty() && face.back() == L' ') face.pop_back();
     while (!face.empty() && face.front() == L' ') face.erase(face.begin());
     if (face.empty()) return kCjkSans;
-    for (const auto& m : kFaces) {
-        if (face == m.face) return m.family;
-    }
+    const std::string known = WindowsFaceFamilies(face);
+    if (!known.empty()) return known;
     if (face.find(L',') == std::wstring::npos && InstalledFamiliesLower().count(face)) {
         return WideToUtf8(windowsFace) + "," + kCjkSans;
     }
@@ -100,7 +59,9 @@ std::vector<std::wstring> ListFontFamilies() {
 
 FontDesc GetDefaultGuiFontDesc() {
     FontDesc d;
-    d.face = L"宋体";
+    // The dialog face of the classic system: the interface is drawn in the
+    // sans-serif face.
+    d.face = L"MS Shell Dlg 2";
     d.height = 12;
     return d;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/gui/DrawInternal.h"
+#include "platform/gui/FontAliases.h"
 #include "platform/gui/NativeHost.h"
 #include "platform/gui/WindowCore.h"
 
@@ -212,6 +213,9 @@ class GtkBackend : public Backend {
 public:
     bool Start() override {
         setenv("GDK_BACKEND", "x11", 0);
+        // Before the first text is laid out and the first page's process
+        // starts: the Windows face names of settings and pages.
+        InstallFontAliases();
         if (!gtk_init_check(nullptr, nullptr)) return false;
         im_ = gtk_im_multicontext_new();
         g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);

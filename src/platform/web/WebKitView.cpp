@@ -65,6 +65,19 @@ void OpenOutside(const std::string& uri) {
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 
+// Whether the engine can fetch an address of this scheme: the schemes it
+// serves itself and the bridge's. A navigation to any other scheme gets no
+// response, only a failure.
+bool EngineLoadsAddress(const std::string& uri) {
+    const size_t colon = uri.find(':');
+    if (colon == std::string::npos) return true;
+    const std::string scheme = uri.substr(0, colon);
+    for (const char* known : {"http", "https", "file", "data", "blob", "about", kBridgeScheme}) {
+        if (g_ascii_strcasecmp(scheme.c_str(), known) == 0) return true;
+    }
+    return false;
+}
+
 // Whether two addresses can belong to one document that moved within itself:
 // the same scheme, host and port, and for files the same file.
 bool SameDocumentOrigin(const std::string& a, const std::string& b) {
@@ -497,12 +510,22 @@ private:
                 top = true;
             } else if (address.rfind("about:", 0) == 0) {
                 top = false;
+            } else if (!address.empty() && !EngineLoadsAddress(address)) {
+                // An address of a scheme the engine does not fetch (a
+                // program's own command link) never gets a response to wait
+                // for: reported now, as the top frame's, since a page's
+                // link or form moves the page itself.
+                top = true;
             } else {
                 v->AddUndecided(address);
                 return FALSE;
             }
+            // A handler may let go of the view (a command link that closes
+            // its window): nothing of it is used after it is gone.
+            const auto alive = v->alive_;
             if (v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(address),
                                                            Utf8ToWide(frame ? frame : ""), top)) {
+                if (!*alive) return TRUE;
                 if (top) v->topReported_ = false;
                 webkit_policy_decision_ignore(decision);
                 return TRUE;

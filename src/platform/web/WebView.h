@@ -53,7 +53,9 @@ public:
     // when they are decided; a navigation started by a page is reported when
     // its document's response arrives (WebKit tells the frame only then), so
     // a cancel keeps the document from being shown, though its request has
-    // gone out.
+    // gone out. An address of a scheme the engine does not fetch (a
+    // program's own command link) is reported when decided, as the top
+    // frame's: no response ever comes for it.
     // frameName: the target frame named by the page, when WebKit gives it.
     virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
                                   bool mainFrame) = 0;

@@ -5,6 +5,7 @@
 
 #include "database/MCBookDataBase.h"
 #include "reader/toolbar/ReaderChrome.h"
+#include "ui/controls/ZRCombo.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -49,6 +50,7 @@ void Paint(ZRControl* control, const ReaderChrome& chrome) {
             control->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
             control->SetAttribute(L"bordercolor", line);
             control->SetTextColor(chrome.text);
+            if (auto* combo = dynamic_cast<ZRCombo*>(control)) ApplyComboListChrome(*combo, chrome);
             break;
         case UICLASS_COMBOELEMENT:
         case UICLASS_OPTION:

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ui/controls/ZRCombo.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -58,6 +59,7 @@ void PaintButtons(ZRControl* control, const ReaderChrome& chrome) {
             child->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
             child->SetAttribute(L"bordercolor", ColourText(chrome.line));
             child->SetTextColor(chrome.text);
+            if (auto* combo = dynamic_cast<ZRCombo*>(child)) ApplyComboListChrome(*combo, chrome);
         }
         child->Invalidate();
     }
@@ -87,6 +89,17 @@ ReaderChrome ChromeForScheme(const std::wstring& colorType) {
         if (colorType == scheme.name) return scheme.chrome;
     }
     return kSchemes[0].chrome;
+}
+
+void ApplyComboListChrome(ZRCombo& combo, const ReaderChrome& chrome) {
+    const std::wstring line = ColourText(chrome.line);
+    combo.SetAttribute(L"dropbox", L"vscrollbar=\"true\" normalbkcolor=\"" +
+                                       ColourText(chrome.bar) + L"\" bordercolor=\"" + line +
+                                       L"\" bordersize=\"1\" inset=\"1,1,1,1\"");
+    for (int i = 0; ZRControl* item = combo.GetComboItem(i); ++i) {
+        item->SetTextColor(chrome.text);
+        item->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
+    }
 }
 
 void ApplyChrome(ZRPaintManager& manager, const ReaderChrome& chrome) {

@@ -8,6 +8,7 @@
 
 namespace Korvane {
 
+class ZRCombo;
 class ZRPaintManager;
 
 struct ReaderChrome {
@@ -27,5 +28,10 @@ ReaderChrome ChromeForScheme(const std::wstring& colorType);
 // Paints the reader layout's bars, pane and buttons in the chrome. Buttons in
 // the accent colour keep it.
 void ApplyChrome(ZRPaintManager& manager, const ReaderChrome& chrome);
+
+// Paints a combo box's drop-down list (its box, border and items) in the
+// chrome, so the list that opens over a dark page is dark too. The chosen
+// item keeps the accent colour.
+void ApplyComboListChrome(ZRCombo& combo, const ReaderChrome& chrome);
 
 }  // namespace Korvane

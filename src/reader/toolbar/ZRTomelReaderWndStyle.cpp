@@ -109,6 +109,8 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
     }
     UploadEnabled = true;
     StyleReady = true;
+    // The font names' list is new: in the scheme's colours like the others.
+    ApplyWindowChrome();
 }
 
 void ZRTomelReaderWnd::ReloadStyleControls() {

@@ -63,6 +63,22 @@ void MCMsgDlg::ShowWarningIcon() {
     }
 }
 
+void MCMsgDlg::ShowAsNews() {
+    if (ZRControl* icon = paintManager.FindControlByName(L"icon")) {
+        icon->SetAttribute(L"bknormalimage", L"res='431' restype='PNG'");
+    }
+    if (ZRControl* cancel = FindById(103)) cancel->SetVisible(false);
+}
+
+void ShowInformation(HWindow owner, const std::wstring& title, const std::wstring& text) {
+    MCMsgDlg dialog;
+    if (!dialog.CreateOver(owner)) return;
+    if (!title.empty()) dialog.SetTitle(title);
+    dialog.ShowAsNews();
+    dialog.SetText(text);
+    dialog.ShowModal();
+}
+
 bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text,
                     bool warning) {
     MCMsgDlg dialog;

@@ -20,6 +20,9 @@ public:
     // The warning sign in place of the question mark, for a message that
     // reports a failure.
     void ShowWarningIcon();
+    // News that asks nothing (an answer, a result): the information sign and
+    // the OK button alone.
+    void ShowAsNews();
 
     bool ok = false;
 };
@@ -29,5 +32,10 @@ public:
 // chose OK.
 bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring& text,
                     bool warning = false);
+
+// Runs a message box that only tells something (the OK button alone, the
+// information sign) modal over `owner`; the layout's title when `title` is
+// empty.
+void ShowInformation(HWindow owner, const std::wstring& title, const std::wstring& text);
 
 }  // namespace Korvane

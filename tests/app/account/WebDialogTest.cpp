@@ -280,6 +280,11 @@ TEST_F(WebDialog, AccountPagesOfASignedInUser) {
         EXPECT_EQ(TitleOf(dialog), c.title);
         // The signed page, not the refusal.
         EXPECT_EQ(Eval(*dialog.View(), L"String(!!document.forms[0])"), L"true");
+        // The buttons stand at the foot of the page: no empty band under them.
+        EXPECT_EQ(Eval(*dialog.View(),
+                       L"String(window.innerHeight - "
+                       L"document.querySelector('.buttons').getBoundingClientRect().bottom <= 24)"),
+                  L"true");
         Screenshot(dialog.GetHWND(), c.shot);
         // The close button.
         dialog.PostMessage(platform::WM_CLOSE);

@@ -84,6 +84,49 @@ TEST_F(CacheFoldersTest, OnlyFoldersOfBooksOffTheShelfGo) {
     EXPECT_EQ(Read(outside / "chapter1.txt"), "第一章 outside");
 }
 
+// What was freed: the files below the deleted folders, sub-folders too; a
+// link inside is never followed, so what it points at (and stays) counts
+// nothing.
+TEST_F(CacheFoldersTest, TheFreedBytesAreThoseOfTheDeletedFolders) {
+    MakeBook(book_ / Native(kShelfA));
+    Write(book_ / Native(kGoneC) / "a.txt", std::string(1000, 'a'));
+    Write(book_ / Native(kGoneC) / "img" / "b.png", std::string(2000, 'b'));
+    Write(book_ / Native(kGoneD) / "c.txt", std::string(300, 'c'));
+    const fs::path big = root_ / "outside" / "big.bin";
+    Write(big, std::string(50000, 'x'));
+    fs::create_symlink(big, book_ / Native(kGoneD) / "link.bin");
+    EXPECT_EQ(MeasureFolderBytes(WidePath(book_ / Native(kGoneC))), 3000u);
+
+    const CacheCleanOutcome outcome =
+        CleanCache(WidePath(book_), Shelf({kShelfA}), nullptr, nullptr);
+    EXPECT_EQ(outcome.deleted, 2);
+    EXPECT_EQ(outcome.freedBytes, 3300u);
+    EXPECT_EQ(fs::file_size(big), 50000u);
+}
+
+TEST(CacheFreedText, NamesTheBooksAndTheSize) {
+    struct Case {
+        int deleted;
+        std::uint64_t bytes;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0, 0, L"没有可删除的缓存文件"},
+        {1, 500, L"已删除 1 本书的缓存，释放 500B"},
+        {2, 1536, L"已删除 2 本书的缓存，释放 1.5KB"},
+        {3, 25u * 1024 * 1024 + 1, L"已删除 3 本书的缓存，释放 25MB"},
+        {4, 3u * 1024 * 1024 * 1024, L"已删除 4 本书的缓存，释放 3.0GB"},
+        {1, 0, L"已删除 1 本书的缓存，释放 0B"},  // empty folders
+    };
+    for (const Case& c : cases) {
+        CacheCleanOutcome outcome;
+        outcome.deleted = c.deleted;
+        outcome.found = c.deleted;
+        outcome.freedBytes = c.bytes;
+        EXPECT_EQ(CacheFreedText(outcome), c.text) << c.deleted;
+    }
+}
+
 TEST_F(CacheFoldersTest, NothingToDeleteStillEndsAtOneHundred) {
     MakeBook(book_ / Native(kShelfA));
     std::vector<int> progress;

@@ -52,10 +52,25 @@ TEST_F(ClearCacheWindowTest, BooksOffTheShelfGoAndTheWindowSaysDone) {
     EXPECT_EQ(TextOf(window, 101), L"删除缓存文件完成");
     EXPECT_EQ(TextOf(window, 103), L"完成");
     EXPECT_EQ(window.FindAs<ZRProgress>(102)->GetValue(), 100);
+    EXPECT_EQ(window.paintManager.FindControlByName(L"freedtext")->GetText(),
+              CacheFreedText(window.GetOutcome()));
+    EXPECT_EQ(window.GetOutcome().deleted, 2);
     EXPECT_TRUE(fs::exists(Folder(L"1") / "chapter1.txt"));
     EXPECT_FALSE(fs::exists(Folder(L"2")));
     EXPECT_FALSE(fs::exists(Folder(L"3")));
     EXPECT_EQ(Read(book_ / "Mine" / "notes.txt"), "mine");
+    platform::DestroyWindow(window.GetHWND());
+}
+
+TEST_F(ClearCacheWindowTest, NothingToDeleteSaysSo) {
+    fs::remove_all(Folder(L"2"));
+    fs::remove_all(Folder(L"3"));
+    MCSettings::SetDownloadDir(WidePath(book_));
+    MCClearCacheWnd window;
+    ASSERT_TRUE(RunToEnd(window));
+    EXPECT_EQ(TextOf(window, 101), L"删除缓存文件完成");
+    EXPECT_EQ(window.paintManager.FindControlByName(L"freedtext")->GetText(),
+              L"没有可删除的缓存文件");
     platform::DestroyWindow(window.GetHWND());
 }
 

@@ -152,6 +152,34 @@ TEST_F(SettingsDlgTest, EveryEditedSettingIsWrittenOnApply) {
     platform::DestroyWindow(again.GetHWND());
 }
 
+// Without a tray closing quits: the dialog says so, the tray choice cannot be
+// taken, and the stored choice stays for a desktop that has a tray.
+TEST_F(SettingsDlgTest, WithoutATrayClosingQuitsAndTheDialogSaysSo) {
+    MCSettings::SetMinimizeToTray(true);
+    for (bool tray : {true, false}) {
+        SCOPED_TRACE(tray);
+        MCSettingsDlg dialog;
+        dialog.trayShown = [tray] { return tray; };
+        Open(dialog);
+        ZRControl* note = dialog.paintManager.FindControlByName(L"traynote");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->IsVisible(), !tray);
+        EXPECT_EQ(dialog.FindById(116)->IsEnabled(), tray);
+        EXPECT_EQ(Selected(dialog, 116), tray);
+        EXPECT_EQ(Selected(dialog, 117), !tray);
+        if (!tray) {
+            Click(dialog, 116);  // refused
+            EXPECT_TRUE(Selected(dialog, 117));
+            Click(dialog, 110);  // 还原默认设置
+            EXPECT_TRUE(Selected(dialog, 117));
+            Click(dialog, 114);
+            Click(dialog, 113);  // 应用
+            EXPECT_EQ(Stored(L"MinimizeToTray"), L"1");
+        }
+        platform::DestroyWindow(dialog.GetHWND());
+    }
+}
+
 TEST_F(SettingsDlgTest, NumbersAreReadFromTheirLeadingDigits) {
     MCSettingsDlg dialog;
     Open(dialog);

@@ -287,5 +287,50 @@ TEST_F(StartPages, SearchIndexSearchesWhatIsTyped) {
     }
 }
 
+// Every button and book row of the store pages, clicked with the pointer:
+// each reaches the main window with what it says.
+TEST_F(StartPages, EveryButtonAndBookOfThePagesDoesWhatItSays) {
+    platform::Rect frame;
+    ASSERT_TRUE(platform::GetWindowRect(window->Handle(), &frame));
+    const auto click = [&](const wchar_t* selector) {
+        return testsupport::ClickPageElement(*view, frame.left + view->GetPos().left,
+                                             frame.top + view->GetPos().top, selector);
+    };
+    const std::wstring books =
+        L"[{book_name: '凡人修仙传', story_id: '1024', author: '忘语', last_chapter: '飞升'},"
+        L" {book_name: '诡秘之主', story_id: '88', author: '乌贼', last_chapter: '完本感言'}]";
+    struct Case {
+        std::wstring page;        // opened first; empty: the page shown stays
+        const wchar_t* fill;      // page script that gives it something to show, or ""
+        const wchar_t* selector;  // what the pointer clicks
+        const wchar_t* expected;  // the owner's call
+    };
+    const Case cases[] = {
+        {GetSearchNonePagePath(), L"", L"#back", L"back 132"},
+        {GetSearchIndexPagePath(), L"document.getElementById('keyword').value = '圣墟'",
+         L"#form button", L"search [圣墟] 0 132"},
+        {L"", L"showHotWords(['遮天', '完美世界'])", L"#words .word", L"search [遮天] 0 132"},
+        {GetRankPagePath(), L"showRank('hot', JSON.stringify({books: BOOKS}))",
+         L"#books .book:nth-child(2)", L"book [诡秘之主] [88] [完本感言] 1 132"},
+        {GetCategoryPagePath(), L"showCategories([{id: 3, name: '玄幻'}, {id: 5, name: '都市'}])",
+         L"#tabs .tab:nth-child(2)", L"category 5 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(c.selector));
+        if (!c.page.empty()) ASSERT_TRUE(Open(c.page));
+        if (*c.fill) {
+            std::wstring fill = c.fill;
+            const size_t at = fill.find(L"BOOKS");
+            if (at != std::wstring::npos) fill.replace(at, 5, books);
+            Eval(fill + L", 1");
+        }
+        testsupport::Idle(300);
+        owner.calls.clear();
+        ASSERT_TRUE(click(c.selector));
+        ASSERT_TRUE(WaitForCalls(1));
+        EXPECT_EQ(owner.calls.back(), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -66,11 +66,14 @@ TEST(FontMapping, WindowsFacesMapToInstalledCjkFamilies) {
     struct Case {
         const wchar_t* face;
         const char* first;
-    } cases[] = {{L"宋体", "Noto Sans CJK SC"},
+    } cases[] = {{L"宋体", "Noto Serif CJK SC"},
+                 {L" SimSun ", "Noto Serif CJK SC"},
                  {L"微软雅黑", "Noto Sans CJK SC"},
+                 {L"黑体", "Noto Sans CJK SC"},
+                 {L"MS Shell Dlg 2", "Noto Sans CJK SC"},
                  {L"Microsoft YaHei", "Noto Sans CJK SC"},
                  {L"ARIAL", "Noto Sans CJK SC"},
-                 {L"楷体", "Noto Serif CJK SC"},
+                 {L"楷体", "AR PL UKai CN"},
                  {L"Courier New", "Noto Sans Mono CJK SC"},
                  {L"", "Noto Sans CJK SC"},
                  {L"No Such Face 123", "Noto Sans CJK SC"}};

@@ -103,6 +103,32 @@ TEST_F(WebTest, BeforeNavigateCanCancel) {
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
 }
 
+// A page's link to an address of the program's own scheme gets no response
+// from anywhere: it is reported as the page's navigation when it is decided,
+// so the program can carry it out and cancel it.
+TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedAtOnce) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    b.blockUrl = L"tomelcommand:";
+    b.log.clear();
+    ASSERT_EQ(Call(b, L"go", {L"tomelcommand:research"}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
+    PumpFor(300);
+    EXPECT_EQ(b.log, std::vector<std::string>{"before tomelcommand:research"});
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
+    EXPECT_TRUE(b.errors.empty());
+
+    // Not cancelled: it fails like any address that cannot be reached, and
+    // the page stays.
+    b.blockUrl.clear();
+    b.log.clear();
+    ASSERT_EQ(Call(b, L"go", {L"tomelcommand:other"}), UI_S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !b.errors.empty(); }, 5000));
+    ASSERT_FALSE(b.log.empty());
+    EXPECT_EQ(b.log[0], "before tomelcommand:other");
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
+}
+
 TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {
     std::vector<std::string> opened;
     platform::SetOutsideOpener([&](const std::string& uri) { opened.push_back(uri); });

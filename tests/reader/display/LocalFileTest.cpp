@@ -13,6 +13,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "reader/LocalTextPage.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
@@ -144,6 +145,35 @@ TEST_F(LocalFiles, APlaceSurvivesARestart) {
     Show("长篇.txt", body);
     EXPECT_TRUE(
         PumpUntil([&] { return Eval(L"String(window.scrollY)") == std::to_wstring(kept); }, 8000));
+}
+
+// The page is written under the download folder and the style sheets stay in
+// the data folder: wherever the download folder is moved, the page has its
+// theme, and a change of theme reaches its sheet.
+TEST_F(LocalFiles, ThePageKeepsItsThemeWhereverTheDownloadFolderIs) {
+    const std::wstring data = GetDataFolder();
+    const std::wstring folders[] = {
+        MCSettings::GetDownloadDir(),
+        data + L"别处/新 位置#1/",
+        platform::Utf8ToWide((fs::temp_directory_path() / "搬走的下载").string()) + L"/",
+    };
+    const std::wstring theme =
+        L"getComputedStyle(document.documentElement)"
+        L".getPropertyValue('--page').trim()";
+    for (const std::wstring& folder : folders) {
+        SCOPED_TRACE(testing::U(folder));
+        fs::create_directories(fs::path(testing::U(folder)) / "LocalRead");
+        MCSettings::SetDownloadDir(folder);
+        ASSERT_EQ(MCSettings::GetDownloadDir(), folder);
+        Show("主题.txt", kTextUtf8);
+        ASSERT_EQ(LocalTextPage::Folder(), folder + L"LocalRead/");
+        EXPECT_TRUE(PumpUntil([&] { return Eval(theme) == L"#eceef1"; }, 5000))
+            << testing::U(Eval(theme));
+        Eval(L"changetheme('夜间'), 1");
+        EXPECT_TRUE(PumpUntil([&] { return Eval(theme) == L"#15181c"; }, 5000))
+            << testing::U(Eval(theme));
+    }
+    fs::remove_all(fs::temp_directory_path() / "搬走的下载");
 }
 
 }  // namespace

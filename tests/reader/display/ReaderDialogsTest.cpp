@@ -438,6 +438,22 @@ TEST_F(CustomThemeDialog, SchemeChosenInTheDialogReachesTheWindow) {
               [&](MCLayoutDialog& dialog) {
                   Screenshot("reader-custom-night");
                   EXPECT_EQ(PixelOf(dialog, 300, 20), "#1E2227");
+                  // The line-spacing list opens dark too, its scroll bar a
+                  // plain thumb without outlined boxes.
+                  const ZRRect box = dialog.FindById(106)->GetPos();
+                  Click(dialog, 106);
+                  testsupport::Idle(300);
+                  Screenshot("reader-custom-night-rowspace-list");
+                  EXPECT_EQ(PixelOf(dialog, box.left + 60, box.bottom + 40), "#1E2227");
+                  platform::Point corner{box.right - 12, box.bottom + 2};
+                  platform::ClientToScreen(dialog.GetHWND(), &corner);
+                  const std::string column = testsupport::RunCommand(
+                      "import -window root -crop 12x190+" + std::to_string(corner.x) + "+" +
+                      std::to_string(corner.y) + " -depth 8 txt:- 2>/dev/null");
+                  ASSERT_FALSE(column.empty());
+                  EXPECT_EQ(column.find("#85E4FF"), std::string::npos);
+                  Xdo("key Escape");
+                  testsupport::Idle(150);
                   Click(dialog, 101);
               });
 }

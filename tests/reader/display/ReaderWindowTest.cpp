@@ -971,6 +971,16 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
         const std::uint32_t bar = wnd_->paintManager.FindControlByName(L"toolbar")->GetBkColor();
         EXPECT_EQ((bar & 0xFFu) < 0x80u, c.dark) << testing::U(c.name);
         EXPECT_EQ(Control(132)->GetBkColor(), bar);
+        // The font box's list opens in the bar's colours, its items in the
+        // bar's text colour (not a light list over a dark page).
+        auto* fonts = dynamic_cast<ZRCombo*>(Control(117));
+        ASSERT_NE(fonts, nullptr);
+        wchar_t colour[12];
+        std::swprintf(colour, 12, L"#%08X", bar);
+        EXPECT_NE(fonts->GetDropBoxAttributes().find(colour), std::wstring::npos)
+            << testing::U(fonts->GetDropBoxAttributes());
+        ASSERT_NE(fonts->GetComboItem(0), nullptr);
+        EXPECT_EQ(fonts->GetComboItem(0)->GetTextColor(), Control(117)->GetTextColor());
         Screenshot("reader-scheme-" + std::to_string(c.option));
     }
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "base/Paths.h"
@@ -95,6 +96,20 @@ public:
         const std::string folder = out ? out : "/tmp";
         testsupport::RunCommand("import -window root -crop 1200x800+0+0 " + folder + "/" + name +
                                 ".png 2>/dev/null");
+    }
+
+    // Clicks the page's element with the real pointer, as a reader does.
+    bool Click(const std::wstring& selector) {
+        platform::Rect frame;
+        if (!platform::GetWindowRect(window->Handle(), &frame)) return false;
+        return testsupport::ClickPageElement(*view, frame.left + view->GetPos().left,
+                                             frame.top + view->GetPos().top, selector);
+    }
+
+    // Forgets what the owner was asked so far.
+    void Forget() {
+        std::lock_guard<std::mutex> lock(owner.mutex);
+        owner.calls.clear();
     }
 
     PageOwner owner;
@@ -261,6 +276,81 @@ TEST_F(ReadingPages, TheErrorPageAndALocalFileHaveNoBridge) {
     testsupport::Idle(800);
     Screenshot("reader-local-page");
     view->SetLocalFileMode(false);
+}
+
+// Every link and button of the reader's pages, clicked with the pointer:
+// each does what it says, the error page's command link among them.
+TEST_F(ReadingPages, EveryLinkAndButtonOfThePagesDoesWhatItSays) {
+    for (const wchar_t* id : {L"1", L"2", L"3"}) {
+        testing::WriteCachedChapter(kSite, kBook, id, std::wstring(L"<p>正文") + id + L"</p>");
+    }
+    view->SetPreferCache(true);
+    view->SetListMode(true);
+    view->OpenBook(kSite, kBook);
+    const std::wstring listReady = L"document.querySelectorAll('li a').length == 6";
+    ASSERT_TRUE(WaitForPage(L"list2.html", listReady));
+
+    const auto called = [&](const char* what) {
+        return [this, what] {
+            return testsupport::PumpUntil([&] { return owner.Called(what); }, 5000);
+        };
+    };
+    const auto chapterShown = [&](const wchar_t* id) {
+        return [this, id] {
+            return WaitForPage(L"content.html", std::wstring(L"document.getElementById('text')"
+                                                             L".textContent == '正文") +
+                                                    id + L"'") &&
+                   view->GetChapterID() == id;
+        };
+    };
+    const auto listShown = [&] { return WaitForPage(L"list2.html", listReady); };
+    const auto firstItem = [&] { return Eval(L"document.querySelector('li a').textContent"); };
+    const std::wstring firstBefore = firstItem();
+
+    struct Case {
+        const wchar_t* selector;
+        std::function<bool()> done;  // what the click did
+    };
+    const Case cases[] = {
+        // The contents page.
+        {L"#order", [&] { return firstItem() != firstBefore; }},
+        {L"#order", [&] { return firstItem() == firstBefore; }},
+        {L"#export", called("ExportBook fxutf/2001")},
+        {L"#source", called("ChangeSource")},
+        {L"#refresh", called("ReaderRefresh")},
+        {L"li:nth-child(2) a", chapterShown(L"2")},
+        // The chapter page.
+        {L"#nextTop", chapterShown(L"3")},
+        {L"#prevTop", chapterShown(L"2")},
+        {L"#prev", chapterShown(L"1")},
+        {L"#next", chapterShown(L"2")},
+        {L"#toContents", listShown},
+        {L"#read", chapterShown(L"2")},
+        {L"#contents", listShown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.selector));
+        Forget();
+        testsupport::Idle(200);
+        ASSERT_TRUE(Click(c.selector)) << U(view->GetLocationUrl());
+        EXPECT_TRUE(c.done()) << U(view->GetLocationUrl());
+    }
+    // The chapter page's own source button.
+    ASSERT_TRUE(Click(L"li:nth-child(1) a"));
+    ASSERT_TRUE(chapterShown(L"1")());
+    Forget();
+    ASSERT_TRUE(Click(L"#source"));
+    EXPECT_TRUE(called("ChangeSource")());
+
+    // The error page's one link searches the book again, and the page stays.
+    view->OnStoryFailed(L"fxnone", L"1", false);
+    ASSERT_TRUE(WaitForPage(L"Error.html", L"document.readyState == 'complete'"));
+    testsupport::Idle(300);
+    Screenshot("reader-error-page");
+    ASSERT_TRUE(Click(L"a.btn"));
+    EXPECT_TRUE(called("SearchEx 星河彼岸+林深")()) << testing::U(view->GetLocationUrl());
+    testsupport::Idle(300);
+    EXPECT_NE(view->GetLocationUrl().find(L"Error.html"), std::wstring::npos);
 }
 
 std::wstring External(ReadingPages& t, const std::wstring& expression) {

@@ -58,6 +58,17 @@ TEST_F(DialogDisplayTest, ScreenshotsOfTheThreeDialogs) {
         platform::DestroyWindow(dialog.GetHWND());
     }
     {
+        MCMsgDlg dialog;
+        ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
+        dialog.SetTitle(L"不需要更新");
+        dialog.SetText(L"您使用的版本已是最新，不需要更新 ^_^");
+        dialog.ShowAsNews();
+        dialog.ShowWindow(true, true);
+        PumpFor(600);
+        EXPECT_TRUE(std::filesystem::exists(Shoot(dialog.GetHWND(), "news.png")));
+        platform::DestroyWindow(dialog.GetHWND());
+    }
+    {
         MCDelBookTipWnd dialog;
         ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
         dialog.SetBookName(L"诡秘之主");

@@ -74,6 +74,19 @@ TEST_F(DialogTest, OnlyOkSetsTheFlagAndEveryButtonEndsTheModalLoop) {
     }
 }
 
+// News that asks nothing: the OK button alone.
+TEST_F(DialogTest, NewsHasOnlyTheOkButton) {
+    MCMsgDlg dialog;
+    RunModal(dialog, [&] {
+        dialog.ShowAsNews();
+        platform::UpdateWindow(dialog.GetHWND());
+        EXPECT_FALSE(dialog.FindById(103)->IsVisible());
+        EXPECT_TRUE(dialog.FindById(102)->IsVisible());
+        QueueClick(dialog, 102);
+    });
+    EXPECT_TRUE(dialog.ok);
+}
+
 TEST_F(DialogTest, DeleteConfirmationNamesTheBookAndReadsItsCheckBox) {
     struct Case {
         bool untick;

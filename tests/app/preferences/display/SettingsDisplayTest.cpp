@@ -141,6 +141,18 @@ TEST_F(SettingsDisplayTest, EditedWithThePointerAndKeyboardAndSaved) {
     testsupport::Idle(100);
 }
 
+TEST_F(SettingsDisplayTest, WithoutATrayTheGeneralPageSaysClosingQuits) {
+    MCSettingsDlg dialog;
+    dialog.trayShown = [] { return false; };
+    ASSERT_NE(dialog.CreateModal(), nullptr);
+    Show(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }));
+    Shoot(dialog.GetHWND(), "settings-general-notray.png");
+    EXPECT_TRUE(dialog.paintManager.FindControlByName(L"traynote")->IsVisible());
+    platform::DestroyWindow(dialog.GetHWND());
+    testsupport::Idle(100);
+}
+
 TEST_F(SettingsDisplayTest, PhotographsOfTheOtherWindows) {
     {
         MCUpdateInfo info;
