@@ -10,11 +10,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
 # Only what is run here: the two programs (the main one brings the reader, the
 # template database and the resource pack), the fixture sites and the
-# stand-in service. tools/build.sh builds everything, tests and benchmarks too.
-export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$top/build" -j"${TOMEL_JOBS:-$(nproc)}" \
-  --target tomel tomelreader fixture-server standin-service
+# stand-in service, not the tests and benchmarks.
+TOMEL_BUILD_TARGETS="tomel tomelreader fixture-server standin-service" \
+  "$top/tools/build.sh" "$top/build"
 program="$top/build/bin/tomel"
 if [ ! -x "$program" ]; then
   echo "The main program is not built yet. Built so far:"

@@ -317,7 +317,9 @@ TEST_F(StartPages, EveryButtonAndBookOfThePagesDoesWhatItSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::WideToUtf8(c.selector));
-        if (!c.page.empty()) ASSERT_TRUE(Open(c.page));
+        if (!c.page.empty()) {
+            ASSERT_TRUE(Open(c.page));
+        }
         if (*c.fill) {
             std::wstring fill = c.fill;
             const size_t at = fill.find(L"BOOKS");

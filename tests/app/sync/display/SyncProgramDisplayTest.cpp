@@ -67,7 +67,9 @@ class SyncProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         data_ = std::getenv("TOMEL_DATA_DIR");
-        folder_ = data_.parent_path() / "sync-program";
+        // Beside the process's own data folder: tests of this program run
+        // side by side, each with a data folder of its own.
+        folder_ = data_.string() + "-sync-program";
         fs::create_directories(folder_);
         // The installation's database, as a first start copies it.
         fs::copy_file(fs::path(TOMEL_BINARY_DIR) / "bin" / "idata.dll", data_ / "idata.dll",
