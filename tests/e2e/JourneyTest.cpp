@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e/Desktop.h"
+#include "support/EpubCheck.h"
 #include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/TrayHost.h"
@@ -503,8 +504,7 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_FALSE(epub.empty()) << RunCommand("ls -la '" + exports.string() + "'");
     ASSERT_FALSE(text.empty()) << RunCommand("ls -la '" + exports.string() + "'");
     // epubcheck finds no error and no warning.
-    const std::string check =
-        RunCommand("java -jar /usr/share/java/epubcheck.jar '" + epub.string() + "' 2>&1");
+    const std::string check = RunCommand(tomel_test::EpubCheckCommand("'" + epub.string() + "'"));
     EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
     for (const char* word : {"WARNING", "ERROR", "FATAL"}) {
         EXPECT_EQ(check.find(word), std::string::npos) << check;

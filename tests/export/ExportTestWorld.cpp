@@ -15,6 +15,7 @@
 #include "sites/MCSiteManager.h"
 #include "sites/ZRStoryDownLoad.h"
 #include "sites/ZRStoryExportHTML.h"
+#include "support/EpubCheck.h"
 
 namespace Korvane::exporttest {
 
@@ -189,8 +190,7 @@ std::string ZipEntry(const std::wstring& path, const std::string& name) {
 
 std::string EpubCheck(const std::wstring& path, bool* ok) {
     std::string out;
-    const int status =
-        RunCommand("java -jar /usr/share/java/epubcheck.jar " + Quote(U(path)) + " 2>&1", &out);
+    const int status = RunCommand(tomel_test::EpubCheckCommand(Quote(U(path))), &out);
     *ok = status == 0 && out.find("WARNING") == std::string::npos &&
           out.find("ERROR") == std::string::npos && out.find("FATAL") == std::string::npos;
     return out;
