@@ -79,7 +79,7 @@ function(tomel_add_test name)
   foreach(label ${labels})
     set_property(GLOBAL APPEND PROPERTY TOMEL_TEST_TARGETS_${label} ${name})
   endforeach()
-  set(props LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+  set(props LABELS ${A_LABEL} TIMEOUT ${A_TIMEOUT})
   if(A_LABEL STREQUAL "display" OR A_LABEL STREQUAL "e2e")
     # Each takes one slot of the "displays" resource: tools/test.sh gives
     # ctest one slot per two cores, so that heavy display tests (an X server
@@ -89,6 +89,17 @@ function(tomel_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  if(A_PATHS)
+    # A second label cannot travel through the discovery's property list
+    # (its ';' splits it): a file read after the discovered tests gives every
+    # test of the binary both labels.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+      "if(DEFINED ${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABEL};paths\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
 endfunction()
 
 # tomel_add_label_targets(): after every test folder is added, one build
