@@ -264,6 +264,16 @@ std::wstring GetFolderOfPath(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(0, slash + 1);
 }
 
+std::wstring GetFolderPartOfPath(const std::wstring& path) {
+    const std::size_t slash = path.rfind(L'/');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring WithTrailingSlash(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'/') folder += L'/';
+    return folder;
+}
+
 std::wstring GetParentFolder(const std::wstring& path) {
     std::wstring folder = GetFolderOfPath(path);
     while (!folder.empty() && folder.back() == L'/') {

@@ -144,6 +144,10 @@ bool GetCurrentFolder(std::wstring& folder);
 std::wstring GetTempFolder();
 // The path up to and including its last '/'; the whole path when it has none.
 std::wstring GetFolderOfPath(const std::wstring& path);
+// The path up to and including its last '/'; empty when it has none.
+std::wstring GetFolderPartOfPath(const std::wstring& path);
+// The folder ending with one '/'; an empty folder stays empty.
+std::wstring WithTrailingSlash(std::wstring folder);
 // Folder of the path with trailing separators removed, then its folder again.
 std::wstring GetParentFolder(const std::wstring& path);
 bool IsAbsolutePath(const std::wstring& path);

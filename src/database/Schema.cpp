@@ -17,19 +17,25 @@ const wchar_t* const kCreateHTMLParam =
     L"Create TABLE HTMLParam([ParamName] varchar(50),[ParamValue] varchar(50), Primary "
     L"Key(ParamName));";
 
+// The columns of Book after the site name and the story key; the two
+// creation texts differ only in the order of those.
+#define BOOK_COLUMNS_AFTER_KEYS                                                                   \
+    L"[StoryVolumnURLFromHome] TEXT,[StoryName] TEXT,[StoryAuthor] TEXT,[StoryIntro] TEXT,"       \
+    L"[StoryPic] TEXT,[StoryLastInfo] TEXT,[StoryClass] TEXT,[StoryState] INTEGER DEFAULT 0,"     \
+    L"[HaveUpdate] INTEGER DEFAULT 0,[DownState] INTEGER DEFAULT 0,[InShelf] INTEGER DEFAULT 0,"  \
+    L"[InHistory] INTEGER DEFAULT 0,[UpdateTime] INTEGER DEFAULT 0,[ReadTime] INTEGER DEFAULT 0," \
+    L"[AddShelfTime] INTEGER DEFAULT 0,[StoryCategory] TEXT,[ReadChapterID] TEXT,"                \
+    L"[ReadChapterName] TEXT,[VScrollBarPos] INTEGER DEFAULT 0,Primary Key(SiteID,StoryID));"
+
 const wchar_t* const kCreateBook =
-    L"Create TABLE Book([ID] TEXT,[SiteID] TEXT NOT NULL,[StoryID] TEXT NOT NULL,[SiteName] TEXT "
-    L"NOT NULL,"
-    L"[StoryVolumnURLFromHome] TEXT,[StoryName] TEXT,[StoryAuthor] TEXT,[StoryIntro] "
-    L"TEXT,[StoryPic] TEXT,"
-    L"[StoryLastInfo] TEXT,[StoryClass] TEXT,[StoryState] INTEGER DEFAULT 0,[HaveUpdate] INTEGER "
-    L"DEFAULT 0,"
-    L"[DownState] INTEGER DEFAULT 0,[InShelf] INTEGER DEFAULT 0,[InHistory] INTEGER DEFAULT "
-    L"0,[UpdateTime] "
-    L"INTEGER DEFAULT 0,[ReadTime] INTEGER DEFAULT 0,[AddShelfTime] INTEGER DEFAULT "
-    L"0,[StoryCategory] TEXT,"
-    L"[ReadChapterID] TEXT,[ReadChapterName] TEXT,[VScrollBarPos] INTEGER DEFAULT 0,"
-    L"Primary Key(SiteID,StoryID));";
+    L"Create TABLE Book([ID] TEXT,[SiteID] TEXT NOT NULL,[StoryID] TEXT NOT NULL,"
+    L"[SiteName] TEXT NOT NULL," BOOK_COLUMNS_AFTER_KEYS;
+
+const wchar_t* const kCreateBookFromOldSchema =
+    L"Create TABLE Book([ID] TEXT,[SiteID] TEXT NOT NULL,[SiteName] TEXT NOT NULL,"
+    L"[StoryID] TEXT NOT NULL," BOOK_COLUMNS_AFTER_KEYS;
+
+#undef BOOK_COLUMNS_AFTER_KEYS
 
 const wchar_t* const kCreateUser =
     L"Create TABLE User([UserID] TEXT PRIMARY KEY NOT NULL,[UserName] TEXT NOT NULL,[LoginKey] "
@@ -64,20 +70,6 @@ const wchar_t* const kCreateSyncCategory =
 const wchar_t* const kSyncSenderDefinition = L"[Sender] TEXT DEFAULT ''";
 
 const wchar_t* const kChapterHaveReadDefinition = L"[HaveRead] INTEGER DEFAULT 0";
-
-const wchar_t* const kCreateBookFromOldSchema =
-    L"Create TABLE Book([ID] TEXT,[SiteID] TEXT NOT NULL,[SiteName] TEXT NOT NULL,[StoryID] TEXT "
-    L"NOT NULL,"
-    L"[StoryVolumnURLFromHome] TEXT,[StoryName] TEXT,[StoryAuthor] TEXT,[StoryIntro] "
-    L"TEXT,[StoryPic] TEXT,"
-    L"[StoryLastInfo] TEXT,[StoryClass] TEXT,[StoryState] INTEGER DEFAULT 0,[HaveUpdate] INTEGER "
-    L"DEFAULT 0,"
-    L"[DownState] INTEGER DEFAULT 0,[InShelf] INTEGER DEFAULT 0,[InHistory] INTEGER DEFAULT "
-    L"0,[UpdateTime] "
-    L"INTEGER DEFAULT 0,[ReadTime] INTEGER DEFAULT 0,[AddShelfTime] INTEGER DEFAULT "
-    L"0,[StoryCategory] TEXT,"
-    L"[ReadChapterID] TEXT,[ReadChapterName] TEXT,[VScrollBarPos] INTEGER DEFAULT 0,"
-    L"Primary Key(SiteID,StoryID));";
 
 const wchar_t* const kSiteWorkTable = L"Temp_168088654";
 

@@ -5,6 +5,7 @@
 
 #include "base/Strings.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/Text.h"
 
 namespace Korvane {
 
@@ -22,8 +23,7 @@ bool IsGuid(std::wstring_view text) {
         const wchar_t c = text[i];
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != L'-') return false;
-        } else if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') ||
-                     (c >= L'A' && c <= L'F'))) {
+        } else if (platform::HexDigitValue(c) < 0) {
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/MarkupText.h"
 #include "export/ChapterHtml.h"
+#include "platform/core/Text.h"
 
 namespace Korvane {
 
@@ -70,15 +71,10 @@ std::wstring DecodeNumericEntities(const std::wstring& text) {
         size_t digits = 0;
         for (; i < text.size(); ++i, ++digits) {
             const wchar_t c = text[i];
-            unsigned value;
-            if (c >= L'0' && c <= L'9') {
-                value = static_cast<unsigned>(c - L'0');
-            } else if (hex && LowerAscii(c) >= L'a' && LowerAscii(c) <= L'f') {
-                value = static_cast<unsigned>(LowerAscii(c) - L'a' + 10);
-            } else {
-                break;
-            }
-            if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + value;
+            const int d =
+                hex ? platform::HexDigitValue(c) : (c >= L'0' && c <= L'9' ? c - L'0' : -1);
+            if (d < 0) break;
+            if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<unsigned>(d);
         }
         const bool valid = digits > 0 && i < text.size() && text[i] == L';' && code != 0 &&
                            code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);

@@ -3,6 +3,8 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/core/Text.h"
+
 namespace Korvane {
 
 namespace {
@@ -17,13 +19,6 @@ std::wstring Trim(const std::wstring& text) {
     while (b < e && IsSpace(text[b])) ++b;
     while (e > b && IsSpace(text[e - 1])) --e;
     return text.substr(b, e - b);
-}
-
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
 }
 
 // Decodes the character reference at text[pos] == '&'; appends the result
@@ -51,7 +46,8 @@ size_t DecodeReference(const std::wstring& text, size_t pos, std::wstring& out) 
         unsigned long value = 0;
         size_t digits = 0;
         while (i < text.size() && digits < 8) {
-            int d = hex ? HexValue(text[i]) : (std::iswdigit(text[i]) ? text[i] - L'0' : -1);
+            int d = hex ? platform::HexDigitValue(text[i])
+                        : (std::iswdigit(text[i]) ? text[i] - L'0' : -1);
             if (d < 0) break;
             value = value * (hex ? 16 : 10) + static_cast<unsigned long>(d);
             ++i;
@@ -178,7 +174,7 @@ std::wstring ArgbTextToCss(const std::wstring& text) {
     if (digits.empty() || digits.size() > 8) return {};
     unsigned long value = 0;
     for (wchar_t c : digits) {
-        int d = HexValue(c);
+        int d = platform::HexDigitValue(c);
         if (d < 0) return {};
         value = value * 16 + static_cast<unsigned long>(d);
     }

@@ -7,6 +7,8 @@
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/Text.h"
+#include "platform/web/BridgeCodec.h"
 #include "reader/PageText.h"
 #include "reader/ZRTomelReaderWeb.h"
 #include "service/UserAvatar.h"
@@ -126,20 +128,7 @@ void SaveUserImage(const std::wstring& text) {
 
 // The text as a JSON string.
 std::wstring JsonText(const std::wstring& text) {
-    std::wstring out = L"\"";
-    for (wchar_t c : text) {
-        if (c == L'"' || c == L'\\') {
-            out += L'\\';
-            out += c;
-        } else if (c < 0x20 || c == 0x2028 || c == 0x2029) {
-            wchar_t buffer[8];
-            swprintf(buffer, 8, L"\\u%04x", static_cast<unsigned>(c));
-            out += buffer;
-        } else {
-            out += c;
-        }
-    }
-    return out + L"\"";
+    return platform::Utf8ToWide(platform::JsonQuote(std::wstring_view(text)));
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
         case platform::WM_COPYDATA:
             OnCopyData(lParam);
             return 0;
-        case kMsgOpenSharedBook:
+        case kMsgOpenHandedBook:
             OpenSharedBook();
             return 0;
         case kMsgShowPage:
@@ -295,7 +295,7 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
                 FillChapterList();
             }
             return 0;
-        case kMsgUserSignedIn:
+        case kMsgReloadUser:
             if (!IsSignedIn()) TheUser().Load();
             return 0;
         case kMsgUserSignedOut:
@@ -446,7 +446,7 @@ void ZRTomelReaderWnd::InitWindow() {
     }
     PostToProgramWindow(kMainWindowClass, kMsgAskSyncFlags);
     PostToProgramWindow(kMainWindowClass, kMsgAskForList);
-    platform::PostMessage(window_, kMsgOpenSharedBook, 0, 0);
+    platform::PostMessage(window_, kMsgOpenHandedBook, 0, 0);
     if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
     OnZoomChanged(static_cast<float>(View->GetZoom()));
     platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);

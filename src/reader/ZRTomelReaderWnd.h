@@ -37,7 +37,6 @@ struct MCReaderModes {
 MCReaderModes& ReaderModes();
 
 // The reader's private messages.
-inline constexpr std::uint32_t kMsgOpenSharedBook = 2028;
 inline constexpr std::uint32_t kMsgShowPage = 2030;
 inline constexpr std::uint32_t kMsgLocalOrRefresh = 2033;
 inline constexpr std::uint32_t kMsgLocalRead = 2037;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
@@ -27,17 +28,12 @@ bool IsHttpsAddress(const std::wstring& address) {
     return Lowered(address.substr(0, 8)) == L"https://";
 }
 
-std::wstring WithSlash(std::wstring folder) {
-    if (!folder.empty() && folder.back() != L'/') folder += L'/';
-    return folder;
-}
-
 }  // namespace
 
 MCRunChecker::MCRunChecker() : MCRunChecker(GetResourcePackPath(), GetDataFolder()) {}
 
 MCRunChecker::MCRunChecker(std::wstring packPath, std::wstring dataFolder)
-    : packPath_(std::move(packPath)), dataFolder_(WithSlash(std::move(dataFolder))) {
+    : packPath_(std::move(packPath)), dataFolder_(WithTrailingSlash(std::move(dataFolder))) {
     // The request manager is made first, so that a checker kept until the
     // process exits is destroyed before it: its destructor still detaches a
     // pending request through the manager.

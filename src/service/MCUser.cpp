@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
@@ -14,19 +15,11 @@
 #include "sites/PendingRequest.h"
 
 namespace Korvane {
-namespace {
-
-std::wstring WithSlash(std::wstring folder) {
-    if (!folder.empty() && folder.back() != L'/') folder += L'/';
-    return folder;
-}
-
-}  // namespace
 
 MCUser::MCUser() : MCUser(MCBookDataBase::Instance(), GetDataFolder()) {}
 
 MCUser::MCUser(MCBookDataBase& db, std::wstring dataFolder)
-    : db_(db), dataFolder_(WithSlash(std::move(dataFolder))) {
+    : db_(db), dataFolder_(WithTrailingSlash(std::move(dataFolder))) {
     // Made first, so a record kept until the process ends goes before the
     // manager it detaches its request from.
     ZRSingleton<MCWinHttpManager>::Instance();

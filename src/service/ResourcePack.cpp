@@ -44,16 +44,6 @@ bool IsPackEntryName(const std::wstring& name) {
                        [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-std::wstring WithSlash(std::wstring folder) {
-    if (!folder.empty() && folder.back() != L'/') folder += L'/';
-    return folder;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 // The folder an asset group goes to below the data folder.
 std::wstring GroupFolder(int typeCode, const std::wstring& dataFolder) {
     switch (typeCode) {
@@ -120,7 +110,7 @@ bool MCResourcePack::ExtractEntry(const std::wstring& name, const std::wstring& 
     ZRZipItem item;
     if (GetZipItem(handle_, index, &item) != kZipOk) return false;
     if (item.uncompressedSize == 0 || item.uncompressedSize > maxBytes) return false;
-    const std::wstring folder = FolderOf(targetPath);
+    const std::wstring folder = GetFolderPartOfPath(targetPath);
     std::wstring temp;
     if (folder.empty() || !platform::CreateUniqueFile(folder, L".pack~", temp)) return false;
     const bool ok =
@@ -164,10 +154,10 @@ bool ExtractPackResource(MCResourcePack& pack, int id, const std::wstring& targe
 void ExtractResourcePackAt(const std::wstring& packPath, const std::wstring& dataFolder) {
     MCResourcePack pack;
     if (dataFolder.empty() || !pack.Open(packPath)) return;
-    const std::wstring data = WithSlash(dataFolder);
+    const std::wstring data = WithTrailingSlash(dataFolder);
     for (const MCPackAsset& asset : PackAssets()) {
         const std::wstring target = GroupFolder(asset.TypeCode, data) + asset.File;
-        platform::MakeDirectoryTree(FolderOf(target));
+        platform::MakeDirectoryTree(GetFolderPartOfPath(target));
         ExtractPackResource(pack, asset.Id, target, asset.TypeCode);
     }
 }
@@ -177,8 +167,8 @@ void ExtractResourcePack() {
 }
 
 bool CheckInstallFilesAt(const std::wstring& programFolder, const std::wstring& dataFolder) {
-    const std::wstring program = WithSlash(programFolder);
-    const std::wstring data = WithSlash(dataFolder);
+    const std::wstring program = WithTrailingSlash(programFolder);
+    const std::wstring data = WithTrailingSlash(dataFolder);
     if (program.empty() || data.empty() || !FileExists(program + L"tomelreader")) return false;
     const std::wstring database = data + L"idata.dll";
     const std::wstring templateDatabase = program + L"idata.dll";
@@ -203,7 +193,8 @@ bool InstallResourcePackAt(const std::wstring& candidatePath, const std::wstring
     if (installed < offered) {
         // Beside the installed pack, then one rename over it.
         std::wstring temp;
-        if (platform::CreateUniqueFile(FolderOf(installedPath), L".BookResource~", temp)) {
+        if (platform::CreateUniqueFile(GetFolderPartOfPath(installedPath), L".BookResource~",
+                                       temp)) {
             platform::RemoveFile(temp);
             done = platform::CopyFileNoOverwrite(candidatePath, temp) &&
                    GetPackVersion(temp) == offered && platform::RenamePath(temp, installedPath);

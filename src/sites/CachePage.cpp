@@ -9,6 +9,7 @@
 #include "base/MarkupText.h"
 #include "base/Strings.h"
 #include "base/ZRResource.h"
+#include "platform/core/Text.h"
 
 namespace Korvane {
 
@@ -113,11 +114,12 @@ std::wstring NormaliseAddress(const std::wstring& value) {
             if (hex) ++j;
             unsigned long code = 0;
             size_t digits = 0;
-            while (j < value.size() && digits < 8 && std::iswxdigit(value[j]) &&
-                   (hex || std::iswdigit(value[j]))) {
-                code = code * (hex ? 16 : 10) + (std::iswdigit(value[j])
-                                                     ? value[j] - L'0'
-                                                     : (LowerAscii(value[j]) - L'a' + 10));
+            while (j < value.size() && digits < 8) {
+                const wchar_t u = value[j];
+                const int d =
+                    hex ? platform::HexDigitValue(u) : (u >= L'0' && u <= L'9' ? u - L'0' : -1);
+                if (d < 0) break;
+                code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
                 ++j;
                 ++digits;
             }

@@ -71,16 +71,31 @@ TEST(FilesNamesTest, CombineAndSplitPaths) {
         const wchar_t* path;
         const wchar_t* folder;
         const wchar_t* parent;
+        const wchar_t* folderPart;  // GetFolderPartOfPath: nothing without a '/'
     };
     const Split splits[] = {
-        {L"/a/b/c.txt", L"/a/b/", L"/a/"},
-        {L"/a/b/", L"/a/b/", L"/a/"},
-        {L"name", L"name", L"name"},
-        {L"/top", L"/", L""},
+        {L"/a/b/c.txt", L"/a/b/", L"/a/", L"/a/b/"},
+        {L"/a/b/", L"/a/b/", L"/a/", L"/a/b/"},
+        {L"name", L"name", L"name", L""},
+        {L"/top", L"/", L"", L"/"},
+        {L"", L"", L"", L""},
     };
     for (const Split& s : splits) {
         EXPECT_EQ(GetFolderOfPath(s.path), s.folder) << N(s.path);
         EXPECT_EQ(GetParentFolder(s.path), s.parent) << N(s.path);
+        EXPECT_EQ(GetFolderPartOfPath(s.path), s.folderPart) << N(s.path);
+    }
+    struct Slash {
+        const wchar_t* folder;
+        const wchar_t* expected;
+    };
+    const Slash slashes[] = {
+        {L"/a/b", L"/a/b/"}, {L"/a/b/", L"/a/b/"},  // never doubled
+        {L"/", L"/"},        {L"", L""},            // no folder does not become the root
+        {L"rel", L"rel/"},
+    };
+    for (const Slash& s : slashes) {
+        EXPECT_EQ(WithTrailingSlash(s.folder), s.expected) << N(s.folder);
     }
     EXPECT_TRUE(IsAbsolutePath(L"/x"));
     EXPECT_FALSE(IsAbsolutePath(L"x/y"));

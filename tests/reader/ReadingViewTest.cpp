@@ -498,7 +498,7 @@ TEST_F(Bridge, ThePageTakesSettingsAndAReadChapterInItsFirstScript) {
     view_.OpenChapter(kSite, kBook, L"2");
     ASSERT_EQ(view_.Invoke(338, UI_DISPATCH_METHOD, {}, &first), UI_S_OK);
     EXPECT_EQ(first.AsText(),
-              L"[\"2\",\"一行 \\\"引号\\\" 与 \\\\ 斜线\\u000a二行\",\"a\",\"s\",\"t\",\"" +
+              L"[\"2\",\"一行 \\\"引号\\\" 与 \\\\ 斜线\\n二行\",\"a\",\"s\",\"t\",\"" +
                   FormatPageZoom(view_.GetZoom()) + L"\"]");
 
     // While a chapter downloads the page shows the loading message instead.

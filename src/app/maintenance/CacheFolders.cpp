@@ -10,6 +10,7 @@
 #include "database/MCBookDataBase.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/FolderOwner.h"
+#include "platform/core/Text.h"
 
 namespace Korvane {
 
@@ -43,10 +44,8 @@ CacheRootCheck CheckCacheRoot(const std::wstring& downloadDir) {
 }
 
 bool IsBookKeyName(const std::wstring& name) {
-    return name.size() == 32 && std::all_of(name.begin(), name.end(), [](wchar_t c) {
-               return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') ||
-                      (c >= L'A' && c <= L'F');
-           });
+    return name.size() == 32 && std::all_of(name.begin(), name.end(),
+                                            [](wchar_t c) { return p::HexDigitValue(c) >= 0; });
 }
 
 bool FindCacheFolders(const std::wstring& downloadDir, const std::vector<std::wstring>& shelfKeys,

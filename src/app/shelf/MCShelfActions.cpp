@@ -13,13 +13,6 @@
 
 namespace Korvane {
 
-namespace {
-
-// The reader's message for a book handed over while it runs.
-constexpr std::uint32_t kMsgOpenHandedBook = 2028;
-
-}  // namespace
-
 void PrepareBookForReading(const std::wstring& siteId, const std::wstring& storyId,
                            const MCFoundBook* found, std::wstring* name, std::wstring* author) {
     MCBookDataBase& db = MCBookDataBase::Instance();

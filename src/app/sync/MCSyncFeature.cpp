@@ -61,7 +61,7 @@ void MCSyncFeature::Logout() {
 
 void MCSyncFeature::OnUserLoggedIn() {
     RestartAccountChain();
-    PostToProgramWindow(kReaderWindowClass, kMsgUserSignedIn);
+    PostToProgramWindow(kReaderWindowClass, kMsgReloadUser);
 }
 
 void MCSyncFeature::RestartAccountChain() {

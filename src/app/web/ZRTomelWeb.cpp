@@ -26,9 +26,6 @@ namespace Korvane {
 
 namespace {
 
-// The reader's message for a book handed over while it runs.
-constexpr std::uint32_t kMsgOpenHandedBook = 2028;
-
 // The control timer that ends the wait for a service page.
 constexpr int kServiceWaitTimer = 1;
 

@@ -53,6 +53,59 @@ private:
     uint8_t* p_;
 };
 
+// The fixed part of a central-directory record after its signature; the
+// name, the extra field and the comment follow it in the file.
+struct ZipCentralFields {
+    uint16_t versionMadeBy = 0;
+    uint16_t versionNeeded = 0;
+    uint16_t flags = 0;
+    uint16_t method = 0;
+    uint32_t dosDateTime = 0;
+    uint32_t crc = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint16_t nameLength = 0;
+    uint16_t extraLength = 0;
+    uint16_t commentLength = 0;
+    uint16_t diskNumber = 0;
+    uint16_t internalAttributes = 0;
+    uint32_t externalAttributes = 0;
+    uint32_t localHeaderOffset = 0;
+};
+
+// Writes the signature and the fields: kZipCentralHeaderSize bytes.
+inline void PutCentralFields(uint8_t* at, const ZipCentralFields& f) {
+    ZipBytes b(at);
+    b.Put32(kZipCentralSignature).Put16(f.versionMadeBy).Put16(f.versionNeeded);
+    b.Put16(f.flags).Put16(f.method).Put32(f.dosDateTime).Put32(f.crc);
+    b.Put32(f.compressedSize).Put32(f.uncompressedSize);
+    b.Put16(f.nameLength).Put16(f.extraLength).Put16(f.commentLength);
+    b.Put16(f.diskNumber).Put16(f.internalAttributes).Put32(f.externalAttributes);
+    b.Put32(f.localHeaderOffset);
+}
+
+// Reads kZipCentralHeaderSize bytes; false when they do not start with the
+// signature.
+inline bool ReadCentralFields(const uint8_t* h, ZipCentralFields& f) {
+    if (ReadLe32(h) != kZipCentralSignature) return false;
+    f.versionMadeBy = ReadLe16(h + 4);
+    f.versionNeeded = ReadLe16(h + 6);
+    f.flags = ReadLe16(h + 8);
+    f.method = ReadLe16(h + 10);
+    f.dosDateTime = ReadLe32(h + 12);
+    f.crc = ReadLe32(h + 16);
+    f.compressedSize = ReadLe32(h + 20);
+    f.uncompressedSize = ReadLe32(h + 24);
+    f.nameLength = ReadLe16(h + 28);
+    f.extraLength = ReadLe16(h + 30);
+    f.commentLength = ReadLe16(h + 32);
+    f.diskNumber = ReadLe16(h + 34);
+    f.internalAttributes = ReadLe16(h + 36);
+    f.externalAttributes = ReadLe32(h + 38);
+    f.localHeaderOffset = ReadLe32(h + 42);
+    return true;
+}
+
 // Copies through `buffer` until `read(into, size)` gives 0 bytes; false when a
 // read gives a negative count or `write(data, size)` fails.
 template <class Read, class Write>

@@ -30,22 +30,7 @@ int SetLastError(int code) {
     return code;
 }
 
-struct CentralHeader {
-    uint16_t versionMadeBy = 0;
-    uint16_t versionNeeded = 0;
-    uint16_t flags = 0;
-    uint16_t method = 0;
-    uint32_t dosDateTime = 0;
-    uint32_t crc = 0;
-    uint32_t compressedSize = 0;
-    uint32_t uncompressedSize = 0;
-    uint16_t nameLength = 0;
-    uint16_t extraLength = 0;
-    uint16_t commentLength = 0;
-    uint16_t diskNumber = 0;
-    uint16_t internalAttributes = 0;
-    uint32_t externalAttributes = 0;
-    uint32_t localHeaderOffset = 0;
+struct CentralHeader : ZipCentralFields {
     std::string name;
 };
 
@@ -186,23 +171,8 @@ int ZRZipReader::Open(const std::wstring& path) {
 int ZRZipReader::ReadCentralHeader() {
     uint8_t h[kZipCentralHeaderSize];
     if (!ReadAt(currentPos_, h, sizeof h)) return kZipErrorNoEndRecord;
-    if (ReadLe32(h) != kZipCentralSignature) return kZipErrorBadArchive;
     CentralHeader& c = current_;
-    c.versionMadeBy = ReadLe16(h + 4);
-    c.versionNeeded = ReadLe16(h + 6);
-    c.flags = ReadLe16(h + 8);
-    c.method = ReadLe16(h + 10);
-    c.dosDateTime = ReadLe32(h + 12);
-    c.crc = ReadLe32(h + 16);
-    c.compressedSize = ReadLe32(h + 20);
-    c.uncompressedSize = ReadLe32(h + 24);
-    c.nameLength = ReadLe16(h + 28);
-    c.extraLength = ReadLe16(h + 30);
-    c.commentLength = ReadLe16(h + 32);
-    c.diskNumber = ReadLe16(h + 34);
-    c.internalAttributes = ReadLe16(h + 36);
-    c.externalAttributes = ReadLe32(h + 38);
-    c.localHeaderOffset = ReadLe32(h + 42);
+    if (!ReadCentralFields(h, c)) return kZipErrorBadArchive;
     c.name.assign(c.nameLength, '\0');
     if (c.nameLength != 0 &&
         !ReadAt(currentPos_ + kZipCentralHeaderSize, c.name.data(), c.nameLength)) {

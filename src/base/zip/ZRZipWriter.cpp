@@ -37,25 +37,18 @@ int SetLastError(int code) {
 
 }  // namespace
 
-struct ZRZipCentralRecord {
-    uint16_t versionMadeBy = kVersionMadeBy;
-    uint16_t versionNeeded = kVersionNeeded;
-    uint16_t flags = 0;
-    uint16_t method = 0;
-    uint32_t dosDateTime = 0;
-    uint32_t crc = 0;
-    uint32_t compressedSize = 0;
-    uint32_t uncompressedSize = 0;
+// An entry's central record, with the local header's extra field that
+// goes with it; the central extra field's length is `extraLength`.
+struct ZRZipCentralRecord : ZipCentralFields {
+    ZRZipCentralRecord() {
+        versionMadeBy = kVersionMadeBy;
+        versionNeeded = kVersionNeeded;
+        extraLength = kCentralExtraSize;
+    }
     std::string name;
     std::array<uint8_t, kLocalExtraSize> localExtra{};
     std::array<uint8_t, kCentralExtraSize> centralExtra{};
     uint16_t localExtraLength = kLocalExtraSize;
-    uint16_t centralExtraLength = kCentralExtraSize;
-    uint16_t commentLength = 0;
-    uint16_t diskNumber = 0;
-    uint16_t internalAttributes = 0;
-    uint32_t externalAttributes = 0;
-    uint32_t localHeaderOffset = 0;
 };
 
 class ZRZipWriter {
@@ -242,7 +235,7 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     r.name = name;
     r.method = mode == ZipEntryMode::StoredPlain || IsStoredExtension(wide) ? kMethodStored
                                                                             : kMethodDeflated;
-    if (mode == ZipEntryMode::StoredPlain) r.localExtraLength = r.centralExtraLength = 0;
+    if (mode == ZipEntryMode::StoredPlain) r.localExtraLength = r.extraLength = 0;
 
     readFailed = false;
     tooLarge = false;
@@ -317,24 +310,13 @@ int ZRZipWriter::Close() {
         bool ok = true;
         for (const ZRZipCentralRecord& r : entries) {
             if (!ok) break;
-            std::vector<uint8_t> header(kZipCentralHeaderSize + r.name.size() +
-                                        r.centralExtraLength);
-            ZipBytes b(header.data());
-            b.Put32(kZipCentralSignature)
-                .Put16(r.versionMadeBy)
-                .Put16(r.versionNeeded)
-                .Put16(r.flags)
-                .Put16(r.method);
-            b.Put32(r.dosDateTime).Put32(r.crc).Put32(r.compressedSize).Put32(r.uncompressedSize);
-            b.Put16(static_cast<uint16_t>(r.name.size()))
-                .Put16(r.centralExtraLength)
-                .Put16(r.commentLength);
-            b.Put16(r.diskNumber)
-                .Put16(r.internalAttributes)
-                .Put32(r.externalAttributes)
-                .Put32(r.localHeaderOffset);
-            b.PutBytes(r.name.data(), r.name.size())
-                .PutBytes(r.centralExtra.data(), r.centralExtraLength);
+            std::vector<uint8_t> header(kZipCentralHeaderSize + r.name.size() + r.extraLength);
+            ZipCentralFields f = r;
+            f.nameLength = static_cast<uint16_t>(r.name.size());
+            PutCentralFields(header.data(), f);
+            ZipBytes(header.data() + kZipCentralHeaderSize)
+                .PutBytes(r.name.data(), r.name.size())
+                .PutBytes(r.centralExtra.data(), r.extraLength);
             if (uint64_t(offset) + header.size() > kMaxArchiveOffset ||
                 !output.WriteAll(header.data(), header.size())) {
                 ok = false;

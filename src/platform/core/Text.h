@@ -65,6 +65,8 @@ std::string TrimAscii(std::string_view text, std::string_view blanks = " \t\r\n"
 std::string_view TrimAsciiView(std::string_view text, std::string_view blanks = " \t\r\n");
 // ASCII letters lowered; every other byte as it is.
 std::string AsciiLower(std::string text);
+// Value of an ASCII hexadecimal digit (either case); -1 for any other unit.
+int HexDigitValue(wchar_t c);
 
 // Whole-text equality after FoldCase of each unit.
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);

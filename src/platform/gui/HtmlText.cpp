@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <optional>
 
+#include "platform/core/Text.h"
 #include "platform/gui/Render.h"
 
 namespace Korvane::platform {
@@ -115,18 +116,9 @@ int ParseInt(const std::wstring& s) {
 std::uint32_t ParseColour(const std::wstring& s) {
     std::uint32_t v = 0;
     for (wchar_t c : s) {
-        int d;
-        if (c >= L'0' && c <= L'9') {
-            d = c - L'0';
-        } else if (c >= L'a' && c <= L'f') {
-            d = c - L'a' + 10;
-        } else if (c >= L'A' && c <= L'F') {
-            d = c - L'A' + 10;
-        } else if (c == L'#' || c == L' ') {
-            continue;
-        } else {
-            break;
-        }
+        if (c == L'#' || c == L' ') continue;
+        const int d = HexDigitValue(c);
+        if (d < 0) break;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return 0xFF000000u | (v & 0xFFFFFFu);

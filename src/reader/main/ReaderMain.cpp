@@ -33,7 +33,7 @@ void HandOver(const MCReaderModes& modes) {
     if (!reader.Connect(kReaderWindowClass)) return;
     if (modes.ReadMode || modes.ReadListMode) {
         reader.Raise();
-        reader.Post(kMsgOpenSharedBook, 0, 0);
+        reader.Post(kMsgOpenHandedBook, 0, 0);
     } else if (modes.LocalReadMode) {
         reader.Raise();
         reader.Post(kMsgLocalRead, 0, 0);

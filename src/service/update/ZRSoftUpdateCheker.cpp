@@ -26,16 +26,6 @@ namespace p = platform;
 
 namespace {
 
-std::wstring WithSlash(std::wstring folder) {
-    if (!folder.empty() && folder.back() != L'/') folder += L'/';
-    return folder;
-}
-
-std::wstring FolderOf(const std::wstring& path) {
-    const std::size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
 bool IsWebAddress(const std::wstring& address) {
     const std::wstring head = Lowered(address.substr(0, 8));
     return head.rfind(L"http://", 0) == 0 || head == L"https://";
@@ -51,7 +41,7 @@ bool SaveReply(MCWinHttp* request, ZRTempFile& file, std::wstring& path) {
 }  // namespace
 
 bool ReplaceTemplateDatabase(const std::wstring& newDatabase, const std::wstring& templatePath) {
-    const std::wstring folder = FolderOf(templatePath);
+    const std::wstring folder = GetFolderPartOfPath(templatePath);
     std::wstring temp;
     if (folder.empty() || !p::CreateUniqueFile(folder, L".idata~", temp)) return false;
     p::RemoveFile(temp);
@@ -66,7 +56,7 @@ ZRSoftUpdateCheker::ZRSoftUpdateCheker()
 
 ZRSoftUpdateCheker::ZRSoftUpdateCheker(std::wstring templateDatabasePath, std::wstring dataFolder)
     : templatePath_(std::move(templateDatabasePath)),
-      dataFolder_(WithSlash(std::move(dataFolder))),
+      dataFolder_(WithTrailingSlash(std::move(dataFolder))),
       programVersion_(GetVersionText()) {
     // Made first so that it outlives a checker kept until the process ends.
     ZRSingleton<MCWinHttpManager>::Instance();

@@ -83,7 +83,7 @@ std::wstring ZRActiveX::ParseClsid(const std::wstring& text) {
     std::size_t at = 1;
     for (int g = 0; g < 5; ++g) {
         for (int i = 0; i < kGroups[g]; ++i, ++at) {
-            if (!std::iswxdigit(static_cast<wint_t>(text[at])) || text[at] > 0x7F) return L"";
+            if (platform::HexDigitValue(text[at]) < 0) return L"";
         }
         if (g < 4) {
             if (text[at] != L'-') return L"";

@@ -10,18 +10,11 @@
 namespace Korvane {
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseHexWord(const std::string& s, std::uint32_t& out) {
     if (s.empty() || s.size() > 8) return false;
     std::uint32_t v = 0;
     for (char c : s) {
-        const int d = HexDigit(c);
+        const int d = platform::HexDigitValue(c);
         if (d < 0) return false;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
@@ -137,7 +130,7 @@ bool ParseImageCipherSettings(const std::string& iniText, ZRImageCipherSettings&
         } else if (section == "SBox" && (name[0] == 'S' || name[0] == 's')) {
             if (value.size() != 16) return false;
             for (int i = 0; i < 16; ++i) {
-                const int d = HexDigit(value[i]);
+                const int d = platform::HexDigitValue(value[i]);
                 if (d < 0) return false;
                 s.sbox[idx][i] = static_cast<std::uint8_t>(d);
             }

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/core/Text.h"
+
 namespace Korvane {
 namespace {
 
@@ -83,17 +85,8 @@ std::uint32_t ParseHexColor(const std::wstring& text, std::size_t start) {
     if (i < text.size() && text[i] == L'#') ++i;
     std::uint32_t v = 0;
     for (; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        int d;
-        if (c >= L'0' && c <= L'9') {
-            d = c - L'0';
-        } else if (c >= L'a' && c <= L'f') {
-            d = c - L'a' + 10;
-        } else if (c >= L'A' && c <= L'F') {
-            d = c - L'A' + 10;
-        } else {
-            break;
-        }
+        const int d = platform::HexDigitValue(text[i]);
+        if (d < 0) break;
         v = (v << 4) | static_cast<std::uint32_t>(d);
     }
     return v;

@@ -112,3 +112,16 @@ TEST(TextFold, SimpleLowerCasing) {
                  {L'\u0178', L'\u00ff'}};
     for (const auto& c : cases) EXPECT_EQ(FoldCase(c.in), c.out) << static_cast<int>(c.in);
 }
+
+TEST(TextHex, DigitValuesOfBothCasesAndNothingElse) {
+    // Full-width digits and letters are not digits of a number.
+    struct Case {
+        wchar_t in;
+        int value;
+    } cases[] = {{L'0', 0},  {L'9', 9},  {L'a', 10},  {L'f', 15},      {L'A', 10},
+                 {L'F', 15}, {L'g', -1}, {L'G', -1},  {L'/', -1},      {L':', -1},
+                 {L'@', -1}, {L'`', -1}, {L'\0', -1}, {L'\uff10', -1}, {L'\uff41', -1}};
+    for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.in), c.value) << static_cast<int>(c.in);
+    // A negative byte passed as a char is no digit either.
+    EXPECT_EQ(HexDigitValue(static_cast<char>(0xE6)), -1);
+}

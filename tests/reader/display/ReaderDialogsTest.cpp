@@ -634,7 +634,7 @@ TEST_F(AccountDialogs, TheStoredUserIsRefreshedFromTheService) {
     EXPECT_FALSE(wnd_->IsSignedIn());
     EXPECT_EQ(storedName(), L"");
     Db().SaveUser(L"旧名字", L"key-9", L"reader-9", 0, 0, 0);
-    platform::SendMessage(window_, kMsgUserSignedIn, 0, 0);
+    platform::SendMessage(window_, kMsgReloadUser, 0, 0);
     EXPECT_TRUE(wnd_->IsSignedIn());
     EXPECT_TRUE(refreshed()) << testing::U(ZRTomelReaderWnd::TheUser().Record().UserName);
 }

@@ -236,11 +236,11 @@ TEST_F(ReaderWindow, MessagesOfTheMainProgram) {
     // one keeps it.
     EXPECT_FALSE(wnd_->IsSignedIn());
     Db().SaveUser(L"读者", L"key", L"uid", 1, 2, 0);
-    Send(kMsgUserSignedIn, 0, 0);
+    Send(kMsgReloadUser, 0, 0);
     EXPECT_TRUE(wnd_->IsSignedIn());
     EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().UserName, L"读者");
     Db().SaveUser(L"other", L"key2", L"uid", 1, 2, 0);
-    Send(kMsgUserSignedIn, 0, 0);
+    Send(kMsgReloadUser, 0, 0);
     EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().UserName, L"读者");
 
     // 2052 forgets the user, here and in the database.

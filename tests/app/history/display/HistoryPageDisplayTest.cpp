@@ -31,6 +31,7 @@
 #include "service/MCUser.h"
 #include "shared/MCStrings.h"
 #include "shared/link/MCLink.h"
+#include "shared/link/MCLinkNames.h"
 #include "support/TestPaths.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabItem.h"
@@ -191,9 +192,6 @@ protected:
     MCSyncFeature* sync_ = nullptr;
     MCShelfMainFeature* shelf_ = nullptr;
 };
-
-// The hand-over message of a book to the running reader.
-constexpr std::uint32_t kMsgOpenHandedBook = 2028;
 
 // A reader window of this process, as the running reader publishes it: it
 // counts the hand-over messages it hears.
