@@ -41,7 +41,7 @@ constexpr int kTimerShowNewestPage = 1001;
 constexpr int kTimerTrimMemory = 1003;
 constexpr std::uint32_t kTrimPeriodMs = 5000;
 constexpr int kVkF11 = 0x7A;
-constexpr int kMinWidth = 950, kMinHeight = 400, kDefaultHeight = 650;
+constexpr int kMinWidth = 950, kMinHeight = 400;
 const wchar_t kPlacement[] = L"WindowExReader";
 
 enum : int {
@@ -806,7 +806,7 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
 
 void ZRTomelReaderWnd::RestoreWindowPos() {
     RestoreWindowPlacement(*this, kPlacement, {kMinWidth, kMinHeight}, &NormalRect,
-                           {kMinWidth, kDefaultHeight});
+                           kDefaultWindowSize);
 }
 
 void ZRTomelReaderWnd::SaveWindowPos() {

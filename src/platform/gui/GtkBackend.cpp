@@ -34,6 +34,17 @@ struct Native {
 constexpr const char* kWindowKey = "tomel-window";
 
 // The child window hosting `widget` or one of its ancestors, or null.
+// Whether the left button is down now, as the X server sees it.
+bool PrimaryButtonHeld(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!window || !pointer) return true;
+    GdkModifierType state{};
+    gdk_window_get_device_position(window, pointer, nullptr, nullptr, &state);
+    return (state & GDK_BUTTON1_MASK) != 0;
+}
+
 HWindow HostOf(GtkWidget* widget) {
     for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
         if (gpointer h = g_object_get_data(G_OBJECT(w), kWindowKey)) return static_cast<HWindow>(h);
@@ -417,6 +428,11 @@ public:
     bool BeginMoveResize(WindowRec& w, int hit, Point screen) override {
         Native* n = NativeOf(w);
         if (!n || !n->window) return false;
+        // A quick click is over before its press is handled here: a move or
+        // resize begun now would wait for a release that already came, and
+        // the window manager would drag the window with the pointer until
+        // the next click.
+        if (!PrimaryButtonHeld(n->window)) return true;
         if (hit != HTCAPTION) {
             // The window manager resizes within the window's tracking sizes.
             MinMaxInfo mmi{};
@@ -927,6 +943,13 @@ private:
         RawInput in;
         in.kind = e->in ? RawInput::FocusIn : RawInput::FocusOut;
         in.window = HandleOf(data);
+        if (e->in) {
+            const guint held = gdk_keymap_get_modifier_state(
+                gdk_keymap_get_for_display(gtk_widget_get_display(widget)));
+            if (held & GDK_SHIFT_MASK) in.modifiers |= RawInput::ModShift;
+            if (held & GDK_CONTROL_MASK) in.modifiers |= RawInput::ModControl;
+            if (held & GDK_MOD1_MASK) in.modifiers |= RawInput::ModAlt;
+        }
         QueueInput(in);
         if (self->im_) {
             if (e->in) {

@@ -317,6 +317,25 @@ LParam KeyLParam(int vk, bool down, bool wasDown, std::uint32_t nativeKey) {
     return static_cast<LParam>(lp);
 }
 
+// The keyboard's held keys as the focus arrives or leaves: every key up but
+// the given modifiers (the mouse buttons keep their state, their releases
+// come to the window that holds the pointer).
+void TakeHeldModifiers(std::uint32_t modifiers) {
+    QueueState& q = Q();
+    for (int k = 0; k < 256; ++k) {
+        if (k == VK_LBUTTON || k == VK_RBUTTON || k == VK_MBUTTON) continue;
+        q.keys[k] &= ~0x80;
+    }
+    const auto hold = [&](bool held, int generic, int left) {
+        if (!held) return;
+        q.keys[generic] |= 0x80;
+        q.keys[left] |= 0x80;
+    };
+    hold(modifiers & RawInput::ModShift, VK_SHIFT, VK_LSHIFT);
+    hold(modifiers & RawInput::ModControl, VK_CONTROL, VK_LCONTROL);
+    hold(modifiers & RawInput::ModAlt, VK_MENU, VK_LMENU);
+}
+
 void TranslateKey(const RawInput& in) {
     QueueState& q = Q();
     if (in.kind == RawInput::KeyDown || in.kind == RawInput::KeyUp) {
@@ -379,6 +398,7 @@ void TranslateInput(const RawInput& in) {
             }
             break;
         case RawInput::FocusIn:
+            TakeHeldModifiers(in.modifiers);
             if (WindowRec* w = Find(in.window); w && GetActiveWindow() != in.window &&
                                                 IsWindowVisible(in.window) &&
                                                 !HeldByPopup(in.window)) {
@@ -389,6 +409,9 @@ void TranslateInput(const RawInput& in) {
             }
             break;
         case RawInput::FocusOut:
+            // The releases of the keys held now go to the program that has
+            // the focus: none of them stays down here.
+            TakeHeldModifiers(0);
             if (GetActiveWindow() == in.window) DeactivateAll();
             break;
         case RawInput::FocusWidget:

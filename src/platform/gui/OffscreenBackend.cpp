@@ -158,10 +158,11 @@ void FocusOtherProgram(HWindow activeWindow) {
     Send(in);
 }
 
-void FocusWindow(HWindow window) {
+void FocusWindow(HWindow window, std::uint32_t heldModifiers) {
     RawInput in;
     in.kind = RawInput::FocusIn;
     in.window = window;
+    in.modifiers = heldModifiers;
     Send(in);
 }
 

@@ -28,9 +28,10 @@ void ReleaseKey(int virtualKey);
 void CommitText(std::u32string_view text);
 // Window manager actions on a top-level window.
 void RequestClose(HWindow window);
-// The keyboard focus goes to another program, or comes back to `window`.
+// The keyboard focus goes to another program, or comes back to `window`
+// with the given modifier keys held (RawInput::ModShift, ModControl, ModAlt).
 void FocusOtherProgram(HWindow activeWindow);
-void FocusWindow(HWindow window);
+void FocusWindow(HWindow window, std::uint32_t heldModifiers = 0);
 // Whether the window manager iconifies a window that asks to be minimised:
 // on (the default) it does so at once; off, it ignores the request, as a
 // bare X server does, and the window stays on screen. Set again to on by

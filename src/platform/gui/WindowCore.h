@@ -95,6 +95,10 @@ struct RawInput {
     // dispatched to the child window's default processing.
     std::uint32_t nativeKey = 0;
     HWindow keyTarget = nullptr;  // KeyDown/KeyUp with nativeKey: the child window
+    // FocusIn: the modifier keys held down as the focus arrives (the presses
+    // themselves went to another program).
+    enum Modifier : std::uint32_t { ModShift = 1, ModControl = 2, ModAlt = 4 };
+    std::uint32_t modifiers = 0;
 };
 
 // What a backend does for the core.

@@ -1,4 +1,5 @@
 #include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/WindowCore.h"
 
 namespace gui_test {
 namespace {
@@ -269,6 +270,38 @@ TEST_F(Input, KeysAndTextGoToTheFocusWindow) {
     EXPECT_EQ(got, expected);
     EXPECT_EQ(keys[1].lParam & (1u << 31), static_cast<LParam>(1u << 31));  // key-up bit
     EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+}
+
+// A key held as the program loses the focus is released in another program
+// (Alt of Alt+Tab): when the focus comes back, the keys are plain keys again,
+// and a modifier held at that moment counts as held.
+TEST_F(Input, KeysHeldAsTheFocusLeavesAreUpWhenItComesBack) {
+    HWindow a = MakeWindow(0, 0, 50, 50);
+    SetFocus(a);
+    offscreen::PressKey(VK_LMENU);
+    offscreen::FocusOtherProgram(a);
+    offscreen::PumpMessages();
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+
+    offscreen::FocusWindow(a);
+    offscreen::PumpMessages();
+    Log().clear();
+    offscreen::PressKey(VK_F1 + 10);
+    offscreen::ReleaseKey(VK_F1 + 10);
+    offscreen::PumpMessages();
+    auto keys = Only({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP});
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].message, WM_KEYDOWN);
+    EXPECT_EQ(keys[1].message, WM_KEYUP);
+
+    offscreen::FocusOtherProgram(a);
+    offscreen::FocusWindow(a, Korvane::platform::detail::RawInput::ModControl);
+    offscreen::PumpMessages();
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+    offscreen::ReleaseKey(VK_LCONTROL);
+    offscreen::PumpMessages();
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
 }
 
 TEST_F(Input, DisabledWindowsGetNoInput) {
