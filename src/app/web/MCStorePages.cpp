@@ -29,6 +29,13 @@ const StoreView kStoreViews[] = {
 
 void MCStorePages::Attach(MCFeatureHost& host) {
     window_ = &host.Window();
+    // The first page starts loading as soon as its view has its web view, at
+    // the window's creation: the engine starts its processes and reads the
+    // page while the window is laid out, shown and painted, instead of
+    // after its first paint. The other steps of the views follow the layout.
+    host.OnStep(MCMainStep::Created, [this] {
+        if (SelectedViewHasEngine()) InitViews();
+    });
     host.OnStep(MCMainStep::LayoutReady, [this] { InitViews(); });
     host.OnNotify([this](ZRNotifyMsg& msg) {
         if (msg.type == UINOTIFY_SELECTCHANGED && msg.sender &&
@@ -100,12 +107,22 @@ bool MCStorePages::IsViewLoaded(int viewId) const {
     return false;
 }
 
-void MCStorePages::ShowSelectedView() {
+int MCStorePages::SelectedOption() const {
     // With no option selected (a layout without them), the first view shows.
     int shown = kStoreViews[0].option;
     for (const StoreView& page : kStoreViews) {
         if (IsSelected(page.option)) shown = page.option;
     }
+    return shown;
+}
+
+bool MCStorePages::SelectedViewHasEngine() const {
+    const MCBookWeb* view = View(ViewOfOption(SelectedOption()));
+    return view && view->GetWebView();
+}
+
+void MCStorePages::ShowSelectedView() {
+    const int shown = SelectedOption();
     for (std::size_t i = 0; i < std::size(kStoreViews); ++i) {
         const StoreView& page = kStoreViews[i];
         MCBookWeb* view = View(page.view);

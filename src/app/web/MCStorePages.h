@@ -55,6 +55,10 @@ public:
 
 private:
     void InitViews();
+    // The selected store option (the first when none is).
+    int SelectedOption() const;
+    // Whether the selected option's view has made its web view.
+    bool SelectedViewHasEngine() const;
     MCBookWeb* View(int id) const;
     void SelectOption(int id);
     bool IsSelected(int optionId) const;

@@ -1,5 +1,6 @@
-// The floor of the reader benchmark: a bare GTK program with one web view
-// and nothing of ours, placed where the reader's window is.
+// The floor of the benchmarks that watch a program's window: a bare GTK
+// program with one web view and nothing of ours, placed where the program
+// shows its page (the reader's window, the main window's store page).
 //
 //   tomel_bare_webview <page.html> <x> <y> <width> <height>
 //
