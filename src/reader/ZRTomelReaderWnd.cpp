@@ -95,7 +95,7 @@ MCReaderModes& ReaderModes() {
 }
 
 ZRTomelReaderWnd::ZRTomelReaderWnd() {
-    Share.Open();
+    share_.Open();
 }
 
 ZRTomelReaderWnd::~ZRTomelReaderWnd() {
@@ -120,8 +120,8 @@ LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled
     // The request goes first: its reply may write to the ring. It may wait
     // a moment for the answers, out of sight.
     platform::ShowWindow(window_, platform::SW_HIDE);
-    Sync.reset();
-    if (View) View->Shutdown();
+    sync_.reset();
+    if (view_) view_->Shutdown();
     link_.Close();
     platform::PostQuitMessage(0);
     return 0;
@@ -179,17 +179,17 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
     ZRControl* outer = paintManager.FindControlById(kOuter);
     if (wParam == platform::SIZE_RESTORED) {
         if (outer) outer->SetAttribute(L"inset", L"0,0,0,0");
-        Maximised = false;
+        maximised_ = false;
         ShowControl(kMaximise, true);
         ShowControl(kRestore, false);
-        if (!InFullScreen) NormalRect = rect;
+        if (!inFullScreen_) NormalRect = rect;
     } else if (wParam == platform::SIZE_MAXIMIZED) {
         const int t = -rect.top;
         if (outer) outer->SetAttribute(L"inset", FormatString(L"%d,%d,%d,0", t, t, t));
-        Maximised = true;
+        maximised_ = true;
         ShowControl(kMaximise, false);
         ShowControl(kRestore, true);
-    } else if (wParam != platform::SIZE_MINIMIZED && !InFullScreen) {
+    } else if (wParam != platform::SIZE_MINIMIZED && !inFullScreen_) {
         NormalRect = rect;
     }
     return 0;
@@ -198,7 +198,7 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
 LResult ZRTomelReaderWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
     // The full-screen rectangle is never the one the window comes back to.
-    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_) && !InFullScreen) {
+    if (!platform::IsIconic(window_) && !platform::IsZoomed(window_) && !inFullScreen_) {
         platform::GetWindowRect(window_, &NormalRect);
     }
     return 0;
@@ -206,10 +206,10 @@ LResult ZRTomelReaderWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
 
 LResult ZRTomelReaderWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
-    if (View) {
+    if (view_) {
         // The chapter on screen keeps its place, then the download goes.
-        View->SavePositionOnClose();
-        View->StopDownload();
+        view_->SavePositionOnClose();
+        view_->StopDownload();
     }
     PostToProgramWindow(kMainWindowClass, kMsgRestoreMainWindow);
     SaveWindowPos();
@@ -224,7 +224,7 @@ LResult ZRTomelReaderWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) 
 
 LResult ZRTomelReaderWnd::OnSetFocus(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
-    if (View) View->SetFocus();
+    if (view_) view_->SetFocus();
     return 0;
 }
 
@@ -236,9 +236,9 @@ LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& ha
     }
     if (static_cast<int>(wParam) != kTimerShowNewestPage) return 0;
     platform::KillTimer(window_, kTimerShowNewestPage);
-    if (PageList.empty() || !View) return 0;
-    std::wstring chosen = PageList.front();
-    for (auto it = PageList.rbegin(); it != PageList.rend(); ++it) {
+    if (pageList_.empty() || !view_) return 0;
+    std::wstring chosen = pageList_.front();
+    for (auto it = pageList_.rbegin(); it != pageList_.rend(); ++it) {
         std::wstring trimmed = *it;
         TrimLeft(trimmed, L" \r\t\n");
         TrimRight(trimmed, L" \r\t\n");
@@ -247,7 +247,7 @@ LResult ZRTomelReaderWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& ha
             break;
         }
     }
-    if (!chosen.empty() && chosen != View->GetNavigatedPath()) View->NavigateNow(chosen);
+    if (!chosen.empty() && chosen != view_->GetNavigatedPath()) view_->NavigateNow(chosen);
     return 0;
 }
 
@@ -257,7 +257,7 @@ LResult ZRTomelReaderWnd::OnKeyDown(std::uint32_t, WParam wParam, LParam, bool& 
     // the reading view when the page has the focus.
     if (static_cast<int>(wParam) == kVkF11) {
         ToggleFullScreen();
-    } else if (static_cast<int>(wParam) == platform::VK_ESCAPE && InFullScreen) {
+    } else if (static_cast<int>(wParam) == platform::VK_ESCAPE && inFullScreen_) {
         ToggleFullScreen();
     }
     return 0;
@@ -284,17 +284,6 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
         case kMsgHotKeyPressed:
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_MINIMIZE, 0);
             return 0;
-        case kMsgEnableRefresh:
-            EnableControl(kRefresh, wParam != 0);
-            return 0;
-        case kMsgReloadChapters:
-            if (View) {
-                std::vector<MCChapterRecord> chapters;
-                Db().GetChapters(SiteID, StoryID, chapters);
-                View->SetChapters(std::move(chapters));
-                FillChapterList();
-            }
-            return 0;
         case kMsgReloadUser:
             if (!IsSignedIn()) TheUser().Load();
             return 0;
@@ -306,8 +295,8 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
             return 0;
         case kMsgSyncFlags: {
             std::lock_guard<std::mutex> lock(gateMutex_);
-            if (lParam & 1) CategoryAllowed = true;
-            if (lParam & 4) HistoryAllowed = true;
+            if (lParam & 1) categoryAllowed_ = true;
+            if (lParam & 4) historyAllowed_ = true;
             return 0;
         }
         default:
@@ -329,12 +318,13 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
         OnColorOption(msg);
         return;
     }
-    if (msg.type == UINOTIFY_CHAPTERCLICK && msg.sender && View) {
-        const auto& chapter = static_cast<MCChapterListItem*>(msg.sender)->Chapter();
-        View->OpenChapter(SiteID, StoryID, chapter.ChapterID);
+    if (msg.type == UINOTIFY_CHAPTERCLICK && msg.sender && view_) {
+        if (auto* item = msg.sender->As<MCChapterListItem>()) {
+            view_->OpenChapter(SiteID, StoryID, item->Chapter().ChapterID);
+        }
         return;
     }
-    if (msg.type != UINOTIFY_CLICK || !msg.sender || !View) return;
+    if (msg.type != UINOTIFY_CLICK || !msg.sender || !view_) return;
     const int id = msg.sender->GetId();
     const bool local = ReaderModes().LocalReadMode;
     switch (id) {
@@ -355,23 +345,23 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             OpenLocalOrRefresh();
             break;
         case kPrevious:
-            if (!local) View->PreviousChapter();
+            if (!local) view_->PreviousChapter();
             break;
         case kNext:
-            if (!local) View->NextChapter();
+            if (!local) view_->NextChapter();
             break;
         case kContents:
-            if (!local) View->ShowChapterList();
+            if (!local) view_->ShowChapterList();
             break;
         case kContinue:
-            if (!local) View->StartRead(View->GetSiteID(), View->GetStoryID());
+            if (!local) view_->StartRead(view_->GetSiteID(), view_->GetStoryID());
             break;
         case kSearchAgain:
         case kSearchAgainLink:
             SearchAgain();
             break;
         case kErrorReport:
-            OpenErrorReport(View->GetChapterUrl());
+            OpenErrorReport(view_->GetChapterUrl());
             break;
         case kFeedback:
             OpenErrorReport(L"");
@@ -391,7 +381,7 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             if (ZRControl* forward = paintManager.FindControlById(kForwardOrder)) {
                 forward->SetVisible(!forward->IsVisible());
             }
-            View->Sort();
+            view_->Sort();
             break;
         case kChapterPane:
             ShowMulu();
@@ -419,7 +409,7 @@ void ZRTomelReaderWnd::AskForReadingPageEarly() {
     }
     ZRDataShare::Texts texts;
     std::uint8_t flag = 0;
-    if (!Share.IsOpen() || !Share.Get(texts, flag)) return;
+    if (!share_.IsOpen() || !share_.Get(texts, flag)) return;
     if (!flag && texts[ZRDataShare::kChapterId].empty()) return;
     auto* view = paintManager.FindControl<ZRTomelReaderWeb>(kView);
     const std::wstring page = GetContentPagePath();
@@ -427,28 +417,28 @@ void ZRTomelReaderWnd::AskForReadingPageEarly() {
 }
 
 void ZRTomelReaderWnd::InitWindow() {
-    if (Initialised) return;
-    View = paintManager.FindControl<ZRTomelReaderWeb>(kView);
-    if (!View) {
+    if (initialised_) return;
+    view_ = paintManager.FindControl<ZRTomelReaderWeb>(kView);
+    if (!view_) {
         Close();
         return;
     }
-    View->SetOwner(this);
-    View->SetOwnerWindow(this);
-    Initialised = true;
-    ChapterListShown = Db().GetMuluShow() == L"1";
+    view_->SetOwner(this);
+    view_->SetOwnerWindow(this);
+    initialised_ = true;
+    chapterListShown_ = Db().GetMuluShow() == L"1";
     CreateFolderTree(MCSettings::GetDownloadDir() + L"LocalRead");
     SelectStyleControls();
     StartFontThread();
     if (ReaderModes().LocalReadMode) {
-        Share.Clear();
+        share_.Clear();
         SetListMode(false);
     }
     PostToProgramWindow(kMainWindowClass, kMsgAskSyncFlags);
     PostToProgramWindow(kMainWindowClass, kMsgAskForList);
     platform::PostMessage(window_, kMsgOpenHandedBook, 0, 0);
     if (ReaderModes().LocalReadMode) platform::PostMessage(window_, kMsgLocalRead, 0, 0);
-    OnZoomChanged(static_cast<float>(View->GetZoom()));
+    OnZoomChanged(static_cast<float>(view_->GetZoom()));
     platform::SetTimer(window_, kTimerTrimMemory, kTrimPeriodMs);
 }
 
@@ -508,35 +498,35 @@ void ZRTomelReaderWnd::SelectStyleControls() {
 }
 
 void ZRTomelReaderWnd::OpenSharedBook() {
-    if (!Initialised || !View) return;
+    if (!initialised_ || !view_) return;
     ZRDataShare::Texts texts;
     std::uint8_t flag = 0;
-    if (!Share.IsOpen()) Share.Open();
-    if (!Share.Get(texts, flag)) return;
+    if (!share_.IsOpen()) share_.Open();
+    if (!share_.Get(texts, flag)) return;
     if (texts[ZRDataShare::kSiteId].empty() || texts[ZRDataShare::kStoryId].empty()) return;
     SiteID = texts[ZRDataShare::kSiteId];
     StoryID = texts[ZRDataShare::kStoryId];
-    BookName = texts[ZRDataShare::kStoryName];
-    BookAuthor = texts[ZRDataShare::kAuthor];
-    SearchName = texts[ZRDataShare::kExtra5];
-    SearchAuthor = texts[ZRDataShare::kExtra6];
-    if (SearchName.empty()) SearchName = Db().GetStoryName(SiteID, StoryID);
-    if (SearchAuthor.empty()) SearchAuthor = Db().GetStoryAuthor(SiteID, StoryID);
-    View->SetPreferCache(true);
-    View->SetStoryTexts(BookName, BookAuthor);
+    bookName_ = texts[ZRDataShare::kStoryName];
+    bookAuthor_ = texts[ZRDataShare::kAuthor];
+    searchName_ = texts[ZRDataShare::kExtra5];
+    searchAuthor_ = texts[ZRDataShare::kExtra6];
+    if (searchName_.empty()) searchName_ = Db().GetStoryName(SiteID, StoryID);
+    if (searchAuthor_.empty()) searchAuthor_ = Db().GetStoryAuthor(SiteID, StoryID);
+    view_->SetPreferCache(true);
+    view_->SetStoryTexts(bookName_, bookAuthor_);
     if (flag) {
-        View->StartRead(SiteID, StoryID);
+        view_->StartRead(SiteID, StoryID);
     } else {
         SetListMode(false);
         const std::wstring& chapter = texts[ZRDataShare::kChapterId];
         if (!chapter.empty()) {
-            View->OpenChapter(SiteID, StoryID, chapter);
+            view_->OpenChapter(SiteID, StoryID, chapter);
         } else {
             SetListMode(true);
             EnableControl(kContinue, false);
             EnableControl(kExport, false);
             EnableControl(kReverseOrder, false);
-            View->OpenBook(SiteID, StoryID);
+            view_->OpenBook(SiteID, StoryID);
         }
     }
     if (platform::IsIconic(window_)) {
@@ -549,41 +539,41 @@ void ZRTomelReaderWnd::OpenSharedBook() {
 }
 
 void ZRTomelReaderWnd::OnCopyData(LParam lParam) {
-    if (!View) return;
+    if (!view_) return;
     const auto* copy = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
     if (!copy || copy->data != 0) return;
     std::wstring text = TextOfCopyData(lParam);
     size_t comma;
     while ((comma = text.find(L',')) != std::wstring::npos) {
-        View->AddOpenedChapterID(text.substr(0, comma));
+        view_->AddOpenedChapterID(text.substr(0, comma));
         text.erase(0, comma + 1);
     }
-    if (!text.empty()) View->AddOpenedChapterID(text);
+    if (!text.empty()) view_->AddOpenedChapterID(text);
 }
 
 void ZRTomelReaderWnd::ShowPage(std::size_t index) {
-    if (!View || index >= PageList.size()) return;
-    const std::wstring path = PageList[index];
-    View->SetFocus();
-    if (View->IsNavigating()) {
+    if (!view_ || index >= pageList_.size()) return;
+    const std::wstring path = pageList_[index];
+    view_->SetFocus();
+    if (view_->IsNavigating()) {
         platform::SetTimer(window_, kTimerShowNewestPage, 2000);
-    } else if (!(path == View->GetNavigatedPath() && View->ContentPageLoading())) {
+    } else if (!(path == view_->GetNavigatedPath() && view_->ContentPageLoading())) {
         // (The chapter page asked for early is on its way already.)
-        View->NavigateNow(path);
+        view_->NavigateNow(path);
     }
     if (FindNoCase(path, L"loading") == kNotFound && FindNoCase(path, L"Error.html") == kNotFound) {
         EnableControl(kContinue, true);
         EnableControl(kExport, true);
         EnableControl(kReverseOrder, true);
-        View->StartPreloader();
+        view_->StartPreloader();
     }
 }
 
 // ---------------------------------------------------------------- view owner
 
 void ZRTomelReaderWnd::SetListMode(bool list) {
-    ListMode = list;
-    if (View) View->SetListMode(list);
+    listMode_ = list;
+    if (view_) view_->SetListMode(list);
     const bool local = ReaderModes().LocalReadMode;
     for (int id : {kColourHolder, kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo,
                    kCustomStyle, kFullScreen}) {
@@ -605,21 +595,21 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
     ShowControl(kSearchAgainLink, !local);
     for (int id : {kPrevious, kNext, kContents}) ShowControl(id, !list && !local);
     ShowControl(kChapterPane, !list && !local);
-    ShowControl(kPane, !list && ChapterListShown);
+    ShowControl(kPane, !list && chapterListShown_);
     Relayout();
 }
 
 void ZRTomelReaderWnd::OpenPage(const std::wstring& path) {
-    PageList.push_back(path);
-    platform::PostMessage(window_, kMsgShowPage, PageList.size() - 1, 0);
+    pageList_.push_back(path);
+    platform::PostMessage(window_, kMsgShowPage, pageList_.size() - 1, 0);
 }
 
 void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
     ZRControl* title = paintManager.FindControlById(kTitle);
     if (!title) return;
     std::wstring line = text;
-    if (View && !View->GetBookSiteName().empty()) {
-        line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + View->GetBookSiteName());
+    if (view_ && !view_->GetBookSiteName().empty()) {
+        line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + view_->GetBookSiteName());
     }
     title->SetText(AsPlainLabel(line));
     // A title longer than its row ends in "..."; the whole of it shows over
@@ -630,7 +620,7 @@ void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
 void ZRTomelReaderWnd::PostOpenPath(const std::wstring& path) {
     // Each path travels in its own call: one posted after it cannot replace it.
     ui_.Post([path](ZRTomelReaderWnd& window) {
-        if (!path.empty() && window.View) window.View->OpenPath(path);
+        if (!path.empty() && window.view_) window.view_->OpenPath(path);
     });
 }
 
@@ -645,8 +635,9 @@ void ZRTomelReaderWnd::OnFirstChapter() {
 void ZRTomelReaderWnd::AskForContents(const std::wstring& text, const std::wstring& caption) {
     // A window that is disabled has a question of its own open already.
     if (!platform::IsWindowEnabled(window_)) return;
-    const bool yes = Ask ? Ask(caption, text) : ShowMessageBox(window_, caption, text);
-    if (yes && !ReaderModes().LocalReadMode && View) View->ShowChapterList();
+    const bool yes =
+        hooks_.Ask ? hooks_.Ask(caption, text) : ShowMessageBox(window_, caption, text);
+    if (yes && !ReaderModes().LocalReadMode && view_) view_->ShowChapterList();
 }
 
 void ZRTomelReaderWnd::OpenLocalFile() {
@@ -655,14 +646,15 @@ void ZRTomelReaderWnd::OpenLocalFile() {
 
 void ZRTomelReaderWnd::OpenLocalOrRefresh() {
     EnableRefresh(false);
-    if (!View) return;
+    if (!view_) return;
     if (!ReaderModes().LocalReadMode) {
-        View->SetLocalFileMode(false);
-        View->Refresh();
+        view_->SetLocalFileMode(false);
+        view_->Refresh();
         return;
     }
     std::wstring path;
-    const bool chosen = ChooseFile ? ChooseFile(&path) : ChooseLocalTextFile(window_, &path);
+    const bool chosen =
+        hooks_.ChooseFile ? hooks_.ChooseFile(&path) : ChooseLocalTextFile(window_, &path);
     if (!chosen) {
         Close();
         return;
@@ -671,8 +663,8 @@ void ZRTomelReaderWnd::OpenLocalOrRefresh() {
         ShowMessageBox(window_, L"提示",
                        L"您要导入的本地文件体积较大，导入过程可能会花费一些时间，请您耐心等待！");
     }
-    View->SetLocalFileMode(true);
-    View->ReadLocalFile(path);
+    view_->SetLocalFileMode(true);
+    view_->ReadLocalFile(path);
 }
 
 void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
@@ -682,10 +674,10 @@ void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
 
 void ZRTomelReaderWnd::ScrollChapterList() {
     auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
-    if (!list || !View) return;
-    const std::vector<MCChapterRecord>& chapters = View->GetChapters();
+    if (!list || !view_) return;
+    const std::vector<MCChapterRecord>& chapters = view_->GetChapters();
     for (size_t i = 0; i < chapters.size(); ++i) {
-        if (chapters[i].ChapterID != View->GetChapterID()) continue;
+        if (chapters[i].ChapterID != view_->GetChapterID()) continue;
         if (static_cast<int>(i) >= list->GetCount()) return;
         const ZRRect item = list->GetItemAt(static_cast<int>(i))->GetPos();
         const ZRRect area = list->GetPos();
@@ -697,7 +689,15 @@ void ZRTomelReaderWnd::ScrollChapterList() {
 }
 
 void ZRTomelReaderWnd::ReloadChapterList() {
-    platform::PostMessage(window_, kMsgReloadChapters, 0, 0);
+    // Any thread: the list is read again on the UI thread, for the book the
+    // window shows then; nothing once the window is gone.
+    ui_.Post([](ZRTomelReaderWnd& window) {
+        if (!window.view_ || !platform::IsWindow(window.window_)) return;
+        std::vector<MCChapterRecord> chapters;
+        Db().GetChapters(window.SiteID, window.StoryID, chapters);
+        window.view_->SetChapters(std::move(chapters));
+        window.FillChapterList();
+    });
 }
 
 void ZRTomelReaderWnd::ExportBook(const std::wstring& siteId, const std::wstring& storyId) {
@@ -706,29 +706,51 @@ void ZRTomelReaderWnd::ExportBook(const std::wstring& siteId, const std::wstring
 }
 
 void ZRTomelReaderWnd::EnableRefresh(bool on) {
-    platform::PostMessage(window_, kMsgEnableRefresh, on ? 1 : 0, 0);
+    // Any thread; nothing once the window is gone.
+    ui_.Post([on](ZRTomelReaderWnd& window) {
+        if (platform::IsWindow(window.window_)) window.EnableControl(kRefresh, on);
+    });
 }
 
 void ZRTomelReaderWnd::ReaderRefresh() {
     OpenLocalOrRefresh();
 }
 
+void ZRTomelReaderWnd::SetBook(const std::wstring& siteId, const std::wstring& storyId) {
+    SiteID = siteId;
+    StoryID = storyId;
+}
+
+void ZRTomelReaderWnd::SetBookNames(const std::wstring& name, const std::wstring& author) {
+    bookName_ = name;
+    bookAuthor_ = author;
+}
+
+void ZRTomelReaderWnd::SetSearchNames(const std::wstring& name, const std::wstring& author) {
+    searchName_ = name;
+    searchAuthor_ = author;
+}
+
 void ZRTomelReaderWnd::ShowMulu() {
-    ChapterListShown = !ChapterListShown;
-    if (View) View->SetMuluShow(ChapterListShown ? L"1" : L"0");
-    ShowControl(kPane, ChapterListShown && !ListMode);
+    ShowChapterList(!chapterListShown_);
+}
+
+void ZRTomelReaderWnd::ShowChapterList(bool shown) {
+    chapterListShown_ = shown;
+    if (view_) view_->SetMuluShow(chapterListShown_ ? L"1" : L"0");
+    ShowControl(kPane, chapterListShown_ && !listMode_);
     Relayout();
 }
 
 void ZRTomelReaderWnd::FillChapterList() {
-    auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList));
-    if (!list || !View) return;
-    list->Fill(View->GetChapters());
+    auto* list = paintManager.FindControl<MCChapterList>(kChapterList);
+    if (!list || !view_) return;
+    list->Fill(view_->GetChapters());
     Relayout();
 }
 
 void ZRTomelReaderWnd::SelectChapter(const std::wstring& chapterId) {
-    auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList));
+    auto* list = paintManager.FindControl<MCChapterList>(kChapterList);
     if (list) list->Select(chapterId);
 }
 
@@ -736,8 +758,8 @@ void ZRTomelReaderWnd::SearchEx(const std::wstring& keyword) {
     if (keyword.empty()) return;
     // One argument: a book name never reaches a shell and is never split.
     const std::vector<std::wstring> args{L"-search=" + keyword};
-    if (StartMainProgram) {
-        StartMainProgram(args);
+    if (hooks_.StartMainProgram) {
+        hooks_.StartMainProgram(args);
     } else {
         platform::StartProcess(GetMainProgramPath(), args);
     }
@@ -749,12 +771,12 @@ void ZRTomelReaderWnd::ChangeSource() {
 }
 
 void ZRTomelReaderWnd::SearchAgain() {
-    if (SearchName.empty() && View) {
+    if (searchName_.empty() && view_) {
         std::wstring intro;
-        Db().GetBookNameAuthorIntro(View->GetSiteID(), View->GetStoryID(), SearchName, SearchAuthor,
-                                    intro);
+        Db().GetBookNameAuthorIntro(view_->GetSiteID(), view_->GetStoryID(), searchName_,
+                                    searchAuthor_, intro);
     }
-    SearchEx(SearchName);
+    SearchEx(searchName_);
 }
 
 void ZRTomelReaderWnd::OpenErrorReport(const std::wstring& pageUrl) {
@@ -764,18 +786,18 @@ void ZRTomelReaderWnd::OpenErrorReport(const std::wstring& pageUrl) {
 // ---------------------------------------------------------------- window
 
 void ZRTomelReaderWnd::ToggleFullScreen() {
-    if (!View) return;
-    View->CallPage(InFullScreen ? L"quitFullScreen" : L"fullScreen", {});
+    if (!view_) return;
+    view_->CallPage(inFullScreen_ ? L"quitFullScreen" : L"fullScreen", {});
     // Only the chapter page answers through the bridge; the local page and
     // the contents page do not.
-    if (View->IsLocalFileMode() || !View->ShowsChapterPage()) SetFullScreen(!InFullScreen);
+    if (view_->IsLocalFileMode() || !view_->ShowsChapterPage()) SetFullScreen(!inFullScreen_);
 }
 
 void ZRTomelReaderWnd::SetFullScreen(bool on) {
     // A second request for the same state (two keys before the page answered)
     // must not take the full-screen rectangle for the normal one.
-    if (on == InFullScreen) return;
-    InFullScreen = on;
+    if (on == inFullScreen_) return;
+    inFullScreen_ = on;
     if (on) {
         if (platform::IsZoomed(window_)) {
             platform::SendMessage(window_, platform::WM_SYSCOMMAND, platform::SC_RESTORE, 0);
@@ -783,22 +805,22 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
         // The reading view fills the screen: the toolbar and the frame above
         // it lie above the screen, whatever lies below the view below it.
         int above = 0, below = 0;
-        if (View) {
+        if (view_) {
             platform::Rect client;
             platform::GetClientRect(window_, &client);
-            const ZRRect view = View->GetPos();
+            const ZRRect view = view_->GetPos();
             above = std::max(0, view.top);
             below = std::max(0, static_cast<int>(client.bottom - view.bottom));
         }
         const int cx = platform::GetSystemMetrics(platform::SM_CXSCREEN);
         const int cy = platform::GetSystemMetrics(platform::SM_CYSCREEN) + above + below;
         paintManager.SetMaxInfo(cx, cy);
-        platform::GetWindowRect(window_, &FullScreenRect);
+        platform::GetWindowRect(window_, &fullScreenRect_);
         platform::SetWindowPos(window_, platform::HWND_TOPMOST, 0, -above, cx, cy,
                                platform::SWP_SHOWWINDOW);
     } else {
         paintManager.SetMaxInfo(0, 0);
-        const platform::Rect& r = FullScreenRect;
+        const platform::Rect& r = fullScreenRect_;
         platform::SetWindowPos(window_, platform::HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, platform::SWP_SHOWWINDOW);
     }
@@ -811,7 +833,7 @@ void ZRTomelReaderWnd::RestoreWindowPos() {
 
 void ZRTomelReaderWnd::SaveWindowPos() {
     if (GetSettingsIniPath().empty()) return;
-    SaveWindowPlacement(kPlacement, NormalRect, Maximised);
+    SaveWindowPlacement(kPlacement, NormalRect, maximised_);
 }
 
 void ZRTomelReaderWnd::Relayout() {

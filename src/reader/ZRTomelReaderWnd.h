@@ -40,8 +40,6 @@ MCReaderModes& ReaderModes();
 inline constexpr std::uint32_t kMsgShowPage = 2030;
 inline constexpr std::uint32_t kMsgLocalOrRefresh = 2033;
 inline constexpr std::uint32_t kMsgLocalRead = 2037;
-inline constexpr std::uint32_t kMsgEnableRefresh = 2048;
-inline constexpr std::uint32_t kMsgReloadChapters = 2049;
 
 class ZRTomelReaderWnd : public ZRWindowImplBase,
                          public ITomelReaderWeb,
@@ -129,32 +127,51 @@ public:
     // The export window of the book, from the reader's own layout.
     void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
 
-    ZRTomelReaderWeb* View = nullptr;
-    platform::Rect NormalRect;
-    bool Maximised = false;
-    std::wstring BookName, BookAuthor, SearchAuthor, SearchName;
-    ZRDataShare Share;
-    std::vector<std::wstring> PageList;
-    std::wstring SiteID, StoryID;
-    bool ListMode = false;
-    bool ChapterListShown = false;
-    bool InFullScreen = false;
-    platform::Rect FullScreenRect;
-    bool CategoryAllowed = false, HistoryAllowed = false;
-    bool Initialised = false;
-    // Asks a yes/no question (caption, text); the message box when empty.
-    std::function<bool(const std::wstring&, const std::wstring&)> Ask;
-    // Chooses a local text file; the desktop's chooser when empty.
-    std::function<bool(std::wstring*)> ChooseFile;
-    // Starts the main program with these arguments; the program beside the
-    // reader when empty.
-    std::function<bool(const std::vector<std::wstring>&)> StartMainProgram;
+    // The reading view; null until the layout made it.
+    ZRTomelReaderWeb* GetView() const { return view_; }
+    // The book shown (site and story id), as the hand-off gives it.
+    void SetBook(const std::wstring& siteId, const std::wstring& storyId);
+    // The book's name and author as the hand-off gives them.
+    void SetBookNames(const std::wstring& name, const std::wstring& author);
+    // The name and author the book is searched again with (SearchAgain).
+    void SetSearchNames(const std::wstring& name, const std::wstring& author);
+    const std::wstring& GetSearchName() const { return searchName_; }
+    // Whether the page may report reading history and shelf categories
+    // (from the reader's settings).
+    bool IsHistoryAllowed();
+    bool IsCategoryAllowed();
+    platform::Rect GetNormalRect() const { return NormalRect; }
+    platform::Rect GetFullScreenRect() const { return fullScreenRect_; }
+    bool IsFullScreen() const { return inFullScreen_; }
+    // Shows or hides the chapter pane (ShowMulu switches it).
+    void ShowChapterList(bool shown);
+    // The layout is built and the window's first paint has run.
+    bool IsInitialised() const { return initialised_; }
+
+    // What the window asks of the desktop and the main program, replaceable.
+    struct Hooks {
+        // Asks a yes/no question (caption, text); the message box when empty.
+        std::function<bool(const std::wstring&, const std::wstring&)> Ask;
+        // Chooses a local text file; the desktop's chooser when empty.
+        std::function<bool(std::wstring*)> ChooseFile;
+        // Starts the main program with these arguments; the program beside
+        // the reader when empty.
+        std::function<bool(const std::vector<std::wstring>&)> StartMainProgram;
+        // Called with each dialog once it is made, before it runs modal.
+        std::function<void(ZRWindowImplBase&)> DialogShown;
+        // Chooses a background picture starting in a folder; the desktop's
+        // chooser when empty.
+        std::function<bool(const std::wstring&, std::wstring*)> ChoosePicture;
+        // The reading settings changed by a style control (sent to the
+        // service or queued for the main program; set as the window starts
+        // its sync).
+        std::function<void()> UploadSettings;
+    };
+    Hooks& GetHooks() { return hooks_; }
 
     // Style controls: the font list arrives from a worker; choices reach the
-    // page only once it has (StyleReady), uploads only while UploadEnabled.
-    std::vector<std::wstring> FontNames;
-    bool StyleReady = false;
-    bool UploadEnabled = false;
+    // page only once it has.
+    bool IsStyleReady() const { return styleReady_; }
     void OnComboChosen(ZRNotifyMsg& msg);
     void OnColorOption(ZRNotifyMsg& msg);
     void FillFontCombo(std::vector<std::wstring> names);
@@ -167,22 +184,12 @@ public:
     void BookGrade() override { ShowReviews(); }
     // The sign-in page of the account host; true when the user signed in.
     bool ShowLogin();
-    // Called with each dialog once it is made, before it runs modal.
-    std::function<void(ZRWindowImplBase&)> DialogShown;
-    // Chooses a background picture starting in a folder; the desktop's
-    // chooser when empty.
-    std::function<bool(const std::wstring&, std::wstring*)> ChoosePicture;
     // Deselects the scheme option when name is empty, then selects the first
     // scheme option whose user data is name (the window applies it).
     void SelectColorOption(const std::wstring& name);
-    std::wstring BkColorText;  // the custom background colour last chosen
-
-    // The reading settings changed by a style control (sent to the service
-    // or queued for the main program).
-    std::function<void()> UploadSettings;
-    // The reader's changes on their way to the service (made at window
-    // creation, gone with the window).
-    std::unique_ptr<MCReaderSync> Sync;
+    // The custom background colour last chosen.
+    const std::wstring& GetBkColorText() const { return bkColorText_; }
+    void SetBkColorText(const std::wstring& colour) { bkColorText_ = colour; }
 
 private:
     class SyncLink;
@@ -193,13 +200,37 @@ private:
     void ShowControl(int id, bool visible);
     void EnableControl(int id, bool enabled);
 
-    std::mutex gateMutex_;  // CategoryAllowed, HistoryAllowed
+    ZRTomelReaderWeb* view_ = nullptr;
+    platform::Rect NormalRect;
+    bool maximised_ = false;
+    std::wstring bookName_, bookAuthor_, searchAuthor_, searchName_;
+    ZRDataShare share_;
+    std::vector<std::wstring> pageList_;
+    std::wstring SiteID, StoryID;
+    bool listMode_ = false;
+    bool chapterListShown_ = false;
+    bool inFullScreen_ = false;
+    platform::Rect fullScreenRect_;
+    bool initialised_ = false;
+    Hooks hooks_;
+    // Style controls: uploads only while uploadEnabled_.
+    std::vector<std::wstring> fontNames_;
+    bool styleReady_ = false;
+    bool uploadEnabled_ = false;
+    std::wstring bkColorText_;
+    // The reader's changes on their way to the service (made at window
+    // creation, gone with the window).
+    std::unique_ptr<MCReaderSync> sync_;
+
+    std::mutex gateMutex_;  // categoryAllowed_, historyAllowed_
+    bool categoryAllowed_ = false, historyAllowed_ = false;
     MCSharedRing ring_;
-    std::shared_ptr<IReaderSyncHost> syncLink_;  // reports of Sync to the main window
+    std::shared_ptr<IReaderSyncHost> syncLink_;  // reports of sync_ to the main window
     platform::WindowLinkServer link_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread fontThread_;
-    // Request threads hand the window paths to open by this road.
+    // Request threads hand the window paths to open, chapter lists to read
+    // again and the refresh button's state by this road.
     ZRUiLink<ZRTomelReaderWnd> ui_{this};
 };
 

@@ -62,7 +62,7 @@ void MCAccountFeature::Attach(MCFeatureHost& host) {
     host.OnStep(MCMainStep::Created, [this] { watch_.window = window_->GetHWND(); });
     host.OnStep(MCMainStep::LayoutReady, [this] {
         if (auto* view = window_->paintManager.FindControl<ZRTomelWeb>(kPageView)) {
-            view->Sink = this;
+            view->SetSink(this);
         }
         UpdateUserArea();
     });

@@ -44,7 +44,7 @@ LResult MCAdvertWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     AttachShelfLayout(paintManager, "AdvertWnd");
     paintManager.AddNotifier(this);
     // The page's calls (its close button) come to this window.
-    if (ZRTomelWeb* view = View()) view->Sink = this;
+    if (ZRTomelWeb* view = View()) view->SetSink(this);
     const ZRSize size = paintManager.GetMinInfo();
     if (size.cx > 0 && size.cy > 0) {
         p::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,

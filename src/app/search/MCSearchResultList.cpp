@@ -140,8 +140,8 @@ void MCSearchResultGroup::Init() {
 
 void MCSearchResultGroup::AddItem(const MCSearchHit& hit) {
     for (int i = 1; i + 1 < GetCount(); ++i) {
-        auto* row = static_cast<MCSearchResultItem*>(GetItemAt(i));
-        if (SameNoCase(row->GetSecondKey(), hit.storyId) &&
+        auto* row = GetItemAs<MCSearchResultItem>(i);
+        if (row && SameNoCase(row->GetSecondKey(), hit.storyId) &&
             SameNoCase(row->GetFirstKey(), hit.siteId)) {
             return;
         }
@@ -166,13 +166,13 @@ void* MCSearchResultList::GetInterface(int id) {
 }
 
 MCSearchResultGroup* MCSearchResultList::GroupAt(int index) const {
-    return static_cast<MCSearchResultGroup*>(GetItemAt(index));
+    return GetItemAs<MCSearchResultGroup>(index);
 }
 
 void MCSearchResultList::AddResult(const MCSearchHit& hit, const std::wstring& keyword) {
     for (int i = 0; i < GetCount(); ++i) {
         MCSearchResultGroup* group = GroupAt(i);
-        if (SameNoCase(group->GetFirstKey(), hit.storyName)) {
+        if (group && SameNoCase(group->GetFirstKey(), hit.storyName)) {
             group->AddItem(hit);
             return;
         }

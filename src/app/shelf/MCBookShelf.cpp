@@ -53,9 +53,7 @@ void MCBookShelf::Init() {
 }
 
 MCBookShelfItem* MCBookShelf::GetBookAt(int index) const {
-    ZRControl* control = GetItemAt(index);
-    return control ? static_cast<MCBookShelfItem*>(control->GetInterface(kClassBookShelfItem))
-                   : nullptr;
+    return GetItemAs<MCBookShelfItem>(index);
 }
 
 MCBookShelfItem* MCBookShelf::FindBook(const std::wstring& siteId,
@@ -97,7 +95,8 @@ void MCBookShelf::SetBooks(const std::vector<MCShelfBookRecord>& books) {
 
 void MCBookShelf::ApplyVisibility() {
     for (ZRControl* control : items_) {
-        auto* item = static_cast<MCBookShelfItem*>(control);
+        auto* item = control->As<MCBookShelfItem>();
+        if (!item) continue;
         const MCShelfBookRecord& book = item->Record();
         const bool shown = InShelfCategory(book, category_) && PassesShelfFilter(book, filter_);
         if (item->IsVisible() != shown) item->SetVisible(shown);
@@ -118,8 +117,10 @@ void MCBookShelf::SetCategory(const std::wstring& category) {
 void MCBookShelf::SortBooks(int kind) {
     g_sortKind = kind;
     std::stable_sort(items_.begin(), items_.end(), [kind](ZRControl* a, ZRControl* b) {
-        return ShelfSortsBefore(kind, static_cast<MCBookShelfItem*>(a)->Record(),
-                                static_cast<MCBookShelfItem*>(b)->Record());
+        auto* first = a->As<MCBookShelfItem>();
+        auto* second = b->As<MCBookShelfItem>();
+        if (!first || !second) return first && !second;  // any other control goes last
+        return ShelfSortsBefore(kind, first->Record(), second->Record());
     });
     MarkForLayout();
 }

@@ -68,9 +68,7 @@ void* MCBookSlug::GetInterface(int id) {
 }
 
 MCBookSlugItem* MCBookSlug::GetRow(int index) const {
-    ZRControl* control = GetItemAt(index);
-    return control ? static_cast<MCBookSlugItem*>(control->GetInterface(kClassBookSlugItem))
-                   : nullptr;
+    return GetItemAs<MCBookSlugItem>(index);
 }
 
 void MCBookSlug::SetBooks(std::vector<MCHistoryBookRecord>& books) {
@@ -109,8 +107,10 @@ void MCBookSlug::RefreshBook(const std::wstring& siteId, const std::wstring& sto
         }
     }
     std::stable_sort(items_.begin(), items_.end(), [](ZRControl* a, ZRControl* b) {
-        return CompareUtf16Units(static_cast<MCBookSlugItem*>(a)->GetReadTime(),
-                                 static_cast<MCBookSlugItem*>(b)->GetReadTime()) > 0;
+        auto* first = a->As<MCBookSlugItem>();
+        auto* second = b->As<MCBookSlugItem>();
+        if (!first || !second) return first && !second;  // any other control goes last
+        return CompareUtf16Units(first->GetReadTime(), second->GetReadTime()) > 0;
     });
     NeedUpdate();
     Invalidate();

@@ -62,8 +62,8 @@ void MCShelfMainFeature::StartSearch(const std::wstring& keyword, bool exact) {
 void MCShelfMainFeature::SelectPage(int pageId) {
     auto* tabs = window_->paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
     for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
-        auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
-        if (item->GetControlId() == pageId) item->Selected(true);
+        auto* item = tabs->GetItemAs<ZRTabItem>(i);
+        if (item && item->GetControlId() == pageId) item->Selected(true);
     }
 }
 

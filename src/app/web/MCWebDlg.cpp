@@ -47,7 +47,7 @@ MCWebDlgLook WebDlgLook(MCWebDlgPage page) {
 void ShowWebDialogPage(ZRWindowImplBase& dialog, ITomelWeb& sink, const std::wstring& url) {
     ZRControl* control = dialog.paintManager.FindControlById(kView);
     if (auto* view = control ? control->As<ZRTomelWeb>() : nullptr) {
-        view->Sink = &sink;
+        view->SetSink(&sink);
         view->NavigateService(url);
     }
     dialog.CenterWindow();
@@ -78,7 +78,7 @@ LResult MCWebDlg::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
                                      L"XML", &paintManager);
     if (root) paintManager.AttachDialog(root);
     paintManager.AddNotifier(this);
-    if (ZRTomelWeb* view = View()) view->User = User;
+    if (ZRTomelWeb* view = View()) view->SetUser(User);
     ShowWebDialogPage(*this, *this, Url);
     handled = true;
     return 0;

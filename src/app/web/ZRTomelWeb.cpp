@@ -5,7 +5,6 @@
 #include "app/web/ServiceDownPage.h"
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/ZRDataShare.h"
 #include "base/ZRSingleton.h"
@@ -101,6 +100,12 @@ bool IsSignInCall(int id) {
     return id == kTomelWebLogin || id == kTomelWebSetUserImage;
 }
 
+// The texts of the story calls (GetResultStoryName to GetResultCover, in
+// the order of their ids and of SetStoryInfo's arguments) for the view's
+// story record, which stays empty: no page or host gives it one.
+const wchar_t* const kEmptyStory[] = {L"", L"", L"", L"", L"", L"连载中", L"0.0", L"0", L""};
+static_assert(std::size(kEmptyStory) == kTomelWebGetResultCover - kTomelWebGetResultStoryName + 1);
+
 bool IsReadingCall(int id) {
     return id == kTomelWebStartRead || id == kTomelWebBrowser || id == kTomelWebStartRead2 ||
            id == kTomelWebStartReadSiteList || id == kTomelWebStartDownLoad;
@@ -138,15 +143,11 @@ void ZRTomelWeb::Init() {
 }
 
 MCUser& ZRTomelWeb::TheUser() {
-    return User ? *User : ZRSingleton<MCUser>::Instance();
+    return user_ ? *user_ : ZRSingleton<MCUser>::Instance();
 }
 
 MCBookDataBase& ZRTomelWeb::TheDatabase() {
-    return Database ? *Database : MCBookDataBase::Instance();
-}
-
-std::wstring ZRTomelWeb::StateText() const {
-    return StoryFinished ? L"已完结" : L"连载中";
+    return database_ ? *database_ : MCBookDataBase::Instance();
 }
 
 bool ZRTomelWeb::GetIdOfName(const std::wstring& name, int* id) {
@@ -171,10 +172,10 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
     };
     switch (id) {
         case kTomelWebBookGrade:
-            if (Sink) Sink->LookBookReview(StoryName, StoryAuthor);
+            if (sink_) sink_->LookBookReview(L"", L"");
             break;
         case kTomelWebGradeToLogin:
-            if (Sink) Sink->GradeToLogin();
+            if (sink_) sink_->GradeToLogin();
             break;
         case kTomelWebLastReadInfo:
         case kTomelWebIsRead: {
@@ -192,14 +193,14 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
             flag(TheDatabase().IsInShelfUnlocked(Text(args, 0), Text(args, 1)));
             break;
         case kTomelWebSyncBook:
-            if (Sink) Sink->SyncBook(Text(args, 0), Text(args, 1));
+            if (sink_) sink_->SyncBook(Text(args, 0), Text(args, 1));
             break;
         case kTomelWebGetSearchWords:
         case kTomelWebLoadingStatus:
             if (result) {
                 std::wstring out;
-                if (Sink && id == kTomelWebGetSearchWords) Sink->GetSearchWords(out);
-                if (Sink && id == kTomelWebLoadingStatus) Sink->GetLoadingStatus(out);
+                if (sink_ && id == kTomelWebGetSearchWords) sink_->GetSearchWords(out);
+                if (sink_ && id == kTomelWebLoadingStatus) sink_->GetLoadingStatus(out);
                 text(std::move(out));
             }
             break;
@@ -208,22 +209,22 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
         case kTomelWebAddConcern:
             break;
         case kTomelWebExportBook:
-            if (Sink) Sink->ExportBook(Text(args, 0), Text(args, 1));
+            if (sink_) sink_->ExportBook(Text(args, 0), Text(args, 1));
             break;
         case kTomelWebMoveShelf:
-            if (Sink) Sink->MoveShelf(Text(args, 0), Text(args, 1));
+            if (sink_) sink_->MoveShelf(Text(args, 0), Text(args, 1));
             break;
         case kTomelWebStartRead2:
-            if (Sink) Sink->StartRead2(Text(args, 0), Text(args, 1));
+            if (sink_) sink_->StartRead2(Text(args, 0), Text(args, 1));
             break;
         case kTomelWebConcernPage:
-            if (Sink) Sink->ConcernPage();
+            if (sink_) sink_->ConcernPage();
             break;
         case kTomelWebSearchPage:
-            if (Sink) Sink->SearchPage();
+            if (sink_) sink_->SearchPage();
             break;
         case kTomelWebStartDownLoad:
-            if (Sink) Sink->StartDownLoad(Text(args, 0), Text(args, 1));
+            if (sink_) sink_->StartDownLoad(Text(args, 0), Text(args, 1));
             break;
         case kTomelWebStartRead:
             StartRead(Text(args, 0), Text(args, 1), std::wstring(), true);
@@ -238,65 +239,49 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
                 ui_.Post([](ZRTomelWeb& view) { view.NavigateService(view.serviceUrl_); });
                 break;
             }
-            if (Sink) Sink->BackPrevious(GetId());
+            if (sink_) sink_->BackPrevious(GetId());
             break;
         case kTomelWebLogin: {
             SetUserImage(Text(args, 6));
             TheUser().SetUser(Text(args, 0), Text(args, 1), Text(args, 2), Arg(args, 3).AsInt(),
                               Arg(args, 4).AsInt(), Arg(args, 5).AsInt());
-            if (Sink) Sink->DlgCancel();
+            if (sink_) sink_->DlgCancel();
             break;
         }
         case kTomelWebRegister:
-            if (Sink) Sink->Register();
+            if (sink_) sink_->Register();
             break;
         case kTomelWebQQLogin:
-            if (Sink) Sink->QQLogin();
+            if (sink_) sink_->QQLogin();
             break;
         case kTomelWebSinaMircoBlogLogin:
-            if (Sink) Sink->SinaMircoBlogLogin();
+            if (sink_) sink_->SinaMircoBlogLogin();
             break;
         case kTomelWebQELVOLogin:
-            if (Sink) Sink->QELVOLogin();
+            if (sink_) sink_->QELVOLogin();
             break;
         case kTomelWebDlgCancel:
-            if (Sink) Sink->DlgCancel();
+            if (sink_) sink_->DlgCancel();
             break;
         case kTomelWebSetUserImage:
             SetUserImage(Text(args, 0));
             break;
         case kTomelWebLookBookReview:
-            if (Sink) Sink->LookBookReview(Text(args, 0), Text(args, 1));
+            if (sink_) sink_->LookBookReview(Text(args, 0), Text(args, 1));
             break;
         case kTomelWebStartReadSiteList:
-            if (Sink) Sink->StartReadSiteList(SiteListA, SiteListB);
+            if (sink_) sink_->StartReadSiteList(L"", L"");
             break;
         case kTomelWebGetResultStoryName:
-            text(StoryName);
-            break;
         case kTomelWebGetResultAuthor:
-            text(StoryAuthor);
-            break;
         case kTomelWebGetResultLastArticleInfo:
-            text(StoryLastInfo);
-            break;
         case kTomelWebGetResultArticleIntro:
-            text(StripBrTagsAndComments(StoryIntro));
-            break;
         case kTomelWebGetResultArticleClass:
-            text(StoryClass);
-            break;
         case kTomelWebGetResultArticleState:
-            text(StateText());
-            break;
         case kTomelWebGetResultScore:
-            text(FormatString(L"%0.1f", static_cast<double>(StoryScore)));
-            break;
         case kTomelWebGetResultTotal:
-            text(FormatString(L"%d", StoryTotal));
-            break;
         case kTomelWebGetResultCover:
-            text(StoryCover);
+            text(kEmptyStory[id - kTomelWebGetResultStoryName]);
             break;
         case kTomelWebGetStoryInfo:
             SendStoryInfo();
@@ -311,7 +296,7 @@ void ZRTomelWeb::NavigateService(const std::wstring& url) {
     serviceUrl_ = url;
     serviceWaiting_ = true;
     if (ZRPaintManager* manager = GetManager()) {
-        manager->SetTimer(this, kServiceWaitTimer, ServiceWaitMs);
+        manager->SetTimer(this, kServiceWaitTimer, serviceWaitMs_);
     }
     Navigate(url);
 }
@@ -364,7 +349,7 @@ void ZRTomelWeb::OnTimer(ZREventMsg& event) {
 bool ZRTomelWeb::SetUserImage(const std::wstring& image) {
     // Only a picture replaces the old one, and only whole.
     if (!SaveUserAvatar(GetDataFolder(), image)) return false;
-    if (Sink) Sink->OnUserImageSaved();
+    if (sink_) sink_->OnUserImageSaved();
     return true;
 }
 
@@ -376,10 +361,6 @@ void ZRTomelWeb::StartRead(const std::wstring& siteId, const std::wstring& story
     texts[ZRDataShare::kSiteId] = siteId;
     texts[ZRDataShare::kStoryId] = storyId;
     texts[ZRDataShare::kChapterId] = chapterId;
-    texts[ZRDataShare::kStoryName] = StoryName;
-    texts[ZRDataShare::kAuthor] = StoryAuthor;
-    texts[ZRDataShare::kExtra5] = ReaderExtra1;
-    texts[ZRDataShare::kExtra6] = ReaderExtra2;
     if (!block.Set(texts, continueReading ? 1 : 0)) return;
     platform::RemoteWindow reader;
     if (reader.Connect(kReaderWindowClass)) {
@@ -393,17 +374,7 @@ void ZRTomelWeb::StartRead(const std::wstring& siteId, const std::wstring& story
 void ZRTomelWeb::SendStoryInfo() {
     // The browser hands the texts over last first: given in reverse, the
     // page receives them in this order.
-    std::vector<std::wstring> texts = {
-        StoryName,
-        StoryAuthor,
-        StoryLastInfo,
-        StripBrTagsAndComments(StoryIntro),
-        StoryClass,
-        StateText(),
-        FormatString(L"%0.1f", static_cast<double>(StoryScore)),
-        FormatString(L"%d", StoryTotal),
-        StoryCover,
-    };
+    std::vector<std::wstring> texts(std::begin(kEmptyStory), std::end(kEmptyStory));
     std::reverse(texts.begin(), texts.end());
     CallScriptFunction(L"SetStoryInfo", texts);  // a page without it is ignored
 }

@@ -114,8 +114,8 @@ public:
     // reached.
     bool IsServiceDownShown() const;
     // How long a service page may take to load before the view gives up on
-    // it.
-    std::uint32_t ServiceWaitMs = 10000;
+    // it (10 s unless set).
+    void SetServiceWaitMs(std::uint32_t ms) { serviceWaitMs_ = ms; }
 
     // Saves a Base64 PNG as "user.png" in the data folder (through a
     // temporary file); true when it was written. Anything but a PNG image
@@ -126,30 +126,26 @@ public:
     // stopped.
     void StartRead(const std::wstring& siteId, const std::wstring& storyId,
                    const std::wstring& chapterId, bool continueReading);
-    // Calls the page's "SetStoryInfo" with the story record.
+    // Calls the page's "SetStoryInfo" with the story record (the view holds
+    // none: the texts of an empty one).
     void SendStoryInfo();
 
     // The host; not owned. Calls before it is set do nothing.
-    ITomelWeb* Sink = nullptr;
+    void SetSink(ITomelWeb* sink) { sink_ = sink; }
     // The account and the database; null: the program's own.
-    MCUser* User = nullptr;
-    MCBookDataBase* Database = nullptr;
-
-    // The story record and the reader's extra texts (nothing in the program
-    // writes them: they stay empty unless a host sets them).
-    std::wstring StoryName, StoryAuthor, StoryClass, StoryCover, StoryIntro, StoryLastInfo;
-    std::int32_t StoryTotal = 0;
-    float StoryScore = 0.0f;
-    std::uint8_t StoryFinished = 0;
-    std::wstring ReaderExtra1, ReaderExtra2;
-    std::wstring SiteListA, SiteListB;
+    void SetUser(MCUser* user) { user_ = user; }
+    void SetDatabase(MCBookDataBase* database) { database_ = database; }
 
 private:
     MCUser& TheUser();
     MCBookDataBase& TheDatabase();
-    std::wstring StateText() const;
     void ShowServiceDown();
     void StopServiceWait();
+
+    ITomelWeb* sink_ = nullptr;
+    MCUser* user_ = nullptr;
+    MCBookDataBase* database_ = nullptr;
+    std::uint32_t serviceWaitMs_ = 10000;
 
     // The service page last loaded with NavigateService (what "重试" loads);
     // empty when the view shows no service page.

@@ -144,8 +144,8 @@ void MCChapterList::Fill(const std::vector<MCChapterRecord>& chapters) {
 void MCChapterList::Select(const std::wstring& chapterId) {
     MCChapterListItem* found = nullptr;
     for (int i = 0; i < GetCount() && !found; ++i) {
-        auto* item = static_cast<MCChapterListItem*>(GetItemAt(i));
-        if (item->Chapter().ChapterID == chapterId) found = item;
+        auto* item = GetItemAs<MCChapterListItem>(i);
+        if (item && item->Chapter().ChapterID == chapterId) found = item;
     }
     if (!found) return;
     if (selected_ && selected_ != found) {
@@ -160,7 +160,7 @@ void MCChapterList::Select(const std::wstring& chapterId) {
 void MCChapterList::SetColours(const MCChapterListColours& colours) {
     colours_ = colours;
     for (int i = 0; i < GetCount(); ++i) {
-        static_cast<MCChapterListItem*>(GetItemAt(i))->SetColours(colours);
+        if (auto* item = GetItemAs<MCChapterListItem>(i)) item->SetColours(colours);
     }
 }
 

@@ -28,6 +28,7 @@ const MCChapterListColours& NightChapterListColours();
 
 class MCChapterListItem : public ZRVerticalLayout {
 public:
+    static constexpr int kClassId = UICLASS_CHAPTERLISTITEM;
     explicit MCChapterListItem(MCChapterRecord chapter, MCChapterListColours colours = {});
 
     int GetClass() const override;
@@ -55,6 +56,7 @@ private:
 
 class MCChapterList : public ZRVerticalLayout {
 public:
+    static constexpr int kClassId = UICLASS_CHAPTERLIST;
     int GetClass() const override;
     void* GetInterface(int id) override;
     void Init() override {}

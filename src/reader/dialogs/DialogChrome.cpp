@@ -50,7 +50,7 @@ void Paint(ZRControl* control, const ReaderChrome& chrome) {
             control->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
             control->SetAttribute(L"bordercolor", line);
             control->SetTextColor(chrome.text);
-            if (auto* combo = dynamic_cast<ZRCombo*>(control)) ApplyComboListChrome(*combo, chrome);
+            if (auto* combo = control->As<ZRCombo>()) ApplyComboListChrome(*combo, chrome);
             break;
         case UICLASS_COMBOELEMENT:
         case UICLASS_OPTION:

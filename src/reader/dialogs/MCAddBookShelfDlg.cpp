@@ -160,7 +160,7 @@ void MCAddBookShelfDlg::Notify(ZRNotifyMsg& msg) {
     }
     if (msg.type == UINOTIFY_ITEMSELECT) {
         // The box shows the row chosen.
-        if (auto* combo = dynamic_cast<ZRCombo*>(msg.sender)) {
+        if (auto* combo = msg.sender ? msg.sender->As<ZRCombo>() : nullptr) {
             if (ZRControl* item = combo->GetComboItem(combo->GetCurSel())) {
                 combo->SetText(item->GetText());
             }

@@ -127,7 +127,7 @@ void MCCustomDlg::InitControls() {
 
 void MCCustomDlg::OnSelectionChanged(ZROption& option) {
     if (Initialising || !option.IsSelected() || !Owner) return;
-    ZRTomelReaderWeb* view = Owner->View;
+    ZRTomelReaderWeb* view = Owner->GetView();
     Changed = true;
     switch (option.GetGroup()) {
         case kSchemeGroup:
@@ -141,8 +141,8 @@ void MCCustomDlg::OnSelectionChanged(ZROption& option) {
         case kSwatchGroup:
             DeselectGroup(kSchemeGroup);
             Owner->SelectColorOption(L"");
-            Owner->BkColorText = ColourValue(option.GetBkColor());
-            if (view) view->SetBkColor(Owner->BkColorText);
+            Owner->SetBkColorText(ColourValue(option.GetBkColor()));
+            if (view) view->SetBkColor(Owner->GetBkColorText());
             Db().SetBkImage(L"");
             SetControlText(kPicture, kNoPicture);
             break;
@@ -163,19 +163,19 @@ void MCCustomDlg::OnComboChosen(ZRControl* control) {
     if (!item) return;
     combo->SetText(item->GetText());
     Changed = true;
-    if (Initialising || !Owner || !Owner->View) return;
+    if (Initialising || !Owner || !Owner->GetView()) return;
     const std::wstring value = std::to_wstring(item->GetTag());
-    if (combo->GetId() == kWidthCombo) Owner->View->SetContentWidth(value);
-    if (combo->GetId() == kRowSpaceCombo) Owner->View->SetRowSpace(value);
+    if (combo->GetId() == kWidthCombo) Owner->GetView()->SetContentWidth(value);
+    if (combo->GetId() == kRowSpaceCombo) Owner->GetView()->SetRowSpace(value);
 }
 
 void MCCustomDlg::AskAndRestore() {
     const std::wstring text = L"您的设置还没有保存，是否保存？";
-    const bool keep =
-        Owner && Owner->Ask ? Owner->Ask(L"", text) : ShowMessageBox(GetHWND(), L"", text);
+    const bool keep = Owner && Owner->GetHooks().Ask ? Owner->GetHooks().Ask(L"", text)
+                                                     : ShowMessageBox(GetHWND(), L"", text);
     if (keep || !Owner) return;
     Owner->SelectColorOption(OrigColorType);
-    if (ZRTomelReaderWeb* view = Owner->View) {
+    if (ZRTomelReaderWeb* view = Owner->GetView()) {
         view->SetBkColor(OrigBkColor);
         view->SetBkImage(OrigBkImage);
         view->SetFontColor(OrigFontColor);
@@ -189,15 +189,15 @@ void MCCustomDlg::BrowsePicture() {
     const std::wstring current = edit ? edit->GetText() : std::wstring();
     const std::wstring folder = current == kNoPicture ? std::wstring() : GetFolderOfPath(current);
     std::wstring path;
-    const bool chosen = Owner && Owner->ChoosePicture
-                            ? Owner->ChoosePicture(folder, &path)
+    const bool chosen = Owner && Owner->GetHooks().ChoosePicture
+                            ? Owner->GetHooks().ChoosePicture(folder, &path)
                             : ChooseBackgroundPicture(GetHWND(), folder, &path);
     if (!chosen || path.empty() || !Owner) return;
     DeselectGroup(kSchemeGroup);
     Owner->SelectColorOption(L"");
     SetControlText(kPicture, path);
     Changed = true;
-    if (Owner->View) Owner->View->SetBkImage(path);
+    if (Owner->GetView()) Owner->GetView()->SetBkImage(path);
     Db().SetBkColor(L"");
 }
 

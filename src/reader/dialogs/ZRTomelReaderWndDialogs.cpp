@@ -21,11 +21,11 @@ constexpr int kSchemeGroup = 100;
 }  // namespace
 
 void ZRTomelReaderWnd::ShowAddToShelf() {
-    MCAddBookShelfDlg dialog(SiteID, StoryID, BookName, BookCoverImage(SiteID, StoryID));
+    MCAddBookShelfDlg dialog(SiteID, StoryID, bookName_, BookCoverImage(SiteID, StoryID));
     if (!dialog.CreateOver(window_)) return;
     dialog.Sink = this;
     ApplyStoredDialogChrome(dialog.paintManager);
-    if (DialogShown) DialogShown(dialog);
+    if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     if (!dialog.Added) return;
     if (ZRControl* button = paintManager.FindControlById(kAddToShelfButton)) {
@@ -40,18 +40,18 @@ void ZRTomelReaderWnd::ShowCustomDialog() {
     MCCustomDlg dialog(this);
     if (!dialog.CreateOver(window_)) return;
     ApplyStoredDialogChrome(dialog.paintManager);
-    if (DialogShown) DialogShown(dialog);
+    if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
 }
 
 void ZRTomelReaderWnd::ShowReviews() {
     MCCommentDlg dialog(this);
     dialog.PageUrl =
-        BookReviewPageUrl(BookName, BookAuthor, IsSignedIn() ? TheUser().UserID() : L"");
+        BookReviewPageUrl(bookName_, bookAuthor_, IsSignedIn() ? TheUser().UserID() : L"");
     if (!dialog.CreateOver(window_)) return;
-    dialog.SetControlText(101, FormatString(L"%s --的书评", BookName));
+    dialog.SetControlText(101, FormatString(L"%s --的书评", bookName_));
     ApplyStoredDialogChrome(dialog.paintManager);
-    if (DialogShown) DialogShown(dialog);
+    if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     if (!dialog.LoggedIn) return;
     TheUser().Load();
@@ -64,7 +64,7 @@ bool ZRTomelReaderWnd::ShowLogin() {
     if (!dialog.CreateOver(window_)) return false;
     dialog.ShowSignInHeader(L"Vellora登录", 362, 288);
     ApplyStoredDialogChrome(dialog.paintManager);
-    if (DialogShown) DialogShown(dialog);
+    if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     // The page stored the account; the window sends for it from now on.
     if (dialog.LoggedIn) TheUser().Load();

@@ -24,38 +24,40 @@ private:
 };
 
 void ZRTomelReaderWnd::StartSync() {
-    if (Sync) return;
+    if (sync_) return;
     syncLink_ = std::make_shared<SyncLink>(ring_);
-    Sync = std::make_unique<MCReaderSync>(MCBookDataBase::Instance(), *syncLink_);
-    UploadSettings = [this] {
-        if (Sync) Sync->UploadSettings(TheUser().Record());
+    sync_ = std::make_unique<MCReaderSync>(MCBookDataBase::Instance(), *syncLink_);
+    hooks_.UploadSettings = [this] {
+        if (sync_) sync_->UploadSettings(TheUser().Record());
     };
 }
 
 void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring& bookId,
                                    const std::wstring& siteId, const std::wstring& storyId) {
     PostToProgramWindow(kMainWindowClass, kMsgReloadHistory);
-    bool allowed;
-    {
-        std::lock_guard<std::mutex> lock(gateMutex_);
-        allowed = HistoryAllowed;
-    }
-    if (Sync) Sync->SyncHistory(TheUser().Record(), allowed, kind, bookId, siteId, storyId);
+    const bool allowed = IsHistoryAllowed();
+    if (sync_) sync_->SyncHistory(TheUser().Record(), allowed, kind, bookId, siteId, storyId);
+}
+
+bool ZRTomelReaderWnd::IsHistoryAllowed() {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    return historyAllowed_;
+}
+
+bool ZRTomelReaderWnd::IsCategoryAllowed() {
+    std::lock_guard<std::mutex> lock(gateMutex_);
+    return categoryAllowed_;
 }
 
 void ZRTomelReaderWnd::SyncShelf(const std::wstring& kind, const std::wstring& bookId,
                                  const std::wstring& siteId, const std::wstring& storyId) {
-    if (Sync) Sync->SyncShelf(TheUser().Record(), kind, bookId, siteId, storyId);
+    if (sync_) sync_->SyncShelf(TheUser().Record(), kind, bookId, siteId, storyId);
 }
 
 void ZRTomelReaderWnd::SyncCategory(const std::wstring& kind, const std::wstring&,
                                     const std::wstring& categoryName) {
-    bool allowed;
-    {
-        std::lock_guard<std::mutex> lock(gateMutex_);
-        allowed = CategoryAllowed;
-    }
-    if (Sync) Sync->SyncCategory(TheUser().Record(), allowed, kind, categoryName);
+    const bool allowed = IsCategoryAllowed();
+    if (sync_) sync_->SyncCategory(TheUser().Record(), allowed, kind, categoryName);
 }
 
 }  // namespace Korvane

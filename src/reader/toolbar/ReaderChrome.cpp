@@ -40,11 +40,9 @@ std::wstring ColourText(std::uint32_t argb) {
     return text;
 }
 
-void PaintButtons(ZRControl* control, const ReaderChrome& chrome) {
-    auto* container = dynamic_cast<ZRContainer*>(control);
-    if (!container) return;
-    for (int i = 0; i < container->GetCount(); ++i) {
-        ZRControl* child = container->GetItemAt(i);
+void PaintButtons(ZRContainer& container, const ReaderChrome& chrome) {
+    for (int i = 0; i < container.GetCount(); ++i) {
+        ZRControl* child = container.GetItemAt(i);
         const int kind = child->GetClass();
         if (kind == UICLASS_BUTTON && child->GetBkColor() != kAccent) {
             child->SetBkColor(chrome.bar);
@@ -59,19 +57,17 @@ void PaintButtons(ZRControl* control, const ReaderChrome& chrome) {
             child->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
             child->SetAttribute(L"bordercolor", ColourText(chrome.line));
             child->SetTextColor(chrome.text);
-            if (auto* combo = dynamic_cast<ZRCombo*>(child)) ApplyComboListChrome(*combo, chrome);
+            if (auto* combo = child->As<ZRCombo>()) ApplyComboListChrome(*combo, chrome);
         }
         child->Invalidate();
     }
 }
 
 // The status bar's links keep a link's colour on the bar's own background.
-void PaintLinks(ZRControl* control, const ReaderChrome& chrome) {
-    auto* container = dynamic_cast<ZRContainer*>(control);
-    if (!container) return;
+void PaintLinks(ZRContainer& container, const ReaderChrome& chrome) {
     const std::uint32_t link = chrome.dark ? kNightLink : kAccent;
-    for (int i = 0; i < container->GetCount(); ++i) {
-        ZRControl* child = container->GetItemAt(i);
+    for (int i = 0; i < container.GetCount(); ++i) {
+        ZRControl* child = container.GetItemAt(i);
         if (child->GetClass() != UICLASS_BUTTON) continue;
         child->SetBkColor(chrome.bar);
         child->SetAttribute(L"hotbkcolor", ColourText(chrome.bar));
@@ -108,21 +104,21 @@ void ApplyChrome(ZRPaintManager& manager, const ReaderChrome& chrome) {
         outer->SetAttribute(L"bordercolor", ColourText(chrome.line));
     }
     for (const wchar_t* name : {L"toolbar", L"stylebar"}) {
-        if (ZRControl* bar = manager.FindControlByName(name)) {
+        if (auto* bar = manager.FindControl<ZRContainer>(name)) {
             bar->SetBkColor(chrome.bar);
-            PaintButtons(bar, chrome);
+            PaintButtons(*bar, chrome);
         }
     }
-    if (ZRControl* bar = manager.FindControlByName(L"statusbar")) {
+    if (auto* bar = manager.FindControl<ZRContainer>(L"statusbar")) {
         bar->SetBkColor(chrome.bar);
-        PaintLinks(bar, chrome);
+        PaintLinks(*bar, chrome);
     }
     for (const wchar_t* name : {L"toolrule", L"stylerule", L"statusrule"}) {
         if (ZRControl* rule = manager.FindControlByName(name)) rule->SetBkColor(chrome.line);
     }
-    if (ZRControl* pane = manager.FindControlById(kPaneId)) {
+    if (auto* pane = manager.FindControl<ZRContainer>(kPaneId)) {
         pane->SetBkColor(chrome.bar);
-        PaintButtons(pane, chrome);
+        PaintButtons(*pane, chrome);
     }
     if (ZRControl* root = manager.GetRoot()) root->Invalidate();
 }

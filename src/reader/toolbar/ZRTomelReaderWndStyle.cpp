@@ -69,11 +69,11 @@ void ZRTomelReaderWnd::StartFontThread() {
 }
 
 void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
-    FontNames = std::move(names);
-    auto* combo = dynamic_cast<ZRCombo*>(paintManager.FindControlById(kFontNameCombo));
+    fontNames_ = std::move(names);
+    auto* combo = paintManager.FindControl<ZRCombo>(kFontNameCombo);
     if (combo) {
         combo->RemoveAll();
-        const std::vector<std::wstring> items = OrderFontNames(FontNames);
+        const std::vector<std::wstring> items = OrderFontNames(fontNames_);
         for (const std::wstring& name : items) {
             auto* item = new ZRComboElement;
             item->SetManager(&paintManager);
@@ -95,7 +95,7 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
         }
     }
     for (int id : {kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo}) {
-        auto* box = dynamic_cast<ZRCombo*>(paintManager.FindControlById(id));
+        auto* box = paintManager.FindControl<ZRCombo>(id);
         if (!box) continue;
         box->SetEnabled(true);
         // Chosen before the list was there: the box shows its item now.
@@ -107,8 +107,8 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
     if (const auto* group = paintManager.GetOptionGroup(kColourGroup)) {
         for (ZRControl* option : *group) option->SetEnabled(true);
     }
-    UploadEnabled = true;
-    StyleReady = true;
+    uploadEnabled_ = true;
+    styleReady_ = true;
     // The font names' list is new: in the scheme's colours like the others.
     ApplyWindowChrome();
 }
@@ -117,8 +117,8 @@ void ZRTomelReaderWnd::ReloadStyleControls() {
     MCBookDataBase& db = MCBookDataBase::Instance();
     // The selections below reach the page like a user's choice, but what
     // just came from the service is not sent back to it.
-    const bool upload = UploadEnabled;
-    UploadEnabled = false;
+    const bool upload = uploadEnabled_;
+    uploadEnabled_ = false;
     const auto combo = [&](int id) { return paintManager.FindControl<ZRCombo>(id); };
     SelectAgreeing(combo(kFontNameCombo), db.GetFontName(), false, 0);
     SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), true, 0);
@@ -137,55 +137,55 @@ void ZRTomelReaderWnd::ReloadStyleControls() {
         if (!chosen) chosen = group->front()->As<ZROption>();
         if (chosen) chosen->Selected(true);
     }
-    UploadEnabled = upload;
+    uploadEnabled_ = upload;
 }
 
 void ZRTomelReaderWnd::OnComboChosen(ZRNotifyMsg& msg) {
-    auto* combo = dynamic_cast<ZRCombo*>(msg.sender);
+    auto* combo = msg.sender ? msg.sender->As<ZRCombo>() : nullptr;
     if (!combo) return;
     ZRControl* item = combo->GetComboItem(combo->GetCurSel());
     if (!item) return;
     combo->SetText(item->GetText());
-    if (View && StyleReady) {
+    if (view_ && styleReady_) {
         const std::wstring tag = std::to_wstring(item->GetTag());
         switch (combo->GetId()) {
             case kFontNameCombo:
-                View->SetFontName(item->GetText());
+                view_->SetFontName(item->GetText());
                 break;
             case kFontSizeCombo:
-                View->SetFontSize(tag);
+                view_->SetFontSize(tag);
                 break;
             case kSpeedCombo:
-                View->SetSpeed(tag);
+                view_->SetSpeed(tag);
                 break;
             case kWaitTimeCombo:
-                View->SetScrollPageWaitTime(tag);
+                view_->SetScrollPageWaitTime(tag);
                 break;
             default:
                 break;
         }
     }
-    if (UploadEnabled && UploadSettings) UploadSettings();
+    if (uploadEnabled_ && hooks_.UploadSettings) hooks_.UploadSettings();
 }
 
 void ZRTomelReaderWnd::OnColorOption(ZRNotifyMsg& msg) {
-    auto* option = dynamic_cast<ZROption*>(msg.sender);
-    if (option && option->GetGroup() == kColourGroup && View && StyleReady &&
+    auto* option = msg.sender ? msg.sender->As<ZROption>() : nullptr;
+    if (option && option->GetGroup() == kColourGroup && view_ && styleReady_ &&
         option->IsSelected()) {
         // A scheme replaces the colours and picture of a custom style.
-        View->SetBkColor(L"");
-        View->SetBkImage(L"");
-        View->SetFontColor(L"");
-        View->SetColorType(option->GetUserData());
+        view_->SetBkColor(L"");
+        view_->SetBkImage(L"");
+        view_->SetFontColor(L"");
+        view_->SetColorType(option->GetUserData());
         ApplyWindowChrome();
     }
-    if (UploadEnabled && UploadSettings) UploadSettings();
+    if (uploadEnabled_ && hooks_.UploadSettings) hooks_.UploadSettings();
 }
 
 void ZRTomelReaderWnd::ApplyWindowChrome() {
     const ReaderChrome chrome = ChromeForScheme(MCBookDataBase::Instance().GetColorType());
     ApplyChrome(paintManager, chrome);
-    if (auto* list = dynamic_cast<MCChapterList*>(paintManager.FindControlById(kChapterList))) {
+    if (auto* list = paintManager.FindControl<MCChapterList>(kChapterList)) {
         list->SetColours(chrome.dark ? NightChapterListColours() : MCChapterListColours{});
     }
 }

@@ -45,6 +45,13 @@ public:
     // Child list. Indexes out of range give null, -1 or false; null children
     // are refused.
     virtual ZRControl* GetItemAt(int index) const;
+    // The child at index as a T (ZRControl::As): null when the index is out
+    // of range or the child is not a T.
+    template <class T>
+    T* GetItemAs(int index) const {
+        ZRControl* item = GetItemAt(index);
+        return item ? item->template As<T>() : nullptr;
+    }
     virtual int GetItemIndex(ZRControl* control) const;
     virtual bool SetItemIndex(ZRControl* control, int newIndex);
     virtual bool SetItemAt(int index, ZRControl* control);

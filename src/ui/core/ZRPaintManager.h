@@ -200,6 +200,16 @@ private:
     ZRControl* PressedControlAt(ZRPoint pt);
     // Takes a shown tooltip off the screen.
     void HideToolTip();
+    // MessageHandler's groups of messages (ZRPaintManagerMessages.cpp):
+    // the window, keys and focus, mouse buttons, the pointer, and the rest.
+    bool OnWindowMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,
+                         platform::LResult& result);
+    bool OnKeyMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam);
+    bool OnButtonMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam);
+    bool OnPointerMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,
+                          platform::LResult& result);
+    bool OnOtherMessage(std::uint32_t message, platform::WParam wParam, platform::LParam lParam,
+                        platform::LResult& result);
     void OnMouseMove(ZRPoint pt);
     bool OnMouseHover(ZRPoint pt);
     void ApplyWindowShape();

@@ -52,9 +52,9 @@ enum ZRNotifyType : int {
     UINOTIFY_RETURN = 14,
     UINOTIFY_UP = 15,
     UINOTIFY_DOWN = 16,
-    UINOTIFY_TEXT17 = 17,
+    UINOTIFY_CTRLRETURN = 17,  // Ctrl+Return in a rich edit that does not take it
     UINOTIFY_TEXTCHANGED = 18,
-    UINOTIFY_TEXT19 = 19,
+    UINOTIFY_MAXTEXT = 19,  // a rich edit's text reached its limit
     UINOTIFY_SHOWACTIVEX = 20,
     UINOTIFY_COMBOSTATE = 21,
     UINOTIFY_ITEMSELECT = 22,

@@ -435,7 +435,7 @@ long ZRRichEdit::TxSendMessage(std::uint32_t message, WParam wParam, LParam lPar
     if (message == WM_KEYDOWN && wParam == static_cast<WParam>(VK_RETURN)) {
         const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
         if (ctrl && !wantCtrlReturn_) {
-            SendEditNotify(UINOTIFY_TEXT17);
+            SendEditNotify(UINOTIFY_CTRLRETURN);
             return kTxOk;
         }
         if (!wantReturn_) {
@@ -459,7 +459,7 @@ void ZRRichEdit::OnTxNotify(std::uint32_t code, void*) {
             SendEditNotify(UINOTIFY_TEXTCHANGED);
         }
     } else if (code == EN_MAXTEXT) {
-        SendEditNotify(UINOTIFY_TEXT19);
+        SendEditNotify(UINOTIFY_MAXTEXT);
     }
 }
 

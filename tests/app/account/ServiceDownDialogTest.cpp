@@ -105,7 +105,7 @@ public:
         ZRTomelWeb* view = dialog.View();
         if (view && waitMs != 0) {
             // Loaded again with a shorter wait than the user's.
-            view->ServiceWaitMs = waitMs;
+            view->SetServiceWaitMs(waitMs);
             view->NavigateService(dialog.Url);
         }
         return view;

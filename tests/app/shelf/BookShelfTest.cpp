@@ -164,6 +164,24 @@ TEST_F(BookShelfTest, TheSortKindOutlivesAReloadAndRefreshReadsTheDatabase) {
     EXPECT_EQ(MCBookShelf::GetSortKind(), kSortByRead);
 }
 
+// A control that is not a book (added by a layout or a later feature) is
+// passed over by the filter and goes after the books when they are sorted.
+TEST_F(BookShelfTest, AControlThatIsNoBookIsPassedOverAndSortsLast) {
+    shelf_->SetBooks({Record(L"1", L"A", L"", L"1"), Record(L"2", L"B", L"", L"2")});
+    auto* other = new ZRButton;
+    shelf_->AddAt(other, 0);
+    const int kind = MCBookShelf::GetSortKind();  // the program's, kept for later tests
+    shelf_->SortBooks(kSortByName);
+    shelf_->SortBooks(kind);
+    shelf_->ApplyFilter(L"B");
+    ASSERT_EQ(shelf_->GetBookCount(), 3);
+    EXPECT_EQ(shelf_->GetItemAt(2), other);
+    EXPECT_EQ(shelf_->GetBookAt(2), nullptr);
+    EXPECT_TRUE(other->IsVisible());
+    EXPECT_TRUE(shelf_->FindBook(L"site", L"2")->IsVisible());
+    EXPECT_FALSE(shelf_->FindBook(L"site", L"1")->IsVisible());
+}
+
 TEST_F(BookShelfTest, DownloadStatesAndTheProgressTimer) {
     shelf_->SetBooks({Record(L"1", L"A", L"", L"1")});
     MCBookShelfItem* item = shelf_->FindBook(L"site", L"1");

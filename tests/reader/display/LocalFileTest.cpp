@@ -64,7 +64,7 @@ protected:
                                  platform::CW_USEDEFAULT));
         window_ = wnd_->GetHWND();
         wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
         // Files are opened here, as the open-file command does.
         ReaderModes().LocalReadMode = true;
         wnd_->SetListMode(false);
@@ -78,18 +78,18 @@ protected:
         wnd_ = nullptr;
     }
     std::wstring Eval(const std::wstring& script) {
-        return testsupport::EvalScriptText(*wnd_->View, script);
+        return testsupport::EvalScriptText(*wnd_->GetView(), script);
     }
     // Shows a file of the folder and waits for its page.
     void Show(const std::string& name, const std::string& bytes) {
         { std::ofstream(folder_ / name, std::ios::binary) << bytes; }
         const std::wstring path = platform::Utf8ToWide((folder_ / name).string());
-        wnd_->View->SetLocalFileMode(true);
-        wnd_->View->ReadLocalFile(path);
+        wnd_->GetView()->SetLocalFileMode(true);
+        wnd_->GetView()->ReadLocalFile(path);
         const std::wstring title = platform::Utf8ToWide(fs::path(name).stem().string());
         ASSERT_TRUE(PumpUntil(
             [&] {
-                return wnd_->View->GetLocationUrl().find(L"Content_Local.html") !=
+                return wnd_->GetView()->GetLocationUrl().find(L"Content_Local.html") !=
                            std::wstring::npos &&
                        Eval(
                            L"document.querySelector('h1') ? "
@@ -133,10 +133,10 @@ TEST_F(LocalFiles, APlaceSurvivesARestart) {
     ASSERT_TRUE(PumpUntil(
         [&] {
             Eval(L"window.scrollTo(0, 600), 1");
-            return wnd_->View->GetVScroll() >= 500;
+            return wnd_->GetView()->GetVScroll() >= 500;
         },
         15000, 200));
-    const int kept = wnd_->View->GetVScroll();
+    const int kept = wnd_->GetView()->GetVScroll();
     CloseReader();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
     EXPECT_EQ(platform::IniGetInt(scroll, L"长篇", L"VScroll", 0), kept);

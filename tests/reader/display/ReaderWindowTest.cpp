@@ -82,7 +82,7 @@ protected:
                                  platform::CW_USEDEFAULT));
         window_ = wnd_->GetHWND();
         wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
     }
     void TearDown() override {
         if (window_ && platform::IsWindow(window_)) {
@@ -105,12 +105,12 @@ protected:
     // Runs script text in the page through its global eval and gives the
     // value as text.
     std::wstring Eval(const std::wstring& script) {
-        return testsupport::EvalScriptText(*wnd_->View, script);
+        return testsupport::EvalScriptText(*wnd_->GetView(), script);
     }
     bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
         return PumpUntil(
             [&] {
-                return wnd_->View->GetLocationUrl().find(page) != std::wstring::npos &&
+                return wnd_->GetView()->GetLocationUrl().find(page) != std::wstring::npos &&
                        Eval(ready) == L"true";
             },
             15000, 50);
@@ -118,29 +118,28 @@ protected:
     // Opens a cached chapter and waits until the page shows it.
     // The chapter list beside the chapter shown, filled.
     MCChapterList* OpenChapterList() {
-        wnd_->ChapterListShown = false;
-        wnd_->ShowMulu();
+        wnd_->ShowChapterList(true);
         wnd_->FillChapterList();
         return dynamic_cast<MCChapterList*>(Control(131));
     }
     void ShowChapter(const std::wstring& chapter) {
         testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
-        wnd_->SiteID = kSite;
-        wnd_->StoryID = kBook;
+        wnd_->SetBook(kSite, kBook);
         wnd_->SetListMode(false);
-        wnd_->View->SetPreferCache(true);
-        wnd_->View->OpenChapter(kSite, kBook, chapter);
+        wnd_->GetView()->SetPreferCache(true);
+        wnd_->GetView()->OpenChapter(kSite, kBook, chapter);
         ASSERT_TRUE(
             WaitForPage(L"content.html",
                         L"document.getElementById('text').textContent == '正文 " + chapter + L"'"))
-            << testing::U(wnd_->View->GetLocationUrl()) << " | "
+            << testing::U(wnd_->GetView()->GetLocationUrl()) << " | "
             << testing::U(Eval(L"document.getElementById('text').textContent")) << " | "
-            << testing::U(wnd_->View->GetChapterID()) << " list " << wnd_->View->IsListMode();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->IsBrowserWindowSubclassed(); }, 5000));
+            << testing::U(wnd_->GetView()->GetChapterID()) << " list "
+            << wnd_->GetView()->IsListMode();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->GetView()->IsBrowserWindowSubclassed(); }, 5000));
     }
     // A message to the browser window, as the window system gives it.
     void ToBrowser(std::uint32_t message, platform::WParam w, platform::LParam l = 0) {
-        platform::SendMessage(wnd_->View->GetHostWindow(), message, w, l);
+        platform::SendMessage(wnd_->GetView()->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
     std::unique_ptr<testsupport::WindowManager> wm_;
@@ -176,7 +175,7 @@ TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     wnd_->SetFullScreen(true);
     testsupport::Idle(200);
     const platform::Rect full = RectOf(window_);
-    const ZRRect view = wnd_->View->GetPos();
+    const ZRRect view = wnd_->GetView()->GetPos();
     // The view covers the screen exactly; the toolbar lies above it.
     EXPECT_EQ(full.left, 0);
     EXPECT_LT(full.top, 0);
@@ -185,8 +184,8 @@ TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     EXPECT_EQ(full.right, sw);
     EXPECT_NE(platform::GetWindowExStyle(window_) & platform::WS_EX_TOPMOST, 0u);
     // What the window comes back to is the normal rectangle, also on disk.
-    EXPECT_EQ(wnd_->NormalRect.left, normal.left);
-    EXPECT_EQ(wnd_->NormalRect.top, normal.top);
+    EXPECT_EQ(wnd_->GetNormalRect().left, normal.left);
+    EXPECT_EQ(wnd_->GetNormalRect().top, normal.top);
     wnd_->SaveWindowPos();
     EXPECT_EQ(platform::IniGetInt(GetSettingsIniPath(), L"WindowExReader", L"Top", -1), normal.top);
 
@@ -196,8 +195,8 @@ TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     EXPECT_EQ(back.left, normal.left);
     EXPECT_EQ(back.top, normal.top);
     EXPECT_EQ(back.bottom - back.top, normal.bottom - normal.top)
-        << wnd_->FullScreenRect.top << " " << wnd_->FullScreenRect.bottom << " full " << full.top
-        << " " << full.bottom;
+        << wnd_->GetFullScreenRect().top << " " << wnd_->GetFullScreenRect().bottom << " full "
+        << full.top << " " << full.bottom;
     EXPECT_EQ(platform::GetWindowExStyle(window_) & platform::WS_EX_TOPMOST, 0u);
 
     // From a maximised window full screen starts from the restored one and
@@ -225,12 +224,12 @@ TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {
 TEST_F(ReaderWindow, MessagesOfTheMainProgram) {
     // 2058: a set bit sets its flag, a clear bit clears nothing.
     Send(kMsgSyncFlags, 0, 4);
-    EXPECT_TRUE(wnd_->HistoryAllowed);
-    EXPECT_FALSE(wnd_->CategoryAllowed);
+    EXPECT_TRUE(wnd_->IsHistoryAllowed());
+    EXPECT_FALSE(wnd_->IsCategoryAllowed());
     Send(kMsgSyncFlags, 0, 0);
-    EXPECT_TRUE(wnd_->HistoryAllowed);
+    EXPECT_TRUE(wnd_->IsHistoryAllowed());
     Send(kMsgSyncFlags, 0, 3);
-    EXPECT_TRUE(wnd_->CategoryAllowed);
+    EXPECT_TRUE(wnd_->IsCategoryAllowed());
 
     // 2051 loads the user signed in at the main program; a reader that has
     // one keeps it.
@@ -301,12 +300,12 @@ TEST_F(ReaderWindow, TheStatusBarReportsErrorsInTheBrowser) {
     // The bar lies under the reading view, across the window.
     ZRControl* bar = wnd_->paintManager.FindControlByName(L"statusbar");
     ASSERT_NE(bar, nullptr);
-    EXPECT_GE(bar->GetPos().top, wnd_->View->GetPos().bottom);
+    EXPECT_GE(bar->GetPos().top, wnd_->GetView()->GetPos().bottom);
     for (int id : {111, 112, 125}) EXPECT_TRUE(Control(id)->IsVisible()) << id;
     EXPECT_FALSE(Control(121)->IsVisible());
     Screenshot("reader-window-status-bar");
 
-    const std::wstring chapterUrl = wnd_->View->GetChapterUrl();
+    const std::wstring chapterUrl = wnd_->GetView()->GetChapterUrl();
     ASSERT_NE(chapterUrl.find(L"/utf/c/2001/2"), std::wstring::npos) << testing::U(chapterUrl);
     const std::wstring version = GetVersionText();
     ClickControl(112);
@@ -321,7 +320,7 @@ TEST_F(ReaderWindow, TheStatusBarReportsErrorsInTheBrowser) {
 // nothing starts and the reader stays.
 TEST_F(ReaderWindow, TheSearchButtonStartsTheMainProgramWithTheBooksName) {
     std::vector<std::vector<std::wstring>> started;
-    wnd_->StartMainProgram = [&](const std::vector<std::wstring>& args) {
+    wnd_->GetHooks().StartMainProgram = [&](const std::vector<std::wstring>& args) {
         started.push_back(args);
         return true;
     };
@@ -333,7 +332,7 @@ TEST_F(ReaderWindow, TheSearchButtonStartsTheMainProgramWithTheBooksName) {
     ShowChapter(L"2");
     const std::wstring stored = Db().GetStoryName(kSite, kBook);
     ASSERT_FALSE(stored.empty());
-    ASSERT_TRUE(wnd_->SearchName.empty());
+    ASSERT_TRUE(wnd_->GetSearchName().empty());
     ClickControl(110);
     ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }, 5000));
     EXPECT_EQ(started[0], std::vector<std::wstring>{L"-search=" + stored});
@@ -345,13 +344,12 @@ TEST_F(ReaderWindow, TheSearchButtonStartsTheMainProgramWithTheBooksName) {
 // stored one; the author is not part of the search.
 TEST_F(ReaderWindow, TheLinkUnderTheTextSearchesWithTheNameHandedOver) {
     std::vector<std::vector<std::wstring>> started;
-    wnd_->StartMainProgram = [&](const std::vector<std::wstring>& args) {
+    wnd_->GetHooks().StartMainProgram = [&](const std::vector<std::wstring>& args) {
         started.push_back(args);
         return true;
     };
     ShowChapter(L"2");
-    wnd_->SearchName = L"交接的书名";
-    wnd_->SearchAuthor = L"某作者";
+    wnd_->SetSearchNames(L"交接的书名", L"某作者");
     ClickControl(111);
     ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }, 5000));
     EXPECT_EQ(started[0], std::vector<std::wstring>{L"-search=交接的书名"});
@@ -363,9 +361,9 @@ TEST_F(ReaderWindow, TheLinkUnderTheTextSearchesWithTheNameHandedOver) {
 // speed's third, when a value is not among the items), and none of it is
 // sent back; a choice made afterwards is.
 TEST_F(ReaderWindow, DownloadedSettingsReachTheStyleControlsAndAreNotSentBack) {
-    ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, 10000));
     int uploads = 0;
-    wnd_->UploadSettings = [&] { ++uploads; };
+    wnd_->GetHooks().UploadSettings = [&] { ++uploads; };
     auto* fonts = Control(117)->As<ZRCombo>();
     ASSERT_NE(fonts, nullptr);
     ASSERT_GT(fonts->GetItemCount(), 1);
@@ -402,6 +400,33 @@ TEST_F(ReaderWindow, DownloadedSettingsReachTheStyleControlsAndAreNotSentBack) {
     EXPECT_EQ(Db().GetFontSize(), L"20");
 }
 
+// The fetcher's request thread reads the chapter list again and turns the
+// refresh button back on: both reach the window on its own thread, the list
+// read for the book the window shows.
+TEST_F(ReaderWindow, ARequestThreadReloadsTheChapterListAndEnablesRefresh) {
+    ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
+    std::vector<MCChapterRecord> stored;
+    Db().GetChapters(kSite, kBook, stored);
+    ASSERT_FALSE(stored.empty());
+    wnd_->SetBook(kSite, kBook);
+    wnd_->ShowChapterList(true);
+    wnd_->SetListMode(false);
+    wnd_->EnableRefresh(false);
+    ASSERT_TRUE(PumpUntil([&] { return !Control(105)->IsEnabled(); }, 5000));
+    auto* list = static_cast<ZRContainer*>(Control(131));
+    ASSERT_EQ(list->GetCount(), 0);
+
+    std::thread request([&] {
+        wnd_->ReloadChapterList();
+        wnd_->EnableRefresh(true);
+    });
+    request.join();
+    EXPECT_TRUE(
+        PumpUntil([&] { return list->GetCount() == static_cast<int>(stored.size()); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return Control(105)->IsEnabled(); }, 5000));
+    EXPECT_EQ(wnd_->GetView()->GetChapters().size(), stored.size());
+}
+
 // The page's refresh goes the refresh button's way: the button is disabled
 // until the chapter has been fetched again; in local reading the page's
 // refresh asks for a text file and shows the one chosen.
@@ -421,7 +446,7 @@ TEST_F(ReaderWindow, ThePagesRefreshGoesTheWayOfTheRefreshButton) {
     const fs::path file = fs::path(testing::U(GetDataFolder())) / "刷新.txt";
     std::ofstream(file, std::ios::binary) << "甲\r\n乙\r\n";
     int asked = 0;
-    wnd_->ChooseFile = [&](std::wstring* chosen) {
+    wnd_->GetHooks().ChooseFile = [&](std::wstring* chosen) {
         ++asked;
         *chosen = platform::Utf8ToWide(file.string());
         return true;
@@ -431,7 +456,7 @@ TEST_F(ReaderWindow, ThePagesRefreshGoesTheWayOfTheRefreshButton) {
     ASSERT_TRUE(WaitForPage(L"Content_Local.html",
                             L"document.getElementById('text').textContent == '甲乙'"));
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(wnd_->View->IsLocalFileMode());
+    EXPECT_TRUE(wnd_->GetView()->IsLocalFileMode());
 }
 
 struct ModeCase {
@@ -463,10 +488,9 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
         } else {
             Db().RemoveFromShelf(kSite, kBook);
         }
-        wnd_->SiteID = kSite;
-        wnd_->StoryID = kBook;
+        wnd_->SetBook(kSite, kBook);
         wnd_->SetListMode(c.list);
-        EXPECT_EQ(wnd_->View->IsListMode(), c.list);
+        EXPECT_EQ(wnd_->GetView()->IsListMode(), c.list);
         for (int id : c.shown) EXPECT_TRUE(Control(id)->IsVisible()) << id;
         for (int id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << id;
         // The style bar's labels only stand beside their boxes.
@@ -482,34 +506,33 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
 TEST_F(ReaderWindow, AtTheEndsOfTheBookItOffersTheContents) {
     std::vector<std::wstring> asked;
     bool answer = false;
-    wnd_->Ask = [&](const std::wstring& caption, const std::wstring& text) {
+    wnd_->GetHooks().Ask = [&](const std::wstring& caption, const std::wstring& text) {
         asked.push_back(caption + L"|" + text);
         return answer;
     };
-    wnd_->View->SetPreferCache(true);
+    wnd_->GetView()->SetPreferCache(true);
     testing::WriteCachedChapter(kSite, kBook, L"6", L"<p>终章</p>");
-    wnd_->SiteID = kSite;
-    wnd_->StoryID = kBook;
+    wnd_->SetBook(kSite, kBook);
     wnd_->SetListMode(false);
-    wnd_->View->OpenChapter(kSite, kBook, L"6");
-    wnd_->View->NextChapter();
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"6");
+    wnd_->GetView()->NextChapter();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], L"已到最后一章|当前章节已是最后一章，您想跳转到目录页吗？");
-    EXPECT_FALSE(wnd_->View->IsListMode());  // "no" keeps the chapter
+    EXPECT_FALSE(wnd_->GetView()->IsListMode());  // "no" keeps the chapter
 
     answer = true;
-    wnd_->View->NextChapter();
-    EXPECT_TRUE(wnd_->View->IsListMode());
-    EXPECT_TRUE(wnd_->View->GetChapterID().empty());
+    wnd_->GetView()->NextChapter();
+    EXPECT_TRUE(wnd_->GetView()->IsListMode());
+    EXPECT_TRUE(wnd_->GetView()->GetChapterID().empty());
 
     // In local reading a "yes" changes nothing.
     testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>首章</p>");
     wnd_->SetListMode(false);
-    wnd_->View->OpenChapter(kSite, kBook, L"1");
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"1");
     ReaderModes().LocalReadMode = true;
-    wnd_->View->PreviousChapter();
-    EXPECT_FALSE(wnd_->View->IsListMode());
-    EXPECT_EQ(wnd_->View->GetChapterID(), L"1");
+    wnd_->GetView()->PreviousChapter();
+    EXPECT_FALSE(wnd_->GetView()->IsListMode());
+    EXPECT_EQ(wnd_->GetView()->GetChapterID(), L"1");
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[2], L"已到第一章|当前章节已是第一章，您想跳转到目录页吗？");
 
@@ -540,11 +563,9 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
         r.ChapterName = L"第" + std::to_wstring(i + 1) + L"章";
         many.push_back(r);
     }
-    wnd_->SiteID = kSite;
-    wnd_->StoryID = kBook;
-    wnd_->View->SetChapters(many);
-    wnd_->ChapterListShown = false;
-    wnd_->ShowMulu();
+    wnd_->SetBook(kSite, kBook);
+    wnd_->GetView()->SetChapters(many);
+    wnd_->ShowChapterList(true);
     wnd_->SetListMode(false);
     wnd_->FillChapterList();
     testsupport::Idle(200);
@@ -552,12 +573,12 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     ASSERT_EQ(list->GetCount(), 80);
 
     // Visible already: nothing moves.
-    wnd_->View->SetChapterID(L"c2");
+    wnd_->GetView()->SetChapterID(L"c2");
     wnd_->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, 0);
 
     // Far below: it comes to the top.
-    wnd_->View->SetChapterID(L"c60");
+    wnd_->GetView()->SetChapterID(L"c60");
     wnd_->ScrollChapterList();
     testsupport::Idle(100);
     EXPECT_GT(list->GetScrollPos().cy, 0) << "range " << list->GetScrollRange().cy;
@@ -570,7 +591,7 @@ TEST_F(ReaderWindow, TheChapterListBringsTheCurrentChapterIntoSight) {
     wnd_->OnZoomChanged(10);
     Screenshot("reader-window-chapter-pane");
     const int before = list->GetScrollPos().cy;
-    wnd_->View->SetChapterID(L"none");
+    wnd_->GetView()->SetChapterID(L"none");
     wnd_->ScrollChapterList();
     EXPECT_EQ(list->GetScrollPos().cy, before);
 }
@@ -589,9 +610,9 @@ TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
                           {-70, down, -80}, {-80, down, -80}, {20, down, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        wnd_->View->SetZoom(c.from);
+        wnd_->GetView()->SetZoom(c.from);
         ToBrowser(platform::WM_MOUSEWHEEL, c.wheel);
-        EXPECT_EQ(wnd_->View->GetZoom(), c.to);
+        EXPECT_EQ(wnd_->GetView()->GetZoom(), c.to);
     }
     // The page took the last one and it is stored; the notice shows.
     EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 10; }, 5000));
@@ -599,13 +620,13 @@ TEST_F(ReaderWindow, CtrlAndTheWheelZoomThePageWithinItsBounds) {
     EXPECT_TRUE(Control(127)->IsVisible());
     // Without Ctrl the wheel only scrolls.
     ToBrowser(platform::WM_MOUSEWHEEL, platform::MakeWParam(0, platform::WHEEL_DELTA));
-    EXPECT_EQ(wnd_->View->GetZoom(), 10);
+    EXPECT_EQ(wnd_->GetView()->GetZoom(), 10);
 
     // Ctrl+0 from the keyboard sets the zoom back.
-    wnd_->View->SetFocus();
+    wnd_->GetView()->SetFocus();
     testsupport::Idle(200);
     testsupport::Xdo("key ctrl+0");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->GetZoom() == 0; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->GetView()->GetZoom() == 0; }, 5000));
     EXPECT_TRUE(PumpUntil([] { return Db().GetContentPageZoom() == 0; }, 5000));
     EXPECT_FALSE(Control(127)->IsVisible());
 }
@@ -615,37 +636,37 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
     Screenshot("reader-window-chapter");
     // Arrow keys turn the page, Enter opens the contents.
     ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
-    EXPECT_EQ(wnd_->View->GetChapterID(), L"3");
+    EXPECT_EQ(wnd_->GetView()->GetChapterID(), L"3");
     ToBrowser(platform::WM_KEYUP, platform::VK_LEFT);
-    EXPECT_EQ(wnd_->View->GetChapterID(), L"2");
+    EXPECT_EQ(wnd_->GetView()->GetChapterID(), L"2");
 
     // A double click starts automatic scrolling, a click stops it; the real
     // pointer reaches the view through the page.
-    const ZRRect r = wnd_->View->GetPos();
+    const ZRRect r = wnd_->GetView()->GetPos();
     platform::Rect window_rect;
     platform::GetWindowRect(window_, &window_rect);
     const int x = window_rect.left + (r.left + r.right) / 2;
     const int y = window_rect.top + (r.top + r.bottom) / 2;
     testsupport::Xdo(testsupport::At(x, y) + " click --repeat 2 --delay 80 1");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->IsAutoScroll(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->GetView()->IsAutoScroll(); }, 5000));
     testsupport::Idle(600);
     testsupport::Xdo("click 1");
-    EXPECT_TRUE(PumpUntil([&] { return !wnd_->View->IsAutoScroll(); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->GetView()->IsAutoScroll(); }, 5000));
 
     // F11 from the page goes to the window: full screen through the page and
     // back with Esc.
     ToBrowser(platform::WM_KEYDOWN, platform::VK_F1 + 10);
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen(); }, 5000));
     ToBrowser(platform::WM_KEYDOWN, platform::VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->IsFullScreen(); }, 5000));
 
     ToBrowser(platform::WM_KEYUP, platform::VK_RETURN);
-    EXPECT_TRUE(wnd_->View->IsListMode());
-    EXPECT_TRUE(wnd_->View->GetChapterID().empty());
+    EXPECT_TRUE(wnd_->GetView()->IsListMode());
+    EXPECT_TRUE(wnd_->GetView()->GetChapterID().empty());
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     // On the contents the arrows do nothing.
     ToBrowser(platform::WM_KEYUP, platform::VK_RIGHT);
-    EXPECT_TRUE(wnd_->View->GetChapterID().empty());
+    EXPECT_TRUE(wnd_->GetView()->GetChapterID().empty());
 }
 
 // Each real press of F11 or Esc reaches the window once, however close the
@@ -656,10 +677,10 @@ TEST_F(ReaderWindow, KeysAndClicksOnTheChapterPage) {
 TEST_F(ReaderWindow, EachPressOfF11AndEscActsOnce) {
     ShowChapter(L"2");
     const auto focusView = [&] {
-        wnd_->View->SetFocus();
+        wnd_->GetView()->SetFocus();
         // The key goes where the focus is: a loaded X server may give it to
         // the view late.
-        const platform::HWindow host = wnd_->View->GetHostWindow();
+        const platform::HWindow host = wnd_->GetView()->GetHostWindow();
         PumpUntil(
             [&] {
                 const platform::HWindow focus = platform::GetFocus();
@@ -685,24 +706,24 @@ TEST_F(ReaderWindow, EachPressOfF11AndEscActsOnce) {
         EXPECT_EQ(calls(), callsAfter) << keys;
     };
     press("F11", L"1");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen(); }, 5000));
     press("Escape", L"2");
-    EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->IsFullScreen(); }, 5000));
     // Esc outside full screen does nothing.
     press("Escape", L"2");
     // Two presses a moment apart are two presses (which state they end in
     // depends on how soon the page answered the first).
     press("F11 F11", L"4");
 
-    wnd_->View->ShowChapterList();
+    wnd_->GetView()->ShowChapterList();
     wnd_->SetFullScreen(false);
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     const auto pressOnContents = [&](const std::string& keys, bool fullAfter) {
         focusView();
         testsupport::Xdo("key --delay 150 " + keys);
-        EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen == fullAfter; }, 20000)) << keys;
+        EXPECT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen() == fullAfter; }, 20000)) << keys;
         testsupport::Idle(1200);
-        EXPECT_EQ(wnd_->InFullScreen, fullAfter) << keys;
+        EXPECT_EQ(wnd_->IsFullScreen(), fullAfter) << keys;
     };
     pressOnContents("F11", true);
     pressOnContents("F11", false);
@@ -738,8 +759,7 @@ TEST_F(ReaderWindow, TheStyleBarFitsAtTheSmallestWidth) {
 // The contents have no style controls: their bar goes with them, and the
 // page starts right under the toolbar; a chapter brings the bar back.
 TEST_F(ReaderWindow, NoEmptyRowStaysUnderTheToolbar) {
-    wnd_->SiteID = kSite;
-    wnd_->StoryID = kBook;
+    wnd_->SetBook(kSite, kBook);
     ZRControl* bar = wnd_->paintManager.FindControlByName(L"stylebar");
     ZRControl* toolRule = wnd_->paintManager.FindControlByName(L"toolrule");
     ZRControl* styleRule = wnd_->paintManager.FindControlByName(L"stylerule");
@@ -749,7 +769,7 @@ TEST_F(ReaderWindow, NoEmptyRowStaysUnderTheToolbar) {
         wnd_->SetListMode(list);
         testsupport::Idle(300);
         EXPECT_EQ(bar->IsVisible(), !list);
-        const int pageTop = wnd_->View->GetPos().top;
+        const int pageTop = wnd_->GetView()->GetPos().top;
         EXPECT_EQ(pageTop, list ? toolRule->GetPos().bottom : styleRule->GetPos().bottom);
         const ZRRect barRect = bar->GetPos();
         EXPECT_EQ(pageTop - toolRule->GetPos().bottom, list ? 0 : barRect.bottom - barRect.top + 1);
@@ -763,14 +783,14 @@ TEST_F(ReaderWindow, NoEmptyRowStaysUnderTheToolbar) {
 TEST_F(ReaderWindow, AUsualTitleFitsItsRow) {
     platform::SetWindowPos(window_, nullptr, 0, 0, 1100, 720, platform::SWP_NOZORDER);
     ShowChapter(L"2");
-    ASSERT_FALSE(wnd_->View->GetBookSiteName().empty());
+    ASSERT_FALSE(wnd_->GetView()->GetBookSiteName().empty());
     const std::wstring title = ReaderTitleText(L"长河落日", L"第1章 长河落日");
     wnd_->SetTitle(title);
     testsupport::Idle(400);
     ZRControl* label = Control(100);
     ASSERT_NE(label, nullptr);
     const std::wstring shown = label->GetText();
-    EXPECT_EQ(shown, title + L"      来源站点: " + wnd_->View->GetBookSiteName());
+    EXPECT_EQ(shown, title + L"      来源站点: " + wnd_->GetView()->GetBookSiteName());
     EXPECT_EQ(label->GetToolTip(), shown);
     ZRFontInfo* font = wnd_->paintManager.GetFont(L"title");
     ASSERT_NE(font, nullptr);
@@ -828,8 +848,8 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     }
     ReaderModes().LocalReadMode = true;
     wnd_->SetListMode(false);
-    wnd_->View->SetLocalFileMode(true);
-    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
+    wnd_->GetView()->SetLocalFileMode(true);
+    wnd_->GetView()->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     ASSERT_TRUE(WaitForPage(L"Content_Local.html", L"document.getElementById('text') != null"));
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"小说");
     EXPECT_EQ(Eval(L"document.querySelectorAll('#text b, #text script').length"), L"0");
@@ -844,21 +864,21 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     // Its place is kept by file title when the reader closes, and found
     // again when the file opens once more.
     Eval(L"window.scrollTo(0, 400), 1");
-    ASSERT_TRUE(PumpUntil([&] { return wnd_->View->GetVScroll() >= 300; }, 5000));
-    wnd_->View->SavePositionOnClose();
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->GetView()->GetVScroll() >= 300; }, 5000));
+    wnd_->GetView()->SavePositionOnClose();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
-    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd_->View->GetVScroll());
+    EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd_->GetView()->GetVScroll());
     Eval(L"window.scrollTo(0, 0), 1");
     testsupport::Idle(700);
-    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
+    wnd_->GetView()->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     EXPECT_TRUE(PumpUntil([&] { return Eval(L"String(window.scrollY >= 300)") == L"true"; }, 8000));
 
     // The extension counts in any letter case; another one is not shown.
-    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
+    wnd_->GetView()->ReadLocalFile(platform::Utf8ToWide((folder / "大写.TXT").string()));
     ASSERT_TRUE(
         WaitForPage(L"Content_Local.html", L"document.querySelector('h1').textContent == '大写'"));
     { std::ofstream(folder / "网页.htm", std::ios::binary) << body; }
-    wnd_->View->ReadLocalFile(platform::Utf8ToWide((folder / "网页.htm").string()));
+    wnd_->GetView()->ReadLocalFile(platform::Utf8ToWide((folder / "网页.htm").string()));
     testsupport::Idle(500);
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"大写");
 }
@@ -868,7 +888,7 @@ TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
     const fs::path file = fs::path(testing::U(GetDataFolder())) / "短篇.txt";
     std::ofstream(file, std::ios::binary) << "一行\r\n两行\r\n";
     int asked = 0;
-    wnd_->ChooseFile = [&](std::wstring* path) {
+    wnd_->GetHooks().ChooseFile = [&](std::wstring* path) {
         ++asked;
         *path = platform::Utf8ToWide(file.string());
         return true;
@@ -877,14 +897,14 @@ TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
     platform::PostMessage(window_, kMsgLocalRead, 0, 0);
     ASSERT_TRUE(WaitForPage(L"Content_Local.html",
                             L"document.getElementById('text').textContent == '一行两行'"))
-        << testing::U(wnd_->View->GetLocationUrl()) << " "
+        << testing::U(wnd_->GetView()->GetLocationUrl()) << " "
         << testing::U(Eval(L"document.getElementById('text').innerHTML")) << " asked " << asked;
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(ReaderModes().LocalReadMode);
-    EXPECT_TRUE(wnd_->View->IsLocalFileMode());
+    EXPECT_TRUE(wnd_->GetView()->IsLocalFileMode());
 
     // Refresh in local reading asks again; no choice closes the reader.
-    wnd_->ChooseFile = [&](std::wstring*) {
+    wnd_->GetHooks().ChooseFile = [&](std::wstring*) {
         ++asked;
         return false;
     };
@@ -948,12 +968,12 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
     testing::WriteCachedChapter(kSite, kBook, next, L"<p>正文 " + next + L"</p>");
     ZREventMsg click;
     ASSERT_TRUE(third->Label()->Activate(click));
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->GetChapterID() == next; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->GetView()->GetChapterID() == next; }, 5000));
     EXPECT_TRUE(PumpUntil([&] { return list->Selected() == third; }, 5000));
     EXPECT_TRUE(third->Chapter().HaveRead);
 
     // The style controls come alive once the font list is there.
-    ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, 10000));
     EXPECT_TRUE(Control(117)->IsEnabled());
     EXPECT_FALSE(Control(117)->GetText().empty());
     EXPECT_EQ(Control(118)->GetText(), L"中号");
@@ -1041,7 +1061,7 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
         testsupport::Idle(300);
         return testsupport::ScreenPixel(tipRect.left + 2, tipRect.top + 2) == tipColour;
     };
-    const ZRRect text = wnd_->View->GetPos();
+    const ZRRect text = wnd_->GetView()->GetPos();
     const platform::Rect window = RectOf(window_);
 
     ASSERT_TRUE(hover(first));
@@ -1056,7 +1076,7 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
     testing::WriteCachedChapter(kSite, kBook, chapter, L"<p>正文 " + chapter + L"</p>");
     ASSERT_TRUE(hover(second));
     testsupport::Xdo("click 1");
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->View->GetChapterID() == chapter; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->GetView()->GetChapterID() == chapter; }, 5000));
     EXPECT_EQ(tip(), L"");
     testsupport::Idle(1000);  // several times the item's tip delay
     EXPECT_EQ(tip(), L"");
@@ -1094,8 +1114,8 @@ protected:
     // The page is scrolled to y and the view has noticed it.
     void ScrollTo(int y) {
         Eval(L"window.scrollTo(0," + std::to_wstring(y) + L"); 'ok'");
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->View->GetVScroll() == y; }, 5000))
-            << wnd_->View->GetVScroll();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->GetView()->GetVScroll() == y; }, 5000))
+            << wnd_->GetView()->GetVScroll();
     }
     MCReadRecord Stored() {
         MCReadRecord record;
@@ -1116,15 +1136,16 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
     testing::WriteCachedChapter(kSite, kBook, L"2", LongText(L"2"));
     ShowChapter(L"2");  // replaced by the long text below
     testing::WriteCachedChapter(kSite, kBook, L"2", LongText(L"2"));
-    wnd_->View->OpenChapter(kSite, kBook, L"2");
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"2");
     ASSERT_TRUE(ShowsText(L"段落 2 119"));
     ScrollTo(600);
 
-    wnd_->View->StartRead(kSite, kBook);
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 600; }, 5000))
+    wnd_->GetView()->StartRead(kSite, kBook);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !wnd_->GetView()->IsRestoringScroll() && PageY() == 600; }, 5000))
         << PageY();
     ScrollTo(900);  // followed again
-    wnd_->View->SavePositionOnClose();
+    wnd_->GetView()->SavePositionOnClose();
     EXPECT_EQ(Stored().VScrollBarPos, 900);
 
     // Another book, then this one again.
@@ -1133,16 +1154,18 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
     Db().GetChapters(kSite, L"2002", other);
     ASSERT_FALSE(other.empty());
     testing::WriteCachedChapter(kSite, L"2002", other[0].ChapterID, LongText(L"B"));
-    wnd_->View->StartRead(kSite, L"2002");
+    wnd_->GetView()->StartRead(kSite, L"2002");
     ASSERT_TRUE(ShowsText(L"段落 B 119"));
     ScrollTo(300);
-    wnd_->View->StartRead(kSite, kBook);
+    wnd_->GetView()->StartRead(kSite, kBook);
     ASSERT_TRUE(ShowsText(L"段落 2 119"));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 900; }, 5000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return !wnd_->GetView()->IsRestoringScroll() && PageY() == 900; }, 5000))
         << PageY();
-    wnd_->View->StartRead(kSite, L"2002");
+    wnd_->GetView()->StartRead(kSite, L"2002");
     ASSERT_TRUE(ShowsText(L"段落 B 119"));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 300; }, 5000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return !wnd_->GetView()->IsRestoringScroll() && PageY() == 300; }, 5000))
         << PageY();
 
     // The stored chapter is not in the cache: it is downloaded, then shown
@@ -1151,12 +1174,13 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
     ASSERT_TRUE(
         Db().SaveReadPosition(Db().GetSiteName(kSite), kBook, L"k", kSite, 1, L"4", L"第四章", 40));
     std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"4")));
-    wnd_->View->StartRead(kSite, kBook);
+    wnd_->GetView()->StartRead(kSite, kBook);
     ASSERT_TRUE(PumpUntil([&] { return IsCachedPageComplete(ChapterTextPath(kSite, kBook, L"4")); },
                           15000));
     ASSERT_TRUE(
         WaitForPage(L"content.html", L"document.getElementById('text').textContent.length > 20"));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsRestoringScroll() && PageY() == 40; }, 5000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return !wnd_->GetView()->IsRestoringScroll() && PageY() == 40; }, 5000))
         << PageY();
 }
 
@@ -1165,19 +1189,20 @@ TEST_F(ReaderPlace, EveryHandOffOpensAtTheStoredPlaceAndThePlaceFollowsThePage) 
 TEST_F(ReaderPlace, ASiteThatIsDownNeverLeavesABlankOrLoadingPage) {
     ShowChapter(L"2");
     World().sites.FailPath("/utf/c/2001/");
-    wnd_->View->Refresh();
+    wnd_->GetView()->Refresh();
     ASSERT_TRUE(
         PumpUntil([&] { return World().sites.CountRequests("/utf/c/2001/2.html") > 0; }, 10000));
-    ASSERT_TRUE(PumpUntil([&] { return !wnd_->View->IsLoadingShown(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !wnd_->GetView()->IsLoadingShown(); }, 10000));
     EXPECT_TRUE(ShowsText(L"正文 2"));
-    EXPECT_EQ(wnd_->View->GetStoryReader().GetStatus().find(L"已获得章节内容"), std::wstring::npos);
+    EXPECT_EQ(wnd_->GetView()->GetStoryReader().GetStatus().find(L"已获得章节内容"),
+              std::wstring::npos);
 
     std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"5")));
-    wnd_->View->OpenChapter(kSite, kBook, L"5");
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"5");
     ASSERT_TRUE(PumpUntil(
-        [&] { return wnd_->View->GetLocationUrl().find(L"Error.html") != std::wstring::npos; },
+        [&] { return wnd_->GetView()->GetLocationUrl().find(L"Error.html") != std::wstring::npos; },
         15000))
-        << testing::U(wnd_->View->GetLocationUrl());
+        << testing::U(wnd_->GetView()->GetLocationUrl());
     // Its way back: the link that searches the book again.
     EXPECT_TRUE(PumpUntil(
         [&] {
@@ -1191,7 +1216,7 @@ TEST_F(ReaderPlace, ASiteThatIsDownNeverLeavesABlankOrLoadingPage) {
 // never the text of the chapter read before.
 TEST_F(ReaderPlace, AChapterOpenedFromTheContentsShowsLoadingUntilItsTextArrives) {
     ShowChapter(L"2");
-    wnd_->View->ShowChapterList();
+    wnd_->GetView()->ShowChapterList();
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"5")));
     World().sites.SetDelayMs(3000);
@@ -1220,12 +1245,12 @@ TEST_F(ReaderPlace, FullScreenFromTheContentsAndTwiceInARow) {
     EXPECT_EQ(back.bottom, normal.bottom);
 
     ShowChapter(L"2");
-    wnd_->View->ShowChapterList();
+    wnd_->GetView()->ShowChapterList();
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     ToBrowser(platform::WM_KEYDOWN, platform::VK_F1 + 10);
-    EXPECT_TRUE(PumpUntil([&] { return wnd_->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen(); }, 5000));
     ToBrowser(platform::WM_KEYDOWN, platform::VK_ESCAPE);
-    EXPECT_TRUE(PumpUntil([&] { return !wnd_->InFullScreen; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !wnd_->IsFullScreen(); }, 5000));
 }
 
 }  // namespace

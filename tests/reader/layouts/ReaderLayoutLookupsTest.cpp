@@ -51,7 +51,7 @@ TEST_F(ReaderLayoutLookups, TheReaderWindowAndItsExportWindowFindTheirControls) 
                                platform::CW_USEDEFAULT));
     const HWindow window = reader->GetHWND();
     reader->ShowWindow(true, false);  // the first paint initialises the layout
-    ASSERT_TRUE(PumpUntil([&] { return reader->Initialised; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return reader->IsInitialised(); }, 10000));
     EXPECT_EQ(TakeMisses(), std::vector<std::wstring>{});
 
     OpenExportWindow(L"2001", L"fxutf", window, kReaderExportLayout);

@@ -90,5 +90,19 @@ TEST_F(ControlCast, AnsweringForAnIdIsNotEnough) {
     EXPECT_EQ(asControl->As<ZRVerticalLayout>(), nullptr);
 }
 
+// A child by index, checked the same way; out of range is null too.
+TEST_F(ControlCast, ChildrenByIndexAreCheckedToo) {
+    ZRVerticalLayout list;
+    auto* row = new ShelfRow;
+    list.Add(row);
+    list.Add(new ZRLabel);
+    EXPECT_EQ(list.GetItemAs<ShelfRow>(0), row);
+    EXPECT_EQ(list.GetItemAs<ZRContainer>(0), row);
+    EXPECT_EQ(list.GetItemAs<ShelfRow>(1), nullptr);
+    EXPECT_NE(list.GetItemAs<ZRLabel>(1), nullptr);
+    EXPECT_EQ(list.GetItemAs<ZRLabel>(2), nullptr);
+    EXPECT_EQ(list.GetItemAs<ZRLabel>(-1), nullptr);
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -130,8 +130,8 @@ TEST_F(RichEditTest, ReturnAndCtrlReturnNotifications) {
     const Case cases[] = {
         {"Return wanted", true, true, false, {}, L"a\n"},
         {"Return not wanted", false, true, false, {UINOTIFY_RETURN}, L"a"},
-        {"Ctrl+Return not wanted", true, false, true, {UINOTIFY_TEXT17}, L"a"},
-        {"Ctrl+Return not wanted, nor Return", false, false, true, {UINOTIFY_TEXT17}, L"a"},
+        {"Ctrl+Return not wanted", true, false, true, {UINOTIFY_CTRLRETURN}, L"a"},
+        {"Ctrl+Return not wanted, nor Return", false, false, true, {UINOTIFY_CTRLRETURN}, L"a"},
         {"Ctrl+Return wanted, Return not", false, true, true, {UINOTIFY_RETURN}, L"a"},
         {"Ctrl+Return wanted", true, true, true, {}, L"a\n"},
     };
@@ -170,10 +170,10 @@ TEST_F(RichEditTest, LimitCountsUtf16UnitsAndReportsReachingIt) {
     ZRRichEdit* e = Make({{L"limittext", L"4"}});
     Type(U"ab\U0001F600c");  // a, b and a pair of UTF-16 units fill the limit
     EXPECT_EQ(e->GetText(), L"ab\U0001F600");
-    EXPECT_EQ(Notes(), std::vector<int>{UINOTIFY_TEXT19});
+    EXPECT_EQ(Notes(), std::vector<int>{UINOTIFY_MAXTEXT});
     e->SetText(L"123456");
     EXPECT_EQ(e->GetText(), L"1234");
-    EXPECT_EQ(Notes(), std::vector<int>{UINOTIFY_TEXT19});
+    EXPECT_EQ(Notes(), std::vector<int>{UINOTIFY_MAXTEXT});
 
     struct Case {
         const wchar_t* value;

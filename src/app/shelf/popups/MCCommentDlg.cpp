@@ -18,7 +18,7 @@ std::wstring ReviewPageAddress(const std::wstring& bookName, const std::wstring&
 LResult MCCommentDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) {
     const LResult result = MCShelfDialog::OnCreate(msg, wParam, lParam, handled);
     if (auto* web = FindAs<ZRTomelWeb>(102)) {
-        web->Sink = this;  // the page's calls
+        web->SetSink(this);  // the page's calls
         web->Navigate(pageAddress_);
     }
     return result;

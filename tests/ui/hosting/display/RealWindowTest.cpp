@@ -70,7 +70,7 @@ TEST_F(RealWindowTest, KeysTypedUnderXReachTheRichEdit) {
     w_.heard.clear();
     Xdo("key ctrl+Return BackSpace");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n"; }));
-    EXPECT_EQ(w_.HeardTypes(), std::vector<int>{UINOTIFY_TEXT17});
+    EXPECT_EQ(w_.HeardTypes(), std::vector<int>{UINOTIFY_CTRLRETURN});
     // Tab is typed into it, once, while it wants tabs.
     Xdo("key Tab");
     EXPECT_TRUE(PumpUntil([&] { return edit->GetText() == L"ab\n\t"; }));

@@ -80,9 +80,8 @@ protected:
         ASSERT_TRUE(main_.Create(nullptr, L"main", 0x06CF0000, 0, 0, 0, 200, 100));
         ASSERT_TRUE(main_.link.Publish(main_.GetHWND(), kMainWindowClass));
         OpenReader();
-        wnd_->SiteID = kSite;
-        wnd_->StoryID = kBook;
-        wnd_->BookName = L"测试之书";
+        wnd_->SetBook(kSite, kBook);
+        wnd_->SetBookNames(L"测试之书", L"");
         wnd_->SetListMode(true);
         testsupport::Idle(300);
         main_.received.clear();
@@ -107,14 +106,14 @@ protected:
                                  platform::CW_USEDEFAULT));
         window_ = wnd_->GetHWND();
         wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->Initialised; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
     }
     // Runs the dialog the reader opens with `open`; `steps` runs inside its
     // modal loop once it shows.
     void RunDialog(const std::function<void()>& open,
                    const std::function<void(MCLayoutDialog&)>& steps) {
         bool ran = false;
-        wnd_->DialogShown = [&](ZRWindowImplBase& shown) {
+        wnd_->GetHooks().DialogShown = [&](ZRWindowImplBase& shown) {
             auto* dialog = dynamic_cast<MCLayoutDialog*>(&shown);
             ASSERT_NE(dialog, nullptr);
             platform::RunOnUiThread([&, dialog] {
@@ -127,7 +126,7 @@ protected:
             });
         };
         open();
-        wnd_->DialogShown = nullptr;
+        wnd_->GetHooks().DialogShown = nullptr;
         EXPECT_TRUE(ran);
     }
     // Clicks the middle of a control of the dialog.
@@ -301,14 +300,14 @@ protected:
     void SetUp() override {
         ReaderDialogs::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->StyleReady; }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, 20000));
         wnd_->SetListMode(false);
         Db().SetBkColor(L"");
         Db().SetBkImage(L"");
         Db().SetFontColor(L"");
         Db().SetRowSpace(L"140");
         Db().SetContentWidth(L"85");
-        wnd_->Ask = [&](const std::wstring&, const std::wstring& text) {
+        wnd_->GetHooks().Ask = [&](const std::wstring&, const std::wstring& text) {
             asked_.push_back(text);
             return answer_;
         };
@@ -377,7 +376,7 @@ TEST_F(CustomThemeDialog, ChoicesApplyAtOnceAndCancelRestoresAll) {
     Db().SetColorType(L"水蓝");
     wnd_->SelectColorOption(L"水蓝");
     const std::wstring picture = testing::W(::testing::TempDir()) + L"bg.png";
-    wnd_->ChoosePicture = [&](const std::wstring&, std::wstring* path) {
+    wnd_->GetHooks().ChoosePicture = [&](const std::wstring&, std::wstring* path) {
         *path = picture;
         return true;
     };
@@ -484,8 +483,8 @@ protected:
         platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
         ReaderDialogs::SetUp();
         if (IsSkipped()) return;
-        wnd_->BookAuthor = L"某作者";
-        wnd_->DialogShown = [&](ZRWindowImplBase& shown) {
+        wnd_->SetBookNames(L"测试之书", L"某作者");
+        wnd_->GetHooks().DialogShown = [&](ZRWindowImplBase& shown) {
             auto* dialog = dynamic_cast<MCReaderPageDlg*>(&shown);
             ASSERT_NE(dialog, nullptr);
             const std::wstring kind = shown.GetWindowClassName();
