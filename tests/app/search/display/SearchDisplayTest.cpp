@@ -238,12 +238,19 @@ TEST_F(SearchDisplayTest, AnOpenedResultIsUploadedWithWhatItsSiteSays) {
     testsupport::Idle(500);
     EXPECT_EQ(service_->UploadedBooks().size(), before + 1);
 
-    // A new search forgets the books of the last one.
+    // A new search forgets the books of the last one; a cover that comes
+    // for a book it forgot is not uploaded.
     search_->Search()->StartSearch(L"无此书名", true);
     EXPECT_EQ(search_->SearchBookCount(), 0u);
+    MCBook forgotten;
+    forgotten.OwnerTag = L"天涯明月";
+    forgotten.SiteID = L"fxutf";
+    forgotten.StoryName = L"天涯明月";
+    search_->OnCover(&forgotten, true);
     ASSERT_TRUE(WaitForSearchEnd());
     testsupport::Idle(1500);  // the no-result page loads
     Shoot(handle_, "search-none.png");
+    EXPECT_EQ(service_->UploadedBooks().size(), before + 1);
 }
 
 }  // namespace
