@@ -120,6 +120,10 @@ ZRPaintManager& MCFeatureHost::PaintManager() const {
     return window_.paintManager;
 }
 
+void MCFeatureHost::Relayout() const {
+    if (ZRControl* root = PaintManager().GetRoot()) root->NeedUpdate();
+}
+
 void MCFeatureHost::ShowCurrentPage() const {
     window_.ShowCurrentPage();
 }
@@ -142,6 +146,10 @@ void MCFeatureHost::StartSearch(const std::wstring& keyword, bool exact) const {
 
 void MCFeatureHost::SearchFromPage(const std::wstring& keyword, bool exact) const {
     if (search_) search_->SearchFromPage(keyword, exact);
+}
+
+void MCFeatureHost::BackToSearchIndex() const {
+    if (search_) search_->BackToSearchIndex();
 }
 
 std::wstring MCFeatureHost::LastSearch() const {

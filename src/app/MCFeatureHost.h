@@ -109,6 +109,8 @@ public:
     virtual void SearchFromPage(const std::wstring& keyword, bool exact) = 0;
     // The keyword of the last search started (empty before the first).
     virtual const std::wstring& GetLastSearch() const = 0;
+    // Leaves the result page for the store's page; the search stops.
+    virtual void BackToSearchIndex() = 0;
 };
 
 class MCFeatureHost {
@@ -178,6 +180,19 @@ public:
         return PaintManager().template FindControl<T>(name);
     }
     void Invalidate() const { PaintManager().Invalidate(); }
+    // The layout is measured and placed again at the next paint.
+    void Relayout() const;
+    // The layout's default attributes of a control class ("" when none).
+    std::wstring DefaultAttributes(const std::wstring& controlClass) const {
+        return PaintManager().GetDefaultAttributeList(controlClass);
+    }
+    // A filter that sees the window's messages before its controls do.
+    bool AddPreMessageFilter(IMessageFilterUI* filter) const {
+        return PaintManager().AddPreMessageFilter(filter);
+    }
+    void RemovePreMessageFilter(IMessageFilterUI* filter) const {
+        PaintManager().RemovePreMessageFilter(filter);
+    }
     // The page of the selected main tab shows, the others and the search
     // result page hide.
     void ShowCurrentPage() const;
@@ -191,6 +206,7 @@ public:
     // The search, when a feature offers it; else nothing happens.
     void StartSearch(const std::wstring& keyword, bool exact) const;
     void SearchFromPage(const std::wstring& keyword, bool exact) const;
+    void BackToSearchIndex() const;
     std::wstring LastSearch() const;
     // The attached feature of that class, null when there is none.
     template <class Feature>

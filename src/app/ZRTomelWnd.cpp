@@ -120,7 +120,7 @@ void ZRTomelWnd::OnWindowInit() {
     }
     ShowCurrentPage();
     if (!startSearch_.empty()) {
-        features_.StartSearch(startSearch_, true);
+        StartSearch(startSearch_, true);
     }
     features_.Run(MCMainStep::Started);
 }
@@ -210,7 +210,7 @@ LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
     }
     MCTrace(L"search handed over:" + units);
     BringWindowToFront(window_);
-    features_.StartSearch(keyword, true);
+    StartSearch(keyword, true);
     return 0;
 }
 

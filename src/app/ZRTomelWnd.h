@@ -19,6 +19,7 @@
 #include "base/ZRLock.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
 #include "ui/core/ZRWindowWnd.h"
 
@@ -71,6 +72,17 @@ public:
     // answer arrives later through SetStaticDomain, on the UI thread.
     void RequestStaticDomain();
     const std::wstring& GetStaticDomain() const { return StaticDomain; }
+
+    // The search feature's search: the keyword goes into the search box and
+    // is searched for. Nothing happens without the feature.
+    void StartSearch(const std::wstring& keyword, bool exact) {
+        features_.StartSearch(keyword, exact);
+    }
+    // The search feature's way back from the result page to the store's.
+    void BackToSearchIndex() { features_.BackToSearchIndex(); }
+    // Message 2046's work, the shelf feature's: the category tabs are built
+    // again.
+    void RebuildCategoryTabs() { features_.Dispatch(kMsgRebuildCategories, 0, 0); }
 
     // The three flags of what the service's data has been merged, sent to
     // the reader with 2058. Any thread.

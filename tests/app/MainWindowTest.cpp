@@ -284,9 +284,9 @@ TEST_F(MainWindowShelfTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
     p::SendMessage(handle_, kMsgRebuildCategories, 0, 0);
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"都市", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);
-    EXPECT_EQ(tabs.Find(L"全部").ID, L"id-all");
-    EXPECT_EQ(tabs.Find(L"都市").CategoryIndex, 3);
-    EXPECT_EQ(tabs.Find(L"都").ID, L"");
+    EXPECT_EQ(tabs.FindCategory(L"全部").ID, L"id-all");
+    EXPECT_EQ(tabs.FindCategory(L"都市").CategoryIndex, 3);
+    EXPECT_EQ(tabs.FindCategory(L"都").ID, L"");
 
     // The shelf's category stays selected; the leading tab is the default
     // one even when a category is named like it.
@@ -299,7 +299,7 @@ TEST_F(MainWindowShelfTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
     tabs.Rebuild(L"都市");
     EXPECT_EQ(SelectedCategoryTab(), 2);
     db.DeleteCategory(L"都市");
-    tabs.Rebuild(L"都市");
+    window_->RebuildCategoryTabs();
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);
     // A name too long for its tab ends in an ellipsis.
@@ -562,6 +562,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
         struct NoSearch : IMainSearch {
             void StartSearch(const std::wstring&, bool) override {}
             void SearchFromPage(const std::wstring&, bool) override {}
+            void BackToSearchIndex() override {}
             const std::wstring& GetLastSearch() const override { return none; }
             std::wstring none;
         } search, other;

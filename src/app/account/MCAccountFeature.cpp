@@ -231,7 +231,7 @@ void MCAccountFeature::UpdateUserArea() {
         avatar->SetAttribute(L"normalimage", image);
         avatar->Invalidate();
     }
-    if (ZRControl* root = pm.PaintManager().GetRoot()) root->NeedUpdate();
+    pm.Relayout();
 }
 
 }  // namespace Korvane

@@ -49,8 +49,7 @@ public:
     // While StartSearch puts the keyword into the search box: that change of
     // its text is the search's, not the user's.
     bool IsRewritingSearchBox() const { return rewritingSearchBox_; }
-    // Leaves the result page for the store's page; the search stops.
-    void BackToSearchIndex();
+    void BackToSearchIndex() override;
     int GetSearchHitCount() const { return searchHits_; }
     bool IsSearchRunning() const { return searchRunning_; }
     MCSearchStoryManager* GetSearchManager() const { return manager_.get(); }

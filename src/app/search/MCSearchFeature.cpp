@@ -58,7 +58,7 @@ void MCSearchFeature::OnLayoutReady() {
         list_ = listWindow_ ? list : nullptr;
         if (!listWindow_) delete list;
     }
-    if (!filterAdded_) filterAdded_ = host_->PaintManager().AddPreMessageFilter(this);
+    if (!filterAdded_) filterAdded_ = host_->AddPreMessageFilter(this);
     if (ZRControl* control = host_->FindControlById(kIdSearchStatePage)) {
         if (auto* view = static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB))) {
             view->Sink = this;
@@ -68,7 +68,7 @@ void MCSearchFeature::OnLayoutReady() {
 }
 
 void MCSearchFeature::End() {
-    if (host_ && filterAdded_) host_->PaintManager().RemovePreMessageFilter(this);
+    if (host_ && filterAdded_) host_->RemovePreMessageFilter(this);
     filterAdded_ = false;
     if (MCSearchListWnd* list = SuggestionList()) {
         list_ = nullptr;

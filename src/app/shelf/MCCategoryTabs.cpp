@@ -12,7 +12,7 @@ namespace Korvane {
 void MCCategoryTabs::Prepare() {
     auto* strip = host_.FindControl<ZRContainer>(kIdCategoryTabs);
     if (!strip) return;
-    const std::wstring bar = host_.PaintManager().GetDefaultAttributeList(L"ListScrollBar");
+    const std::wstring bar = host_.DefaultAttributes(L"ListScrollBar");
     if (bar.empty()) return;
     strip->EnableScrollBar(true, false);
     if (ZRScrollbar* scroll = strip->GetVerticalScrollBar()) scroll->ApplyAttributeList(bar);
@@ -63,7 +63,7 @@ void MCCategoryTabs::Rebuild(const std::wstring& current) {
     host_.Invalidate();
 }
 
-MCCategoryRecord MCCategoryTabs::Find(const std::wstring& name) const {
+MCCategoryRecord MCCategoryTabs::FindCategory(const std::wstring& name) const {
     for (std::size_t i = 1; i < categories_.size(); ++i) {
         if (categories_[i].CategoryName == name) return categories_[i];
     }

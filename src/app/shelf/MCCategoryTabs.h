@@ -28,7 +28,7 @@ public:
     void Rebuild(const std::wstring& current);
     // The first category after "全部" with exactly that name; an empty record
     // when none has it.
-    MCCategoryRecord Find(const std::wstring& name) const;
+    MCCategoryRecord FindCategory(const std::wstring& name) const;
     // The tabs' categories as last built, "全部" first.
     const std::vector<MCCategoryRecord>& Categories() const { return categories_; }
 

@@ -293,7 +293,7 @@ TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackTo
     ZRControl* back = window_->paintManager.FindControlByName(L"searchback");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetId(), 283);
-    search_->BackToSearchIndex();
+    window_->BackToSearchIndex();
     EXPECT_FALSE(search_->IsSearchRunning());
     EXPECT_FALSE(Page(kIdSearchPage)->IsVisible());
     EXPECT_FALSE(StatePage()->IsVisible());
