@@ -96,6 +96,8 @@ void ZRTomelWnd::InitWindow() {
     features_.Run(MCMainStep::Created);
 }
 
+// The first paint: the window's own controls and the first page, with the
+// features' steps between them (each feature says what it does there).
 void ZRTomelWnd::OnWindowInit() {
     if (auto* logo = paintManager.FindControl<ZRPicture>(kIdLogo)) {
         logo->LoadFromResource(kLogoResource, L"PNG");
