@@ -4,6 +4,9 @@
 # - nothing in src/reader includes src/app, and nothing in src/app includes
 #   src/reader;
 # - src/shared, which both programs link, includes neither of them;
+# - the main window's features (src/app/<feature>/) reach the window through
+#   its host and never include app/ZRTomelWnd.h; the window's own start-up
+#   fetch (app/start/MCStaticDomainFetch) is the window's, not a feature;
 # - the reader's link line holds no main-program library (tomel_app).
 # Usage: tools/check-includes.sh [build folder]   (default: build)
 set -euo pipefail
@@ -25,6 +28,14 @@ for rule in "reader app" "app reader" "shared app" "shared reader"; do
         status=1
     fi
 done
+
+found="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"app/ZRTomelWnd\.h"' \
+    "$top"/src/app/*/ | grep -v '/src/app/start/MCStaticDomainFetch\.cpp:' || true)"
+if [[ -n "$found" ]]; then
+    echo "check-includes: a feature includes the main window (use its host):" >&2
+    echo "$found" | sed "s#$top/##" >&2
+    status=1
+fi
 
 if [[ -f "$build/build.ninja" ]]; then
     line="$(ninja -C "$build" -t commands tomelreader | tail -n 1)"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "app/ZRTomelWnd.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Messages.h"
 #include "ui/core/ZRControl.h"
@@ -32,6 +33,7 @@ MCFeatureHost::~MCFeatureHost() {
     answers_.clear();
     quitQuestion_ = nullptr;
     historySync_.clear();
+    search_ = nullptr;
     while (!features_.empty()) features_.pop_back();
 }
 
@@ -103,6 +105,55 @@ void MCFeatureHost::OnHistorySyncState(HistorySyncHandler handler) {
 
 void MCFeatureHost::RunHistorySyncState(const std::wstring& recordId, int state) const {
     for (const HistorySyncHandler& handler : historySync_) handler(recordId, state);
+}
+
+void MCFeatureHost::ProvidesSearch(IMainSearch& search) {
+    if (search_) Clash("the search");
+    search_ = &search;
+}
+
+platform::HWindow MCFeatureHost::Handle() const {
+    return window_.GetHWND();
+}
+
+ZRPaintManager& MCFeatureHost::PaintManager() const {
+    return window_.paintManager;
+}
+
+void MCFeatureHost::Relayout() const {
+    if (ZRControl* root = PaintManager().GetRoot()) root->NeedUpdate();
+}
+
+void MCFeatureHost::ShowCurrentPage() const {
+    window_.ShowCurrentPage();
+}
+
+void MCFeatureHost::RequestExit() const {
+    window_.RequestExit();
+}
+
+const std::wstring& MCFeatureHost::StaticDomain() const {
+    return window_.GetStaticDomain();
+}
+
+void MCFeatureHost::SetSyncFlags(bool categories, bool shelf, bool history) const {
+    window_.SetSyncFlags(categories, shelf, history);
+}
+
+void MCFeatureHost::StartSearch(const std::wstring& keyword, bool exact) const {
+    if (search_) search_->StartSearch(keyword, exact);
+}
+
+void MCFeatureHost::SearchFromPage(const std::wstring& keyword, bool exact) const {
+    if (search_) search_->SearchFromPage(keyword, exact);
+}
+
+void MCFeatureHost::BackToSearchIndex() const {
+    if (search_) search_->BackToSearchIndex();
+}
+
+std::wstring MCFeatureHost::LastSearch() const {
+    return search_ ? search_->GetLastSearch() : std::wstring();
 }
 
 std::optional<platform::LResult> MCFeatureHost::Dispatch(std::uint32_t message,

@@ -10,6 +10,9 @@
 // - steps of the window's start and close (MCMainStep), run in the order the
 //   features were attached;
 // - questions the window asks before it closes (MCMainQuestion).
+// Features reach the window only through the host: its handle, its
+// controls (typed look-ups), its page switch and its exit; the search
+// feature offers the search to the others through it (IMainSearch).
 // A message number, timer id, command id or control name has one owner: taking one that
 // is taken already, or that the window answers itself, throws
 // std::logic_error naming it, so a clash shows at the first start of any
@@ -17,9 +20,10 @@
 //
 //     class MCTrayFeature : public MCMainFeature {
 //         void Attach(MCFeatureHost& host) override {
-//             window_ = &host.Window();
+//             host_ = &host;
 //             host.OnMessage(kMsgTrayIcon, [this](WParam, LParam mouse) {
-//                 return OnTrayNotify(mouse);
+//                 OnTrayMouse(mouse);
+//                 return std::optional<LResult>(0);
 //             });
 //             host.Answers(MCMainQuestion::TrayIconShown, [this] { return shown_; });
 //             host.OnStep(MCMainStep::RequestsEnded, [this] { RemoveIcon(); });
@@ -41,6 +45,7 @@
 
 #include "app/MCMainFeature.h"
 #include "platform/gui/Window.h"
+#include "ui/core/ZRPaintManager.h"
 #include "ui/core/ZRUIEvents.h"
 
 namespace Korvane {
@@ -49,11 +54,11 @@ class ZRTomelWnd;
 
 // Steps of the window's life a feature may join.
 enum class MCMainStep {
-    // WM_CREATE: the layout is built and the search manager made; the
+    // WM_CREATE: the layout is built and the program's folders made; the
     // window is not shown yet.
     Created,
-    // The first paint: the controls are laid out, the category tabs built
-    // and the lists loaded; the current page is not chosen yet.
+    // The first paint: the controls are laid out and the shelf and history
+    // reloads have run; the current page is not chosen yet.
     LayoutReady,
     // The end of the first paint: the current page shows and a start-up
     // search has begun.
@@ -74,14 +79,13 @@ enum class MCMainStep {
     // A search starts for a keyword (the result page shows, the engine is
     // not yet asked).
     SearchStarted,
-    // The window closes for good (no tray, no question kept it): the
-    // download-finished tips, the shelf update check and the tip windows.
+    // The window closes for good (no tray, no question kept it) and is still
+    // shown: what runs stops here, before the program's requests end.
     Closing,
-    // The window is hidden and its placement saved: the hot key, and the
-    // sync changes on their way get a moment to be answered.
+    // The window is hidden and its placement saved; the requests still run.
     Hidden,
-    // The program's requests have ended: the sync request, the unsent sync
-    // operations and the tray icon.
+    // The program's requests have ended (the main window's close ends them):
+    // nothing calls a feature from a request thread any more.
     RequestsEnded,
 };
 
@@ -92,6 +96,21 @@ enum class MCMainQuestion {
     TrayIconShown,
     // A book is downloading.
     DownloadRunning,
+};
+
+// The main window's search, which the search feature offers the window and
+// the other features.
+class IMainSearch {
+public:
+    virtual ~IMainSearch() = default;
+    // Puts the keyword into the search box and starts a search.
+    virtual void StartSearch(const std::wstring& keyword, bool exact) = 0;
+    // A page's search: the search kind goes back to the title first.
+    virtual void SearchFromPage(const std::wstring& keyword, bool exact) = 0;
+    // The keyword of the last search started (empty before the first).
+    virtual const std::wstring& GetLastSearch() const = 0;
+    // Leaves the result page for the store's page; the search stops.
+    virtual void BackToSearchIndex() = 0;
 };
 
 class MCFeatureHost {
@@ -116,8 +135,6 @@ public:
     MCFeatureHost(const MCFeatureHost&) = delete;
     MCFeatureHost& operator=(const MCFeatureHost&) = delete;
 
-    ZRTomelWnd& Window() const { return window_; }
-
     // Takes the feature and calls its Attach.
     MCMainFeature& Add(std::unique_ptr<MCMainFeature> feature);
     template <class Feature, class... Args>
@@ -140,6 +157,65 @@ public:
     // window asks it with its own tip dialog.
     void AsksQuitWhileDownloading(QuitQuestion question);
     void OnHistorySyncState(HistorySyncHandler handler);
+    // The search feature offers the search (one may).
+    void ProvidesSearch(IMainSearch& search);
+
+    // ---- The window, as its features reach it.
+    platform::HWindow Handle() const;
+    // For what builds controls on the window or filters its messages; a
+    // feature looks controls up with FindControl.
+    ZRPaintManager& PaintManager() const;
+    ZRControl* FindControlById(int id) const { return PaintManager().FindControlById(id); }
+    ZRControl* FindControlByName(const std::wstring& name) const {
+        return PaintManager().FindControlByName(name);
+    }
+    // The control of that id or name as a T; null when there is none or it
+    // is not a T.
+    template <class T>
+    T* FindControl(int id) const {
+        return PaintManager().template FindControl<T>(id);
+    }
+    template <class T>
+    T* FindControl(const std::wstring& name) const {
+        return PaintManager().template FindControl<T>(name);
+    }
+    void Invalidate() const { PaintManager().Invalidate(); }
+    // The layout is measured and placed again at the next paint.
+    void Relayout() const;
+    // The layout's default attributes of a control class ("" when none).
+    std::wstring DefaultAttributes(const std::wstring& controlClass) const {
+        return PaintManager().GetDefaultAttributeList(controlClass);
+    }
+    // A filter that sees the window's messages before its controls do.
+    bool AddPreMessageFilter(IMessageFilterUI* filter) const {
+        return PaintManager().AddPreMessageFilter(filter);
+    }
+    void RemovePreMessageFilter(IMessageFilterUI* filter) const {
+        PaintManager().RemovePreMessageFilter(filter);
+    }
+    // The page of the selected main tab shows, the others and the search
+    // result page hide.
+    void ShowCurrentPage() const;
+    // The window closes for good (see ZRTomelWnd::RequestExit).
+    void RequestExit() const;
+    // The service's static page address (empty until it is known).
+    const std::wstring& StaticDomain() const;
+    // The three flags of what the service's data has been merged, which the
+    // window sends the reader with 2058. Any thread.
+    void SetSyncFlags(bool categories, bool shelf, bool history) const;
+    // The search, when a feature offers it; else nothing happens.
+    void StartSearch(const std::wstring& keyword, bool exact) const;
+    void SearchFromPage(const std::wstring& keyword, bool exact) const;
+    void BackToSearchIndex() const;
+    std::wstring LastSearch() const;
+    // The attached feature of that class, null when there is none.
+    template <class Feature>
+    Feature* Find() const {
+        for (const auto& feature : features_) {
+            if (auto* found = dynamic_cast<Feature*>(feature.get())) return found;
+        }
+        return nullptr;
+    }
 
     // ---- Used by the window.
     // Numbers the window answers itself; no feature may take them.
@@ -174,6 +250,7 @@ private:
     std::multimap<MCMainQuestion, Answer> answers_;
     QuitQuestion quitQuestion_;
     std::vector<HistorySyncHandler> historySync_;
+    IMainSearch* search_ = nullptr;
 };
 
 }  // namespace Korvane

@@ -16,14 +16,14 @@
 //  2031    window: answer the reader's     0 (kMsgAskForList)
 //          list request
 //  2034    feature: keyword suggestions    0
-//  2035    window's OnTrayNotify, then     0
-//          the tray feature
+//  2035    feature: the tray icon's mouse  0
+//          message
 //  2036    window: newest-chapter tip      0
 //          step, then the shelf reloads
-//  2043    window: the searchers reload    0
+//  2043    feature: the searchers reload   0
 //  2044    window: shelf reload step       0 (kMsgReloadShelf)
 //  2045    window: history reload step     0 (kMsgReloadHistory)
-//  2046    window: category tabs rebuilt   0 (kMsgRebuildCategories)
+//  2046    feature: category tabs rebuilt  0 (kMsgRebuildCategories)
 //  2050    feature: advert pop-up          0
 //  2051    feature: the user reloads       0 (kMsgReloadUser)
 //  2053    window: the history page        0
@@ -58,12 +58,13 @@ inline constexpr std::uint32_t kMsgUserAreaChanged = 2060;
 // Numbers of the table a feature answers; answered with 0 while none has
 // taken them.
 inline constexpr bool IsFeatureMessage(std::uint32_t message) {
-    return message == kMsgShowSuggestions || message == kMsgShowAdvert ||
-           message == kMsgReloadUser || message == kMsgCacheReminder ||
+    return message == kMsgShowSuggestions || message == kMsgTrayIcon ||
+           message == kMsgReloadSearchers || message == kMsgRebuildCategories ||
+           message == kMsgShowAdvert || message == kMsgReloadUser || message == kMsgCacheReminder ||
            message == kMsgUserInfoChanged;
 }
 
 // Timers of the main window.
-inline constexpr std::uintptr_t kTimerNoticePage = 1004;  // killed first when the window closes
+inline constexpr std::uintptr_t kTimerNoticePage = 1004;  // the timers feature's
 
 }  // namespace Korvane

@@ -3,21 +3,15 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
-#include <optional>
 
 #include "app/MCMessages.h"
-#include "app/search/MCSearchKeyword.h"
-#include "app/search/MCSearchResultList.h"
 #include "app/start/MCStaticDomainFetch.h"
-#include "app/web/MCBookWeb.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
 #include "base/ShellWindows.h"
-#include "base/UrlCoding.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttpManager.h"
-#include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
@@ -29,9 +23,7 @@
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLink.h"
 #include "ui/builder/ZRDialogBuilder.h"
-#include "ui/controls/ZREdit.h"
 #include "ui/controls/ZROption.h"
-#include "ui/controls/ZRScrollBar.h"
 #include "ui/controls/ZRTabCtrl.h"
 #include "ui/controls/ZRTabItem.h"
 #include "ui/core/ZRContainer.h"
@@ -52,9 +44,8 @@ ZRTomelWnd::ZRTomelWnd() {
     // The numbers the window answers itself (MCMessages.h); the others of
     // its table are the features'.
     features_.Reserve({p::WM_COPYDATA, kMsgHistorySyncState, kMsgRestoreMainWindow, kMsgAskForList,
-                       kMsgShowUpdateTip, kMsgReloadSearchers, kMsgReloadShelf, kMsgReloadHistory,
-                       kMsgRebuildCategories, kMsgShowHistoryPage, kMsgHideNotice,
-                       kMsgAskSyncFlags});
+                       kMsgShowUpdateTip, kMsgReloadShelf, kMsgReloadHistory, kMsgShowHistoryPage,
+                       kMsgHideNotice, kMsgAskSyncFlags});
 }
 
 ZRTomelWnd::~ZRTomelWnd() {
@@ -102,25 +93,14 @@ void ZRTomelWnd::InitWindow() {
     CreateFolderTree(GetDataFolder());
     CreateFolderTree(MCSettings::GetDownloadDir());
     CreateFolderTree(GetCacheFolder());
-    // The hot key and the newest-chapter tip join here.
-    SearchManager = std::make_unique<MCSearchStoryManager>(&searchRelay_);
-    // The update checker's sink, the advert pop-up, the timers 1003, 1005
-    // and 1002 and the tray icon.
     features_.Run(MCMainStep::Created);
 }
 
+// The first paint: the window's own controls and the first page, with the
+// features' steps between them (each feature says what it does there).
 void ZRTomelWnd::OnWindowInit() {
     if (auto* logo = paintManager.FindControl<ZRPicture>(kIdLogo)) {
         logo->LoadFromResource(kLogoResource, L"PNG");
-    }
-    if (auto* tabs = paintManager.FindControl<ZRContainer>(kIdCategoryTabs)) {
-        const std::wstring bar = paintManager.GetDefaultAttributeList(L"ListScrollBar");
-        if (!bar.empty()) {
-            tabs->EnableScrollBar(true, false);
-            if (ZRScrollbar* scroll = tabs->GetVerticalScrollBar()) {
-                scroll->ApplyAttributeList(bar);
-            }
-        }
     }
     if (auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs)) {
         if (tabs->GetCount() > 0) {
@@ -131,24 +111,19 @@ void ZRTomelWnd::OnWindowInit() {
     if (auto* sort = paintManager.FindControl<ZROption>(kIdSortByRead)) {
         sort->Selected(true);
     }
-    RebuildCategoryTabs();
     ReloadShelf();
     ReloadHistory();
     if (ZRControl* version = paintManager.FindControlById(kIdVersionLabel)) {
         version->SetText(L"V" + GetVersionText());
     }
-    // The book tip, sync tip and suggestion windows, the hot-book list, the
-    // web views' pages, the stored user and the notice page (timer 1004).
     features_.Run(MCMainStep::LayoutReady);
     if (auto* today = paintManager.FindControl<ZROption>(kIdTodayOption)) {
         today->Selected(true);
     }
-    UpdateSearchHint();
     ShowCurrentPage();
     if (!startSearch_.empty()) {
         StartSearch(startSearch_, true);
     }
-    // Timers 1010 and 1011.
     features_.Run(MCMainStep::Started);
 }
 
@@ -184,18 +159,10 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
         case kMsgAskForList:
             AnswerListRequest();
             return 0;
-        case kMsgRebuildCategories:
-            RebuildCategoryTabs();
-            return 0;
-        case kMsgTrayIcon:
-            return OnTrayNotify(lParam);
         case kMsgShowUpdateTip:
             // The newest-chapter tip slides in first when "UpdateStoryTip" is set.
             features_.Run(MCMainStep::NewChaptersTip);
             ReloadShelf();
-            return 0;
-        case kMsgReloadSearchers:
-            if (SearchManager) SearchManager->LoadSites();
             return 0;
         case kMsgReloadShelf:
             ReloadShelf();
@@ -225,11 +192,6 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             break;
     }
     return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
-}
-
-LResult ZRTomelWnd::OnTrayNotify(LParam mouseMessage) {
-    features_.Dispatch(kMsgTrayIcon, 0, mouseMessage);
-    return 0;
 }
 
 LResult ZRTomelWnd::OnTimer(std::uint32_t, WParam wParam, LParam, bool& handled) {
@@ -323,21 +285,7 @@ void ZRTomelWnd::Notify(ZRNotifyMsg& msg) {
             OnClick(msg);
             break;
         case UINOTIFY_SELECTCHANGED:
-            if (msg.sender && msg.sender->GetId() == kIdMainTabs) {
-                ShowCurrentPage();
-            } else if (msg.sender && (msg.sender->GetName() == L"searchbyname" ||
-                                      msg.sender->GetName() == L"searchbyauthor")) {
-                UpdateSearchHint();
-            }
-            break;
-        case UINOTIFY_TEXTCHANGED:
-        case UINOTIFY_KILLFOCUS:
-            if (msg.sender && msg.sender->GetId() == kIdSearchEdit) UpdateSearchHint();
-            break;
-        case UINOTIFY_RETURN:
-            if (msg.sender && msg.sender->GetId() == kIdSearchEdit) {
-                StartSearch(msg.sender->GetText(), false);
-            }
+            if (msg.sender && msg.sender->GetId() == kIdMainTabs) ShowCurrentPage();
             break;
         default:
             break;
@@ -356,11 +304,6 @@ void ZRTomelWnd::OnClick(ZRNotifyMsg& msg) {
         p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_MAXIMIZE, 0);
     } else if (name == L"restorebutton") {
         p::SendMessage(window_, p::WM_SYSCOMMAND, p::SC_RESTORE, 0);
-    } else if (name == L"searchbutton" || msg.sender->GetId() == kIdExactSearch) {
-        // The exact search finds only books of exactly that name.
-        if (ZRControl* edit = paintManager.FindControlById(kIdSearchEdit)) {
-            StartSearch(edit->GetText(), msg.sender->GetId() == kIdExactSearch);
-        }
     }
 }
 
@@ -377,248 +320,6 @@ void ZRTomelWnd::ShowCurrentPage() {
     if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
         results->SetVisible(false);
     }
-}
-
-void ZRTomelWnd::UpdateSearchHint() {
-    ZRControl* hint = paintManager.FindControlByName(L"searchhint");
-    ZRControl* edit = paintManager.FindControlById(kIdSearchEdit);
-    if (!hint || !edit) return;
-    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
-    const bool author = byAuthor && byAuthor->IsSelected();
-    hint->SetText(LoadStringResource(author ? kStrSearchByAuthor : kStrSearchByName));
-    hint->SetVisible(edit->GetText().empty());
-}
-
-void ZRTomelWnd::SetSearchKind(int kind) {
-    auto* option =
-        paintManager.FindControl<ZROption>(kind == 1 ? L"searchbyauthor" : L"searchbyname");
-    if (option) option->Selected(true);
-    UpdateSearchHint();
-}
-
-int ZRTomelWnd::GetSearchKind() const {
-    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
-    return byAuthor && byAuthor->IsSelected() ? 1 : 0;
-}
-
-void ZRTomelWnd::SearchFromPage(const std::wstring& keyword, bool exact) {
-    SetSearchKind(0);
-    StartSearch(keyword, exact);
-}
-
-void ZRTomelWnd::StartSearch(const std::wstring& text, bool exact) {
-    ZRControl* edit = paintManager.FindControlById(kIdSearchEdit);
-    if (edit && edit->GetText() != text) {
-        rewritingSearchBox_ = true;
-        edit->SetText(text);
-        rewritingSearchBox_ = false;
-    }
-    UpdateSearchHint();
-    const std::optional<std::wstring> keyword = CleanSearchKeyword(
-        text, LoadStringResource(kStrSearchByName), LoadStringResource(kStrSearchByAuthor));
-    if (!keyword) return;
-    lastSearch_ = *keyword;
-    auto* byAuthor = paintManager.FindControl<ZROption>(L"searchbyauthor");
-    const int32_t mode = byAuthor && byAuthor->IsSelected() ? kSearchByAuthor : kSearchByTitle;
-
-    // The running search stops, and what it already sent never reaches the
-    // new list.
-    if (SearchManager) SearchManager->Cancel();
-    searchRelay_.DropQueued();
-    searchHits_ = 0;
-    searchSitesDone_ = 0;
-    searchSitesAnswered_ = 0;
-    searchSitesFailed_ = 0;
-    searchSitesCut_ = 0;
-    searchStatusText_.clear();
-    searchRunning_ = true;
-    features_.Run(MCMainStep::SearchStarted);
-
-    if (auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults)) {
-        list->RemoveAll();
-        list->SetVisible(false);
-    }
-    // The result page belongs to the store: its tab is the one underlined.
-    auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
-    if (tabs && tabs->GetCount() > 0) {
-        if (auto* store = tabs->GetItemAt(0)->As<ZRTabItem>()) store->Selected(true);
-    }
-    for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
-        auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
-        if (!item) continue;
-        if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
-            page->SetVisible(false);
-        }
-    }
-    if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
-        results->SetVisible(true);
-    }
-    ShowSearchState(GetSearchLoadingPagePath());
-    if (SearchManager && SearchManager->SiteCount() == 0) SearchManager->LoadSites();
-    if (!SearchManager || SearchManager->SiteCount() == 0) {
-        OnSearchFinished();
-        return;
-    }
-    UpdateSearchProgress();
-    SearchManager->Search(lastSearch_, mode, exact);
-}
-
-void ZRTomelWnd::ShowSearchState(const std::wstring& page) {
-    ZRControl* control = paintManager.FindControlById(kIdSearchStatePage);
-    if (!control) return;
-    if (page.empty()) {
-        control->SetVisible(false);
-        return;
-    }
-    if (auto* view = static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB))) {
-        view->Navigate(page);
-    }
-    control->SetVisible(true);
-}
-
-void ZRTomelWnd::OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
-                                const std::wstring& siteName, const std::wstring& bookName,
-                                const std::wstring& author, const std::wstring& lastChapter) {
-    ZRControl* list = paintManager.FindControlById(kIdSearchResults);
-    auto* results = list ? list->As<MCSearchResultList>() : nullptr;
-    if (!results) return;
-    results->AddResult({siteId, bookId, siteName, bookName, author, lastChapter}, lastSearch_);
-    if (!results->IsVisible()) {
-        ShowSearchState(std::wstring());
-        results->SetVisible(true);
-    }
-    ++searchHits_;
-    searchStatusText_ = siteName + L" " + bookName;
-    UpdateSearchProgress();
-}
-
-void ZRTomelWnd::OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) {
-    MCTrace(L"site searched: " + siteName + L" (" + std::to_wstring(static_cast<int32_t>(outcome)) +
-            L")");
-    ++searchSitesDone_;
-    switch (outcome) {
-        case MCSiteSearchOutcome::kAnswered:
-            ++searchSitesAnswered_;
-            break;
-        case MCSiteSearchOutcome::kFailed:
-            ++searchSitesFailed_;
-            break;
-        case MCSiteSearchOutcome::kCut:
-            ++searchSitesCut_;
-            break;
-        case MCSiteSearchOutcome::kNotAsked:
-            break;
-    }
-    searchStatusText_ = siteName;
-    UpdateSearchProgress();
-}
-
-void ZRTomelWnd::OnSearchFinished() {
-    searchRunning_ = false;
-    auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
-    if (list && list->GetCount() == 0) {
-        // The no-result page tells a search that no site answered from one
-        // that found nothing.
-        ShowSearchState(NoSiteReached() ? FileUrlOf(GetSearchNonePagePath()) + L"#unreachable"
-                                        : GetSearchNonePagePath());
-    }
-    MCTrace(L"search finished: " + std::to_wstring(list ? list->GetCount() : 0) + L" books, " +
-            std::to_wstring(searchHits_) + L" rows");
-    UpdateSearchProgress();
-}
-
-bool ZRTomelWnd::NoSiteReached() const {
-    return searchSitesFailed_ > 0 && searchSitesAnswered_ == 0 && searchSitesCut_ == 0;
-}
-
-void ZRTomelWnd::UpdateSearchProgress() {
-    ZRControl* title = paintManager.FindControlById(kIdSearchTitle);
-    if (!title) return;
-    const std::wstring keyword =
-        L"\u201c{b bold12}{c #fe0000}" + EscapeTaggedText(lastSearch_) + L"{/c}{/b}\u201d";
-    auto* list = paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
-    const std::wstring books =
-        L"{b bold12}{c #fe0000} " + std::to_wstring(list ? list->GetCount() : 0) + L" {/c}{/b}";
-    if (searchRunning_ && searchStatusText_.empty()) {
-        title->SetText(L"正在搜索 " + keyword + L"...");
-    } else if (searchRunning_) {
-        title->SetText(L"搜索" + keyword + L"，已搜索完" + EscapeTaggedText(searchStatusText_) +
-                       L"，当前找到小说" + books + L"本，搜索中...");
-    } else if (NoSiteReached() && (!list || list->GetCount() == 0)) {
-        // Not one site answered: that is no finding that the book is not there.
-        title->SetText(L"搜索" + keyword + L"失败：无法连接任何小说网站，请检查网络后再试。");
-    } else if (searchSitesCut_ > 0) {
-        title->SetText(L"搜索" + keyword + L"完成，共找到小说" + books + L"本！有 " +
-                       std::to_wstring(searchSitesCut_) +
-                       L" 个网站的结果页过大，未能读完，找到的书可能不全。");
-    } else {
-        title->SetText(L"搜索" + keyword + L"完成，共找到小说" + books + L"本！");
-    }
-}
-
-void ZRTomelWnd::BackToSearchIndex() {
-    if (SearchManager) SearchManager->Cancel();
-    searchRelay_.DropQueued();
-    searchRunning_ = false;
-    ShowSearchState(std::wstring());
-    ShowCurrentPage();
-    paintManager.Invalidate();
-}
-
-// ---------------------------------------------------------------------------
-// Category tabs
-// ---------------------------------------------------------------------------
-void ZRTomelWnd::RebuildCategoryTabs() {
-    if (!paintManager.FindControlById(kIdBookShelf)) return;
-    const std::wstring current = shelfCategory_;
-    auto* strip = paintManager.FindControl<ZRContainer>(kIdCategoryTabs);
-    if (!strip) return;
-    strip->RemoveAll();
-
-    Categories.clear();
-    MCBookDataBase::Instance().GetCategories(Categories);
-    MCCategoryRecord all;
-    all.CategoryName = kAllCategories;
-    Categories.insert(Categories.begin(), all);
-
-    const std::wstring normal = L"res='329' restype='PNG' source='0,0,14,12' dest='17,8,31,20'";
-    const std::wstring selected = L"res='329' restype='PNG' source='14,0,30,12' dest='17,8,33,20'";
-    const std::wstring hot = L"res='307' restype='PNG' corner='10,0,10,0'";
-    const std::wstring chosen = L"res='159' restype='PNG' corner='10,0,10,0'";
-    ZROption* selectedTab = nullptr;
-    ZROption* first = nullptr;
-    for (const MCCategoryRecord& category : Categories) {
-        auto* tab = new ZROption();
-        tab->SetText(category.CategoryName);
-        tab->SetFixedHeight(28);
-        tab->SetAttribute(L"normaltextcolor", L"#FF1C4C76");
-        tab->SetAttribute(L"normaltextpadding", L"37,8,7,0");
-        tab->SetAttribute(L"align", L"singleline");
-        tab->SetAttribute(L"endellipsis", L"true");
-        tab->SetAttribute(L"normalimage", normal);
-        tab->SetAttribute(L"selectedimage", selected);
-        tab->SetAttribute(L"bkhotimage", hot);
-        tab->SetAttribute(L"bkselectedimage", chosen);
-        if (!strip->Add(tab)) {
-            delete tab;
-            continue;
-        }
-        tab->SetGroup(kCategoryTabGroup);
-        if (!first) first = tab;
-        if (!selectedTab && category.CategoryName == current && &category != &Categories.front()) {
-            selectedTab = tab;
-        }
-    }
-    if (!selectedTab) selectedTab = first;
-    if (selectedTab) selectedTab->Selected(true);
-    paintManager.Invalidate();
-}
-
-MCCategoryRecord ZRTomelWnd::FindCategory(const std::wstring& name) const {
-    for (std::size_t i = 1; i < Categories.size(); ++i) {
-        if (Categories[i].CategoryName == name) return Categories[i];
-    }
-    return MCCategoryRecord{};
 }
 
 // ---------------------------------------------------------------------------
@@ -704,30 +405,22 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
         }
         MCSettings::SetExitDownloadTip(!remember);
     }
-    p::KillTimer(window_, kTimerNoticePage);
+    // The export windows hide at once and close last.
     const std::vector<MCExportWnd*> exports = GetExportWindows();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->ShowWindow(false);
-    // The running downloads and the shelf update check stop (each waits for
-    // its replies in progress), then the download-finished tips and the tip
-    // windows go: all before the request manager and the search manager.
+    // What the features stop before the requests end.
     features_.Run(MCMainStep::Closing);
     p::ShowWindow(window_, p::SW_HIDE);
     SaveWindowPlacement(kMainWindowPlacementSection, NormalRect, IsMaximized != 0);
-    // The hot key.
     features_.Run(MCMainStep::Hidden);
-    // Requests stop before the managers they call go: the search stops
-    // sending, then the program's requests end with its main window (every
-    // running one stopped and its sink cleared), so no request thread calls
-    // into a manager or the window after this.
-    if (SearchManager) SearchManager->Cancel();
-    searchRelay_.DropQueued();
+    // The program's requests end with its main window (every running one
+    // stopped and its sink cleared), so no request thread calls into a
+    // feature or the window after this; then the features let go of what
+    // those requests called.
     if (endsProgramRequests_) {
         ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     }
-    SearchManager.reset();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
-    // The sync request stops, unsent sync operations go back to the queue
-    // and the tray icon is removed.
     features_.Run(MCMainStep::RequestsEnded);
     link_.Close();
     handled = false;  // the default processing destroys the window

@@ -1,13 +1,11 @@
 // The main window of the main program (window class "TBookForm"), built from
-// the window "Tomel" of the program's layout resource 129. It is published to
-// the reader under its class, answers the private messages of the program and
-// of the reader, keeps the category tabs of the bookshelf and owns the
-// search manager.
-//
-// Lists, search results, tips, tray icon and hot key, the user and the sync
-// queue are features (MCMainFeature) attached to its host: the window hands
-// them the messages, timers, notifications and steps they took; until a
-// feature takes one, that step of the window's start and end does nothing.
+// the window "Tomel" of the program's layout resource 129. It is the frame
+// (caption buttons, size and placement, the main tabs' pages, closing into
+// the tray or for good) and the host of its features: it is published to
+// the reader under its class and answers the reader's own messages, and
+// hands the features (MCMainFeature) the messages, timers, notifications
+// and steps they took. Until a feature takes one, that step of the window's
+// start and close does nothing.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +14,12 @@
 #include <vector>
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/ZRDialogBuilderCallbackEx.h"
 #include "base/ZRLock.h"
-#include "database/MCBookRecords.h"
 #include "platform/gui/Geometry.h"
 #include "platform/gui/WindowLink.h"
-#include "shared/MCUiRelays.h"
+#include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
 #include "ui/core/ZRWindowWnd.h"
 
@@ -29,43 +27,9 @@ namespace Korvane {
 
 class MCStaticDomainFetch;
 
-// Controls of the layout the window refers to by id.
-enum TomelControlId : int {
-    kIdMaximizeButton = 103,
-    kIdRestoreButton = 104,
-    kIdVersionLabel = 108,
-    kIdSearchEdit = 111,
-    kIdCategoryTabs = 113,
-    kIdBookShelf = 114,
-    kIdSortByRead = 124,
-    kIdRankWeb = 132,
-    kIdCategoryWeb = 133,
-    kIdHistoryList = 138,
-    kIdBookPageWeb = 155,
-    kIdNoticeBar = 157,
-    kIdLogo = 158,
-    kIdRootLayout = 216,
-    kIdTodayOption = 217,
-    kIdMainTabs = 247,
-    kIdRecentStrip = 249,
-    kIdExactSearch = 258,
-    kIdStartWeb = 281,
-    kIdHistoryPage = 302,
-    kIdSearchTitle = 280,
-    kIdSearchResults = 282,
-    kIdSearchStatePage = 285,
-    kIdSearchPage = 303,
-    kIdBookPage = 304,
-};
-
-// Option group of the category tabs.
-inline constexpr int kCategoryTabGroup = 113;
-// Name of the leading category tab that shows every book.
-inline constexpr const wchar_t* kAllCategories = L"全部";
-
-class ZRTomelWnd : public ZRWindowImplBase, public ISearchStoryManager {
+class ZRTomelWnd : public ZRWindowImplBase {
 public:
-    static constexpr unsigned kLayoutResource = 129;
+    static constexpr unsigned kLayoutResource = kMainLayoutResource;
     static constexpr const char* kLayoutWindow = "Tomel";
     static constexpr unsigned kLogoResource = 172;
 
@@ -109,47 +73,21 @@ public:
     void RequestStaticDomain();
     const std::wstring& GetStaticDomain() const { return StaticDomain; }
 
-    // Empties the category tab strip and fills it again from the database:
-    // "全部" first, then every category; the shelf's category stays selected,
-    // else "全部". Nothing happens without a bookshelf.
-    void RebuildCategoryTabs();
-    // The first category after "全部" with exactly that name; an empty record
-    // when none has it.
-    MCCategoryRecord FindCategory(const std::wstring& name) const;
-    const std::vector<MCCategoryRecord>& GetCategories() const { return Categories; }
-    // The category the bookshelf shows (empty: every book).
-    void SetShelfCategory(const std::wstring& name) { shelfCategory_ = name; }
-
-    // Puts the keyword into the search box and starts a search.
-    void StartSearch(const std::wstring& keyword, bool exact);
-    // A page's search: the search kind goes back to the title first.
-    void SearchFromPage(const std::wstring& keyword, bool exact);
-    // The search kind of the two options beside the search box: 0 the
-    // title, 1 the author. The box's placeholder follows it.
-    void SetSearchKind(int kind);
-    int GetSearchKind() const;
-    const std::wstring& GetLastSearch() const { return lastSearch_; }
-    // While StartSearch puts the keyword into the search box: that change of
-    // its text is the window's, not the user's.
-    bool IsRewritingSearchBox() const { return rewritingSearchBox_; }
+    // The search feature's search: the keyword goes into the search box and
+    // is searched for. Nothing happens without the feature.
+    void StartSearch(const std::wstring& keyword, bool exact) {
+        features_.StartSearch(keyword, exact);
+    }
+    // The search feature's way back from the result page to the store's.
+    void BackToSearchIndex() { features_.BackToSearchIndex(); }
+    // Message 2046's work, the shelf feature's: the category tabs are built
+    // again.
+    void RebuildCategoryTabs() { features_.Dispatch(kMsgRebuildCategories, 0, 0); }
 
     // The three flags of what the service's data has been merged, sent to
     // the reader with 2058. Any thread.
     void SetSyncFlags(bool categories, bool shelf, bool history);
     LParam GetSyncFlagBits();
-
-    // Search results arrive here on the UI thread (through the relay); the
-    // search-result list shows them.
-    void OnSearchResult(const std::wstring& siteId, const std::wstring& bookId,
-                        const std::wstring& siteName, const std::wstring& bookName,
-                        const std::wstring& author, const std::wstring& lastChapter) override;
-    void OnSiteSearchDone(const std::wstring& siteName, MCSiteSearchOutcome outcome) override;
-    void OnSearchFinished() override;
-    // Leaves the result page for the store's page; the search stops.
-    void BackToSearchIndex();
-    int GetSearchHitCount() const { return searchHits_; }
-    bool IsSearchRunning() const { return searchRunning_; }
-    MCSearchStoryManager* GetSearchManager() const { return SearchManager.get(); }
 
     bool IsLayoutBuilt() const { return layoutBuilt_; }
     bool IsMaximizedState() const { return IsMaximized != 0; }
@@ -164,8 +102,9 @@ public:
     // The history list and the recent-reading strip reload (first paint,
     // 2045, 2053).
     void ReloadHistory() { features_.Run(MCMainStep::HistoryReload); }
-    // Message 2035, the tray icon's mouse message: the tray feature's.
-    LResult OnTrayNotify(LParam mouseMessage);
+    // The page of the selected main tab shows, the others and the search
+    // result page hide.
+    void ShowCurrentPage();
 
 private:
     // The layout's initialisation, at the window's first paint.
@@ -186,15 +125,6 @@ private:
     void ShowHistoryPage();
     void RestoreFromReader();
     void AnswerListRequest();
-    void ShowCurrentPage();
-    void UpdateSearchHint();
-    // The result page's title line: the search's progress or its outcome.
-    void UpdateSearchProgress();
-    // Every site that was asked gave no answer (none was read, whole or cut).
-    bool NoSiteReached() const;
-    // The result page's view shows the waiting or the no-result page;
-    // empty: the view hides.
-    void ShowSearchState(const std::wstring& page);
     void OnClick(ZRNotifyMsg& msg);
 
     std::wstring StaticDomain;
@@ -202,7 +132,6 @@ private:
     platform::Rect NormalRect;
     std::uint8_t IsMaximized = 0;
     std::uint8_t ExitRequested = 0;
-    std::vector<MCCategoryRecord> Categories;
 
     ZRLock WindowLock;  // the ring view
     MCSharedRing ring_;
@@ -211,28 +140,11 @@ private:
     std::uint8_t ShelfSynced = 0;
     std::uint8_t HistorySynced = 0;
 
-    // The relay outlives the manager that calls it.
-    MCSearchStoryManagerRelay searchRelay_{this};
-    std::unique_ptr<MCSearchStoryManager> SearchManager;
-
     ZRDialogBuilderCallbackEx builderCallback_;
     platform::WindowLinkServer link_;
     bool layoutBuilt_ = false;
     bool endsProgramRequests_ = false;
     std::wstring startSearch_;
-    std::wstring lastSearch_;
-    int searchHits_ = 0;
-    int searchSitesDone_ = 0;
-    // Sites of the search whose page was read, that gave no answer, and
-    // whose page could not be read whole in its time.
-    int searchSitesAnswered_ = 0;
-    int searchSitesFailed_ = 0;
-    int searchSitesCut_ = 0;
-    // The last step of the search: a site done, or a site and a book found.
-    std::wstring searchStatusText_;
-    bool rewritingSearchBox_ = false;
-    bool searchRunning_ = false;
-    std::wstring shelfCategory_;
     std::wstring lastHistorySyncId_;
     int lastHistorySyncState_ = 0;
 

@@ -20,6 +20,7 @@
 #include "app/MCMessages.h"
 #include "app/ZRTomelApp.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/shelf/MCCategoryStore.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/sync/MCShelfSyncJoin.h"
@@ -162,8 +163,21 @@ TEST_F(MainWindowTest, FirstPaintInitialisesTheLayout) {
     EXPECT_TRUE(Id(300)->IsVisible());
     EXPECT_FALSE(Id(301)->IsVisible());
     EXPECT_FALSE(Id(kIdRestoreButton)->IsVisible());
+}
 
-    // The search box's placeholder follows the search mode and the text.
+// The window with its search, as the program attaches it.
+class MainWindowSearchTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        auto& sync = window->Features().Add<MCSyncFeature>();
+        search_ = window->Features().Add<MCSearchFeature>(sync).Search();
+        return window;
+    }
+    MCMainSearch* search_ = nullptr;
+};
+
+TEST_F(MainWindowSearchTest, TheSearchBoxPlaceholderFollowsTheSearchKindAndTheText) {
     ZRControl* hint = Named(L"searchhint");
     EXPECT_EQ(hint->GetText(), L"搜素小说名...");
     EXPECT_TRUE(hint->IsVisible());
@@ -173,11 +187,11 @@ TEST_F(MainWindowTest, FirstPaintInitialisesTheLayout) {
     EXPECT_FALSE(hint->IsVisible());
 }
 
-TEST_F(MainWindowTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWParam) {
+TEST_F(MainWindowSearchTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWParam) {
     const std::wstring keyword = L"关键词 \U0001F4D6\"\\";
     CopyText(kCopySearchKeyword, keyword);
     EXPECT_EQ(Id(kIdSearchEdit)->GetText(), keyword);
-    EXPECT_EQ(window_->GetLastSearch(), keyword);
+    EXPECT_EQ(search_->GetLastSearch(), keyword);
     EXPECT_TRUE(Id(kIdSearchPage)->IsVisible());
 
     CopyText(2031, L"other");  // not a search: ignored
@@ -246,7 +260,23 @@ TEST_F(MainWindowTest, MaximisingSwapsTheButtonsAndKeepsTheNormalRectangle) {
     EXPECT_FALSE(Id(kIdRestoreButton)->IsVisible());
 }
 
-TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
+// The window with its bookshelf, which keeps the category tabs.
+class MainWindowShelfTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        shelf_ = &window->Features().Add<MCShelfMainFeature>();
+        return window;
+    }
+    void TearDown() override {
+        if (p::IsWindow(handle_)) p::SendMessage(handle_, p::WM_CLOSE, 0, 0);
+        MainWindowTest::TearDown();
+    }
+    MCShelfMainFeature* shelf_ = nullptr;
+};
+
+TEST_F(MainWindowShelfTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
+    MCCategoryTabs& tabs = *shelf_->Tabs();
     MCBookDataBase& db = MCBookDataBase::Instance();
     db.SaveCategory({L"id-x", L"玄幻", 1});
     db.SaveCategory({L"id-all", L"全部", 5});  // a user's category of that name
@@ -254,22 +284,19 @@ TEST_F(MainWindowTest, CategoryTabsListEveryCategoryAfterTheLeadingAll) {
     p::SendMessage(handle_, kMsgRebuildCategories, 0, 0);
     EXPECT_EQ(CategoryTabTexts(), (std::vector<std::wstring>{L"全部", L"全部", L"都市", L"玄幻"}));
     EXPECT_EQ(SelectedCategoryTab(), 0);
-    EXPECT_EQ(window_->FindCategory(L"全部").ID, L"id-all");
-    EXPECT_EQ(window_->FindCategory(L"都市").CategoryIndex, 3);
-    EXPECT_EQ(window_->FindCategory(L"都").ID, L"");
+    EXPECT_EQ(tabs.FindCategory(L"全部").ID, L"id-all");
+    EXPECT_EQ(tabs.FindCategory(L"都市").CategoryIndex, 3);
+    EXPECT_EQ(tabs.FindCategory(L"都").ID, L"");
 
     // The shelf's category stays selected; the leading tab is the default
     // one even when a category is named like it.
-    window_->SetShelfCategory(L"玄幻");
-    window_->RebuildCategoryTabs();
+    tabs.Rebuild(L"玄幻");
     EXPECT_EQ(SelectedCategoryTab(), 3);
-    window_->SetShelfCategory(L"全部");
-    window_->RebuildCategoryTabs();
+    tabs.Rebuild(L"全部");
     EXPECT_EQ(SelectedCategoryTab(), 1);
 
     // The selected category deleted: "全部" is selected.
-    window_->SetShelfCategory(L"都市");
-    window_->RebuildCategoryTabs();
+    tabs.Rebuild(L"都市");
     EXPECT_EQ(SelectedCategoryTab(), 2);
     db.DeleteCategory(L"都市");
     window_->RebuildCategoryTabs();
@@ -462,7 +489,7 @@ struct OwnerFeature : MCMainFeature {
     void Attach(MCFeatureHost& host) override {
         host.OnMessage(kMsgTrayIcon, [this](WParam, LParam mouse) -> std::optional<LResult> {
             heard.push_back("tray " + std::to_string(mouse));
-            return 7;  // the window answers 2035 with 0 whatever the feature says
+            return 7;
         });
         host.OnMessage(kMsgShowAdvert, [this](WParam, LParam) -> std::optional<LResult> {
             heard.push_back("advert");
@@ -489,7 +516,9 @@ protected:
 };
 
 TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
-    EXPECT_EQ(p::SendMessage(handle_, kMsgTrayIcon, 0, p::WM_LBUTTONDOWN), 0);
+    // 2035 is the tray feature's like any other number: its answer is the
+    // window's.
+    EXPECT_EQ(p::SendMessage(handle_, kMsgTrayIcon, 0, p::WM_LBUTTONDOWN), 7);
     EXPECT_EQ(p::SendMessage(handle_, kMsgShowAdvert, 0, 0), 5);
     EXPECT_EQ(p::SendMessage(handle_, kMsgEngineEvent, 4, 0), 0);
     p::SendMessage(handle_, kMsgEngineEvent, 1, 0);  // not the feature's: the base's
@@ -506,9 +535,11 @@ TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
 }
 
 TEST_F(MainWindowTest, MessagesOfTheTableNoFeatureTookAreAnsweredWithZero) {
-    // 2035 (the tray icon) and the numbers the features answer.
-    for (std::uint32_t message : {kMsgTrayIcon, kMsgShowSuggestions, kMsgShowAdvert, kMsgReloadUser,
-                                  kMsgCacheReminder, kMsgUserInfoChanged}) {
+    // 2035 (the tray icon), the searchers and the category tabs, and the
+    // other numbers the features answer.
+    for (std::uint32_t message :
+         {kMsgTrayIcon, kMsgReloadSearchers, kMsgRebuildCategories, kMsgShowSuggestions,
+          kMsgShowAdvert, kMsgReloadUser, kMsgCacheReminder, kMsgUserInfoChanged}) {
         EXPECT_EQ(p::SendMessage(handle_, message, 1, 2), 0) << message;
     }
     EXPECT_TRUE(p::IsWindow(handle_));
@@ -528,6 +559,14 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
         host.OnTimer(1003, [] {});
         host.OnClick(L"closebutton", [](ZRNotifyMsg&) {});
         host.OnCommands(2000, 2009, [](int) {});
+        struct NoSearch : IMainSearch {
+            void StartSearch(const std::wstring&, bool) override {}
+            void SearchFromPage(const std::wstring&, bool) override {}
+            void BackToSearchIndex() override {}
+            const std::wstring& GetLastSearch() const override { return none; }
+            std::wstring none;
+        } search, other;
+        host.ProvidesSearch(search);
         const Case cases[] = {
             {"WM_COMMAND itself", [&] { host.OnMessage(p::WM_COMMAND, answer); }},
             {"a command range overlapping another's start",
@@ -541,6 +580,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
             {"a timer another feature took", [&] { host.OnTimer(1003, [] {}); }},
             {"a click another feature took",
              [&] { host.OnClick(L"closebutton", [](ZRNotifyMsg&) {}); }},
+            {"a second search", [&] { host.ProvidesSearch(other); }},
         };
         for (const Case& c : cases) {
             try {
@@ -559,33 +599,33 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
         EXPECT_EQ(host.Dispatch(p::WM_COMMAND, 0x10000 | 2010, 0), std::optional<LResult>(0));
         EXPECT_EQ(handed, 2010);
         EXPECT_EQ(host.Dispatch(p::WM_COMMAND, 2011, 0), std::nullopt);
-        // 2035 is the window's entry but the tray feature's to answer.
+        // 2035 is the tray feature's to take.
         host.OnMessage(kMsgTrayIcon, answer);
     }
     p::ShutdownWindowSystem();
 }
 
-TEST_F(MainWindowTest, TheSearchManagerTakesItsSitesOn2043) {
-    ASSERT_NE(window_->GetSearchManager(), nullptr);
-    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), 0u);
+TEST_F(MainWindowSearchTest, TheSearchManagerTakesItsSitesOn2043) {
+    ASSERT_NE(search_->GetSearchManager(), nullptr);
+    EXPECT_EQ(search_->GetSearchManager()->SiteCount(), 0u);
     MCBookDataBase& database = MCBookDataBase::Instance();
     database.ExecSQL(schema::CreateSiteTableText(L"Site"));  // when the tables lack it
     database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('a', '甲站'), ('b', '乙站')");
     EXPECT_EQ(p::SendMessage(handle_, kMsgReloadSearchers, 0, 0), 0);
-    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), 2u);
+    EXPECT_EQ(search_->GetSearchManager()->SiteCount(), 2u);
 }
 
-class MainWindowStartSearchTest : public MainWindowTest {
+class MainWindowStartSearchTest : public MainWindowSearchTest {
 protected:
     void SetUp() override {
         startSearch_ = L"斗破";
-        MainWindowTest::SetUp();
+        MainWindowSearchTest::SetUp();
     }
 };
 
 TEST_F(MainWindowStartSearchTest, TheStartKeywordIsSearchedOnceTheLayoutIsReady) {
     EXPECT_EQ(Id(kIdSearchEdit)->GetText(), L"斗破");
-    EXPECT_EQ(window_->GetLastSearch(), L"斗破");
+    EXPECT_EQ(search_->GetLastSearch(), L"斗破");
 }
 
 TEST(StartOptionsTest, OptionsAreReadWithoutRegardToCaseAndPrefix) {

@@ -11,6 +11,8 @@
 #include "app/MCFeatureHost.h"
 #include "app/OffscreenDataFolder.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCSearchFeature.h"
+#include "app/sync/MCSyncFeature.h"
 #include "app/web/MCStorePages.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
@@ -32,6 +34,8 @@ protected:
         ASSERT_TRUE(testsupport::StartOffscreenWithDatabase(dir_));
         window_ = new ZRTomelWnd();
         pages_ = &window_->Features().Add<MCStorePages>();
+        auto& sync = window_->Features().Add<MCSyncFeature>();
+        search_ = window_->Features().Add<MCSearchFeature>(sync).Search();
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
                   nullptr);
@@ -59,6 +63,7 @@ protected:
     testing::TestTempDir dir_;
     ZRTomelWnd* window_ = nullptr;
     MCStorePages* pages_ = nullptr;
+    MCMainSearch* search_ = nullptr;
     HWindow handle_ = nullptr;
 };
 
@@ -111,12 +116,12 @@ TEST_F(StorePagesTest, APagesSearchGoesBackToTheTitleKind) {
     EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByName));
     window_->paintManager.FindControl<ZROption>(L"searchbyauthor")->Selected(true);
     testsupport::PumpPending();
-    EXPECT_EQ(window_->GetSearchKind(), 1);
+    EXPECT_EQ(search_->GetSearchKind(), 1);
     EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByAuthor));
 
     pages_->Search(L"剑来", 0, kIdRankWeb);
-    EXPECT_EQ(window_->GetSearchKind(), 0);
-    EXPECT_EQ(window_->GetLastSearch(), L"剑来");
+    EXPECT_EQ(search_->GetSearchKind(), 0);
+    EXPECT_EQ(search_->GetLastSearch(), L"剑来");
     EXPECT_EQ(pages_->GetReturnOption(), kIdTodayOption);
     EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByName));
 }

@@ -1,8 +1,8 @@
 #include "app/account/MCAccountFeature.h"
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/shelf/MCShelfFeature.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/shelf/popups/MCCommentDlg.h"
@@ -55,13 +55,13 @@ MCAccountFeature::~MCAccountFeature() {
 }
 
 void MCAccountFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     TrustServicePages();
     watch_.next = &sync_;
     user_.SetObserver(&watch_);
-    host.OnStep(MCMainStep::Created, [this] { watch_.window = window_->GetHWND(); });
+    host.OnStep(MCMainStep::Created, [this] { watch_.window = host_->Handle(); });
     host.OnStep(MCMainStep::LayoutReady, [this] {
-        if (auto* view = window_->paintManager.FindControl<ZRTomelWeb>(kPageView)) {
+        if (auto* view = host_->FindControl<ZRTomelWeb>(kPageView)) {
             view->SetSink(this);
         }
         UpdateUserArea();
@@ -103,13 +103,13 @@ void MCAccountFeature::Attach(MCFeatureHost& host) {
 bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) {
     // One account dialog at a time: a second click while one is open (its
     // owner is disabled, but a pending click may still arrive) does nothing.
-    if (dialogOpen_ || !window_) return false;
+    if (dialogOpen_ || !host_) return false;
     dialogOpen_ = true;
     MCWebDlg dialog;
     dialog.Url = url;
     dialog.User = &user_;
     bool saved = false;
-    if (dialog.CreateOver(window_->GetHWND(), page)) {
+    if (dialog.CreateOver(host_->Handle(), page)) {
         dialog.ShowModal();
         saved = dialog.UserImageSaved != 0;
     }
@@ -150,26 +150,26 @@ void MCAccountFeature::ShowUserMenu() {
         ShowLoginDialog();
         return;
     }
-    ZRControl* button = window_->paintManager.FindControlById(kUserName);
+    ZRControl* button = host_->FindControlById(kUserName);
     if (!button) return;
     const ZRRect pos = button->GetPos();
     p::Point at{pos.left, pos.bottom};
-    p::ClientToScreen(window_->GetHWND(), &at);
-    auto* menu = new ZRMenuWnd(window_->GetHWND());
+    p::ClientToScreen(host_->Handle(), &at);
+    auto* menu = new ZRMenuWnd(host_->Handle());
     menu->Init(L"XML", nullptr, kMainLayout, "UserMenu", 3, L"", at.x, at.y);
     if (!menu->GetHWND()) return;  // the menu deletes itself with its window
     menu->ShowWindow(true, true);
 }
 
 void MCAccountFeature::ShowReviewDialog(const std::wstring& bookName, const std::wstring& author) {
-    if (dialogOpen_ || !window_) return;
+    if (dialogOpen_ || !host_) return;
     dialogOpen_ = true;
     bool login = false;
     {
         MCCommentDlg dialog;
         dialog.SetPageAddress(ReviewPageAddress(bookName, author, user_.UserID()));
         dialog.SetLoginHandler([&login] { login = true; });
-        if (dialog.CreateOver(window_->GetHWND())) {
+        if (dialog.CreateOver(host_->Handle())) {
             dialog.SetBookName(bookName);
             dialog.ShowModal();
         }
@@ -193,16 +193,16 @@ void MCAccountFeature::StartReadSiteList(const std::wstring& siteId, const std::
 }
 
 void MCAccountFeature::ExportBook(const std::wstring& siteId, const std::wstring& storyId) {
-    if (window_) OpenExportWindow(storyId, siteId, window_->GetHWND());
+    if (host_) OpenExportWindow(storyId, siteId, host_->Handle());
 }
 
 void MCAccountFeature::GetSearchWords(std::wstring& out) {
-    out = window_ ? window_->GetLastSearch() : std::wstring();
+    out = host_ ? host_->LastSearch() : std::wstring();
 }
 
 void MCAccountFeature::UpdateUserArea() {
-    if (!window_) return;
-    ZRPaintManager& pm = window_->paintManager;
+    if (!host_) return;
+    const MCFeatureHost& pm = *host_;
     const MCUserRecord record = user_.Record();
     const bool signedIn = !record.UserName.empty() && !record.UserID.empty();
     if (ZRControl* link = pm.FindControlById(kLoginLink)) link->SetVisible(!signedIn);
@@ -231,7 +231,7 @@ void MCAccountFeature::UpdateUserArea() {
         avatar->SetAttribute(L"normalimage", image);
         avatar->Invalidate();
     }
-    if (ZRControl* root = pm.GetRoot()) root->NeedUpdate();
+    pm.Relayout();
 }
 
 }  // namespace Korvane

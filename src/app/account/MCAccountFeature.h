@@ -24,7 +24,7 @@ namespace Korvane {
 class MCShelfMainFeature;
 class MCSyncFeature;
 class MCUser;
-class ZRTomelWnd;
+class MCFeatureHost;
 
 // Menu commands of the user menu ("UserMenu" of the main layout).
 inline constexpr int kCmdUserAvatar = 110;
@@ -76,7 +76,7 @@ private:
     MCSyncFeature& sync_;
     MCShelfMainFeature& shelf_;
     MCUser& user_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     UserWatch watch_;
     bool ended_ = false;
     bool dialogOpen_ = false;

@@ -1,7 +1,7 @@
 #include "app/commands/MCMainCommands.h"
 
 #include "app/MCFeatureHost.h"
-#include "app/ZRTomelWnd.h"
+#include "app/MCMainLayout.h"
 #include "app/maintenance/MCCacheTipWnd.h"
 #include "app/maintenance/MCMoveBookDataWnd.h"
 #include "app/preferences/MCSettingsDlg.h"
@@ -39,11 +39,11 @@ MCMainCommandActions MCMainCommandActions::Program(MCMainTimers* timers) {
 MCMainCommands::MCMainCommands(MCMainCommandActions actions) : actions_(std::move(actions)) {}
 
 HWindow MCMainCommands::Handle() const {
-    return window_ ? window_->GetHWND() : nullptr;
+    return host_ ? host_->Handle() : nullptr;
 }
 
 void MCMainCommands::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     host.OnCommands(kCmdShowWindow, kCmdQuit, [this](int id) { OnCommand(id); });
     host.OnCommands(kCmdMenuSettings, kCmdMenuQuit, [this](int id) { OnCommand(id); });
     host.OnClick(L"menubutton", [this](ZRNotifyMsg& msg) {
@@ -62,8 +62,8 @@ void MCMainCommands::ShowMainMenu(int x, int y) {
     p::Point at{x, y};
     p::ClientToScreen(Handle(), &at);
     auto* menu = new ZRMenuWnd(Handle());
-    menu->Init(L"XML", nullptr, std::to_wstring(ZRTomelWnd::kLayoutResource), "MainMenu", 3, L"",
-               at.x, at.y);
+    menu->Init(L"XML", nullptr, std::to_wstring(kMainLayoutResource), "MainMenu", 3, L"", at.x,
+               at.y);
     if (!menu->GetHWND()) return;  // the menu deletes itself with its window
     menu->ShowWindow(true, true);
 }
@@ -90,7 +90,7 @@ void MCMainCommands::OnCommand(int id) {
         case kCmdQuit:
         case kCmdMenuQuit:
             // Ends the program even when closing would only hide the window.
-            window_->RequestExit();
+            host_->RequestExit();
             break;
         case kCmdMenuSettings:
             if (actions_.settings) actions_.settings(Handle());

@@ -15,7 +15,7 @@ namespace Korvane {
 
 using platform::HWindow;
 
-class ZRTomelWnd;
+class MCFeatureHost;
 class MCMainTimers;
 
 // Tray menu.
@@ -61,7 +61,7 @@ private:
     HWindow Handle() const;
 
     MCMainCommandActions actions_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
 };
 
 }  // namespace Korvane

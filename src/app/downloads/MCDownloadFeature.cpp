@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "database/MCBookDataBase.h"
@@ -23,7 +23,7 @@ MCDownloadFeature::~MCDownloadFeature() {
 }
 
 void MCDownloadFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     shelf_.SetShelfLoadedHandler(
         [this](const std::vector<MCShelfBookRecord>& records) { OnShelfLoaded(records); });
     host.Answers(MCMainQuestion::DownloadRunning,
@@ -72,8 +72,7 @@ void MCDownloadFeature::ShowAdvert() {
     const std::size_t first = text.find_first_not_of(L" \t\r\n");
     if (first == std::wstring::npos) return;
     const std::size_t last = text.find_last_not_of(L" \t\r\n");
-    advert->ShowAdvert(window_ ? window_->GetHWND() : nullptr,
-                       text.substr(first, last - first + 1));
+    advert->ShowAdvert(host_ ? host_->Handle() : nullptr, text.substr(first, last - first + 1));
 }
 
 std::vector<MCDownloadTipWnd*> MCDownloadFeature::Tips() const {
@@ -122,7 +121,7 @@ void MCDownloadFeature::OnDownloadFinished(MCBook*, const std::wstring& siteId,
 
 void MCDownloadFeature::ShowFinishedTip(const std::wstring& siteId, const std::wstring& storyId) {
     auto* tip = new MCDownloadTipWnd(siteId, storyId);
-    if (!tip->CreateAtCorner(window_ ? window_->GetHWND() : nullptr)) {
+    if (!tip->CreateAtCorner(host_ ? host_->Handle() : nullptr)) {
         delete tip;
         return;
     }
@@ -181,8 +180,8 @@ void MCDownloadFeature::OnBookUpdated(ZRStoryConcern* checker, const std::wstrin
 void MCDownloadFeature::OnCheckFinished(ZRStoryConcern* checker) {
     if (!checker || checker != checker_.get()) return;
     MCUpdateTipWnd* tip = shelf_.Shelf().UpdateTip();
-    if (tip && !tip->Entries().empty() && window_) {
-        p::PostMessage(window_->GetHWND(), kMsgShowUpdateTip, 0, 0);
+    if (tip && !tip->Entries().empty() && host_) {
+        p::PostMessage(host_->Handle(), kMsgShowUpdateTip, 0, 0);
     }
 }
 

@@ -32,7 +32,7 @@
 namespace Korvane {
 
 class MCShelfMainFeature;
-class ZRTomelWnd;
+class MCFeatureHost;
 
 class MCDownloadFeature : public MCMainFeature,
                           public IBookDLMgr,
@@ -87,7 +87,7 @@ private:
     void Close();
 
     MCShelfMainFeature& shelf_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     std::vector<MCPopupHandle<MCDownloadTipWnd>> tips_;
     MCPopupHandle<MCAdvertWnd> advert_;
     std::function<std::wstring()> advertSource_;

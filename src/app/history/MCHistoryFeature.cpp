@@ -1,8 +1,8 @@
 #include "app/history/MCHistoryFeature.h"
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/history/MCHistoryList.h"
 #include "app/shelf/MCBookSlug.h"
 #include "app/sync/MCSyncFeature.h"
@@ -34,7 +34,7 @@ MCHistoryFeature::MCHistoryFeature(MCSyncFeature& sync)
 MCHistoryFeature::~MCHistoryFeature() = default;
 
 void MCHistoryFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     host.OnStep(MCMainStep::HistoryReload, [this] { OnReload(); });
     host.OnHistorySyncState([this](const std::wstring& recordId, int state) {
         if (list_) list_->SetSyncStateById(recordId, state);
@@ -54,10 +54,10 @@ void MCHistoryFeature::Attach(MCFeatureHost& host) {
 }
 
 void MCHistoryFeature::OnReload() {
-    if (!list_ && window_) {
-        list_ = window_->paintManager.FindControl<MCHistoryList>(kIdHistoryList);
+    if (!list_ && host_) {
+        list_ = host_->FindControl<MCHistoryList>(kIdHistoryList);
         actions_->SetList(list_);
-        actions_->SetStrip(window_->paintManager.FindControl<MCBookSlug>(kIdRecentStrip));
+        actions_->SetStrip(host_->FindControl<MCBookSlug>(kIdRecentStrip));
     }
     actions_->ReloadHistory();
     if (sync_.User().IsLogin()) {
@@ -70,31 +70,31 @@ void MCHistoryFeature::OnReload() {
 }
 
 void MCHistoryFeature::UpdateEmptyNote() {
-    if (!window_) return;
+    if (!host_) return;
     const bool empty = list_ && list_->GetCount() == 0;
-    if (ZRControl* note = window_->paintManager.FindControlByName(L"historyempty")) {
+    if (ZRControl* note = host_->FindControlByName(L"historyempty")) {
         note->SetVisible(empty);
     }
     // Nothing left to tick: "全选" is not left ticked over the note.
-    if (auto* all = window_->paintManager.FindControl<ZROption>(L"historyall"); all && empty) {
+    if (auto* all = host_->FindControl<ZROption>(L"historyall"); all && empty) {
         all->Selected(false);
     }
 }
 
 void MCHistoryFeature::UpdateTickButtons() {
-    if (!window_) return;
+    if (!host_) return;
     const bool ticked = list_ && list_->CountChecked() > 0;
-    if (ZRControl* remove = window_->paintManager.FindControlById(kIdHistoryDelete)) {
+    if (ZRControl* remove = host_->FindControlById(kIdHistoryDelete)) {
         remove->SetEnabled(ticked);
     }
-    if (ZRControl* sync = window_->paintManager.FindControlById(kIdHistorySync)) {
+    if (ZRControl* sync = host_->FindControlById(kIdHistorySync)) {
         sync->SetEnabled(ticked && sync_.User().IsLogin());
     }
 }
 
 void MCHistoryFeature::ClearHistory() {
-    if (!window_) return;
-    const HWindow owner = window_->GetHWND();
+    if (!host_) return;
+    const HWindow owner = host_->Handle();
     const bool cleared = actions_->ClearHistory([owner] {
         return ShowMessageBox(owner, std::wstring(), L"你确定要清除所有的阅读记录吗？");
     });
@@ -106,14 +106,14 @@ void MCHistoryFeature::ClearHistory() {
 }
 
 void MCHistoryFeature::SetVisible(int id, bool visible) {
-    if (ZRControl* control = window_->paintManager.FindControlById(id)) {
+    if (ZRControl* control = host_->FindControlById(id)) {
         control->SetVisible(visible);
     }
 }
 
 void MCHistoryFeature::ClearHistoryFilter() {
-    if (!window_ || !sync_.User().IsLogin()) return;
-    if (ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter)) {
+    if (!host_ || !sync_.User().IsLogin()) return;
+    if (ZRControl* edit = host_->FindControlById(kIdHistoryFilter)) {
         edit->SetText(std::wstring());
     }
     SetVisible(kIdHistoryClear, true);
@@ -122,14 +122,14 @@ void MCHistoryFeature::ClearHistoryFilter() {
 }
 
 void MCHistoryFeature::UpdateFilterHint() {
-    ZRControl* hint = window_->paintManager.FindControlByName(L"historyfilterhint");
-    ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter);
+    ZRControl* hint = host_->FindControlByName(L"historyfilterhint");
+    ZRControl* edit = host_->FindControlById(kIdHistoryFilter);
     if (hint && edit) hint->SetVisible(edit->GetText().empty());
 }
 
 void MCHistoryFeature::ApplyHistoryFilter() {
-    if (!window_ || !sync_.User().IsLogin()) return;
-    ZRControl* edit = window_->paintManager.FindControlById(kIdHistoryFilter);
+    if (!host_ || !sync_.User().IsLogin()) return;
+    ZRControl* edit = host_->FindControlById(kIdHistoryFilter);
     if (!edit || Trimmed(edit->GetText()).empty()) return;
     SetVisible(kIdHistoryClear, false);
     SetVisible(kIdHistoryClearFilter, true);

@@ -17,7 +17,7 @@ namespace Korvane {
 
 class MCSyncFeature;
 class MCHistoryList;
-class ZRTomelWnd;
+class MCFeatureHost;
 struct ZRNotifyMsg;
 
 class MCHistoryFeature : public MCMainFeature {
@@ -46,7 +46,7 @@ private:
 
     MCSyncFeature& sync_;
     std::unique_ptr<MCHistoryActions> actions_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     MCHistoryList* list_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "app/history/MCHistoryShelfJoin.h"
 
 #include "app/MCFeatureHost.h"
-#include "app/ZRTomelWnd.h"
+#include "app/MCMainLayout.h"
 #include "app/history/MCHistoryList.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "app/shelf/popups/MCSyncTipWnd.h"
@@ -11,7 +11,7 @@ namespace Korvane {
 namespace p = platform;
 
 void MCHistoryShelfJoin::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     host.OnNotify([this](ZRNotifyMsg& msg) {
         if (!msg.sender) return;
         auto* row = msg.sender->As<MCHistoryListItem>();
@@ -37,7 +37,7 @@ void MCHistoryShelfJoin::Attach(MCFeatureHost& host) {
 
 void MCHistoryShelfJoin::ShowSyncTip(MCHistoryListItem* row) {
     MCSyncTipWnd* tip = shelf_.Shelf().SyncTip();
-    const HWindow window = window_->GetHWND();
+    const HWindow window = host_->Handle();
     // Only over the program's own active window.
     if (!tip || p::GetFocus() != window) return;
     tip->SetText(SyncTipText(row->GetSyncFailureCount()));

@@ -12,7 +12,7 @@ namespace Korvane {
 
 class MCHistoryListItem;
 class MCShelfMainFeature;
-class ZRTomelWnd;
+class MCFeatureHost;
 
 class MCHistoryShelfJoin : public MCMainFeature {
 public:
@@ -25,7 +25,7 @@ private:
     void HideSyncTip();
 
     MCShelfMainFeature& shelf_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
 };
 
 }  // namespace Korvane

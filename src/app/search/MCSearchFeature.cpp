@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/search/MCSearchResultList.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCBookWeb.h"
@@ -22,7 +22,10 @@ MCSearchFeature::~MCSearchFeature() {
 }
 
 void MCSearchFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
+    search_ = std::make_unique<MCMainSearch>(host);
+    host.ProvidesSearch(*search_);
+    host.OnStep(MCMainStep::Created, [this] { search_->CreateEngine(); });
     host.OnStep(MCMainStep::LayoutReady, [this] { OnLayoutReady(); });
     host.OnStep(MCMainStep::SearchStarted, [this] {
         // The search runs for the box's text: what it suggested is done with.
@@ -30,32 +33,42 @@ void MCSearchFeature::Attach(MCFeatureHost& host) {
         HideSuggestions();
         ClearSearchBooks();
     });
-    host.OnStep(MCMainStep::Closing, [this] { End(); });
+    host.OnStep(MCMainStep::Closing, [this] {
+        search_->Stop();
+        End();
+    });
+    // The engine goes after the requests that call it.
+    host.OnStep(MCMainStep::RequestsEnded, [this] { search_->DestroyEngine(); });
     host.OnMessage(kMsgShowSuggestions, [this](p::WParam, p::LParam) {
         ShowKeywordSuggestions();
         return std::optional<p::LResult>(0);
     });
-    host.OnClick(L"searchback", [this](ZRNotifyMsg&) { window_->BackToSearchIndex(); });
+    host.OnMessage(kMsgReloadSearchers, [this](p::WParam, p::LParam) {
+        search_->ReloadSites();
+        return std::optional<p::LResult>(0);
+    });
+    host.OnClick(L"searchback", [this](ZRNotifyMsg&) { search_->BackToSearchIndex(); });
     host.OnNotify([this](ZRNotifyMsg& msg) { OnNotify(msg); });
 }
 
 void MCSearchFeature::OnLayoutReady() {
     if (!list_) {
         auto* list = new MCSearchListWnd(*this);
-        listWindow_ = list->CreateFor(window_->GetHWND());
+        listWindow_ = list->CreateFor(host_->Handle());
         list_ = listWindow_ ? list : nullptr;
         if (!listWindow_) delete list;
     }
-    if (!filterAdded_) filterAdded_ = window_->paintManager.AddPreMessageFilter(this);
-    if (ZRControl* control = window_->paintManager.FindControlById(kIdSearchStatePage)) {
+    if (!filterAdded_) filterAdded_ = host_->AddPreMessageFilter(this);
+    if (ZRControl* control = host_->FindControlById(kIdSearchStatePage)) {
         if (auto* view = static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB))) {
             view->Sink = this;
         }
     }
+    search_->UpdateSearchHint();
 }
 
 void MCSearchFeature::End() {
-    if (window_ && filterAdded_) window_->paintManager.RemovePreMessageFilter(this);
+    if (host_ && filterAdded_) host_->RemovePreMessageFilter(this);
     filterAdded_ = false;
     if (MCSearchListWnd* list = SuggestionList()) {
         list_ = nullptr;
@@ -76,6 +89,7 @@ MCSearchListWnd* MCSearchFeature::SuggestionList() const {
 // The search box and the drop-down
 // ---------------------------------------------------------------------------
 void MCSearchFeature::OnNotify(ZRNotifyMsg& msg) {
+    search_->Notify(msg);
     if (msg.type == kNotifyOpenSearchResult && msg.sender) {
         if (auto* row = msg.sender->As<MCSearchResultItem>()) OpenSearchBook(row->GetHit());
         return;
@@ -107,8 +121,8 @@ void MCSearchFeature::OnNotify(ZRNotifyMsg& msg) {
 }
 
 void MCSearchFeature::OnSearchBoxText() {
-    ZRControl* edit = window_->paintManager.FindControlById(kIdSearchEdit);
-    if (!edit || window_->IsRewritingSearchBox()) return;
+    ZRControl* edit = host_->FindControlById(kIdSearchEdit);
+    if (!edit || search_->IsRewritingSearchBox()) return;
     const std::wstring text = edit->GetText();
     if (!putText_.empty() && text == putText_) return;  // a suggestion copied in
     putText_.clear();
@@ -118,7 +132,7 @@ void MCSearchFeature::OnSearchBoxText() {
 
 void MCSearchFeature::OnSearchBoxFocus() {
     MCSearchListWnd* list = SuggestionList();
-    ZRControl* edit = window_->paintManager.FindControlById(kIdSearchEdit);
+    ZRControl* edit = host_->FindControlById(kIdSearchEdit);
     if (!list || !edit || edit->GetText().empty()) return;
     const p::Point at = SuggestionPlace();
     list->ShowSuggestions(list->GetSuggestions(), at.x, at.y, true);
@@ -135,17 +149,17 @@ void MCSearchFeature::HideSuggestions() {
 
 p::Point MCSearchFeature::SuggestionPlace() const {
     p::Point at{0, 0};
-    if (ZRControl* edit = window_->paintManager.FindControlById(kIdSearchEdit)) {
+    if (ZRControl* edit = host_->FindControlById(kIdSearchEdit)) {
         const ZRRect pos = edit->GetPos();
         at = {pos.left, pos.bottom};
     }
-    p::ClientToScreen(window_->GetHWND(), &at);
+    p::ClientToScreen(host_->Handle(), &at);
     return at;
 }
 
 void MCSearchFeature::ShowKeywordSuggestions() {
     MCSearchListWnd* list = SuggestionList();
-    ZRControl* edit = window_->paintManager.FindControlById(kIdSearchEdit);
+    ZRControl* edit = host_->FindControlById(kIdSearchEdit);
     if (!list || !edit) return;
     const std::wstring typed = edit->GetText();
     std::vector<MCKeywordSuggestion> suggestions = sync_.KeywordSuggestions();
@@ -157,7 +171,7 @@ void MCSearchFeature::ShowKeywordSuggestions() {
 }
 
 void MCSearchFeature::PutSuggestion(const std::wstring& bookName) {
-    ZRControl* edit = window_->paintManager.FindControlById(kIdSearchEdit);
+    ZRControl* edit = host_->FindControlById(kIdSearchEdit);
     if (!edit) return;
     putText_ = bookName;
     edit->SetText(bookName);
@@ -165,7 +179,7 @@ void MCSearchFeature::PutSuggestion(const std::wstring& bookName) {
 
 void MCSearchFeature::SearchSuggestion(const std::wstring& bookName) {
     PutSuggestion(bookName);
-    window_->StartSearch(bookName, false);
+    search_->StartSearch(bookName, false);
 }
 
 platform::LResult MCSearchFeature::MessageHandler(std::uint32_t message, p::WParam wParam,
@@ -182,11 +196,11 @@ platform::LResult MCSearchFeature::MessageHandler(std::uint32_t message, p::WPar
 // The result page's view
 // ---------------------------------------------------------------------------
 void MCSearchFeature::BackPrevious(int viewId) {
-    if (viewId == kIdSearchStatePage) window_->BackToSearchIndex();
+    if (viewId == kIdSearchStatePage) search_->BackToSearchIndex();
 }
 
 void MCSearchFeature::Search(const std::wstring& keyword, int searchType, int) {
-    window_->SearchFromPage(keyword, searchType != 0);
+    search_->SearchFromPage(keyword, searchType != 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,14 +210,14 @@ void MCSearchFeature::OpenSearchBook(const MCSearchHit& hit) {
     auto book = std::make_unique<MCBook>();
     // The origin tag: a book of a search, which is uploaded once its cover
     // has come (a shelf book has none and never is).
-    book->OwnerTag = window_->GetLastSearch();
+    book->OwnerTag = search_->GetLastSearch();
     book->SiteID = hit.siteId;
     book->StoryID = hit.storyId;
     book->SiteName = hit.siteName;
     book->StoryName = hit.storyName;
     book->SetAuthor(hit.author);
     book->SetLastInfo(hit.lastChapter);
-    book->SetSink(this);
+    book->SetSink(&bookRelay_);
     MCBook* started = nullptr;
     {
         ZRAutoLock lock(searchBooksLock_);
@@ -234,16 +248,23 @@ void MCSearchFeature::ClearSearchBooks() {
 }
 
 void MCSearchFeature::OnCover(MCBook* book, bool ok) {
-    if (!ok || !book || book->OwnerTag.empty()) return;
+    if (!ok || !book) return;
     MCBookRecord record;
-    record.SiteName = book->SiteName;
-    record.SiteID = book->SiteID;
-    record.StoryName = book->StoryName;
-    record.StoryAuthor = book->GetAuthor();
-    record.StoryPic = book->GetPic();
-    record.StoryIntro = book->GetIntro();
-    record.StoryLastInfo = book->GetLastInfo();
-    record.StoryClass = book->GetClass();
+    {
+        ZRAutoLock lock(searchBooksLock_);
+        // A book of an earlier search may have gone since its cover came.
+        const bool owned = std::any_of(searchBooks_.begin(), searchBooks_.end(),
+                                       [book](const auto& b) { return b.get() == book; });
+        if (!owned || book->OwnerTag.empty()) return;
+        record.SiteName = book->SiteName;
+        record.SiteID = book->SiteID;
+        record.StoryName = book->StoryName;
+        record.StoryAuthor = book->GetAuthor();
+        record.StoryPic = book->GetPic();
+        record.StoryIntro = book->GetIntro();
+        record.StoryLastInfo = book->GetLastInfo();
+        record.StoryClass = book->GetClass();
+    }
     MCBookLists::UploadBook(record);
 }
 

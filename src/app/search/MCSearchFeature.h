@@ -1,8 +1,12 @@
-// The main window's search box and result page around the search itself
-// (which ZRTomelWnd::StartSearch runs): the keyword-suggestion drop-down fed
-// by the service's suggestions, the result page's way back and its page
-// view for the waiting and no-result states, and the upload of the books
-// the user opens from the results, so that the service learns them.
+// The main window's search as a feature: the search itself (MCMainSearch,
+// which it offers the window and the other features), the keyword-suggestion
+// drop-down fed by the service's suggestions, the result page's way back and
+// its page view for the waiting and no-result states, and the upload of the
+// books the user opens from the results, so that the service learns them.
+//
+// The engine is made when the window is created; a closing window stops the
+// search (what it sent is dropped) and the engine goes once the program's
+// requests have ended. Message 2043 has the engine read its sites again.
 //
 // The search box keeps the focus while the drop-down shows: Down and Up
 // move through the suggestions, Return searches for the text in the box,
@@ -14,9 +18,11 @@
 #include <vector>
 
 #include "app/MCMainFeature.h"
+#include "app/search/MCMainSearch.h"
 #include "app/search/MCSearchListWnd.h"
 #include "app/web/IBookWeb.h"
 #include "base/ZRLock.h"
+#include "shared/MCUiRelays.h"
 #include "sites/MCBook.h"
 #include "ui/core/ZRUIEvents.h"
 
@@ -24,7 +30,6 @@ namespace Korvane {
 
 class MCSyncFeature;
 class MCFeatureHost;
-class ZRTomelWnd;
 struct MCSearchHit;
 
 class MCSearchFeature : public MCMainFeature,
@@ -37,6 +42,9 @@ public:
     ~MCSearchFeature() override;
 
     void Attach(MCFeatureHost& host) override;
+
+    // The search for a keyword; null before Attach.
+    MCMainSearch* Search() const { return search_.get(); }
 
     // The drop-down, null before the layout is ready and after the close.
     MCSearchListWnd* SuggestionList() const;
@@ -55,7 +63,8 @@ public:
     // IBookWeb (the result page's view)
     void BackPrevious(int viewId) override;
     void Search(const std::wstring& keyword, int searchType, int viewId) override;
-    // IBook, on the books' request threads
+    // IBook, on the UI thread (through the books' relay); the book may be
+    // gone by then
     void OnScore(MCBook*, bool) override {}
     void OnInfo(MCBook*, bool) override {}
     void OnCover(MCBook* book, bool ok) override;
@@ -79,7 +88,8 @@ private:
     platform::Point SuggestionPlace() const;
 
     MCSyncFeature& sync_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
+    std::unique_ptr<MCMainSearch> search_;
     MCSearchListWnd* list_ = nullptr;
     HWindow listWindow_ = nullptr;
     bool filterAdded_ = false;
@@ -90,6 +100,9 @@ private:
     // suggestions.
     std::wstring putText_;
 
+    // The books' calls reach the feature through it; it outlives the books
+    // that call it.
+    MCBookRelay bookRelay_{this};
     ZRLock searchBooksLock_;
     std::vector<std::unique_ptr<MCBook>> searchBooks_;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "app/search/MCSearchKeyword.h"
+#include "app/search/MCSearchHighlight.h"
 #include "platform/gui/Render.h"
 #include "platform/gui/Window.h"
 #include "ui/controls/ZROption.h"

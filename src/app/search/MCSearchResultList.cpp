@@ -3,7 +3,7 @@
 #include <cwctype>
 #include <utility>
 
-#include "app/search/MCSearchKeyword.h"
+#include "app/search/MCSearchHighlight.h"
 #include "ui/controls/ZRLabel.h"
 #include "ui/core/ZRPaintManager.h"
 

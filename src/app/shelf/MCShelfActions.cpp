@@ -1,15 +1,13 @@
 #include "app/shelf/MCShelfActions.h"
 
+#include "app/MCReaderHandOff.h"
 #include "app/shelf/IShelfSync.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
-#include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/Process.h"
-#include "platform/gui/WindowLink.h"
-#include "shared/link/MCLinkNames.h"
 
 namespace Korvane {
 
@@ -38,20 +36,13 @@ void PrepareBookForReading(const std::wstring& siteId, const std::wstring& story
 
 bool HandBookToReader(const std::wstring& siteId, const std::wstring& storyId,
                       const std::wstring& name, const std::wstring& author) {
-    ZRDataShare block;
-    if (!block.Open()) return false;
-    ZRDataShare::Texts texts;
-    texts[ZRDataShare::kSiteId] = siteId;
-    texts[ZRDataShare::kStoryId] = storyId;
-    texts[ZRDataShare::kStoryName] = name;
-    texts[ZRDataShare::kAuthor] = author;
-    if (!block.Set(texts, 0)) return false;
-    platform::RemoteWindow reader;
-    if (reader.Connect(kReaderWindowClass)) {
-        reader.Raise();
-        return reader.Post(kMsgOpenHandedBook, 0, 0);
-    }
-    return platform::StartProcess(GetReaderProgramPath(), {L"-readlist"});
+    MCReaderHandOff book;
+    book.siteId = siteId;
+    book.storyId = storyId;
+    book.storyName = name;
+    book.author = author;
+    book.startOption = L"-readlist";
+    return HandBookToReader(book);
 }
 
 bool StartReaderForLocalFile() {

@@ -1,7 +1,10 @@
 #include "app/shelf/MCShelfMainFeature.h"
 
+#include <optional>
+
 #include "app/MCFeatureHost.h"
-#include "app/ZRTomelWnd.h"
+#include "app/MCMainLayout.h"
+#include "app/MCMessages.h"
 #include "app/shelf/MCBookShelf.h"
 #include "base/ShellWindows.h"
 #include "ui/controls/ZRTabCtrl.h"
@@ -24,8 +27,17 @@ MCShelfMainFeature::MCShelfMainFeature() : shelf_(std::make_unique<MCShelfFeatur
 MCShelfMainFeature::~MCShelfMainFeature() = default;
 
 void MCShelfMainFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
-    host.OnStep(MCMainStep::LayoutReady, [this] { shelf_->Start(); });
+    host_ = &host;
+    tabs_ = std::make_unique<MCCategoryTabs>(host);
+    host.OnStep(MCMainStep::LayoutReady, [this] {
+        tabs_->Prepare();
+        tabs_->Rebuild(shelfCategory_);
+        shelf_->Start();
+    });
+    host.OnMessage(kMsgRebuildCategories, [this](p::WParam, p::LParam) {
+        tabs_->Rebuild(shelfCategory_);
+        return std::optional<p::LResult>(0);
+    });
     host.OnStep(MCMainStep::ShelfReload, [this] { shelf_->ReloadBookShelf(); });
     host.OnStep(MCMainStep::HistoryReload, [this] { shelf_->ReloadRecentStrip(); });
     host.OnStep(MCMainStep::NewChaptersTip, [this] { shelf_->ShowNewChapters(); });
@@ -39,28 +51,28 @@ void MCShelfMainFeature::Attach(MCFeatureHost& host) {
 }
 
 HWindow MCShelfMainFeature::ShelfWindow() {
-    return window_ ? window_->GetHWND() : nullptr;
+    return host_ ? host_->Handle() : nullptr;
 }
 
 ZRPaintManager& MCShelfMainFeature::ShelfPaintManager() {
-    return window_->paintManager;
+    return host_->PaintManager();
 }
 
 void MCShelfMainFeature::RebuildCategoryTabs() {
-    if (MCBookShelf* shelf = shelf_->Shelf()) window_->SetShelfCategory(shelf->GetSecondKey());
-    window_->RebuildCategoryTabs();
+    if (MCBookShelf* shelf = shelf_->Shelf()) shelfCategory_ = shelf->GetSecondKey();
+    tabs_->Rebuild(shelfCategory_);
 }
 
 std::vector<MCCategoryRecord> MCShelfMainFeature::CategoryTabs() {
-    return window_->GetCategories();
+    return tabs_->Categories();
 }
 
 void MCShelfMainFeature::StartSearch(const std::wstring& keyword, bool exact) {
-    window_->StartSearch(keyword, exact);
+    host_->StartSearch(keyword, exact);
 }
 
 void MCShelfMainFeature::SelectPage(int pageId) {
-    auto* tabs = window_->paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
+    auto* tabs = host_->FindControl<ZRTabCtrl>(kIdMainTabs);
     for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
         auto* item = tabs->GetItemAs<ZRTabItem>(i);
         if (item && item->GetControlId() == pageId) item->Selected(true);
@@ -80,7 +92,7 @@ void MCShelfMainFeature::ShowShelfPage() {
 }
 
 void MCShelfMainFeature::ReloadHistoryList() {
-    window_->ReloadHistory();
+    host_->Run(MCMainStep::HistoryReload);
 }
 
 void MCShelfMainFeature::OnShelfLoaded(const std::vector<MCShelfBookRecord>& records) {

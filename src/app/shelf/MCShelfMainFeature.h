@@ -1,7 +1,9 @@
 // The bookshelf as a feature of the main window: it takes the window's shelf
 // and history reloads, its start and close, the shelf's notifications and
 // the commands of the shelf's menus, and answers the shelf page's questions
-// about the window (IShelfHost).
+// about the window (IShelfHost). It keeps the category tabs above the shelf:
+// built once the layout is ready and again on 2046 and after every change
+// of the categories.
 #pragma once
 
 #include <functional>
@@ -11,11 +13,10 @@
 #include <vector>
 
 #include "app/MCMainFeature.h"
+#include "app/shelf/MCCategoryTabs.h"
 #include "app/shelf/MCShelfFeature.h"
 
 namespace Korvane {
-
-class ZRTomelWnd;
 
 class MCShelfMainFeature : public MCMainFeature, public IShelfHost {
 public:
@@ -25,6 +26,8 @@ public:
     void Attach(MCFeatureHost& host) override;
 
     MCShelfFeature& Shelf() { return *shelf_; }
+    // Null before Attach.
+    MCCategoryTabs* Tabs() const { return tabs_.get(); }
 
     // Called after every load of the shelf's books (the download manager
     // follows them).
@@ -45,7 +48,11 @@ public:
 private:
     void SelectPage(int pageId);
 
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
+    std::unique_ptr<MCCategoryTabs> tabs_;
+    // The category the bookshelf shows (empty: every book), as last read
+    // from the shelf: its tab stays selected when the tabs are built again.
+    std::wstring shelfCategory_;
     std::unique_ptr<MCShelfFeature> shelf_;
     ShelfLoadedHandler shelfLoaded_;
 };

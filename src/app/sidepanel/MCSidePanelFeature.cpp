@@ -1,7 +1,7 @@
 #include "app/sidepanel/MCSidePanelFeature.h"
 
 #include "app/MCFeatureHost.h"
-#include "app/ZRTomelWnd.h"
+#include "app/MCMainLayout.h"
 #include "app/sync/MCSyncFeature.h"
 #include "base/Strings.h"
 #include "ui/controls/ZRButton.h"
@@ -24,7 +24,7 @@ MCSidePanelFeature::~MCSidePanelFeature() {
 }
 
 void MCSidePanelFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     // The replies come on the requests' threads; the panel is rebuilt on the
     // UI thread from the lists as they are then.
     sync_.SetBookListListener([this](MCBookLists::Kind kind) {
@@ -45,10 +45,10 @@ void MCSidePanelFeature::Attach(MCFeatureHost& host) {
 }
 
 void MCSidePanelFeature::OnTaggedClick(ZRNotifyMsg& msg) {
-    if (!msg.sender || msg.sender->GetTag() != kBookLinkTag || !window_) return;
+    if (!msg.sender || msg.sender->GetTag() != kBookLinkTag || !host_) return;
     const std::wstring title = msg.sender->GetText();
     if (Trimmed(title).empty()) return;
-    window_->StartSearch(title, true);
+    host_->StartSearch(title, true);
     sync_.BookLists().RequestBookRelations(title);
 }
 
@@ -68,8 +68,8 @@ void MCSidePanelFeature::ShowRelatedBooks(const std::vector<std::wstring>& title
 void MCSidePanelFeature::Fill(int listId, const wchar_t* emptyName,
                               const std::vector<std::wstring>& texts,
                               const std::vector<std::wstring>& userData) {
-    if (!window_ || texts.empty()) return;
-    ZRPaintManager& pm = window_->paintManager;
+    if (!host_ || texts.empty()) return;
+    const MCFeatureHost& pm = *host_;
     auto* list = pm.FindControl<ZRContainer>(listId);
     if (!list) return;
     list->RemoveAll();

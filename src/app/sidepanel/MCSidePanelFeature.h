@@ -16,7 +16,7 @@
 namespace Korvane {
 
 class MCSyncFeature;
-class ZRTomelWnd;
+class MCFeatureHost;
 struct MCHotBook;
 struct ZRNotifyMsg;
 
@@ -42,7 +42,7 @@ private:
               const std::vector<std::wstring>& userData);
 
     MCSyncFeature& sync_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     ZRUiLink<MCSidePanelFeature> ui_{this};
 };
 

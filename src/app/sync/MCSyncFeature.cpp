@@ -1,8 +1,8 @@
 #include "app/sync/MCSyncFeature.h"
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "base/ZRSingleton.h"
 #include "database/MCBookDataBase.h"
 #include "service/MCUser.h"
@@ -28,11 +28,11 @@ void MCSyncFeature::End() {
     bookLists_.reset();
     chain_->Stop();
     queue_->StoreUnsent();
-    window_ = nullptr;
+    host_ = nullptr;
 }
 
 void MCSyncFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     user_.SetObserver(this);
     host.OnStep(MCMainStep::LayoutReady, [this] {
         user_.Load();
@@ -55,7 +55,7 @@ void MCSyncFeature::Attach(MCFeatureHost& host) {
 
 void MCSyncFeature::Logout() {
     chain_->Logout();
-    if (window_) window_->SetSyncFlags(false, false, false);
+    if (host_) host_->SetSyncFlags(false, false, false);
     PostToProgramWindow(kReaderWindowClass, kMsgUserSignedOut);
 }
 
@@ -69,21 +69,20 @@ void MCSyncFeature::RestartAccountChain() {
 }
 
 void MCSyncFeature::OnHistoryRecordSync(HistoryReport report, const std::wstring& recordId) {
-    if (window_) {
-        PostHistorySyncStateToSelf(window_->GetHWND(), static_cast<HistorySyncKind>(report),
-                                   recordId);
+    if (host_) {
+        PostHistorySyncStateToSelf(host_->Handle(), static_cast<HistorySyncKind>(report), recordId);
     }
 }
 
 void MCSyncFeature::PostToMainWindow(std::uint32_t message) {
-    if (window_) platform::PostMessage(window_->GetHWND(), message, 0, 0);
+    if (host_) platform::PostMessage(host_->Handle(), message, 0, 0);
 }
 
 void MCSyncFeature::PostToReader(std::uint32_t message, std::uintptr_t lParam) {
-    if (message == kMsgSyncFlags && window_) {
+    if (message == kMsgSyncFlags && host_) {
         // The window answers the reader's question (2059) with these.
-        window_->SetSyncFlags(flags_.CategoriesSynced(), flags_.ShelfSynced(),
-                              flags_.HistorySynced());
+        host_->SetSyncFlags(flags_.CategoriesSynced(), flags_.ShelfSynced(),
+                            flags_.HistorySynced());
     }
     PostToProgramWindow(kReaderWindowClass, message, 0, static_cast<platform::LParam>(lParam));
 }

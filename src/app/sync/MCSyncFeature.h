@@ -27,7 +27,7 @@
 namespace Korvane {
 
 class MCUser;
-class ZRTomelWnd;
+class MCFeatureHost;
 
 class MCSyncFeature : public MCMainFeature,
                       public IUser,
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<MCSyncQueue> queue_;
     std::unique_ptr<MCAccountSync> chain_;
     std::unique_ptr<MCBookLists> bookLists_;
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     bool ended_ = false;
 
     std::mutex listsMutex_;

@@ -4,7 +4,6 @@
 
 #include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/maintenance/MCCacheTipWnd.h"
 #include "app/preferences/MCSettingsDlg.h"
 #include "app/timers/CacheSizeWalk.h"
@@ -124,11 +123,10 @@ MCMainTimers::~MCMainTimers() {
 }
 
 HWindow MCMainTimers::Handle() const {
-    return window_ ? window_->GetHWND() : nullptr;
+    return host_ ? host_->Handle() : nullptr;
 }
 
 void MCMainTimers::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
     host_ = &host;
     host.OnTimer(kTimerInstallUpdate, [this] { OnInstallUpdateTimer(); });
     host.OnTimer(kTimerTrimMemory, [this] {
@@ -164,8 +162,9 @@ void MCMainTimers::Attach(MCFeatureHost& host) {
 }
 
 void MCMainTimers::Close() {
-    for (std::uintptr_t id : {kTimerInstallUpdate, kTimerTrimMemory, kTimerUpdateCheck,
-                              kTimerShelfUpdate, kTimerTrimMemoryOften, kTimerCacheWalk}) {
+    for (std::uintptr_t id :
+         {kTimerNoticePage, kTimerInstallUpdate, kTimerTrimMemory, kTimerUpdateCheck,
+          kTimerShelfUpdate, kTimerTrimMemoryOften, kTimerCacheWalk}) {
         if (Handle()) p::KillTimer(Handle(), id);
     }
     // Clearing a listener waits for a call in progress; nothing is called

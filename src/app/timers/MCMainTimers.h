@@ -30,7 +30,6 @@ using platform::HWindow;
 class MCFeatureHost;
 class MCWinHttp;
 class ZRThread;
-class ZRTomelWnd;
 
 inline constexpr std::uintptr_t kTimerInstallUpdate = 1001;
 inline constexpr std::uintptr_t kTimerTrimMemory = 1002;
@@ -109,8 +108,8 @@ private:
     void Close();
 
     MCMainTimerActions actions_;
-    ZRTomelWnd* window_ = nullptr;
-    // Runs the shelf check's step (the feature that owns the checker).
+    // The window's handle, and the shelf check's step (the feature that
+    // owns the checker).
     MCFeatureHost* host_ = nullptr;
 
     ZRSoftUpdateCheker updateChecker_;

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/commands/MCMainCommands.h"
 #include "base/Files.h"
 #include "base/ZRResource.h"
@@ -55,11 +55,11 @@ MCHotKey HotKeyForRegistration(const std::wstring& text) {
 MCTrayFeature::MCTrayFeature() : tray_(std::make_unique<p::TrayIcon>()) {}
 
 MCTrayFeature::~MCTrayFeature() {
-    if (hotKeyRegistered_ && window_) p::UnregisterHotKey(window_->GetHWND(), kMainHotKeyId);
+    if (hotKeyRegistered_ && host_) p::UnregisterHotKey(host_->Handle(), kMainHotKeyId);
 }
 
 void MCTrayFeature::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     host.OnStep(MCMainStep::Created, [this] {
         RegisterConfiguredHotKey();
         AddTrayIcon();
@@ -71,7 +71,7 @@ void MCTrayFeature::Attach(MCFeatureHost& host) {
     });
     host.Answers(MCMainQuestion::TrayIconShown, [this] { return IsTrayIconShown(); });
     host.OnStep(MCMainStep::Hidden, [this] {
-        if (hotKeyRegistered_) p::UnregisterHotKey(window_->GetHWND(), kMainHotKeyId);
+        if (hotKeyRegistered_) p::UnregisterHotKey(host_->Handle(), kMainHotKeyId);
         hotKeyRegistered_ = false;
     });
     host.OnStep(MCMainStep::RequestsEnded, [this] { tray_->Remove(); });
@@ -84,8 +84,7 @@ bool MCTrayFeature::IsTrayIconShown() const {
 bool MCTrayFeature::RegisterConfiguredHotKey() {
     const MCHotKey key = HotKeyForRegistration(MCSettings::GetCustomHotKey());
     if (key.key == 0) return hotKeyRegistered_;
-    hotKeyRegistered_ =
-        p::RegisterHotKey(window_->GetHWND(), kMainHotKeyId, key.modifiers, key.key);
+    hotKeyRegistered_ = p::RegisterHotKey(host_->Handle(), kMainHotKeyId, key.modifiers, key.key);
     if (!hotKeyRegistered_ && !saidNoHotKey_) {
         saidNoHotKey_ = true;
         SayMissing(L"Vellora: 无法注册快捷键（" + MCSettings::GetCustomHotKey() +
@@ -97,7 +96,7 @@ bool MCTrayFeature::RegisterConfiguredHotKey() {
 void MCTrayFeature::AddTrayIcon() {
     const std::wstring tip = LoadStringResource(kStrProductName);
     const bool shown = tray_->Show(
-        window_->GetHWND(), WriteTrayIconFile(), tip,
+        host_->Handle(), WriteTrayIconFile(), tip,
         {{kCmdShowWindow, L"显示" + tip}, {kCmdSettings, L"设置"}, {0, L""}, {kCmdQuit, L"退出"}},
         kCmdShowWindow);
     if (!shown && !saidNoTray_) {
@@ -109,7 +108,7 @@ void MCTrayFeature::AddTrayIcon() {
 std::optional<p::LResult> MCTrayFeature::OnHotKey(p::WParam id) {
     if (id != static_cast<p::WParam>(kMainHotKeyId)) return std::nullopt;
     PostToProgramWindow(kReaderWindowClass, kMsgHotKeyPressed, 0, 0);
-    const HWindow window = window_->GetHWND();
+    const HWindow window = host_->Handle();
     // Hidden only where the tray can bring it back; without a tray it goes
     // to the task bar instead.
     if (!p::IsIconic(window))
@@ -119,8 +118,8 @@ std::optional<p::LResult> MCTrayFeature::OnHotKey(p::WParam id) {
 
 void MCTrayFeature::OnTrayMouse(p::LParam mouse) {
     if (mouse == p::WM_LBUTTONDOWN) {
-        p::ShowWindow(window_->GetHWND(), p::SW_SHOWNOACTIVATE);
-        p::SetForegroundWindow(window_->GetHWND());
+        p::ShowWindow(host_->Handle(), p::SW_SHOWNOACTIVATE);
+        p::SetForegroundWindow(host_->Handle());
     }
     // The desktop's tray host opens the menu itself; its items arrive as
     // WM_COMMAND.

@@ -26,7 +26,7 @@ namespace platform {
 class TrayIcon;
 }
 
-class ZRTomelWnd;
+class MCFeatureHost;
 
 // The id of the window's hot key.
 inline constexpr int kMainHotKeyId = 0xC0DE;
@@ -53,7 +53,7 @@ private:
     std::optional<platform::LResult> OnHotKey(platform::WParam id);
     void OnTrayMouse(platform::LParam mouse);
 
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     std::unique_ptr<platform::TrayIcon> tray_;
     bool hotKeyRegistered_ = false;
     bool saidNoTray_ = false;

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
-#include "app/ZRTomelWnd.h"
 #include "app/web/MCBookWeb.h"
 #include "base/Paths.h"
 #include "ui/controls/ZROption.h"
@@ -28,7 +28,7 @@ const StoreView kStoreViews[] = {
 }  // namespace
 
 void MCStorePages::Attach(MCFeatureHost& host) {
-    window_ = &host.Window();
+    host_ = &host;
     // The first page starts loading as soon as its view has its web view, at
     // the window's creation: the engine starts its processes and reads the
     // page while the window is laid out, shown and painted, instead of
@@ -71,14 +71,14 @@ int MCStorePages::ViewOfOption(int optionId) {
 }
 
 bool MCStorePages::IsSelected(int optionId) const {
-    ZRControl* control = window_->paintManager.FindControlById(optionId);
+    ZRControl* control = host_->FindControlById(optionId);
     auto* option =
         control ? static_cast<ZROption*>(control->GetInterface(UICLASS_OPTION)) : nullptr;
     return option && option->IsSelected();
 }
 
 MCBookWeb* MCStorePages::View(int id) const {
-    ZRControl* control = window_->paintManager.FindControlById(id);
+    ZRControl* control = host_->FindControlById(id);
     return control ? static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB)) : nullptr;
 }
 
@@ -87,12 +87,12 @@ void MCStorePages::InitViews() {
         MCBookWeb* view = View(page.view);
         if (!view) continue;
         view->Sink = this;
-        view->StaticDomain = [w = window_] { return w->GetStaticDomain(); };
+        view->StaticDomain = [h = host_] { return h->StaticDomain(); };
         // The category page gets the address from its view; the ranking and
         // the search index read their lists from it too.
         if (page.view != kIdCategoryWeb) {
-            view->PageLoaded = [w = window_](MCBookWeb& loaded) {
-                const std::wstring& domain = w->GetStaticDomain();
+            view->PageLoaded = [h = host_](MCBookWeb& loaded) {
+                const std::wstring& domain = h->StaticDomain();
                 if (!domain.empty()) loaded.CallScriptFunction(L"setStaticDomain", {domain});
             };
         }
@@ -139,7 +139,7 @@ void MCStorePages::ShowSelectedView() {
 }
 
 void MCStorePages::SelectOption(int id) {
-    ZRControl* control = window_->paintManager.FindControlById(id);
+    ZRControl* control = host_->FindControlById(id);
     if (auto* option =
             control ? static_cast<ZROption*>(control->GetInterface(UICLASS_OPTION)) : nullptr) {
         option->Selected(true);
@@ -153,7 +153,7 @@ void MCStorePages::BackPrevious(int viewId) {
 void MCStorePages::Search(const std::wstring& keyword, int searchType, int viewId) {
     if (viewId == kIdRankWeb) returnOption_ = kIdTodayOption;
     if (viewId == kIdCategoryWeb) returnOption_ = kIdCategoryOption;
-    window_->SearchFromPage(keyword, searchType != 0);
+    host_->SearchFromPage(keyword, searchType != 0);
 }
 
 void MCStorePages::CategoryHtml(int a, int b, int c) {
@@ -166,7 +166,7 @@ void MCStorePages::CategoryHtml(int a, int b, int c) {
 }
 
 void MCStorePages::GotoUrl(const std::wstring& path) {
-    pageRequest_.SetWindow(window_->GetHWND());
+    pageRequest_.SetWindow(host_->Handle());
     pageRequest_.Send(path);
 }
 

@@ -22,7 +22,7 @@
 namespace Korvane {
 
 class MCBookWeb;
-class ZRTomelWnd;
+class MCFeatureHost;
 
 // Options of the main window's store pages.
 inline constexpr int kIdSearchIndexOption = 161;
@@ -65,7 +65,7 @@ private:
     // 2025 with wParam 6: the ranking page gets the reply.
     void OnPageReply();
 
-    ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     int returnOption_ = 0;
     bool categoryPageShown_ = false;
     // The views whose page was asked for.

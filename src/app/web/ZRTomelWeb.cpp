@@ -2,23 +2,20 @@
 
 #include <algorithm>
 
+#include "app/MCReaderHandOff.h"
 #include "app/web/ServiceDownPage.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
-#include "base/ZRDataShare.h"
 #include "base/ZRSingleton.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCBookRecords.h"
 #include "platform/core/FileSystem.h"
-#include "platform/core/Process.h"
 #include "platform/core/Text.h"
-#include "platform/gui/WindowLink.h"
 #include "platform/web/BridgeTrust.h"
 #include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
 #include "service/UserAvatar.h"
-#include "shared/link/MCLinkNames.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -355,20 +352,14 @@ bool ZRTomelWeb::SetUserImage(const std::wstring& image) {
 
 void ZRTomelWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId,
                            const std::wstring& chapterId, bool continueReading) {
-    ZRDataShare block;
-    if (!block.Open()) return;
-    ZRDataShare::Texts texts;
-    texts[ZRDataShare::kSiteId] = siteId;
-    texts[ZRDataShare::kStoryId] = storyId;
-    texts[ZRDataShare::kChapterId] = chapterId;
-    if (!block.Set(texts, continueReading ? 1 : 0)) return;
-    platform::RemoteWindow reader;
-    if (reader.Connect(kReaderWindowClass)) {
-        reader.Raise();
-        reader.Post(kMsgOpenHandedBook, 0, 0);
-        return;
-    }
-    platform::StartProcess(GetReaderProgramPath(), {L"-read"});
+    // The page's record holds no names: the block carries the book's keys.
+    MCReaderHandOff book;
+    book.siteId = siteId;
+    book.storyId = storyId;
+    book.chapterId = chapterId;
+    book.continueReading = continueReading;
+    book.startOption = L"-read";
+    HandBookToReader(book);
 }
 
 void ZRTomelWeb::SendStoryInfo() {

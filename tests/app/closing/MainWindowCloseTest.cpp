@@ -16,6 +16,7 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainFeature.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCSearchFeature.h"
 #include "base/ZRSingleton.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -94,8 +95,9 @@ TEST(MainWindowCloseTest, ClosingWhileRequestsRunEndsThemAndLosesNothing) {
     const HWindow handle = window->GetHWND();
     window->ShowWindow(true, true);
     Pump();
-    window->StartSearch(L"凡人", false);
-    ASSERT_TRUE(window->IsSearchRunning());
+    MCMainSearch* search = window->Features().Find<MCSearchFeature>()->Search();
+    search->StartSearch(L"凡人", false);
+    ASSERT_TRUE(search->IsSearchRunning());
     // Both servers are answering something when the window closes.
     ASSERT_TRUE(PumpUntil([&] { return World().sites.CountRequests("/") > 0; }));
     ASSERT_TRUE(PumpUntil([&] { return service.arrived > 0; }));

@@ -16,8 +16,10 @@
 #include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
 #include "app/downloads/MCDownloadFeature.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCShelfMainFeature.h"
+#include "app/sync/MCSyncFeature.h"
 #include "app/timers/MCMainTimers.h"
 #include "app/web/ZRTomelWeb.h"
 #include "database/MCBookDataBase.h"
@@ -144,7 +146,10 @@ TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorne
 // reader) was in front.
 TEST_F(DownloadFeatureTest, TheTipsShelfButtonBringsUpTheShelfPage) {
     // No book on the shelf: no download's own tip comes up over these.
-    Open();
+    MCMainSearch* search = nullptr;
+    Open([&](MCFeatureHost& host) {
+        search = host.Add<MCSearchFeature>(host.Add<MCSyncFeature>()).Search();
+    });
     ZRControl* storePage = window_->paintManager.FindControlById(300);
     ZRControl* shelfPage = window_->paintManager.FindControlById(301);
     ZRControl* results = window_->paintManager.FindControlById(303);
@@ -154,20 +159,20 @@ TEST_F(DownloadFeatureTest, TheTipsShelfButtonBringsUpTheShelfPage) {
         const char* left;
         std::function<void()> leave;
     } cases[] = {
-        {"on the search results", [&] { window_->StartSearch(L"雪中行", true); }},
+        {"on the search results", [&] { search->StartSearch(L"雪中行", true); }},
         {"on a search that found nothing",
          [&] {
-             window_->StartSearch(L"没有这本书", true);
-             PumpUntil([&] { return window_->IsSearchRunning() == false; });
+             search->StartSearch(L"没有这本书", true);
+             PumpUntil([&] { return search->IsSearchRunning() == false; });
          }},
         {"minimised on the search results",
          [&] {
-             window_->StartSearch(L"雪中行", true);
+             search->StartSearch(L"雪中行", true);
              p::ShowWindow(handle_, p::SW_MINIMIZE);
          }},
         {"hidden in the tray on the search results",
          [&] {
-             window_->StartSearch(L"雪中行", true);
+             search->StartSearch(L"雪中行", true);
              p::ShowWindow(handle_, p::SW_HIDE);
          }},
         {"on the store page", [&] { static_cast<ZRTabItem*>(tabs->GetItemAt(0))->Selected(true); }},

@@ -12,7 +12,9 @@
 
 #include "SiteTestWorld.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchResultList.h"
+#include "app/sync/MCSyncFeature.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
@@ -46,6 +48,8 @@ protected:
         ASSERT_TRUE(p::InitWindowSystem(shot_.empty() ? p::WindowBackend::Offscreen
                                                       : p::WindowBackend::Gtk));
         window_ = new ZRTomelWnd();
+        auto& sync = window_->Features().Add<MCSyncFeature>();
+        search_ = window_->Features().Add<MCSearchFeature>(sync).Search();
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
                   nullptr);
@@ -62,7 +66,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
             Pump();
-            if (!window_->IsSearchRunning()) return true;
+            if (!search_->IsSearchRunning()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -97,12 +101,13 @@ protected:
 
     std::string shot_;
     ZRTomelWnd* window_ = nullptr;
+    MCMainSearch* search_ = nullptr;
     HWindow handle_ = nullptr;
 };
 
 TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
-    window_->StartSearch(L" 《天涯明月》 ", true);
-    EXPECT_EQ(window_->GetLastSearch(), L"天涯明月");
+    search_->StartSearch(L" 《天涯明月》 ", true);
+    EXPECT_EQ(search_->GetLastSearch(), L"天涯明月");
     EXPECT_TRUE(window_->paintManager.FindControlById(kIdSearchPage)->IsVisible());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_GE(World().sites.CountRequests("/utf/b/2003.html"), 1);
@@ -118,7 +123,7 @@ TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     EXPECT_EQ(Title(),
               L"搜索\u201c{b bold12}{c #fe0000}天涯明月{/c}{/b}\u201d完成，共找到小说"
               L"{b bold12}{c #fe0000} 1 {/c}{/b}本！");
-    EXPECT_EQ(window_->GetSearchHitCount(), 2);
+    EXPECT_EQ(search_->GetSearchHitCount(), 2);
     // Hits came: the list shows, the waiting page has gone.
     EXPECT_FALSE(StatePage()->IsVisible());
     KeepScreenshot();
@@ -154,7 +159,7 @@ TEST_F(SearchFromMainWindowTest, TheExactSearchButtonFindsOnlyThatName) {
         ASSERT_NE(button, nullptr);
         window_->paintManager.FindControlById(kIdSearchEdit)->SetText(L"天涯");
         window_->paintManager.SendNotifyEvent(button, UINOTIFY_CLICK);
-        EXPECT_EQ(window_->GetLastSearch(), L"天涯");
+        EXPECT_EQ(search_->GetLastSearch(), L"天涯");
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(List()->GetCount(), c.groups);
     }
@@ -167,13 +172,13 @@ TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
         static_cast<ZROption*>(window_->paintManager.FindControlByName(L"searchbyauthor"));
     ASSERT_NE(byAuthor, nullptr);
     byAuthor->Selected(true);
-    window_->StartSearch(L"古风", true);
+    search_->StartSearch(L"古风", true);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(World().sites.CountRequests("/utf/s?author=%E5%8F%A4%E9%A3%8E"), 1);
     MCSearchResultList* list = List();
     ASSERT_NE(list, nullptr);
     // Four hits: 天涯明月 on both sites, two more books on the GBK site.
-    EXPECT_EQ(window_->GetSearchHitCount(), 4);
+    EXPECT_EQ(search_->GetSearchHitCount(), 4);
     ASSERT_EQ(list->GetCount(), 3);
     int rows = 0;
     for (int i = 0; i < list->GetCount(); ++i) {
@@ -190,7 +195,7 @@ TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
 
 TEST_F(SearchFromMainWindowTest, ASiteThatFailsLeavesTheOthersToReportAndTheSearchEnds) {
     World().sites.FailPath("/utf/s");
-    window_->StartSearch(L"天涯明月", false);
+    search_->StartSearch(L"天涯明月", false);
     ASSERT_TRUE(WaitForEnd());
     MCSearchResultList* list = List();
     ASSERT_NE(list, nullptr);
@@ -204,7 +209,7 @@ TEST_F(SearchFromMainWindowTest, ASiteThatFailsLeavesTheOthersToReportAndTheSear
 TEST_F(SearchFromMainWindowTest, EverySiteDownIsNotReportedAsANoHit) {
     const std::wstring keyword = L"\u201c{b bold12}{c #fe0000}天涯明月{/c}{/b}\u201d";
     World().sites.FailPath("/");
-    window_->StartSearch(L"天涯明月", false);
+    search_->StartSearch(L"天涯明月", false);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(List()->GetCount(), 0);
     EXPECT_EQ(Title(), L"搜索" + keyword + L"失败：无法连接任何小说网站，请检查网络后再试。");
@@ -214,7 +219,7 @@ TEST_F(SearchFromMainWindowTest, EverySiteDownIsNotReportedAsANoHit) {
     // One site answering without a hit is a real no-hit.
     World().sites.ClearFailures();
     World().sites.FailPath("/utf/");
-    window_->StartSearch(L"没有这本书", false);
+    search_->StartSearch(L"没有这本书", false);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Title(),
               L"搜索\u201c{b bold12}{c #fe0000}没有这本书{/c}{/b}\u201d完成，共找到小说"
@@ -224,9 +229,9 @@ TEST_F(SearchFromMainWindowTest, EverySiteDownIsNotReportedAsANoHit) {
 // A site whose result page could not be read whole in its time: the title
 // says that the list may be incomplete.
 TEST_F(SearchFromMainWindowTest, APageCutByItsBudgetIsSaidInTheTitle) {
-    window_->StartSearch(L"天涯明月", false);
+    search_->StartSearch(L"天涯明月", false);
     // As the engine reports a cut page (its test makes one for real).
-    window_->OnSiteSearchDone(L"慢站", MCSiteSearchOutcome::kCut);
+    search_->OnSiteSearchDone(L"慢站", MCSiteSearchOutcome::kCut);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(List()->GetCount(), 1);
     EXPECT_NE(Title().find(L"完成，共找到小说{b bold12}{c #fe0000} 1 {/c}{/b}本！有 1 "
@@ -238,12 +243,12 @@ TEST_F(SearchFromMainWindowTest, APageCutByItsBudgetIsSaidInTheTitle) {
 
 TEST_F(SearchFromMainWindowTest, NothingIsSearchedForABlankOrPlaceholderKeyword) {
     for (const std::wstring& text : {std::wstring(L"  "), LoadStringResource(kStrSearchByName)}) {
-        window_->StartSearch(text, false);
-        EXPECT_FALSE(window_->IsSearchRunning());
-        EXPECT_EQ(window_->GetLastSearch(), L"");
+        search_->StartSearch(text, false);
+        EXPECT_FALSE(search_->IsSearchRunning());
+        EXPECT_EQ(search_->GetLastSearch(), L"");
     }
     // A very long keyword is searched and ends like any other.
-    window_->StartSearch(std::wstring(1000, L'书'), false);
+    search_->StartSearch(std::wstring(1000, L'书'), false);
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(List()->GetCount(), 0);
     EXPECT_NE(Title().find(L"完成，共找到小说{b bold12}{c #fe0000} 0 {/c}{/b}本！"),
@@ -259,7 +264,7 @@ TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackTo
     Pump();
     ASSERT_TRUE(Page(301)->IsVisible());
     World().sites.SetDelayMs(300);
-    window_->StartSearch(L"天涯明月", true);
+    search_->StartSearch(L"天涯明月", true);
     EXPECT_EQ(Tabs()->GetCurItem(), Tabs()->GetItemAt(0));
     EXPECT_TRUE(Page(kIdSearchPage)->IsVisible());
     EXPECT_FALSE(Page(300)->IsVisible());
@@ -270,12 +275,12 @@ TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackTo
     // Each site's step is reported while the search runs.
     std::vector<std::wstring> titles;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window_->IsSearchRunning() && std::chrono::steady_clock::now() < until) {
+    while (search_->IsSearchRunning() && std::chrono::steady_clock::now() < until) {
         Pump();
         if (titles.empty() || titles.back() != Title()) titles.push_back(Title());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(window_->IsSearchRunning());
+    ASSERT_FALSE(search_->IsSearchRunning());
     bool progress = false;
     for (const std::wstring& t : titles) {
         progress = progress || (t.find(L"，已搜索完") != std::wstring::npos &&
@@ -284,30 +289,30 @@ TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackTo
     EXPECT_TRUE(progress);
 
     // The way back, also while a search runs: it stops, the store shows.
-    window_->StartSearch(L"星河", false);
+    search_->StartSearch(L"星河", false);
     ZRControl* back = window_->paintManager.FindControlByName(L"searchback");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetId(), 283);
     window_->BackToSearchIndex();
-    EXPECT_FALSE(window_->IsSearchRunning());
+    EXPECT_FALSE(search_->IsSearchRunning());
     EXPECT_FALSE(Page(kIdSearchPage)->IsVisible());
     EXPECT_FALSE(StatePage()->IsVisible());
     EXPECT_TRUE(Page(300)->IsVisible());
     EXPECT_EQ(Tabs()->GetCurItem(), Tabs()->GetItemAt(0));
     // Nothing of the stopped search arrives afterwards.
-    const int hits = window_->GetSearchHitCount();
+    const int hits = search_->GetSearchHitCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     Pump();
-    EXPECT_EQ(window_->GetSearchHitCount(), hits);
+    EXPECT_EQ(search_->GetSearchHitCount(), hits);
     EXPECT_FALSE(Page(kIdSearchPage)->IsVisible());
 }
 
 TEST_F(SearchFromMainWindowTest, ANewSearchDropsTheHitsOfTheOldOne) {
-    window_->StartSearch(L"天涯明月", true);
+    search_->StartSearch(L"天涯明月", true);
     // The sites answer the first search before the second one starts; its
     // hits are still queued for the window.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    window_->StartSearch(L"星河", false);
+    search_->StartSearch(L"星河", false);
     ASSERT_TRUE(WaitForEnd());
     MCSearchResultList* list = List();
     ASSERT_NE(list, nullptr);

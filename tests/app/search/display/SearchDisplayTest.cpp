@@ -128,7 +128,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return BoxHasFocus(); }));
     }
     bool WaitForSearchEnd() {
-        return PumpUntil([&] { return !window_->IsSearchRunning(); }, 20000);
+        return PumpUntil([&] { return !search_->Search()->IsSearchRunning(); }, 20000);
     }
 
     static standin::StandinService* service_;
@@ -197,7 +197,7 @@ TEST_F(SearchDisplayTest, TypingShowsSuggestionsThatTheKeysPickWhileTheBoxKeepsT
     ASSERT_TRUE(PumpUntil([&] { return List()->IsShown() && List()->GetRowCount() == 2; }, 10000))
         << p::WideToUtf8(Edit()->GetText());
     Xdo("key Down Return");
-    ASSERT_TRUE(PumpUntil([&] { return window_->GetLastSearch() == names[0]; }));
+    ASSERT_TRUE(PumpUntil([&] { return search_->Search()->GetLastSearch() == names[0]; }));
     EXPECT_FALSE(List()->IsShown());
     ASSERT_TRUE(WaitForSearchEnd());
     // A late reply of the service does not bring the drop-down back.
@@ -207,7 +207,7 @@ TEST_F(SearchDisplayTest, TypingShowsSuggestionsThatTheKeysPickWhileTheBoxKeepsT
 
 TEST_F(SearchDisplayTest, AnOpenedResultIsUploadedWithWhatItsSiteSays) {
     const std::size_t before = service_->UploadedBooks().size();
-    window_->StartSearch(L"天涯明月", true);
+    search_->Search()->StartSearch(L"天涯明月", true);
     ASSERT_TRUE(WaitForSearchEnd());
     auto* list = window_->paintManager.FindControl<MCSearchResultList>(kIdSearchResults);
     ASSERT_NE(list, nullptr);
@@ -238,12 +238,19 @@ TEST_F(SearchDisplayTest, AnOpenedResultIsUploadedWithWhatItsSiteSays) {
     testsupport::Idle(500);
     EXPECT_EQ(service_->UploadedBooks().size(), before + 1);
 
-    // A new search forgets the books of the last one.
-    window_->StartSearch(L"无此书名", true);
+    // A new search forgets the books of the last one; a cover that comes
+    // for a book it forgot is not uploaded.
+    search_->Search()->StartSearch(L"无此书名", true);
     EXPECT_EQ(search_->SearchBookCount(), 0u);
+    MCBook forgotten;
+    forgotten.OwnerTag = L"天涯明月";
+    forgotten.SiteID = L"fxutf";
+    forgotten.StoryName = L"天涯明月";
+    search_->OnCover(&forgotten, true);
     ASSERT_TRUE(WaitForSearchEnd());
     testsupport::Idle(1500);  // the no-result page loads
     Shoot(handle_, "search-none.png");
+    EXPECT_EQ(service_->UploadedBooks().size(), before + 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ServiceWorld.h"
 #include "app/MCFeatureHost.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/sidepanel/MCSidePanelFeature.h"
 #include "app/sync/MCSyncFeature.h"
 #include "app/web/MCBookWeb.h"
@@ -89,6 +90,7 @@ protected:
         window_ = new ZRTomelWnd();
         sync_ = &window_->Features().Add<MCSyncFeature>();
         window_->Features().Add<MCSidePanelFeature>(*sync_);
+        search_ = window_->Features().Add<MCSearchFeature>(*sync_).Search();
         if (storePages) {
             pages_ = &window_->Features().Add<MCStorePages>();
             // As the program's start asks for it, before the pages load.
@@ -153,6 +155,7 @@ protected:
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
     MCSyncFeature* sync_ = nullptr;
+    MCMainSearch* search_ = nullptr;
     MCStorePages* pages_ = nullptr;
 };
 
@@ -257,7 +260,7 @@ TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
     }
     ASSERT_NE(sword, nullptr);
     ClickAt(sword);
-    EXPECT_EQ(window_->GetLastSearch(), L"剑来");
+    EXPECT_EQ(search_->GetLastSearch(), L"剑来");
     EXPECT_EQ(window_->paintManager.FindControlById(kIdSearchEdit)->GetText(), L"剑来");
     ASSERT_TRUE(PumpUntil([&] { return !Links(L"relatedbooks").empty(); }));
     const std::vector<std::wstring> related = Links(L"relatedbooks");

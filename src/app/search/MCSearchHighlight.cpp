@@ -1,4 +1,4 @@
-#include "app/search/MCSearchKeyword.h"
+#include "app/search/MCSearchHighlight.h"
 
 #include <cwctype>
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/search/MCSearchKeyword.h"
+#include "app/search/MCSearchHighlight.h"
 
 namespace Korvane {
 namespace {
 
-TEST(SearchKeywordTest, TheFirstMatchIsMarkedAndTheTitleShowsAsText) {
+TEST(SearchHighlightTest, TheFirstMatchIsMarkedAndTheTitleShowsAsText) {
     struct Case {
         std::wstring title, keyword, markup;
     };

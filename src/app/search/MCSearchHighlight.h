@@ -1,10 +1,11 @@
-// The keyword marked in a book title for the framework's tagged-text drawer
-// (the keyword itself is cleaned by the rule both programs share).
+// The search keyword marked in a book title of the search results, for the
+// framework's tagged-text drawer. (What a search text
+// is cleaned into, the keyword, is the rule both programs share:
+// shared/MCSearchKeyword.h.)
 #pragma once
 
 #include <string>
 
-#include "shared/MCSearchKeyword.h"
 #include "ui/controls/TaggedText.h"
 
 namespace Korvane {
