@@ -24,7 +24,10 @@
 
 #include "FixtureSites.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCMainSearch.h"
+#include "app/search/MCSearchFeature.h"
 #include "app/search/MCSearchResultList.h"
+#include "app/sync/MCSyncFeature.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Window.h"
@@ -127,6 +130,10 @@ int main(int argc, char** argv) {
 
     p::InitWindowSystem(p::WindowBackend::Offscreen);
     auto* window = new ZRTomelWnd();
+    // The search as the program attaches it (the sync feature feeds its
+    // suggestions).
+    MCMainSearch* search =
+        window->Features().Add<MCSearchFeature>(window->Features().Add<MCSyncFeature>()).Search();
     window->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0, 1024, 680);
     const HWindow handle = window->GetHWND();
     window->ShowWindow(true, false);
@@ -149,7 +156,7 @@ int main(int argc, char** argv) {
         // The window: the keyword given, then its loop runs as the
         // program's would, painting what became invalid.
         const Clock::time_point start = Clock::now();
-        window->StartSearch(kKeyword, false);
+        search->StartSearch(kKeyword, false);
         Clock::time_point first{}, end{};
         while (end == Clock::time_point{}) {
             PumpOnce();
@@ -157,13 +164,13 @@ int main(int argc, char** argv) {
                 p::UpdateWindow(handle);
                 first = Clock::now();
             }
-            if (!window->IsSearchRunning()) {
+            if (!search->IsSearchRunning()) {
                 p::UpdateWindow(handle);
                 end = Clock::now();
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        rows = window->GetSearchHitCount();
+        rows = search->GetSearchHitCount();
         if (round == 0) continue;
         engineFirst.push_back(Ms(listener.first - engineStart));
         engineEnd.push_back(Ms(listener.end - engineStart));
