@@ -64,21 +64,20 @@ Exported ExportBook(const std::string& site, const std::string& story, const std
                     int start = 0, IExportEPUB* listener = nullptr,
                     const std::atomic<int>* cancel = nullptr) {
     ZRExportEPUB exporter;
-    std::wstring intro;
-    MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), exporter.Title,
-                                                      exporter.Author, intro);
-    if (exporter.Title.empty()) {
+    std::wstring title, author, intro;
+    MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), title, author, intro);
+    if (title.empty()) {
         // What the shelf shows for a downloaded book whose row lacks it.
         const auto fixture = World().sites.Book(site, story);
-        exporter.Title = W(fixture.title);
-        exporter.Author = W(fixture.author);
+        title = W(fixture.title);
+        author = W(fixture.author);
     }
-    exporter.Intro = intro;
-    exporter.Listener = listener;
+    exporter.SetBook(title, author, intro);
+    exporter.SetListener(listener);
     exporter.LoadChapters(W(site), W(story), cancel);
     Exported result;
     result.path = exporter.Export(folder, start, cancel);
-    result.chapters = exporter.Chapters;
+    result.chapters = exporter.GetChapters();
     return result;
 }
 
