@@ -34,6 +34,10 @@ protected:
             sources_.push_back(Add("OEBPS/" + std::to_string(i) + ".html",
                                    TextOfSize(1000 + 997 * static_cast<unsigned>(i), 10 + i)));
         }
+        // Read once, so that the access times the entries carry stay put
+        // (the file system sets them at the first read after a write).
+        for (const auto& entry : fs::directory_iterator(dir_ / "src"))
+            (void)ReadBytes(entry.path());
     }
 
     ZRZipSource Add(const std::string& name, const std::string& bytes,
