@@ -10,6 +10,19 @@
 
 namespace Korvane {
 
+bool ShowsImage(std::wstring_view page) {
+    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
+    for (size_t at = page.find(L'<'); at != std::wstring_view::npos; at = page.find(L'<', at + 1)) {
+        if (page.size() - at < 4 || lower(page[at + 1]) != L'i' || lower(page[at + 2]) != L'm' ||
+            lower(page[at + 3]) != L'g') {
+            continue;
+        }
+        const size_t end = page.find_first_of(L"<>", at + 4);
+        if (end != std::wstring_view::npos && page[end] == L'>') return true;
+    }
+    return false;
+}
+
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
                       const std::atomic<int>* cancel, ImageChapters images,
                       std::vector<MCChapterRecord>& chapters) {
@@ -43,7 +56,7 @@ void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
             if (path.empty() || !FileExists(path)) return loaded;
             loaded.found = true;
             const std::wstring page = ReadTextFile(path);
-            if (images == ImageChapters::Empty && IsImageChapter(page)) return loaded;
+            if (images == ImageChapters::Empty && ShowsImage(page)) return loaded;
             loaded.text = RemoveHtmlComments(page);
             return loaded;
         },
