@@ -47,9 +47,16 @@ std::wstring BookImageName(const std::wstring& src, const std::wstring& bookFold
 
 std::wstring BuildChapterBody(const std::wstring& html,
                               const std::function<std::wstring(const std::wstring&)>& image) {
+    return BuildChapterBody(ParseChapterHtml(html), image);
+}
+
+std::wstring BuildChapterBody(const std::vector<ChapterBlock>& blocks,
+                              const std::function<std::wstring(const std::wstring&)>& image) {
+    std::size_t size = 0;
+    for (const ChapterBlock& block : blocks) size += block.text.size() + 8;
     std::wstring body;
-    body.reserve(html.size());
-    for (const ChapterBlock& block : ParseChapterHtml(html)) {
+    body.reserve(size);
+    for (const ChapterBlock& block : blocks) {
         if (block.kind == ChapterBlock::Kind::Paragraph) {
             body += L"<p>";
             body += XmlEscape(block.text);

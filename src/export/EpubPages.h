@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "export/ChapterHtml.h"
 
 namespace Korvane {
 
@@ -28,6 +31,9 @@ std::wstring BookImageName(const std::wstring& src, const std::wstring& bookFold
 // `image` turns into an address (non-empty) an image block, the others left
 // out.
 std::wstring BuildChapterBody(const std::wstring& html,
+                              const std::function<std::wstring(const std::wstring&)>& image);
+// The same from the chapter's blocks.
+std::wstring BuildChapterBody(const std::vector<ChapterBlock>& blocks,
                               const std::function<std::wstring(const std::wstring&)>& image);
 
 // A title or chapter name as plain text: named and numeric references

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/MCBookRecords.h"
@@ -22,6 +23,11 @@ enum class ImageChapters {
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
                       const std::atomic<int>* cancel, ImageChapters images,
                       std::vector<MCChapterRecord>& chapters);
+
+// True when the page holds an img tag ("<img", in any case, then anything
+// but '<' and '>' up to a '>'): what IsImageChapter finds, without taking
+// the page to the ANSI code page and through a regular expression.
+bool ShowsImage(std::wstring_view page);
 
 // True when the caller asked to stop.
 inline bool IsCancelled(const std::atomic<int>* cancel) {

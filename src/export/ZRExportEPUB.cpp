@@ -1,12 +1,16 @@
 #include "export/ZRExportEPUB.h"
 
+#include <algorithm>
+
 #include "base/Files.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
 #include "base/ZRResource.h"
+#include "base/zip/ZROrderedWork.h"
 #include "database/BookPaths.h"
 #include "export/BookUuid.h"
+#include "export/ChapterHtml.h"
 #include "export/EpubPages.h"
 #include "export/ExportChapters.h"
 #include "export/ExportLeftovers.h"
@@ -68,6 +72,19 @@ std::wstring MakeWorkFolder(ExportClaim& claim) {
     return {};
 }
 
+// A chapter's page file: its index in the book + ".html".
+std::wstring ChapterFileName(size_t index) {
+    return std::to_wstring(index) + L".html";
+}
+
+// A chapter page in UTF-8: the template with the chapter's name and body.
+std::string ChapterPageBytes(const std::wstring& pageTemplate, const std::wstring& chapterName,
+                             const std::wstring& body) {
+    return WideToUtf8(FillTemplateFields(
+        pageTemplate,
+        {{L"Title", XmlEscape(DecodeNameEntities(chapterName))}, {L"Content", body}}));
+}
+
 }  // namespace
 
 struct ZRExportEPUB::Work {
@@ -88,16 +105,23 @@ struct ZRExportEPUB::Work {
 };
 
 ZRExportEPUB::ZRExportEPUB()
-    : ChapterTemplate(LoadResourceText(kChapterId)),
-      NcxTemplate(LoadResourceText(kNcxId)),
-      OpfTemplate(LoadResourceText(kOpfId)) {}
+    : chapterTemplate_(LoadResourceText(kChapterId)),
+      ncxTemplate_(LoadResourceText(kNcxId)),
+      opfTemplate_(LoadResourceText(kOpfId)) {}
+
+void ZRExportEPUB::SetBook(const std::wstring& title, const std::wstring& author,
+                           const std::wstring& intro) {
+    title_ = title;
+    author_ = author;
+    intro_ = intro;
+}
 
 void ZRExportEPUB::LoadChapters(const std::wstring& siteId, const std::wstring& storyId,
                                 const std::atomic<int>* cancel) {
-    BookKey = MakeBookKey(siteId, storyId);
-    BookFolder = BookFolderPath(siteId, storyId);
+    bookKey_ = MakeBookKey(siteId, storyId);
+    bookFolder_ = BookFolderPath(siteId, storyId);
     siteName_ = BookSiteName(siteId, storyId);
-    LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Keep, Chapters);
+    LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Keep, chapters_);
 }
 
 std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
@@ -114,13 +138,13 @@ std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
     // A hidden name of our own beside the result, renamed into place at the end.
     const std::wstring partial = dir + NewPartialName(L".epub");
     ExportClaim claim;
-    ExportRecord record(BookFolder);
+    ExportRecord record(bookFolder_);
     std::wstring path;
-    if (Zip(work, partial, claim) && !IsCancelled(cancel)) {
-        path = ChooseExportPath(dir, Title, siteName_, L".epub", record);
+    if (Zip(work, partial, claim, cancel) && !IsCancelled(cancel)) {
+        path = ChooseExportPath(dir, title_, siteName_, L".epub", record);
     }
     if (path.empty() || !RenameFile(partial, path)) {
-        Archive.Close();
+        archive_.Close();
         platform::RemoveFile(partial);
         return {};
     }
@@ -129,7 +153,7 @@ std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,
 }
 
 bool ZRExportEPUB::Build(Work& work, int start, const std::atomic<int>* cancel) {
-    work.identifier = BookUuidUrn(BookKey);
+    work.identifier = BookUuidUrn(bookKey_);
     if (!platform::MakeDirectory(work.oebps, 0700) ||
         !platform::MakeDirectory(work.folder + L"META-INF", 0700)) {
         return false;
@@ -141,58 +165,101 @@ bool ZRExportEPUB::Build(Work& work, int start, const std::atomic<int>* cancel) 
     }
     if (!ParseDocuments(work) || !WriteCover(work)) return false;
 
-    const int total = static_cast<int>(Chapters.size());
-    for (int i = start; i < total; ++i) {
-        if (IsCancelled(cancel)) return false;
-        const MCChapterRecord& chapter = Chapters[static_cast<size_t>(i)];
-        if (Listener) Listener->OnExportProgress(this, i + 1, total, chapter.ChapterName);
-        if (chapter.ChapterName.empty()) continue;
-        if (!WriteChapter(work, static_cast<size_t>(i), ++work.pages)) return false;
-    }
+    // Chapter pages are made and written on worker threads; a page with
+    // images waits for its turn here, where its images are copied. The
+    // navigation and package entries are added here, in chapter order.
+    const int total = static_cast<int>(chapters_.size());
+    const std::wstring pageTemplate = Utf8StringToWide(chapterTemplate_);
+    const auto noImage = [](const std::wstring&) { return std::wstring(); };
+    struct Page {
+        bool written = false;
+        bool failed = false;
+        std::vector<ChapterBlock> blocks;  // of a page with images, not yet written
+    };
+    const size_t first = static_cast<size_t>(std::min(start, total));
+    const bool whole = RunInOrder<Page>(
+        static_cast<size_t>(total) - first,
+        [&](size_t k) {
+            const size_t i = first + k;
+            const MCChapterRecord& chapter = chapters_[i];
+            Page page;
+            if (chapter.ChapterName.empty()) return page;
+            page.blocks = ParseChapterHtml(chapter.ChapterContent);
+            const bool images = std::any_of(
+                page.blocks.begin(), page.blocks.end(),
+                [](const ChapterBlock& b) { return b.kind == ChapterBlock::Kind::Image; });
+            if (images) return page;
+            page.written = true;
+            page.failed = !WriteFile(work.oebps + ChapterFileName(i),
+                                     ChapterPageBytes(pageTemplate, chapter.ChapterName,
+                                                      BuildChapterBody(page.blocks, noImage)));
+            page.blocks.clear();
+            return page;
+        },
+        [&](size_t k, Page& page) {
+            const size_t i = first + k;
+            const MCChapterRecord& chapter = chapters_[i];
+            if (listener_) {
+                listener_->OnExportProgress(this, static_cast<int>(i) + 1, total,
+                                            chapter.ChapterName);
+            }
+            if (chapter.ChapterName.empty()) return true;
+            if (page.failed) return false;
+            if (!page.written) {
+                const std::wstring body = BuildChapterBody(
+                    page.blocks, [&](const std::wstring& src) { return CopyImage(work, src); });
+                if (!WriteFile(work.oebps + ChapterFileName(i),
+                               ChapterPageBytes(pageTemplate, chapter.ChapterName, body))) {
+                    return false;
+                }
+            }
+            return AddChapter(work, i, ++work.pages);
+        },
+        [cancel] { return IsCancelled(cancel); });
+    if (!whole) return false;
     if (work.pages == 0) {
         // A navigation map needs one entry: the cover page stands in.
-        tinyxml2::XMLElement* point = AddChildElement(L"navPoint", work.navMap, NcxDocument);
+        tinyxml2::XMLElement* point = AddChildElement(L"navPoint", work.navMap, ncx_);
         SetElementAttribute(L"id", L"navpoint-1", point);
         SetElementAttribute(L"playOrder", L"1", point);
-        AppendXmlText(DecodeNameEntities(Title),
-                      AddChildElement(L"text", AddChildElement(L"navLabel", point, NcxDocument),
-                                      NcxDocument));
-        SetElementAttribute(L"src", L"cover.html", AddChildElement(L"content", point, NcxDocument));
+        AppendXmlText(DecodeNameEntities(title_),
+                      AddChildElement(L"text", AddChildElement(L"navLabel", point, ncx_), ncx_));
+        SetElementAttribute(L"src", L"cover.html", AddChildElement(L"content", point, ncx_));
     }
     return WriteDocuments(work);
 }
 
 bool ZRExportEPUB::ParseDocuments(Work& work) {
-    const std::wstring title = XmlEscape(DecodeNameEntities(Title));
-    const std::wstring author = XmlEscape(DecodeNameEntities(Author));
+    const std::wstring title = XmlEscape(DecodeNameEntities(title_));
+    const std::wstring author = XmlEscape(DecodeNameEntities(author_));
     const std::vector<std::pair<std::wstring, std::wstring>> fields = {
         {L"Title", title},
         {L"Author", author},
         {L"Date", GetTodayText()},
         {L"Identifier", work.identifier}};
-    const std::string ncx = WideToUtf8(FillTemplateFields(Utf8StringToWide(NcxTemplate), fields));
-    const std::string opf = WideToUtf8(FillTemplateFields(Utf8StringToWide(OpfTemplate), fields));
-    if (NcxDocument.Parse(ncx.c_str(), ncx.size()) != tinyxml2::XML_SUCCESS ||
-        OpfDocument.Parse(opf.c_str(), opf.size()) != tinyxml2::XML_SUCCESS) {
+    const std::string ncx = WideToUtf8(FillTemplateFields(Utf8StringToWide(ncxTemplate_), fields));
+    const std::string opf = WideToUtf8(FillTemplateFields(Utf8StringToWide(opfTemplate_), fields));
+    if (ncx_.Parse(ncx.c_str(), ncx.size()) != tinyxml2::XML_SUCCESS ||
+        opf_.Parse(opf.c_str(), opf.size()) != tinyxml2::XML_SUCCESS) {
         return false;
     }
-    work.navMap = FindChildElement(L"ncx", L"navMap", NcxDocument);
-    work.manifest = FindChildElement(L"package", L"manifest", OpfDocument);
-    work.spine = FindChildElement(L"package", L"spine", OpfDocument);
+    work.navMap = FindChildElement(L"ncx", L"navMap", ncx_);
+    work.manifest = FindChildElement(L"package", L"manifest", opf_);
+    work.spine = FindChildElement(L"package", L"spine", opf_);
     return work.navMap && work.manifest && work.spine;
 }
 
 bool ZRExportEPUB::WriteCover(Work& work) {
-    const std::wstring title = DecodeNameEntities(Title);
-    const std::wstring author = DecodeNameEntities(Author);
+    const std::wstring title = DecodeNameEntities(title_);
+    const std::wstring author = DecodeNameEntities(author_);
     std::wstring cover;
     std::string bytes;
-    if (!BookFolder.empty() && ReadBookFile(BookFolder + L"cover.jpg", bytes)) {
+    if (!bookFolder_.empty() && ReadBookFile(bookFolder_ + L"cover.jpg", bytes)) {
         const ImageKind kind = SniffImageKind(bytes);
         if (!kind.mediaType.empty()) {
             const std::wstring name = L"cover" + kind.extension;
             if (!WriteFile(work.oebps + name, bytes)) return false;
-            tinyxml2::XMLElement* item = AddChildElement(L"item", work.manifest, OpfDocument);
+            tinyxml2::XMLElement* item = AddChildElement(L"item", work.manifest, opf_);
             SetElementAttribute(L"id", L"cover-image", item);
             SetElementAttribute(L"href", name, item);
             SetElementAttribute(L"media-type", kind.mediaType, item);
@@ -211,13 +278,13 @@ bool ZRExportEPUB::WriteCover(Work& work) {
 }
 
 std::wstring ZRExportEPUB::CopyImage(Work& work, const std::wstring& src) {
-    const std::wstring name = BookImageName(src, BookFolder);
-    if (name.empty() || BookFolder.empty()) return {};
+    const std::wstring name = BookImageName(src, bookFolder_);
+    if (name.empty() || bookFolder_.empty()) return {};
     const auto known = work.images.find(name);
     if (known != work.images.end()) return known->second;
     std::string bytes;
     std::wstring href;
-    if (ReadBookFile(BookFolder + name, bytes)) {
+    if (ReadBookFile(bookFolder_ + name, bytes)) {
         const ImageKind kind = SniffImageKind(bytes);
         if (!kind.mediaType.empty()) {
             const int number = ++work.imageCount;
@@ -225,7 +292,7 @@ std::wstring ZRExportEPUB::CopyImage(Work& work, const std::wstring& src) {
             if (platform::MakeDirectoryTree(work.oebps + L"images", 0700) &&
                 WriteFile(work.oebps + L"images/" + file, bytes)) {
                 href = L"images/" + file;
-                tinyxml2::XMLElement* item = AddChildElement(L"item", work.manifest, OpfDocument);
+                tinyxml2::XMLElement* item = AddChildElement(L"item", work.manifest, opf_);
                 SetElementAttribute(L"id", L"img" + std::to_wstring(number), item);
                 SetElementAttribute(L"href", href, item);
                 SetElementAttribute(L"media-type", kind.mediaType, item);
@@ -236,49 +303,42 @@ std::wstring ZRExportEPUB::CopyImage(Work& work, const std::wstring& src) {
     return href;
 }
 
-bool ZRExportEPUB::WriteChapter(Work& work, size_t index, int order) {
-    const MCChapterRecord& chapter = Chapters[index];
+bool ZRExportEPUB::AddChapter(Work& work, size_t index, int order) {
+    const MCChapterRecord& chapter = chapters_[index];
     const std::wstring name = DecodeNameEntities(chapter.ChapterName);
     const std::wstring number = std::to_wstring(index);
-    const std::wstring file = number + L".html";
-    const std::wstring body = BuildChapterBody(
-        chapter.ChapterContent, [&](const std::wstring& src) { return CopyImage(work, src); });
-    const std::wstring page = FillTemplateFields(Utf8StringToWide(ChapterTemplate),
-                                                 {{L"Title", XmlEscape(name)}, {L"Content", body}});
-    if (!WriteFile(work.oebps + file, WideToUtf8(page))) return false;
-
-    tinyxml2::XMLElement* point = AddChildElement(L"navPoint", work.navMap, NcxDocument);
+    const std::wstring file = ChapterFileName(index);
+    tinyxml2::XMLElement* point = AddChildElement(L"navPoint", work.navMap, ncx_);
     SetElementAttribute(L"id", L"navpoint-" + std::to_wstring(order), point);
     SetElementAttribute(L"playOrder", std::to_wstring(order), point);
-    AppendXmlText(name, AddChildElement(L"text", AddChildElement(L"navLabel", point, NcxDocument),
-                                        NcxDocument));
-    SetElementAttribute(L"src", file, AddChildElement(L"content", point, NcxDocument));
+    AppendXmlText(name, AddChildElement(L"text", AddChildElement(L"navLabel", point, ncx_), ncx_));
+    SetElementAttribute(L"src", file, AddChildElement(L"content", point, ncx_));
 
-    tinyxml2::XMLElement* item = AddChildElement(L"item", work.manifest, OpfDocument);
+    tinyxml2::XMLElement* item = AddChildElement(L"item", work.manifest, opf_);
     SetElementAttribute(L"id", L"c" + number, item);
     SetElementAttribute(L"href", file, item);
     SetElementAttribute(L"media-type", L"application/xhtml+xml", item);
-    SetElementAttribute(L"idref", L"c" + number,
-                        AddChildElement(L"itemref", work.spine, OpfDocument));
+    SetElementAttribute(L"idref", L"c" + number, AddChildElement(L"itemref", work.spine, opf_));
     return true;
 }
 
 bool ZRExportEPUB::WriteDocuments(Work& work) {
     tinyxml2::XMLPrinter ncx;
-    NcxDocument.Print(&ncx);
+    ncx_.Print(&ncx);
     tinyxml2::XMLPrinter opf;
-    OpfDocument.Print(&opf);
+    opf_.Print(&opf);
     return WriteFile(work.oebps + L"toc.ncx", kUtf8Bom + std::string(ncx.CStr())) &&
            WriteFile(work.oebps + L"content.opf", kUtf8Bom + std::string(opf.CStr()));
 }
 
-bool ZRExportEPUB::Zip(Work& work, const std::wstring& target, ExportClaim& claim) {
-    if (!Archive.Create(target)) return false;
+bool ZRExportEPUB::Zip(Work& work, const std::wstring& target, ExportClaim& claim,
+                       const std::atomic<int>* cancel) {
+    if (!archive_.Create(target)) return false;
     claim.Claim(target);
-    const bool added = Archive.AddStoredFile(L"mimetype", work.folder + L"mimetype") &&
-                       Archive.AddFolder(L"OEBPS", work.folder + L"OEBPS") &&
-                       Archive.AddFolder(L"META-INF", work.folder + L"META-INF");
-    const bool closed = Archive.Close();
+    const bool added = archive_.AddStoredFile(L"mimetype", work.folder + L"mimetype") &&
+                       archive_.AddFolder(L"OEBPS", work.folder + L"OEBPS", cancel) &&
+                       archive_.AddFolder(L"META-INF", work.folder + L"META-INF", cancel);
+    const bool closed = archive_.Close();
     return added && closed;
 }
 

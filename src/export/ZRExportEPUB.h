@@ -23,7 +23,8 @@ class ZRExportEPUB;
 
 class IExportEPUB {
 public:
-    // Called on the export thread before each chapter is written.
+    // Called on the export thread for each chapter in turn, as it is added to
+    // the book (its page is made on a worker thread beforehand).
     virtual void OnExportProgress(ZRExportEPUB* exporter, int done, int total,
                                   const std::wstring& chapterName) = 0;
 
@@ -50,31 +51,40 @@ public:
     // removed first.
     std::wstring Export(const std::wstring& folder, int start, const std::atomic<int>* cancel);
 
-    std::vector<MCChapterRecord> Chapters;
-    std::wstring Title;
-    std::wstring Author;
-    std::wstring Intro;       // not written
-    std::wstring BookFolder;  // ends with '/'
-    std::wstring BookKey;
-    std::string ChapterTemplate;
-    std::string NcxTemplate;
-    std::string OpfTemplate;
-    tinyxml2::XMLDocument NcxDocument;
-    tinyxml2::XMLDocument OpfDocument;
-    ZRJclCompressArchive Archive;
-    IExportEPUB* Listener = nullptr;
+    // The book's name, author and introduction (the introduction is not
+    // written), set by the caller before the export.
+    void SetBook(const std::wstring& title, const std::wstring& author, const std::wstring& intro);
+    const std::wstring& GetTitle() const { return title_; }
+    // Progress sink; null for none.
+    void SetListener(IExportEPUB* listener) { listener_ = listener; }
+    // The chapters LoadChapters found, with their texts.
+    const std::vector<MCChapterRecord>& GetChapters() const { return chapters_; }
 
 private:
     struct Work;
     bool Build(Work& work, int start, const std::atomic<int>* cancel);
     bool WriteCover(Work& work);
     bool ParseDocuments(Work& work);
-    bool WriteChapter(Work& work, size_t index, int order);
+    bool AddChapter(Work& work, size_t index, int order);
     std::wstring CopyImage(Work& work, const std::wstring& src);
     bool WriteDocuments(Work& work);
-    bool Zip(Work& work, const std::wstring& target, ExportClaim& claim);
+    bool Zip(Work& work, const std::wstring& target, ExportClaim& claim,
+             const std::atomic<int>* cancel);
 
+    std::vector<MCChapterRecord> chapters_;
+    std::wstring title_;
+    std::wstring author_;
+    std::wstring intro_;
+    std::wstring bookFolder_;  // ends with '/'
+    std::wstring bookKey_;
     std::wstring siteName_;
+    std::string chapterTemplate_;
+    std::string ncxTemplate_;
+    std::string opfTemplate_;
+    tinyxml2::XMLDocument ncx_;
+    tinyxml2::XMLDocument opf_;
+    ZRJclCompressArchive archive_;
+    IExportEPUB* listener_ = nullptr;
 };
 
 }  // namespace Korvane

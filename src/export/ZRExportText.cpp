@@ -1,10 +1,13 @@
 #include "export/ZRExportText.h"
 
+#include <algorithm>
+
 #include "base/DeploySettings.h"
 #include "base/Files.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
+#include "base/zip/ZROrderedWork.h"
 #include "database/BookPaths.h"
 #include "export/ExportChapters.h"
 #include "export/ExportLeftovers.h"
@@ -85,22 +88,10 @@ std::wstring ZRExportText::Export(const std::wstring& folder, int start,
                                          {L"Intro", intro.empty() ? intro : L"\r\n" + intro},
                                          {L"DateTime", GetNowText()}});
     const std::wstring notice = NoTextNotice();
-    const int total = static_cast<int>(Chapters.size());
-    for (int i = start < 0 ? 0 : start; i < total; ++i) {
-        if (IsCancelled(cancel)) return {};
-        const MCChapterRecord& chapter = Chapters[static_cast<size_t>(i)];
-        const std::wstring& name = chapter.ChapterName;
-        if (Listener) Listener->OnExportProgress(this, i + 1, total, name);
-        if (name.empty()) continue;
-        const std::wstring content = ConvertHtmlToText(chapter.ChapterContent);
-        text += FillTemplateFields(
-            ChapterBlock,
-            {{L"ChapterName", name}, {L"ChapterContent", content.empty() ? notice : content}});
-    }
     if (IsCancelled(cancel)) return {};
-    const std::string bytes = platform::WideToCodePage(kGb18030CodePage, text);
 
     // Written under a hidden name of our own, renamed into place when whole.
+    // Chapters are converted on worker threads and written here in order.
     const std::wstring partial = dir + NewPartialName(L".txt");
     ExportClaim claim;
     platform::File file;
@@ -108,9 +99,33 @@ std::wstring ZRExportText::Export(const std::wstring& folder, int start,
         return {};
     }
     claim.Claim(partial);
+    const std::string header = platform::WideToCodePage(kGb18030CodePage, text);
+    const int total = static_cast<int>(Chapters.size());
+    const size_t first = static_cast<size_t>(std::clamp(start, 0, total));
+    const bool whole =
+        file.WriteAll(header.data(), header.size()) &&
+        RunInOrder<std::string>(
+            static_cast<size_t>(total) - first,
+            [&](size_t k) {
+                const MCChapterRecord& chapter = Chapters[first + k];
+                if (chapter.ChapterName.empty()) return std::string();
+                const std::wstring content = ConvertHtmlToText(chapter.ChapterContent);
+                return platform::WideToCodePage(
+                    kGb18030CodePage,
+                    FillTemplateFields(ChapterBlock,
+                                       {{L"ChapterName", chapter.ChapterName},
+                                        {L"ChapterContent", content.empty() ? notice : content}}));
+            },
+            [&](size_t k, std::string& bytes) {
+                const int i = static_cast<int>(first + k);
+                if (Listener)
+                    Listener->OnExportProgress(this, i + 1, total, Chapters[first + k].ChapterName);
+                return bytes.empty() || file.WriteAll(bytes.data(), bytes.size());
+            },
+            [cancel] { return IsCancelled(cancel); });
     ExportRecord record(bookFolder_);
     std::wstring path;
-    if (file.WriteAll(bytes.data(), bytes.size()) && file.Close() && !IsCancelled(cancel)) {
+    if (whole && file.Close() && !IsCancelled(cancel)) {
         path = ChooseExportPath(dir, Title, siteName_, L".txt", record);
     }
     if (path.empty() || !RenameFile(partial, path)) {

@@ -17,7 +17,8 @@ class ZRExportText;
 
 class IExportText {
 public:
-    // Called on the export thread before each chapter is written.
+    // Called on the export thread for each chapter in turn, as it is written
+    // (its text is converted on a worker thread beforehand).
     virtual void OnExportProgress(ZRExportText* exporter, int done, int total,
                                   const std::wstring& chapterName) = 0;
 
@@ -39,7 +40,8 @@ public:
     // Writes folder/<title>.txt with the chapters from index start on and
     // returns its path; the name is shortened to fit the file system, and
     // holds the site name when another book's file has the title's name
-    // (ChooseExportPath). The file appears only when the export has
+    // (ChooseExportPath). Chapters are converted several at once and written
+    // in order as they come. The file appears only when the export has
     // finished: a cancelled or failed one returns an empty path and leaves
     // the folder as it was. Leftovers of killed exports are removed first.
     std::wstring Export(const std::wstring& folder, int start, const std::atomic<int>* cancel);

@@ -1,5 +1,7 @@
 #include "export/ZRJclCompressArchive.h"
 
+#include <vector>
+
 #include "base/Files.h"
 
 namespace Korvane {
@@ -10,6 +12,24 @@ std::wstring EntryPath(const std::wstring& prefix, const std::wstring& name) {
     if (prefix.empty()) return name;
     if (prefix.back() == L'/' || prefix.back() == L'\\') return prefix + name;
     return prefix + L'/' + name;
+}
+
+// The files below folder, depth first in the order the folder lists them.
+void ListFolder(const std::wstring& prefix, const std::wstring& folder,
+                std::vector<ZRZipSource>& files) {
+    ZRFileFind find;
+    ZRFileInfo info;
+    if (!find.FindFirst(info, CombinePath(folder, L"*.*"))) return;
+    do {
+        if (info.IsDotEntry()) continue;
+        const std::wstring source = CombinePath(folder, info.name);
+        const std::wstring entry = EntryPath(prefix, info.name);
+        if (info.IsDirectory()) {
+            ListFolder(entry, source, files);
+        } else {
+            files.push_back({entry, source, ZipEntryMode::ByName});
+        }
+    } while (find.FindNext(info));
 }
 
 }  // namespace
@@ -35,19 +55,14 @@ bool ZRJclCompressArchive::AddStoredFile(const std::wstring& entryName,
     return AddFileToZip(Handle, entryName, sourcePath, ZipEntryMode::StoredPlain) == kZipOk;
 }
 
-bool ZRJclCompressArchive::AddFolder(const std::wstring& entryPrefix, const std::wstring& folder) {
+bool ZRJclCompressArchive::AddFolder(const std::wstring& entryPrefix, const std::wstring& folder,
+                                     const std::atomic<int>* cancel) {
     if (!Handle) return false;
-    ZRFileFind find;
-    ZRFileInfo info;
-    if (!find.FindFirst(info, CombinePath(folder, L"*.*"))) return true;
-    do {
-        if (info.IsDotEntry()) continue;
-        const std::wstring source = CombinePath(folder, info.name);
-        const std::wstring entry = EntryPath(entryPrefix, info.name);
-        const bool ok = info.IsDirectory() ? AddFolder(entry, source) : AddFile(entry, source);
-        if (!ok) return false;
-    } while (find.FindNext(info));
-    return true;
+    std::vector<ZRZipSource> files;
+    ListFolder(entryPrefix, folder, files);
+    const bool done =
+        AddFilesToZip(Handle, files, [cancel] { return cancel && cancel->load() != 0; }) == kZipOk;
+    return done;
 }
 
 bool ZRJclCompressArchive::Close() {

@@ -2,6 +2,7 @@
 // add one file (or the stored "mimetype" entry), add a folder tree, close.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "base/zip/ZRZip.h"
@@ -24,9 +25,12 @@ public:
     // an EPUB's first entry "mimetype" must be.
     bool AddStoredFile(const std::wstring& entryName, const std::wstring& sourcePath);
     // Adds every file below folder, recursively, under entryPrefix + '/' +
-    // the file's path below the folder, in the order the folder lists them.
-    // False without an open archive or at the first file that fails.
-    bool AddFolder(const std::wstring& entryPrefix, const std::wstring& folder);
+    // the file's path below the folder, in the order the folder lists them;
+    // several files are compressed at once. False without an open archive,
+    // at the first file that fails, or when *cancel (may be null) turns
+    // non-zero.
+    bool AddFolder(const std::wstring& entryPrefix, const std::wstring& folder,
+                   const std::atomic<int>* cancel = nullptr);
     // Writes the central directory and closes the file; true when all of the
     // archive was written. Nothing to close is a success.
     bool Close();

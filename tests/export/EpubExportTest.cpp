@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "ExportTestWorld.h"
 #include "database/BookPaths.h"
@@ -64,21 +65,20 @@ Exported ExportBook(const std::string& site, const std::string& story, const std
                     int start = 0, IExportEPUB* listener = nullptr,
                     const std::atomic<int>* cancel = nullptr) {
     ZRExportEPUB exporter;
-    std::wstring intro;
-    MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), exporter.Title,
-                                                      exporter.Author, intro);
-    if (exporter.Title.empty()) {
+    std::wstring title, author, intro;
+    MCBookDataBase::Instance().GetBookNameAuthorIntro(W(site), W(story), title, author, intro);
+    if (title.empty()) {
         // What the shelf shows for a downloaded book whose row lacks it.
         const auto fixture = World().sites.Book(site, story);
-        exporter.Title = W(fixture.title);
-        exporter.Author = W(fixture.author);
+        title = W(fixture.title);
+        author = W(fixture.author);
     }
-    exporter.Intro = intro;
-    exporter.Listener = listener;
+    exporter.SetBook(title, author, intro);
+    exporter.SetListener(listener);
     exporter.LoadChapters(W(site), W(story), cancel);
     Exported result;
     result.path = exporter.Export(folder, start, cancel);
-    result.chapters = exporter.Chapters;
+    result.chapters = exporter.GetChapters();
     return result;
 }
 
@@ -282,6 +282,45 @@ public:
     int at = 0;
     std::atomic<int>* cancel = nullptr;
 };
+
+// Cancelled while the pages are being compressed into the hidden partial
+// file (the moment that file appears): the export stops there and leaves
+// nothing behind.
+TEST(EpubExport, CancelWhileZippingLeavesNothing) {
+    BookSpec spec;
+    spec.siteId = "hand";
+    spec.storyId = "epubzip";
+    spec.title = "压缩中";
+    spec.author = "某人";
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "<p>第" + std::to_string(i) + "段，风起云涌，天地变色。</p>";
+    for (int i = 0; i < 600; ++i) {
+        spec.chapters.push_back(
+            {"z" + std::to_string(i), "第" + std::to_string(i + 1) + "章", text});
+    }
+    AddBook(spec);
+    const std::wstring folder = NewFolder("epub-cancel-zip");
+
+    std::atomic<int> cancel{0};
+    std::atomic<bool> done{false};
+    std::thread watcher([&] {
+        while (!done) {
+            for (const auto& entry : fs::directory_iterator(U(folder))) {
+                if (entry.path().string().find(".epub.part") != std::string::npos) cancel = 1;
+            }
+            if (cancel) return;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const Exported book = ExportBook("hand", "epubzip", folder, 0, nullptr, &cancel);
+    done = true;
+    watcher.join();
+    EXPECT_EQ(cancel.load(), 1) << "the partial file never showed";
+    EXPECT_EQ(book.path, L"");
+    EXPECT_TRUE(fs::is_empty(U(folder)));
+    EXPECT_FALSE(WorkFoldersLeft());
+}
 
 TEST(EpubExport, TheExportFolderKeepsEverythingButTheResult) {
     BookSpec spec;

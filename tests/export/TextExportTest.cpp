@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "ExportTestWorld.h"
+#include "base/RegexHelpers.h"
+#include "export/ExportChapters.h"
 #include "export/ZRExportText.h"
 
 namespace Korvane {
@@ -273,6 +275,34 @@ TEST(TextExport, BooksOfOneTitleKeepTheirOwnFiles) {
     EXPECT_NE(DecodedAsUtf8(second).find("乙书正文"), std::string::npos);
     EXPECT_NE(DecodedAsUtf8(third).find("丙书正文"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(U(folder)), {}), 3);
+}
+
+// The text export's own test for an image chapter finds what the regular
+// expression of the cache helpers finds.
+TEST(TextExport, ImageChaptersAreTheOnesTheRegexFinds) {
+    const struct {
+        const wchar_t* page;
+        bool image;
+    } cases[] = {
+        {L"<p>正文</p>", false},
+        {L"<div><img src=\"a.png\"></div>", true},
+        {L"<IMG SRC=a.jpg/>", true},
+        {L"<Img>", true},
+        {L"<img", false},               // never closed
+        {L"<img src=\"<b>\">", false},  // a '<' comes first
+        {L"<imgx alt=1>", true},        // as the pattern has it
+        {L"<im g>", false},
+        {L"文字<img src=a.png>文字<br>", true},
+        {L"&lt;img src=a.png&gt;", false},
+        {L"<p>＜img＞</p>", false},  // full-width brackets
+        {L"<<img>", true},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U(c.page));
+        EXPECT_EQ(ShowsImage(c.page), c.image);
+        EXPECT_EQ(IsImageChapter(c.page), c.image);
+    }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // (deflated with the program's own compressor, or stored) and a reader that
 // lists and extracts entries (inflated with zlib). Both hand out the same
 // handle and report failures with integer codes; each side keeps the code of
-// its last operation. The kit is used from one thread at a time.
+// its last operation. The kit is used from one thread at a time
+// (AddFilesToZip starts and ends its own workers within the call).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,21 @@ enum class ZipEntryMode {
 // ".gz" or ".tgz" (any case) are stored, all others deflated.
 int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName,
                  const std::wstring& sourcePath, ZipEntryMode mode = ZipEntryMode::ByName);
+
+// One file to add: its name in the archive, its path, how it is stored.
+struct ZRZipSource {
+    std::wstring archiveName;
+    std::wstring sourcePath;
+    ZipEntryMode mode = ZipEntryMode::ByName;
+};
+
+// Adds the files in list order, each entry exactly as AddFileToZip would
+// write it, with several entries read and compressed at once on worker
+// threads. Stops at the first entry that fails and returns its code (nothing
+// of that entry is written), or when stop() (may be empty) returns true,
+// with kZipErrorData; the entries before it stay in the archive.
+int AddFilesToZip(ZRZipHandle* handle, const std::vector<ZRZipSource>& sources,
+                  const std::function<bool()>& stop = {});
 
 // Writes the central directory and the end record, closes the file and frees
 // the handle (a wrong handle is not freed).

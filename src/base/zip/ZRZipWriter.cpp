@@ -2,11 +2,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "base/zip/ZRCrc32.h"
 #include "base/zip/ZRDeflate.h"
+#include "base/zip/ZROrderedWork.h"
 #include "base/zip/ZRZip.h"
 #include "base/zip/ZRZipBytes.h"
 #include "base/zip/ZRZipTime.h"
@@ -51,6 +53,23 @@ struct ZRZipCentralRecord : ZipCentralFields {
     uint16_t localExtraLength = kLocalExtraSize;
 };
 
+// What an entry takes from its source file besides the bytes.
+struct ZipSourceFacts {
+    uint32_t attributes = 0;
+    int32_t times[3] = {};  // modification, access, creation
+    uint32_t dosTime = 0;
+    int64_t size = 0;  // -1 for a pipe or a device
+    bool tooLarge = false;
+};
+
+// An entry compressed apart from the archive, with its final header fields;
+// the archive writes it where its turn comes.
+struct ZipPreparedEntry {
+    int code = kZipOk;
+    ZRZipCentralRecord record;
+    std::vector<uint8_t> data;
+};
+
 class ZRZipWriter {
 public:
     platform::File output;
@@ -58,10 +77,7 @@ public:
     uint32_t offset = 0;
     bool closed = false;
     platform::File source;
-    uint32_t sourceAttributes = 0;
-    int32_t times[3] = {};  // modification, access, creation
-    uint32_t dosTime = 0;
-    int64_t sourceSize = 0;
+    ZipSourceFacts facts;
     uint32_t bytesRead = 0;
     uint32_t crc = 0;
     uint32_t compressedSize = 0;
@@ -72,14 +88,14 @@ public:
     bool tooLarge = false;
 
     int Add(const std::wstring& archiveName, const std::wstring& sourcePath, ZipEntryMode mode);
+    int AddMany(const std::vector<ZRZipSource>& sources, const std::function<bool()>& stop);
     int Close();
 
 private:
-    bool ExamineSource(const std::wstring& sourcePath);
-    bool LooksExecutable();
     long ReadSource(uint8_t* into, std::size_t size);
     bool WriteOutput(const uint8_t* data, std::size_t size);
     bool WriteLocalHeader(const ZRZipCentralRecord& r);
+    int WritePrepared(ZipPreparedEntry& entry);
     void ResyncOffset();
 };
 
@@ -108,29 +124,33 @@ void PutExtendedTimes(uint8_t* local, uint8_t* central, const int32_t times[3]) 
 
 }  // namespace
 
-bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath) {
+namespace {
+
+bool LooksExecutable(platform::File& source, int64_t sourceSize);
+
+bool ExamineSource(platform::File& source, const std::wstring& sourcePath, ZipSourceFacts& facts) {
     std::error_code ec;
     const bool diskFile = std::filesystem::is_regular_file(
         std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
     if (!diskFile) {
         // A pipe or a device: no size, no attributes, the current time.
-        sourceAttributes = 0x80000000u;
-        sourceSize = -1;
+        facts.attributes = 0x80000000u;
+        facts.size = -1;
         int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-        dosTime = UnixToDosDateTime(now);
+        facts.dosTime = UnixToDosDateTime(now);
         int32_t t = static_cast<int32_t>(ClampUnixTimeForArchive(now));
-        times[0] = times[1] = times[2] = t;
+        facts.times[0] = facts.times[1] = facts.times[2] = t;
         return true;
     }
     platform::FileStatus status;
     if (!platform::GetFileStatus(sourcePath, status)) return false;
     if (status.size > kMaxArchiveOffset) {
-        tooLarge = true;
+        facts.tooLarge = true;
         return false;
     }
-    sourceSize = static_cast<int64_t>(status.size);
+    facts.size = static_cast<int64_t>(status.size);
     // The file status has no times before 1970; the modification time is
     // read in full here, and stands in for the others when they are missing.
     int64_t written = FileTimeToUnix(status.written);
@@ -143,22 +163,22 @@ bool ZRZipWriter::ExamineSource(const std::wstring& sourcePath) {
     }
     const int64_t accessed = status.accessed != 0 ? FileTimeToUnix(status.accessed) : written;
     const int64_t created = status.created != 0 ? FileTimeToUnix(status.created) : written;
-    dosTime = UnixToDosDateTime(written);
-    times[0] = static_cast<int32_t>(ClampUnixTimeForArchive(written));
-    times[1] = static_cast<int32_t>(ClampUnixTimeForArchive(accessed));
-    times[2] = static_cast<int32_t>(ClampUnixTimeForArchive(created));
+    facts.dosTime = UnixToDosDateTime(written);
+    facts.times[0] = static_cast<int32_t>(ClampUnixTimeForArchive(written));
+    facts.times[1] = static_cast<int32_t>(ClampUnixTimeForArchive(accessed));
+    facts.times[2] = static_cast<int32_t>(ClampUnixTimeForArchive(created));
     const uint32_t windowsAttributes = status.attributes & 0x37;
     uint32_t attributes = windowsAttributes;
     attributes |= (windowsAttributes & platform::kAttrDirectory) ? 0x40000000u : 0x80000000u;
     attributes |= 0x01000000u;  // owner may read
     if ((windowsAttributes & platform::kAttrReadOnly) == 0) attributes |= 0x00800000u;
-    if (LooksExecutable()) attributes |= 0x00400000u;
-    sourceAttributes = attributes;
+    if (LooksExecutable(source, facts.size)) attributes |= 0x00400000u;
+    facts.attributes = attributes;
     return source.Seek(0, 0) == 0;
 }
 
 // An MZ program with a PE, NE, LE or MZ header where its offset points.
-bool ZRZipWriter::LooksExecutable() {
+bool LooksExecutable(platform::File& source, int64_t sourceSize) {
     if (sourceSize <= 40) return false;
     uint8_t head[64];
     if (source.Read(head, sizeof head) != static_cast<int64_t>(sizeof head)) return false;
@@ -170,6 +190,89 @@ bool ZRZipWriter::LooksExecutable() {
     uint32_t v = ReadLe32(sig);
     return v == 0x4550 || v == 0x454E || v == 0x454C || v == 0x5A4D;
 }
+
+// The entry's name ('/' separated, in the ANSI code page, every character
+// kept) and method.
+int NameEntry(const std::wstring& archiveName, ZipEntryMode mode, ZRZipCentralRecord& r) {
+    std::wstring wide = archiveName;
+    std::replace(wide.begin(), wide.end(), L'\\', L'/');
+    bool replaced = false;
+    bool ok = true;
+    std::string name = platform::WideToCodePage(platform::kAnsiCodePage, wide, 0, &replaced, &ok);
+    if (!ok || replaced || name.empty() || name.size() > kMaxNameBytes) return kZipErrorArgument;
+    r.name = std::move(name);
+    r.method = mode == ZipEntryMode::StoredPlain || IsStoredExtension(wide) ? kMethodStored
+                                                                            : kMethodDeflated;
+    if (mode == ZipEntryMode::StoredPlain) r.localExtraLength = r.extraLength = 0;
+    return kZipOk;
+}
+
+// The header fields known before the data: sizes follow it.
+void DescribeSource(const ZipSourceFacts& facts, ZRZipCentralRecord& r) {
+    r.flags = kZipFlagSizesFollow;
+    if (r.method == kMethodDeflated) r.flags |= kFlagMaximumCompression;
+    r.dosDateTime = facts.dosTime;
+    r.uncompressedSize = static_cast<uint32_t>(facts.size);
+    r.compressedSize =
+        r.method == kMethodStored ? (facts.size < 0 ? 0 : static_cast<uint32_t>(facts.size)) : 0;
+    r.externalAttributes = facts.attributes;
+    PutExtendedTimes(r.localExtra.data(), r.centralExtra.data(), facts.times);
+}
+
+// Reads, checks and compresses one entry into memory, as Add would write it.
+void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntry& entry) {
+    ZRZipCentralRecord& r = entry.record;
+    entry.code = NameEntry(from.archiveName, from.mode, r);
+    if (entry.code != kZipOk) return;
+    platform::File source;
+    ZipSourceFacts facts;
+    if (!source.Open(from.sourcePath, platform::File::Access::Read,
+                     platform::File::Creation::OpenExisting) ||
+        !ExamineSource(source, from.sourcePath, facts)) {
+        entry.code = kZipErrorOpen;
+        return;
+    }
+    DescribeSource(facts, r);
+    std::string bytes;
+    if (facts.size > 0) bytes.reserve(static_cast<std::size_t>(facts.size));
+    std::array<uint8_t, kCopyBufferSize> chunk;
+    for (;;) {
+        const int64_t n = source.Read(chunk.data(), chunk.size());
+        if (n < 0 || bytes.size() + static_cast<uint64_t>(n) > kMaxArchiveOffset) {
+            entry.code = kZipErrorData;
+            return;
+        }
+        if (n == 0) break;
+        bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
+    }
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (r.method == kMethodStored) {
+        entry.data.assign(data, data + bytes.size());
+    } else {
+        std::size_t pos = 0;
+        const bool ok = deflater.Compress(
+            [&](uint8_t* into, std::size_t want) -> long {
+                const std::size_t n = std::min(want, bytes.size() - pos);
+                if (n != 0) std::memcpy(into, data + pos, n);
+                pos += n;
+                return static_cast<long>(n);
+            },
+            [&](const uint8_t* out, std::size_t n) {
+                if (entry.data.size() + n > kMaxArchiveOffset) return false;
+                entry.data.insert(entry.data.end(), out, out + n);
+                return true;
+            });
+        if (!ok) {
+            entry.code = kZipErrorData;
+            return;
+        }
+    }
+    r.flags &= static_cast<uint16_t>(~kZipFlagSizesFollow);
+    r.crc = UpdateCrc32(0, data, bytes.size());
+    r.compressedSize = static_cast<uint32_t>(entry.data.size());
+    r.uncompressedSize = static_cast<uint32_t>(bytes.size());
+}
+}  // namespace
 
 long ZRZipWriter::ReadSource(uint8_t* into, std::size_t size) {
     int64_t n = source.Read(into, size);
@@ -222,20 +325,10 @@ void ZRZipWriter::ResyncOffset() {
 
 int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& sourcePath,
                      ZipEntryMode mode) {
-    // The name: '/' separated, in the ANSI code page, every character kept.
-    std::wstring wide = archiveName;
-    std::replace(wide.begin(), wide.end(), L'\\', L'/');
-    bool replaced = false;
-    bool ok = true;
-    std::string name = platform::WideToCodePage(platform::kAnsiCodePage, wide, 0, &replaced, &ok);
-    if (!ok || replaced || name.empty() || name.size() > kMaxNameBytes) return kZipErrorArgument;
-    if (entries.size() >= 0xFFFF) return kZipErrorData;  // the end record counts in 16 bits
-
     ZRZipCentralRecord r;
-    r.name = name;
-    r.method = mode == ZipEntryMode::StoredPlain || IsStoredExtension(wide) ? kMethodStored
-                                                                            : kMethodDeflated;
-    if (mode == ZipEntryMode::StoredPlain) r.localExtraLength = r.extraLength = 0;
+    const int named = NameEntry(archiveName, mode, r);
+    if (named != kZipOk) return named;
+    if (entries.size() >= 0xFFFF) return kZipErrorData;  // the end record counts in 16 bits
 
     readFailed = false;
     tooLarge = false;
@@ -243,7 +336,8 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
                      platform::File::Creation::OpenExisting)) {
         return kZipErrorOpen;
     }
-    if (!ExamineSource(sourcePath)) {
+    facts = ZipSourceFacts();
+    if (!ExamineSource(source, sourcePath, facts)) {
         source.Close();
         return kZipErrorOpen;
     }
@@ -251,15 +345,9 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     crc = 0;
     compressedSize = 0;
 
-    r.flags = kZipFlagSizesFollow;
-    if (r.method == kMethodDeflated) r.flags |= kFlagMaximumCompression;
-    r.dosDateTime = dosTime;
-    r.uncompressedSize = static_cast<uint32_t>(sourceSize);
-    r.compressedSize =
-        r.method == kMethodStored ? (sourceSize < 0 ? 0 : static_cast<uint32_t>(sourceSize)) : 0;
-    r.externalAttributes = sourceAttributes;
+    DescribeSource(facts, r);
     r.localHeaderOffset = offset;
-    PutExtendedTimes(r.localExtra.data(), r.centralExtra.data(), times);
+    const std::string& name = r.name;
 
     const uint64_t headerSize = kZipLocalHeaderSize + name.size() + r.localExtraLength;
     if (uint64_t(offset) + headerSize > kMaxArchiveOffset || !WriteLocalHeader(r)) {
@@ -301,6 +389,45 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     }
     entries.push_back(std::move(r));
     return kZipOk;
+}
+
+int ZRZipWriter::WritePrepared(ZipPreparedEntry& entry) {
+    if (entry.code != kZipOk) return entry.code;
+    if (entries.size() >= 0xFFFF) return kZipErrorData;  // the end record counts in 16 bits
+    ZRZipCentralRecord& r = entry.record;
+    r.localHeaderOffset = offset;
+    const uint64_t headerSize = kZipLocalHeaderSize + r.name.size() + r.localExtraLength;
+    if (uint64_t(offset) + headerSize + entry.data.size() > kMaxArchiveOffset) {
+        return kZipErrorData;
+    }
+    if (!WriteLocalHeader(r) || !output.WriteAll(entry.data.data(), entry.data.size())) {
+        ResyncOffset();
+        return kZipErrorData;
+    }
+    offset += static_cast<uint32_t>(headerSize + entry.data.size());
+    entries.push_back(std::move(r));
+    return kZipOk;
+}
+
+int ZRZipWriter::AddMany(const std::vector<ZRZipSource>& sources,
+                         const std::function<bool()>& stop) {
+    int result = kZipOk;
+    const bool whole = RunInOrder<ZipPreparedEntry>(
+        sources.size(),
+        [&](std::size_t i) {
+            // Each worker keeps one compressor for all the entries it takes.
+            thread_local ZRDeflater compressor;
+            ZipPreparedEntry entry;
+            PrepareEntry(sources[i], compressor, entry);
+            return entry;
+        },
+        [&](std::size_t, ZipPreparedEntry& entry) {
+            result = WritePrepared(entry);
+            return result == kZipOk;
+        },
+        stop);
+    if (!whole && result == kZipOk) result = kZipErrorData;
+    return result;
 }
 
 int ZRZipWriter::Close() {
@@ -362,6 +489,15 @@ int AddFileToZip(ZRZipHandle* handle, const std::wstring& archiveName,
         return SetLastError(kZipErrorWrongKind);
     }
     return SetLastError(handle->writer->Add(archiveName, sourcePath, mode));
+}
+
+int AddFilesToZip(ZRZipHandle* handle, const std::vector<ZRZipSource>& sources,
+                  const std::function<bool()>& stop) {
+    if (handle == nullptr) return SetLastError(kZipErrorArgument);
+    if (handle->kind != kZipWriterKind || handle->writer == nullptr) {
+        return SetLastError(kZipErrorWrongKind);
+    }
+    return SetLastError(handle->writer->AddMany(sources, stop));
 }
 
 int CloseZipWriter(ZRZipHandle* handle) {

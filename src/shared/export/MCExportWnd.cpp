@@ -77,7 +77,7 @@ void OpenExportWindow(const std::wstring& storyId, const std::wstring& siteId, H
 MCExportWnd::MCExportWnd(const MCExportLayout& layout) : layout_(layout) {
     downLoader_.SetListener(&downloadRelay_);
     exportText_.Listener = this;
-    exportEpub_.Listener = this;
+    exportEpub_.SetListener(this);
 }
 
 MCExportWnd::~MCExportWnd() {
@@ -283,8 +283,9 @@ void MCExportWnd::StartExport() {
         db.GetBookNameAuthorIntro(SiteID, StoryID, exportText_.Title, exportText_.Author,
                                   exportText_.Intro);
     } else {
-        db.GetBookNameAuthorIntro(SiteID, StoryID, exportEpub_.Title, exportEpub_.Author,
-                                  exportEpub_.Intro);
+        std::wstring title, author, intro;
+        db.GetBookNameAuthorIntro(SiteID, StoryID, title, author, intro);
+        exportEpub_.SetBook(title, author, intro);
     }
     exportRequested_ = true;
     downLoader_.StartThread(SiteID, StoryID, textFormat_ ? kModeText : kModeEpub, startIndex_);
