@@ -1,15 +1,29 @@
 // Fetches 1,000 small pages and 50 pages of 1 MB from a local server, 10 at a
-// time, through the request manager, and the same URLs with
-// `curl --parallel --parallel-max 10`; prints both wall times and the ratio.
+// time, through the request manager, through request objects on kept threads,
+// through the transport alone and with `curl --parallel --parallel-max 10`.
 //
 //   tomel_http_bench [rounds] [manager|requests|transport]
-//       (default 3 rounds; medians count; a phase name runs only that phase,
-//       for a profiler)
+//       (default 15 rounds; a phase name runs only that phase, for a profiler)
+//
+// The phases of a round run one after another, each round starting with the
+// next phase in turn, so that none always runs first on a cold server or last
+// on a warm one. The figures are the median of the per-round ratios, with the
+// smallest, the quartiles and the largest: on a shared machine one round can
+// be off by a factor of two, and a ratio of medians hides that.
 //
 // Goals: the manager at most 1.5 times the transport alone, and ahead of curl.
+//
+// Where the manager's time goes is measured on the same rounds: for every
+// request, the hop from its completion to the caller's next Start (the
+// caller's own wake-up), the Start call, and the time from Start to the
+// completion, beside the transport's own time per exchange. A phase without
+// network (requests that fail at once, before any connection) gives the
+// manager's bare cost per request: thread hand-over, bookkeeping, deletion.
+//
 // The server runs in a child process, so the peak resident memory printed for
 // each phase is this process's own, beside curl's; it is measured in a round
-// before the timed ones.
+// before the timed ones. The machine's load average is printed with every
+// round.
 
 #include <httplib.h>
 
@@ -21,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -42,29 +57,69 @@ namespace {
 constexpr int kSmallPages = 1000;
 constexpr int kLargePages = 50;
 constexpr int kParallel = 10;
+constexpr int kDefaultRounds = 15;
 constexpr std::size_t kSmallSize = 4 * 1024;
 constexpr std::size_t kLargeSize = 1024 * 1024;
 
-// Keeps at most kParallel requests running; counts completed bytes.
-class Throttle : public IWinHttp {
+double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// Where a phase's time went, in microseconds per request.
+struct Breakdown {
+    std::vector<double> hop;          // completion -> the caller's next Start (when it waited)
+    std::vector<double> startCall;    // the Start call itself
+    std::vector<double> startToDone;  // Start -> OnHttpComplete
+};
+
+// Keeps at most kParallel requests running; counts completed bytes and
+// times every request.
+class Throttle {
 public:
-    std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
+    explicit Throttle(std::size_t count) : started_(count), done_(count) {}
+
+    // One sink per request, so the completion knows which request it ends.
+    class Probe : public IWinHttp {
+    public:
+        Probe(Throttle& throttle, std::size_t index) : throttle_(&throttle), index_(index) {}
+        std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
+            throttle_->Complete(index_, failed, request->GetBody().Size());
+            return std::wstring();
+        }
+        void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+
+    private:
+        Throttle* throttle_;
+        std::size_t index_;
+    };
+
+    void Complete(std::size_t index, bool failed, std::size_t bytes) {
+        const auto now = Clock::now();
         {
             std::lock_guard<std::mutex> g(mutex_);
+            done_[index] = now;
+            lastFreed_ = now;
             if (failed) ++failures_;
-            bytes_ += request->GetBody().Size();
+            bytes_ += bytes;
             --running_;
         }
         // After the unlock: the woken caller does not wait for the lock first.
         cv_.notify_all();
-        return std::wstring();
     }
-    void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 
+    // Waits for a free slot; returns the hop when it had to wait.
     void Acquire() {
         std::unique_lock<std::mutex> l(mutex_);
-        cv_.wait(l, [&] { return running_ < kParallel; });
+        if (running_ >= kParallel) {
+            cv_.wait(l, [&] { return running_ < kParallel; });
+            hops_.push_back(Micros(Clock::now() - lastFreed_));
+        }
         ++running_;
+    }
+    void Started(std::size_t index, Clock::time_point before, Clock::time_point after) {
+        std::lock_guard<std::mutex> g(mutex_);
+        started_[index] = before;
+        startCalls_.push_back(Micros(after - before));
     }
     void WaitAll() {
         std::unique_lock<std::mutex> l(mutex_);
@@ -72,6 +127,15 @@ public:
     }
     std::size_t Bytes() const { return bytes_; }
     int Failures() const { return failures_; }
+    Breakdown Times() const {
+        Breakdown b;
+        b.hop = hops_;
+        b.startCall = startCalls_;
+        for (std::size_t i = 0; i < started_.size(); ++i) {
+            b.startToDone.push_back(Micros(done_[i] - started_[i]));
+        }
+        return b;
+    }
 
 private:
     std::mutex mutex_;
@@ -79,40 +143,64 @@ private:
     int running_ = 0;
     int failures_ = 0;
     std::size_t bytes_ = 0;
+    Clock::time_point lastFreed_;
+    std::vector<Clock::time_point> started_, done_;
+    std::vector<double> hops_, startCalls_;
 };
 
-double RunManager(const std::vector<std::string>& urls, std::size_t& bytes, int& failures) {
+struct PhaseRun {
+    double seconds = 0;
+    std::size_t bytes = 0;
+    int failures = 0;
+    Breakdown times;
+};
+
+PhaseRun RunManager(const std::vector<std::string>& urls) {
     MCWinHttpManager manager;
-    Throttle throttle;
+    Throttle throttle(urls.size());
+    std::vector<std::unique_ptr<Throttle::Probe>> probes;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        probes.push_back(std::make_unique<Throttle::Probe>(throttle, i));
+    }
+    std::vector<std::wstring> wideUrls;
+    for (const auto& url : urls) wideUrls.push_back(platform::Utf8ToWide(url));
     const auto start = Clock::now();
-    for (const auto& url : urls) {
+    for (std::size_t i = 0; i < urls.size(); ++i) {
         throttle.Acquire();
-        manager.Start(new MCWinHttp(&throttle), platform::Utf8ToWide(url));
+        auto* request = new MCWinHttp(probes[i].get());
+        const auto before = Clock::now();
+        manager.Start(request, wideUrls[i]);
+        throttle.Started(i, before, Clock::now());
     }
     throttle.WaitAll();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    PhaseRun run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     manager.Shutdown();
-    bytes = throttle.Bytes();
-    failures = throttle.Failures();
-    return seconds;
+    run.bytes = throttle.Bytes();
+    run.failures = throttle.Failures();
+    run.times = throttle.Times();
+    return run;
 }
 
 // The request objects without the manager: kParallel kept threads, each
 // running one request after another on itself (MCWinHttp::Run). What the
 // manager takes beyond this is the hand-over of every request to a thread
 // of its own.
-double RunRequestsAlone(const std::vector<std::string>& urls, std::size_t& bytes) {
+PhaseRun RunRequestsAlone(const std::vector<std::string>& urls) {
     std::atomic<std::size_t> next{0}, total{0};
+    std::vector<double> each(urls.size());
     const auto start = Clock::now();
     std::vector<platform::ThreadHandle> threads;
     for (int t = 0; t < kParallel; ++t) {
         threads.push_back(platform::CreateThread(
             [&] {
                 for (std::size_t i; (i = next++) < urls.size();) {
+                    const auto begin = Clock::now();
                     MCWinHttp request;
                     request.AutoFinish = false;
                     request.Run(platform::Utf8ToWide(urls[i]), std::wstring());
                     total += request.GetBody().Size();
+                    each[i] = Micros(Clock::now() - begin);
                 }
                 return 0u;
             },
@@ -121,8 +209,11 @@ double RunRequestsAlone(const std::vector<std::string>& urls, std::size_t& bytes
     for (auto& t : threads) {
         if (t) platform::WaitForOne(*t, platform::kInfinite);
     }
-    bytes = total;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    PhaseRun run;
+    run.bytes = total;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.times.startToDone = std::move(each);
+    return run;
 }
 
 // The transport alone: kParallel threads, each running one exchange after
@@ -139,14 +230,16 @@ public:
     std::size_t bytes = 0;
 };
 
-double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
+PhaseRun RunTransport(const std::vector<std::string>& urls) {
     std::atomic<std::size_t> next{0}, total{0};
+    std::vector<double> each(urls.size());
     const auto start = Clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < kParallel; ++t) {
         threads.emplace_back([&] {
             CountingSink sink;
             for (std::size_t i; (i = next++) < urls.size();) {
+                const auto begin = Clock::now();
                 platform::HttpTransferRequest req;
                 const auto slash = urls[i].find('/', 7);
                 const auto colon = urls[i].rfind(':', slash);
@@ -154,13 +247,17 @@ double RunTransport(const std::vector<std::string>& urls, std::size_t& bytes) {
                 req.port = static_cast<std::uint16_t>(std::atoi(urls[i].c_str() + colon + 1));
                 req.path = urls[i].substr(slash);
                 platform::PerformHttpTransfer(req, sink);
+                each[i] = Micros(Clock::now() - begin);
             }
             total += sink.bytes;
         });
     }
     for (auto& t : threads) t.join();
-    bytes = total;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    PhaseRun run;
+    run.bytes = total;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.times.startToDone = std::move(each);
+    return run;
 }
 
 tomel_bench::CommandRun RunCurl(tomel_bench::CommandRunner& runner, const std::string& configFile) {
@@ -171,14 +268,47 @@ tomel_bench::CommandRun RunCurl(tomel_bench::CommandRunner& runner, const std::s
     return run;
 }
 
-template <typename T>
-T Median(std::vector<T> v) {
+// The value at fraction q (0..1) of the sorted values, interpolated.
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const double at = q * static_cast<double>(v.size() - 1);
+    const auto low = static_cast<std::size_t>(at);
+    const std::size_t high = std::min(low + 1, v.size() - 1);
+    return v[low] + (v[high] - v[low]) * (at - static_cast<double>(low));
+}
+
+double Median(const std::vector<double>& v) {
+    return Quantile(v, 0.5);
+}
+
+double Mean(const std::vector<double>& v) {
+    if (v.empty()) return 0;
+    double sum = 0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+}
+
+// "median M (min A, quartiles Q1-Q3, max B)"
+std::string Spread(const std::vector<double>& v) {
+    char text[160];
+    std::snprintf(text, sizeof text, "median %.2f (min %.2f, quartiles %.2f-%.2f, max %.2f)",
+                  Median(v), Quantile(v, 0), Quantile(v, 0.25), Quantile(v, 0.75), Quantile(v, 1));
+    return text;
 }
 
 double Mb(long kb) {
     return static_cast<double>(kb) / 1024.0;
+}
+
+// The one-minute load average of the machine.
+double LoadAverage() {
+    double load = 0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
 }
 
 // Serves the small and large pages; returns the port.
@@ -208,10 +338,12 @@ int Serve() {
     return port;
 }
 
+enum Phase { kManager, kRequests, kTransport, kCurl, kPhases };
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     const std::string only = argc > 2 ? argv[2] : "";
     // Before any thread of this process exists.
     tomel_bench::ChildServer server(Serve);
@@ -232,6 +364,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kSmallPages; ++i) urls.push_back(base + "/small/" + std::to_string(i));
     for (int i = 0; i < kLargePages; ++i) urls.push_back(base + "/large/" + std::to_string(i));
     std::shuffle(urls.begin(), urls.end(), std::mt19937(42));
+    // Requests that fail before any connection (no host): the manager's own cost.
+    const std::vector<std::string> hostless(urls.size(), "http:///none");
 
     const std::string config = (dir / "curl.cfg").string();
     {
@@ -241,16 +375,16 @@ int main(int argc, char** argv) {
 
     if (!only.empty()) {
         for (int round = 0; round < rounds; ++round) {
-            std::size_t bytes = 0;
-            int failures = 0;
-            const double t = only == "manager"    ? RunManager(urls, bytes, failures)
-                             : only == "requests" ? RunRequestsAlone(urls, bytes)
-                                                  : RunTransport(urls, bytes);
-            std::printf("%s %.3f s (%zu bytes)\n", only.c_str(), t, bytes);
+            const PhaseRun run = only == "manager"    ? RunManager(urls)
+                                 : only == "requests" ? RunRequestsAlone(urls)
+                                                      : RunTransport(urls);
+            std::printf("%s %.3f s (%zu bytes)\n", only.c_str(), run.seconds, run.bytes);
         }
         std::filesystem::remove_all(dir);
         return 0;
     }
+
+    const double loadAtStart = LoadAverage();
 
     // Peak memory in a round of its own before the timed ones, each phase
     // started from a heap handed back to the system: the trim would cost the
@@ -258,65 +392,110 @@ int main(int argc, char** argv) {
     // it freed, does not pay.
     long ourPeak = 0, transportPeak = 0;
     {
-        std::size_t bytes = 0;
-        int failures = 0;
         tomel_bench::ResetPeakRss();
-        RunManager(urls, bytes, failures);
+        RunManager(urls);
         ourPeak = tomel_bench::PeakRssKb();
         platform::CloseIdleHttpConnections();
         tomel_bench::ResetPeakRss();
-        RunTransport(urls, bytes);
+        RunTransport(urls);
         transportPeak = tomel_bench::PeakRssKb();
     }
 
-    std::vector<double> ours, requests, transport, theirs, ourCpu, requestsCpu, transportCpu,
-        theirCpu;
+    std::vector<double> seconds[kPhases], cpu[kPhases];
+    std::vector<double> managerRatio, requestsRatio, curlRatio, loads;
+    std::vector<double> hop, startCall, managerEach, requestsEach, transportEach;
+    std::vector<double> bareManager, bareRequests, bareHop;
     std::vector<long> theirPeaks;
     for (int round = 0; round < rounds; ++round) {
-        std::size_t bytes = 0;
-        int failures = 0;
-        // Every phase starts without open connections, as curl does.
-        platform::CloseIdleHttpConnections();
-        double cpu = tomel_bench::ProcessCpuSeconds();
-        ours.push_back(RunManager(urls, bytes, failures));
-        ourCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
-        std::size_t requestBytes = 0;
-        platform::CloseIdleHttpConnections();
-        cpu = tomel_bench::ProcessCpuSeconds();
-        requests.push_back(RunRequestsAlone(urls, requestBytes));
-        requestsCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
-        std::size_t transportBytes = 0;
-        platform::CloseIdleHttpConnections();
-        cpu = tomel_bench::ProcessCpuSeconds();
-        transport.push_back(RunTransport(urls, transportBytes));
-        transportCpu.push_back(tomel_bench::ProcessCpuSeconds() - cpu);
-        const auto curl = RunCurl(runner, config);
-        theirs.push_back(curl.seconds);
-        theirCpu.push_back(curl.cpuSeconds);
-        theirPeaks.push_back(curl.peakRssKb);
+        PhaseRun runs[kPhases];
+        for (int k = 0; k < kPhases; ++k) {
+            const int phase = (round + k) % kPhases;
+            // Every phase starts without open connections, as curl does.
+            platform::CloseIdleHttpConnections();
+            const double cpuBefore = tomel_bench::ProcessCpuSeconds();
+            switch (phase) {
+                case kManager:
+                    runs[phase] = RunManager(urls);
+                    break;
+                case kRequests:
+                    runs[phase] = RunRequestsAlone(urls);
+                    break;
+                case kTransport:
+                    runs[phase] = RunTransport(urls);
+                    break;
+                default: {
+                    const auto curl = RunCurl(runner, config);
+                    runs[phase].seconds = curl.seconds;
+                    cpu[phase].push_back(curl.cpuSeconds);
+                    theirPeaks.push_back(curl.peakRssKb);
+                    break;
+                }
+            }
+            if (phase != kCurl) cpu[phase].push_back(tomel_bench::ProcessCpuSeconds() - cpuBefore);
+            seconds[phase].push_back(runs[phase].seconds);
+        }
+        // The manager's bare cost, next to the same requests on kept threads.
+        const PhaseRun bare = RunManager(hostless);
+        const PhaseRun bareAlone = RunRequestsAlone(hostless);
+        bareManager.push_back(bare.seconds * 1e6 / static_cast<double>(hostless.size()));
+        bareRequests.push_back(bareAlone.seconds * 1e6 / static_cast<double>(hostless.size()));
+        bareHop.push_back(Mean(bare.times.hop));
+
+        const double t = runs[kTransport].seconds;
+        managerRatio.push_back(runs[kManager].seconds / t);
+        requestsRatio.push_back(runs[kRequests].seconds / t);
+        curlRatio.push_back(runs[kManager].seconds / runs[kCurl].seconds);
+        loads.push_back(LoadAverage());
+        const Breakdown& m = runs[kManager].times;
+        hop.push_back(Mean(m.hop));
+        startCall.push_back(Mean(m.startCall));
+        managerEach.push_back(Mean(m.startToDone));
+        requestsEach.push_back(Mean(runs[kRequests].times.startToDone));
+        transportEach.push_back(Mean(runs[kTransport].times.startToDone));
         std::printf(
-            "round %d: manager %.3f s (%zu bytes, %d failed), requests alone %.3f s (%zu bytes), "
-            "transport alone %.3f s (%zu bytes), curl %.3f s\n",
-            round + 1, ours.back(), bytes, failures, requests.back(), requestBytes,
-            transport.back(), transportBytes, theirs.back());
+            "round %2d (load %.2f): manager %.3f s (%zu bytes, %d failed), requests alone %.3f s, "
+            "transport alone %.3f s (%zu bytes), curl %.3f s; manager / transport %.2f\n",
+            round + 1, loads.back(), runs[kManager].seconds, runs[kManager].bytes,
+            runs[kManager].failures, runs[kRequests].seconds, t, runs[kTransport].bytes,
+            runs[kCurl].seconds, managerRatio.back());
     }
-    const double a = Median(ours), r = Median(requests), t = Median(transport), c = Median(theirs);
+
+    std::printf("rounds %d, load average %.2f at start, %.2f at end (%s per round)\n", rounds,
+                loadAtStart, LoadAverage(), Spread(loads).c_str());
+    std::printf("per-round ratios:");
+    for (double r : managerRatio) std::printf(" %.2f", r);
+    std::printf("\n");
+    std::printf("manager / transport: %s (goal <= 1.50: %s)\n", Spread(managerRatio).c_str(),
+                Median(managerRatio) <= 1.5 ? "met" : "NOT met");
+    std::printf("manager / curl --parallel: %s (goal < 1: %s)\n", Spread(curlRatio).c_str(),
+                Median(curlRatio) < 1 ? "met" : "NOT met");
     std::printf(
-        "medians of %d: manager %.3f s, requests alone %.3f s, transport alone %.3f s, curl "
-        "--parallel %.3f s\n"
-        "manager / transport %.2f (goal <= 1.50: %s), manager / curl %.2f (goal < 1: %s)\n",
-        rounds, a, r, t, c, a / t, a / t <= 1.5 ? "met" : "NOT met", a / c,
-        a < c ? "met" : "NOT met");
+        "requests alone / transport: %s: what the request objects cost without the "
+        "manager\n",
+        Spread(requestsRatio).c_str());
     std::printf(
-        "requests alone / transport %.2f: what the request objects cost without the manager\n",
-        r / t);
+        "medians of the phases: manager %.3f s, requests alone %.3f s, transport alone %.3f s, "
+        "curl %.3f s\n",
+        Median(seconds[kManager]), Median(seconds[kRequests]), Median(seconds[kTransport]),
+        Median(seconds[kCurl]));
+    std::printf(
+        "per request (medians of the rounds' means, us): manager Start -> completion %.0f, "
+        "request run on a kept thread %.0f, transport exchange %.0f; caller's hop from a "
+        "completion to its next Start %.0f; Start call %.1f\n",
+        Median(managerEach), Median(requestsEach), Median(transportEach), Median(hop),
+        Median(startCall));
+    std::printf(
+        "without network (us per request, 10 at a time): manager %.1f (hop %.1f), requests on "
+        "kept threads %.1f\n",
+        Median(bareManager), Median(bareHop), Median(bareRequests));
     std::printf(
         "processor time: manager %.3f s, requests alone %.3f s, transport alone %.3f s, curl %.3f "
         "s\n",
-        Median(ourCpu), Median(requestsCpu), Median(transportCpu), Median(theirCpu));
-
-    std::printf("peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
-                Mb(ourPeak), Mb(transportPeak), Mb(Median(theirPeaks)));
+        Median(cpu[kManager]), Median(cpu[kRequests]), Median(cpu[kTransport]), Median(cpu[kCurl]));
+    std::printf(
+        "peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
+        Mb(ourPeak), Mb(transportPeak),
+        Mb(static_cast<long>(Median(std::vector<double>(theirPeaks.begin(), theirPeaks.end())))));
 
     server.Stop();
     std::filesystem::remove_all(dir);
