@@ -1,8 +1,12 @@
 // Fetches 1,000 small pages and 50 pages of 1 MB from a local server, 10 at a
-// time, through the request manager, through request objects on kept threads,
-// through the transport alone and with `curl --parallel --parallel-max 10`.
+// time: through the request manager (a caller starts a request for every page
+// as a slot frees), through the manager with 10 requests that each fetch the
+// next page in their completion (as downloads do), through a fixed pool of
+// kept threads fed by the same caller, through request objects on kept
+// threads, through the transport alone and with
+// `curl --parallel --parallel-max 10`.
 //
-//   tomel_http_bench [rounds] [manager|requests|transport]
+//   tomel_http_bench [rounds] [manager|chained|pool|requests|transport]
 //       (default 15 rounds; a phase name runs only that phase, for a profiler)
 //
 // The phases of a round run one after another, each round starting with the
@@ -16,9 +20,12 @@
 // Where the manager's time goes is measured on the same rounds: for every
 // request, the hop from its completion to the caller's next Start (the
 // caller's own wake-up), the Start call, and the time from Start to the
-// completion, beside the transport's own time per exchange. A phase without
-// network (requests that fail at once, before any connection) gives the
-// manager's bare cost per request: thread hand-over, bookkeeping, deletion.
+// completion, beside the transport's own time per exchange. The fixed pool
+// shows what a caller that hands every request to another thread pays with
+// the least machinery; the chained phase what the manager costs without such
+// a hand-over. A pass without network (requests that fail at once, before
+// any connection) gives the bare cost per request: thread hand-over,
+// bookkeeping, deletion.
 //
 // The server runs in a child process, so the peak resident memory printed for
 // each phase is this process's own, beside curl's; it is measured in a round
@@ -182,6 +189,58 @@ PhaseRun RunManager(const std::vector<std::string>& urls) {
     return run;
 }
 
+// The manager as a download uses it: kParallel requests, each fetching the
+// next address in its own completion (a restart on its thread), so that no
+// caller wakes up between two pages.
+PhaseRun RunManagerChains(const std::vector<std::string>& urls) {
+    class Chain : public IWinHttp {
+    public:
+        Chain(const std::vector<std::wstring>& urls, std::atomic<std::size_t>& next)
+            : urls_(urls), next_(next) {}
+        std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
+            if (failed) ++failures;
+            bytes += request->GetBody().Size();
+            const std::size_t i = next_++;
+            if (i < urls_.size()) return urls_[i];
+            std::lock_guard<std::mutex> g(mutex);
+            done = true;
+            cv.notify_all();
+            return std::wstring();
+        }
+        void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
+        std::size_t bytes = 0;
+        int failures = 0;
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+
+    private:
+        const std::vector<std::wstring>& urls_;
+        std::atomic<std::size_t>& next_;
+    };
+    std::vector<std::wstring> wideUrls;
+    for (const auto& url : urls) wideUrls.push_back(platform::Utf8ToWide(url));
+    std::atomic<std::size_t> next{kParallel};
+    std::vector<std::unique_ptr<Chain>> chains;
+    for (int i = 0; i < kParallel; ++i) chains.push_back(std::make_unique<Chain>(wideUrls, next));
+    MCWinHttpManager manager;
+    const auto start = Clock::now();
+    for (int i = 0; i < kParallel; ++i) {
+        manager.Start(new MCWinHttp(chains[static_cast<std::size_t>(i)].get()),
+                      wideUrls[static_cast<std::size_t>(i)]);
+    }
+    PhaseRun run;
+    for (auto& chain : chains) {
+        std::unique_lock<std::mutex> l(chain->mutex);
+        chain->cv.wait(l, [&] { return chain->done; });
+        run.bytes += chain->bytes;
+        run.failures += chain->failures;
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    manager.Shutdown();
+    return run;
+}
+
 // The request objects without the manager: kParallel kept threads, each
 // running one request after another on itself (MCWinHttp::Run). What the
 // manager takes beyond this is the hand-over of every request to a thread
@@ -197,7 +256,7 @@ PhaseRun RunRequestsAlone(const std::vector<std::string>& urls) {
                 for (std::size_t i; (i = next++) < urls.size();) {
                     const auto begin = Clock::now();
                     MCWinHttp request;
-                    request.AutoFinish = false;
+                    request.SetAutoFinish(false);
                     request.Run(platform::Utf8ToWide(urls[i]), std::wstring());
                     total += request.GetBody().Size();
                     each[i] = Micros(Clock::now() - begin);
@@ -213,6 +272,87 @@ PhaseRun RunRequestsAlone(const std::vector<std::string>& urls) {
     run.bytes = total;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.times.startToDone = std::move(each);
+    return run;
+}
+
+// The same caller and request objects on a fixed pool of kParallel kept
+// threads: the caller hands every request to an idle thread of the pool and
+// wakes it. What any pool fed by such a caller pays at the least.
+PhaseRun RunFixedPool(const std::vector<std::string>& urls) {
+    struct Worker {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::size_t job = SIZE_MAX;  // SIZE_MAX - 1: end
+    };
+    Throttle throttle(urls.size());
+    std::vector<std::unique_ptr<Throttle::Probe>> probes;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        probes.push_back(std::make_unique<Throttle::Probe>(throttle, i));
+    }
+    std::vector<std::wstring> wideUrls;
+    for (const auto& url : urls) wideUrls.push_back(platform::Utf8ToWide(url));
+    std::mutex idleMutex;
+    std::vector<Worker*> idle;
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::vector<std::thread> threads;
+    // Twice as many threads as requests at a time: a caller woken by a
+    // completion always finds one idle, as with a pool that grows.
+    for (int t = 0; t < 2 * kParallel; ++t) {
+        workers.push_back(std::make_unique<Worker>());
+        idle.push_back(workers.back().get());
+        threads.emplace_back([&, w = workers.back().get()] {
+            for (;;) {
+                std::size_t job;
+                {
+                    std::unique_lock<std::mutex> l(w->mutex);
+                    w->cv.wait(l, [&] { return w->job != SIZE_MAX; });
+                    job = w->job;
+                    w->job = SIZE_MAX;
+                }
+                if (job == SIZE_MAX - 1) return;
+                {
+                    MCWinHttp request(probes[job].get());
+                    request.SetAutoFinish(false);
+                    request.Run(wideUrls[job], std::wstring());
+                }
+                std::lock_guard<std::mutex> g(idleMutex);
+                idle.push_back(w);
+            }
+        });
+    }
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        throttle.Acquire();
+        const auto before = Clock::now();
+        Worker* w = nullptr;
+        while (!w) {
+            std::lock_guard<std::mutex> g(idleMutex);
+            if (!idle.empty()) {
+                w = idle.back();
+                idle.pop_back();
+            }
+        }
+        {
+            std::lock_guard<std::mutex> g(w->mutex);
+            w->job = i;
+        }
+        w->cv.notify_one();
+        throttle.Started(i, before, Clock::now());
+    }
+    throttle.WaitAll();
+    PhaseRun run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (auto& w : workers) {
+        {
+            std::lock_guard<std::mutex> g(w->mutex);
+            w->job = SIZE_MAX - 1;
+        }
+        w->cv.notify_one();
+    }
+    for (auto& th : threads) th.join();
+    run.bytes = throttle.Bytes();
+    run.failures = throttle.Failures();
+    run.times = throttle.Times();
     return run;
 }
 
@@ -338,7 +478,7 @@ int Serve() {
     return port;
 }
 
-enum Phase { kManager, kRequests, kTransport, kCurl, kPhases };
+enum Phase { kManager, kChains, kPool, kRequests, kTransport, kCurl, kPhases };
 
 }  // namespace
 
@@ -376,6 +516,8 @@ int main(int argc, char** argv) {
     if (!only.empty()) {
         for (int round = 0; round < rounds; ++round) {
             const PhaseRun run = only == "manager"    ? RunManager(urls)
+                                 : only == "chained"  ? RunManagerChains(urls)
+                                 : only == "pool"     ? RunFixedPool(urls)
                                  : only == "requests" ? RunRequestsAlone(urls)
                                                       : RunTransport(urls);
             std::printf("%s %.3f s (%zu bytes)\n", only.c_str(), run.seconds, run.bytes);
@@ -404,7 +546,8 @@ int main(int argc, char** argv) {
     std::vector<double> seconds[kPhases], cpu[kPhases];
     std::vector<double> managerRatio, requestsRatio, curlRatio, loads;
     std::vector<double> hop, startCall, managerEach, requestsEach, transportEach;
-    std::vector<double> bareManager, bareRequests, bareHop;
+    std::vector<double> bareManager, bareRequests, bareHop, barePoolEach;
+    std::vector<double> poolRatio, chainRatio, poolEach, poolHop, poolStartCall;
     std::vector<long> theirPeaks;
     for (int round = 0; round < rounds; ++round) {
         PhaseRun runs[kPhases];
@@ -416,6 +559,12 @@ int main(int argc, char** argv) {
             switch (phase) {
                 case kManager:
                     runs[phase] = RunManager(urls);
+                    break;
+                case kChains:
+                    runs[phase] = RunManagerChains(urls);
+                    break;
+                case kPool:
+                    runs[phase] = RunFixedPool(urls);
                     break;
                 case kRequests:
                     runs[phase] = RunRequestsAlone(urls);
@@ -437,13 +586,20 @@ int main(int argc, char** argv) {
         // The manager's bare cost, next to the same requests on kept threads.
         const PhaseRun bare = RunManager(hostless);
         const PhaseRun bareAlone = RunRequestsAlone(hostless);
+        const PhaseRun barePool = RunFixedPool(hostless);
         bareManager.push_back(bare.seconds * 1e6 / static_cast<double>(hostless.size()));
         bareRequests.push_back(bareAlone.seconds * 1e6 / static_cast<double>(hostless.size()));
+        barePoolEach.push_back(barePool.seconds * 1e6 / static_cast<double>(hostless.size()));
         bareHop.push_back(Mean(bare.times.hop));
 
         const double t = runs[kTransport].seconds;
         managerRatio.push_back(runs[kManager].seconds / t);
         requestsRatio.push_back(runs[kRequests].seconds / t);
+        poolRatio.push_back(runs[kPool].seconds / t);
+        chainRatio.push_back(runs[kChains].seconds / t);
+        poolEach.push_back(Mean(runs[kPool].times.startToDone));
+        poolHop.push_back(Mean(runs[kPool].times.hop));
+        poolStartCall.push_back(Mean(runs[kPool].times.startCall));
         curlRatio.push_back(runs[kManager].seconds / runs[kCurl].seconds);
         loads.push_back(LoadAverage());
         const Breakdown& m = runs[kManager].times;
@@ -453,10 +609,12 @@ int main(int argc, char** argv) {
         requestsEach.push_back(Mean(runs[kRequests].times.startToDone));
         transportEach.push_back(Mean(runs[kTransport].times.startToDone));
         std::printf(
-            "round %2d (load %.2f): manager %.3f s (%zu bytes, %d failed), requests alone %.3f s, "
-            "transport alone %.3f s (%zu bytes), curl %.3f s; manager / transport %.2f\n",
+            "round %2d (load %.2f): manager %.3f s (%zu bytes, %d failed), chained %.3f s (%zu "
+            "bytes), fixed pool %.3f s, requests alone %.3f s, transport alone %.3f s (%zu bytes), "
+            "curl %.3f s; manager / transport %.2f\n",
             round + 1, loads.back(), runs[kManager].seconds, runs[kManager].bytes,
-            runs[kManager].failures, runs[kRequests].seconds, t, runs[kTransport].bytes,
+            runs[kManager].failures, runs[kChains].seconds, runs[kChains].bytes,
+            runs[kPool].seconds, runs[kRequests].seconds, t, runs[kTransport].bytes,
             runs[kCurl].seconds, managerRatio.back());
     }
 
@@ -470,28 +628,37 @@ int main(int argc, char** argv) {
     std::printf("manager / curl --parallel: %s (goal < 1: %s)\n", Spread(curlRatio).c_str(),
                 Median(curlRatio) < 1 ? "met" : "NOT met");
     std::printf(
-        "requests alone / transport: %s: what the request objects cost without the "
-        "manager\n",
+        "requests alone / transport: %s: what the request objects cost without the manager\n",
         Spread(requestsRatio).c_str());
     std::printf(
-        "medians of the phases: manager %.3f s, requests alone %.3f s, transport alone %.3f s, "
-        "curl %.3f s\n",
-        Median(seconds[kManager]), Median(seconds[kRequests]), Median(seconds[kTransport]),
-        Median(seconds[kCurl]));
+        "fixed pool / transport: %s: the same caller handing each request to a kept thread, "
+        "the least a pool can do\n",
+        Spread(poolRatio).c_str());
+    std::printf(
+        "chained / transport: %s: the manager with 10 requests that each fetch the next address "
+        "in their own completion, as downloads do\n",
+        Spread(chainRatio).c_str());
+    std::printf(
+        "medians of the phases: manager %.3f s, chained %.3f s, fixed pool %.3f s, requests alone "
+        "%.3f s, transport alone %.3f s, curl %.3f s\n",
+        Median(seconds[kManager]), Median(seconds[kChains]), Median(seconds[kPool]),
+        Median(seconds[kRequests]), Median(seconds[kTransport]), Median(seconds[kCurl]));
     std::printf(
         "per request (medians of the rounds' means, us): manager Start -> completion %.0f, "
-        "request run on a kept thread %.0f, transport exchange %.0f; caller's hop from a "
-        "completion to its next Start %.0f; Start call %.1f\n",
-        Median(managerEach), Median(requestsEach), Median(transportEach), Median(hop),
-        Median(startCall));
+        "fixed pool hand-over -> completion %.0f, request run on a kept thread %.0f, transport "
+        "exchange %.0f; caller's hop from a completion to its next Start: manager %.0f, fixed "
+        "pool %.0f; Start call %.1f, pool hand-over %.1f\n",
+        Median(managerEach), Median(poolEach), Median(requestsEach), Median(transportEach),
+        Median(hop), Median(poolHop), Median(startCall), Median(poolStartCall));
     std::printf(
-        "without network (us per request, 10 at a time): manager %.1f (hop %.1f), requests on "
-        "kept threads %.1f\n",
-        Median(bareManager), Median(bareHop), Median(bareRequests));
+        "without network (us per request, 10 at a time): manager %.1f (hop %.1f), fixed pool "
+        "%.1f, requests on kept threads %.1f\n",
+        Median(bareManager), Median(bareHop), Median(barePoolEach), Median(bareRequests));
     std::printf(
-        "processor time: manager %.3f s, requests alone %.3f s, transport alone %.3f s, curl %.3f "
-        "s\n",
-        Median(cpu[kManager]), Median(cpu[kRequests]), Median(cpu[kTransport]), Median(cpu[kCurl]));
+        "processor time: manager %.3f s, chained %.3f s, fixed pool %.3f s, requests alone %.3f "
+        "s, transport alone %.3f s, curl %.3f s\n",
+        Median(cpu[kManager]), Median(cpu[kChains]), Median(cpu[kPool]), Median(cpu[kRequests]),
+        Median(cpu[kTransport]), Median(cpu[kCurl]));
     std::printf(
         "peak resident memory: manager %.1f MB, transport alone %.1f MB, curl %.1f MB\n",
         Mb(ourPeak), Mb(transportPeak),
