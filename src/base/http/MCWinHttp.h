@@ -1,7 +1,7 @@
 // One HTTP request with its own thread, stop event and lock.
 //
 // Ownership of a request pointer:
-//  - The owner creates it (new), sets its fields and hands it to
+//  - The owner creates it (new), sets it up and hands it to
 //    MCWinHttpManager::Start. From then until MCWinHttpManager::Finish the
 //    owner may use it but must not delete it.
 //  - With auto-finish on (the default) the request thread hands the request
