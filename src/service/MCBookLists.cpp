@@ -78,7 +78,7 @@ void MCBookLists::UploadBook(const MCBookRecord& book) {
 std::wstring MCBookLists::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     MCServiceReply reply;
     const bool parsed = !failed && reply.Parse(request->GetBodyText());
-    switch (request->RequestType) {
+    switch (request->RequestType()) {
         case kHotBooks:
             if (parsed) {
                 auto books = ReadHotBooks(reply);
@@ -98,7 +98,7 @@ std::wstring MCBookLists::OnHttpComplete(MCWinHttp* request, bool failed, ZRHand
         default:
             break;
     }
-    ReleasePendingRequest(lock_, Slot(request->RequestType), request);
+    ReleasePendingRequest(lock_, Slot(request->RequestType()), request);
     return {};
 }
 

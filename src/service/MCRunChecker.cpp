@@ -67,13 +67,13 @@ bool MCRunChecker::IsRunning() {
 
 std::wstring MCRunChecker::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     std::wstring next;
-    if (request->RequestType == kStageAddress) {
+    if (request->RequestType() == kStageAddress) {
         if (!failed) next = OnAddress(request);
-    } else if (request->RequestType == kStageDownload) {
+    } else if (request->RequestType() == kStageDownload) {
         if (failed) {
             // A redirection the transfer did not follow itself; a chain
             // longer than kMaxRedirects (a loop) ends the check.
-            if (request->StatusCode == 302 && IsHttpsAddress(request->GetLocation())) {
+            if (request->StatusCode() == 302 && IsHttpsAddress(request->GetLocation())) {
                 ZRAutoLock guard(lock_);
                 if (redirects_ < kMaxRedirects) {
                     ++redirects_;
@@ -94,8 +94,8 @@ std::wstring MCRunChecker::OnAddress(MCWinHttp* request) {
     if (body.find("http") == std::string::npos) return {};
     const std::wstring address = AnsiToWide(body);
     if (!IsHttpsAddress(address)) return {};
-    request->HostTag.clear();
-    request->RequestType = kStageDownload;
+    request->SetHostTag(std::wstring());
+    request->SetRequestType(kStageDownload);
     return GetOnlyAddress(address);
 }
 

@@ -200,7 +200,7 @@ void MCSyncQueue::SendNextSyncRequest() {
         // without our lock.
         old = request_;
         request_ = NewServiceRequest(this, kSyncRequestType);
-        request_->AutoFinish = false;
+        request_->SetAutoFinish(false);
         SetCarrying(true);
         followUps_ = 0;
         const MCSyncRequest& first = inFlight_.front();

@@ -41,9 +41,9 @@ std::wstring Account(const wchar_t* pathTemplate, const Args&... args) {
 
 MCWinHttp* NewServiceRequest(IWinHttp* sink, std::int32_t requestType) {
     auto* request = new MCWinHttp(sink);
-    request->HostTag = GetHostTag();
-    request->RequestType = requestType;
-    request->RetryLimit = 0;
+    request->SetHostTag(GetHostTag());
+    request->SetRequestType(requestType);
+    request->SetRetryLimit(0);
     return request;
 }
 
@@ -53,8 +53,8 @@ std::wstring StaticDomainUrl() {
 
 std::wstring FetchStaticDomain() {
     MCWinHttp request;
-    request.AutoFinish = false;
-    request.HostTag = GetHostTag();
+    request.SetAutoFinish(false);
+    request.SetHostTag(GetHostTag());
     if (!request.Run(StaticDomainUrl(), std::wstring())) return {};
     return StaticDomainFromBody(request.GetBodyTextView());
 }

@@ -33,7 +33,7 @@ MCSiteManager& Sites() {
 
 std::wstring FinalAddress(MCWinHttp* request) {
     const std::wstring url = request->GetUrl();
-    return request->RequestPath.empty() ? url : CombineUrl(request->RequestPath, url);
+    return request->RequestPath().empty() ? url : CombineUrl(request->RequestPath(), url);
 }
 
 }  // namespace
@@ -129,8 +129,8 @@ bool MCBook::IsBusy(int32_t kind) {
 void MCBook::StartKind(int32_t kind, const std::wstring& url) {
     if (IsBusy(kind) || closing_) return;
     auto* request = new MCWinHttp(this);
-    request->RequestType = kind;
-    request->HostTag = kind == kBookCover ? GetHostTag() : HostTagForSite(SiteID);
+    request->SetRequestType(kind);
+    request->SetHostTag(kind == kBookCover ? GetHostTag() : HostTagForSite(SiteID));
     Slot(kind) = request;
     RequestManager().Start(request, url);
 }
@@ -224,7 +224,7 @@ bool MCBook::DownloadChapters() {
 }
 
 std::wstring MCBook::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
-    const int32_t kind = request->RequestType;
+    const int32_t kind = request->RequestType();
     std::wstring next;
     try {
         next = Dispatch(request, failed, kind);
@@ -309,8 +309,8 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed) {
 
 std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed) {
     if (failed) {
-        if (request->StatusCode == 302 && !request->GetLocation().empty()) {
-            request->HostTag.clear();
+        if (request->StatusCode() == 302 && !request->GetLocation().empty()) {
+            request->SetHostTag(std::wstring());
             return request->GetLocation();
         }
         return {};
@@ -344,7 +344,7 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
             }
         }
         // Read through: the reply's body is not needed again.
-        request->Body.Resize(0);
+        request->ClearBody();
         MCAddChapterTransaction transaction(Db());
         for (size_t i = 0; i < kept.Size() && !request->IsStopped(); ++i) {
             Db().SaveChapter(SiteID, StoryID, kept.Id(i), L"", kept.Name(i), L"",
@@ -420,7 +420,7 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
             chapterText_ = Sites().ParseChapterText(SiteID, page);
         }
         // Read through: the reply's body is not needed again.
-        request->Body.Resize(0);
+        request->ClearBody();
         chapterText_ = TrimAndIndent(std::move(chapterText_));
         imageIndex_ = 0;
         images_ = CollectImages(FinalAddress(request), chapterText_);

@@ -61,8 +61,8 @@ void ZRSearchStory::Search(const std::wstring& keyword, int32_t searchType) {
         return;
     }
     auto* request = new MCWinHttp(this);
-    request->HostTag = HostTagForSite(rule_.SiteID);
-    request->Referer = rule_.SiteURL;
+    request->SetHostTag(HostTagForSite(rule_.SiteID));
+    request->SetReferer(rule_.SiteURL);
     {
         ZRAutoLock lock(lock_);
         pending_ = request;
@@ -84,7 +84,7 @@ void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
         ZRRegexBudget budget = PageParseBudget(request);
         const SitePage page(rule_.CodePage, request);
         const std::wstring url = request->GetUrl();
-        const std::wstring finalUrl = CombineUrl(request->RequestPath, url);
+        const std::wstring finalUrl = CombineUrl(request->RequestPath(), url);
         if (finalUrl != url) {
             ParseSingleBook(request, page);
         } else if (!rule_.ArticleItemSection.empty()) {
@@ -99,7 +99,7 @@ void ZRSearchStory::Reply(MCWinHttp* request, bool failed) {
 }
 
 void ZRSearchStory::ParseSingleBook(MCWinHttp* request, const SitePage& page) {
-    const std::wstring absolute = CombineUrl(request->RequestPath, rule_.ArticleURL);
+    const std::wstring absolute = CombineUrl(request->RequestPath(), rule_.ArticleURL);
     std::wstring pattern = rule_.ArticleURL;
     ReplaceAllNoCase(pattern, L"{articleid}", L"(.*)");
     std::wstring bookId =

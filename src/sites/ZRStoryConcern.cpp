@@ -68,8 +68,8 @@ void ZRStoryConcern::Request(const std::wstring& url) {
     if (url.empty()) return;
     DetachPendingRequest(lock_, pending_);
     auto* request = new MCWinHttp(this);
-    request->HostTag = HostTagForSite(story_.GetSiteID());
-    request->Referer = currentUrl_;
+    request->SetHostTag(HostTagForSite(story_.GetSiteID()));
+    request->SetReferer(currentUrl_);
     {
         ZRAutoLock lock(lock_);
         pending_ = request;
@@ -80,7 +80,7 @@ void ZRStoryConcern::Request(const std::wstring& url) {
 std::wstring ZRStoryConcern::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     std::wstring next = Handle(request, failed);
     // The next address may be of another site.
-    request->HostTag = HostTagForSite(story_.GetSiteID());
+    request->SetHostTag(HostTagForSite(story_.GetSiteID()));
     if (next.empty()) ReleasePendingRequest(lock_, pending_, request);
     return next;
 }

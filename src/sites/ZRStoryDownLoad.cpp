@@ -94,17 +94,17 @@ void ZRStoryDownLoad::Start(const std::wstring& bookId, const std::wstring& site
     story_.LoadSite(siteId);
     story_.SetArticleID(bookId);
     auto* request = new MCWinHttp(this);
-    request->HostTag = HostTagForSite(siteId);
+    request->SetHostTag(HostTagForSite(siteId));
     const MCSiteRule* rule = MCSiteManager::Instance().FindSite(siteId);
     const std::wstring templ = rule ? rule->ArticleVolumnURL : std::wstring();
     std::wstring url;
     if (FindNoCase(templ, L"{folderid}") == kNotFound) {
         url = templ;
         ReplaceAllNoCase(url, L"{articleid}", bookId);
-        request->RequestType = kListChapters;
+        request->SetRequestType(kListChapters);
     } else {
         url = MCSiteManager::Instance().GetBookUrl(siteId, bookId);
-        request->RequestType = kListInformation;
+        request->SetRequestType(kListInformation);
     }
     {
         ZRAutoLock lock(lock_);
@@ -120,9 +120,9 @@ std::wstring ZRStoryDownLoad::OnHttpComplete(MCWinHttp* request, bool failed, ZR
         StartThread(siteId_, storyId_, kReaderNormal, 0);
     } else {
         try {
-            if (request->RequestType == kListChapters) {
+            if (request->RequestType() == kListChapters) {
                 next = OnChapterListReply(request);
-            } else if (request->RequestType == kListInformation) {
+            } else if (request->RequestType() == kListInformation) {
                 next = OnInformationReply(request);
             }
         } catch (...) {
@@ -176,7 +176,7 @@ std::wstring ZRStoryDownLoad::OnInformationReply(MCWinHttp* request) {
         const SitePage page(MCSiteManager::Instance().GetCodePage(siteId_), request);
         StoreBookInformation(story_, siteId_, storyId_, page);
     }
-    request->RequestType = kListChapters;
+    request->SetRequestType(kListChapters);
     return story_.GetVolumnUrl();
 }
 

@@ -82,7 +82,7 @@ std::wstring ZRStoryReader::PrepareChapter(const std::wstring& siteId, const std
                                            const std::wstring& chapterId, int32_t mode) {
     PrepareFields(bookId, siteId, chapterId, mode);
     ZRAutoLock lock(lock_);
-    if (pending_) pending_->Referer = currentUrl_;
+    if (pending_) pending_->SetReferer(currentUrl_);
     return currentUrl_;
 }
 
@@ -159,8 +159,8 @@ std::wstring ZRStoryReader::BuildChapterUrl(const std::wstring& siteId, const st
 void ZRStoryReader::StartRequest(const std::wstring& url) {
     if (url.empty()) return;
     auto* request = new MCWinHttp(this);
-    request->HostTag = HostTagForSite(siteId_);
-    request->Referer = currentUrl_;
+    request->SetHostTag(HostTagForSite(siteId_));
+    request->SetReferer(currentUrl_);
     {
         ZRAutoLock lock(lock_);
         pending_ = request;
@@ -357,7 +357,7 @@ std::wstring ZRStoryReader::OnChapterPage(MCWinHttp* request, bool failed) {
         chapterText_ = story_.ParseChapterText(page);
     }
     // Read through: the reply's body is not needed again.
-    request->Body.Resize(0);
+    request->ClearBody();
     chapterText_ = CollapseBreakRuns(std::move(chapterText_));
     imageIndex_ = 0;
     if (request->IsStopped()) return Abort();

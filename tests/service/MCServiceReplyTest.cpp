@@ -89,7 +89,7 @@ TEST(ServiceReplyBounds, HostileBodiesFromAServerAreRefused) {
     server.Start();
     for (const char* path : {"/zeros", "/objects"}) {
         MCWinHttp request;
-        request.AutoFinish = false;
+        request.SetAutoFinish(false);
         ASSERT_TRUE(request.Run(Utf8StringToWide(server.Url(path)), std::wstring())) << path;
         const std::string body = request.GetBodyText();
         ASSERT_EQ(body.size(), std::string(path) == "/zeros" ? zeros.size() : objects.size());

@@ -200,9 +200,9 @@ TEST_F(ServiceRequests, EveryApiRequestCarriesTheHostTag) {
     EXPECT_EQ(requests[2].path, "/pc/history/add");
     // Without the tag the service does not answer.
     MCWinHttp request;
-    request.AutoFinish = false;
+    request.SetAutoFinish(false);
     EXPECT_FALSE(request.Run(HotBooksUrl(), std::wstring()));
-    EXPECT_EQ(request.StatusCode, 400);
+    EXPECT_EQ(request.StatusCode(), 400);
 }
 
 TEST_F(ServiceRequests, CategoriesRoundTrip) {

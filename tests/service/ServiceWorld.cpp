@@ -53,12 +53,12 @@ void ServiceWorld::Shutdown() {
 
 ServiceWorld::Answer ServiceWorld::Fetch(const std::wstring& url) {
     std::unique_ptr<Korvane::MCWinHttp> request(Korvane::NewServiceRequest(nullptr, 0));
-    request->AutoFinish = false;
+    request->SetAutoFinish(false);
     Answer a;
     a.ok = request->Run(url, std::wstring());
-    a.status = request->StatusCode;
+    a.status = request->StatusCode();
     a.body = request->GetBodyText();
-    a.host = request->HostTag;
+    a.host = request->HostTag();
     return a;
 }
 

@@ -15,8 +15,7 @@ namespace {
 // The page the request's body gives, as the rules read it.
 std::string PageOf(const std::wstring& charset, const std::string& body) {
     MCWinHttp request;
-    request.Body.Assign(reinterpret_cast<const unsigned char*>(body.data()), body.size());
-    request.BodyDecoded = true;
+    request.SetDecodedBody(body);
     const SitePage page(charset, &request);
     return std::string(page.Text());
 }
@@ -73,8 +72,7 @@ TEST(SitePage, ABadByteOfAUtf8PageDoesNotCostTheRestOfIt) {
         }
         body += "</ul></body></html>";
         MCWinHttp request;
-        request.Body.Assign(reinterpret_cast<const unsigned char*>(body.data()), body.size());
-        request.BodyDecoded = true;
+        request.SetDecodedBody(body);
         const SitePage page(L"UTF-8", &request);
         std::vector<MCChapterItem> chapters;
         std::wstring last;

@@ -96,7 +96,7 @@ std::wstring MCAccountSync::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
     if (!failed) reply.Parse(request->GetBodyText());
     std::wstring next;
     bool stopped = false;
-    switch (request->RequestType) {
+    switch (request->RequestType()) {
         case kStepSettings:
             OnSettings(reply);
             next = ContinueWithCategories(request);
@@ -129,7 +129,7 @@ std::wstring MCAccountSync::Next(MCWinHttp* request, Step step) {
         ++steps_;
         userId = chainUser_;
     }
-    request->RequestType = step;
+    request->SetRequestType(step);
     switch (step) {
         case kStepCategories:
             return GetCategoryUrl(userId);

@@ -88,10 +88,10 @@ public:
     bool OnResponseHead(const platform::HttpResponseHead& head) override {
         headSeen_ = true;
         ApplyHead(head);
-        if (r_.StatusCode != 200) return false;
-        if (r_.HeadersOnly) return false;
+        if (r_.statusCode_ != 200) return false;
+        if (r_.headersOnly_) return false;
         start_ = std::chrono::steady_clock::now();
-        if (r_.ContentLength > 0) body_.Expect(static_cast<std::size_t>(r_.ContentLength));
+        if (r_.contentLength_ > 0) body_.Expect(static_cast<std::size_t>(r_.contentLength_));
         return true;
     }
 
@@ -104,9 +104,9 @@ public:
         }
         if (!body_.Append(data, size)) return false;
         const std::uint64_t received = body_.Size();
-        if (r_.ContentLength > 0) {
+        if (r_.contentLength_ > 0) {
             percent_ = static_cast<int32_t>(received * 100u /
-                                            static_cast<std::uint64_t>(r_.ContentLength));
+                                            static_cast<std::uint64_t>(r_.contentLength_));
         }
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - start_)
@@ -128,39 +128,39 @@ public:
 
     // Status, Location and, for a 200 answer, the header fields.
     void ApplyHead(const platform::HttpResponseHead& head) {
-        r_.ContentLength = 0;
-        r_.Body.Resize(0);
+        r_.contentLength_ = 0;
+        r_.body_.Resize(0);
         body_.Clear();
-        r_.StatusCode = head.statusCode;
-        r_.Location.clear();
+        r_.statusCode_ = head.statusCode;
+        r_.location_.clear();
         std::string value;
         if (head.statusCode >= 300 && head.statusCode < 400) {
-            if (head.Find("Location", value)) r_.Location = FromWire(value);
+            if (head.Find("Location", value)) r_.location_ = FromWire(value);
             return;
         }
         if (head.statusCode != 200) return;
-        r_.ContentType = head.Find("Content-Type", value) ? FromWire(value) : std::wstring();
-        r_.ContentEncoding =
+        r_.contentType_ = head.Find("Content-Type", value) ? FromWire(value) : std::wstring();
+        r_.contentEncoding_ =
             head.Find("Content-Encoding", value) ? FromWire(value) : std::wstring();
-        r_.ResponseHeaders = FromWire(head.rawHeaders);
-        r_.RequestHeaders = FromWire(head.requestHeaders);
+        r_.responseHeaders_ = FromWire(head.rawHeaders);
+        r_.requestHeaders_ = FromWire(head.requestHeaders);
         if (head.Find("Content-Length", value)) {
             char* end = nullptr;
             const long long n = std::strtoll(value.c_str(), &end, 10);
-            r_.ContentLength = (n > 0 && n <= INT32_MAX) ? static_cast<int32_t>(n) : 0;
+            r_.contentLength_ = (n > 0 && n <= INT32_MAX) ? static_cast<int32_t>(n) : 0;
         }
-        r_.ResponseHeadersCopy = r_.ResponseHeaders;
+        r_.responseHeadersCopy_ = r_.responseHeaders_;
         const auto setCookies = head.FindAll("Set-Cookie");
-        r_.SetCookie = setCookies.empty() ? std::wstring() : FromWire(setCookies.front());
+        r_.setCookie_ = setCookies.empty() ? std::wstring() : FromWire(setCookies.front());
         // The request path: between the first and the second blank of the request head.
-        const auto first = r_.RequestHeaders.find(L' ');
+        const auto first = r_.requestHeaders_.find(L' ');
         const auto second = first == std::wstring::npos ? std::wstring::npos
-                                                        : r_.RequestHeaders.find(L' ', first + 1);
-        r_.RequestPath = second == std::wstring::npos
-                             ? std::wstring()
-                             : r_.RequestHeaders.substr(first + 1, second - first - 1);
+                                                        : r_.requestHeaders_.find(L' ', first + 1);
+        r_.requestPath_ = second == std::wstring::npos
+                              ? std::wstring()
+                              : r_.requestHeaders_.substr(first + 1, second - first - 1);
         // Cookies belong to the host that answered (after any redirect).
-        std::wstring host = r_.HostName, path = path_;
+        std::wstring host = r_.hostName_, path = path_;
         bool secure = false;
         std::wstring answerHost, answerPath;
         if (!head.effectiveUrl.empty() &&
@@ -168,7 +168,7 @@ public:
             host = answerHost;
             path = answerPath;
         }
-        if (r_.CookieWriteBack && !setCookies.empty()) {
+        if (r_.cookieWriteBack_ && !setCookies.empty()) {
             platform::CookieStore store(CookieFilePath());
             store.SetCookieFromHeader(setCookies.front(), ToWire(host), ToWire(path),
                                       platform::CookieClockNow());
@@ -213,13 +213,13 @@ MCWinHttp::~MCWinHttp() {
 }
 
 void MCWinHttp::SetDefaults() {
-    UserAgent = kDefaultUserAgent;
-    Accept = L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
-    Connection = L"Keep-Alive";
-    AcceptEncoding = L"gzip,deflate";
-    AllowRedirects = true;
-    ConnectTimeout = ReceiveTimeout = SendTimeout = 10000;
-    AutoFinish = true;
+    userAgent_ = kDefaultUserAgent;
+    accept_ = L"text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+    connection_ = L"Keep-Alive";
+    acceptEncoding_ = L"gzip,deflate";
+    allowRedirects_ = true;
+    connectTimeout_ = receiveTimeout_ = sendTimeout_ = 10000;
+    autoFinish_ = true;
     if (stopEvent_.IsEmpty()) stopEvent_.Reset(CreateFlagEventHandle(false));
 }
 
@@ -227,8 +227,8 @@ bool MCWinHttp::Start(const std::wstring& url, const std::wstring& postData) {
     // Under the lock: the new thread first takes it to copy the address, and
     // a destructor running on another thread sees the thread once it exists.
     ZRAutoLock guard(lock_);
-    Url = url;
-    PostData = postData;
+    url_ = url;
+    postData_ = postData;
     if (thread_) return true;
     thread_ = new ZRThread(&MCWinHttp::ThreadProc, this);
     return thread_->Start();
@@ -239,8 +239,8 @@ void MCWinHttp::ThreadProc(void* data) {
     std::wstring url, post;
     {
         ZRAutoLock guard(request->lock_);
-        url = request->Url;
-        post = request->PostData;
+        url = request->url_;
+        post = request->postData_;
     }
     try {
         request->Run(url, post);
@@ -248,14 +248,14 @@ void MCWinHttp::ThreadProc(void* data) {
         // A sink that throws (a bad site rule, say) ends the run; the
         // request is still handed on below.
     }
-    if (request->AutoFinish) {
+    if (request->autoFinish_) {
         MCWinHttpManager* manager = request->manager_;
         if (manager) {
             // Started through a manager: nobody reads the request after its
             // run, and its deletion may come later. The body is given back
             // here, on the thread that filled it, for the next answer this
             // thread receives.
-            HttpBodyCollector::Recycle(std::move(request->Body));
+            HttpBodyCollector::Recycle(std::move(request->body_));
         } else {
             manager = &ZRSingleton<MCWinHttpManager>::Instance();
         }
@@ -266,15 +266,15 @@ void MCWinHttp::ThreadProc(void* data) {
 bool MCWinHttp::Run(const std::wstring& url, const std::wstring& postData) {
     {
         ZRAutoLock guard(lock_);
-        Url = url;
-        PostData = postData;
+        url_ = url;
+        postData_ = postData;
     }
-    Retries = 0;
+    retries_ = 0;
     cookieStoreRead_ = false;
     for (;;) {
         const AttemptResult result = RunAttempt();
-        if (result == AttemptResult::Failed && Retries < RetryLimit) {
-            ++Retries;
+        if (result == AttemptResult::Failed && retries_ < retryLimit_) {
+            ++retries_;
             continue;
         }
         if (result == AttemptResult::Stopped) return false;
@@ -284,9 +284,9 @@ bool MCWinHttp::Run(const std::wstring& url, const std::wstring& postData) {
         if (!sink_ || IsStopped()) return completed;
         const std::wstring next = sink_->OnHttpComplete(this, !completed, &stopEvent_);
         if (next.empty()) return completed;
-        Url = next;
-        PostData.clear();
-        Retries = 0;
+        url_ = next;
+        postData_.clear();
+        retries_ = 0;
     }
 }
 
@@ -294,18 +294,18 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     std::wstring url, post;
     {
         ZRAutoLock guard(lock_);
-        if (PostData.empty()) {
-            const auto bar = Url.find(L'|');
+        if (postData_.empty()) {
+            const auto bar = url_.find(L'|');
             if (bar != std::wstring::npos) {
-                PostData = Url.substr(bar + 1);
-                Url.erase(bar);
+                postData_ = url_.substr(bar + 1);
+                url_.erase(bar);
             }
         }
-        url = Url;
-        post = PostData;
+        url = url_;
+        post = postData_;
     }
     SetStatusText(kStatusInit);
-    BodyDecoded = false;
+    bodyDecoded_ = false;
     headerLines_.clear();
 
     Attempt attempt(*this);
@@ -318,7 +318,7 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     std::wstring host, path;
     bool secure = false;
     CrackUrl(url, host, path, secure);
-    HostName = host;
+    hostName_ = host;
     SetStatusText(kStatusConnect);
     if (IsStopped()) return finish(AttemptResult::Stopped);
     if (host.empty()) return finish(AttemptResult::Failed);
@@ -329,11 +329,11 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     req.port = PortOfUrl(url, secure);
     req.path = ToWire(path);
     req.verb = post.empty() ? "GET" : "POST";
-    req.userAgent = ToWire(UserAgent);
-    req.followRedirects = AllowRedirects;
-    if (ConnectTimeout > 0) req.connectTimeoutMs = ConnectTimeout;
-    if (SendTimeout > 0) req.sendTimeoutMs = SendTimeout;
-    if (ReceiveTimeout > 0) req.receiveTimeoutMs = ReceiveTimeout;
+    req.userAgent = ToWire(userAgent_);
+    req.followRedirects = allowRedirects_;
+    if (connectTimeout_ > 0) req.connectTimeoutMs = connectTimeout_;
+    if (sendTimeout_ > 0) req.sendTimeoutMs = sendTimeout_;
+    if (receiveTimeout_ > 0) req.receiveTimeoutMs = receiveTimeout_;
     SetStatusText(kStatusPrepare);
     if (IsStopped()) return finish(AttemptResult::Stopped);
 
@@ -341,19 +341,19 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
         cookieStoreRead_ = true;
         ReadCookieStore(secure, path);
     }
-    AddCookieHeader(HostName);
+    AddCookieHeader(hostName_);
     AddAcceptHeader();
     AddRefererHeader();
     AddAcceptEncodingHeader();
     AddConnectionHeaders();
     AddAuthorizationHeader();
-    AddHeaderLine(L"Host: " + HostTag);
+    AddHeaderLine(L"Host: " + hostTag_);
     if (IsStopped()) return finish(AttemptResult::Stopped);
 
     SetStatusText(kStatusSend);
     if (!post.empty()) {
-        if (!MultipartBoundary.empty()) {
-            AddHeaderLine(L"Content-Type: multipart/form-data; boundary=" + MultipartBoundary);
+        if (!multipartBoundary_.empty()) {
+            AddHeaderLine(L"Content-Type: multipart/form-data; boundary=" + multipartBoundary_);
         } else {
             AddHeaderLine(L"Content-Type: application/x-www-form-urlencoded");
         }
@@ -372,14 +372,14 @@ MCWinHttp::AttemptResult MCWinHttp::RunAttempt() {
     if (outcome.result == platform::HttpTransferResult::Failed) {
         return finish(AttemptResult::Failed);
     }
-    if (StatusCode != 200) return finish(AttemptResult::Failed);
+    if (statusCode_ != 200) return finish(AttemptResult::Failed);
 
-    if (!attempt.TakeBody(Body)) return finish(AttemptResult::Failed);
-    BodyDecoded = false;  // a sink may have asked for the (then empty) body during the download
+    if (!attempt.TakeBody(body_)) return finish(AttemptResult::Failed);
+    bodyDecoded_ = false;  // a sink may have asked for the (then empty) body during the download
     bool tooLarge = false;
     DecodeBody(&tooLarge);
     if (tooLarge) {
-        Body.Resize(0);
+        body_.Resize(0);
         return finish(AttemptResult::Failed);
     }
     return AttemptResult::Completed;
@@ -393,7 +393,7 @@ void MCWinHttp::Abort() {
 
 std::wstring MCWinHttp::GetUrl() const {
     ZRAutoLock guard(const_cast<ZRLock&>(lock_));
-    return Url;
+    return url_;
 }
 
 IWinHttp* MCWinHttp::GetSink() {
@@ -427,13 +427,13 @@ std::wstring MCWinHttp::GetStatusText() const {
 
 bool MCWinHttp::DecodeBody(bool* tooLarge) {
     if (tooLarge) *tooLarge = false;
-    if (BodyDecoded) return true;
-    BodyDecoded = true;
-    if (Body.Size() == 0) return true;
+    if (bodyDecoded_) return true;
+    bodyDecoded_ = true;
+    if (body_.Size() == 0) return true;
     platform::HttpBodyCoding coding;
-    if (FindNoCase(ContentEncoding, L"gzip") != std::wstring::npos) {
+    if (FindNoCase(contentEncoding_, L"gzip") != std::wstring::npos) {
         coding = platform::HttpBodyCoding::Gzip;
-    } else if (FindNoCase(ContentEncoding, L"deflate") != std::wstring::npos) {
+    } else if (FindNoCase(contentEncoding_, L"deflate") != std::wstring::npos) {
         coding = platform::HttpBodyCoding::Deflate;
     } else {
         return true;
@@ -448,17 +448,22 @@ bool MCWinHttp::DecodeBody(bool* tooLarge) {
         }
         ZRBuffer<unsigned char> buffer;
     } out;
-    if (!platform::InflateHttpBody(Body.Data(), Body.Size(), coding, out, platform::kMaxHttpBody,
+    if (!platform::InflateHttpBody(body_.Data(), body_.Size(), coding, out, platform::kMaxHttpBody,
                                    tooLarge)) {
         return false;  // the body stays as received
     }
-    Body = std::move(out.buffer);
+    body_ = std::move(out.buffer);
     return true;
+}
+
+void MCWinHttp::SetDecodedBody(std::string_view bytes) {
+    body_.Assign(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    bodyDecoded_ = true;
 }
 
 ZRBuffer<unsigned char>& MCWinHttp::GetBody() {
     DecodeBody(nullptr);
-    return Body;
+    return body_;
 }
 
 std::string MCWinHttp::GetBodyText() {
@@ -479,7 +484,7 @@ void MCWinHttp::ReadCookieStore(bool secure, const std::wstring& path) {
     if (file.empty()) return;
     platform::CookieStore store(file);
     const std::string text =
-        store.CookiesForUrl(ToWire(HostName), ToWire(path), secure, platform::CookieClockNow());
+        store.CookiesForUrl(ToWire(hostName_), ToWire(path), secure, platform::CookieClockNow());
     if (!text.empty()) ParseCookies(FromWire(text));
 }
 
@@ -500,7 +505,7 @@ void MCWinHttp::AddHeaderLine(const std::wstring& line) {
 void MCWinHttp::AddCookieHeader(const std::wstring& hostIn) {
     const std::wstring host = Lowered(hostIn);
     std::wstring line;
-    for (const auto& entry : Cookies) {
+    for (const auto& entry : cookies_) {
         const std::wstring domain = Lowered(entry.Domain);
         const bool take =
             domain.empty() || (entry.HostOnly ? host == domain : DomainMatchesWide(host, domain));
@@ -512,24 +517,24 @@ void MCWinHttp::AddCookieHeader(const std::wstring& hostIn) {
 }
 
 void MCWinHttp::AddAcceptHeader() {
-    if (!Accept.empty()) AddHeaderLine(L"Accept:" + Accept);
+    if (!accept_.empty()) AddHeaderLine(L"Accept:" + accept_);
 }
 
 void MCWinHttp::AddRefererHeader() {
-    if (!Referer.empty()) AddHeaderLine(L"Referer:" + Referer);
+    if (!referer_.empty()) AddHeaderLine(L"Referer:" + referer_);
 }
 
 void MCWinHttp::AddAcceptEncodingHeader() {
-    if (!AcceptEncoding.empty()) AddHeaderLine(L"Accept-Encoding:" + AcceptEncoding);
+    if (!acceptEncoding_.empty()) AddHeaderLine(L"Accept-Encoding:" + acceptEncoding_);
 }
 
 void MCWinHttp::AddConnectionHeaders() {
-    if (!Connection.empty()) AddHeaderLine(L"Connection:" + Connection);
+    if (!connection_.empty()) AddHeaderLine(L"Connection:" + connection_);
     AddHeaderLine(L"Accept-Language:zh-cn");
 }
 
 void MCWinHttp::AddAuthorizationHeader() {
-    if (!Authorization.empty()) AddHeaderLine(L"Authorization:" + Authorization);
+    if (!authorization_.empty()) AddHeaderLine(L"Authorization:" + authorization_);
 }
 
 void MCWinHttp::ParseCookies(const std::wstring& text) {
@@ -548,7 +553,7 @@ void MCWinHttp::ParseCookies(const std::wstring& text) {
             name = Trimmed(name, L" \r\t\n");
             if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
                 seen.push_back(name);
-                AddCookie(name, Trimmed(value, L" \r\t\n"), HostName, true);
+                AddCookie(name, Trimmed(value, L" \r\t\n"), hostName_, true);
             }
         }
         start = end + 1;
@@ -557,16 +562,16 @@ void MCWinHttp::ParseCookies(const std::wstring& text) {
 
 void MCWinHttp::ParseSetCookie(const std::wstring& header, const std::wstring& host) {
     const auto cookie = platform::ParseSetCookie(
-        ToWire(header), ToWire(host.empty() ? HostName : host), "/", platform::CookieClockNow());
+        ToWire(header), ToWire(host.empty() ? hostName_ : host), "/", platform::CookieClockNow());
     if (!cookie) return;
     const std::wstring name = FromWire(cookie->name), domain = FromWire(cookie->domain);
     if (cookie->expires != 0 && cookie->expires <= platform::CookieClockNow()) {
         // An expiry in the past deletes the cookie.
-        Cookies.erase(std::remove_if(Cookies.begin(), Cookies.end(),
-                                     [&](const MCCookieEntry& e) {
-                                         return e.Name == name && e.Domain == domain;
-                                     }),
-                      Cookies.end());
+        cookies_.erase(std::remove_if(cookies_.begin(), cookies_.end(),
+                                      [&](const MCCookieEntry& e) {
+                                          return e.Name == name && e.Domain == domain;
+                                      }),
+                       cookies_.end());
         return;
     }
     AddCookie(name, FromWire(cookie->value), domain, cookie->hostOnly);
@@ -574,14 +579,14 @@ void MCWinHttp::ParseSetCookie(const std::wstring& header, const std::wstring& h
 
 void MCWinHttp::AddCookie(const std::wstring& name, const std::wstring& value,
                           const std::wstring& domain, bool hostOnly) {
-    for (auto& entry : Cookies) {
+    for (auto& entry : cookies_) {
         if (entry.Domain == domain && entry.Name == name) {
             entry.Value = value;
             entry.HostOnly = hostOnly;
             return;
         }
     }
-    Cookies.push_back(MCCookieEntry{name, value, domain, hostOnly});
+    cookies_.push_back(MCCookieEntry{name, value, domain, hostOnly});
 }
 
 void MCWinHttp::ReadSetCookies(const platform::HttpResponseHead& head, const std::wstring& host) {

@@ -1,7 +1,7 @@
 // One HTTP request with its own thread, stop event and lock.
 //
 // Ownership of a request pointer:
-//  - The owner creates it (new), sets its fields and hands it to
+//  - The owner creates it (new), sets it up and hands it to
 //    MCWinHttpManager::Start. From then until MCWinHttpManager::Finish the
 //    owner may use it but must not delete it.
 //  - With auto-finish on (the default) the request thread hands the request
@@ -72,7 +72,7 @@ public:
     void Abort();
 
     std::wstring GetUrl() const;
-    std::wstring GetLocation() const { return Location; }
+    std::wstring GetLocation() const { return location_; }
     // The body, decoded (gzip / deflate) once.
     ZRBuffer<unsigned char>& GetBody();
     // The decoded body up to its first NUL byte, without charset conversion.
@@ -110,42 +110,57 @@ public:
     void ReadSetCookies(const platform::HttpResponseHead& head,
                         const std::wstring& host = std::wstring());
 
-    // Fields (set by the owner before the start; read after completion).
-    // Body holds the answer once an attempt has ended (not during the download).
-    int32_t RequestType = 0;
-    std::wstring Referer;
-    std::wstring UserAgent;
-    ZRBuffer<unsigned char> Body;
-    bool BodyDecoded = false;
-    int32_t StatusCode = 0;
-    std::wstring ContentType;
-    std::wstring ContentEncoding;
-    std::wstring ResponseHeaders;
-    std::wstring RequestHeaders;
-    std::wstring ResponseHeadersCopy;
-    std::wstring SetCookie;
-    int32_t ContentLength = 0;
-    std::wstring RequestPath;
-    std::wstring Location;
-    std::wstring Accept;
-    std::wstring Connection;
-    std::wstring AcceptEncoding;
-    std::wstring Authorization;
-    std::vector<MCCookieEntry> Cookies;
-    std::wstring HostName;
-    bool AllowRedirects = true;
-    int32_t ConnectTimeout = 10000;
-    int32_t ReceiveTimeout = 10000;
-    int32_t SendTimeout = 10000;
-    bool HeadersOnly = false;
-    std::wstring MultipartBoundary;
-    std::wstring Url;
-    std::wstring PostData;
-    int32_t RetryLimit = 0;
-    int32_t Retries = 0;
-    bool AutoFinish = true;
-    std::wstring HostTag;
-    bool CookieWriteBack = false;
+    // What the owner sets before the start (or, for a restart, in its
+    // OnHttpComplete).
+    int32_t RequestType() const { return requestType_; }  // the owner's own tag
+    void SetRequestType(int32_t type) { requestType_ = type; }
+    void SetReferer(const std::wstring& referer) { referer_ = referer; }
+    void SetAuthorization(const std::wstring& value) { authorization_ = value; }
+    // A POST body goes out as multipart/form-data with this boundary.
+    void SetMultipartBoundary(const std::wstring& boundary) { multipartBoundary_ = boundary; }
+    // The Host line's value; empty: the URL's host.
+    const std::wstring& HostTag() const { return hostTag_; }
+    void SetHostTag(const std::wstring& tag) { hostTag_ = tag; }
+    void SetAllowRedirects(bool allow) { allowRedirects_ = allow; }
+    // Idle time while receiving, in milliseconds; 0: none.
+    void SetReceiveTimeout(int32_t ms) { receiveTimeout_ = ms; }
+    // Only the head of a 200 answer is read; the exchange ends there.
+    void SetHeadersOnly(bool only) { headersOnly_ = only; }
+    // A failed attempt is repeated up to this many times.
+    void SetRetryLimit(int32_t limit) { retryLimit_ = limit; }
+    // On (the default): the request thread hands the request to the manager
+    // after its run (see the ownership rules above).
+    bool AutoFinish() const { return autoFinish_; }
+    void SetAutoFinish(bool on) { autoFinish_ = on; }
+    // The first Set-Cookie of an answer is written to the cookie store.
+    void SetCookieWriteBack(bool on) { cookieWriteBack_ = on; }
+
+    // The answer (read after completion, or in the sink's calls).
+    int32_t StatusCode() const { return statusCode_; }
+    // Content-Length of the last 200 answer; 0 without one.
+    int32_t ContentLength() const { return contentLength_; }
+    const std::wstring& ContentType() const { return contentType_; }
+    // The status line and header lines of the last 200 answer.
+    const std::wstring& ResponseHeaders() const { return responseHeaders_; }
+    const std::wstring& ResponseHeadersCopy() const { return responseHeadersCopy_; }
+    // The request line and header lines as sent for the last 200 answer.
+    const std::wstring& RequestHeaders() const { return requestHeaders_; }
+    // The path of that request line (what relative addresses resolve against).
+    const std::wstring& RequestPath() const { return requestPath_; }
+    // The first Set-Cookie value of the last 200 answer.
+    const std::wstring& SetCookieHeader() const { return setCookie_; }
+    // The host of the attempt's URL.
+    const std::wstring& HostName() const { return hostName_; }
+    void SetHostName(const std::wstring& host) { hostName_ = host; }
+    const std::vector<MCCookieEntry>& Cookies() const { return cookies_; }
+    void SetCookies(const std::vector<MCCookieEntry>& cookies) { cookies_ = cookies; }
+    // The body's size as held now: as received, or decoded once asked for.
+    std::size_t BodySize() const { return body_.Size(); }
+    bool IsBodyDecoded() const { return bodyDecoded_; }
+    // Drops the body (a reply that has read it).
+    void ClearBody() { body_.Resize(0); }
+    // Takes bytes as an answer's decoded body (a page that came another way).
+    void SetDecodedBody(std::string_view bytes);
 
     // The request line's header lines of the attempt being built.
     const std::vector<std::wstring>& HeaderLines() const { return headerLines_; }
@@ -161,6 +176,42 @@ private:
     void SetStatusText(const std::wstring& text);
     void ReadCookieStore(bool secure, const std::wstring& path);
     bool DecodeBody(bool* tooLarge);
+
+    int32_t requestType_ = 0;
+    std::wstring referer_;
+    std::wstring userAgent_;
+    // The answer once an attempt has ended (not during the download).
+    ZRBuffer<unsigned char> body_;
+    bool bodyDecoded_ = false;
+    int32_t statusCode_ = 0;
+    std::wstring contentType_;
+    std::wstring contentEncoding_;
+    std::wstring responseHeaders_;
+    std::wstring requestHeaders_;
+    std::wstring responseHeadersCopy_;
+    std::wstring setCookie_;
+    int32_t contentLength_ = 0;
+    std::wstring requestPath_;
+    std::wstring location_;
+    std::wstring accept_;
+    std::wstring connection_;
+    std::wstring acceptEncoding_;
+    std::wstring authorization_;
+    std::vector<MCCookieEntry> cookies_;
+    std::wstring hostName_;
+    bool allowRedirects_ = true;
+    int32_t connectTimeout_ = 10000;
+    int32_t receiveTimeout_ = 10000;
+    int32_t sendTimeout_ = 10000;
+    bool headersOnly_ = false;
+    std::wstring multipartBoundary_;
+    std::wstring url_;       // guarded by lock_
+    std::wstring postData_;  // guarded by lock_
+    int32_t retryLimit_ = 0;
+    int32_t retries_ = 0;
+    bool autoFinish_ = true;
+    std::wstring hostTag_;
+    bool cookieWriteBack_ = false;
 
     IWinHttp* sink_ = nullptr;
     ZRThread* thread_ = nullptr;

@@ -69,16 +69,22 @@ void MCWinHttpManager::Finish(MCWinHttp* request) {
         auto it = std::find(active_.begin(), active_.end(), request);
         if (it == active_.end()) return;
         active_.erase(it);
-        SetEventHandle(request->StopEvent().Get());
         ++finishing_;
     }
-    // Outside the manager lock: this waits for a sink call in progress.
+    // Outside the manager lock, which Start and the other requests' Finish
+    // take: the stop event goes through the lock that all waitable objects
+    // share, and clearing the sink waits for a sink call in progress. Off the
+    // active list and not yet queued, the request is ours alone: nobody else
+    // cancels or deletes it meanwhile (Shutdown waits for finishing_).
+    SetEventHandle(request->StopEvent().Get());
     request->SetSink(nullptr);
     ZRAutoLock guard(lock_);
     --finishing_;
     finished_.push_back(request);
     // The worker empties the whole list at each signal, so only the request
-    // that finds the list empty needs to wake it.
+    // that finds the list empty needs to wake it. The signal stays under the
+    // lock: once finishing_ is back to zero, Shutdown may stop the worker and
+    // the manager may go.
     const bool wasEmpty = finished_.size() == 1;
     if (!running_) {
         EnsureWorker();

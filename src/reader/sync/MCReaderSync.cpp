@@ -185,7 +185,7 @@ void MCReaderSync::SendNext() {
         if (queue_.empty() || carrying_) return;
         old = pending_;
         pending_ = NewServiceRequest(this, kRequestType);
-        pending_->AutoFinish = false;
+        pending_->SetAutoFinish(false);
         carrying_ = true;
         pending_->Start(queue_.front().Url);
     }
@@ -233,7 +233,7 @@ bool MCReaderSync::StoreForLater(const ReaderSyncRequest& request) {
 }
 
 std::wstring MCReaderSync::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
-    if (request->RequestType != kRequestType) return {};
+    if (request->RequestType() != kRequestType) return {};
     std::lock_guard<std::mutex> guard(lock_);
     if (request != pending_ || !carrying_ || queue_.empty()) {
         if (request == pending_) {

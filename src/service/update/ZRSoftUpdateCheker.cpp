@@ -123,7 +123,7 @@ std::wstring ZRSoftUpdateCheker::OnHttpComplete(MCWinHttp* request, bool failed,
     }
     if (!next.empty()) {
         // The archive is no request of the service API: no host tag.
-        request->HostTag.clear();
+        request->SetHostTag(std::wstring());
         mode_ = kModeDownload;
     } else {
         ReleasePendingRequest(lock_, request_, request);

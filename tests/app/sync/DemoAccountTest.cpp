@@ -46,7 +46,7 @@ protected:
     // Signs in through the account host's login check, as the login page does.
     static MCServiceReply SignIn(const std::string& name, const std::string& password) {
         MCWinHttp request;
-        request.AutoFinish = false;
+        request.SetAutoFinish(false);
         request.Run(W(std::getenv("TOMEL_ACCOUNT_BASE")) + L"/pc/login/check|username=" + W(name) +
                         L"&password=" + W(password) + L"&format=json",
                     std::wstring());
@@ -143,8 +143,8 @@ TEST_F(DemoAccount, SignsInAndSynchronisesEndToEnd) {
     MCServiceReply history;
     {
         MCWinHttp request;
-        request.AutoFinish = false;
-        request.HostTag = W(service->Settings().at("TOMEL_HOST_TAG"));
+        request.SetAutoFinish(false);
+        request.SetHostTag(W(service->Settings().at("TOMEL_HOST_TAG")));
         ASSERT_TRUE(request.Run(GetHistoryUrl(userId), std::wstring()));
         ASSERT_TRUE(history.Parse(request.GetBodyText()));
     }
@@ -156,8 +156,8 @@ TEST_F(DemoAccount, SignsInAndSynchronisesEndToEnd) {
     MCServiceReply categories;
     {
         MCWinHttp request;
-        request.AutoFinish = false;
-        request.HostTag = W(service->Settings().at("TOMEL_HOST_TAG"));
+        request.SetAutoFinish(false);
+        request.SetHostTag(W(service->Settings().at("TOMEL_HOST_TAG")));
         ASSERT_TRUE(request.Run(GetCategoryUrl(userId), std::wstring()));
         ASSERT_TRUE(categories.Parse(request.GetBodyText()));
     }

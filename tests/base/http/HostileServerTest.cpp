@@ -93,11 +93,11 @@ TEST(HostileServerChild, Download) {
     const long before = StatusKiB("VmHWM");
     CountingSink sink;
     MCWinHttp request(&sink);
-    request.AutoFinish = false;
+    request.SetAutoFinish(false);
     const bool succeeded = request.Run(platform::Utf8ToWide(url), L"");
     const long growth = StatusKiB("VmHWM") - before;
     std::ofstream(folder / "report") << succeeded << ' ' << sink.completions << ' ' << sink.failed
-                                     << ' ' << request.Body.Size() << ' ' << growth << '\n';
+                                     << ' ' << request.BodySize() << ' ' << growth << '\n';
 }
 
 // Downloads `url` in a child process through `exchange`; the child is

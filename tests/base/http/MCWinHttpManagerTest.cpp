@@ -187,7 +187,7 @@ TEST_F(ManagerTest, ShutdownStopsAndDeletesEverythingThenRefusesStarts) {
     for (int i = 0; i < kCount; ++i) {
         const bool isSlow = i % 2 == 0;
         auto* r = new CountedRequest(isSlow ? &slowSink : &fastSink);
-        r->RetryLimit = 1;
+        r->SetRetryLimit(1);
         manager_.Start(r, W(server_.Url(isSlow ? "/slow" : "/fast")));
         if (isSlow) slow.push_back(r);
         if (i % 10 == 0) manager_.Cancel(r);
@@ -246,7 +246,7 @@ TEST_F(ManagerTest, OwnedRequestIsAbortedAndDeletedByItsOwner) {
     CountingSink sink;
     {
         CountedRequest r(&sink);
-        r.AutoFinish = false;
+        r.SetAutoFinish(false);
         r.Start(W(server_.Url("/slow")));
         ASSERT_TRUE(WaitFor([&] { return sink.progress > 0; }));
         r.Abort();

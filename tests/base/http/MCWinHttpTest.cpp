@@ -40,8 +40,9 @@ struct RecordingSink : IWinHttp {
     std::function<void(MCWinHttp*)> onProgress;
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
-        completions.push_back({failed, request->GetUrl(), request->StatusCode,
-                               request->GetBodyText(), request->GetLocation(), request->SetCookie});
+        completions.push_back({failed, request->GetUrl(), request->StatusCode(),
+                               request->GetBodyText(), request->GetLocation(),
+                               request->SetCookieHeader()});
         if (restarts.empty()) return std::wstring();
         auto next = restarts.front();
         restarts.pop_front();
@@ -71,7 +72,7 @@ protected:
 
     std::unique_ptr<MCWinHttp> NewRequest(IWinHttp* sink = nullptr) {
         auto r = std::make_unique<MCWinHttp>(sink);
-        r->AutoFinish = false;
+        r->SetAutoFinish(false);
         return r;
     }
 };
@@ -142,9 +143,9 @@ TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
     for (const auto& c : cases) {
         RecordingSink sink;
         auto r = NewRequest(&sink);
-        r->HostTag = c.tag;
-        r->Referer = L"http://ref.example/list";
-        r->Authorization = L"Basic dXNlcg==";
+        r->SetHostTag(c.tag);
+        r->SetReferer(L"http://ref.example/list");
+        r->SetAuthorization(L"Basic dXNlcg==");
         ASSERT_TRUE(r->Run(W(server_.Url("/page?id=7")), L""));
         const std::string expected =
             "GET /page?id=7 HTTP/1.1\r\n" + c.hostLine +
@@ -156,15 +157,15 @@ TEST_F(MCWinHttpTest, SendsTheHeaderLinesInTheirOrder) {
             "Connection:Keep-Alive\r\n"
             "Accept-Language:zh-cn\r\n"
             "Authorization:Basic dXNlcg==\r\n\r\n";
-        EXPECT_EQ(platform::WideToUtf8(r->RequestHeaders), expected);
-        EXPECT_EQ(r->RequestPath, L"/page?id=7");
+        EXPECT_EQ(platform::WideToUtf8(r->RequestHeaders()), expected);
+        EXPECT_EQ(r->RequestPath(), L"/page?id=7");
         EXPECT_EQ(server_.Requests().back().Header("Host"), c.serverHost);
-        EXPECT_EQ(r->StatusCode, 200);
-        EXPECT_EQ(r->ContentLength, 15);
-        EXPECT_EQ(r->ContentType, L"application/octet-stream");
-        EXPECT_EQ(r->ResponseHeaders.rfind(L"HTTP/1.1 200 OK\r\n", 0), 0u);
-        EXPECT_EQ(r->ResponseHeadersCopy, r->ResponseHeaders);
-        EXPECT_EQ(r->HostName, L"127.0.0.1");
+        EXPECT_EQ(r->StatusCode(), 200);
+        EXPECT_EQ(r->ContentLength(), 15);
+        EXPECT_EQ(r->ContentType(), L"application/octet-stream");
+        EXPECT_EQ(r->ResponseHeaders().rfind(L"HTTP/1.1 200 OK\r\n", 0), 0u);
+        EXPECT_EQ(r->ResponseHeadersCopy(), r->ResponseHeaders());
+        EXPECT_EQ(r->HostName(), L"127.0.0.1");
         ASSERT_EQ(sink.completions.size(), 1u);
         EXPECT_FALSE(sink.completions[0].failed);
         EXPECT_EQ(sink.completions[0].body, "<html>ok</html>");
@@ -191,7 +192,7 @@ TEST_F(MCWinHttpTest, PostFromTheUrlSplitMultipartAndAnsiBody) {
     {
         // Post data given: the '|' stays part of the URL path.
         auto r = NewRequest();
-        r->MultipartBoundary = L"----tomel42";
+        r->SetMultipartBoundary(L"----tomel42");
         const std::wstring body =
             L"------tomel42\r\nContent-Disposition: form-data; "
             L"name=\"n\"\r\n\r\n\x4e2d\x6587\r\n------tomel42--\r\n";
@@ -244,7 +245,7 @@ TEST_F(MCWinHttpTest, DecodesBodiesByContentEncoding) {
         ASSERT_EQ(body.Size(), c.expected.size()) << c.path;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), c.expected)
             << c.path;
-        EXPECT_TRUE(r->BodyDecoded);
+        EXPECT_TRUE(r->IsBodyDecoded());
         EXPECT_EQ(&r->GetBody(), &body);
         EXPECT_EQ(r->GetBody().Size(), c.expected.size()) << "decoded once: " << c.path;
     }
@@ -289,7 +290,7 @@ TEST_F(MCWinHttpTest, ServerErrorIsRetriedThenReportedOnce) {
     server_.Start();
     RecordingSink sink;
     auto r = NewRequest(&sink);
-    r->RetryLimit = 2;
+    r->SetRetryLimit(2);
     EXPECT_FALSE(r->Run(W(server_.Url("/error")), L""));
     EXPECT_EQ(server_.RequestCount(), 3u);
     ASSERT_EQ(sink.completions.size(), 1u);
@@ -309,8 +310,8 @@ TEST_F(MCWinHttpTest, RedirectOffKeepsLocationAndTheSinkMayFollowIt) {
     RecordingSink sink;
     sink.restarts = {W(server_.Url("/home"))};
     auto r = NewRequest(&sink);
-    r->AllowRedirects = false;
-    r->RetryLimit = 1;  // retries repeat the failed attempt; the restart resets the count
+    r->SetAllowRedirects(false);
+    r->SetRetryLimit(1);  // retries repeat the failed attempt; the restart resets the count
     EXPECT_TRUE(r->Run(W(server_.Url("/login")), L"user=a"));
     ASSERT_EQ(sink.completions.size(), 2u);
     EXPECT_TRUE(sink.completions[0].failed);
@@ -325,7 +326,7 @@ TEST_F(MCWinHttpTest, RedirectOffKeepsLocationAndTheSinkMayFollowIt) {
     EXPECT_EQ(reqs[1].method, "POST");
     EXPECT_EQ(reqs[2].method, "GET");  // the restart drops the post data
     EXPECT_TRUE(reqs[2].body.empty());
-    EXPECT_EQ(r->Location, L"");
+    EXPECT_EQ(r->GetLocation(), L"");
 }
 
 TEST_F(MCWinHttpTest, RestartChainFetchesEveryAddressWithTheSameObject) {
@@ -341,7 +342,7 @@ TEST_F(MCWinHttpTest, RestartChainFetchesEveryAddressWithTheSameObject) {
     sink.restarts = {W(server_.Url("/step/2")), W(server_.Url("/step/3")),
                      W(server_.Url("/step/4"))};
     auto r = NewRequest(&sink);
-    r->RetryLimit = 1;
+    r->SetRetryLimit(1);
     EXPECT_TRUE(r->Run(W(server_.Url("/step/1")), L""));
     ASSERT_EQ(sink.completions.size(), 4u);
     const bool failed[] = {false, true, false, false};
@@ -371,7 +372,7 @@ TEST_F(MCWinHttpTest, HttpsToHttpRedirectIsRefusedAndLocationKept) {
     EXPECT_FALSE(r->Run(W(secure.Url("/secure")), L""));
     ASSERT_EQ(sink.completions.size(), 1u);
     EXPECT_TRUE(sink.completions[0].failed);
-    EXPECT_EQ(r->StatusCode, 302);
+    EXPECT_EQ(r->StatusCode(), 302);
     EXPECT_EQ(r->GetLocation(), W(target));
     EXPECT_EQ(server_.RequestCount(), 0u);
 }
@@ -389,15 +390,15 @@ TEST_F(MCWinHttpTest, CookiesAreStoredAndSentOnlyToMatchingHosts) {
     RecordingSink sink;
     sink.restarts = {W(server_.Url("/next"))};
     auto r = NewRequest(&sink);
-    r->CookieWriteBack = true;
+    r->SetCookieWriteBack(true);
     ASSERT_TRUE(r->Run(W(server_.Url("/login")), L""));
     ASSERT_EQ(sink.completions.size(), 2u);
     EXPECT_EQ(sink.completions[0].setCookie, L"sid=1; path=/; HttpOnly");
-    EXPECT_EQ(r->SetCookie, L"");  // the last 200 answer had none
+    EXPECT_EQ(r->SetCookieHeader(), L"");  // the last 200 answer had none
     // The attributes describe the cookie; they are not cookies.
-    ASSERT_EQ(r->Cookies.size(), 1u);
-    EXPECT_EQ(r->Cookies[0].Name, L"sid");
-    EXPECT_EQ(r->Cookies[0].Domain, L"127.0.0.1");
+    ASSERT_EQ(r->Cookies().size(), 1u);
+    EXPECT_EQ(r->Cookies()[0].Name, L"sid");
+    EXPECT_EQ(r->Cookies()[0].Domain, L"127.0.0.1");
     ASSERT_EQ(sink.completions.size(), 2u);
     EXPECT_EQ(sink.completions[1].body, "sid=1");  // sent back within the run
 
@@ -435,32 +436,32 @@ TEST_F(MCWinHttpTest, CookieHeaderMatchesDomainsNotSubstrings) {
     ASSERT_EQ(r.HeaderLines().size(), 1u);
     EXPECT_EQ(r.HeaderLines()[0], L"Cookie: a=4; b=2");
     MCWinHttp other;
-    other.Cookies = r.Cookies;
+    other.SetCookies(r.Cookies());
     other.AddCookieHeader(L"example.com.evil.net");
     EXPECT_TRUE(other.HeaderLines().empty());
 }
 
 TEST_F(MCWinHttpTest, CookieTextsAndSetCookieHeadersBecomeEntries) {
     MCWinHttp r;
-    r.HostName = L"www.example.com";
+    r.SetHostName(L"www.example.com");
     // Store text: every pair is a cookie of the host; the first of a name wins.
     r.ParseCookies(L"deep=1; a=2;  deep=3; flag");
-    ASSERT_EQ(r.Cookies.size(), 3u);
-    EXPECT_EQ(r.Cookies[0].Value, L"1");
-    EXPECT_EQ(r.Cookies[2].Name, L"");
-    EXPECT_EQ(r.Cookies[2].Value, L"flag");
-    EXPECT_EQ(r.Cookies[1].Domain, L"www.example.com");
+    ASSERT_EQ(r.Cookies().size(), 3u);
+    EXPECT_EQ(r.Cookies()[0].Value, L"1");
+    EXPECT_EQ(r.Cookies()[2].Name, L"");
+    EXPECT_EQ(r.Cookies()[2].Value, L"flag");
+    EXPECT_EQ(r.Cookies()[1].Domain, L"www.example.com");
 
     MCWinHttp s;
-    s.HostName = L"www.example.com";
+    s.SetHostName(L"www.example.com");
     s.ParseSetCookie(L"sid=1; path=/; domain=.example.com; expires=Wed, 09 Jun 2038 10:18:14 GMT");
     s.ParseSetCookie(L"evil=1; domain=other.com");  // not this host's domain: dropped
-    ASSERT_EQ(s.Cookies.size(), 1u);
-    EXPECT_EQ(s.Cookies[0].Name, L"sid");
-    EXPECT_EQ(s.Cookies[0].Domain, L"example.com");
-    EXPECT_FALSE(s.Cookies[0].HostOnly);
+    ASSERT_EQ(s.Cookies().size(), 1u);
+    EXPECT_EQ(s.Cookies()[0].Name, L"sid");
+    EXPECT_EQ(s.Cookies()[0].Domain, L"example.com");
+    EXPECT_FALSE(s.Cookies()[0].HostOnly);
     s.ParseSetCookie(L"sid=; domain=example.com; Max-Age=0");  // deleted again
-    EXPECT_TRUE(s.Cookies.empty());
+    EXPECT_TRUE(s.Cookies().empty());
 }
 
 TEST_F(MCWinHttpTest, StopDuringTheBodyDeliversNothing) {
@@ -526,7 +527,7 @@ TEST_F(MCWinHttpTest, ProgressInPercentAndRate) {
         RecordingSink sink;
         auto r = NewRequest(&sink);
         ASSERT_TRUE(r->Run(W(server_.Url("/chunked")), L""));
-        EXPECT_EQ(r->ContentLength, 0);
+        EXPECT_EQ(r->ContentLength(), 0);
         ASSERT_FALSE(sink.progress.empty());
         for (const auto& p : sink.progress) EXPECT_EQ(p.first, 0);
         EXPECT_EQ(r->GetStatusText(), L"正在接收数据(0%) ...");
@@ -541,10 +542,10 @@ TEST_F(MCWinHttpTest, HeadersOnlySkipsTheBody) {
     server_.Start();
     RecordingSink sink;
     auto r = NewRequest(&sink);
-    r->HeadersOnly = true;
+    r->SetHeadersOnly(true);
     ASSERT_TRUE(r->Run(W(server_.Url("/file")), L""));
-    EXPECT_EQ(r->ContentLength, 100000);
-    EXPECT_EQ(r->ContentType, L"application/zip");
+    EXPECT_EQ(r->ContentLength(), 100000);
+    EXPECT_EQ(r->ContentType(), L"application/zip");
     EXPECT_EQ(r->GetBody().Size(), 0u);
     EXPECT_TRUE(sink.progress.empty());
     ASSERT_EQ(sink.completions.size(), 1u);
@@ -591,10 +592,10 @@ TEST_F(MCWinHttpTest, CookiesOfARedirectedAnswerBelongToItsHost) {
     server_.Start();
     target = "http://localhost:" + std::to_string(server_.Port()) + "/set";
     auto r = NewRequest();
-    r->CookieWriteBack = true;
+    r->SetCookieWriteBack(true);
     ASSERT_TRUE(r->Run(W(server_.Url("/jump")), L""));
-    ASSERT_EQ(r->Cookies.size(), 1u);
-    EXPECT_EQ(r->Cookies[0].Domain, L"localhost");
+    ASSERT_EQ(r->Cookies().size(), 1u);
+    EXPECT_EQ(r->Cookies()[0].Domain, L"localhost");
     auto sameHost = NewRequest();
     ASSERT_TRUE(sameHost->Run(W(target.substr(0, target.size() - 4) + "/echo"), L""));
     EXPECT_EQ(sameHost->GetBodyText(), "x=1");
@@ -624,7 +625,7 @@ TEST_F(MCWinHttpTest, ARequestStartedWithoutAManagerKeepsItsBodyForItsOwner) {
     server_.Start();
     RecordingSink sink;
     auto r = std::make_unique<MCWinHttp>(&sink);
-    ASSERT_TRUE(r->AutoFinish);
+    ASSERT_TRUE(r->AutoFinish());
     ASSERT_TRUE(r->Start(W(server_.Url("/large"))));
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (r->IsRunning() && std::chrono::steady_clock::now() < limit) {
@@ -633,5 +634,6 @@ TEST_F(MCWinHttpTest, ARequestStartedWithoutAManagerKeepsItsBodyForItsOwner) {
     ASSERT_FALSE(r->IsRunning());
     ASSERT_EQ(sink.completions.size(), 1u);
     EXPECT_EQ(sink.completions[0].body, large);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->Body.Data()), r->Body.Size()), large);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->GetBody().Data()), r->BodySize()),
+              large);
 }

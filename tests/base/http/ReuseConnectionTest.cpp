@@ -53,7 +53,7 @@ public:
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
         std::lock_guard<std::mutex> g(mutex_);
         replies_.push_back(
-            Reply{failed, request->StatusCode, failed ? std::string() : request->GetBodyText()});
+            Reply{failed, request->StatusCode(), failed ? std::string() : request->GetBodyText()});
         std::wstring next;
         if (!restarts_.empty()) {
             next = restarts_.front();
@@ -267,11 +267,12 @@ TEST_P(ConnectionReuse, AnExchangeEndedEarlyLeavesNoConnectionBehind) {
          },
          false, false},
         {"idle time-out in mid-body", "/stall",
-         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.ReceiveTimeout = 300; }, true,
+         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.SetReceiveTimeout(300); }, true,
          true},
         {"error answer whose body is not read", "/missing", nullptr, true, true},
         {"headers only of a long body", "/big",
-         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.HeadersOnly = true; }, true, false},
+         [](ConnectionReuse&, MCWinHttp& r, RecordingSink&) { r.SetHeadersOnly(true); }, true,
+         false},
     };
     int page = 0;
     for (const auto& c : cases) {
