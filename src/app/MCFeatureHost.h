@@ -26,7 +26,7 @@
 //         }
 //     };
 //
-// Everything here runs on the UI thread.
+// Everything here runs on the UI thread, but PostHistorySyncState.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,9 @@
 
 #include "app/MCMainFeature.h"
 #include "platform/gui/Window.h"
+#include "shared/link/MCLinkNames.h"
 #include "ui/core/ZRUIEvents.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -141,6 +143,10 @@ public:
     void AsksQuitWhileDownloading(QuitQuestion question);
     void OnHistorySyncState(HistorySyncHandler handler);
 
+    // Any thread: a history record's sync state for the handlers above,
+    // which take it later on the UI thread (never once the host is gone).
+    void PostHistorySyncState(HistorySyncKind kind, std::wstring recordId) const;
+
     // ---- Used by the window.
     // Numbers the window answers itself; no feature may take them.
     void Reserve(std::initializer_list<std::uint32_t> messages);
@@ -153,7 +159,13 @@ public:
     void Run(MCMainStep step) const;
     bool Ask(MCMainQuestion question) const;
     const QuitQuestion& GetQuitQuestion() const { return quitQuestion_; }
-    void RunHistorySyncState(const std::wstring& recordId, int state) const;
+    // A history record's sync state of this program or of the reader's 2026:
+    // recorded, then handed to the handlers as 2 (started), 3 (queued) or
+    // 1 (done).
+    void TakeHistorySyncState(std::uintptr_t kind, const std::wstring& recordId);
+    // The last state taken.
+    const std::wstring& LastHistorySyncId() const { return lastHistorySyncId_; }
+    int LastHistorySyncState() const { return lastHistorySyncState_; }
 
 private:
     ZRTomelWnd& window_;
@@ -174,6 +186,10 @@ private:
     std::multimap<MCMainQuestion, Answer> answers_;
     QuitQuestion quitQuestion_;
     std::vector<HistorySyncHandler> historySync_;
+    std::wstring lastHistorySyncId_;
+    int lastHistorySyncState_ = 0;
+
+    ZRUiLink<MCFeatureHost> ui_{this};
 };
 
 }  // namespace Korvane

@@ -53,8 +53,7 @@ ZRTomelWnd::ZRTomelWnd() {
     // its table are the features'.
     features_.Reserve({p::WM_COPYDATA, kMsgHistorySyncState, kMsgRestoreMainWindow, kMsgAskForList,
                        kMsgShowUpdateTip, kMsgReloadSearchers, kMsgReloadShelf, kMsgReloadHistory,
-                       kMsgRebuildCategories, kMsgShowHistoryPage, kMsgHideNotice,
-                       kMsgAskSyncFlags});
+                       kMsgRebuildCategories, kMsgShowHistoryPage, kMsgHideNotice});
 }
 
 ZRTomelWnd::~ZRTomelWnd() {
@@ -169,10 +168,10 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             bool taken;
             {
                 ZRAutoLock lock(WindowLock);
-                taken = TakeHistorySyncText(lParam, p::IsForeignMessage(), ring_, &id);
+                taken = TakeHistorySyncText(lParam, ring_, &id);
             }
             if (taken) {
-                OnHistorySyncState(wParam, id);
+                features_.TakeHistorySyncState(wParam, id);
             } else {
                 MCTrace(L"2026 dropped: no text at " + std::to_wstring(lParam));
             }
@@ -211,9 +210,6 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
                 notice->SetVisible(false);
             }
             paintManager.Invalidate();
-            return 0;
-        case kMsgAskSyncFlags:
-            PostToProgramWindow(kReaderWindowClass, kMsgSyncFlags, 0, GetSyncFlagBits());
             return 0;
         default:
             // The features' numbers. Those of the table that no feature has
@@ -254,13 +250,6 @@ LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
     return 0;
 }
 
-void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
-    static const int kStates[] = {2, 3, 1};  // started, queued, done
-    lastHistorySyncId_ = recordId;
-    lastHistorySyncState_ = kind < 3 ? kStates[kind] : 0;
-    features_.RunHistorySyncState(recordId, lastHistorySyncState_);
-}
-
 void ZRTomelWnd::ShowHistoryPage() {
     ReloadHistory();
     // The history list in place of a book's page. The tab stays: this comes
@@ -297,18 +286,6 @@ void ZRTomelWnd::AnswerListRequest() {
     if (reader.Connect(kReaderWindowClass)) {
         reader.CopyData(reinterpret_cast<WParam>(window_), 0, nullptr, 0);
     }
-}
-
-void ZRTomelWnd::SetSyncFlags(bool categories, bool shelf, bool history) {
-    ZRAutoLock lock(SyncFlagLock);
-    CategoriesSynced = categories ? 1 : 0;
-    ShelfSynced = shelf ? 1 : 0;
-    HistorySynced = history ? 1 : 0;
-}
-
-LParam ZRTomelWnd::GetSyncFlagBits() {
-    ZRAutoLock lock(SyncFlagLock);
-    return (CategoriesSynced ? 1 : 0) | (ShelfSynced ? 2 : 0) | (HistorySynced ? 4 : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/MCFeatureHost.h"
@@ -188,10 +190,21 @@ TEST_F(MainWindowTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWParam) {
 }
 
 TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
-    ASSERT_TRUE(PostHistorySyncStateToSelf(handle_, kHistorySyncQueued, L"own-record"));
+    // The program's own, from a request thread: the text travels with it.
+    std::vector<std::pair<std::wstring, int>> heard;
+    window_->Features().OnHistorySyncState(
+        [&](const std::wstring& id, int state) { heard.emplace_back(id, state); });
+    std::thread request([this] {
+        window_->Features().PostHistorySyncState(kHistorySyncQueued, L"own-record");
+        window_->Features().PostHistorySyncState(kHistorySyncStarted, L"second-record");
+    });
+    request.join();
+    EXPECT_TRUE(heard.empty());  // never inside the post
     Pump();
-    EXPECT_EQ(window_->GetLastHistorySyncId(), L"own-record");
-    EXPECT_EQ(window_->GetLastHistorySyncState(), 3);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::wstring, int>>{{L"own-record", 3},
+                                                                {L"second-record", 2}}));
+    EXPECT_EQ(window_->GetLastHistorySyncId(), L"second-record");
+    EXPECT_EQ(window_->GetLastHistorySyncState(), 2);
 
     // The reader's side, from another thread: a ring text, then offsets
     // that name no slot.
@@ -464,8 +477,8 @@ struct OwnerFeature : MCMainFeature {
             heard.push_back("tray " + std::to_string(mouse));
             return 7;  // the window answers 2035 with 0 whatever the feature says
         });
-        host.OnMessage(kMsgShowAdvert, [this](WParam, LParam) -> std::optional<LResult> {
-            heard.push_back("advert");
+        host.OnMessage(kMsgReloadUser, [this](WParam, LParam) -> std::optional<LResult> {
+            heard.push_back("user");
             return 5;
         });
         host.OnMessage(kMsgEngineEvent, [this](WParam kind, LParam) -> std::optional<LResult> {
@@ -490,7 +503,7 @@ protected:
 
 TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
     EXPECT_EQ(p::SendMessage(handle_, kMsgTrayIcon, 0, p::WM_LBUTTONDOWN), 0);
-    EXPECT_EQ(p::SendMessage(handle_, kMsgShowAdvert, 0, 0), 5);
+    EXPECT_EQ(p::SendMessage(handle_, kMsgReloadUser, 0, 0), 5);
     EXPECT_EQ(p::SendMessage(handle_, kMsgEngineEvent, 4, 0), 0);
     p::SendMessage(handle_, kMsgEngineEvent, 1, 0);  // not the feature's: the base's
     p::SendMessage(handle_, p::WM_TIMER, 1010, 0);
@@ -501,17 +514,33 @@ TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
     ASSERT_NE(click.sender, nullptr);
     window_->Notify(click);
     EXPECT_EQ(owner_->heard,
-              (std::vector<std::string>{"tray " + std::to_string(p::WM_LBUTTONDOWN), "advert",
+              (std::vector<std::string>{"tray " + std::to_string(p::WM_LBUTTONDOWN), "user",
                                         "event 4", "timer 1010", "search click"}));
 }
 
 TEST_F(MainWindowTest, MessagesOfTheTableNoFeatureTookAreAnsweredWithZero) {
     // 2035 (the tray icon) and the numbers the features answer.
-    for (std::uint32_t message : {kMsgTrayIcon, kMsgShowSuggestions, kMsgShowAdvert, kMsgReloadUser,
-                                  kMsgCacheReminder, kMsgUserInfoChanged}) {
+    for (std::uint32_t message :
+         {kMsgTrayIcon, kMsgReloadUser, kMsgUserInfoChanged, kMsgAskSyncFlags}) {
         EXPECT_EQ(p::SendMessage(handle_, message, 1, 2), 0) << message;
     }
     EXPECT_TRUE(p::IsWindow(handle_));
+}
+
+// A state posted from a request thread while the window object goes is
+// dropped: nothing reaches the handlers of the deleted host.
+TEST(FeatureHostTest, AHistorySyncStateForAHostThatIsGoneIsDropped) {
+    ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+    auto* window = new ZRTomelWnd();  // never created
+    auto heard = std::make_shared<int>(0);
+    window->Features().OnHistorySyncState([heard](const std::wstring&, int) { ++*heard; });
+    std::thread request(
+        [window] { window->Features().PostHistorySyncState(kHistorySyncDone, L"gone-record"); });
+    request.join();
+    delete window;
+    Pump();
+    EXPECT_EQ(*heard, 0);
+    p::ShutdownWindowSystem();
 }
 
 TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
@@ -524,7 +553,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
             const char* what;
             std::function<void()> take;
         };
-        host.OnMessage(kMsgShowAdvert, answer);
+        host.OnMessage(kMsgReloadUser, answer);
         host.OnTimer(1003, [] {});
         host.OnClick(L"closebutton", [](ZRNotifyMsg&) {});
         host.OnCommands(2000, 2009, [](int) {});
@@ -537,7 +566,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
              [&] { host.OnCommands(2009, 2020, [](int) {}); }},
             {"a number the window answers", [&] { host.OnMessage(kMsgReloadShelf, answer); }},
             {"the copy-data hand-over", [&] { host.OnMessage(p::WM_COPYDATA, answer); }},
-            {"a number another feature took", [&] { host.OnMessage(kMsgShowAdvert, answer); }},
+            {"a number another feature took", [&] { host.OnMessage(kMsgReloadUser, answer); }},
             {"a timer another feature took", [&] { host.OnTimer(1003, [] {}); }},
             {"a click another feature took",
              [&] { host.OnClick(L"closebutton", [](ZRNotifyMsg&) {}); }},

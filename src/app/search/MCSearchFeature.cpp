@@ -31,9 +31,8 @@ void MCSearchFeature::Attach(MCFeatureHost& host) {
         ClearSearchBooks();
     });
     host.OnStep(MCMainStep::Closing, [this] { End(); });
-    host.OnMessage(kMsgShowSuggestions, [this](p::WParam, p::LParam) {
-        ShowKeywordSuggestions();
-        return std::optional<p::LResult>(0);
+    sync_.SetSuggestionSink([this](std::vector<MCKeywordSuggestion> suggestions) {
+        ShowKeywordSuggestions(std::move(suggestions));
     });
     host.OnClick(L"searchback", [this](ZRNotifyMsg&) { window_->BackToSearchIndex(); });
     host.OnNotify([this](ZRNotifyMsg& msg) { OnNotify(msg); });
@@ -55,6 +54,7 @@ void MCSearchFeature::OnLayoutReady() {
 }
 
 void MCSearchFeature::End() {
+    sync_.SetSuggestionSink(nullptr);
     if (window_ && filterAdded_) window_->paintManager.RemovePreMessageFilter(this);
     filterAdded_ = false;
     if (MCSearchListWnd* list = SuggestionList()) {
@@ -143,12 +143,11 @@ p::Point MCSearchFeature::SuggestionPlace() const {
     return at;
 }
 
-void MCSearchFeature::ShowKeywordSuggestions() {
+void MCSearchFeature::ShowKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {
     MCSearchListWnd* list = SuggestionList();
     ZRControl* edit = window_->paintManager.FindControlById(kIdSearchEdit);
     if (!list || !edit) return;
     const std::wstring typed = edit->GetText();
-    std::vector<MCKeywordSuggestion> suggestions = sync_.KeywordSuggestions();
     for (MCKeywordSuggestion& suggestion : suggestions) {
         suggestion.Markup = SuggestionMarkup(suggestion.BookName, suggestion.Category, typed);
     }

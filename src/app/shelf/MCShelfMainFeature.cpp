@@ -25,6 +25,7 @@ MCShelfMainFeature::~MCShelfMainFeature() = default;
 
 void MCShelfMainFeature::Attach(MCFeatureHost& host) {
     window_ = &host.Window();
+    host_ = &host;
     host.OnStep(MCMainStep::LayoutReady, [this] { shelf_->Start(); });
     host.OnStep(MCMainStep::ShelfReload, [this] { shelf_->ReloadBookShelf(); });
     host.OnStep(MCMainStep::HistoryReload, [this] { shelf_->ReloadRecentStrip(); });
@@ -36,6 +37,11 @@ void MCShelfMainFeature::Attach(MCFeatureHost& host) {
     for (auto [first, last] : MCShelfFeature::kCommandRanges) {
         host.OnCommands(first, last, [this](int id) { shelf_->OnCommand(id); });
     }
+}
+
+void MCShelfMainFeature::ReportHistorySyncState(HistorySyncKind kind,
+                                                const std::wstring& recordId) {
+    if (host_) host_->PostHistorySyncState(kind, recordId);
 }
 
 HWindow MCShelfMainFeature::ShelfWindow() {

@@ -41,11 +41,13 @@ public:
     void ShowShelfPage() override;
     void ReloadHistoryList() override;
     void OnShelfLoaded(const std::vector<MCShelfBookRecord>& records) override;
+    void ReportHistorySyncState(HistorySyncKind kind, const std::wstring& recordId) override;
 
 private:
     void SelectPage(int pageId);
 
     ZRTomelWnd* window_ = nullptr;
+    MCFeatureHost* host_ = nullptr;
     std::unique_ptr<MCShelfFeature> shelf_;
     ShelfLoadedHandler shelfLoaded_;
 };

@@ -29,10 +29,13 @@ void MCSyncFeature::End() {
     chain_->Stop();
     queue_->StoreUnsent();
     window_ = nullptr;
+    host_ = nullptr;
+    suggestionSink_ = nullptr;
 }
 
 void MCSyncFeature::Attach(MCFeatureHost& host) {
     window_ = &host.Window();
+    host_ = &host;
     user_.SetObserver(this);
     host.OnStep(MCMainStep::LayoutReady, [this] {
         user_.Load();
@@ -47,6 +50,11 @@ void MCSyncFeature::Attach(MCFeatureHost& host) {
         RestartAccountChain();
         return std::optional<platform::LResult>(0);
     });
+    host.OnMessage(kMsgAskSyncFlags, [this](platform::WParam, platform::LParam) {
+        PostToProgramWindow(kReaderWindowClass, kMsgSyncFlags, 0,
+                            static_cast<platform::LParam>(answeredFlags_));
+        return std::optional<platform::LResult>(0);
+    });
     // Closing: what was sent gets a moment to be answered (the window is
     // hidden by now); what is still unanswered afterwards is queued by End.
     host.OnStep(MCMainStep::Hidden, [this] { queue_->WaitSettled(kCloseWaitMs); });
@@ -55,7 +63,7 @@ void MCSyncFeature::Attach(MCFeatureHost& host) {
 
 void MCSyncFeature::Logout() {
     chain_->Logout();
-    if (window_) window_->SetSyncFlags(false, false, false);
+    answeredFlags_ = 0;
     PostToProgramWindow(kReaderWindowClass, kMsgUserSignedOut);
 }
 
@@ -69,21 +77,23 @@ void MCSyncFeature::RestartAccountChain() {
 }
 
 void MCSyncFeature::OnHistoryRecordSync(HistoryReport report, const std::wstring& recordId) {
-    if (window_) {
-        PostHistorySyncStateToSelf(window_->GetHWND(), static_cast<HistorySyncKind>(report),
-                                   recordId);
-    }
+    ui_.Post([kind = static_cast<HistorySyncKind>(report), recordId](MCSyncFeature& sync) {
+        if (sync.host_) sync.host_->TakeHistorySyncState(kind, recordId);
+    });
 }
 
 void MCSyncFeature::PostToMainWindow(std::uint32_t message) {
-    if (window_) platform::PostMessage(window_->GetHWND(), message, 0, 0);
+    // The window takes the step as it takes the reader's messages of the
+    // same numbers.
+    ui_.Post([message](MCSyncFeature& sync) {
+        if (sync.window_) platform::SendMessage(sync.window_->GetHWND(), message, 0, 0);
+    });
 }
 
 void MCSyncFeature::PostToReader(std::uint32_t message, std::uintptr_t lParam) {
-    if (message == kMsgSyncFlags && window_) {
-        // The window answers the reader's question (2059) with these.
-        window_->SetSyncFlags(flags_.CategoriesSynced(), flags_.ShelfSynced(),
-                              flags_.HistorySynced());
+    if (message == kMsgSyncFlags) {
+        // The reader's question (2059) is answered with these.
+        ui_.Post([lParam](MCSyncFeature& sync) { sync.answeredFlags_ = lParam; });
     }
     PostToProgramWindow(kReaderWindowClass, message, 0, static_cast<platform::LParam>(lParam));
 }
@@ -106,11 +116,9 @@ void MCSyncFeature::SetBookListListener(BookListListener listener) {
 }
 
 void MCSyncFeature::OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {
-    {
-        std::lock_guard<std::mutex> guard(listsMutex_);
-        suggestions_ = std::move(suggestions);
-    }
-    PostToMainWindow(kMsgShowSuggestions);
+    ui_.Post([suggestions = std::move(suggestions)](MCSyncFeature& sync) mutable {
+        if (sync.suggestionSink_) sync.suggestionSink_(std::move(suggestions));
+    });
 }
 
 std::vector<MCHotBook> MCSyncFeature::HotBooks() {
@@ -121,11 +129,6 @@ std::vector<MCHotBook> MCSyncFeature::HotBooks() {
 std::vector<std::wstring> MCSyncFeature::RelatedBooks() {
     std::lock_guard<std::mutex> guard(listsMutex_);
     return relatedBooks_;
-}
-
-std::vector<MCKeywordSuggestion> MCSyncFeature::KeywordSuggestions() {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    return suggestions_;
 }
 
 }  // namespace Korvane

@@ -1,9 +1,10 @@
 // The main window's user and sync feature: the account record, the sync
 // queue, the account download chain and the service's book lists, with
-// their windows' side: posted messages to the main window and the reader,
-// the reader's requests (2051 reload the user, 2057 a change was queued),
-// the login's chain and the logout, and the close step that stores what is
-// still in flight.
+// their windows' side: what the chain and the lists tell the main window
+// (carried to the UI thread on the feature's link) and the reader, the
+// reader's requests (2051 reload the user, 2057 a change was queued, 2059
+// the sync flags), the login's chain and the logout, and the close step that
+// stores what is still in flight.
 //
 // The shelf and the category actions mirror their changes through Queue()
 // (SyncBook, SyncCategory); the history page through the same queue.
@@ -23,6 +24,7 @@
 #include "service/MCBookLists.h"
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -51,14 +53,21 @@ public:
     void Logout();
 
     // The service's lists as last received (UI thread reads them after
-    // the posted message).
+    // the listener below).
     std::vector<MCHotBook> HotBooks();
     std::vector<std::wstring> RelatedBooks();
-    std::vector<MCKeywordSuggestion> KeywordSuggestions();
     // Told (on the request's thread) each time the hot or the related books
     // arrived; empty to stop. Its owner clears it before it goes.
     using BookListListener = std::function<void(MCBookLists::Kind kind)>;
     void SetBookListListener(BookListListener listener);
+    // Takes the keyword suggestions, on the UI thread, as each reply brings
+    // them; empty to stop. UI thread.
+    using SuggestionSink = std::function<void(std::vector<MCKeywordSuggestion> suggestions)>;
+    void SetSuggestionSink(SuggestionSink sink) { suggestionSink_ = std::move(sink); }
+
+    // The flags the reader's 2059 is answered with (2058): those last sent
+    // to the reader, none after a logout.
+    std::uintptr_t AnsweredSyncFlags() const { return answeredFlags_; }
 
     // IUser
     void OnUserChanged() override {}
@@ -81,6 +90,7 @@ public:
 private:
     void End();
 
+    MCFeatureHost* host_ = nullptr;
     MCUser& user_;
     MCSyncFlags flags_;
     std::unique_ptr<MCSyncQueue> queue_;
@@ -88,12 +98,15 @@ private:
     std::unique_ptr<MCBookLists> bookLists_;
     ZRTomelWnd* window_ = nullptr;
     bool ended_ = false;
+    std::uintptr_t answeredFlags_ = 0;  // UI thread
+    SuggestionSink suggestionSink_;     // UI thread
 
     std::mutex listsMutex_;
     std::vector<MCHotBook> hotBooks_;
     std::vector<std::wstring> relatedBooks_;
-    std::vector<MCKeywordSuggestion> suggestions_;
     BookListListener bookListListener_;
+
+    ZRUiLink<MCSyncFeature> ui_{this};
 };
 
 }  // namespace Korvane

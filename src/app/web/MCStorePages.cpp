@@ -1,9 +1,6 @@
 #include "app/web/MCStorePages.h"
 
-#include <optional>
-
 #include "app/MCFeatureHost.h"
-#include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
 #include "app/web/MCBookWeb.h"
 #include "base/Paths.h"
@@ -44,14 +41,7 @@ void MCStorePages::Attach(MCFeatureHost& host) {
             }
         }
     });
-    // Of the engine's events only the page reply is the store's.
-    host.OnMessage(
-        kMsgEngineEvent,
-        [this](platform::WParam kind, platform::LParam) -> std::optional<platform::LResult> {
-            if (kind != kEnginePageReply) return std::nullopt;
-            OnPageReply();
-            return 0;
-        });
+    pageRequest_.OnReply([this](const std::wstring& reply) { OnPageReply(reply); });
     // No reply reaches the window once its requests have ended.
     host.OnStep(MCMainStep::RequestsEnded, [this] { pageRequest_.Retire(); });
 }
@@ -149,13 +139,12 @@ void MCStorePages::CategoryHtml(int a, int b, int c) {
 }
 
 void MCStorePages::GotoUrl(const std::wstring& path) {
-    pageRequest_.SetWindow(window_->GetHWND());
     pageRequest_.Send(path);
 }
 
-void MCStorePages::OnPageReply() {
+void MCStorePages::OnPageReply(const std::wstring& reply) {
     if (MCBookWeb* view = View(kIdRankWeb)) {
-        view->CallScriptFunction(L"successCallback", {pageRequest_.ReplyText()});
+        view->CallScriptFunction(L"successCallback", {reply});
     }
 }
 
