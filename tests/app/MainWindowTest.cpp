@@ -518,6 +518,66 @@ TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
                                         "event 4", "timer 1010", "search click"}));
 }
 
+// The reader's question about the sync flags (2059) is the sync feature's:
+// it answers with the flags the account chain last sent the reader from its
+// request thread, and with none after a logout.
+class MainWindowSyncFlagsTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        sync_ = &window->Features().Add<MCSyncFeature>();
+        return window;
+    }
+    static std::vector<LParam>& Heard() {
+        static std::vector<LParam> heard;
+        return heard;
+    }
+    static LResult ReaderProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+        if (message == kMsgSyncFlags) {
+            Heard().push_back(lParam);
+            return 0;
+        }
+        return p::DefWindowProc(window, message, wParam, lParam);
+    }
+    bool PumpUntilHeard(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (Heard().size() < count && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return Heard().size() >= count;
+    }
+    MCSyncFeature* sync_ = nullptr;
+};
+
+TEST_F(MainWindowSyncFlagsTest, TheReadersQuestionIsAnsweredWithTheFlagsLastSent) {
+    Heard().clear();
+    p::WindowClassInfo info;
+    info.name = L"SyncFlagsReaderStandIn";
+    info.proc = &ReaderProc;
+    p::RegisterWindowClass(info);
+    const HWindow reader = p::CreateWindowEx(0, info.name, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
+    ASSERT_NE(reader, nullptr);
+    p::WindowLinkServer server;
+    ASSERT_TRUE(server.Publish(reader, kReaderWindowClass));
+
+    p::SendMessage(handle_, kMsgAskSyncFlags, 0, 0);  // nothing merged yet
+    ASSERT_TRUE(PumpUntilHeard(1));
+    std::thread request([this] { sync_->PostToReader(kMsgSyncFlags, 5); });
+    request.join();
+    ASSERT_TRUE(PumpUntilHeard(2));
+    EXPECT_EQ(sync_->AnsweredSyncFlags(), 5u);
+    p::SendMessage(handle_, kMsgAskSyncFlags, 0, 0);
+    ASSERT_TRUE(PumpUntilHeard(3));
+
+    sync_->Logout();
+    p::SendMessage(handle_, kMsgAskSyncFlags, 0, 0);
+    ASSERT_TRUE(PumpUntilHeard(4));
+    EXPECT_EQ(Heard(), (std::vector<LParam>{0, 5, 5, 0}));
+    server.Close();
+    p::DestroyWindow(reader);
+}
+
 TEST_F(MainWindowTest, MessagesOfTheTableNoFeatureTookAreAnsweredWithZero) {
     // 2035 (the tray icon) and the numbers the features answer.
     for (std::uint32_t message :
