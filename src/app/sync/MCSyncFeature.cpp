@@ -30,6 +30,8 @@ void MCSyncFeature::End() {
     queue_->StoreUnsent();
     window_ = nullptr;
     host_ = nullptr;
+    hotBooksSink_ = nullptr;
+    relatedBooksSink_ = nullptr;
     suggestionSink_ = nullptr;
 }
 
@@ -99,36 +101,21 @@ void MCSyncFeature::PostToReader(std::uint32_t message, std::uintptr_t lParam) {
 }
 
 void MCSyncFeature::OnHotBooks(std::vector<MCHotBook> books) {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    hotBooks_ = std::move(books);
-    if (bookListListener_) bookListListener_(MCBookLists::kHotBooks);
+    ui_.Post([books = std::move(books)](MCSyncFeature& sync) mutable {
+        if (sync.hotBooksSink_) sync.hotBooksSink_(std::move(books));
+    });
 }
 
 void MCSyncFeature::OnRelatedBooks(std::vector<std::wstring> titles) {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    relatedBooks_ = std::move(titles);
-    if (bookListListener_) bookListListener_(MCBookLists::kRelatedBooks);
-}
-
-void MCSyncFeature::SetBookListListener(BookListListener listener) {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    bookListListener_ = std::move(listener);
+    ui_.Post([titles = std::move(titles)](MCSyncFeature& sync) mutable {
+        if (sync.relatedBooksSink_) sync.relatedBooksSink_(std::move(titles));
+    });
 }
 
 void MCSyncFeature::OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {
     ui_.Post([suggestions = std::move(suggestions)](MCSyncFeature& sync) mutable {
         if (sync.suggestionSink_) sync.suggestionSink_(std::move(suggestions));
     });
-}
-
-std::vector<MCHotBook> MCSyncFeature::HotBooks() {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    return hotBooks_;
-}
-
-std::vector<std::wstring> MCSyncFeature::RelatedBooks() {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    return relatedBooks_;
 }
 
 }  // namespace Korvane

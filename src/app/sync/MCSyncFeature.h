@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,17 +51,15 @@ public:
     // the windows reload.
     void Logout();
 
-    // The service's lists as last received (UI thread reads them after
-    // the listener below).
-    std::vector<MCHotBook> HotBooks();
-    std::vector<std::wstring> RelatedBooks();
-    // Told (on the request's thread) each time the hot or the related books
-    // arrived; empty to stop. Its owner clears it before it goes.
-    using BookListListener = std::function<void(MCBookLists::Kind kind)>;
-    void SetBookListListener(BookListListener listener);
-    // Takes the keyword suggestions, on the UI thread, as each reply brings
-    // them; empty to stop. UI thread.
+    // Take the service's lists on the UI thread as each reply brings them:
+    // the hot books, the books related to a chosen one, the keyword
+    // suggestions. Empty to stop; an owner clears its sink before it goes.
+    // UI thread.
+    using HotBooksSink = std::function<void(std::vector<MCHotBook> books)>;
+    using RelatedBooksSink = std::function<void(std::vector<std::wstring> titles)>;
     using SuggestionSink = std::function<void(std::vector<MCKeywordSuggestion> suggestions)>;
+    void SetHotBooksSink(HotBooksSink sink) { hotBooksSink_ = std::move(sink); }
+    void SetRelatedBooksSink(RelatedBooksSink sink) { relatedBooksSink_ = std::move(sink); }
     void SetSuggestionSink(SuggestionSink sink) { suggestionSink_ = std::move(sink); }
 
     // The flags the reader's 2059 is answered with (2058): those last sent
@@ -99,12 +96,10 @@ private:
     ZRTomelWnd* window_ = nullptr;
     bool ended_ = false;
     std::uintptr_t answeredFlags_ = 0;  // UI thread
-    SuggestionSink suggestionSink_;     // UI thread
-
-    std::mutex listsMutex_;
-    std::vector<MCHotBook> hotBooks_;
-    std::vector<std::wstring> relatedBooks_;
-    BookListListener bookListListener_;
+    // UI thread.
+    HotBooksSink hotBooksSink_;
+    RelatedBooksSink relatedBooksSink_;
+    SuggestionSink suggestionSink_;
 
     ZRUiLink<MCSyncFeature> ui_{this};
 };
