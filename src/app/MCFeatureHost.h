@@ -109,8 +109,8 @@ public:
     // The quit-while-downloading question: true to quit; *remember takes the
     // choice of not asking again.
     using QuitQuestion = std::function<bool(bool* remember)>;
-    // Message 2026 read: the history record and its sync state, 2 (started),
-    // 3 (queued) or 1 (done).
+    // A history sync state taken (the reader's 2026 or the program's own):
+    // the history record and its state, 2 (started), 3 (queued) or 1 (done).
     using HistorySyncHandler = std::function<void(const std::wstring& recordId, int state)>;
 
     explicit MCFeatureHost(ZRTomelWnd& window);
