@@ -8,8 +8,8 @@
 //  number  handled by                      result
 //  2025    features: search and download   the feature's; else the base
 //          events (wParam 3-5)
-//  2026    window: history sync state      0
-//          (kMsgHistorySyncState), then the history feature
+//  2026    window: the reader's history    0
+//          sync state (kMsgHistorySyncState), then the history feature
 //  2029    window: restore from the reader 0 (kMsgRestoreMainWindow)
 //  2031    window: answer the reader's     0 (kMsgAskForList)
 //          list request
