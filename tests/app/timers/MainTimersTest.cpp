@@ -23,6 +23,7 @@
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
+#include "database/Schema.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/OffscreenInput.h"
@@ -338,6 +339,30 @@ TEST_F(MainTimersTest, WithAutomaticDownloadTheUpdatePageOpensWithoutADialog) {
     // Not a download that must be taken: the program goes on.
     testsupport::PumpPending();
     EXPECT_TRUE(p::IsWindow(handle_));
+}
+
+// Replaced site rules, reported on the checker's request thread, reach the
+// searchers on the UI thread; once the timers have closed, no longer.
+TEST_F(MainTimersTest, ReplacedSiteRulesReloadTheSearchersOnTheUiThreadWhileTheTimersRun) {
+    Start();
+    MCBookDataBase& database = MCBookDataBase::Instance();
+    database.ExecSQL(schema::CreateSiteTableText(L"Site"));
+    database.ExecSQL(L"DELETE FROM Site");
+    database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('a', '甲站'), ('b', '乙站')");
+    ASSERT_NE(window_->GetSearchManager(), nullptr);
+    const std::size_t before = window_->GetSearchManager()->SiteCount();
+    std::thread request([this] { timers_->OnUpdate(kUpdateSiteDatabase, L"", MCUpdateInfo()); });
+    request.join();
+    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), before);  // never inside the call
+    testsupport::PumpPending();
+    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), 2u);
+
+    database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('c', '丙站')");
+    std::thread late([this] { timers_->OnUpdate(kUpdateSiteDatabase, L"", MCUpdateInfo()); });
+    late.join();
+    window_->Features().Run(MCMainStep::Closing);
+    testsupport::PumpPending();
+    EXPECT_EQ(window_->GetSearchManager()->SiteCount(), 2u);
 }
 
 TEST_F(MainTimersTest, TheWalkRunsOnlyWithTheReminderOnAndAsksOnceWhenDue) {
