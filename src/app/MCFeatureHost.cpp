@@ -103,8 +103,20 @@ void MCFeatureHost::OnHistorySyncState(HistorySyncHandler handler) {
     historySync_.push_back(std::move(handler));
 }
 
-void MCFeatureHost::RunHistorySyncState(const std::wstring& recordId, int state) const {
-    for (const HistorySyncHandler& handler : historySync_) handler(recordId, state);
+void MCFeatureHost::PostHistorySyncState(HistorySyncKind kind, std::wstring recordId) const {
+    ui_.Post([kind, recordId = std::move(recordId)](MCFeatureHost& host) {
+        host.TakeHistorySyncState(kind, recordId);
+    });
+}
+
+void MCFeatureHost::TakeHistorySyncState(std::uintptr_t kind, const std::wstring& recordId) {
+    static const int kStates[] = {2, 3, 1};  // started, queued, done
+    lastHistorySyncId_ = recordId;
+    lastHistorySyncState_ = kind < 3 ? kStates[kind] : 0;
+    // A handler may take further states: it works on copies.
+    const std::wstring id = lastHistorySyncId_;
+    const int state = lastHistorySyncState_;
+    for (const HistorySyncHandler& handler : historySync_) handler(id, state);
 }
 
 void MCFeatureHost::ProvidesSearch(IMainSearch& search) {
@@ -134,10 +146,6 @@ void MCFeatureHost::RequestExit() const {
 
 const std::wstring& MCFeatureHost::StaticDomain() const {
     return window_.GetStaticDomain();
-}
-
-void MCFeatureHost::SetSyncFlags(bool categories, bool shelf, bool history) const {
-    window_.SetSyncFlags(categories, shelf, history);
 }
 
 void MCFeatureHost::StartSearch(const std::wstring& keyword, bool exact) const {

@@ -30,7 +30,7 @@
 //         }
 //     };
 //
-// Everything here runs on the UI thread.
+// Everything here runs on the UI thread, but PostHistorySyncState.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +45,10 @@
 
 #include "app/MCMainFeature.h"
 #include "platform/gui/Window.h"
+#include "shared/link/MCLinkNames.h"
 #include "ui/core/ZRPaintManager.h"
 #include "ui/core/ZRUIEvents.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -126,8 +128,8 @@ public:
     // The quit-while-downloading question: true to quit; *remember takes the
     // choice of not asking again.
     using QuitQuestion = std::function<bool(bool* remember)>;
-    // Message 2026 read: the history record and its sync state, 2 (started),
-    // 3 (queued) or 1 (done).
+    // A history sync state taken (the reader's 2026 or the program's own):
+    // the history record and its state, 2 (started), 3 (queued) or 1 (done).
     using HistorySyncHandler = std::function<void(const std::wstring& recordId, int state)>;
 
     explicit MCFeatureHost(ZRTomelWnd& window);
@@ -200,9 +202,6 @@ public:
     void RequestExit() const;
     // The service's static page address (empty until it is known).
     const std::wstring& StaticDomain() const;
-    // The three flags of what the service's data has been merged, which the
-    // window sends the reader with 2058. Any thread.
-    void SetSyncFlags(bool categories, bool shelf, bool history) const;
     // The search, when a feature offers it; else nothing happens.
     void StartSearch(const std::wstring& keyword, bool exact) const;
     void SearchFromPage(const std::wstring& keyword, bool exact) const;
@@ -217,6 +216,10 @@ public:
         return nullptr;
     }
 
+    // Any thread: a history record's sync state for the handlers above,
+    // which take it later on the UI thread (never once the host is gone).
+    void PostHistorySyncState(HistorySyncKind kind, std::wstring recordId) const;
+
     // ---- Used by the window.
     // Numbers the window answers itself; no feature may take them.
     void Reserve(std::initializer_list<std::uint32_t> messages);
@@ -229,7 +232,13 @@ public:
     void Run(MCMainStep step) const;
     bool Ask(MCMainQuestion question) const;
     const QuitQuestion& GetQuitQuestion() const { return quitQuestion_; }
-    void RunHistorySyncState(const std::wstring& recordId, int state) const;
+    // A history record's sync state of this program or of the reader's 2026:
+    // recorded, then handed to the handlers as 2 (started), 3 (queued) or
+    // 1 (done).
+    void TakeHistorySyncState(std::uintptr_t kind, const std::wstring& recordId);
+    // The last state taken.
+    const std::wstring& LastHistorySyncId() const { return lastHistorySyncId_; }
+    int LastHistorySyncState() const { return lastHistorySyncState_; }
 
 private:
     ZRTomelWnd& window_;
@@ -251,6 +260,10 @@ private:
     QuitQuestion quitQuestion_;
     std::vector<HistorySyncHandler> historySync_;
     IMainSearch* search_ = nullptr;
+    std::wstring lastHistorySyncId_;
+    int lastHistorySyncState_ = 0;
+
+    ZRUiLink<MCFeatureHost> ui_{this};
 };
 
 }  // namespace Korvane

@@ -32,8 +32,8 @@ void AttachMainFeatures(MCFeatureHost& host) {
     host.Add<MCStorePages>();
     host.Add<MCAccountFeature>(sync, shelf);
     auto& timers = host.Add<MCMainTimers>();
-    // The notice reply the timers fetch is the page 2050 shows.
-    downloads.SetAdvertSource([&timers] { return timers.AdvertText(); });
+    // The notice reply the timers fetch is the page the advert pop-up shows.
+    timers.SetNoticeHandler([&downloads](const std::wstring& page) { downloads.ShowAdvert(page); });
     host.Add<MCMainCommands>(MCMainCommandActions::Program(&timers));
     host.Add<MCTrayFeature>();
     host.Add<MCStartLeftovers>();

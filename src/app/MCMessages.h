@@ -7,15 +7,12 @@
 //
 //  number  handled by                      result
 //  2025    features: search and download   the feature's; else the base
-//          events (wParam 3-6); wParam 6,
-//          a start page's reply, is the
-//          store pages'
-//  2026    window: history sync state      0
-//          (kMsgHistorySyncState), then the history feature
+//          events (wParam 3-5)
+//  2026    window: the reader's history    0
+//          sync state (kMsgHistorySyncState), then the history feature
 //  2029    window: restore from the reader 0 (kMsgRestoreMainWindow)
 //  2031    window: answer the reader's     0 (kMsgAskForList)
 //          list request
-//  2034    feature: keyword suggestions    0
 //  2035    feature: the tray icon's mouse  0
 //          message
 //  2036    window: newest-chapter tip      0
@@ -24,18 +21,15 @@
 //  2044    window: shelf reload step       0 (kMsgReloadShelf)
 //  2045    window: history reload step     0 (kMsgReloadHistory)
 //  2046    feature: category tabs rebuilt  0 (kMsgRebuildCategories)
-//  2050    feature: advert pop-up          0
 //  2051    feature: the user reloads       0 (kMsgReloadUser)
 //  2053    window: the history page        0
 //  2055    window: the notice bar hides    0
-//  2056    feature: cache reminder         0
 //  2057    feature: the user's information 0 (kMsgUserInfoChanged)
-//  2059    window: answers the reader      0 (kMsgAskSyncFlags)
+//  2059    feature: answers the reader     0 (kMsgAskSyncFlags)
 //          with 2058
-//  2060    feature: the user's record      0 (kMsgUserAreaChanged)
-//          changed, the account area redraws
 // Any other number a feature takes is answered by it; the rest go to the
-// base router.
+// base router. What a worker or request thread has for a window travels
+// with it on the window's or feature's ZRUiLink, not as a number here.
 #pragma once
 
 #include <cstdint>
@@ -44,24 +38,19 @@
 
 namespace Korvane {
 
-inline constexpr std::uint32_t kMsgEngineEvent = 2025;  // wParam 3-6: search and download events
-inline constexpr std::uint32_t kMsgShowSuggestions = 2034;
-inline constexpr std::uint32_t kMsgTrayIcon = 2035;  // lParam: the mouse message
+inline constexpr std::uint32_t kMsgEngineEvent = 2025;  // wParam 3-5: search and download events
+inline constexpr std::uint32_t kMsgTrayIcon = 2035;     // lParam: the mouse message
 inline constexpr std::uint32_t kMsgShowUpdateTip = 2036;
 inline constexpr std::uint32_t kMsgReloadSearchers = 2043;
-inline constexpr std::uint32_t kMsgShowAdvert = 2050;
 inline constexpr std::uint32_t kMsgShowHistoryPage = 2053;
 inline constexpr std::uint32_t kMsgHideNotice = 2055;
-inline constexpr std::uint32_t kMsgCacheReminder = 2056;
-inline constexpr std::uint32_t kMsgUserAreaChanged = 2060;
 
 // Numbers of the table a feature answers; answered with 0 while none has
 // taken them.
 inline constexpr bool IsFeatureMessage(std::uint32_t message) {
-    return message == kMsgShowSuggestions || message == kMsgTrayIcon ||
-           message == kMsgReloadSearchers || message == kMsgRebuildCategories ||
-           message == kMsgShowAdvert || message == kMsgReloadUser || message == kMsgCacheReminder ||
-           message == kMsgUserInfoChanged;
+    return message == kMsgTrayIcon || message == kMsgReloadSearchers ||
+           message == kMsgRebuildCategories || message == kMsgReloadUser ||
+           message == kMsgUserInfoChanged || message == kMsgAskSyncFlags;
 }
 
 // Timers of the main window.

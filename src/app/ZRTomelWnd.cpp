@@ -45,7 +45,7 @@ ZRTomelWnd::ZRTomelWnd() {
     // its table are the features'.
     features_.Reserve({p::WM_COPYDATA, kMsgHistorySyncState, kMsgRestoreMainWindow, kMsgAskForList,
                        kMsgShowUpdateTip, kMsgReloadShelf, kMsgReloadHistory, kMsgShowHistoryPage,
-                       kMsgHideNotice, kMsgAskSyncFlags});
+                       kMsgHideNotice});
 }
 
 ZRTomelWnd::~ZRTomelWnd() {
@@ -144,10 +144,10 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             bool taken;
             {
                 ZRAutoLock lock(WindowLock);
-                taken = TakeHistorySyncText(lParam, p::IsForeignMessage(), ring_, &id);
+                taken = TakeHistorySyncText(lParam, ring_, &id);
             }
             if (taken) {
-                OnHistorySyncState(wParam, id);
+                features_.TakeHistorySyncState(wParam, id);
             } else {
                 MCTrace(L"2026 dropped: no text at " + std::to_wstring(lParam));
             }
@@ -178,9 +178,6 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
                 notice->SetVisible(false);
             }
             paintManager.Invalidate();
-            return 0;
-        case kMsgAskSyncFlags:
-            PostToProgramWindow(kReaderWindowClass, kMsgSyncFlags, 0, GetSyncFlagBits());
             return 0;
         default:
             // The features' numbers. Those of the table that no feature has
@@ -214,13 +211,6 @@ LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
     BringWindowToFront(window_);
     StartSearch(keyword, true);
     return 0;
-}
-
-void ZRTomelWnd::OnHistorySyncState(WParam kind, const std::wstring& recordId) {
-    static const int kStates[] = {2, 3, 1};  // started, queued, done
-    lastHistorySyncId_ = recordId;
-    lastHistorySyncState_ = kind < 3 ? kStates[kind] : 0;
-    features_.RunHistorySyncState(recordId, lastHistorySyncState_);
 }
 
 void ZRTomelWnd::ShowHistoryPage() {
@@ -259,18 +249,6 @@ void ZRTomelWnd::AnswerListRequest() {
     if (reader.Connect(kReaderWindowClass)) {
         reader.CopyData(reinterpret_cast<WParam>(window_), 0, nullptr, 0);
     }
-}
-
-void ZRTomelWnd::SetSyncFlags(bool categories, bool shelf, bool history) {
-    ZRAutoLock lock(SyncFlagLock);
-    CategoriesSynced = categories ? 1 : 0;
-    ShelfSynced = shelf ? 1 : 0;
-    HistorySynced = history ? 1 : 0;
-}
-
-LParam ZRTomelWnd::GetSyncFlagBits() {
-    ZRAutoLock lock(SyncFlagLock);
-    return (CategoriesSynced ? 1 : 0) | (ShelfSynced ? 2 : 0) | (HistorySynced ? 4 : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -84,18 +84,14 @@ public:
     // again.
     void RebuildCategoryTabs() { features_.Dispatch(kMsgRebuildCategories, 0, 0); }
 
-    // The three flags of what the service's data has been merged, sent to
-    // the reader with 2058. Any thread.
-    void SetSyncFlags(bool categories, bool shelf, bool history);
-    LParam GetSyncFlagBits();
-
     bool IsLayoutBuilt() const { return layoutBuilt_; }
     bool IsMaximizedState() const { return IsMaximized != 0; }
     platform::Rect GetNormalRect() const { return NormalRect; }
 
-    // The last 2026 the window took; the history feature gets it as well.
-    const std::wstring& GetLastHistorySyncId() const { return lastHistorySyncId_; }
-    int GetLastHistorySyncState() const { return lastHistorySyncState_; }
+    // The last history sync state the features took (the reader's 2026, or
+    // this program's own through the host).
+    const std::wstring& GetLastHistorySyncId() const { return features_.LastHistorySyncId(); }
+    int GetLastHistorySyncState() const { return features_.LastHistorySyncState(); }
 
     // The bookshelf reloads its books (first paint, 2036, 2044).
     void ReloadShelf() { features_.Run(MCMainStep::ShelfReload); }
@@ -110,9 +106,6 @@ private:
     // The layout's initialisation, at the window's first paint.
     void OnWindowInit();
     void InitWindow();
-    // Message 2026: the history row of that record takes sync state 2
-    // (started), 3 (queued) or 1 (done).
-    void OnHistorySyncState(WParam kind, const std::wstring& recordId);
     // A feature shows the tray icon: only then does closing hide the window
     // into the tray, else the program could not be reached again.
     bool HasTrayIcon() const { return features_.Ask(MCMainQuestion::TrayIconShown); }
@@ -135,18 +128,12 @@ private:
 
     ZRLock WindowLock;  // the ring view
     MCSharedRing ring_;
-    ZRLock SyncFlagLock;
-    std::uint8_t CategoriesSynced = 0;
-    std::uint8_t ShelfSynced = 0;
-    std::uint8_t HistorySynced = 0;
 
     ZRDialogBuilderCallbackEx builderCallback_;
     platform::WindowLinkServer link_;
     bool layoutBuilt_ = false;
     bool endsProgramRequests_ = false;
     std::wstring startSearch_;
-    std::wstring lastHistorySyncId_;
-    int lastHistorySyncState_ = 0;
 
     // Last: the features go before anything they may use.
     MCFeatureHost features_{*this};

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/MCFeatureHost.h"
@@ -202,10 +204,21 @@ TEST_F(MainWindowSearchTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWPar
 }
 
 TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
-    ASSERT_TRUE(PostHistorySyncStateToSelf(handle_, kHistorySyncQueued, L"own-record"));
+    // The program's own, from a request thread: the text travels with it.
+    std::vector<std::pair<std::wstring, int>> heard;
+    window_->Features().OnHistorySyncState(
+        [&](const std::wstring& id, int state) { heard.emplace_back(id, state); });
+    std::thread request([this] {
+        window_->Features().PostHistorySyncState(kHistorySyncQueued, L"own-record");
+        window_->Features().PostHistorySyncState(kHistorySyncStarted, L"second-record");
+    });
+    request.join();
+    EXPECT_TRUE(heard.empty());  // never inside the post
     Pump();
-    EXPECT_EQ(window_->GetLastHistorySyncId(), L"own-record");
-    EXPECT_EQ(window_->GetLastHistorySyncState(), 3);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::wstring, int>>{{L"own-record", 3},
+                                                                {L"second-record", 2}}));
+    EXPECT_EQ(window_->GetLastHistorySyncId(), L"second-record");
+    EXPECT_EQ(window_->GetLastHistorySyncState(), 2);
 
     // The reader's side, from another thread: a ring text, then offsets
     // that name no slot.
@@ -491,8 +504,8 @@ struct OwnerFeature : MCMainFeature {
             heard.push_back("tray " + std::to_string(mouse));
             return 7;
         });
-        host.OnMessage(kMsgShowAdvert, [this](WParam, LParam) -> std::optional<LResult> {
-            heard.push_back("advert");
+        host.OnMessage(kMsgReloadUser, [this](WParam, LParam) -> std::optional<LResult> {
+            heard.push_back("user");
             return 5;
         });
         host.OnMessage(kMsgEngineEvent, [this](WParam kind, LParam) -> std::optional<LResult> {
@@ -519,7 +532,7 @@ TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
     // 2035 is the tray feature's like any other number: its answer is the
     // window's.
     EXPECT_EQ(p::SendMessage(handle_, kMsgTrayIcon, 0, p::WM_LBUTTONDOWN), 7);
-    EXPECT_EQ(p::SendMessage(handle_, kMsgShowAdvert, 0, 0), 5);
+    EXPECT_EQ(p::SendMessage(handle_, kMsgReloadUser, 0, 0), 5);
     EXPECT_EQ(p::SendMessage(handle_, kMsgEngineEvent, 4, 0), 0);
     p::SendMessage(handle_, kMsgEngineEvent, 1, 0);  // not the feature's: the base's
     p::SendMessage(handle_, p::WM_TIMER, 1010, 0);
@@ -530,19 +543,94 @@ TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
     ASSERT_NE(click.sender, nullptr);
     window_->Notify(click);
     EXPECT_EQ(owner_->heard,
-              (std::vector<std::string>{"tray " + std::to_string(p::WM_LBUTTONDOWN), "advert",
+              (std::vector<std::string>{"tray " + std::to_string(p::WM_LBUTTONDOWN), "user",
                                         "event 4", "timer 1010", "search click"}));
+}
+
+// The reader's question about the sync flags (2059) is the sync feature's:
+// it answers with the flags the account chain last sent the reader from its
+// request thread, and with none after a logout.
+class MainWindowSyncFlagsTest : public MainWindowTest {
+protected:
+    ZRTomelWnd* MakeWindow() override {
+        auto* window = new ZRTomelWnd();
+        sync_ = &window->Features().Add<MCSyncFeature>();
+        return window;
+    }
+    static std::vector<LParam>& Heard() {
+        static std::vector<LParam> heard;
+        return heard;
+    }
+    static LResult ReaderProc(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
+        if (message == kMsgSyncFlags) {
+            Heard().push_back(lParam);
+            return 0;
+        }
+        return p::DefWindowProc(window, message, wParam, lParam);
+    }
+    bool PumpUntilHeard(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (Heard().size() < count && std::chrono::steady_clock::now() < deadline) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return Heard().size() >= count;
+    }
+    MCSyncFeature* sync_ = nullptr;
+};
+
+TEST_F(MainWindowSyncFlagsTest, TheReadersQuestionIsAnsweredWithTheFlagsLastSent) {
+    Heard().clear();
+    p::WindowClassInfo info;
+    info.name = L"SyncFlagsReaderStandIn";
+    info.proc = &ReaderProc;
+    p::RegisterWindowClass(info);
+    const HWindow reader = p::CreateWindowEx(0, info.name, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
+    ASSERT_NE(reader, nullptr);
+    p::WindowLinkServer server;
+    ASSERT_TRUE(server.Publish(reader, kReaderWindowClass));
+
+    p::SendMessage(handle_, kMsgAskSyncFlags, 0, 0);  // nothing merged yet
+    ASSERT_TRUE(PumpUntilHeard(1));
+    std::thread request([this] { sync_->PostToReader(kMsgSyncFlags, 5); });
+    request.join();
+    ASSERT_TRUE(PumpUntilHeard(2));
+    EXPECT_EQ(sync_->AnsweredSyncFlags(), 5u);
+    p::SendMessage(handle_, kMsgAskSyncFlags, 0, 0);
+    ASSERT_TRUE(PumpUntilHeard(3));
+
+    sync_->Logout();
+    p::SendMessage(handle_, kMsgAskSyncFlags, 0, 0);
+    ASSERT_TRUE(PumpUntilHeard(4));
+    EXPECT_EQ(Heard(), (std::vector<LParam>{0, 5, 5, 0}));
+    server.Close();
+    p::DestroyWindow(reader);
 }
 
 TEST_F(MainWindowTest, MessagesOfTheTableNoFeatureTookAreAnsweredWithZero) {
     // 2035 (the tray icon), the searchers and the category tabs, and the
     // other numbers the features answer.
-    for (std::uint32_t message :
-         {kMsgTrayIcon, kMsgReloadSearchers, kMsgRebuildCategories, kMsgShowSuggestions,
-          kMsgShowAdvert, kMsgReloadUser, kMsgCacheReminder, kMsgUserInfoChanged}) {
+    for (std::uint32_t message : {kMsgTrayIcon, kMsgReloadSearchers, kMsgRebuildCategories,
+                                  kMsgReloadUser, kMsgUserInfoChanged, kMsgAskSyncFlags}) {
         EXPECT_EQ(p::SendMessage(handle_, message, 1, 2), 0) << message;
     }
     EXPECT_TRUE(p::IsWindow(handle_));
+}
+
+// A state posted from a request thread while the window object goes is
+// dropped: nothing reaches the handlers of the deleted host.
+TEST(FeatureHostTest, AHistorySyncStateForAHostThatIsGoneIsDropped) {
+    ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+    auto* window = new ZRTomelWnd();  // never created
+    auto heard = std::make_shared<int>(0);
+    window->Features().OnHistorySyncState([heard](const std::wstring&, int) { ++*heard; });
+    std::thread request(
+        [window] { window->Features().PostHistorySyncState(kHistorySyncDone, L"gone-record"); });
+    request.join();
+    delete window;
+    Pump();
+    EXPECT_EQ(*heard, 0);
+    p::ShutdownWindowSystem();
 }
 
 TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
@@ -555,7 +643,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
             const char* what;
             std::function<void()> take;
         };
-        host.OnMessage(kMsgShowAdvert, answer);
+        host.OnMessage(kMsgReloadUser, answer);
         host.OnTimer(1003, [] {});
         host.OnClick(L"closebutton", [](ZRNotifyMsg&) {});
         host.OnCommands(2000, 2009, [](int) {});
@@ -576,7 +664,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
              [&] { host.OnCommands(2009, 2020, [](int) {}); }},
             {"a number the window answers", [&] { host.OnMessage(kMsgReloadShelf, answer); }},
             {"the copy-data hand-over", [&] { host.OnMessage(p::WM_COPYDATA, answer); }},
-            {"a number another feature took", [&] { host.OnMessage(kMsgShowAdvert, answer); }},
+            {"a number another feature took", [&] { host.OnMessage(kMsgReloadUser, answer); }},
             {"a timer another feature took", [&] { host.OnTimer(1003, [] {}); }},
             {"a click another feature took",
              [&] { host.OnClick(L"closebutton", [](ZRNotifyMsg&) {}); }},

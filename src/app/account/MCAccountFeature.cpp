@@ -38,8 +38,10 @@ constexpr const wchar_t* kMainLayout = L"129";
 
 void MCAccountFeature::UserWatch::OnUserChanged() {
     if (next) next->OnUserChanged();
-    // May run on a request thread: the window redraws on its own thread.
-    if (window) p::PostMessage(window, kMsgUserAreaChanged, 0, 0);
+    // May run on a request thread: the area redraws on the UI thread.
+    if (const ZRUiLink<MCAccountFeature>* to = link.load()) {
+        to->Post([](MCAccountFeature& account) { account.UpdateUserArea(); });
+    }
 }
 
 void MCAccountFeature::UserWatch::OnUserLoggedIn() {
@@ -51,6 +53,7 @@ MCAccountFeature::MCAccountFeature(MCSyncFeature& sync, MCShelfMainFeature& shel
 
 MCAccountFeature::~MCAccountFeature() {
     // The sync feature outlives this one; it takes the record back.
+    watch_.link = nullptr;
     if (!ended_) user_.SetObserver(&sync_);
 }
 
@@ -59,16 +62,12 @@ void MCAccountFeature::Attach(MCFeatureHost& host) {
     TrustServicePages();
     watch_.next = &sync_;
     user_.SetObserver(&watch_);
-    host.OnStep(MCMainStep::Created, [this] { watch_.window = host_->Handle(); });
+    host.OnStep(MCMainStep::Created, [this] { watch_.link = &ui_; });
     host.OnStep(MCMainStep::LayoutReady, [this] {
         if (auto* view = host_->FindControl<ZRTomelWeb>(kPageView)) {
             view->SetSink(this);
         }
         UpdateUserArea();
-    });
-    host.OnMessage(kMsgUserAreaChanged, [this](p::WParam, p::LParam) {
-        UpdateUserArea();
-        return std::optional<p::LResult>(0);
     });
     host.OnClick(L"loginbutton", [this](ZRNotifyMsg&) { ShowLoginDialog(); });
     host.OnClick(L"useravatar", [this](ZRNotifyMsg&) { ShowAvatarDialog(); });
@@ -96,7 +95,7 @@ void MCAccountFeature::Attach(MCFeatureHost& host) {
     host.OnStep(MCMainStep::RequestsEnded, [this] {
         ended_ = true;
         watch_.next = nullptr;
-        watch_.window = nullptr;
+        watch_.link = nullptr;
     });
 }
 

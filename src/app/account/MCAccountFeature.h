@@ -9,15 +9,17 @@
 // every change on to the sync feature) and redraws the area on the UI
 // thread when it changes.
 //
-// UI thread only, but for the record's changes, which are posted.
+// UI thread only, but for the record's changes, which reach it on its link.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "app/MCMainFeature.h"
 #include "app/web/ITomelWeb.h"
 #include "app/web/MCWebDlg.h"
 #include "service/IUser.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -61,13 +63,15 @@ public:
     void GetSearchWords(std::wstring& out) override;
 
 private:
-    // Passes the record's news on to the sync feature, and tells the window.
+    // Passes the record's news on to the sync feature, and tells the
+    // feature on its link (set from the window's creation to the end of its
+    // requests).
     class UserWatch : public IUser {
     public:
         void OnUserChanged() override;
         void OnUserLoggedIn() override;
         IUser* next = nullptr;
-        HWindow window = nullptr;
+        std::atomic<const ZRUiLink<MCAccountFeature>*> link{nullptr};
     };
 
     // Runs a web dialog on `url`; true when the page saved a picture.
@@ -80,6 +84,8 @@ private:
     UserWatch watch_;
     bool ended_ = false;
     bool dialogOpen_ = false;
+
+    ZRUiLink<MCAccountFeature> ui_{this};
 };
 
 }  // namespace Korvane

@@ -30,10 +30,6 @@ void MCDownloadFeature::Attach(MCFeatureHost& host) {
                  [this] { return manager_ && manager_->IsDownloading(); });
     host.OnStep(MCMainStep::ShelfCheck, [this] { CheckShelfUpdates(); });
     host.OnStep(MCMainStep::Created, [this] { CreateAdvert(); });
-    host.OnMessage(kMsgShowAdvert, [this](p::WParam, p::LParam) -> std::optional<p::LResult> {
-        ShowAdvert();
-        return 0;
-    });
     host.OnStep(MCMainStep::Closing, [this] { Close(); });
 }
 
@@ -63,12 +59,11 @@ void MCDownloadFeature::CreateAdvert() {
     }
 }
 
-void MCDownloadFeature::ShowAdvert() {
+void MCDownloadFeature::ShowAdvert(const std::wstring& text) {
     MCAdvertWnd* advert = advert_.Get();
-    if (!advert || !advertSource_) return;
+    if (!advert) return;
     // The reply is a page body: a line break or blanks around the address
     // are not part of it.
-    const std::wstring text = advertSource_();
     const std::size_t first = text.find_first_not_of(L" \t\r\n");
     if (first == std::wstring::npos) return;
     const std::size_t last = text.find_last_not_of(L" \t\r\n");

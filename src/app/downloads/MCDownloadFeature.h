@@ -12,12 +12,11 @@
 //   found any, the window gets 2036 (the pop-up shows, the shelf reloads).
 // - The download manager is made at the first shelf load and follows every
 //   later one; it goes when the window closes.
-// - The advertisement pop-up is made hidden at the start; message 2050 shows
+// - The advertisement pop-up is made hidden at the start; ShowAdvert shows
 //   the notice page the service offered (the address its notice reply
-//   holds, read through SetAdvertSource), nothing without one.
+//   holds), nothing without one.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +52,9 @@ public:
     // The open download-finished tips.
     std::vector<MCDownloadTipWnd*> Tips() const;
 
-    // Where 2050 reads the address of the service's notice page (the body
-    // of the last notice reply); empty: none is offered.
-    void SetAdvertSource(std::function<std::wstring()> source) {
-        advertSource_ = std::move(source);
-    }
+    // The advert pop-up shows the service's notice page at this address
+    // (the body of a notice reply); blank: none is offered.
+    void ShowAdvert(const std::wstring& page);
     MCAdvertWnd* Advert() const { return advert_.Get(); }
 
     // IBookDLMgr, on the UI thread (through the relay).
@@ -83,14 +80,12 @@ private:
     void OnShelfLoaded(const std::vector<MCShelfBookRecord>& records);
     void ShowFinishedTip(const std::wstring& siteId, const std::wstring& storyId);
     void CreateAdvert();
-    void ShowAdvert();
     void Close();
 
     MCShelfMainFeature& shelf_;
     MCFeatureHost* host_ = nullptr;
     std::vector<MCPopupHandle<MCDownloadTipWnd>> tips_;
     MCPopupHandle<MCAdvertWnd> advert_;
-    std::function<std::wstring()> advertSource_;
     // Each relay outlives the engine object that calls it.
     MCBookDLMgrRelay downloadRelay_{this};
     std::unique_ptr<MCBookDLMgr> manager_;

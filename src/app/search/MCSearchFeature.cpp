@@ -39,9 +39,8 @@ void MCSearchFeature::Attach(MCFeatureHost& host) {
     });
     // The engine goes after the requests that call it.
     host.OnStep(MCMainStep::RequestsEnded, [this] { search_->DestroyEngine(); });
-    host.OnMessage(kMsgShowSuggestions, [this](p::WParam, p::LParam) {
-        ShowKeywordSuggestions();
-        return std::optional<p::LResult>(0);
+    sync_.SetSuggestionSink([this](std::vector<MCKeywordSuggestion> suggestions) {
+        ShowKeywordSuggestions(std::move(suggestions));
     });
     host.OnMessage(kMsgReloadSearchers, [this](p::WParam, p::LParam) {
         search_->ReloadSites();
@@ -68,6 +67,7 @@ void MCSearchFeature::OnLayoutReady() {
 }
 
 void MCSearchFeature::End() {
+    sync_.SetSuggestionSink(nullptr);
     if (host_ && filterAdded_) host_->RemovePreMessageFilter(this);
     filterAdded_ = false;
     if (MCSearchListWnd* list = SuggestionList()) {
@@ -157,12 +157,11 @@ p::Point MCSearchFeature::SuggestionPlace() const {
     return at;
 }
 
-void MCSearchFeature::ShowKeywordSuggestions() {
+void MCSearchFeature::ShowKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {
     MCSearchListWnd* list = SuggestionList();
     ZRControl* edit = host_->FindControlById(kIdSearchEdit);
     if (!list || !edit) return;
     const std::wstring typed = edit->GetText();
-    std::vector<MCKeywordSuggestion> suggestions = sync_.KeywordSuggestions();
     for (MCKeywordSuggestion& suggestion : suggestions) {
         suggestion.Markup = SuggestionMarkup(suggestion.BookName, suggestion.Category, typed);
     }

@@ -48,9 +48,9 @@ public:
 
     // The drop-down, null before the layout is ready and after the close.
     MCSearchListWnd* SuggestionList() const;
-    // Message 2034: the suggestions last received, marked for the box's
-    // text, shown under the search box while they are wanted.
-    void ShowKeywordSuggestions();
+    // The suggestions of a reply, marked for the box's text, shown under the
+    // search box while they are wanted.
+    void ShowKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions);
     // The books opened from the results in this search (their information
     // and cover are fetched, then they are uploaded).
     std::size_t SearchBookCount();

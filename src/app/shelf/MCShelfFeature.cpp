@@ -22,7 +22,6 @@
 #include "shared/dialogs/MCDelBookTipWnd.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
-#include "shared/link/MCLink.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -452,8 +451,8 @@ void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) 
 
 void MCShelfFeature::ReportState(const MCBookSyncResult& result) {
     if (!result.reportState || result.newId.empty()) return;
-    PostHistorySyncStateToSelf(
-        host_.ShelfWindow(), result.sent ? kHistorySyncStarted : kHistorySyncQueued, result.newId);
+    host_.ReportHistorySyncState(result.sent ? kHistorySyncStarted : kHistorySyncQueued,
+                                 result.newId);
 }
 
 void MCShelfFeature::DeleteBook(const std::wstring& siteId, const std::wstring& storyId) {
@@ -701,7 +700,9 @@ std::wstring MCShelfFeature::AskCategoryName(const std::wstring& title,
 }
 
 bool MCShelfFeature::RunCategoryManager() {
-    MCSortMgrDlg dialog(Sync(), host_.ShelfWindow());
+    MCSortMgrDlg dialog(Sync(), [this](HistorySyncKind kind, const std::wstring& recordId) {
+        host_.ReportHistorySyncState(kind, recordId);
+    });
     if (!dialog.CreateOver(host_.ShelfWindow())) return false;
     dialog.ShowModal();
     return dialog.IsChanged();

@@ -17,6 +17,7 @@
 #include "app/shelf/popups/MCSyncTipWnd.h"
 #include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "database/MCBookRecords.h"
+#include "shared/link/MCLinkNames.h"
 #include "sites/MCBook.h"
 #include "ui/core/ZRUIEvents.h"
 #include "ui/core/ZRUiLink.h"
@@ -50,6 +51,9 @@ public:
     virtual void ReloadHistoryList() {}
     // The shelf's books were reloaded: the download manager follows them.
     virtual void OnShelfLoaded(const std::vector<MCShelfBookRecord>&) {}
+    // A shelf book's history record changed its sync state; the history
+    // page shows it after the handler that changed it.
+    virtual void ReportHistorySyncState(HistorySyncKind, const std::wstring&) {}
 
 protected:
     ~IShelfHost() = default;

@@ -50,6 +50,11 @@ void MCShelfMainFeature::Attach(MCFeatureHost& host) {
     }
 }
 
+void MCShelfMainFeature::ReportHistorySyncState(HistorySyncKind kind,
+                                                const std::wstring& recordId) {
+    if (host_) host_->PostHistorySyncState(kind, recordId);
+}
+
 HWindow MCShelfMainFeature::ShelfWindow() {
     return host_ ? host_->Handle() : nullptr;
 }

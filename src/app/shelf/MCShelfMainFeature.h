@@ -44,6 +44,7 @@ public:
     void ShowShelfPage() override;
     void ReloadHistoryList() override;
     void OnShelfLoaded(const std::vector<MCShelfBookRecord>& records) override;
+    void ReportHistorySyncState(HistorySyncKind kind, const std::wstring& recordId) override;
 
 private:
     void SelectPage(int pageId);

@@ -20,28 +20,27 @@ enum : int {
 MCSidePanelFeature::MCSidePanelFeature(MCSyncFeature& sync) : sync_(sync) {}
 
 MCSidePanelFeature::~MCSidePanelFeature() {
-    sync_.SetBookListListener(nullptr);
+    Detach();
+}
+
+void MCSidePanelFeature::Detach() {
+    sync_.SetHotBooksSink(nullptr);
+    sync_.SetRelatedBooksSink(nullptr);
 }
 
 void MCSidePanelFeature::Attach(MCFeatureHost& host) {
     host_ = &host;
-    // The replies come on the requests' threads; the panel is rebuilt on the
-    // UI thread from the lists as they are then.
-    sync_.SetBookListListener([this](MCBookLists::Kind kind) {
-        ui_.Post([kind](MCSidePanelFeature& panel) {
-            if (kind == MCBookLists::kHotBooks) {
-                panel.ShowHotBooks(panel.sync_.HotBooks());
-            } else {
-                panel.ShowRelatedBooks(panel.sync_.RelatedBooks());
-            }
-        });
-    });
+    // The replies come on the requests' threads; each list reaches the
+    // panel on the UI thread.
+    sync_.SetHotBooksSink([this](std::vector<MCHotBook> books) { ShowHotBooks(books); });
+    sync_.SetRelatedBooksSink(
+        [this](std::vector<std::wstring> titles) { ShowRelatedBooks(titles); });
     host.OnClick(L"hotrefresh",
                  [this](ZRNotifyMsg&) { sync_.BookLists().RequestBookRelations(std::wstring()); });
     host.OnNotify([this](ZRNotifyMsg& msg) {
         if (msg.type == UINOTIFY_CLICK) OnTaggedClick(msg);
     });
-    host.OnStep(MCMainStep::RequestsEnded, [this] { sync_.SetBookListListener(nullptr); });
+    host.OnStep(MCMainStep::RequestsEnded, [this] { Detach(); });
 }
 
 void MCSidePanelFeature::OnTaggedClick(ZRNotifyMsg& msg) {

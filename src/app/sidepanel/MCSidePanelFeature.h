@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/MCMainFeature.h"
-#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -35,6 +34,8 @@ public:
     void ShowRelatedBooks(const std::vector<std::wstring>& titles);
 
 private:
+    // The sync feature's lists no longer reach the panel.
+    void Detach();
     void OnTaggedClick(ZRNotifyMsg& msg);
     // Replaces the links of container `listId`; the empty state shows while
     // there are none.
@@ -43,7 +44,6 @@ private:
 
     MCSyncFeature& sync_;
     MCFeatureHost* host_ = nullptr;
-    ZRUiLink<MCSidePanelFeature> ui_{this};
 };
 
 }  // namespace Korvane

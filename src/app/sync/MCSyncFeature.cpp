@@ -29,6 +29,9 @@ void MCSyncFeature::End() {
     chain_->Stop();
     queue_->StoreUnsent();
     host_ = nullptr;
+    hotBooksSink_ = nullptr;
+    relatedBooksSink_ = nullptr;
+    suggestionSink_ = nullptr;
 }
 
 void MCSyncFeature::Attach(MCFeatureHost& host) {
@@ -47,6 +50,11 @@ void MCSyncFeature::Attach(MCFeatureHost& host) {
         RestartAccountChain();
         return std::optional<platform::LResult>(0);
     });
+    host.OnMessage(kMsgAskSyncFlags, [this](platform::WParam, platform::LParam) {
+        PostToProgramWindow(kReaderWindowClass, kMsgSyncFlags, 0,
+                            static_cast<platform::LParam>(answeredFlags_));
+        return std::optional<platform::LResult>(0);
+    });
     // Closing: what was sent gets a moment to be answered (the window is
     // hidden by now); what is still unanswered afterwards is queued by End.
     host.OnStep(MCMainStep::Hidden, [this] { queue_->WaitSettled(kCloseWaitMs); });
@@ -55,7 +63,7 @@ void MCSyncFeature::Attach(MCFeatureHost& host) {
 
 void MCSyncFeature::Logout() {
     chain_->Logout();
-    if (host_) host_->SetSyncFlags(false, false, false);
+    answeredFlags_ = 0;
     PostToProgramWindow(kReaderWindowClass, kMsgUserSignedOut);
 }
 
@@ -69,62 +77,43 @@ void MCSyncFeature::RestartAccountChain() {
 }
 
 void MCSyncFeature::OnHistoryRecordSync(HistoryReport report, const std::wstring& recordId) {
-    if (host_) {
-        PostHistorySyncStateToSelf(host_->Handle(), static_cast<HistorySyncKind>(report), recordId);
-    }
+    ui_.Post([kind = static_cast<HistorySyncKind>(report), recordId](MCSyncFeature& sync) {
+        if (sync.host_) sync.host_->TakeHistorySyncState(kind, recordId);
+    });
 }
 
 void MCSyncFeature::PostToMainWindow(std::uint32_t message) {
-    if (host_) platform::PostMessage(host_->Handle(), message, 0, 0);
+    // The window takes the step as it takes the reader's messages of the
+    // same numbers.
+    ui_.Post([message](MCSyncFeature& sync) {
+        if (sync.host_) platform::SendMessage(sync.host_->Handle(), message, 0, 0);
+    });
 }
 
 void MCSyncFeature::PostToReader(std::uint32_t message, std::uintptr_t lParam) {
-    if (message == kMsgSyncFlags && host_) {
-        // The window answers the reader's question (2059) with these.
-        host_->SetSyncFlags(flags_.CategoriesSynced(), flags_.ShelfSynced(),
-                            flags_.HistorySynced());
+    if (message == kMsgSyncFlags) {
+        // The reader's question (2059) is answered with these.
+        ui_.Post([lParam](MCSyncFeature& sync) { sync.answeredFlags_ = lParam; });
     }
     PostToProgramWindow(kReaderWindowClass, message, 0, static_cast<platform::LParam>(lParam));
 }
 
 void MCSyncFeature::OnHotBooks(std::vector<MCHotBook> books) {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    hotBooks_ = std::move(books);
-    if (bookListListener_) bookListListener_(MCBookLists::kHotBooks);
+    ui_.Post([books = std::move(books)](MCSyncFeature& sync) mutable {
+        if (sync.hotBooksSink_) sync.hotBooksSink_(std::move(books));
+    });
 }
 
 void MCSyncFeature::OnRelatedBooks(std::vector<std::wstring> titles) {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    relatedBooks_ = std::move(titles);
-    if (bookListListener_) bookListListener_(MCBookLists::kRelatedBooks);
-}
-
-void MCSyncFeature::SetBookListListener(BookListListener listener) {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    bookListListener_ = std::move(listener);
+    ui_.Post([titles = std::move(titles)](MCSyncFeature& sync) mutable {
+        if (sync.relatedBooksSink_) sync.relatedBooksSink_(std::move(titles));
+    });
 }
 
 void MCSyncFeature::OnKeywordSuggestions(std::vector<MCKeywordSuggestion> suggestions) {
-    {
-        std::lock_guard<std::mutex> guard(listsMutex_);
-        suggestions_ = std::move(suggestions);
-    }
-    PostToMainWindow(kMsgShowSuggestions);
-}
-
-std::vector<MCHotBook> MCSyncFeature::HotBooks() {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    return hotBooks_;
-}
-
-std::vector<std::wstring> MCSyncFeature::RelatedBooks() {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    return relatedBooks_;
-}
-
-std::vector<MCKeywordSuggestion> MCSyncFeature::KeywordSuggestions() {
-    std::lock_guard<std::mutex> guard(listsMutex_);
-    return suggestions_;
+    ui_.Post([suggestions = std::move(suggestions)](MCSyncFeature& sync) mutable {
+        if (sync.suggestionSink_) sync.suggestionSink_(std::move(suggestions));
+    });
 }
 
 }  // namespace Korvane

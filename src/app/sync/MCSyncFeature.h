@@ -1,9 +1,10 @@
 // The main window's user and sync feature: the account record, the sync
 // queue, the account download chain and the service's book lists, with
-// their windows' side: posted messages to the main window and the reader,
-// the reader's requests (2051 reload the user, 2057 a change was queued),
-// the login's chain and the logout, and the close step that stores what is
-// still in flight.
+// their windows' side: what the chain and the lists tell the main window
+// (carried to the UI thread on the feature's link) and the reader, the
+// reader's requests (2051 reload the user, 2057 a change was queued, 2059
+// the sync flags), the login's chain and the logout, and the close step that
+// stores what is still in flight.
 //
 // The shelf and the category actions mirror their changes through Queue()
 // (SyncBook, SyncCategory); the history page through the same queue.
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,7 @@
 #include "service/MCBookLists.h"
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -50,15 +51,20 @@ public:
     // the windows reload.
     void Logout();
 
-    // The service's lists as last received (UI thread reads them after
-    // the posted message).
-    std::vector<MCHotBook> HotBooks();
-    std::vector<std::wstring> RelatedBooks();
-    std::vector<MCKeywordSuggestion> KeywordSuggestions();
-    // Told (on the request's thread) each time the hot or the related books
-    // arrived; empty to stop. Its owner clears it before it goes.
-    using BookListListener = std::function<void(MCBookLists::Kind kind)>;
-    void SetBookListListener(BookListListener listener);
+    // Take the service's lists on the UI thread as each reply brings them:
+    // the hot books, the books related to a chosen one, the keyword
+    // suggestions. Empty to stop; an owner clears its sink before it goes.
+    // UI thread.
+    using HotBooksSink = std::function<void(std::vector<MCHotBook> books)>;
+    using RelatedBooksSink = std::function<void(std::vector<std::wstring> titles)>;
+    using SuggestionSink = std::function<void(std::vector<MCKeywordSuggestion> suggestions)>;
+    void SetHotBooksSink(HotBooksSink sink) { hotBooksSink_ = std::move(sink); }
+    void SetRelatedBooksSink(RelatedBooksSink sink) { relatedBooksSink_ = std::move(sink); }
+    void SetSuggestionSink(SuggestionSink sink) { suggestionSink_ = std::move(sink); }
+
+    // The flags the reader's 2059 is answered with (2058): those last sent
+    // to the reader, none after a logout.
+    std::uintptr_t AnsweredSyncFlags() const { return answeredFlags_; }
 
     // IUser
     void OnUserChanged() override {}
@@ -81,19 +87,20 @@ public:
 private:
     void End();
 
+    MCFeatureHost* host_ = nullptr;
     MCUser& user_;
     MCSyncFlags flags_;
     std::unique_ptr<MCSyncQueue> queue_;
     std::unique_ptr<MCAccountSync> chain_;
     std::unique_ptr<MCBookLists> bookLists_;
-    MCFeatureHost* host_ = nullptr;
     bool ended_ = false;
+    std::uintptr_t answeredFlags_ = 0;  // UI thread
+    // UI thread.
+    HotBooksSink hotBooksSink_;
+    RelatedBooksSink relatedBooksSink_;
+    SuggestionSink suggestionSink_;
 
-    std::mutex listsMutex_;
-    std::vector<MCHotBook> hotBooks_;
-    std::vector<std::wstring> relatedBooks_;
-    std::vector<MCKeywordSuggestion> suggestions_;
-    BookListListener bookListListener_;
+    ZRUiLink<MCSyncFeature> ui_{this};
 };
 
 }  // namespace Korvane

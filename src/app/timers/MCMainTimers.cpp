@@ -38,19 +38,15 @@ constexpr std::int64_t kFullCheckAfterSeconds = 604800;  // 7 days
 
 }  // namespace
 
-// The notice-page request: its reply (page text, ANSI) becomes the advert
-// text, and the window hears of it with 2050.
+// The notice-page request: its reply (page text, ANSI) travels to the
+// feature on the UI thread.
 class MCMainTimers::NoticeSink : public IWinHttp {
 public:
-    explicit NoticeSink(HWindow window) : window_(window) {}
+    explicit NoticeSink(const ZRUiLink<MCMainTimers>& link) : link_(link) {}
     ~NoticeSink() override { Retire(); }
 
     void Send(const std::wstring& url) {
         Retire();
-        {
-            ZRAutoLock guard(lock_);
-            advert_.clear();
-        }
         MCWinHttp* request = NewServiceRequest(this, kNoticeRequestType);
         {
             ZRAutoLock guard(lock_);
@@ -59,20 +55,14 @@ public:
         ZRSingleton<MCWinHttpManager>::Instance().Start(request, url);
     }
     void Retire() { DetachPendingRequest(lock_, pending_); }
-    std::wstring Advert() {
-        ZRAutoLock guard(lock_);
-        return advert_;
-    }
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) override {
         if (!failed) {
-            const std::wstring text = p::GbkToWide(request->GetBodyText());
+            std::wstring text = p::GbkToWide(request->GetBodyText());
             if (!text.empty()) {
-                {
-                    ZRAutoLock guard(lock_);
-                    advert_ = text;
-                }
-                p::PostMessage(window_, kMsgShowAdvert, 0, 0);
+                link_.Post([text = std::move(text)](MCMainTimers& timers) mutable {
+                    timers.OnNotice(std::move(text));
+                });
             }
         }
         ReleasePendingRequest(lock_, pending_, request);
@@ -81,10 +71,11 @@ public:
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 
 private:
-    HWindow window_;
+    // The feature's own link: it outlives the sink, which the feature
+    // retires in its Close.
+    const ZRUiLink<MCMainTimers>& link_;
     ZRLock lock_;
     MCWinHttp* pending_ = nullptr;
-    std::wstring advert_;
 };
 
 MCMainTimerActions MCMainTimerActions::Program() {
@@ -139,13 +130,9 @@ void MCMainTimers::Attach(MCFeatureHost& host) {
         if (actions_.trimMemory) actions_.trimMemory();
     });
     host.OnTimer(kTimerCacheWalk, [this] { OnCacheWalkTimer(); });
-    host.OnMessage(kMsgCacheReminder, [this](WParam, LParam) -> std::optional<LResult> {
-        if (actions_.cacheReminder) actions_.cacheReminder(Handle());
-        return 0;
-    });
     host.OnStep(MCMainStep::Created, [this] {
         updateChecker_.SetListener(this);
-        notice_ = std::make_unique<NoticeSink>(Handle());
+        notice_ = std::make_unique<NoticeSink>(ui_);
         p::SetTimer(Handle(), kTimerUpdateCheck, kUpdateCheckDelay);
         p::SetTimer(Handle(), kTimerShelfUpdate, kFirstShelfUpdateDelay);
         p::SetTimer(Handle(), kTimerTrimMemory, kTrimMemoryPeriod);
@@ -174,8 +161,10 @@ void MCMainTimers::Close() {
     ui_.DropQueued();
 }
 
-std::wstring MCMainTimers::AdvertText() {
-    return notice_ ? notice_->Advert() : std::wstring();
+void MCMainTimers::OnNotice(std::wstring page) {
+    if (!notice_) return;  // closed meanwhile
+    advert_ = std::move(page);
+    if (noticeHandler_) noticeHandler_(advert_);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +206,9 @@ void MCMainTimers::OnUpdate(int kind, const std::wstring&, const MCUpdateInfo& i
         // The new site rules reach the user's database through the main
         // program's upgrade run; then the searchers reload them.
         if (actions_.convertDatabase) actions_.convertDatabase();
-        p::PostMessage(Handle(), kMsgReloadSearchers, 0, 0);
+        ui_.Post([](MCMainTimers& timers) {
+            if (timers.Handle()) p::SendMessage(timers.Handle(), kMsgReloadSearchers, 0, 0);
+        });
     }
 }
 
@@ -245,6 +236,7 @@ void MCMainTimers::SendNoticeRequest(bool atStart) {
     MCUser& user = ZRSingleton<MCUser>::Instance();
     const std::wstring userId = user.IsLogin() ? user.UserID() : std::wstring();
     ++noticeRequests_;
+    advert_.clear();
     notice_->Send(PopIndexUrl(userId, atStart));
 }
 
@@ -268,11 +260,14 @@ void MCMainTimers::OnShelfUpdateTimer() {
 void MCMainTimers::OnCacheWalkTimer() {
     p::KillTimer(Handle(), kTimerCacheWalk);
     if (!MCSettings::GetClearCacheTip() || cacheWalk_ || !actions_.cacheWalk) return;
-    const HWindow window = Handle();
-    // The thread has copies of what it needs: it never touches the feature.
+    // The thread has a copy of the walk and reaches the feature only through
+    // its link, which lives until the destructor has joined the thread.
     cacheWalk_ = new ZRThread(
-        [walk = actions_.cacheWalk, window](void*) {
-            if (walk()) p::PostMessage(window, kMsgCacheReminder, 0, 0);
+        [walk = actions_.cacheWalk, link = &ui_](void*) {
+            if (!walk()) return;
+            link->Post([](MCMainTimers& timers) {
+                if (timers.actions_.cacheReminder) timers.actions_.cacheReminder(timers.Handle());
+            });
         },
         nullptr);
     if (!cacheWalk_->Start()) MCTrace(L"the folder-size walk could not start");

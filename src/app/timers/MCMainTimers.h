@@ -6,8 +6,9 @@
 //  1005  the shelf update check (1 s after start, then every 30 minutes):
 //        the step MCMainStep::ShelfCheck, whose owner runs the checker
 //  1010  as 1002, every 5 s once the window is up
-//  1011  the folder-size walk starts on a thread of its own (5 s, once)
-// and message 2056, the cache reminder the walk asks for.
+//  1011  the folder-size walk starts on a thread of its own (5 s, once),
+//        which asks for the cache reminder when it is due
+// Replies and the walk reach the feature on the UI thread through its link.
 #pragma once
 
 #include <atomic>
@@ -92,8 +93,13 @@ public:
     int NoticeRequests() const { return noticeRequests_; }
     bool CacheWalkStarted() const { return cacheWalk_ != nullptr; }
     ZRSoftUpdateCheker& UpdateChecker() { return updateChecker_; }
-    // The body of the last notice-page reply.
-    std::wstring AdvertText();
+    // The body of the last notice-page reply that had one. UI thread.
+    const std::wstring& AdvertText() const { return advert_; }
+    // Takes each such body on the UI thread as it arrives (the address of
+    // the page the advert pop-up shows).
+    void SetNoticeHandler(std::function<void(const std::wstring& page)> handler) {
+        noticeHandler_ = std::move(handler);
+    }
 
 private:
     class NoticeSink;
@@ -105,6 +111,7 @@ private:
     void SendNoticeRequest(bool atStart);
     void OnShelfUpdateTimer();
     void OnCacheWalkTimer();
+    void OnNotice(std::wstring page);
     void Close();
 
     MCMainTimerActions actions_;
@@ -115,6 +122,8 @@ private:
     ZRSoftUpdateCheker updateChecker_;
     MCUpdateInfo pendingUpdate_;
     std::unique_ptr<NoticeSink> notice_;
+    std::wstring advert_;
+    std::function<void(const std::wstring& page)> noticeHandler_;
     ZRThread* cacheWalk_ = nullptr;
 
     int updateChecks_ = 0;

@@ -1,6 +1,5 @@
 #include "app/web/MCPageRequest.h"
 
-#include "app/MCMessages.h"
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
@@ -42,12 +41,14 @@ std::wstring MCPageRequest::ReplyText() {
 std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     if (!failed) {
         // The body's JSON in its compact form; the page parses it itself.
-        const std::wstring text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
+        std::wstring text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
         {
             ZRAutoLock guard(lock_);
             replyText_ = text;
         }
-        if (window_) platform::PostMessage(window_, kMsgEngineEvent, kEnginePageReply, 0);
+        ui_.Post([text = std::move(text)](MCPageRequest& page) {
+            if (page.onReply_) page.onReply_(text);
+        });
     }
     ReleasePendingRequest(lock_, PendingPageRequest, request);
     return {};

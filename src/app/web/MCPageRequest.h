@@ -1,41 +1,43 @@
 // A start page's request to the service (window.external.gotoUrl): a GET of
 // the service's address followed by the page's path, with the host tag and
 // request type 10. One at a time: a new path retires the request still
-// running. The reply's JSON text is kept (ReplyText) and the window hears of
-// it with 2025 (wParam 6), which hands it to the ranking page's
+// running. The reply's JSON text is kept (ReplyText) and travels to the
+// reply handler on the UI thread, which hands it to the ranking page's
 // "successCallback".
 //
-// Send and Retire on the UI thread; the reply arrives on the request's thread.
+// Send, Retire and OnReply on the UI thread; the reply arrives on the
+// request's thread.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "base/ZRLock.h"
 #include "base/http/IWinHttp.h"
-#include "platform/gui/Window.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
-
-// 2025 with this wParam: a page request was answered.
-inline constexpr platform::WParam kEnginePageReply = 6;
 
 class MCPageRequest : public IWinHttp {
 public:
     static constexpr std::int32_t kRequestType = 10;
+    using ReplyHandler = std::function<void(const std::wstring& reply)>;
 
-    // `window` hears of each reply; none: the reply is only kept.
-    explicit MCPageRequest(platform::HWindow window = nullptr) : window_(window) {}
+    MCPageRequest() = default;
     // Retires the request still running.
     ~MCPageRequest() override;
     MCPageRequest(const MCPageRequest&) = delete;
     MCPageRequest& operator=(const MCPageRequest&) = delete;
 
-    void SetWindow(platform::HWindow window) { window_ = window; }
+    // Takes each reply on the UI thread, after the request's thread got it
+    // (never once this object is gone); none: the reply is only kept.
+    void OnReply(ReplyHandler handler) { onReply_ = std::move(handler); }
     // Retires the running request, then asks for the path (which begins
     // with "/"); an empty path asks nothing.
     void Send(const std::wstring& path);
-    // The running request ends without its reply reaching the window.
+    // The running request ends without its reply reaching the handler.
     void Retire();
     bool IsRunning();
     // The last reply's JSON, compact, as wide text (empty when the body was
@@ -46,10 +48,12 @@ public:
     void OnHttpProgress(MCWinHttp*, std::int32_t, double) override {}
 
 private:
-    platform::HWindow window_;
     ZRLock lock_;
     MCWinHttp* PendingPageRequest = nullptr;
     std::wstring replyText_;
+    ReplyHandler onReply_;  // UI thread
+
+    ZRUiLink<MCPageRequest> ui_{this};
 };
 
 }  // namespace Korvane

@@ -1,7 +1,5 @@
 #include "app/web/MCStorePages.h"
 
-#include <optional>
-
 #include "app/MCFeatureHost.h"
 #include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
@@ -51,14 +49,7 @@ void MCStorePages::Attach(MCFeatureHost& host) {
             }
         }
     });
-    // Of the engine's events only the page reply is the store's.
-    host.OnMessage(
-        kMsgEngineEvent,
-        [this](platform::WParam kind, platform::LParam) -> std::optional<platform::LResult> {
-            if (kind != kEnginePageReply) return std::nullopt;
-            OnPageReply();
-            return 0;
-        });
+    pageRequest_.OnReply([this](const std::wstring& reply) { OnPageReply(reply); });
     // No reply reaches the window once its requests have ended.
     host.OnStep(MCMainStep::RequestsEnded, [this] { pageRequest_.Retire(); });
 }
@@ -166,13 +157,12 @@ void MCStorePages::CategoryHtml(int a, int b, int c) {
 }
 
 void MCStorePages::GotoUrl(const std::wstring& path) {
-    pageRequest_.SetWindow(host_->Handle());
     pageRequest_.Send(path);
 }
 
-void MCStorePages::OnPageReply() {
+void MCStorePages::OnPageReply(const std::wstring& reply) {
     if (MCBookWeb* view = View(kIdRankWeb)) {
-        view->CallScriptFunction(L"successCallback", {pageRequest_.ReplyText()});
+        view->CallScriptFunction(L"successCallback", {reply});
     }
 }
 

@@ -62,8 +62,8 @@ private:
     MCBookWeb* View(int id) const;
     void SelectOption(int id);
     bool IsSelected(int optionId) const;
-    // 2025 with wParam 6: the ranking page gets the reply.
-    void OnPageReply();
+    // A page request's reply: the ranking page gets it.
+    void OnPageReply(const std::wstring& reply);
 
     MCFeatureHost* host_ = nullptr;
     int returnOption_ = 0;

@@ -1,7 +1,5 @@
 #include "shared/link/MCLink.h"
 
-#include <map>
-#include <mutex>
 #include <string_view>
 
 #include "platform/core/Text.h"
@@ -10,19 +8,6 @@
 namespace Korvane {
 
 namespace {
-
-// Texts the main program queued for its own 2026 messages, by ticket.
-// Tickets lie above the ring's units, so no ring offset is ever one.
-struct SelfTexts {
-    std::mutex mutex;
-    std::map<platform::LParam, std::wstring> texts;
-    platform::LParam next = 4096;
-};
-
-SelfTexts& Pending() {
-    static SelfTexts pending;
-    return pending;
-}
 
 std::string Utf16LeBytes(const std::wstring& text) {
     std::u16string units = platform::WideToUtf16(text);
@@ -84,40 +69,9 @@ bool PostHistorySyncState(MCSharedRing& ring, HistorySyncKind kind, const std::w
     return PostToProgramWindow(kMainWindowClass, kMsgHistorySyncState, kind, offset);
 }
 
-bool PostHistorySyncStateToSelf(platform::HWindow window, HistorySyncKind kind,
-                                const std::wstring& recordId) {
-    SelfTexts& pending = Pending();
-    platform::LParam ticket;
-    {
-        std::lock_guard<std::mutex> lock(pending.mutex);
-        ticket = pending.next++;
-        pending.texts.emplace(ticket, recordId);
-    }
-    if (platform::PostMessage(window, kMsgHistorySyncState, kind, ticket)) {
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(pending.mutex);
-    pending.texts.erase(ticket);
-    return false;
-}
-
-bool TakeHistorySyncText(platform::LParam lParam, bool foreign, MCSharedRing& ring,
-                         std::wstring* recordId) {
+bool TakeHistorySyncText(platform::LParam lParam, MCSharedRing& ring, std::wstring* recordId) {
     if (recordId != nullptr) {
         recordId->clear();
-    }
-    if (!foreign && lParam > static_cast<platform::LParam>(MCSharedRing::kUnits)) {
-        SelfTexts& pending = Pending();
-        std::lock_guard<std::mutex> lock(pending.mutex);
-        auto it = pending.texts.find(lParam);
-        if (it == pending.texts.end()) {
-            return false;
-        }
-        if (recordId != nullptr) {
-            *recordId = std::move(it->second);
-        }
-        pending.texts.erase(it);
-        return true;
     }
     return ring.Read(lParam, recordId);
 }

@@ -7,10 +7,10 @@
 // program are handled on the UI thread with platform::IsForeignMessage()
 // true: their lParam is a number (a ring offset, flags), never a pointer.
 //
-// Message 2026 (history synchronisation state) carries in lParam either a
-// ring offset, when the reader sends it, or a ticket for a text that the
-// main program queued for itself (PostHistorySyncStateToSelf). The receiver
-// calls TakeHistorySyncText for both.
+// Message 2026 (history synchronisation state) carries in lParam the offset
+// of its text in the ring; the receiver calls TakeHistorySyncText. The main
+// program's own states never take this way: they travel with their text on
+// the UI-thread road (MCFeatureHost::PostHistorySyncState).
 #pragma once
 
 #include <cstdint>
@@ -50,18 +50,9 @@ bool HandSearchToRunningCopy(const std::wstring& keyword);
 // or no main window answers.
 bool PostHistorySyncState(MCSharedRing& ring, HistorySyncKind kind, const std::wstring& recordId);
 
-// Main program, any thread: posts 2026 (kind, a ticket for the text) to its
-// own window. The text is kept until the window takes it (or the process
-// ends).
-bool PostHistorySyncStateToSelf(platform::HWindow window, HistorySyncKind kind,
-                                const std::wstring& recordId);
-
-// Main window, on 2026: the record identifier the message carries. A foreign
-// message names a ring slot (a multiple of 128 up to 1920; anything else is
-// dropped); a message of this process may carry a ticket of
-// PostHistorySyncStateToSelf (above 2048), which is redeemed once, or a ring
-// slot. False when the message is dropped.
-bool TakeHistorySyncText(platform::LParam lParam, bool foreign, MCSharedRing& ring,
-                         std::wstring* recordId);
+// Main window, on 2026: the record identifier in the ring slot the message
+// names (a multiple of 128 up to 1920; anything else is dropped). False when
+// the message is dropped.
+bool TakeHistorySyncText(platform::LParam lParam, MCSharedRing& ring, std::wstring* recordId);
 
 }  // namespace Korvane

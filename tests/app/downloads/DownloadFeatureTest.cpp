@@ -301,19 +301,18 @@ TEST_F(DownloadFeatureTest, WithoutUpdateStoryTipACheckOnlyMarksTheShelf) {
     EXPECT_FALSE(p::IsWindowVisible(tip->GetHWND()));
 }
 
-TEST_F(DownloadFeatureTest, TheAdvertShowsOn2050OnlyWhenTheServiceOfferedAPage) {
-    std::wstring offered;
+TEST_F(DownloadFeatureTest, TheAdvertShowsOnlyWhenTheServiceOfferedAPage) {
     Open();
-    downloads_->SetAdvertSource([&] { return offered; });
     MCAdvertWnd* advert = downloads_->Advert();
     ASSERT_NE(advert, nullptr);  // made hidden at the start
     EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
-    p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
-    Pump();
-    EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+    for (const wchar_t* blank : {L"", L" \r\n\t"}) {
+        downloads_->ShowAdvert(blank);
+        Pump();
+        EXPECT_FALSE(p::IsWindowVisible(advert->GetHWND()));
+    }
 
-    offered = L"https://127.0.0.1:9/notice.html";
-    p::PostMessage(handle_, kMsgShowAdvert, 0, 0);
+    downloads_->ShowAdvert(L"https://127.0.0.1:9/notice.html");
     ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(advert->GetHWND()); }));
     EXPECT_EQ(advert->Address(), L"https://127.0.0.1:9/notice.html");
     EXPECT_NE(p::GetFocus(), advert->GetHWND());
@@ -348,7 +347,9 @@ TEST_F(DownloadFeatureTest, TheNoticeReplyIsTheAddressTheAdvertShows) {
         MCMainTimerActions quiet;
         Open([&](MCFeatureHost& host) {
             auto& timers = host.Add<MCMainTimers>(quiet);
-            downloads_->SetAdvertSource([&timers] { return timers.AdvertText(); });
+            timers.SetNoticeHandler([downloads = downloads_](const std::wstring& page) {
+                downloads->ShowAdvert(page);
+            });
             timers_ = &timers;
         });
         MCAdvertWnd* advert = downloads_->Advert();

@@ -17,12 +17,16 @@
 #include "app/MCMainFeature.h"
 #include "app/OffscreenDataFolder.h"
 #include "app/ZRTomelWnd.h"
+#include "app/search/MCMainSearch.h"
+#include "app/search/MCSearchFeature.h"
+#include "app/sync/MCSyncFeature.h"
 #include "app/timers/CacheSizeWalk.h"
 #include "app/timers/MCMainTimers.h"
 #include "base/Paths.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
+#include "database/Schema.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/OffscreenInput.h"
@@ -181,10 +185,11 @@ protected:
     }
 
     // The window with the timers at their own periods.
-    void Start() {
+    void Start(const std::function<void(MCFeatureHost&)>& more = {}) {
         window_ = new ZRTomelWnd();
         window_->Features().Add<ShelfCheckProbe>(&shelfSteps_);
         timers_ = &window_->Features().Add<MCMainTimers>(actions_);
+        if (more) more(window_->Features());
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 40,
                                   30, 1024, 680),
                   nullptr);
@@ -338,6 +343,34 @@ TEST_F(MainTimersTest, WithAutomaticDownloadTheUpdatePageOpensWithoutADialog) {
     // Not a download that must be taken: the program goes on.
     testsupport::PumpPending();
     EXPECT_TRUE(p::IsWindow(handle_));
+}
+
+// Replaced site rules, reported on the checker's request thread, reach the
+// searchers on the UI thread; once the timers have closed, no longer.
+TEST_F(MainTimersTest, ReplacedSiteRulesReloadTheSearchersOnTheUiThreadWhileTheTimersRun) {
+    MCMainSearch* search = nullptr;
+    Start([&](MCFeatureHost& host) {
+        search = host.Add<MCSearchFeature>(host.Add<MCSyncFeature>()).Search();
+    });
+    ASSERT_NE(search, nullptr);
+    MCBookDataBase& database = MCBookDataBase::Instance();
+    database.ExecSQL(schema::CreateSiteTableText(L"Site"));
+    database.ExecSQL(L"DELETE FROM Site");
+    database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('a', '甲站'), ('b', '乙站')");
+    ASSERT_NE(search->GetSearchManager(), nullptr);
+    const std::size_t before = search->GetSearchManager()->SiteCount();
+    std::thread request([this] { timers_->OnUpdate(kUpdateSiteDatabase, L"", MCUpdateInfo()); });
+    request.join();
+    EXPECT_EQ(search->GetSearchManager()->SiteCount(), before);  // never inside the call
+    testsupport::PumpPending();
+    EXPECT_EQ(search->GetSearchManager()->SiteCount(), 2u);
+
+    database.ExecSQL(L"INSERT INTO Site (SiteID, SiteName) VALUES ('c', '丙站')");
+    std::thread late([this] { timers_->OnUpdate(kUpdateSiteDatabase, L"", MCUpdateInfo()); });
+    late.join();
+    window_->Features().Run(MCMainStep::Closing);
+    testsupport::PumpPending();
+    EXPECT_EQ(search->GetSearchManager()->SiteCount(), 2u);
 }
 
 TEST_F(MainTimersTest, TheWalkRunsOnlyWithTheReminderOnAndAsksOnceWhenDue) {

@@ -146,46 +146,20 @@ with open(sys.argv[1], 'rb') as f:
     EXPECT_EQ(out, "4096\n0 2 ab\n1 3 \\u4e2d\\U0001f4d6\n2 127 " + std::string(127, 'q') + "\n");
 }
 
-TEST(HistorySyncTextTest, ForeignMessagesNameRingSlotsAndOwnMessagesRedeemTickets) {
+TEST(HistorySyncTextTest, MessagesNameRingSlots) {
     testing::TestTempDir dir;
-    ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-    platform::WindowClassInfo info;
-    info.name = L"HistorySyncTextTest";
-    info.proc = platform::DefWindowProc;
-    platform::RegisterWindowClass(info);
-    platform::HWindow window =
-        platform::CreateWindowEx(0, info.name, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
-    ASSERT_NE(window, nullptr);
-
     MCSharedRing writer;
     MCSharedRing ring;
-    std::wstring id;
-    EXPECT_FALSE(TakeHistorySyncText(0, true, ring, &id));  // ring not made yet
+    std::wstring id = L"old";
+    EXPECT_FALSE(TakeHistorySyncText(0, ring, &id));  // ring not made yet
+    EXPECT_EQ(id, L"");
     writer.Write(L"rec-0");
 
-    ASSERT_TRUE(PostHistorySyncStateToSelf(window, kHistorySyncDone, L"rec-self"));
-    platform::Msg msg;
-    ASSERT_TRUE(platform::PeekMessage(&msg, true));
-    EXPECT_EQ(msg.message, kMsgHistorySyncState);
-    EXPECT_EQ(msg.wParam, static_cast<WParam>(kHistorySyncDone));
-    EXPECT_GT(msg.lParam, 2048);
-
-    // The same number from another program is never a ticket.
-    EXPECT_FALSE(TakeHistorySyncText(msg.lParam, true, ring, &id));
-    EXPECT_TRUE(TakeHistorySyncText(msg.lParam, false, ring, &id));
-    EXPECT_EQ(id, L"rec-self");
-    EXPECT_FALSE(TakeHistorySyncText(msg.lParam, false, ring, &id));  // once only
-    EXPECT_FALSE(TakeHistorySyncText(999999, false, ring, &id));
-
-    EXPECT_TRUE(TakeHistorySyncText(0, true, ring, &id));
+    EXPECT_TRUE(TakeHistorySyncText(0, ring, &id));
     EXPECT_EQ(id, L"rec-0");
-    EXPECT_FALSE(TakeHistorySyncText(5, true, ring, &id));
-    EXPECT_FALSE(TakeHistorySyncText(2048, true, ring, &id));
-
-    // A ticket for a window that is gone is not kept.
-    platform::DestroyWindow(window);
-    EXPECT_FALSE(PostHistorySyncStateToSelf(window, kHistorySyncDone, L"lost"));
-    platform::ShutdownWindowSystem();
+    for (LParam offset : {LParam{5}, LParam{2048}, LParam{4096}, LParam{999999}, LParam{-128}}) {
+        EXPECT_FALSE(TakeHistorySyncText(offset, ring, &id)) << offset;
+    }
 }
 
 TEST(CopyDataTextTest, TakesExactlyTheUnitsGiven) {
@@ -233,7 +207,7 @@ protected:
                         LParam lParam) {
         if (message == kMsgHistorySyncState) {
             std::wstring id;
-            bool taken = TakeHistorySyncText(lParam, platform::IsForeignMessage(), Ring(), &id);
+            bool taken = TakeHistorySyncText(lParam, Ring(), &id);
             Log().push_back({message, wParam, id, taken});
             return 0;
         }

@@ -5,7 +5,6 @@
 #include "app/shelf/MCSortList.h"
 #include "app/shelf/dialogs/MCAddSortDlg.h"
 #include "shared/dialogs/MCMsgDlg.h"
-#include "shared/link/MCLink.h"
 
 namespace Korvane {
 
@@ -90,10 +89,8 @@ void MCSortMgrDlg::Rename() {
         changed_ = true;
         list->Reload();
         for (const MCMovedBook& book : moved) {
-            if (reportTo_) {
-                PostHistorySyncStateToSelf(
-                    reportTo_, book.sent ? kHistorySyncStarted : kHistorySyncQueued, book.book.ID);
-            }
+            if (report_)
+                report_(book.sent ? kHistorySyncStarted : kHistorySyncQueued, book.book.ID);
         }
     }
     Report(result);

@@ -4,10 +4,13 @@
 // changed flag tells the owner to rebuild its category tabs.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/shelf/MCCategoryStore.h"
 #include "app/shelf/dialogs/MCShelfDialog.h"
+#include "shared/link/MCLinkNames.h"
 
 namespace Korvane {
 
@@ -16,10 +19,11 @@ class MCSortList;
 
 class MCSortMgrDlg : public MCShelfDialog {
 public:
-    // `reportTo`: the window told of each renamed shelf book (message 2026);
-    // may be null.
-    MCSortMgrDlg(IShelfSync& sync, HWindow reportTo)
-        : MCShelfDialog("SortMgr"), store_(sync), reportTo_(reportTo) {}
+    // Told of each renamed shelf book's new history record and its sync
+    // state; may be empty.
+    using SyncReport = std::function<void(HistorySyncKind kind, const std::wstring& recordId)>;
+    MCSortMgrDlg(IShelfSync& sync, SyncReport report)
+        : MCShelfDialog("SortMgr"), store_(sync), report_(std::move(report)) {}
     std::wstring GetWindowClassName() const override { return L"SortMgrDlg"; }
     void Notify(ZRNotifyMsg& msg) override;
 
@@ -44,7 +48,7 @@ private:
     void Report(MCCategoryResult result);
 
     MCCategoryStore store_;
-    HWindow reportTo_;
+    SyncReport report_;
     bool changed_ = false;
 };
 

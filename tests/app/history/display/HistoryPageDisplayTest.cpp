@@ -238,10 +238,10 @@ TEST_F(HistoryPageDisplay, RowsStatesAndRemovalByTicks) {
     ASSERT_EQ(list->GetCount(), 4);
     EXPECT_EQ(list->Row(0)->GetRecord().StoryName, L"天涯明月");  // newest first
 
-    // States told by the main program (2026 to itself) and by the reader
-    // (2026 with a ring slot).
-    ASSERT_TRUE(PostHistorySyncStateToSelf(handle_, kHistorySyncDone, L"rec-1001"));
-    ASSERT_TRUE(PostHistorySyncStateToSelf(handle_, kHistorySyncStarted, L"rec-2001"));
+    // States told by the main program (through the window's features) and
+    // by the reader (2026 with a ring slot).
+    window_->Features().PostHistorySyncState(kHistorySyncDone, L"rec-1001");
+    window_->Features().PostHistorySyncState(kHistorySyncStarted, L"rec-2001");
     std::thread reader([] {
         MCSharedRing ring;
         EXPECT_TRUE(PostHistorySyncState(ring, kHistorySyncQueued, L"rec-1003"));

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServiceWorld.h"
 #include "app/MCFeatureHost.h"
@@ -294,6 +297,28 @@ protected:
         return !request.IsRunning();
     }
 };
+
+// The reply travels to its handler on the UI thread, never inside the
+// request's thread, and not at all once the request object is gone.
+TEST_F(PageRequestTest, TheReplyReachesItsHandlerOnlyOnTheUiThreadWhileTheRequestLives) {
+    ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
+    std::vector<std::wstring> heard;
+    auto request = std::make_unique<MCPageRequest>();
+    request->OnReply([&heard](const std::wstring& reply) { heard.push_back(reply); });
+    request->Send(L"/pc/page/rank?list=hot");
+    ASSERT_TRUE(WaitForEnd(*request));
+    EXPECT_TRUE(heard.empty());
+    Pump();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find(L"\"list\":\"hot\""), std::wstring::npos) << p::WideToUtf8(heard[0]);
+
+    request->Send(L"/pc/page/rank?list=end");
+    ASSERT_TRUE(WaitForEnd(*request));
+    request.reset();  // before the UI thread takes the reply
+    Pump();
+    EXPECT_EQ(heard.size(), 1u);
+    p::ShutdownWindowSystem();
+}
 
 TEST_F(PageRequestTest, ANewPathRetiresTheRunningOneAndAFailureKeepsNothing) {
     MCPageRequest request;
