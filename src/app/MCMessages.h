@@ -1,4 +1,4 @@
-// The main window's table of private messages (2025-2059) and timers
+// The main window's table of private messages (2026-2059) and timers
 // (1001-1011), with the owner of each: the window itself, or the feature
 // that takes it (MCFeatureHost). Numbers are per window: the export window,
 // the dialogs and the reader keep tables of their own. Those that cross
@@ -6,8 +6,6 @@
 // by name.
 //
 //  number  handled by                      result
-//  2025    features: search and download   the feature's; else the base
-//          events (wParam 3-5)
 //  2026    window: the reader's history    0
 //          sync state (kMsgHistorySyncState), then the history feature
 //  2029    window: restore from the reader 0 (kMsgRestoreMainWindow)
@@ -38,8 +36,7 @@
 
 namespace Korvane {
 
-inline constexpr std::uint32_t kMsgEngineEvent = 2025;  // wParam 3-5: search and download events
-inline constexpr std::uint32_t kMsgTrayIcon = 2035;     // lParam: the mouse message
+inline constexpr std::uint32_t kMsgTrayIcon = 2035;  // lParam: the mouse message
 inline constexpr std::uint32_t kMsgShowUpdateTip = 2036;
 inline constexpr std::uint32_t kMsgReloadSearchers = 2043;
 inline constexpr std::uint32_t kMsgShowHistoryPage = 2053;

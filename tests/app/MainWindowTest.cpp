@@ -496,6 +496,10 @@ TEST_F(MainWindowHooksTest, FeaturesJoinTheStartAndCloseStepsInTheirPlaces) {
     EXPECT_EQ(heardAtEnd, (std::vector<std::string>{"closing", "hidden", "requests ended"}));
 }
 
+// A number outside the window's table that a feature takes for some of its
+// wParam values.
+constexpr std::uint32_t kMsgOfTheFeature = 2025;
+
 // A feature that takes messages, a timer and a click of the real window.
 struct OwnerFeature : MCMainFeature {
     std::vector<std::string> heard;
@@ -508,7 +512,7 @@ struct OwnerFeature : MCMainFeature {
             heard.push_back("user");
             return 5;
         });
-        host.OnMessage(kMsgEngineEvent, [this](WParam kind, LParam) -> std::optional<LResult> {
+        host.OnMessage(kMsgOfTheFeature, [this](WParam kind, LParam) -> std::optional<LResult> {
             if (kind < 3 || kind > 6) return std::nullopt;  // on to the base
             heard.push_back("event " + std::to_string(kind));
             return 0;
@@ -533,8 +537,8 @@ TEST_F(MainWindowFeatureTest, TheWindowHandsTheFeatureWhatItTook) {
     // window's.
     EXPECT_EQ(p::SendMessage(handle_, kMsgTrayIcon, 0, p::WM_LBUTTONDOWN), 7);
     EXPECT_EQ(p::SendMessage(handle_, kMsgReloadUser, 0, 0), 5);
-    EXPECT_EQ(p::SendMessage(handle_, kMsgEngineEvent, 4, 0), 0);
-    p::SendMessage(handle_, kMsgEngineEvent, 1, 0);  // not the feature's: the base's
+    EXPECT_EQ(p::SendMessage(handle_, kMsgOfTheFeature, 4, 0), 0);
+    p::SendMessage(handle_, kMsgOfTheFeature, 1, 0);  // not the feature's: the base's
     p::SendMessage(handle_, p::WM_TIMER, 1010, 0);
     p::SendMessage(handle_, p::WM_TIMER, 1011, 0);  // nobody's
     ZRNotifyMsg click;

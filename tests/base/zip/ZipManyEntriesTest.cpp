@@ -34,8 +34,11 @@ protected:
             sources_.push_back(Add("OEBPS/" + std::to_string(i) + ".html",
                                    TextOfSize(1000 + 997 * static_cast<unsigned>(i), 10 + i)));
         }
-        // Read once, so that the access times the entries carry stay put
-        // (the file system sets them at the first read after a write).
+        // Read once, so that the access times the entries carry stay put:
+        // the file system sets them at a read while they are no later than
+        // the last write, and its clock moves in ticks of some milliseconds,
+        // so the read comes a few ticks after the writes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const auto& entry : fs::directory_iterator(dir_ / "src"))
             (void)ReadBytes(entry.path());
     }
