@@ -80,6 +80,17 @@ BOOK_TEXT_ACCESSORS(Class, class_)
 BOOK_TEXT_ACCESSORS(VolumnUrl, volumnUrl_)
 #undef BOOK_TEXT_ACCESSORS
 
+void MCBook::FillFromShelf(const MCShelfBookRecord& record) {
+    SiteID = record.SiteID;
+    StoryID = record.StoryID;
+    SiteName = record.SiteName;
+    StoryName = record.StoryName;
+    SetAuthor(record.StoryAuthor);
+    SetLastInfo(record.StoryLastInfo);
+    SetPic(Db().GetStoryPic(record.SiteID, record.StoryID));
+    SetVolumnUrl(Db().GetStoryVolumnURLFromHome(record.SiteID, record.StoryID));
+}
+
 bool MCBook::IsFinished() {
     ZRAutoLock lock(lock_);
     return finished_;

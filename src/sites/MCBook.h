@@ -47,6 +47,10 @@ public:
     MCBook(const MCBook&) = delete;
     MCBook& operator=(const MCBook&) = delete;
 
+    // Takes the identity, author and last chapter of a shelf record, and the
+    // cover and chapter-list address the database holds for that book.
+    void FillFromShelf(const MCShelfBookRecord& record);
+
     // Identity, written by the owner before the first request.
     std::wstring OwnerTag;
     std::wstring SiteID;

@@ -113,14 +113,7 @@ void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
     if (Db().GetDownState(record.SiteID, record.StoryID) == kDownDone) return;
     auto* book = new MCBook;
     book->SetSink(this);
-    book->SiteID = record.SiteID;
-    book->StoryID = record.StoryID;
-    book->SiteName = record.SiteName;
-    book->StoryName = record.StoryName;
-    book->SetAuthor(record.StoryAuthor);
-    book->SetLastInfo(record.StoryLastInfo);
-    book->SetPic(Db().GetStoryPic(record.SiteID, record.StoryID));
-    book->SetVolumnUrl(Db().GetStoryVolumnURLFromHome(record.SiteID, record.StoryID));
+    book->FillFromShelf(record);
     books_.push_back(book);
     if (running_ >= kMaxRunning) {
         book->DownState = kDownWaiting;

@@ -359,8 +359,7 @@ bool MCShelfFeature::OnMessage(std::uint32_t message) {
 // ---------------------------------------------------------------------------
 void MCShelfFeature::ReloadBookShelf() {
     records_.clear();
-    MCBookDataBase& db = MCBookDataBase::Instance();
-    db.GetShelfBooks(records_);
+    MCBookDataBase::Instance().GetShelfBooks(records_);
     for (const MCShelfBookRecord& record : records_) {
         const bool known = std::any_of(ShelfBooks.begin(), ShelfBooks.end(), [&](const auto& book) {
             return book->SiteID == record.SiteID && book->StoryID == record.StoryID;
@@ -368,14 +367,7 @@ void MCShelfFeature::ReloadBookShelf() {
         if (known) continue;
         auto book = std::make_unique<MCBook>();
         book->SetSink(&coverListener_);
-        book->SiteID = record.SiteID;
-        book->StoryID = record.StoryID;
-        book->SiteName = record.SiteName;
-        book->StoryName = record.StoryName;
-        book->SetAuthor(record.StoryAuthor);
-        book->SetLastInfo(record.StoryLastInfo);
-        book->SetPic(db.GetStoryPic(record.SiteID, record.StoryID));
-        book->SetVolumnUrl(db.GetStoryVolumnURLFromHome(record.SiteID, record.StoryID));
+        book->FillFromShelf(record);
         MCBook* added = book.get();
         ShelfBooks.push_back(std::move(book));
         const std::wstring cover = CoverFileOf(record.SiteID, record.StoryID);
