@@ -226,7 +226,7 @@ void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntr
         return;
     }
     DescribeSource(facts, r);
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     if (facts.size > 0) bytes.reserve(static_cast<std::size_t>(facts.size));
     std::array<uint8_t, kCopyBufferSize> chunk;
     for (;;) {
@@ -236,12 +236,15 @@ void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntr
             return;
         }
         if (n == 0) break;
-        bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
     }
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    r.crc = UpdateCrc32(0, bytes.data(), bytes.size());
+    r.uncompressedSize = static_cast<uint32_t>(bytes.size());
     if (r.method == kMethodStored) {
-        entry.data.assign(data, data + bytes.size());
+        // Stored as read: the bytes themselves become the entry's data.
+        entry.data = std::move(bytes);
     } else {
+        const uint8_t* data = bytes.data();
         std::size_t pos = 0;
         const bool ok = deflater.Compress(
             [&](uint8_t* into, std::size_t want) -> long {
@@ -261,9 +264,7 @@ void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntr
         }
     }
     r.flags &= static_cast<uint16_t>(~kZipFlagSizesFollow);
-    r.crc = UpdateCrc32(0, data, bytes.size());
     r.compressedSize = static_cast<uint32_t>(entry.data.size());
-    r.uncompressedSize = static_cast<uint32_t>(bytes.size());
 }
 }  // namespace
 
