@@ -125,10 +125,7 @@ namespace {
 bool LooksExecutable(platform::File& source, int64_t sourceSize);
 
 bool ExamineSource(platform::File& source, const std::wstring& sourcePath, ZipSourceFacts& facts) {
-    std::error_code ec;
-    const bool diskFile = std::filesystem::is_regular_file(
-        std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
-    if (!diskFile) {
+    if (!platform::IsRegularFile(sourcePath)) {
         // A pipe or a device: no size, no attributes, the current time.
         facts.attributes = 0x80000000u;
         facts.size = -1;
@@ -147,6 +144,7 @@ bool ExamineSource(platform::File& source, const std::wstring& sourcePath, ZipSo
     // The file status has no times before 1970; the modification time is
     // read in full here, and stands in for the others when they are missing.
     int64_t written = FileTimeToUnix(status.written);
+    std::error_code ec;
     const auto lastWrite = std::filesystem::last_write_time(
         std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
     if (!ec) {
