@@ -121,9 +121,6 @@ inline void CloseReader(Child& reader) {
     Reap(reader, 15000);
 }
 
-// The reader's message for a book handed over while it runs.
-constexpr std::uint32_t kMsgOpenHandedBook = 2028;
-
 // Posts the hand-off message to the running reader; false when none runs.
 inline bool PostHandOff() {
     platform::RemoteWindow window;

@@ -6,8 +6,19 @@
 
 namespace Korvane {
 
-std::string UrlEncode(const std::string& bytes) {
+namespace {
+
+// '%' and the byte in two upper-case hexadecimal digits.
+void AppendPercentByte(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+}
+
+}  // namespace
+
+std::string UrlEncode(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() * 3);
     for (unsigned char c : bytes) {
@@ -18,9 +29,7 @@ std::string UrlEncode(const std::string& bytes) {
         } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
             out.push_back('+');
         } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            AppendPercentByte(out, c);
         }
     }
     return out;
@@ -32,19 +41,16 @@ std::wstring UrlEncodeText(const std::wstring& text, bool utf8) {
 }
 
 std::wstring FileUrlOf(const std::wstring& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::wstring url = L"file://";
+    std::string url = "file://";
     for (unsigned char c : WideToUtf8(path)) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
             c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += static_cast<wchar_t>(c);
+            url.push_back(static_cast<char>(c));
         } else {
-            url += L'%';
-            url += static_cast<wchar_t>(kHex[c >> 4]);
-            url += static_cast<wchar_t>(kHex[c & 15]);
+            AppendPercentByte(url, c);
         }
     }
-    return url;
+    return std::wstring(url.begin(), url.end());  // ASCII only
 }
 
 namespace {

@@ -149,7 +149,6 @@ public:
             const long long n = std::strtoll(value.c_str(), &end, 10);
             r_.contentLength_ = (n > 0 && n <= INT32_MAX) ? static_cast<int32_t>(n) : 0;
         }
-        r_.responseHeadersCopy_ = r_.responseHeaders_;
         const auto setCookies = head.FindAll("Set-Cookie");
         r_.setCookie_ = setCookies.empty() ? std::wstring() : FromWire(setCookies.front());
         // The request path: between the first and the second blank of the request head.

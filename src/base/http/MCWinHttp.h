@@ -142,7 +142,8 @@ public:
     const std::wstring& ContentType() const { return contentType_; }
     // The status line and header lines of the last 200 answer.
     const std::wstring& ResponseHeaders() const { return responseHeaders_; }
-    const std::wstring& ResponseHeadersCopy() const { return responseHeadersCopy_; }
+    // The same lines, under the name older callers know.
+    const std::wstring& ResponseHeadersCopy() const { return responseHeaders_; }
     // The request line and header lines as sent for the last 200 answer.
     const std::wstring& RequestHeaders() const { return requestHeaders_; }
     // The path of that request line (what relative addresses resolve against).
@@ -188,7 +189,6 @@ private:
     std::wstring contentEncoding_;
     std::wstring responseHeaders_;
     std::wstring requestHeaders_;
-    std::wstring responseHeadersCopy_;
     std::wstring setCookie_;
     int32_t contentLength_ = 0;
     std::wstring requestPath_;

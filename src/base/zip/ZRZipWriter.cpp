@@ -59,7 +59,6 @@ struct ZipSourceFacts {
     int32_t times[3] = {};  // modification, access, creation
     uint32_t dosTime = 0;
     int64_t size = 0;  // -1 for a pipe or a device
-    bool tooLarge = false;
 };
 
 // An entry compressed apart from the archive, with its final header fields;
@@ -77,15 +76,12 @@ public:
     uint32_t offset = 0;
     bool closed = false;
     platform::File source;
-    ZipSourceFacts facts;
     uint32_t bytesRead = 0;
     uint32_t crc = 0;
     uint32_t compressedSize = 0;
     std::array<uint8_t, kCopyBufferSize> buffer{};
     std::vector<ZRZipCentralRecord> entries;
     ZRDeflater deflater;
-    bool readFailed = false;
-    bool tooLarge = false;
 
     int Add(const std::wstring& archiveName, const std::wstring& sourcePath, ZipEntryMode mode);
     int AddMany(const std::vector<ZRZipSource>& sources, const std::function<bool()>& stop);
@@ -129,10 +125,7 @@ namespace {
 bool LooksExecutable(platform::File& source, int64_t sourceSize);
 
 bool ExamineSource(platform::File& source, const std::wstring& sourcePath, ZipSourceFacts& facts) {
-    std::error_code ec;
-    const bool diskFile = std::filesystem::is_regular_file(
-        std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
-    if (!diskFile) {
+    if (!platform::IsRegularFile(sourcePath)) {
         // A pipe or a device: no size, no attributes, the current time.
         facts.attributes = 0x80000000u;
         facts.size = -1;
@@ -146,14 +139,12 @@ bool ExamineSource(platform::File& source, const std::wstring& sourcePath, ZipSo
     }
     platform::FileStatus status;
     if (!platform::GetFileStatus(sourcePath, status)) return false;
-    if (status.size > kMaxArchiveOffset) {
-        facts.tooLarge = true;
-        return false;
-    }
+    if (status.size > kMaxArchiveOffset) return false;
     facts.size = static_cast<int64_t>(status.size);
     // The file status has no times before 1970; the modification time is
     // read in full here, and stands in for the others when they are missing.
     int64_t written = FileTimeToUnix(status.written);
+    std::error_code ec;
     const auto lastWrite = std::filesystem::last_write_time(
         std::filesystem::path(platform::ToNativePath(sourcePath)), ec);
     if (!ec) {
@@ -233,7 +224,7 @@ void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntr
         return;
     }
     DescribeSource(facts, r);
-    std::string bytes;
+    std::vector<uint8_t> bytes;
     if (facts.size > 0) bytes.reserve(static_cast<std::size_t>(facts.size));
     std::array<uint8_t, kCopyBufferSize> chunk;
     for (;;) {
@@ -243,12 +234,15 @@ void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntr
             return;
         }
         if (n == 0) break;
-        bytes.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(n));
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
     }
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    r.crc = UpdateCrc32(0, bytes.data(), bytes.size());
+    r.uncompressedSize = static_cast<uint32_t>(bytes.size());
     if (r.method == kMethodStored) {
-        entry.data.assign(data, data + bytes.size());
+        // Stored as read: the bytes themselves become the entry's data.
+        entry.data = std::move(bytes);
     } else {
+        const uint8_t* data = bytes.data();
         std::size_t pos = 0;
         const bool ok = deflater.Compress(
             [&](uint8_t* into, std::size_t want) -> long {
@@ -268,32 +262,20 @@ void PrepareEntry(const ZRZipSource& from, ZRDeflater& deflater, ZipPreparedEntr
         }
     }
     r.flags &= static_cast<uint16_t>(~kZipFlagSizesFollow);
-    r.crc = UpdateCrc32(0, data, bytes.size());
     r.compressedSize = static_cast<uint32_t>(entry.data.size());
-    r.uncompressedSize = static_cast<uint32_t>(bytes.size());
 }
 }  // namespace
 
 long ZRZipWriter::ReadSource(uint8_t* into, std::size_t size) {
     int64_t n = source.Read(into, size);
-    if (n < 0) {
-        readFailed = true;
-        return -1;
-    }
-    if (uint64_t(bytesRead) + uint64_t(n) > kMaxArchiveOffset) {
-        tooLarge = true;
-        return -1;
-    }
+    if (n < 0 || uint64_t(bytesRead) + uint64_t(n) > kMaxArchiveOffset) return -1;
     bytesRead += static_cast<uint32_t>(n);
     crc = UpdateCrc32(crc, into, static_cast<std::size_t>(n));
     return static_cast<long>(n);
 }
 
 bool ZRZipWriter::WriteOutput(const uint8_t* data, std::size_t size) {
-    if (uint64_t(offset) + uint64_t(compressedSize) + size > kMaxArchiveOffset) {
-        tooLarge = true;
-        return false;
-    }
+    if (uint64_t(offset) + uint64_t(compressedSize) + size > kMaxArchiveOffset) return false;
     if (!output.WriteAll(data, size)) return false;
     compressedSize += static_cast<uint32_t>(size);
     return true;
@@ -330,13 +312,11 @@ int ZRZipWriter::Add(const std::wstring& archiveName, const std::wstring& source
     if (named != kZipOk) return named;
     if (entries.size() >= 0xFFFF) return kZipErrorData;  // the end record counts in 16 bits
 
-    readFailed = false;
-    tooLarge = false;
     if (!source.Open(sourcePath, platform::File::Access::Read,
                      platform::File::Creation::OpenExisting)) {
         return kZipErrorOpen;
     }
-    facts = ZipSourceFacts();
+    ZipSourceFacts facts;
     if (!ExamineSource(source, sourcePath, facts)) {
         source.Close();
         return kZipErrorOpen;

@@ -11,8 +11,7 @@ namespace Korvane::platform {
 
 namespace {
 
-constexpr const char* kCjkSans =
-    "Noto Sans CJK SC,WenQuanYi Zen Hei,Droid Sans Fallback,sans-serif";
+constexpr const char* kCjkSans = kFallbackFaceFamilies;
 
 std::wstring Lower(std::wstring_view s) {
     std::wstring out(s);

@@ -13,7 +13,7 @@ namespace Korvane::platform {
 
 namespace {
 
-constexpr const char* kSans = "Noto Sans CJK SC,WenQuanYi Zen Hei,Droid Sans Fallback,sans-serif";
+constexpr const char* kSans = kFallbackFaceFamilies;
 // Song (Ming) faces: the serif of Chinese text.
 constexpr const char* kSerif = "Noto Serif CJK SC,AR PL UMing CN,Noto Sans CJK SC,serif";
 // Kai faces: a brush face where one is installed, else the serif.

@@ -10,6 +10,11 @@
 
 namespace Korvane::platform {
 
+// The family list for a face the table does not know, and for none: the
+// sans-serif Chinese faces.
+inline constexpr const char* kFallbackFaceFamilies =
+    "Noto Sans CJK SC,WenQuanYi Zen Hei,Droid Sans Fallback,sans-serif";
+
 // The family list (comma separated, most wanted first, a generic family
 // last) for a Windows face name, matched without case and outer blanks;
 // empty for a name the table does not know.

@@ -33,7 +33,6 @@ struct Native {
 
 constexpr const char* kWindowKey = "tomel-window";
 
-// The child window hosting `widget` or one of its ancestors, or null.
 // Whether the left button is down now, as the X server sees it.
 bool PrimaryButtonHeld(GtkWidget* widget) {
     GdkWindow* window = gtk_widget_get_window(widget);
@@ -45,6 +44,7 @@ bool PrimaryButtonHeld(GtkWidget* widget) {
     return (state & GDK_BUTTON1_MASK) != 0;
 }
 
+// The child window hosting `widget` or one of its ancestors, or null.
 HWindow HostOf(GtkWidget* widget) {
     for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
         if (gpointer h = g_object_get_data(G_OBJECT(w), kWindowKey)) return static_cast<HWindow>(h);
