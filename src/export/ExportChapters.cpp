@@ -1,6 +1,7 @@
 #include "export/ExportChapters.h"
 
 #include "base/Files.h"
+#include "base/MarkupText.h"
 #include "base/RegexHelpers.h"
 #include "base/TemplateFill.h"
 #include "base/zip/ZROrderedWork.h"
@@ -11,10 +12,9 @@
 namespace Korvane {
 
 bool ShowsImage(std::wstring_view page) {
-    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
     for (size_t at = page.find(L'<'); at != std::wstring_view::npos; at = page.find(L'<', at + 1)) {
-        if (page.size() - at < 4 || lower(page[at + 1]) != L'i' || lower(page[at + 2]) != L'm' ||
-            lower(page[at + 3]) != L'g') {
+        if (page.size() - at < 4 || LowerAscii(page[at + 1]) != L'i' ||
+            LowerAscii(page[at + 2]) != L'm' || LowerAscii(page[at + 3]) != L'g') {
             continue;
         }
         const size_t end = page.find_first_of(L"<>", at + 4);

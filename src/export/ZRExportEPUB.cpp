@@ -73,7 +73,7 @@ std::wstring MakeWorkFolder(ExportClaim& claim) {
 }
 
 // A chapter's page file: its index in the book + ".html".
-std::wstring ChapterFileName(size_t index) {
+std::wstring ChapterPageName(size_t index) {
     return std::to_wstring(index) + L".html";
 }
 
@@ -190,7 +190,7 @@ bool ZRExportEPUB::Build(Work& work, int start, const std::atomic<int>* cancel) 
                 [](const ChapterBlock& b) { return b.kind == ChapterBlock::Kind::Image; });
             if (images) return page;
             page.written = true;
-            page.failed = !WriteFile(work.oebps + ChapterFileName(i),
+            page.failed = !WriteFile(work.oebps + ChapterPageName(i),
                                      ChapterPageBytes(pageTemplate, chapter.ChapterName,
                                                       BuildChapterBody(page.blocks, noImage)));
             page.blocks.clear();
@@ -208,7 +208,7 @@ bool ZRExportEPUB::Build(Work& work, int start, const std::atomic<int>* cancel) 
             if (!page.written) {
                 const std::wstring body = BuildChapterBody(
                     page.blocks, [&](const std::wstring& src) { return CopyImage(work, src); });
-                if (!WriteFile(work.oebps + ChapterFileName(i),
+                if (!WriteFile(work.oebps + ChapterPageName(i),
                                ChapterPageBytes(pageTemplate, chapter.ChapterName, body))) {
                     return false;
                 }
@@ -307,7 +307,7 @@ bool ZRExportEPUB::AddChapter(Work& work, size_t index, int order) {
     const MCChapterRecord& chapter = chapters_[index];
     const std::wstring name = DecodeNameEntities(chapter.ChapterName);
     const std::wstring number = std::to_wstring(index);
-    const std::wstring file = ChapterFileName(index);
+    const std::wstring file = ChapterPageName(index);
     tinyxml2::XMLElement* point = AddChildElement(L"navPoint", work.navMap, ncx_);
     SetElementAttribute(L"id", L"navpoint-" + std::to_wstring(order), point);
     SetElementAttribute(L"playOrder", std::to_wstring(order), point);

@@ -23,8 +23,6 @@
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/export/MCExportWnd.h"
 #include "shared/link/MCLink.h"
-#include "ui/controls/ZRCombo.h"
-#include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -448,53 +446,6 @@ MCUser& ZRTomelReaderWnd::TheUser() {
 
 bool ZRTomelReaderWnd::IsSignedIn() const {
     return TheUser().IsLogin();
-}
-
-namespace {
-
-// Picks the first item of a combo whose tag, as decimal text, agrees with
-// the value without regard to case: over the whole text or over the shorter
-// of the two. No match picks `fallback`.
-void SelectByTag(ZRControl* control, const std::wstring& value, bool shorter, int fallback) {
-    auto* combo = control ? control->As<ZRCombo>() : nullptr;
-    if (!combo) return;
-    for (int i = 0; i < combo->GetItemCount(); ++i) {
-        const std::wstring tag = std::to_wstring(combo->GetComboItem(i)->GetTag());
-        const bool same = shorter ? CompareNoCaseN(tag.c_str(), value.c_str(),
-                                                   std::min(tag.size(), value.size())) == 0
-                                  : CompareNoCase(tag, value) == 0;
-        if (same) {
-            combo->SelectItem(i);
-            return;
-        }
-    }
-    if (fallback < combo->GetItemCount()) combo->SelectItem(fallback);
-}
-
-}  // namespace
-
-void ZRTomelReaderWnd::SelectStyleControls() {
-    ApplyWindowChrome();
-    SelectByTag(paintManager.FindControlById(kFontSizeCombo), Db().GetFontSize(), false, 0);
-    SelectByTag(paintManager.FindControlById(kSpeedCombo), Db().GetSpeed(), true, 2);
-    SelectByTag(paintManager.FindControlById(kWaitTimeCombo), Db().GetScrollPageWaitTime(), true,
-                0);
-    // A theme of its own (colours or picture) leaves the theme options alone.
-    if (!Db().GetBkColor().empty() || !Db().GetBkImage().empty() || !Db().GetFontColor().empty()) {
-        return;
-    }
-    const std::vector<ZRControl*>* group = paintManager.GetOptionGroup(kColourGroup);
-    if (!group || group->empty()) return;
-    const std::wstring type = Db().GetColorType();
-    for (ZRControl* control : *group) {
-        control->SetEnabled(true);
-        const std::wstring data = control->GetUserData();
-        if (CompareNoCaseN(data.c_str(), type.c_str(), std::min(data.size(), type.size())) == 0) {
-            if (auto* option = control->As<ZROption>()) option->Selected(true);
-            return;
-        }
-    }
-    if (auto* first = group->front()->As<ZROption>()) first->Selected(true);
 }
 
 void ZRTomelReaderWnd::OpenSharedBook() {

@@ -5,6 +5,7 @@
 #include "base/UrlCoding.h"
 #include "base/http/HostTag.h"
 #include "base/http/MCWinHttp.h"
+#include "platform/core/Text.h"
 #include "service/RequestToken.h"
 #include "service/ServiceDeploy.h"
 #include "service/StaticAddress.h"
@@ -62,11 +63,7 @@ std::wstring FetchStaticDomain() {
 std::wstring StaticDomainFromBody(std::string_view body) {
     body = body.substr(0, body.find('\0'));
     static constexpr std::string_view kScheme = "http://";
-    if (body.size() < kScheme.size()) return {};
-    for (std::size_t i = 0; i < kScheme.size(); ++i) {
-        const char c = body[i];
-        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kScheme[i]) return {};
-    }
+    if (platform::AsciiLower(std::string(body.substr(0, kScheme.size()))) != kScheme) return {};
     const std::size_t end = body.find_last_not_of(" \r\t\n");
     body = body.substr(0, end + 1);
     // A character of the ANSI code page takes one or two bytes: more than

@@ -1,6 +1,7 @@
 #include "service/UserAvatar.h"
 
 #include "base/Base64.h"
+#include "base/Files.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Text.h"
 
@@ -14,7 +15,7 @@ bool LooksLikePng(const std::string& bytes) {
 
 std::wstring UserAvatarPath(const std::wstring& dataFolder) {
     if (dataFolder.empty()) return {};
-    return dataFolder.back() == L'/' ? dataFolder + L"user.png" : dataFolder + L"/user.png";
+    return WithTrailingSlash(dataFolder) + L"user.png";
 }
 
 std::string DecodeAvatarText(const std::wstring& base64) {

@@ -3,6 +3,7 @@
 // window's own colours following the scheme.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
@@ -29,24 +30,50 @@ constexpr int kChapterList = 131;
 constexpr wchar_t kYaHei[] = L"微软雅黑";
 constexpr wchar_t kSongTi[] = L"宋体";
 
-// The two texts agree over the shorter of their lengths, ignoring case.
-bool AgreeOverShorter(const std::wstring& a, const std::wstring& b) {
+// How a stored value is matched against a box's item or a scheme option,
+// without regard to case: over the whole text, or over the shorter of the
+// two lengths.
+enum class Agree { kWhole, kOverShorter };
+
+bool Agrees(const std::wstring& a, const std::wstring& b, Agree how) {
+    if (how == Agree::kWhole) return CompareNoCase(a, b) == 0;
     return CompareNoCaseN(a.c_str(), b.c_str(), std::min(a.size(), b.size())) == 0;
 }
 
-// Selects the first item of the box whose text (or tag, as decimal text)
-// agrees with the value; `fallback` when none does.
-void SelectAgreeing(ZRCombo* combo, const std::wstring& value, bool byTag, int fallback) {
+// What of a box's item is matched: its text, or its tag as decimal text.
+enum class ItemKey { kText, kTag };
+
+// Selects the first item of the box that agrees with the value; `fallback`
+// when none does.
+void SelectAgreeing(ZRCombo* combo, const std::wstring& value, ItemKey key, Agree how,
+                    int fallback) {
     if (!combo) return;
     for (int i = 0; i < combo->GetItemCount(); ++i) {
         ZRControl* item = combo->GetComboItem(i);
-        const std::wstring text = byTag ? std::to_wstring(item->GetTag()) : item->GetText();
-        if (AgreeOverShorter(text, value)) {
+        const std::wstring text =
+            key == ItemKey::kTag ? std::to_wstring(item->GetTag()) : item->GetText();
+        if (Agrees(text, value, how)) {
             combo->SelectItem(i);
             return;
         }
     }
     if (fallback < combo->GetItemCount()) combo->SelectItem(fallback);
+}
+
+// Selects the scheme option whose user data agrees with the stored colour
+// type over the shorter length, the first option when none does; the
+// options passed over on the way are enabled.
+void SelectSchemeOption(const std::vector<ZRControl*>* group, const std::wstring& type) {
+    if (!group || group->empty()) return;
+    ZRControl* chosen = group->front();
+    for (ZRControl* control : *group) {
+        control->SetEnabled(true);
+        if (Agrees(control->GetUserData(), type, Agree::kOverShorter)) {
+            chosen = control;
+            break;
+        }
+    }
+    if (auto* option = chosen->As<ZROption>()) option->Selected(true);
 }
 
 }  // namespace
@@ -113,6 +140,21 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
     ApplyWindowChrome();
 }
 
+void ZRTomelReaderWnd::SelectStyleControls() {
+    ApplyWindowChrome();
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    const auto combo = [&](int id) { return paintManager.FindControl<ZRCombo>(id); };
+    SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), ItemKey::kTag, Agree::kWhole, 0);
+    SelectAgreeing(combo(kSpeedCombo), db.GetSpeed(), ItemKey::kTag, Agree::kOverShorter, 2);
+    SelectAgreeing(combo(kWaitTimeCombo), db.GetScrollPageWaitTime(), ItemKey::kTag,
+                   Agree::kOverShorter, 0);
+    // A theme of its own (colours or picture) leaves the theme options alone.
+    if (!db.GetBkColor().empty() || !db.GetBkImage().empty() || !db.GetFontColor().empty()) {
+        return;
+    }
+    SelectSchemeOption(paintManager.GetOptionGroup(kColourGroup), db.GetColorType());
+}
+
 void ZRTomelReaderWnd::ReloadStyleControls() {
     MCBookDataBase& db = MCBookDataBase::Instance();
     // The selections below reach the page like a user's choice, but what
@@ -120,23 +162,12 @@ void ZRTomelReaderWnd::ReloadStyleControls() {
     const bool upload = uploadEnabled_;
     uploadEnabled_ = false;
     const auto combo = [&](int id) { return paintManager.FindControl<ZRCombo>(id); };
-    SelectAgreeing(combo(kFontNameCombo), db.GetFontName(), false, 0);
-    SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), true, 0);
-    SelectAgreeing(combo(kSpeedCombo), db.GetSpeed(), true, 2);
-    SelectAgreeing(combo(kWaitTimeCombo), db.GetScrollPageWaitTime(), true, 0);
-    if (const auto* group = paintManager.GetOptionGroup(kColourGroup); group && !group->empty()) {
-        const std::wstring type = db.GetColorType();
-        ZROption* chosen = nullptr;
-        for (ZRControl* control : *group) {
-            control->SetEnabled(true);
-            if (AgreeOverShorter(control->GetUserData(), type)) {
-                chosen = control->As<ZROption>();
-                break;
-            }
-        }
-        if (!chosen) chosen = group->front()->As<ZROption>();
-        if (chosen) chosen->Selected(true);
-    }
+    SelectAgreeing(combo(kFontNameCombo), db.GetFontName(), ItemKey::kText, Agree::kOverShorter, 0);
+    SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), ItemKey::kTag, Agree::kOverShorter, 0);
+    SelectAgreeing(combo(kSpeedCombo), db.GetSpeed(), ItemKey::kTag, Agree::kOverShorter, 2);
+    SelectAgreeing(combo(kWaitTimeCombo), db.GetScrollPageWaitTime(), ItemKey::kTag,
+                   Agree::kOverShorter, 0);
+    SelectSchemeOption(paintManager.GetOptionGroup(kColourGroup), db.GetColorType());
     uploadEnabled_ = upload;
 }
 

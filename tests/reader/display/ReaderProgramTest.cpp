@@ -210,6 +210,8 @@ TEST_F(ReaderProgram, AnUnusableInstanceLockStillOpensTheReader) {
     ASSERT_NE(runtime, nullptr);
     const std::filesystem::path lock =
         std::filesystem::path(runtime) / "qelvo" / "qelvo@TomelReader.lock";
+    // A reader that ran before leaves its lock file behind when it ends.
+    std::filesystem::remove(lock);
     ASSERT_FALSE(std::filesystem::exists(lock));
     std::filesystem::create_directories(lock);
     HandOver(L"", 0);

@@ -71,6 +71,9 @@ protected:
         testing::InstallReadingPages();
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         Db().ClearTable(L"User");
+        // Every test starts from the default reading settings: one that
+        // stores others (a font size, a scheme) leaves them to no other.
+        Db().ClearTable(L"HTMLParam");
         // No book waits in the hand-off block: the window opens nothing.
         ZRDataShare share;
         if (share.Open()) share.Clear();
