@@ -1,5 +1,6 @@
 #include "SiteTestWorld.h"
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <cstdio>
@@ -9,9 +10,11 @@
 #include <sstream>
 
 #include "base/Strings.h"
+#include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/FileSystem.h"
 #include "sites/MCSiteManager.h"
+#include "sites/PendingRequest.h"
 
 namespace Korvane::testing {
 
@@ -39,6 +42,22 @@ MCSiteRule FixtureRule(const std::string& siteId) {
     return {};
 }
 
+namespace {
+
+// The world lives to the end of the process, and so would the sites' server
+// threads. Requests that a test gave up may still be on their way when the
+// program returns from its tests; a server thread parsing one while exit
+// destroys the HTTP library's statics reads freed memory. So at the end of
+// the tests the requests are stopped and waited for, then the server.
+class EndTheWorldWithTheTests : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        RequestManager().Shutdown();
+        World().sites.Stop();
+    }
+};
+
+}  // namespace
+
 SiteTestWorld& World() {
     static SiteTestWorld* world = [] {
         auto* w = new SiteTestWorld;
@@ -62,6 +81,7 @@ SiteTestWorld& World() {
         base.Open(w->dbPath);
         base.EnsureTables();
         MCSiteManager::Instance().LoadRules();
+        ::testing::UnitTest::GetInstance()->listeners().Append(new EndTheWorldWithTheTests);
         return w;
     }();
     return *world;
