@@ -547,7 +547,7 @@ int main(int argc, char** argv) {
     std::vector<double> managerRatio, requestsRatio, curlRatio, loads;
     std::vector<double> hop, startCall, managerEach, requestsEach, transportEach;
     std::vector<double> bareManager, bareRequests, bareHop, barePoolEach;
-    std::vector<double> poolRatio, chainRatio, poolEach, poolHop, poolStartCall;
+    std::vector<double> poolRatio, managerOverPool, chainRatio, poolEach, poolHop, poolStartCall;
     std::vector<long> theirPeaks;
     for (int round = 0; round < rounds; ++round) {
         PhaseRun runs[kPhases];
@@ -596,6 +596,7 @@ int main(int argc, char** argv) {
         managerRatio.push_back(runs[kManager].seconds / t);
         requestsRatio.push_back(runs[kRequests].seconds / t);
         poolRatio.push_back(runs[kPool].seconds / t);
+        managerOverPool.push_back(runs[kManager].seconds / runs[kPool].seconds);
         chainRatio.push_back(runs[kChains].seconds / t);
         poolEach.push_back(Mean(runs[kPool].times.startToDone));
         poolHop.push_back(Mean(runs[kPool].times.hop));
@@ -634,6 +635,10 @@ int main(int argc, char** argv) {
         "fixed pool / transport: %s: the same caller handing each request to a kept thread, "
         "the least a pool can do\n",
         Spread(poolRatio).c_str());
+    std::printf(
+        "manager / fixed pool: %s: what the manager costs beyond the least a pool fed by the "
+        "same caller pays\n",
+        Spread(managerOverPool).c_str());
     std::printf(
         "chained / transport: %s: the manager with 10 requests that each fetch the next address "
         "in their own completion, as downloads do\n",
