@@ -152,8 +152,8 @@ void MCFeatureHost::StartSearch(const std::wstring& keyword, bool exact) const {
     if (search_) search_->StartSearch(keyword, exact);
 }
 
-void MCFeatureHost::SearchFromPage(const std::wstring& keyword, bool exact) const {
-    if (search_) search_->SearchFromPage(keyword, exact);
+void MCFeatureHost::SearchTitle(const std::wstring& title, bool exact) const {
+    if (search_) search_->SearchTitle(title, exact);
 }
 
 void MCFeatureHost::BackToSearchIndex() const {

@@ -105,10 +105,12 @@ enum class MCMainQuestion {
 class IMainSearch {
 public:
     virtual ~IMainSearch() = default;
-    // Puts the keyword into the search box and starts a search.
+    // Puts the keyword into the search box and starts a search of the kind
+    // the box is set to (the user's own search).
     virtual void StartSearch(const std::wstring& keyword, bool exact) = 0;
-    // A page's search: the search kind goes back to the title first.
-    virtual void SearchFromPage(const std::wstring& keyword, bool exact) = 0;
+    // A search for a book by its name (a page's search, a name handed over
+    // or clicked): the search kind goes back to the title first.
+    virtual void SearchTitle(const std::wstring& title, bool exact) = 0;
     // The keyword of the last search started (empty before the first).
     virtual const std::wstring& GetLastSearch() const = 0;
     // Leaves the result page for the store's page; the search stops.
@@ -204,7 +206,7 @@ public:
     const std::wstring& StaticDomain() const;
     // The search, when a feature offers it; else nothing happens.
     void StartSearch(const std::wstring& keyword, bool exact) const;
-    void SearchFromPage(const std::wstring& keyword, bool exact) const;
+    void SearchTitle(const std::wstring& title, bool exact) const;
     void BackToSearchIndex() const;
     std::wstring LastSearch() const;
     // The attached feature of that class, null when there is none.

@@ -122,7 +122,7 @@ void ZRTomelWnd::OnWindowInit() {
     }
     ShowCurrentPage();
     if (!startSearch_.empty()) {
-        StartSearch(startSearch_, true);
+        SearchTitle(startSearch_, true);
     }
     features_.Run(MCMainStep::Started);
 }
@@ -209,7 +209,7 @@ LResult ZRTomelWnd::OnCopyData(WParam wParam, LParam lParam) {
     }
     MCTrace(L"search handed over:" + units);
     BringWindowToFront(window_);
-    StartSearch(keyword, true);
+    SearchTitle(keyword, true);
     return 0;
 }
 

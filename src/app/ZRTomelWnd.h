@@ -74,10 +74,14 @@ public:
     const std::wstring& GetStaticDomain() const { return StaticDomain; }
 
     // The search feature's search: the keyword goes into the search box and
-    // is searched for. Nothing happens without the feature.
+    // is searched for, of the kind the box is set to. Nothing happens
+    // without the feature.
     void StartSearch(const std::wstring& keyword, bool exact) {
         features_.StartSearch(keyword, exact);
     }
+    // The search feature's search for a book's name: it goes into the search
+    // box and is searched for as a title. Nothing happens without the feature.
+    void SearchTitle(const std::wstring& title, bool exact) { features_.SearchTitle(title, exact); }
     // The search feature's way back from the result page to the store's.
     void BackToSearchIndex() { features_.BackToSearchIndex(); }
     // Message 2046's work, the shelf feature's: the category tabs are built

@@ -173,9 +173,11 @@ protected:
     ZRTomelWnd* MakeWindow() override {
         auto* window = new ZRTomelWnd();
         auto& sync = window->Features().Add<MCSyncFeature>();
-        search_ = window->Features().Add<MCSearchFeature>(sync).Search();
+        feature_ = &window->Features().Add<MCSearchFeature>(sync);
+        search_ = feature_->Search();
         return window;
     }
+    MCSearchFeature* feature_ = nullptr;
     MCMainSearch* search_ = nullptr;
 };
 
@@ -201,6 +203,31 @@ TEST_F(MainWindowSearchTest, SearchHandOverTakesExactlyTheUnitsAndOnlyForItsWPar
 
     CopyText(kCopySearchKeyword, L"");  // empties the box
     EXPECT_EQ(Id(kIdSearchEdit)->GetText(), L"");
+}
+
+// A book's name, however it comes, is searched for as a title, even when the
+// user left the box on the author kind; the user's own search keeps the kind.
+TEST_F(MainWindowSearchTest, ABooksNameIsSearchedAsATitleWhateverKindTheBoxWasLeftOn) {
+    struct Case {
+        const char* from;
+        std::function<void()> search;
+    };
+    const Case cases[] = {
+        {"the reader's hand-over", [&] { CopyText(kCopySearchKeyword, L"雪中行"); }},
+        {"a suggestion", [&] { feature_->SearchSuggestion(L"雪中行"); }},
+        {"a page", [&] { feature_->Search(L"雪中行", 1, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        search_->SetSearchKind(1);
+        c.search();
+        EXPECT_EQ(search_->GetSearchKind(), 0);
+        EXPECT_EQ(search_->GetLastSearch(), L"雪中行");
+        EXPECT_EQ(Named(L"searchhint")->GetText(), L"搜素小说名...");
+    }
+    search_->SetSearchKind(1);
+    search_->StartSearch(L"古风", false);
+    EXPECT_EQ(search_->GetSearchKind(), 1);
 }
 
 TEST_F(MainWindowTest, HistorySyncStatesFromItselfAndFromTheReader) {
@@ -653,7 +680,7 @@ TEST(FeatureHostTest, ANumberTimerOrControlHasOneOwner) {
         host.OnCommands(2000, 2009, [](int) {});
         struct NoSearch : IMainSearch {
             void StartSearch(const std::wstring&, bool) override {}
-            void SearchFromPage(const std::wstring&, bool) override {}
+            void SearchTitle(const std::wstring&, bool) override {}
             void BackToSearchIndex() override {}
             const std::wstring& GetLastSearch() const override { return none; }
             std::wstring none;

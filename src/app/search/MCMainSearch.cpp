@@ -88,9 +88,9 @@ int MCMainSearch::GetSearchKind() const {
     return byAuthor && byAuthor->IsSelected() ? 1 : 0;
 }
 
-void MCMainSearch::SearchFromPage(const std::wstring& keyword, bool exact) {
+void MCMainSearch::SearchTitle(const std::wstring& title, bool exact) {
     SetSearchKind(0);
-    StartSearch(keyword, exact);
+    StartSearch(title, exact);
 }
 
 void MCMainSearch::StartSearch(const std::wstring& text, bool exact) {

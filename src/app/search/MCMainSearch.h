@@ -39,7 +39,7 @@ public:
 
     // IMainSearch
     void StartSearch(const std::wstring& keyword, bool exact) override;
-    void SearchFromPage(const std::wstring& keyword, bool exact) override;
+    void SearchTitle(const std::wstring& title, bool exact) override;
     const std::wstring& GetLastSearch() const override { return lastSearch_; }
 
     // The search kind of the two options beside the search box: 0 the

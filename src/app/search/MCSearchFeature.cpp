@@ -178,7 +178,7 @@ void MCSearchFeature::PutSuggestion(const std::wstring& bookName) {
 
 void MCSearchFeature::SearchSuggestion(const std::wstring& bookName) {
     PutSuggestion(bookName);
-    search_->StartSearch(bookName, false);
+    search_->SearchTitle(bookName, false);
 }
 
 platform::LResult MCSearchFeature::MessageHandler(std::uint32_t message, p::WParam wParam,
@@ -199,7 +199,7 @@ void MCSearchFeature::BackPrevious(int viewId) {
 }
 
 void MCSearchFeature::Search(const std::wstring& keyword, int searchType, int) {
-    search_->SearchFromPage(keyword, searchType != 0);
+    search_->SearchTitle(keyword, searchType != 0);
 }
 
 // ---------------------------------------------------------------------------

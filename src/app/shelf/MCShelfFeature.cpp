@@ -430,7 +430,7 @@ void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) 
     const MCShelfBookRecord book = item->Record();
     if (item->GetDownState() == kDownFailed && Find(111)) {
         // A failed download: look for the book on the other sites.
-        host_.StartSearch(book.StoryName, true);
+        host_.SearchTitle(book.StoryName, true);
         return;
     }
     if (exportInstead) {

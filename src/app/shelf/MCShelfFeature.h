@@ -42,8 +42,8 @@ public:
     virtual void RebuildCategoryTabs() = 0;
     // The categories of the tabs, "全部" first.
     virtual std::vector<MCCategoryRecord> CategoryTabs() = 0;
-    // The search box takes the keyword and the search starts.
-    virtual void StartSearch(const std::wstring& keyword, bool exact) = 0;
+    // The search box takes the book's name and a title search starts.
+    virtual void SearchTitle(const std::wstring& title, bool exact) = 0;
     // The main window comes up on its store page, or its shelf page.
     virtual void ShowStorePage() = 0;
     virtual void ShowShelfPage() = 0;

@@ -72,8 +72,8 @@ std::vector<MCCategoryRecord> MCShelfMainFeature::CategoryTabs() {
     return tabs_->Categories();
 }
 
-void MCShelfMainFeature::StartSearch(const std::wstring& keyword, bool exact) {
-    host_->StartSearch(keyword, exact);
+void MCShelfMainFeature::SearchTitle(const std::wstring& title, bool exact) {
+    host_->SearchTitle(title, exact);
 }
 
 void MCShelfMainFeature::SelectPage(int pageId) {

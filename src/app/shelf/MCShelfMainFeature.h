@@ -39,7 +39,7 @@ public:
     ZRPaintManager& ShelfPaintManager() override;
     void RebuildCategoryTabs() override;
     std::vector<MCCategoryRecord> CategoryTabs() override;
-    void StartSearch(const std::wstring& keyword, bool exact) override;
+    void SearchTitle(const std::wstring& title, bool exact) override;
     void ShowStorePage() override;
     void ShowShelfPage() override;
     void ReloadHistoryList() override;

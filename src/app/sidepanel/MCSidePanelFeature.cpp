@@ -47,7 +47,7 @@ void MCSidePanelFeature::OnTaggedClick(ZRNotifyMsg& msg) {
     if (!msg.sender || msg.sender->GetTag() != kBookLinkTag || !host_) return;
     const std::wstring title = msg.sender->GetText();
     if (Trimmed(title).empty()) return;
-    host_->StartSearch(title, true);
+    host_->SearchTitle(title, true);
     sync_.BookLists().RequestBookRelations(title);
 }
 

@@ -144,7 +144,7 @@ void MCStorePages::BackPrevious(int viewId) {
 void MCStorePages::Search(const std::wstring& keyword, int searchType, int viewId) {
     if (viewId == kIdRankWeb) returnOption_ = kIdTodayOption;
     if (viewId == kIdCategoryWeb) returnOption_ = kIdCategoryOption;
-    host_->SearchFromPage(keyword, searchType != 0);
+    host_->SearchTitle(keyword, searchType != 0);
 }
 
 void MCStorePages::CategoryHtml(int a, int b, int c) {

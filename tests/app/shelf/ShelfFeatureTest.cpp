@@ -123,8 +123,8 @@ public:
         tabs.insert(tabs.begin(), all);
         return tabs;
     }
-    void StartSearch(const std::wstring& keyword, bool exact) override {
-        searches.push_back(keyword + (exact ? L"!" : L""));
+    void SearchTitle(const std::wstring& title, bool exact) override {
+        searches.push_back(title + (exact ? L"!" : L""));
     }
     void ShowStorePage() override {}
     void ShowShelfPage() override {}
