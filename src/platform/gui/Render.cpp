@@ -93,7 +93,7 @@ Rect DrawTextMeasure(IFontSource& fonts, const std::wstring& fontName, Rect* out
                      std::wstring_view text) {
     FontPtr old = dc.SelectFont(fonts.GetFontByName(fontName));
     Rect r{0, 0, 0, 0};
-    dc.DrawText(text, r, DT_CALCRECT);
+    dc.DrawText(text, r, DT_CALCRECT | DT_NOPREFIX);
     dc.SelectFont(old);
     if (out) *out = r;
     return r;
@@ -224,6 +224,9 @@ void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::ws
                 std::uint32_t argb, const std::wstring& fontName, std::uint32_t format,
                 int lineSpacing, bool forceBlend) {
     if (rect.IsEmpty() || text.empty()) return;
+    // The program's texts are names and sentences (a book or a reader called
+    // "A&B"), never labels with an access key: a '&' shows as it stands.
+    format |= DT_NOPREFIX;
     FontPtr font = fonts.GetFontByName(fontName);
     auto draw = [&](DeviceContext& target, Rect r, std::uint32_t colour) {
         FontPtr oldFont = target.SelectFont(font);

@@ -78,7 +78,7 @@ void ZRLabel::PaintAntialiasedText(platform::DeviceContext& dc) {
     dib.dc->SetTextColor(colour | 0xFF000000u);
     dib.dc->SetBkTransparent(true);
     ZRRect rc{0, 0, width, height};
-    dib.dc->DrawText(text_, rc, textStyle_);
+    dib.dc->DrawText(text_, rc, textStyle_ | platform::DT_NOPREFIX);  // as DrawUIText
     dc.AlphaBlend({pos_.left + padding.left, pos_.top + padding.top,
                    pos_.left + padding.left + width, pos_.top + padding.top + height},
                   *dib.bitmap, {0, 0, width, height}, 255, true);

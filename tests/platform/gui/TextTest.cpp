@@ -201,6 +201,42 @@ TEST(DrawUIText, ForcedBlendGivesOpaqueGlyphsAndLeavesTheRestAlone) {
     EXPECT_EQ(CountOutside(*b, {0, 0, 50, 40}, background), 0);
 }
 
+// A name with '&' in it keeps it: the program's texts have no access keys.
+TEST(DrawUIText, AnAmpersandIsDrawnAndMeasuredAsItStands) {
+    Fonts fonts;
+    DeviceContext measure;
+    EXPECT_GT(DrawTextMeasure(fonts, L"", nullptr, measure, L"A&B").Width(),
+              DrawTextMeasure(fonts, L"", nullptr, measure, L"AB").Width());
+    // The ink of "A&B" drawn reaches as far right as that of "A&B" drawn
+    // without prefixes, and further than that of "AB".
+    auto inkRight = [&](const std::wstring& text, std::uint32_t format, bool ui) {
+        auto b = Bitmap::Create(200, 40);
+        DeviceContext dc(*b);
+        Rect box{0, 0, 200, 40};
+        if (ui) {
+            DrawUIText(dc, fonts, box, text, 0xFF000000u, L"big", format, 0, true);
+        } else {
+            dc.SelectFont(fonts.GetFontByName(L"big"));
+            dc.SetTextColor(0xFF000000u);
+            dc.SetBkTransparent(true);
+            dc.DrawText(text, box, format);
+        }
+        int right = -1;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if ((b->GetPixel(x, y) >> 24) > 0x80) right = std::max(right, x);
+            }
+        }
+        return right;
+    };
+    for (const std::uint32_t format : {std::uint32_t{DT_SINGLELINE}, std::uint32_t{DT_WORDBREAK}}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(inkRight(L"A&B", format, true),
+                  inkRight(L"A&B", DT_SINGLELINE | DT_NOPREFIX, false));
+        EXPECT_GT(inkRight(L"A&B", format, true), inkRight(L"AB", format, true));
+    }
+}
+
 TEST(DrawUIText, TranslucentColourBlendsAtItsAlpha) {
     Fonts fonts;
     auto b = Bitmap::Create(60, 40);
