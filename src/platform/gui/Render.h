@@ -56,12 +56,13 @@ void DrawRoundBorder(DeviceContext& dc, const Rect& rect, int penWidth, int elli
 
 // The rectangle DrawText computes for `text` in the named font (origin 0,0;
 // single line unless the text holds line breaks). Also stored in *out when
-// out is not null.
+// out is not null. Like DrawUIText, it takes a '&' as a character.
 Rect DrawTextMeasure(IFontSource& fonts, const std::wstring& fontName, Rect* out, DeviceContext& dc,
                      std::wstring_view text);
 
 // Text in `rect` with a DT_* format. With DT_WORDBREAK the text goes through
-// DrawTextMultiline with `lineSpacing` extra pixels between lines.
+// DrawTextMultiline with `lineSpacing` extra pixels between lines. Always
+// with DT_NOPREFIX: a '&' is drawn, never taken for an access key.
 void DrawUIText(DeviceContext& dc, IFontSource& fonts, const Rect& rect, std::wstring_view text,
                 std::uint32_t argb, const std::wstring& fontName, std::uint32_t format,
                 int lineSpacing, bool forceBlend);
