@@ -82,19 +82,24 @@ public:
     int Wait(int seconds) {
         if (ended_) return code_;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 ended_ = true;
                 code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
                 return code_;
             }
+            if (std::chrono::steady_clock::now() >= deadline) return -1000;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return -1000;
     }
     bool Started() const { return pid_ > 0; }
     pid_t Id() const { return pid_; }
+    // For a failure message: "running", or how the program ended.
+    std::string State() {
+        const int code = Wait(0);
+        return code == -1000 ? std::string("running") : "ended with " + std::to_string(code);
+    }
 
 private:
     pid_t pid_ = -1;
