@@ -95,10 +95,23 @@ public:
     }
     bool Started() const { return pid_ > 0; }
     pid_t Id() const { return pid_; }
-    // For a failure message: "running", or how the program ended.
+    // For a failure message: how the program ended, or, while it runs, where
+    // each of its threads is (from gdb, when the machine has it).
     std::string State() {
         const int code = Wait(0);
-        return code == -1000 ? std::string("running") : "ended with " + std::to_string(code);
+        if (code != -1000) return "ended with " + std::to_string(code);
+        std::string text = "running";
+        const std::string command = "command -v gdb >/dev/null && timeout 30 gdb -p " +
+                                    std::to_string(pid_) +
+                                    " -batch -ex 'thread apply all bt 30' 2>/dev/null";
+        if (FILE* out = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n;
+            text += ":\n";
+            while ((n = fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+            pclose(out);
+        }
+        return text;
     }
 
 private:

@@ -194,6 +194,7 @@ TEST_F(MainProgramTest, TheWindowShowsWhileTheServiceIsSlowToAnswer) {
     Program program({}, folder_ / "slow.txt");
     ASSERT_TRUE(program.Started());
     const bool shown = WaitForMainWindow(true, 30);
+    const std::string state = shown ? std::string() : program.State();
     bool stillWaiting = false;
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -205,7 +206,7 @@ TEST_F(MainProgramTest, TheWindowShowsWhileTheServiceIsSlowToAnswer) {
         changed.notify_all();
     }
     unsetenv("TOMEL_CA_BUNDLE");
-    ASSERT_TRUE(shown) << ReadFile(folder_ / "slow.txt");
+    ASSERT_TRUE(shown) << "program " << state << "\n" << ReadFile(folder_ / "slow.txt");
     EXPECT_TRUE(stillWaiting);
 
     ASSERT_TRUE(CloseMainWindow());
