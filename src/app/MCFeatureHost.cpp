@@ -148,10 +148,6 @@ const std::wstring& MCFeatureHost::StaticDomain() const {
     return window_.GetStaticDomain();
 }
 
-void MCFeatureHost::StartSearch(const std::wstring& keyword, bool exact) const {
-    if (search_) search_->StartSearch(keyword, exact);
-}
-
 void MCFeatureHost::SearchTitle(const std::wstring& title, bool exact) const {
     if (search_) search_->SearchTitle(title, exact);
 }

@@ -205,7 +205,6 @@ public:
     // The service's static page address (empty until it is known).
     const std::wstring& StaticDomain() const;
     // The search, when a feature offers it; else nothing happens.
-    void StartSearch(const std::wstring& keyword, bool exact) const;
     void SearchTitle(const std::wstring& title, bool exact) const;
     void BackToSearchIndex() const;
     std::wstring LastSearch() const;

@@ -73,12 +73,6 @@ public:
     void RequestStaticDomain();
     const std::wstring& GetStaticDomain() const { return StaticDomain; }
 
-    // The search feature's search: the keyword goes into the search box and
-    // is searched for, of the kind the box is set to. Nothing happens
-    // without the feature.
-    void StartSearch(const std::wstring& keyword, bool exact) {
-        features_.StartSearch(keyword, exact);
-    }
     // The search feature's search for a book's name: it goes into the search
     // box and is searched for as a title. Nothing happens without the feature.
     void SearchTitle(const std::wstring& title, bool exact) { features_.SearchTitle(title, exact); }
