@@ -113,6 +113,10 @@ public:
         }
         return text;
     }
+    // A failure message: the program's state, then what it wrote to `errors`.
+    std::string Report(const std::filesystem::path& errors) {
+        return "program " + State() + "\n" + ReadFile(errors);
+    }
 
 private:
     pid_t pid_ = -1;

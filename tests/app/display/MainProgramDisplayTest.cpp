@@ -194,7 +194,8 @@ TEST_F(MainProgramTest, TheWindowShowsWhileTheServiceIsSlowToAnswer) {
     Program program({}, folder_ / "slow.txt");
     ASSERT_TRUE(program.Started());
     const bool shown = WaitForMainWindow(true, 30);
-    const std::string state = shown ? std::string() : program.State();
+    // Taken before the service answers, while the program is as it was.
+    const std::string report = shown ? std::string() : program.Report(folder_ / "slow.txt");
     bool stillWaiting = false;
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -206,7 +207,7 @@ TEST_F(MainProgramTest, TheWindowShowsWhileTheServiceIsSlowToAnswer) {
         changed.notify_all();
     }
     unsetenv("TOMEL_CA_BUNDLE");
-    ASSERT_TRUE(shown) << "program " << state << "\n" << ReadFile(folder_ / "slow.txt");
+    ASSERT_TRUE(shown) << report;
     EXPECT_TRUE(stillWaiting);
 
     ASSERT_TRUE(CloseMainWindow());

@@ -200,16 +200,14 @@ TEST(ProgramCloseTest, ASilentServiceNeverHoldsTheClose) {
                                            ProgramEnvironment(service.Base(), true));
         ASSERT_TRUE(program.Started());
         ASSERT_TRUE(WaitFor([&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
-            << "program " << program.State() << "\n"
-            << ReadFile(errors);
+            << program.Report(errors);
         ASSERT_TRUE(WaitFor([&] { return service.Accepted() > taken; }, 60)) << ReadFile(errors);
         if (c.closeAfterSeconds > 0) {
             std::this_thread::sleep_for(std::chrono::seconds(c.closeAfterSeconds));
         }
 
         platform::RemoteWindow window;
-        ASSERT_TRUE(window.Connect(kMainWindowClass)) << "program " << program.State() << "\n"
-                                                      << ReadFile(errors);
+        ASSERT_TRUE(window.Connect(kMainWindowClass)) << program.Report(errors);
         ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
         const auto closed = Clock::now();
         const int status = program.Wait(60);

@@ -141,8 +141,7 @@ protected:
         const fs::path errors = folder_ / (name + ".txt");
         Program program(errors);
         ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(program.WindowShown()) << "program " << program.State() << "\n"
-                                           << ReadFile(errors);
+        ASSERT_TRUE(program.WindowShown()) << program.Report(errors);
         during();
         EXPECT_EQ(program.Close(), 0) << ReadFile(errors);
     }
