@@ -421,8 +421,10 @@ private:
             case WEBKIT_LOAD_FINISHED: {
                 const bool failed = v->failed_;
                 v->failed_ = false;
+                if (!failed) v->cancelRetried_.clear();
                 if (!v->retryUri_.empty()) {
-                    // The certificate is now allowed: the same address again.
+                    // The certificate is now allowed, or the connection was
+                    // dropped: the same address again.
                     const std::string uri = std::move(v->retryUri_);
                     v->retryUri_.clear();
                     v->LoadUri(uri);
@@ -446,6 +448,16 @@ private:
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
             g_error_matches(error, WEBKIT_POLICY_ERROR,
                             WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+            return TRUE;
+        }
+        // Now and then the engine's network side drops a page's connection as
+        // cancelled though neither the view nor a newer navigation asked for
+        // it (seen on loads of another site while its page process starts):
+        // the same address is loaded again, once.
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && uri &&
+            v->cancelRetried_ != uri) {
+            v->cancelRetried_ = uri;
+            v->retryUri_ = uri;
             return TRUE;
         }
         int code = kNavigateErrorCannotConnect;
@@ -660,6 +672,7 @@ private:
     std::vector<std::string> undecided_;
     std::string retryUri_;         // loaded again when the failed load has finished
     std::string tlsRetried_;       // the host whose certificate was last allowed
+    std::string cancelRetried_;    // the address loaded again after a dropped connection
     bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
     bool topReported_ = false;     // the coming top-frame load was reported when decided
 };

@@ -60,23 +60,30 @@ public:
     }
 
     // A dialog on a page, its document loaded.
-    bool Open(MCWebDlg& dialog, MCWebDlgPage page, const std::wstring& url) {
+    ::testing::AssertionResult Open(MCWebDlg& dialog, MCWebDlgPage page, const std::wstring& url) {
         dialog.Url = url;
         dialog.User = user_.get();
         const HWindow w = dialog.CreateOver(nullptr, page);
-        if (!w) return false;
+        if (!w) return ::testing::AssertionFailure() << "no dialog";
         windows_.push_back(w);
         platform::ShowWindow(w, platform::SW_SHOWNORMAL);
         return WaitForPage(dialog, url.substr(url.find(L"/pc/")));
     }
-    bool WaitForPage(MCWebDlg& dialog, const std::wstring& part) {
-        return testsupport::PumpUntil(
+    // On failure it says which page the view shows instead.
+    ::testing::AssertionResult WaitForPage(MCWebDlg& dialog, const std::wstring& part) {
+        const bool loaded = testsupport::PumpUntil(
             [&] {
                 ZRTomelWeb* view = dialog.View();
                 return view && view->GetLocationUrl().find(part) != std::wstring::npos &&
                        Eval(*view, L"document.readyState") == L"complete";
             },
             20000, 50);
+        if (loaded) return ::testing::AssertionSuccess();
+        ZRTomelWeb* view = dialog.View();
+        if (!view) return ::testing::AssertionFailure() << "no page view";
+        return ::testing::AssertionFailure()
+               << "the view shows " << WideToUtf8(view->GetLocationUrl()) << ": "
+               << WideToUtf8(Eval(*view, L"document.readyState + ' ' + document.body.innerText"));
     }
     static std::wstring Eval(ZRWebBrowser& view, const std::wstring& script) {
         return testsupport::EvalScriptText(view, script);
