@@ -2,9 +2,11 @@
 // own, so parallel tests (ours and others') never share the pointer or the
 // screen, and data and runtime folders of its own, so no two processes share
 // a database, a lock or a shared block.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/LsanSuppressions.h"
 extern char** environ;
@@ -44,16 +47,45 @@ void WatchServer(pid_t server) {
     if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
 }
 
+// X servers that look for a free display number at the same time get in
+// each other's way: a client of one was seen turned away, or cut off when
+// another ended. The test processes on this machine start their servers one
+// at a time, each holding a lock file until its server has said its number.
+class StartLock {
+public:
+    StartLock() {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "tomel-xvfb-start.lock").string();
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~StartLock() {
+        if (fd_ >= 0) close(fd_);  // releases the lock
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // Starts Xvfb on a free display number and points DISPLAY at it.
 bool StartPrivateServer() {
+    const StartLock lock;
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::string fd = std::to_string(fds[1]);
     // setpriv (util-linux) has the server ended with the test process: a test
     // killed on its time-out leaves no server behind holding ctest's output.
-    const char* argv[] = {"setpriv",    "--pdeathsig", "TERM",    "--", "Xvfb",
-                          "-displayfd", fd.c_str(),    "-screen", "0",  "1920x1080x24",
-                          "-nolisten",  "tcp",         nullptr};
+    // -noreset: a server whose last client leaves resets, and a client that
+    // connects meanwhile (a program started again after the one before
+    // ended or was killed) is turned away.
+    const char* argv[] = {"setpriv",    "--pdeathsig", "TERM",     "--",   "Xvfb",
+                          "-displayfd", fd.c_str(),    "-screen",  "0",    "1920x1080x24",
+                          "-nolisten",  "tcp",         "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -89,6 +121,28 @@ void StopPrivateServer() {
     }
 }
 
+// After a failed test: whether the test's X server still takes a new client
+// and which of its sockets listen, so that a fault of the display itself
+// shows as such.
+class DisplayReport : public ::testing::EmptyTestEventListener {
+public:
+    explicit DisplayReport(std::string number) : number_(std::move(number)) {}
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        if (!test.result()->Failed()) return;
+        const std::string socket = "/tmp/.X11-unix/X" + number_;
+        const std::string script =
+            "echo \"The test's X server :" + number_ +
+            " $(xdpyinfo >/dev/null 2>&1 && echo answers || echo 'does not answer') a new client;"
+            " its sockets:\"; grep -F '" +
+            socket + "' /proc/net/unix; ls -l " + socket;
+        std::fflush(stdout);
+        (void)!std::system(script.c_str());
+    }
+
+private:
+    std::string number_;
+};
+
 std::string MakeTempFolder(const char* tag) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string("tomel-display-") + tag + "-XXXXXX"))
@@ -103,7 +157,12 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no server.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    StartPrivateServer();  // without Xvfb the tests use $DISPLAY, or skip
+    // Without Xvfb the tests use $DISPLAY, or skip.
+    if (StartPrivateServer()) {
+        const std::string display = std::getenv("DISPLAY");
+        ::testing::UnitTest::GetInstance()->listeners().Append(
+            new DisplayReport(display.substr(1)));
+    }
     const std::string data = MakeTempFolder("data");
     const std::string runtime = MakeTempFolder("run");
     setenv("TOMEL_DATA_DIR", data.c_str(), 1);
