@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,13 @@ public:
         std::vector<char*> envp;
         for (std::string& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
+        // A crash leaves a core file where the machine keeps them, for State().
+        rlimit core{};
+        if (getrlimit(RLIMIT_CORE, &core) == 0 && core.rlim_cur != core.rlim_max) {
+            core.rlim_cur = core.rlim_max;
+            setrlimit(RLIMIT_CORE, &core);
+        }
+        program_ = program;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -96,20 +104,23 @@ public:
     bool Started() const { return pid_ > 0; }
     pid_t Id() const { return pid_; }
     // For a failure message: how the program ended, or, while it runs, where
-    // each of its threads is (from gdb, when the machine has it).
+    // each of its threads is (from gdb, when the machine has it); for a crash,
+    // where its threads were, from its core file when one was kept.
     std::string State() {
         const int code = Wait(0);
-        if (code != -1000) return "ended with " + std::to_string(code);
-        std::string text = "running";
-        const std::string command = "command -v gdb >/dev/null && timeout 30 gdb -p " +
-                                    std::to_string(pid_) +
-                                    " -batch -ex 'thread apply all bt 30' 2>/dev/null";
-        if (FILE* out = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            text += ":\n";
-            while ((n = fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-            pclose(out);
+        if (code == -1000) {
+            return "running:\n" + Stacks("-p " + std::to_string(pid_));
+        }
+        std::string text = "ended with " + std::to_string(code);
+        if (code > 128) {
+            // Its core file, when the machine keeps one in the working folder.
+            for (const std::string& name : {"core." + std::to_string(pid_), std::string("core")}) {
+                if (!std::filesystem::exists(name)) continue;
+                text += ":\n" + Stacks(program_ + " " + name);
+                std::error_code ignored;
+                std::filesystem::remove(name, ignored);
+                break;
+            }
         }
         return text;
     }
@@ -119,6 +130,22 @@ public:
     }
 
 private:
+    // Each thread's stack from gdb (when the machine has it), for `target`:
+    // "-p <pid>" or "<program> <core file>".
+    static std::string Stacks(const std::string& target) {
+        const std::string command = "command -v gdb >/dev/null && timeout 30 gdb " + target +
+                                    " -batch -ex 'thread apply all bt 30' 2>/dev/null";
+        std::string text;
+        if (FILE* out = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+            pclose(out);
+        }
+        return text;
+    }
+
+    std::string program_;
     pid_t pid_ = -1;
     bool ended_ = false;
     int code_ = 0;
