@@ -1,8 +1,11 @@
 // Navigation, the browser events and the host settings on a real view.
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
+#include "platform/gui/NativeHost.h"
 #include "platform/web/WebTestUtil.h"
 
 namespace Korvane::webtest {
@@ -385,6 +388,38 @@ TEST_F(WebTest, ACancelledNavigateErrorKeepsThePreviousPage) {
     b.Navigate(server.Url("missing.html"));
     ASSERT_TRUE(PumpUntil([&] { return b.documents == 2; }));
     EXPECT_EQ(b.GetLocationUrl(), server.Url("missing.html"));
+}
+
+// The engine's network side now and then drops a page's connection as
+// cancelled with nobody asking. The view loads the address again, once: a
+// second drop of it is reported as an unreachable page. The engine's two
+// signals for such a drop are given here as it gives them.
+TEST_F(WebTest, ALoadDroppedAsCancelledIsLoadedAgainOnce) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    auto* view = WEBKIT_WEB_VIEW(platform::GetNativeWidget(b.GetHostWindow()));
+    ASSERT_NE(view, nullptr);
+    const std::string uri = platform::WideToUtf8(PageUrl("child.html"));
+    const auto drop = [&] {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "cancelled");
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(view, "load-failed", WEBKIT_LOAD_STARTED, uri.c_str(), error,
+                              &handled);
+        g_error_free(error);
+        g_signal_emit_by_name(view, "load-changed", WEBKIT_LOAD_FINISHED);
+    };
+    const int before = b.documents;
+    drop();
+    ASSERT_TRUE(PumpUntil([&] { return b.documents > before; }));
+    EXPECT_TRUE(b.errors.empty());
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
+
+    // Dropped twice before the page came: loaded again once, then reported.
+    const int loaded = b.documents;
+    drop();
+    drop();
+    ASSERT_TRUE(PumpUntil([&] { return b.documents > loaded; }));
+    EXPECT_EQ(b.errors, std::vector<long>{platform::kNavigateErrorCannotConnect});
 }
 
 }  // namespace
