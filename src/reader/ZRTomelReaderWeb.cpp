@@ -425,7 +425,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
             // preloader: a chain that an outage ended starts again here.
             StartPreloader();
         } else if (Owner) {
-            Owner->OpenPage(GetContentPagePath());
+            AskPage(GetContentPagePath());
         }
         return;
     }
@@ -435,11 +435,14 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         ListAuthor = UnescapeHeaderValue(ExtractTaggedValue(page, L"Author"));
         ListSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
         ListContent = ChapterListHtmlToText(WithoutComments(page));
-        if (!Shows(L"list2.html")) {
-            OpenPath(GetChapterListPagePath());
-        } else {
+        // The list page takes the texts at once only when it is shown and no
+        // other page (a refresh's loading page) is on its way to replace it.
+        if (Shows(L"list2.html") && Contains(NavigatedPath, L"list2.html") &&
+            Contains(pageAsked_, L"list2.html")) {
             LoadReadingPosition();
             CallListReadbook();
+        } else {
+            OpenPath(GetChapterListPagePath());
         }
         return;
     }
@@ -451,7 +454,12 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
     } else if (Contains(path, L"list2.html")) {
         return;
     }
-    if (Owner && !path.empty()) Owner->OpenPage(path);
+    if (Owner && !path.empty()) AskPage(path);
+}
+
+void ZRTomelReaderWeb::AskPage(const std::wstring& path) {
+    pageAsked_ = path;
+    Owner->OpenPage(path);
 }
 
 void ZRTomelReaderWeb::ShowLoading() {

@@ -1215,6 +1215,21 @@ TEST_F(ReaderPlace, ASiteThatIsDownNeverLeavesABlankOrLoadingPage) {
         5000));
 }
 
+// The site is down while the contents are refreshed: the contents come back
+// instead of the loading page.
+TEST_F(ReaderPlace, ARefreshOfTheContentsWhileTheSiteIsDownShowsTheContentsAgain) {
+    ShowChapter(L"2");
+    wnd_->GetView()->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    World().sites.FailPath("/utf/");
+    World().sites.ResetStats();
+    wnd_->GetView()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return World().sites.CountRequests("/utf/") > 0; }, 10000));
+    EXPECT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"))
+        << testing::U(wnd_->GetView()->GetLocationUrl());
+    EXPECT_FALSE(wnd_->GetView()->IsLoadingShown());
+}
+
 // From the contents, a chapter being downloaded shows the loading message,
 // never the text of the chapter read before.
 TEST_F(ReaderPlace, AChapterOpenedFromTheContentsShowsLoadingUntilItsTextArrives) {
