@@ -1227,6 +1227,10 @@ TEST_F(ReaderPlace, ARefreshOfTheContentsWhileTheSiteIsDownShowsTheContentsAgain
     ASSERT_TRUE(PumpUntil([&] { return World().sites.CountRequests("/utf/") > 0; }, 10000));
     EXPECT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"))
         << testing::U(wnd_->GetView()->GetLocationUrl());
+    // And they stay: no loading page comes after them.
+    testsupport::Idle(1500);
+    EXPECT_NE(wnd_->GetView()->GetLocationUrl().find(L"list2.html"), std::wstring::npos)
+        << testing::U(wnd_->GetView()->GetLocationUrl());
     EXPECT_FALSE(wnd_->GetView()->IsLoadingShown());
 }
 
