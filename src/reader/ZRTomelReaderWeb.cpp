@@ -425,7 +425,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
             // preloader: a chain that an outage ended starts again here.
             StartPreloader();
         } else if (Owner) {
-            AskPage(GetContentPagePath());
+            Owner->OpenPage(GetContentPagePath());
         }
         return;
     }
@@ -437,8 +437,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         ListContent = ChapterListHtmlToText(WithoutComments(page));
         // The list page takes the texts at once only when it is shown and no
         // other page (a refresh's loading page) is on its way to replace it.
-        if (Shows(L"list2.html") && Contains(NavigatedPath, L"list2.html") &&
-            Contains(pageAsked_, L"list2.html")) {
+        if (Shows(L"list2.html") && Contains(NavigatedPath, L"list2.html")) {
             LoadReadingPosition();
             CallListReadbook();
         } else {
@@ -454,12 +453,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
     } else if (Contains(path, L"list2.html")) {
         return;
     }
-    if (Owner && !path.empty()) AskPage(path);
-}
-
-void ZRTomelReaderWeb::AskPage(const std::wstring& path) {
-    pageAsked_ = path;
-    Owner->OpenPage(path);
+    if (Owner && !path.empty()) Owner->OpenPage(path);
 }
 
 void ZRTomelReaderWeb::ShowLoading() {

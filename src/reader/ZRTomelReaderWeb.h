@@ -236,8 +236,6 @@ private:
     ReadingPosition CurrentPosition(bool markRead) const;
 
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
-    // Hands a page to the owner to show, and notes it as the newest asked for.
-    void AskPage(const std::wstring& path);
 
     ZRStoryReader storyReader_;  // its owner is the view
     ZRBookPreLoadReader preLoader_;
@@ -248,7 +246,6 @@ private:
     ITomelReaderWeb* Owner = nullptr;
     std::function<bool(const std::wstring&)> TrustsPage;
     std::wstring NavigatedPath;
-    std::wstring pageAsked_;  // the newest page handed to the owner to show
     bool Navigating = false;
     // The book and chapter shown, as the pages receive them.
     std::vector<MCChapterRecord> chapters_;

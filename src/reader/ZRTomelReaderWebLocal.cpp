@@ -23,7 +23,7 @@ void ZRTomelReaderWeb::BuildLocalPage() {
         WriteLocalPage(LocalTextPage::Folder(), local_.BuildPage(input_.Zoom()));
     LoadReadingPosition();
     restoreScroll_ = true;
-    if (!path.empty() && Owner) AskPage(path);
+    if (!path.empty() && Owner) Owner->OpenPage(path);
 }
 
 std::wstring ZRTomelReaderWeb::WriteLocalPage(const std::wstring& folder,
