@@ -331,9 +331,17 @@ public:
         for (HWindow c : w.children) {
             if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
         }
+        const int cx = std::max(1, w.rect.Width()), cy = std::max(1, w.rect.Height());
         gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
-        gtk_window_resize(GTK_WINDOW(n->window), std::max(1, w.rect.Width()),
-                          std::max(1, w.rect.Height()));
+        gtk_window_resize(GTK_WINDOW(n->window), cx, cy);
+        // GTK moves a shown window at once but sizes it on a later frame,
+        // which a busy machine puts off by seconds; the configure event of
+        // the move alone would meanwhile report the old size as the
+        // window's. One request for both keeps the rectangle whole.
+        GdkWindow* gw = gtk_widget_get_window(n->window);
+        if (gw && gtk_widget_get_mapped(n->window)) {
+            gdk_window_move_resize(gw, w.rect.left, w.rect.top, cx, cy);
+        }
     }
 
     void ShapeChanged(WindowRec& w) override { ApplyShape(w); }
