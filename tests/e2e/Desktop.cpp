@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/TypableText.h"
+
 namespace Korvane::e2e {
 namespace {
 
@@ -140,6 +142,7 @@ void Desktop::DoubleClickAt(int x, int y) const {
 void Desktop::TypeText(const std::string& utf8) const {
     const auto file = artefacts_ / ".typed.txt";
     std::ofstream(file, std::ios::binary) << utf8;
+    const testsupport::TypableText keys(utf8);
     RunCommand("xdotool type --delay 60 --file " + Quote(file.string()) + " 2>&1");
     std::filesystem::remove(file);
 }

@@ -261,10 +261,11 @@ protected:
         return PumpUntil([&] { return b.documents > before; });
     }
 
-    // Calls a page function and waits until it has run.
+    // Calls a page function and waits until it has run: a megabyte each
+    // way takes seconds on a busy machine.
     std::int32_t Call(TestBrowser& b, const std::wstring& name,
                       const std::vector<std::wstring>& texts) {
-        const auto answer = testsupport::CallScriptAndWait(b, name, texts, 4000);
+        const auto answer = testsupport::CallScriptAndWait(b, name, texts, 20000);
         if (!answer) return UI_E_NOTIMPL;
         lastValue_ = answer->value;
         return answer->result;

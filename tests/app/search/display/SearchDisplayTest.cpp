@@ -27,6 +27,7 @@
 #include "service/MCBookLists.h"
 #include "shared/MCStrings.h"
 #include "support/RealDisplay.h"
+#include "support/TypableText.h"
 
 namespace Korvane {
 namespace {
@@ -127,6 +128,20 @@ protected:
         Xdo(testsupport::At(at.x, at.y) + " click 1");
         ASSERT_TRUE(PumpUntil([&] { return BoxHasFocus(); }));
     }
+    // Types into the focused box, a key press for each character.
+    void Type(const std::string& utf8) {
+        testsupport::TypableText keys(utf8);
+        ASSERT_TRUE(keys.Bound());
+        Xdo("type --delay 120 '" + utf8 + "'");
+    }
+    // The drop-down shows the two rows the service has for `typed`, marked
+    // for all of it: the answer to the first key may come first.
+    bool ShowsRowsFor(const std::wstring& typed) {
+        const std::wstring mark = L"{c #fe0000}" + typed + L"{/c}";
+        return List()->IsShown() && List()->GetRowCount() == 2 &&
+               List()->GetRowText(0).find(mark) != std::wstring::npos &&
+               List()->GetRowText(1).find(mark) != std::wstring::npos;
+    }
     bool WaitForSearchEnd() {
         return PumpUntil([&] { return !search_->Search()->IsSearchRunning(); }, 20000);
     }
@@ -141,8 +156,8 @@ standin::StandinService* SearchDisplayTest::service_ = nullptr;
 
 TEST_F(SearchDisplayTest, TypingShowsSuggestionsThatTheKeysPickWhileTheBoxKeepsTheFocus) {
     ClickSearchBox();
-    Xdo("type --delay 120 '明月'");
-    ASSERT_TRUE(PumpUntil([&] { return List()->IsShown() && List()->GetRowCount() == 2; }, 10000))
+    Type("明月");
+    ASSERT_TRUE(PumpUntil([&] { return ShowsRowsFor(L"明月"); }, 10000))
         << p::WideToUtf8(Edit()->GetText()) << " rows " << List()->GetRowCount() << " shown "
         << List()->IsShown() << " asked " << CountRequests(*service_, kSuggestPath);
     EXPECT_TRUE(BoxHasFocus());
@@ -193,8 +208,8 @@ TEST_F(SearchDisplayTest, TypingShowsSuggestionsThatTheKeysPickWhileTheBoxKeepsT
 
     // Typing again brings it back; Down and Return search for the pick.
     Xdo("key ctrl+a BackSpace");
-    Xdo("type --delay 120 '明月'");
-    ASSERT_TRUE(PumpUntil([&] { return List()->IsShown() && List()->GetRowCount() == 2; }, 10000))
+    Type("明月");
+    ASSERT_TRUE(PumpUntil([&] { return ShowsRowsFor(L"明月"); }, 10000))
         << p::WideToUtf8(Edit()->GetText());
     Xdo("key Down Return");
     ASSERT_TRUE(PumpUntil([&] { return search_->Search()->GetLastSearch() == names[0]; }));
