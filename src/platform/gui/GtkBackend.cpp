@@ -807,14 +807,15 @@ private:
         int vk = VirtualKeyOf(plain);
         if (!vk) vk = VirtualKeyOf(e->keyval);
         const bool down = e->type == GDK_KEY_PRESS;
-        if (HWindow host = HostOf(gtk_window_get_focus(GTK_WINDOW(widget)));
-            host && self->TakeReturned(host, *e)) {
+        if (HWindow host = self->TakeReturned(*e)) {
             // A key the hosted widget passed on to us and did not handle. The
             // widget sees it once more (it waits for the returned key before
             // taking new ones). The window had the key already, as the
             // message that forwarded it: no second key message, so each press
             // reaches the window once, and a press coming back after its
-            // release does not leave the key down.
+            // release does not leave the key down. That holds also when the
+            // focus left the widget while it had the key (the key itself
+            // made the program move it).
             WindowRec* hw = Find(host);
             Native* n = hw ? NativeOf(*hw) : nullptr;
             if (n && n->area) gtk_widget_event(n->area, reinterpret_cast<GdkEvent*>(e));
@@ -987,22 +988,22 @@ private:
         HWindow window = nullptr;
     };
 
-    // Whether `e` is a key forwarded to the widget of `host` coming back.
-    // Widgets answer in order, so the window's records before it were keys
-    // the widget handled: they go too.
-    bool TakeReturned(HWindow host, const GdkEventKey& e) {
+    // The window whose widget `e` was forwarded to, when `e` is that key
+    // coming back; else null. Widgets answer in order, so the window's
+    // records before it were keys the widget handled: they go too.
+    HWindow TakeReturned(const GdkEventKey& e) {
         const KeySignature key = SignatureOf(e);
-        auto it = std::find_if(forwarded_.begin(), forwarded_.end(), [&](const Forwarded& f) {
-            return f.window == host && f.key == key;
-        });
-        if (it == forwarded_.end()) return false;
+        auto it = std::find_if(forwarded_.begin(), forwarded_.end(),
+                               [&](const Forwarded& f) { return f.key == key; });
+        if (it == forwarded_.end()) return nullptr;
+        const HWindow host = it->window;
         const auto last = it - forwarded_.begin();
         std::deque<Forwarded> rest;
         for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(forwarded_.size()); ++i) {
             if (i > last || forwarded_[i].window != host) rest.push_back(forwarded_[i]);
         }
         forwarded_.swap(rest);
-        return true;
+        return host;
     }
 
     struct KeptKey {

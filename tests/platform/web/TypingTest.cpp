@@ -59,5 +59,56 @@ TEST_F(TypingTest, FastTypingReachesTheFieldWhole) {
     }
 }
 
+// What the host of the view and its top-level window were given of F9.
+struct F9Presses {
+    static inline platform::WindowProc hostProc = nullptr, topProc = nullptr;
+    static inline platform::HWindow top = nullptr;
+    static inline int atHost = 0, atTop = 0;
+
+    // The host takes the key and, as a program may, moves the focus off
+    // the view before the view has seen the key.
+    static platform::LResult Host(platform::HWindow w, std::uint32_t m, platform::WParam wp,
+                                  platform::LParam lp) {
+        if (m == platform::WM_KEYDOWN && wp == static_cast<platform::WParam>(platform::VK_F1 + 8)) {
+            ++atHost;
+            platform::SetFocus(top);
+        }
+        return platform::CallWindowProc(hostProc, w, m, wp, lp);
+    }
+    static platform::LResult Top(platform::HWindow w, std::uint32_t m, platform::WParam wp,
+                                 platform::LParam lp) {
+        if (m == platform::WM_KEYDOWN && wp == static_cast<platform::WParam>(platform::VK_F1 + 8)) {
+            ++atTop;
+        }
+        return platform::CallWindowProc(topProc, w, m, wp, lp);
+    }
+};
+
+// The view hands a key it does not use back to the window system. When the
+// key made the program take the focus off the view meanwhile, the copy that
+// comes back is still no second press for the window that has the focus now.
+TEST_F(TypingTest, AKeyThatTakesTheFocusOffTheViewArrivesOnce) {
+    std::ofstream(pages_ / "form.html", std::ios::binary) << kFormPage;
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("form.html")));
+    const platform::HWindow host = b.GetHostWindow();
+    b.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return platform::GetFocus() == host; }, 5000));
+    F9Presses::top = platform::GetAncestorTopLevel(host);
+    F9Presses::atHost = F9Presses::atTop = 0;
+    F9Presses::hostProc = platform::SetWindowProc(host, &F9Presses::Host);
+    F9Presses::topProc = platform::SetWindowProc(F9Presses::top, &F9Presses::Top);
+
+    testsupport::RunWhilePumping("xdotool key F9");
+    PumpUntil([] { return F9Presses::atHost > 0; }, 10000);
+    PumpFor(1500);
+    EXPECT_EQ(F9Presses::atHost, 1);
+    EXPECT_EQ(F9Presses::atTop, 0);
+    EXPECT_EQ(platform::GetFocus(), F9Presses::top);
+
+    platform::SetWindowProc(F9Presses::top, F9Presses::topProc);
+    platform::SetWindowProc(host, F9Presses::hostProc);
+}
+
 }  // namespace
 }  // namespace Korvane::webtest
