@@ -83,9 +83,12 @@ bool StartPrivateServer() {
     // -noreset: a server whose last client leaves resets, and a client that
     // connects meanwhile (a program started again after the one before
     // ended or was killed) is turned away.
-    const char* argv[] = {"setpriv",    "--pdeathsig", "TERM",     "--",   "Xvfb",
-                          "-displayfd", fd.c_str(),    "-screen",  "0",    "1920x1080x24",
-                          "-nolisten",  "tcp",         "-noreset", nullptr};
+    // -r: no auto-repeat. xdotool sends a key's release after its press; on a
+    // busy machine that can take longer than the repeat delay, and the
+    // server would repeat the press as if the key were held.
+    const char* argv[] = {"setpriv",  "--pdeathsig", "TERM",      "--",       "Xvfb",
+                          "-r",       "-displayfd",  fd.c_str(),  "-screen",  "0",
+                          "1920x1080x24", "-nolisten", "tcp",     "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

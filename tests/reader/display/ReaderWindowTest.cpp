@@ -145,6 +145,12 @@ protected:
         platform::SendMessage(wnd_->GetView()->GetHostWindow(), message, w, l);
     }
     ZRControl* Control(int id) { return wnd_->paintManager.FindControlById(id); }
+    // The keys go to the reading view.
+    bool ViewHasFocus() {
+        const platform::HWindow host = wnd_->GetView()->GetHostWindow();
+        const platform::HWindow focus = platform::GetFocus();
+        return focus == host || platform::IsChild(host, focus);
+    }
     std::unique_ptr<testsupport::WindowManager> wm_;
     // Hovers chapter items until their tips show, moves on into the text,
     // then clicks one: each tip goes, and none comes back over the text.
@@ -175,8 +181,13 @@ TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     const int sw = platform::GetSystemMetrics(platform::SM_CXSCREEN);
     const int sh = platform::GetSystemMetrics(platform::SM_CYSCREEN);
 
+    wnd_->GetView()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return ViewHasFocus(); }, 5000));
+
     wnd_->SetFullScreen(true);
     testsupport::Idle(200);
+    // The reading view keeps the keys (arrows, Esc) in full screen.
+    EXPECT_TRUE(ViewHasFocus());
     const platform::Rect full = RectOf(window_);
     const ZRRect view = wnd_->GetView()->GetPos();
     // The view covers the screen exactly; the toolbar lies above it.
