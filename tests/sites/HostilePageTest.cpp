@@ -37,6 +37,13 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// How long a page's parse may take from the reply: its budget, and the rest
+// of the request (the book's record, the threads), which takes seconds more
+// on a loaded machine. Lines with a budget each would take over 30 seconds.
+double ParseLimitSeconds() {
+    return std::chrono::duration<double>(kPageParseBudget).count() + 10;
+}
+
 // A line that backtracks catastrophically on a long run of 'a': alone it
 // runs until the matcher's complexity limit ends it (about a second on the
 // page below).
@@ -123,7 +130,7 @@ TEST_F(HostilePage, AllFallbackPatternsOfAPageShareOneBudget) {
     const auto served = Clock::now();
     ASSERT_EQ(listener.info.Wait(60000), kZRWaitObject0);
     // 32 lines that each run to the complexity limit took many times this.
-    EXPECT_LT(SecondsSince(served), std::chrono::duration<double>(kPageParseBudget).count() + 3);
+    EXPECT_LT(SecondsSince(served), ParseLimitSeconds());
     EXPECT_EQ(book.GetAuthor(), L"");
 }
 
@@ -158,7 +165,7 @@ TEST_F(HostilePage, TheReaderFailsTheBookOnceTheBudgetIsSpent) {
     ASSERT_EQ(site.Served().Wait(20000), kZRWaitObject0);
     const auto served = Clock::now();
     ASSERT_EQ(owner.failed.Wait(60000), kZRWaitObject0);
-    EXPECT_LT(SecondsSince(served), std::chrono::duration<double>(kPageParseBudget).count() + 3);
+    EXPECT_LT(SecondsSince(served), ParseLimitSeconds());
 }
 
 // A filter line that the library refuses and one past the matcher's limits

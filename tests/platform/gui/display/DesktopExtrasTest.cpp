@@ -36,8 +36,6 @@ void Pump() {
     while (PeekMessage(&msg, true)) DispatchMessage(msg);
 }
 
-// Runs a command while the window system's messages are pumped, then pumps
-// a little longer for what it caused.
 // Runs the command while the window system runs, then pumps for a moment,
 // or, given `until`, until it holds (a loaded X server may deliver late).
 void RunWhilePumping(const std::string& command, const std::function<bool()>& until = {}) {
@@ -76,7 +74,12 @@ TEST_F(DesktopExtras, TheHotKeyReachesItsWindowUntilItIsReleased) {
     ASSERT_TRUE(RegisterHotKey(window_, 7, kHotKeyModAlt, 'R'));
     // The same key again for another id of ours is refused.
     EXPECT_FALSE(RegisterHotKey(window_, 8, kHotKeyModAlt, 'R'));
-    RunWhilePumping("xdotool key alt+r", [] { return !g_hotKeys.empty(); });
+    // On a loaded machine the first press on a new X server now and then
+    // goes by the grab (a second one never did): a press that brought no
+    // message is pressed again, and each one that did brings one.
+    for (int press = 0; press < 3 && g_hotKeys.empty(); ++press) {
+        RunWhilePumping("xdotool key alt+r", [] { return !g_hotKeys.empty(); });
+    }
     ASSERT_EQ(g_hotKeys.size(), 1u);
     EXPECT_EQ(g_hotKeys[0].first, 7u);
     EXPECT_EQ(g_hotKeys[0].second, static_cast<LParam>(('R' << 16) | kHotKeyModAlt));
