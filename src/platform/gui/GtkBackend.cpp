@@ -29,6 +29,16 @@ struct Native {
     GtkWidget* fixed = nullptr;   // top-level: container of children and native widgets
     GtkWidget* area = nullptr;    // child window: its drawing area, or the hosted widget
     bool hosted = false;          // area is a widget attached by the program
+    // Top-level: a window that the program puts over the whole monitor and
+    // beyond it, on top (a Windows program's full screen), shows as the
+    // monitor, full screen for the window manager, which would keep a window
+    // from going above the screen. `offset` is the monitor's top left corner
+    // in the window.
+    bool fullScreen = false;
+    Point offset{};
+    // The monitor, after full screen ended: configure events of it that
+    // come late are not the window's new place.
+    Rect staleRect{};
 };
 
 constexpr const char* kWindowKey = "tomel-window";
@@ -309,7 +319,8 @@ public:
         if (!n->window) return;
         if (show) {
             gtk_window_set_focus_on_map(GTK_WINDOW(n->window), activate);
-            gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
+            const Rect r = ShownRect(w, *n);
+            gtk_window_move(GTK_WINDOW(n->window), r.left, r.top);
             gtk_widget_show(n->window);  // children show and hide on their own
             ApplyShape(w);
             if (w.opacity != 255) OpacityChanged(w);
@@ -326,22 +337,47 @@ public:
             return;
         }
         if (!n->window) return;
+        const Rect r = ShownRect(w, *n);
         // The children first: a window cannot shrink below what its native
         // children ask for (PlaceChild keeps them inside the new rectangle).
         for (HWindow c : w.children) {
             if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
         }
-        const int cx = std::max(1, w.rect.Width()), cy = std::max(1, w.rect.Height());
-        gtk_window_move(GTK_WINDOW(n->window), w.rect.left, w.rect.top);
+        const int cx = std::max(1, r.Width()), cy = std::max(1, r.Height());
+        gtk_window_move(GTK_WINDOW(n->window), r.left, r.top);
         gtk_window_resize(GTK_WINDOW(n->window), cx, cy);
         // GTK moves a shown window at once but sizes it on a later frame,
         // which a busy machine puts off by seconds; the configure event of
         // the move alone would meanwhile report the old size as the
         // window's. One request for both keeps the rectangle whole.
         GdkWindow* gw = gtk_widget_get_window(n->window);
-        if (gw && gtk_widget_get_mapped(n->window)) {
-            gdk_window_move_resize(gw, w.rect.left, w.rect.top, cx, cy);
+        if (gw && gtk_widget_get_mapped(n->window)) gdk_window_move_resize(gw, r.left, r.top, cx, cy);
+    }
+
+    // Where the toolkit window of the top-level `w` lies on the screen: its
+    // rectangle, or the monitor in full screen, which begins or ends here.
+    Rect ShownRect(WindowRec& w, Native& n) {
+        const Rect monitor = MonitorRect(false);
+        const Rect& r = w.rect;
+        const bool cover = (w.exStyle & WS_EX_TOPMOST) && r != monitor && r.left <= monitor.left &&
+                           r.top <= monitor.top && r.right >= monitor.right &&
+                           r.bottom >= monitor.bottom;
+        const Point offset = cover ? Point{monitor.left - r.left, monitor.top - r.top} : Point{};
+        if (cover != n.fullScreen) {
+            n.fullScreen = cover;
+            n.staleRect = cover ? Rect{} : monitor;
+            if (cover) {
+                gtk_window_fullscreen(GTK_WINDOW(n.window));
+            } else {
+                gtk_window_unfullscreen(GTK_WINDOW(n.window));
+            }
         }
+        if (!(offset == n.offset)) {
+            n.offset = offset;
+            ApplyShape(w);
+            gtk_widget_queue_draw(n.window);
+        }
+        return cover ? monitor : r;
     }
 
     void ShapeChanged(WindowRec& w) override { ApplyShape(w); }
@@ -351,7 +387,9 @@ public:
         if (!n) return;
         GtkWidget* widget = n->area ? n->area : n->window;
         if (!widget) return;
-        gtk_widget_queue_draw_area(widget, dirty.left, dirty.top, dirty.Width(), dirty.Height());
+        const Point off = n->area ? Point{} : n->offset;
+        gtk_widget_queue_draw_area(widget, dirty.left - off.x, dirty.top - off.y, dirty.Width(),
+                                   dirty.Height());
     }
 
     void TitleChanged(WindowRec& w) override {
@@ -700,13 +738,15 @@ private:
         WindowRec* top = Find(GetAncestorTopLevel(w.handle));
         if (!n || !n->area || !top || !NativeOf(*top)) return;
         Rect r = ScreenRectOf(w);
-        gtk_fixed_move(GTK_FIXED(NativeOf(*top)->fixed), n->area, r.left - top->rect.left,
-                       r.top - top->rect.top);
-        // Never more than fits in the top-level window: the toolkit would
-        // keep the window from getting smaller than its child's request
-        // until the window's layout has placed the child anew.
-        const int width = std::min(w.rect.Width(), top->rect.right - r.left);
-        const int height = std::min(w.rect.Height(), top->rect.bottom - r.top);
+        Native* tn = NativeOf(*top);
+        // The part of the top-level window that its toolkit window shows.
+        const Rect shown = tn->fullScreen ? MonitorRect(false) : top->rect;
+        gtk_fixed_move(GTK_FIXED(tn->fixed), n->area, r.left - shown.left, r.top - shown.top);
+        // Never more than fits in the toolkit window: the toolkit would keep
+        // the window from getting smaller than its child's request until the
+        // window's layout has placed the child anew.
+        const int width = std::min(w.rect.Width(), shown.right - r.left);
+        const int height = std::min(w.rect.Height(), shown.bottom - r.top);
         gtk_widget_set_size_request(n->area, std::max(1, width), std::max(1, height));
     }
 
@@ -716,20 +756,22 @@ private:
         GdkWindow* gw = gtk_widget_get_window(n->window);
         if (!gw) return;
         cairo_region_t* r = w.shape ? draw_detail::RegionOf(*w.shape) : nullptr;
-        gdk_window_shape_combine_region(gw, r, 0, 0);
+        gdk_window_shape_combine_region(gw, r, -n->offset.x, -n->offset.y);
         if (w.exStyle & WS_EX_TRANSPARENT) {
             // Transparent to input: the pointer reaches the windows below.
             cairo_region_t* none = cairo_region_create();
             gdk_window_input_shape_combine_region(gw, none, 0, 0);
             cairo_region_destroy(none);
         } else {
-            gdk_window_input_shape_combine_region(gw, r, 0, 0);
+            gdk_window_input_shape_combine_region(gw, r, -n->offset.x, -n->offset.y);
         }
     }
 
-    static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
         WindowRec* w = Find(HandleOf(data));
         if (!w) return FALSE;
+        Native* n = NativeOf(*w);
+        const Point off = n && n->window == widget ? n->offset : Point{};
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (w->exStyle & WS_EX_LAYERED) {
@@ -741,7 +783,7 @@ private:
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         }
         if (w->surface) {
-            cairo_set_source_surface(cr, draw_detail::SurfaceOf(*w->surface), 0, 0);
+            cairo_set_source_surface(cr, draw_detail::SurfaceOf(*w->surface), -off.x, -off.y);
             cairo_paint(cr);
         }
         cairo_restore(cr);
@@ -886,9 +928,18 @@ private:
     }
 
     static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* e, gpointer data) {
+        WindowRec* w = Find(HandleOf(data));
+        Native* n = w ? NativeOf(*w) : nullptr;
+        // In full screen the window's rectangle is the program's own.
+        if (!n || n->fullScreen) return FALSE;
         int x = e->x, y = e->y;
         if (GdkWindow* gw = gtk_widget_get_window(widget)) gdk_window_get_origin(gw, &x, &y);
-        NotifyPlaced(HandleOf(data), Rect{x, y, x + e->width, y + e->height});
+        const Rect r{x, y, x + e->width, y + e->height};
+        if (!n->staleRect.IsEmpty()) {
+            if (r == n->staleRect) return FALSE;
+            n->staleRect = {};
+        }
+        NotifyPlaced(HandleOf(data), r);
         return FALSE;
     }
 

@@ -152,6 +152,8 @@ protected:
         return focus == host || platform::IsChild(host, focus);
     }
     std::unique_ptr<testsupport::WindowManager> wm_;
+    // Puts the window full screen and back.
+    void FullScreenAndBack(const std::string& shot);
     // Hovers chapter items until their tips show, moves on into the text,
     // then clicks one: each tip goes, and none comes back over the text.
     void ChapterTipGoes(const std::string& shot);
@@ -175,6 +177,10 @@ protected:
 };
 
 TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
+    FullScreenAndBack("reader-full-screen");
+}
+
+void ReaderWindow::FullScreenAndBack(const std::string& shot) {
     platform::SetWindowPos(window_, nullptr, 100, 80, 1000, 660, platform::SWP_NOZORDER);
     testsupport::Idle(200);
     const platform::Rect normal = RectOf(window_);
@@ -197,6 +203,10 @@ TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     EXPECT_EQ(full.top + view.bottom, sh);
     EXPECT_EQ(full.right, sw);
     EXPECT_NE(platform::GetWindowExStyle(window_) & platform::WS_EX_TOPMOST, 0u);
+    // On the screen too: its top row is the page's, with no toolbar.
+    Screenshot(shot);
+    EXPECT_EQ(testsupport::ScreenPixel(sw / 2, 0), testsupport::ScreenPixel(sw / 2, sh / 2));
+    EXPECT_EQ(testsupport::ScreenPixel(sw / 2, sh - 1), testsupport::ScreenPixel(sw / 2, sh / 2));
     // What the window comes back to is the normal rectangle, also on disk.
     EXPECT_EQ(wnd_->GetNormalRect().left, normal.left);
     EXPECT_EQ(wnd_->GetNormalRect().top, normal.top);
@@ -1036,6 +1046,12 @@ protected:
 
 TEST_F(ManagedReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheText) {
     ChapterTipGoes("reader-managed-chapter-tip");
+}
+
+// A window manager keeps windows from going above the screen: full screen
+// is still the reading view alone.
+TEST_F(ManagedReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
+    FullScreenAndBack("reader-managed-full-screen");
 }
 
 void ReaderWindow::ChapterTipGoes(const std::string& shot) {
