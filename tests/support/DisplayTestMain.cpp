@@ -86,9 +86,9 @@ bool StartPrivateServer() {
     // -r: no auto-repeat. xdotool sends a key's release after its press; on a
     // busy machine that can take longer than the repeat delay, and the
     // server would repeat the press as if the key were held.
-    const char* argv[] = {"setpriv",  "--pdeathsig", "TERM",      "--",       "Xvfb",
-                          "-r",       "-displayfd",  fd.c_str(),  "-screen",  "0",
-                          "1920x1080x24", "-nolisten", "tcp",     "-noreset", nullptr};
+    const char* argv[] = {"setpriv",      "--pdeathsig", "TERM",     "--",       "Xvfb",
+                          "-r",           "-displayfd",  fd.c_str(), "-screen",  "0",
+                          "1920x1080x24", "-nolisten",   "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -19,10 +19,15 @@ std::vector<char32_t> CodePoints(const std::string& utf8) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
-        const int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        const int length = b < 0x80         ? 1
+                           : (b >> 5) == 6  ? 2
+                           : (b >> 4) == 14 ? 3
+                           : (b >> 3) == 30 ? 4
+                                            : 0;
         if (length == 0 || i + length > utf8.size()) break;
         char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        for (int k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         out.push_back(c);
         i += length;
     }
@@ -43,8 +48,8 @@ TypableText::TypableText(const std::string& utf8) {
     int first = 0, last = 0;
     XDisplayKeycodes(display.get(), &first, &last);
     int width = 0;
-    KeySym* map = XGetKeyboardMapping(display.get(), static_cast<KeyCode>(first), last - first + 1,
-                                      &width);
+    KeySym* map =
+        XGetKeyboardMapping(display.get(), static_cast<KeyCode>(first), last - first + 1, &width);
     if (!map) return;
     std::vector<bool> free(last - first + 1);
     for (int code = first; code <= last; ++code) {

@@ -338,11 +338,10 @@ public:
         }
         if (!n->window) return;
         const Rect r = ShownRect(w, *n);
-        // The children first: a window cannot shrink below what its native
-        // children ask for (PlaceChild keeps them inside the new rectangle).
-        for (HWindow c : w.children) {
-            if (WindowRec* cw = Find(c); cw && NativeOf(*cw)) PlaceChild(*cw);
-        }
+        // The children first, at every depth: a window cannot shrink below
+        // what its native children ask for (PlaceChild keeps them inside the
+        // new rectangle).
+        PlaceDescendants(w);
         const int cx = std::max(1, r.Width()), cy = std::max(1, r.Height());
         gtk_window_move(GTK_WINDOW(n->window), r.left, r.top);
         gtk_window_resize(GTK_WINDOW(n->window), cx, cy);
@@ -351,7 +350,17 @@ public:
         // the move alone would meanwhile report the old size as the
         // window's. One request for both keeps the rectangle whole.
         GdkWindow* gw = gtk_widget_get_window(n->window);
-        if (gw && gtk_widget_get_mapped(n->window)) gdk_window_move_resize(gw, r.left, r.top, cx, cy);
+        if (gw && gtk_widget_get_mapped(n->window))
+            gdk_window_move_resize(gw, r.left, r.top, cx, cy);
+    }
+
+    void PlaceDescendants(const WindowRec& w) {
+        for (HWindow c : w.children) {
+            WindowRec* cw = Find(c);
+            if (!cw) continue;
+            if (NativeOf(*cw)) PlaceChild(*cw);
+            PlaceDescendants(*cw);
+        }
     }
 
     // Where the toolkit window of the top-level `w` lies on the screen: its

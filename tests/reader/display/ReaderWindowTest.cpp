@@ -231,8 +231,13 @@ void ReaderWindow::FullScreenAndBack(const std::string& shot) {
     testsupport::Idle(200);
     EXPECT_FALSE(platform::IsZoomed(window_));
     wnd_->SetFullScreen(false);
-    testsupport::Idle(200);
-    EXPECT_EQ(RectOf(window_).top, normal.top);
+    // Also after what a window manager does when full screen ends.
+    testsupport::Idle(1000);
+    const platform::Rect restored = RectOf(window_);
+    EXPECT_EQ(restored.left, normal.left);
+    EXPECT_EQ(restored.top, normal.top);
+    EXPECT_EQ(restored.right, normal.right);
+    EXPECT_EQ(restored.bottom, normal.bottom);
 }
 
 TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {
