@@ -205,9 +205,6 @@ bool InitInstance(int argc, const char* const* argv) {
     if (!InstallationComplete()) {
         return false;
     }
-    // The pack upgrade runs in the background; its outcome does not matter here.
-    ZRSingleton<MCRunChecker>::Instance().CheckResourcePack();
-
     if (!TakeSingleInstance(app, options)) return false;
 
     UpgradeDatabase(GetDataBaseUpgrade());
@@ -220,6 +217,10 @@ bool InitInstance(int argc, const char* const* argv) {
         ReportStartupError(L"Vellora: 无法连接到图形显示（DISPLAY）。", false);
         return false;
     }
+    // The pack upgrade runs in the background; its outcome does not matter
+    // here. Its thread starts only now: the window system's start changes
+    // the environment, which no other thread may read meanwhile.
+    ZRSingleton<MCRunChecker>::Instance().CheckResourcePack();
 
     auto* window = new ZRTomelWnd();
     window->SetEndsProgramRequests(true);

@@ -10,11 +10,21 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
 #include "platform/gui/Window.h"
 #include "ui/core/ZRPaintManager.h"
+
+namespace Korvane::platform {
+
+// How a failed expectation shows a rectangle.
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
+
+}  // namespace Korvane::platform
 
 namespace Korvane::testsupport {
 

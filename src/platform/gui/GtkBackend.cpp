@@ -232,6 +232,8 @@ const char* CursorName(int id) {
 
 class GtkBackend : public Backend {
 public:
+    // Changes the environment (and GTK the locale): no other thread of the
+    // process may run yet.
     bool Start() override {
         setenv("GDK_BACKEND", "x11", 0);
         // Before the first text is laid out and the first page's process

@@ -51,7 +51,8 @@ enum class WindowBackend {
 
 // Makes the calling thread the UI thread and starts the backend. False when
 // the backend cannot start (no display). Calling it again on the same
-// thread after ShutdownWindowSystem starts afresh.
+// thread after ShutdownWindowSystem starts afresh. The GTK backend's start
+// sets environment variables: call it before the process starts threads.
 bool InitWindowSystem(WindowBackend backend);
 // Destroys every remaining window, drops queued messages and timers.
 void ShutdownWindowSystem();
