@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/Text.h"
+
 namespace Korvane::testsupport {
 
 namespace {
@@ -14,29 +16,9 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-// The code points of a UTF-8 text; a broken sequence ends it.
-std::vector<char32_t> CodePoints(const std::string& utf8) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int length = b < 0x80         ? 1
-                           : (b >> 5) == 6  ? 2
-                           : (b >> 4) == 14 ? 3
-                           : (b >> 3) == 30 ? 4
-                                            : 0;
-        if (length == 0 || i + length > utf8.size()) break;
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
-
 // The key symbol of a character: Latin-1 has its own, the rest the
 // Unicode range.
-KeySym SymbolOf(char32_t c) {
+KeySym SymbolOf(wchar_t c) {
     return c < 0x100 ? static_cast<KeySym>(c) : static_cast<KeySym>(0x01000000 | c);
 }
 
@@ -60,7 +42,7 @@ TypableText::TypableText(const std::string& utf8) {
     XFree(map);
     bound_ = true;
     std::vector<KeySym> done;
-    for (char32_t c : CodePoints(utf8)) {
+    for (wchar_t c : platform::Utf8ToWide(utf8)) {
         const KeySym symbol = SymbolOf(c);
         if (c < 0x80 || XKeysymToKeycode(display.get(), symbol) != 0) continue;
         if (std::find(done.begin(), done.end(), symbol) != done.end()) continue;

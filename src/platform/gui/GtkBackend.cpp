@@ -321,7 +321,7 @@ public:
         if (!n->window) return;
         if (show) {
             gtk_window_set_focus_on_map(GTK_WINDOW(n->window), activate);
-            const Rect r = ShownRect(w, *n);
+            const Rect r = UpdateShownRect(w, *n);
             gtk_window_move(GTK_WINDOW(n->window), r.left, r.top);
             gtk_widget_show(n->window);  // children show and hide on their own
             ApplyShape(w);
@@ -339,7 +339,7 @@ public:
             return;
         }
         if (!n->window) return;
-        const Rect r = ShownRect(w, *n);
+        const Rect r = UpdateShownRect(w, *n);
         // The children first, at every depth: a window cannot shrink below
         // what its native children ask for (PlaceChild keeps them inside the
         // new rectangle).
@@ -366,8 +366,9 @@ public:
     }
 
     // Where the toolkit window of the top-level `w` lies on the screen: its
-    // rectangle, or the monitor in full screen, which begins or ends here.
-    Rect ShownRect(WindowRec& w, Native& n) {
+    // rectangle, or the monitor in full screen. Full screen begins or ends
+    // here, as the rectangle now asks.
+    Rect UpdateShownRect(WindowRec& w, Native& n) {
         const Rect monitor = MonitorRect(false);
         const Rect& r = w.rect;
         const bool cover = (w.exStyle & WS_EX_TOPMOST) && r != monitor && r.left <= monitor.left &&

@@ -61,6 +61,7 @@ TEST_F(TypingTest, FastTypingReachesTheFieldWhole) {
 
 // What the host of the view and its top-level window were given of F9.
 struct F9Presses {
+    static constexpr platform::WParam kF9 = platform::VK_F1 + 8;
     static inline platform::WindowProc hostProc = nullptr, topProc = nullptr;
     static inline platform::HWindow top = nullptr;
     static inline int atHost = 0, atTop = 0;
@@ -69,7 +70,7 @@ struct F9Presses {
     // the view before the view has seen the key.
     static platform::LResult Host(platform::HWindow w, std::uint32_t m, platform::WParam wp,
                                   platform::LParam lp) {
-        if (m == platform::WM_KEYDOWN && wp == static_cast<platform::WParam>(platform::VK_F1 + 8)) {
+        if (m == platform::WM_KEYDOWN && wp == kF9) {
             ++atHost;
             platform::SetFocus(top);
         }
@@ -77,7 +78,7 @@ struct F9Presses {
     }
     static platform::LResult Top(platform::HWindow w, std::uint32_t m, platform::WParam wp,
                                  platform::LParam lp) {
-        if (m == platform::WM_KEYDOWN && wp == static_cast<platform::WParam>(platform::VK_F1 + 8)) {
+        if (m == platform::WM_KEYDOWN && wp == kF9) {
             ++atTop;
         }
         return platform::CallWindowProc(topProc, w, m, wp, lp);

@@ -706,13 +706,7 @@ TEST_F(ReaderWindow, EachPressOfF11AndEscActsOnce) {
         wnd_->GetView()->SetFocus();
         // The key goes where the focus is: a loaded X server may give it to
         // the view late.
-        const platform::HWindow host = wnd_->GetView()->GetHostWindow();
-        PumpUntil(
-            [&] {
-                const platform::HWindow focus = platform::GetFocus();
-                return focus == host || platform::IsChild(host, focus);
-            },
-            5000);
+        PumpUntil([&] { return ViewHasFocus(); }, 5000);
         testsupport::Idle(200);
     };
     // Counts the window's calls of the page's full-screen functions.
