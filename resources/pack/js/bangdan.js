@@ -4,6 +4,10 @@
 (function () {
   'use strict';
   var lists = { hot: null, 'new': null, end: null };
+
+  function isList(name) {
+    return typeof name === 'string' && Object.prototype.hasOwnProperty.call(lists, name);
+  }
   var current = 'hot';
   var domain = '';
 
@@ -32,7 +36,7 @@
 
   // Page function: showRank(list name, JSON text or array of books).
   window.showRank = function (name, data) {
-    if (!(name in lists)) return;
+    if (!isList(name)) return;
     lists[name] = data;
     if (name === current) show();
   };
@@ -43,8 +47,8 @@
     var reply;
     try { reply = JSON.parse(String(text)); } catch (e) { return; }
     if (!reply || typeof reply !== 'object') return;
-    var name = (reply.list in lists) ? reply.list : asked;
-    if (!(name in lists)) return;
+    var name = isList(reply.list) ? reply.list : asked;
+    if (!isList(name)) return;
     lists[name] = Store.bookArray(reply);
     if (name === current) show();
   };
