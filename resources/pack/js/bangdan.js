@@ -4,12 +4,14 @@
 (function () {
   'use strict';
   var lists = { hot: null, 'new': null, end: null };
+  var current = 'hot';
+  var domain = '';
 
+  // Whether the name is one of the page's lists (a string, not a member
+  // every object has).
   function isList(name) {
     return typeof name === 'string' && Object.prototype.hasOwnProperty.call(lists, name);
   }
-  var current = 'hot';
-  var domain = '';
 
   function show() {
     Store.renderBooks(document.getElementById('books'), lists[current] || [],
