@@ -756,8 +756,7 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
 }
 
 void ZRTomelReaderWnd::RestoreWindowPos() {
-    RestoreWindowPlacement(*this, kPlacement, {kMinWidth, kMinHeight}, &NormalRect,
-                           kFallbackSize);
+    RestoreWindowPlacement(*this, kPlacement, {kMinWidth, kMinHeight}, &NormalRect, kFallbackSize);
 }
 
 void ZRTomelReaderWnd::SaveWindowPos() {
