@@ -30,9 +30,11 @@ public:
         Add("cover");
         cover.Set();
     }
-    void OnChapterList(MCBook*, bool failed) override {
-        Add(failed ? "list-failed" : "list");
+    void OnChapterList(MCBook*, MCChapterListOutcome outcome) override {
+        const bool failed = outcome == MCChapterListOutcome::kFailed;
+        Add(failed ? "list-failed" : outcome == MCChapterListOutcome::kCut ? "list-cut" : "list");
         if (failed) listFailed.Set();
+        list.Set();
     }
     void OnChaptersDone(MCBook*, bool failed) override {
         Add(failed ? "done-failed" : "done");
@@ -52,7 +54,8 @@ public:
     }
     std::mutex mutex;
     std::vector<std::string> events;
-    ZREvent done{false, false}, cover{false, false}, listFailed{false, false}, any{false, false};
+    ZREvent done{false, false}, cover{false, false}, listFailed{false, false}, list{false, false},
+        any{false, false};
 };
 
 void Identify(MCBook& book, const char* site, const char* id, BookListener* sink) {
