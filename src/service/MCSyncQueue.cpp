@@ -158,9 +158,8 @@ void MCSyncQueue::Send(MCSyncRequest request) {
     const std::wstring id = request.Book.ID;
     AddSyncRequest(request);
     if (report) {
-        MCBookTransaction::AfterCommit(db_, [this, id] {
-            host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordSent, id);
-        });
+        MCBookTransaction::AfterCommit(
+            db_, [this, id] { host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordSent, id); });
     }
     SendNextSyncRequest();
 }

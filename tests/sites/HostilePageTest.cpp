@@ -67,11 +67,11 @@ public:
 
     explicit HostileSite(fixtures::FixtureRule fields, std::string listPage = {}) {
         if (!listPage.empty()) {
-            server_.Http().Get("/list/1.html",
-                               [page = std::move(listPage)](const httplib::Request&,
-                                                            httplib::Response& res) {
-                                   res.set_content(page, "text/html");
-                               });
+            server_.Http().Get(
+                "/list/1.html",
+                [page = std::move(listPage)](const httplib::Request&, httplib::Response& res) {
+                    res.set_content(page, "text/html");
+                });
         }
         server_.Http().Get("/book/1/", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(100 * 1024, 'a'), "text/html");
