@@ -34,7 +34,6 @@ public:
         const bool failed = outcome == MCChapterListOutcome::kFailed;
         Add(failed ? "list-failed" : outcome == MCChapterListOutcome::kCut ? "list-cut" : "list");
         if (failed) listFailed.Set();
-        list.Set();
     }
     void OnChaptersDone(MCBook*, bool failed) override {
         Add(failed ? "done-failed" : "done");
@@ -54,8 +53,7 @@ public:
     }
     std::mutex mutex;
     std::vector<std::string> events;
-    ZREvent done{false, false}, cover{false, false}, listFailed{false, false}, list{false, false},
-        any{false, false};
+    ZREvent done{false, false}, cover{false, false}, listFailed{false, false}, any{false, false};
 };
 
 void Identify(MCBook& book, const char* site, const char* id, BookListener* sink) {
