@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/Strings.h"
+#include "database/MCBookTransaction.h"
 #include "database/RowReading.h"
 #include "database/StatementHelpers.h"
 #include "platform/core/FileSystem.h"
@@ -155,7 +156,7 @@ bool MCBookDataBase::SetBookID(const std::wstring& siteId, const std::wstring& s
 }
 
 bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSemaphoreHold hold(&semaphore_);
+    MCBookTransaction transaction(*this);
     MCSqliteStmt stmt;
     if (!PrepareForBook(stmt, db_,
                         L"update Book set InShelf=0 where SiteID=:SiteID and StoryID=:StoryID;",
@@ -165,11 +166,11 @@ bool MCBookDataBase::RemoveFromShelf(const std::wstring& siteId, const std::wstr
     if (!stmt.step()) return false;
     stmt.finalize();
     DeleteBookChapters(siteId, storyId);
-    return true;
+    return transaction.Commit();
 }
 
 bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId) {
-    MCSemaphoreHold hold(&semaphore_);
+    MCBookTransaction transaction(*this);
     if (!IsInShelfFlag(siteId, storyId)) DeleteBookChapters(siteId, storyId);
     MCSqliteStmt stmt;
     if (!siteId.empty() || !storyId.empty()) {
@@ -182,7 +183,9 @@ bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::ws
     } else if (!stmt.prepare(db_.DataBase(), L"UPDATE Book SET InHistory=0;")) {
         return false;
     }
-    return stmt.step();
+    if (!stmt.step()) return false;
+    stmt.finalize();
+    return transaction.Commit();
 }
 
 void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
@@ -233,17 +236,12 @@ bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
 }
 
 bool MCBookDataBase::SaveBooks(const std::vector<MCBookRecord>& books) {
-    MCSemaphoreHold hold(&semaphore_);
     // One transaction: a downloaded history of thousands of books is written
     // with one commit instead of one per book.
-    const bool transaction = db_.ExecSQL(L"BEGIN IMMEDIATE TRANSACTION SaveBooks") != -1;
+    MCBookTransaction transaction(*this);
     bool ok = true;
     for (const MCBookRecord& book : books) ok = SaveBookUnlocked(book) && ok;
-    if (transaction && db_.ExecSQL(L"COMMIT TRANSACTION SaveBooks") == -1) {
-        if (db_.InTransaction()) db_.ExecSQL(L"ROLLBACK TRANSACTION SaveBooks");
-        return false;
-    }
-    return ok;
+    return transaction.Commit() && ok;
 }
 
 bool MCBookDataBase::SaveBookUnlocked(const MCBookRecord& book) {

@@ -20,6 +20,8 @@ namespace Korvane {
 // owner (mode 0600).
 bool MakeDatabasePrivate(const std::wstring& path);
 
+class MCBookTransaction;
+
 class MCBookDataBase {
 public:
     MCBookDataBase();
@@ -60,8 +62,12 @@ public:
     bool TouchReadTime(const std::wstring& siteId, const std::wstring& storyId);
     bool SetHaveUpdate(const std::wstring& siteId, const std::wstring& storyId, bool haveUpdate);
     bool SetBookID(const std::wstring& siteId, const std::wstring& storyId, const std::wstring& id);
+    // Takes the book off the shelf and deletes its chapter rows, in one
+    // transaction.
     bool RemoveFromShelf(const std::wstring& siteId, const std::wstring& storyId);
-    // Two empty ids clear the whole history.
+    // Takes the book out of the history and, when it is not on the shelf,
+    // deletes its chapter rows, in one transaction. Two empty ids clear the
+    // whole history.
     bool RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId);
     void SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
                       const std::wstring& id, const std::wstring& siteName,
@@ -122,6 +128,8 @@ public:
                        const std::wstring& chapterId, bool* haveRead = nullptr);
     void GetChapters(const std::wstring& siteId, const std::wstring& storyId,
                      std::vector<MCChapterRecord>& chapters);
+    // How many chapters of the book are stored. Holds the semaphore.
+    std::size_t CountChapters(const std::wstring& siteId, const std::wstring& storyId);
     std::wstring GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
                                 const std::wstring& chapterId);
     // What a chapter download reads (the book's folder and author, the
@@ -248,6 +256,8 @@ public:
     std::wstring GetSiteName(const std::wstring& siteId);
 
 private:
+    friend class MCBookTransaction;
+
     bool RunBookUpdate(const wchar_t* sql, const std::wstring& siteId, const std::wstring& storyId,
                        const std::wstring& valueName, const std::wstring* text, const int* intValue,
                        const std::int64_t* int64Value);
@@ -264,6 +274,8 @@ private:
     std::wstring path_;                             // the file Open opened
     MCSyncSender sender_;                           // taken under the semaphore
     std::unique_ptr<MCSemaphoreHold> chapterHold_;  // held from BeginAddChapter to EndAddChapter
+    // The innermost transaction of the thread that keeps the semaphore.
+    MCBookTransaction* transaction_ = nullptr;
 };
 
 // Creates the program's own tables that are missing (and Chapter.HaveRead)

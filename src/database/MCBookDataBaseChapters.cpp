@@ -91,6 +91,15 @@ void MCBookDataBase::GetChapters(const std::wstring& siteId, const std::wstring&
                });
 }
 
+std::size_t MCBookDataBase::CountChapters(const std::wstring& siteId, const std::wstring& storyId) {
+    MCSemaphoreHold hold(&semaphore_);
+    const std::int64_t count = dbrow::ParseInt64(SelectValue(
+        db_,
+        L"select count(*) as Chapters from Chapter where SiteID=:SiteID and ArticleID=:ArticleID;",
+        {{L":SiteID", siteId}, {L":ArticleID", storyId}}, L"Chapters"));
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
 std::wstring MCBookDataBase::GetChapterName(const std::wstring& siteId, const std::wstring& storyId,
                                             const std::wstring& chapterId) {
     MCSemaphoreHold hold(&semaphore_);

@@ -2,11 +2,13 @@
 // by every thread of both programs. It is an in-process binary semaphore plus
 // a lock on a lock file beside the database, which the kernel releases when
 // the process that holds it dies. Like a semaphore, it may be released by a
-// thread other than the one that took it, and it is not re-entrant.
+// thread other than the one that took it, and it is not re-entrant, except
+// for the thread that keeps it for a transaction (SetKeeper).
 #pragma once
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/core/ProcessLock.h"
 #include "platform/core/Sync.h"
@@ -37,17 +39,24 @@ public:
     // Gives the semaphore back; false when it was not held.
     bool Release();
 
+    // The thread that holds the semaphore across many operations (a
+    // transaction) marks itself as its keeper while it does: the holds that
+    // thread takes meanwhile neither wait nor release. An empty id ends it.
+    void SetKeeper(std::thread::id keeper) { keeper_.store(keeper); }
+    bool IsKeptByThisThread() const { return keeper_.load() == std::this_thread::get_id(); }
+
 private:
     platform::ProcessLock processLock_;
     platform::Semaphore localGate_{1, 1};
     std::atomic<bool> bound_{false};
+    std::atomic<std::thread::id> keeper_{};
 };
 
 // Scoped holder: waits on construction, releases on destruction.
 class MCSemaphoreHold {
 public:
     explicit MCSemaphoreHold(MCDataBaseSemaphore* semaphore) : semaphore_(semaphore) {
-        held_ = semaphore_ && semaphore_->Wait();
+        held_ = semaphore_ && !semaphore_->IsKeptByThisThread() && semaphore_->Wait();
     }
     ~MCSemaphoreHold() {
         if (held_) semaphore_->Release();

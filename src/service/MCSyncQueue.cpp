@@ -4,6 +4,7 @@
 
 #include "base/http/MCWinHttp.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCBookTransaction.h"
 #include "service/MCServiceReply.h"
 #include "service/MCSyncFlags.h"
 #include "service/MCUser.h"
@@ -85,7 +86,7 @@ void MCSyncQueue::SyncCategory(const std::wstring& userId, std::int32_t operatio
                 db_.AddSyncCategory(owner, category.ID, SyncTypeName(operation),
                                     category.CategoryName, category.CategoryIndex);
             }
-            host_.RestartAccountChain();
+            RestartChainAfterCommit();
         }
         return;
     }
@@ -132,9 +133,12 @@ bool MCSyncQueue::SyncBook(const std::wstring& previousId, const std::wstring& u
         } else {
             if (!queuedRow) db_.AddSyncBook(owner, previousId, SyncTypeName(operation), book);
             if (IsHistoryWrite(operation)) {
-                host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordQueued, book.ID);
+                const std::wstring id = book.ID;
+                MCBookTransaction::AfterCommit(db_, [this, id] {
+                    host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordQueued, id);
+                });
             }
-            host_.RestartAccountChain();
+            RestartChainAfterCommit();
         }
         return true;
     }
@@ -145,21 +149,31 @@ bool MCSyncQueue::SyncBook(const std::wstring& previousId, const std::wstring& u
     return true;
 }
 
+void MCSyncQueue::RestartChainAfterCommit() {
+    MCBookTransaction::AfterCommit(db_, [this] { host_.RestartAccountChain(); });
+}
+
 void MCSyncQueue::Send(MCSyncRequest request) {
     const bool report = IsHistoryWrite(request.Type);
     const std::wstring id = request.Book.ID;
     AddSyncRequest(request);
-    if (report) host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordSent, id);
+    if (report) {
+        MCBookTransaction::AfterCommit(
+            db_, [this, id] { host_.OnHistoryRecordSync(ISyncQueueHost::kHistoryRecordSent, id); });
+    }
     SendNextSyncRequest();
 }
 
 void MCSyncQueue::AddSyncRequest(const MCSyncRequest& request) {
     MCSyncRequest entry = request;
     // On disk before it can go out: a kill from here on leaves the row for
-    // the next merge.
+    // the next merge. Inside a transaction the row commits with the change
+    // that made it, and only then does the operation join the list.
     WriteAhead(entry);
-    ZRAutoLock guard(SyncRequestLock);
-    inFlight_.push_back(std::move(entry));
+    MCBookTransaction::AfterCommit(db_, [this, entry = std::move(entry)]() mutable {
+        ZRAutoLock guard(SyncRequestLock);
+        inFlight_.push_back(std::move(entry));
+    });
 }
 
 void MCSyncQueue::WriteAhead(MCSyncRequest& request) {
@@ -192,6 +206,12 @@ void MCSyncQueue::DeleteRow(const MCSyncRequest& request) {
 }
 
 void MCSyncQueue::SendNextSyncRequest() {
+    // Never under a transaction's hold of the database semaphore: a reply
+    // holds SyncRequestLock while it writes the queue tables.
+    MCBookTransaction::AfterCommit(db_, [this] { StartSending(); });
+}
+
+void MCSyncQueue::StartSending() {
     MCWinHttp* old = nullptr;
     {
         ZRAutoLock guard(SyncRequestLock);

@@ -23,6 +23,12 @@
 // thread; the replies on the queue's request thread. The in-flight list and
 // the request are guarded by SyncRequestLock, which is never held while the
 // flag lock is taken.
+//
+// Inside a book-database transaction (MCBookTransaction) an operation writes
+// its queue row in the transaction, so the row commits with the change it
+// carries; joining the in-flight list, sending and telling the host wait for
+// the commit (and are dropped with a rollback). SyncRequestLock is never
+// taken under the transaction's hold of the database semaphore.
 #pragma once
 
 #include <cstdint>
@@ -139,6 +145,10 @@ private:
                           const MCCategoryRecord* category, const MCBookRecord* book);
     // Appends and starts; reports a history write as sent.
     void Send(MCSyncRequest request);
+    // Starts the request on the first in-flight operation (SendNextSyncRequest
+    // outside a transaction).
+    void StartSending();
+    void RestartChainAfterCommit();
     // Writes or marks the operation's queue row as on its way.
     void WriteAhead(MCSyncRequest& request);
     // Deletes the row of an acknowledged or dropped operation.

@@ -14,8 +14,8 @@ void MCBookRelay::OnInfo(MCBook* book, bool failed) {
 void MCBookRelay::OnCover(MCBook* book, bool ok) {
     link_.Post([=](IBook& w) { w.OnCover(book, ok); });
 }
-void MCBookRelay::OnChapterList(MCBook* book, bool failed) {
-    link_.Post([=](IBook& w) { w.OnChapterList(book, failed); });
+void MCBookRelay::OnChapterList(MCBook* book, MCChapterListOutcome outcome) {
+    link_.Post([=](IBook& w) { w.OnChapterList(book, outcome); });
 }
 void MCBookRelay::OnChaptersDone(MCBook* book, bool failed) {
     link_.Post([=](IBook& w) { w.OnChaptersDone(book, failed); });

@@ -44,7 +44,7 @@ public:
     void OnScore(MCBook* book, bool value) override;
     void OnInfo(MCBook* book, bool failed) override;
     void OnCover(MCBook* book, bool ok) override;
-    void OnChapterList(MCBook* book, bool failed) override;
+    void OnChapterList(MCBook* book, MCChapterListOutcome outcome) override;
     void OnChaptersDone(MCBook* book, bool failed) override;
     void OnChapterProgress(MCBook* book, int32_t index, int32_t count) override;
 

@@ -341,6 +341,7 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
     // written straight in the ANSI code page: the page's text is never held
     // again in wide form.
     PackedChapterList kept;
+    bool cut = false;
     const MCSiteRule* rule = Sites().FindSite(SiteID);
     if (!failed && rule && !rule->ArticleChapterNameID.empty()) {
         {
@@ -351,18 +352,24 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
                     *rule, page, [&](std::wstring name, std::wstring id) { kept.Add(name, id); },
                     [request] { return request->IsStopped(); });
             } catch (const std::exception&) {
-                // As if no further match existed.
+                // The entries before the failure are kept.
+                cut = true;
             }
+            // A list the budget ended is not the whole list.
+            cut = cut || budget.WasFoundSpent();
         }
         // Read through: the reply's body is not needed again.
         request->ClearBody();
-        MCAddChapterTransaction transaction(Db());
-        for (size_t i = 0; i < kept.Size() && !request->IsStopped(); ++i) {
-            Db().SaveChapter(SiteID, StoryID, kept.Id(i), L"", kept.Name(i), L"",
-                             static_cast<int>(i));
-        }
-        transaction.End();
-        if (!kept.Empty()) {
+        // A cut list never takes the place of a longer one.
+        const bool store =
+            !kept.Empty() && (!cut || kept.Size() > Db().CountChapters(SiteID, StoryID));
+        if (store) {
+            MCAddChapterTransaction transaction(Db());
+            for (size_t i = 0; i < kept.Size() && !request->IsStopped(); ++i) {
+                Db().SaveChapter(SiteID, StoryID, kept.Id(i), L"", kept.Name(i), L"",
+                                 static_cast<int>(i));
+            }
+            transaction.End();
             ZRAutoLock lock(lock_);
             const std::wstring key = MakeBookKey(SiteID, StoryID);
             const std::wstring folder = BookFolderOf(key);
@@ -381,7 +388,10 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
         if (chaptersPending && kept.Empty()) chaptersPending_ = false;
     }
     if (chaptersPending && !kept.Empty()) DownloadChapters();
-    if (IBook* sink = sink_) sink->OnChapterList(this, kept.Empty());
+    const MCChapterListOutcome outcome = kept.Empty() ? MCChapterListOutcome::kFailed
+                                         : cut        ? MCChapterListOutcome::kCut
+                                                      : MCChapterListOutcome::kWhole;
+    if (IBook* sink = sink_) sink->OnChapterList(this, outcome);
     return {};
 }
 

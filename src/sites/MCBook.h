@@ -19,6 +19,14 @@ namespace Korvane {
 
 class MCBook;
 
+// How a chapter-list reply ended.
+enum class MCChapterListOutcome : int32_t {
+    kWhole = 0,   // the page was read to its end
+    kFailed = 1,  // no chapter was read (no answer, no list rule, no entry)
+    kCut = 2,     // the page could not be read whole in its time (or a rule failed
+                  // part-way): the chapters past the cut are missing
+};
+
 // Listener of a book. Called on the request thread that handled the reply,
 // without the book's lock but under the request's lock: it must not finish
 // or delete that book synchronously.
@@ -28,7 +36,9 @@ public:
     virtual void OnScore(MCBook* book, bool value) = 0;
     virtual void OnInfo(MCBook* book, bool failed) = 0;
     virtual void OnCover(MCBook* book, bool ok) = 0;
-    virtual void OnChapterList(MCBook* book, bool failed) = 0;
+    // A cut list is stored only where it is longer than the list the
+    // database holds, which it never shortens.
+    virtual void OnChapterList(MCBook* book, MCChapterListOutcome outcome) = 0;
     virtual void OnChaptersDone(MCBook* book, bool failed) = 0;
     virtual void OnChapterProgress(MCBook* book, int32_t index, int32_t count) = 0;
 

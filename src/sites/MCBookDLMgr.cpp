@@ -164,8 +164,9 @@ void MCBookDLMgr::OnInfo(MCBook* book, bool failed) {
     if (failed) EndBook(book, kDownFailed);
 }
 
-void MCBookDLMgr::OnChapterList(MCBook* book, bool failed) {
-    if (failed) EndBook(book, kDownFailed);
+void MCBookDLMgr::OnChapterList(MCBook* book, MCChapterListOutcome outcome) {
+    // A cut list still downloads the chapters the database holds.
+    if (outcome == MCChapterListOutcome::kFailed) EndBook(book, kDownFailed);
 }
 
 void MCBookDLMgr::OnChaptersDone(MCBook* book, bool failed) {

@@ -53,7 +53,7 @@ public:
     void OnScore(MCBook*, bool) override {}
     void OnInfo(MCBook* book, bool failed) override;
     void OnCover(MCBook*, bool) override {}
-    void OnChapterList(MCBook* book, bool failed) override;
+    void OnChapterList(MCBook* book, MCChapterListOutcome outcome) override;
     void OnChaptersDone(MCBook* book, bool failed) override;
     void OnChapterProgress(MCBook* book, int32_t index, int32_t count) override;
 

@@ -77,7 +77,9 @@ public:
     void OnScore(MCBook* b, bool v) override { Add("Score " + Ptr(b) + " " + B(v)); }
     void OnInfo(MCBook* b, bool f) override { Add("Info " + Ptr(b) + " " + B(f)); }
     void OnCover(MCBook* b, bool ok) override { Add("Cover " + Ptr(b) + " " + B(ok)); }
-    void OnChapterList(MCBook* b, bool f) override { Add("List " + Ptr(b) + " " + B(f)); }
+    void OnChapterList(MCBook* b, MCChapterListOutcome o) override {
+        Add("List " + Ptr(b) + " " + std::to_string(static_cast<int>(o)));
+    }
     void OnChaptersDone(MCBook* b, bool f) override { Add("Done " + Ptr(b) + " " + B(f)); }
     void OnChapterProgress(MCBook* b, int32_t i, int32_t n) override {
         Add("Progress " + Ptr(b) + " " + std::to_string(i) + "/" + std::to_string(n));
@@ -183,7 +185,8 @@ std::vector<RelayCall> EveryRelayCall() {
         {[](ListenerWnd& x) { x.bookRelay.OnScore(kBook, true); }, "Score " + book + " 1"},
         {[](ListenerWnd& x) { x.bookRelay.OnInfo(kBook, false); }, "Info " + book + " 0"},
         {[](ListenerWnd& x) { x.bookRelay.OnCover(kBook, true); }, "Cover " + book + " 1"},
-        {[](ListenerWnd& x) { x.bookRelay.OnChapterList(kBook, true); }, "List " + book + " 1"},
+        {[](ListenerWnd& x) { x.bookRelay.OnChapterList(kBook, MCChapterListOutcome::kCut); },
+         "List " + book + " 2"},
         {[](ListenerWnd& x) { x.bookRelay.OnChaptersDone(kBook, false); }, "Done " + book + " 0"},
         {[](ListenerWnd& x) { x.bookRelay.OnChapterProgress(kBook, 3, 9); },
          "Progress " + book + " 3/9"},

@@ -30,8 +30,9 @@ public:
         Add("cover");
         cover.Set();
     }
-    void OnChapterList(MCBook*, bool failed) override {
-        Add(failed ? "list-failed" : "list");
+    void OnChapterList(MCBook*, MCChapterListOutcome outcome) override {
+        const bool failed = outcome == MCChapterListOutcome::kFailed;
+        Add(failed ? "list-failed" : outcome == MCChapterListOutcome::kCut ? "list-cut" : "list");
         if (failed) listFailed.Set();
     }
     void OnChaptersDone(MCBook*, bool failed) override {

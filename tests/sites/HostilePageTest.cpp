@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "sites/MCBook.h"
 #include "sites/MCSiteManager.h"
 #include "sites/SitePage.h"
+#include "sites/ZRStoryConcern.h"
 #include "sites/ZRStoryDownLoad.h"
 #include "sites/ZRStoryReader.h"
 #include "support/TestServer.h"
@@ -57,12 +59,20 @@ std::string SlowRule(int lines) {
 }
 
 // A site of its own on a test server: the information page is 100 KB of
-// 'a', the chapter page a short text with an advertisement.
+// 'a', the chapter page a short text with an advertisement, and the chapter
+// list `listPage` when one is given.
 class HostileSite {
 public:
     static constexpr const char* kSiteId = "hostile";
 
-    explicit HostileSite(fixtures::FixtureRule fields) {
+    explicit HostileSite(fixtures::FixtureRule fields, std::string listPage = {}) {
+        if (!listPage.empty()) {
+            server_.Http().Get(
+                "/list/1.html",
+                [page = std::move(listPage)](const httplib::Request&, httplib::Response& res) {
+                    res.set_content(page, "text/html");
+                });
+        }
         server_.Http().Get("/book/1/", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(100 * 1024, 'a'), "text/html");
             served_.Set();
@@ -107,10 +117,14 @@ public:
     void OnScore(MCBook*, bool) override {}
     void OnInfo(MCBook*, bool) override { info.Set(); }
     void OnCover(MCBook*, bool) override {}
-    void OnChapterList(MCBook*, bool) override {}
+    void OnChapterList(MCBook*, MCChapterListOutcome outcome) override {
+        listOutcome = outcome;
+        list.Set();
+    }
     void OnChaptersDone(MCBook*, bool) override { done.Set(); }
     void OnChapterProgress(MCBook*, int32_t, int32_t) override {}
-    ZREvent info{false, false}, done{false, false};
+    std::atomic<MCChapterListOutcome> listOutcome{MCChapterListOutcome::kWhole};
+    ZREvent info{false, false}, done{false, false}, list{false, false};
 };
 
 class HostilePage : public ::testing::Test {
@@ -215,6 +229,102 @@ TEST_F(HostilePage, FailingFilterLinesLeaveTheReadersChapterAsItWas) {
     ASSERT_TRUE(IsCachedPageComplete(owner.pagePath));
     const std::string page = GbkFileAsUtf8(owner.pagePath);
     EXPECT_NE(page.find("first  " + std::string(40, 'a') + "! second"), std::string::npos);
+}
+
+// A chapter list that one page's parse budget cannot read whole on any
+// machine: each entry's name rule runs many fallback lines before the one
+// that matches.
+constexpr int kLongListEntries = 20000;
+
+std::string LongListPage() {
+    std::string page = "<html><ul>\n";
+    for (int i = 0; i < kLongListEntries; ++i) {
+        const std::string id = std::to_string(100000 + i);
+        page += "<li><a href=\"/c/1/" + id + ".html\">Chapter " + id + "</a></li>\n";
+    }
+    return page + "</ul></html>";
+}
+
+fixtures::FixtureRule SlowListRule() {
+    std::string name;
+    for (int i = 0; i < 1000; ++i) name += "q" + std::to_string(i) + "z([^<]+)\r\n";
+    return {{"ArticleChapterNameID", "<li>.*?</li>"},
+            {"ArticleChapterName", name + ">([^<]+)</a>"},
+            {"ArticleChapterID", "/c/1/(\\d+)\\.html"}};
+}
+
+TEST_F(HostilePage, AChapterListCutByItsBudgetIsSaidToBeCutAndNeverShortensTheStoredOne) {
+    HostileSite site(SlowListRule(), LongListPage());
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    const std::wstring siteId = W(HostileSite::kSiteId);
+    const std::wstring listPage =
+        BookFolderPath(siteId, L"1") + MakeBookKey(siteId, L"1") + L".list";
+    const auto readList = [&](MCChapterListOutcome& outcome) {
+        Listener listener;
+        MCBook book;
+        book.SiteID = siteId;
+        book.StoryID = L"1";
+        book.SetSink(&listener);
+        ASSERT_TRUE(book.RequestChapterList());
+        ASSERT_EQ(listener.list.Wait(120000), kZRWaitObject0);
+        outcome = listener.listOutcome;
+    };
+
+    // The whole list is stored: the cut one neither shortens nor rewrites it.
+    {
+        MCAddChapterTransaction transaction(db);
+        for (int i = 0; i < kLongListEntries; ++i) {
+            const std::wstring id = std::to_wstring(100000 + i);
+            db.SaveChapter(siteId, L"1", id, L"", L"stored " + id, L"", i);
+        }
+    }
+    MCChapterListOutcome outcome = MCChapterListOutcome::kWhole;
+    readList(outcome);
+    EXPECT_EQ(outcome, MCChapterListOutcome::kCut);
+    EXPECT_EQ(db.CountChapters(siteId, L"1"), static_cast<std::size_t>(kLongListEntries));
+    std::vector<MCChapterRecord> chapters;
+    db.GetChapters(siteId, L"1", chapters);
+    ASSERT_FALSE(chapters.empty());
+    EXPECT_EQ(chapters.front().ChapterName, L"stored 100000");
+    EXPECT_EQ(chapters.back().ChapterName, L"stored 119999");
+    EXPECT_FALSE(fs::exists(U(listPage)));
+
+    // Nothing stored: the part read is kept, and still said to be cut.
+    db.ExecSQL(L"delete from Chapter;");
+    readList(outcome);
+    EXPECT_EQ(outcome, MCChapterListOutcome::kCut);
+    const std::size_t kept = db.CountChapters(siteId, L"1");
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, static_cast<std::size_t>(kLongListEntries));
+    EXPECT_TRUE(fs::exists(U(listPage)));
+
+    // The update check does not take the last entry read for the book's end.
+    MCBookRecord shelved;
+    shelved.ID = L"id-1";
+    shelved.SiteID = siteId;
+    shelved.StoryID = L"1";
+    shelved.SiteName = L"hostile";
+    shelved.StoryName = L"x";
+    shelved.StoryLastInfo = L"Chapter 119999";
+    shelved.InShelf = true;
+    ASSERT_TRUE(db.SaveBook(shelved));
+    struct Concern : IStoryConcern {
+        void OnBookUpdated(ZRStoryConcern*, const std::wstring&, const std::wstring&) override {
+            ++updated;
+        }
+        void OnCheckFinished(ZRStoryConcern*) override { finished.Set(); }
+        std::atomic<int> updated{0};
+        ZREvent finished{false, false};
+    } concern;
+    ZRStoryConcern check;
+    check.SetListener(&concern);
+    check.Check();
+    ASSERT_EQ(concern.finished.Wait(120000), kZRWaitObject0);
+    EXPECT_EQ(concern.updated, 0);
+    MCBookRecord row;
+    ASSERT_TRUE(db.GetBook(siteId, L"1", row));
+    EXPECT_EQ(row.StoryLastInfo, L"Chapter 119999");
+    EXPECT_FALSE(row.HaveUpdate);
 }
 
 // What a download killed between a chapter's temporary file and its rename

@@ -4,11 +4,13 @@
 
 #include "app/history/MCHistoryList.h"
 #include "app/shelf/MCBookSlug.h"
+#include "app/sync/LeftHistorySync.h"
 #include "base/Files.h"
 #include "base/Strings.h"
 #include "base/ZRThread.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCBookTransaction.h"
 #include "platform/core/FileSystem.h"
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
@@ -99,17 +101,13 @@ void MCHistoryActions::OnHistorySyncReport(std::uintptr_t kind, const std::wstri
 
 void MCHistoryActions::RemoveFromHistory(const MCHistoryItemRecord& record,
                                          const std::wstring& userId) {
+    // The change and its queue row commit together.
+    MCBookTransaction transaction(db_);
     db_.RemoveFromHistory(record.SiteID, record.StoryID);
     MCBookRecord book;
     db_.GetBook(record.SiteID, record.StoryID, book);
-    const std::wstring previous = book.ID;
-    std::int32_t operation = kSyncDelHistory;
-    if (book.InShelf) {
-        book.ID = NewGuidString();
-        db_.SetBookID(book.SiteID, book.StoryID, book.ID);
-        operation = kSyncModifyHistory;
-    }
-    queue_.SyncBook(previous, userId, operation, book);
+    SyncLeftHistory(db_, queue_, userId, book);
+    transaction.Commit();
 }
 
 void MCHistoryActions::StartFolderDelete(std::vector<MCHistoryItemRecord> records) {
@@ -186,28 +184,22 @@ void MCHistoryActions::ResyncHistoryItem(MCHistoryListItem* row) {
 
 bool MCHistoryActions::ClearHistory(const std::function<bool()>& confirm) {
     if (!user_.IsLogin() || !confirm()) return false;
-    std::vector<MCShelfBookRecord> shelf;
-    db_.GetShelfBooks(shelf);
-    std::vector<MCBookRecord> books;
-    if (!shelf.empty()) db_.GetHistoryBookRecords(books);
-    db_.RemoveFromHistory(std::wstring(), std::wstring());
-    if (list_) list_->SetBooks({});
     const std::wstring userId = user_.UserID();
-    if (shelf.empty()) {
-        queue_.SyncBook(std::wstring(), userId, kSyncClrHistory, MCBookRecord());
-        return true;
-    }
-    for (MCBookRecord& book : books) {
-        const std::wstring previous = book.ID;
-        std::int32_t operation = kSyncDelHistory;
-        book.InHistory = false;
-        if (book.InShelf) {
-            book.ID = NewGuidString();
-            db_.SetBookID(book.SiteID, book.StoryID, book.ID);
-            operation = kSyncModifyHistory;
+    {
+        MCBookTransaction transaction(db_);
+        std::vector<MCShelfBookRecord> shelf;
+        db_.GetShelfBooks(shelf);
+        std::vector<MCBookRecord> books;
+        if (!shelf.empty()) db_.GetHistoryBookRecords(books);
+        db_.RemoveFromHistory(std::wstring(), std::wstring());
+        if (shelf.empty()) {
+            queue_.SyncBook(std::wstring(), userId, kSyncClrHistory, MCBookRecord());
+        } else {
+            for (MCBookRecord& book : books) SyncLeftHistory(db_, queue_, userId, book);
         }
-        queue_.SyncBook(previous, userId, operation, book);
+        transaction.Commit();
     }
+    if (list_) list_->SetBooks({});
     return true;
 }
 

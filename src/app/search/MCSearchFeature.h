@@ -73,7 +73,7 @@ public:
     void OnScore(MCBook*, bool) override {}
     void OnInfo(MCBook*, bool) override {}
     void OnCover(MCBook* book, bool ok) override;
-    void OnChapterList(MCBook*, bool) override {}
+    void OnChapterList(MCBook*, MCChapterListOutcome) override {}
     void OnChaptersDone(MCBook*, bool) override {}
     void OnChapterProgress(MCBook*, int32_t, int32_t) override {}
     // IMessageFilterUI: Esc in the search box closes the drop-down.

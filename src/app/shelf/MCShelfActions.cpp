@@ -7,6 +7,7 @@
 #include "base/Strings.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCBookTransaction.h"
 #include "platform/core/Process.h"
 
 namespace Korvane {
@@ -51,7 +52,15 @@ bool StartReaderForLocalFile() {
 
 MCBookSyncResult RemoveBookFromShelf(const std::wstring& siteId, const std::wstring& storyId,
                                      IShelfSync& sync) {
-    MCBookDataBase& db = MCBookDataBase::Instance();
+    return RemoveBookFromShelf(MCBookDataBase::Instance(), siteId, storyId, sync);
+}
+
+MCBookSyncResult RemoveBookFromShelf(MCBookDataBase& db, const std::wstring& siteId,
+                                     const std::wstring& storyId, IShelfSync& sync) {
+    // The removal and the queue row that carries it commit together: a kill
+    // in between must not leave a book off the shelf that the next merge
+    // brings back.
+    MCBookTransaction transaction(db);
     db.RemoveFromShelf(siteId, storyId);
     MCBookRecord row;
     db.GetBook(siteId, storyId, row);
@@ -66,6 +75,7 @@ MCBookSyncResult RemoveBookFromShelf(const std::wstring& siteId, const std::wstr
         result.reportState = true;
     }
     result.sent = sync.SyncBook(previousId, op, row);
+    if (!transaction.Commit()) result = MCBookSyncResult();
     return result;
 }
 
@@ -82,6 +92,7 @@ void DeleteBookFolder(const std::wstring& siteId, const std::wstring& storyId) {
 MCBookSyncResult MoveBookToCategory(const std::wstring& siteId, const std::wstring& storyId,
                                     const std::wstring& category, IShelfSync& sync) {
     MCBookDataBase& db = MCBookDataBase::Instance();
+    MCBookTransaction transaction(db);
     db.SetStoryCategory(siteId, storyId, category);
     MCBookRecord row;
     db.GetBook(siteId, storyId, row);
@@ -92,6 +103,7 @@ MCBookSyncResult MoveBookToCategory(const std::wstring& siteId, const std::wstri
     result.newId = row.ID;
     result.reportState = true;
     result.sent = sync.SyncBook(previousId, kSyncModifyHistory, row);
+    if (!transaction.Commit()) result = MCBookSyncResult();
     return result;
 }
 

@@ -10,6 +10,7 @@
 namespace Korvane {
 
 class IShelfSync;
+class MCBookDataBase;
 
 // What a search result knows of its book, stored before the reader opens it.
 struct MCFoundBook {
@@ -44,15 +45,20 @@ struct MCBookSyncResult {
 
 // Takes the book off the shelf. A book still in the history gets a new
 // record ID and ModifyHistory; any other goes as DelHistory under its ID.
+// The change and the operation's queue row are committed together (nothing
+// of it when the commit fails: an empty result).
 MCBookSyncResult RemoveBookFromShelf(const std::wstring& siteId, const std::wstring& storyId,
                                      IShelfSync& sync);
+// The same on a database of the caller's.
+MCBookSyncResult RemoveBookFromShelf(MCBookDataBase& db, const std::wstring& siteId,
+                                     const std::wstring& storyId, IShelfSync& sync);
 
 // Deletes the book's own folder in the download folder (never following a
 // link). Nothing happens for empty keys.
 void DeleteBookFolder(const std::wstring& siteId, const std::wstring& storyId);
 
 // Puts the book into the category; it gets a new record ID and goes to the
-// service as ModifyHistory.
+// service as ModifyHistory, committed with the change.
 MCBookSyncResult MoveBookToCategory(const std::wstring& siteId, const std::wstring& storyId,
                                     const std::wstring& category, IShelfSync& sync);
 

@@ -208,7 +208,7 @@ private:
         void OnScore(MCBook*, bool) override {}
         void OnInfo(MCBook*, bool) override {}
         void OnCover(MCBook* book, bool ok) override;
-        void OnChapterList(MCBook*, bool) override {}
+        void OnChapterList(MCBook*, MCChapterListOutcome) override {}
         void OnChaptersDone(MCBook*, bool) override {}
         void OnChapterProgress(MCBook*, int32_t, int32_t) override {}
         void DropQueued() { ui_.DropQueued(); }

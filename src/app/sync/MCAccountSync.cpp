@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "app/MCMessages.h"
+#include "app/sync/LeftHistorySync.h"
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
 #include "database/MCBookDataBase.h"
+#include "database/MCBookTransaction.h"
 #include "service/MCServiceReply.h"
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
@@ -72,9 +74,14 @@ void MCAccountSync::Logout() {
     flags_.Clear();
     queue_.StoreUnsent();
     user_.SetUser(std::wstring(), std::wstring(), std::wstring(), 0, 0, 0);
-    db_.ClearTable(L"Category");
-    db_.RemoveFromHistory(std::wstring(), std::wstring());
-    db_.ExecSQL(L"update book set InShelf=0;");
+    {
+        // The account's lists leave together or not at all.
+        MCBookTransaction transaction(db_);
+        db_.ClearTable(L"Category");
+        db_.RemoveFromHistory(std::wstring(), std::wstring());
+        db_.ExecSQL(L"update book set InShelf=0;");
+        transaction.Commit();
+    }
     {
         ZRAutoLock guard(lock_);
         ServerHistoryBooks.clear();
@@ -182,6 +189,9 @@ void MCAccountSync::OnSettings(const MCServiceReply& reply) {
 
 bool MCAccountSync::OnCategories(MCWinHttp* request, const MCServiceReply& reply) {
     if (reply.IsParsed() && reply.IsOk()) {
+        // The service's list, the queued changes over it and the operations
+        // they send commit together; a stopped chain writes nothing.
+        MCBookTransaction transaction(db_);
         const auto elements = JsonElements(reply.Root(), "data");
         // An account without categories has been merged as well: otherwise
         // its first categories would be queued again at every chain and
@@ -208,6 +218,7 @@ bool MCAccountSync::OnCategories(MCWinHttp* request, const MCServiceReply& reply
             db_.SaveCategory(category);
         }
         if (service.size() == elements.size() && !ReplayCategories(request, service)) return false;
+        transaction.Commit();
     }
     host_.PostToMainWindow(kMsgRebuildCategories);
     return true;
@@ -287,6 +298,10 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
     // Merged even when the service holds no history, so that a new account
     // receives the local one.
     flags_.SetHistorySynced(true);
+    // The service's history, every queued change applied over it with the
+    // operation it sends, and the local clean-up commit together; a stopped
+    // chain writes nothing.
+    MCBookTransaction transaction(db_);
     const auto elements = JsonElements(reply.Root(), "data");
     const std::vector<MCBookRecord> serverShelf = flags_.ServerShelf();
     std::vector<MCBookRecord> history;
@@ -349,6 +364,7 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
             ServerHistoryBooks = history;
         }
     }
+    transaction.Commit();
     queue_.SendNextSyncRequest();
     return true;
 }
@@ -368,8 +384,16 @@ bool MCAccountSync::ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& h
         // well, but its sender sends it and deletes it.
         const bool onItsWay = !row.Sender.empty();
         if (operation == kSyncClrHistory) {
-            history.clear();
-            if (!onItsWay) db_.DeleteSyncBook(row.ID);
+            if (onItsWay) {
+                // Its sender empties the service's list.
+                history.clear();
+            } else {
+                // Cleared before the merge: each book of the merged history
+                // leaves it as a change of its own, and the service's shelf
+                // stays.
+                ClearMergedHistory(history);
+                db_.DeleteSyncBook(row.ID);
+            }
             continue;
         }
         bool apply = false;
@@ -414,6 +438,21 @@ bool MCAccountSync::ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& h
         }
     }
     return true;
+}
+
+void MCAccountSync::ClearMergedHistory(std::vector<MCBookRecord>& history) {
+    std::vector<MCBookRecord> kept;
+    for (MCBookRecord& book : history) {
+        if (book.InHistory) {
+            db_.RemoveFromHistory(book.SiteID, book.StoryID);
+            SyncLeftHistory(db_, queue_, std::wstring(), book);
+        }
+        if (book.InShelf) {
+            db_.SaveBook(book);
+            kept.push_back(std::move(book));
+        }
+    }
+    history = std::move(kept);
 }
 
 void MCAccountSync::CleanUpLocal(const std::vector<MCBookRecord>& history) {

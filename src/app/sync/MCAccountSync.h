@@ -95,6 +95,10 @@ private:
     bool OnHistory(MCWinHttp* request, const MCServiceReply& reply);
     bool ReplayCategories(MCWinHttp* request, std::vector<MCCategoryRecord>& service);
     bool ReplayBooks(MCWinHttp* request, std::vector<MCBookRecord>& history);
+    // A history clear queued before the merge, over the merged list: books
+    // only in the history leave it, shelf books stay with their history mark
+    // cleared; each as its own operation.
+    void ClearMergedHistory(std::vector<MCBookRecord>& history);
     void CleanUpLocal(const std::vector<MCBookRecord>& history);
     // A queued row that this user may replay: made for them or signed out.
     bool OwnsRow(const std::wstring& rowUser) const;

@@ -7,6 +7,7 @@
 
 #include "ServiceWorld.h"
 #include "app/MCMessages.h"
+#include "app/history/MCHistoryActions.h"
 #include "app/sync/MCAccountSync.h"
 #include "database/MCBookDataBase.h"
 #include "database/TestSupport.h"
@@ -371,6 +372,41 @@ TEST_F(AccountSyncTest, TheMergeKeepsChangesLeftByAKillOrStillOnTheirWay) {
     EXPECT_EQ(books[0].Sender, readerSender);
     ASSERT_EQ(categories.size(), 1u);
     EXPECT_EQ(categories[0].Sender, readerSender);
+}
+
+// "清除" before the service's history was merged, with nothing on the local
+// shelf: the queued clear becomes a change for each merged book. The book
+// only in the history leaves it on the service too; the book on the
+// service's shelf stays there and on the local shelf, out of the history.
+// Nothing comes back at the next start.
+TEST_F(AccountSyncTest, AHistoryClearQueuedBeforeTheMergeKeepsTheServicesShelf) {
+    PutOnService(Book(L"1", false));
+    PutOnService(Book(L"2", true));
+    SignIn(userId_);
+    MCHistoryActions actions(*user_, *queue_, flags_, db_);
+    ASSERT_TRUE(actions.ClearHistory([] { return true; }));
+    std::vector<MCSyncBookRecord> queued;
+    db_.GetSyncBooks(queued);
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_EQ(queued[0].SyncType, L"ClrHistory");
+    Service().ClearRequests();
+
+    RunChain();
+    for (const auto& r : Service().Requests()) EXPECT_NE(r.path, "/pc/history/truncate");
+    EXPECT_EQ(QueuedRows(), 0);
+    EXPECT_TRUE(LocalHistory().empty());
+    EXPECT_EQ(LocalShelf(), std::vector<std::wstring>{L"2"});
+    const Json::Value onService = Service().History(userId_);
+    ASSERT_EQ(onService.size(), 1u);
+    EXPECT_EQ(onService[0]["bookid"].asString(), "2");
+    EXPECT_FALSE(onService[0]["InHistory"].asBool());
+    EXPECT_TRUE(onService[0]["InShelf"].asBool());
+
+    // The next start downloads the account again.
+    flags_.Clear();
+    RunChain();
+    EXPECT_TRUE(LocalHistory().empty());
+    EXPECT_EQ(LocalShelf(), std::vector<std::wstring>{L"2"});
 }
 
 TEST_F(AccountSyncTest, LogoutClearsTheAccountLocally) {
