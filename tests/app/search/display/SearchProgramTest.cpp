@@ -136,9 +136,9 @@ TEST(SearchProgramTest, ASearchGivenAtStartReachesEverySiteAndShowsItsRows) {
     Program program({"-search=天涯明月"}, errors, environment);
     ASSERT_TRUE(program.Started());
     // Each of the five sites reports, the slow one after its time-out.
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(errors).find("search finished") != std::string::npos; }, 120))
-        << ReadFile(errors);
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return ReadFile(errors).find("search finished") != std::string::npos; }, 120))
+        << program.Report(errors);
     const std::string trace = ReadFile(errors);
     EXPECT_EQ(Count(trace, "site searched: "), 5) << trace;
     for (const char* name : {"书海阁", "阅文小站", "失联书屋", "静默书院", "残缺书斋"}) {
