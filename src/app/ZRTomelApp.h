@@ -6,9 +6,8 @@
 // folder is refused); the installation and resource-pack checks; the single
 // instance ("-restart" waits for the running copy, else a "-search" keyword
 // goes to it and this copy ends; a copy that is closing is waited for);
-// database upgrade, open, tables and site
-// rules; the main window; the service's static page address; the window's
-// placement.
+// database upgrade, open, tables and site rules; the main window; the
+// service's static page address; the window's placement.
 #pragma once
 
 #include <cstdint>
