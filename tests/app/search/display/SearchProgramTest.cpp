@@ -65,8 +65,6 @@ public:
         : SpawnedProgram(TOMEL_PROGRAM, arguments, errors, environment) {}
 };
 
-using tomel_test::WaitFor;
-
 int Count(const std::string& text, const std::string& word) {
     int n = 0;
     for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
