@@ -1,5 +1,6 @@
 #include "app/ZRTomelApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "shared/MCTrace.h"
 #include "shared/MCWindowPlacement.h"
 #include "shared/dialogs/MCMsgDlg.h"
+#include "shared/link/MCHandOver.h"
 #include "shared/link/MCLink.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
@@ -143,11 +145,16 @@ MCStartOptions ReadStartOptions(const ZRCommandLine& commandLine) {
     return options;
 }
 
-bool TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options) {
+std::uint32_t SecondStartWaitMs() {
+    return std::max(kHandOverWaitMs, kCloseDeadlineMs + 5000);
+}
+
+MCInstanceClaim TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options,
+                                   std::uint32_t waitMs) {
     std::wstring why;
     switch (app.instance.Take(kMainInstanceName, &why)) {
         case p::SingleInstance::Claim::Held:
-            return true;
+            return MCInstanceClaim::Only;
         case p::SingleInstance::Claim::Unusable:
             // Without a usable lock this copy runs as the only one, and says why.
             std::fprintf(stderr,
@@ -155,7 +162,7 @@ bool TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options) {
                          "starting as the only copy\n",
                          p::WideToUtf8(why).c_str());
             MCTrace(L"single-instance lock unusable: " + why);
-            return true;
+            return MCInstanceClaim::Only;
         case p::SingleInstance::Claim::HeldElsewhere:
             break;
     }
@@ -163,10 +170,20 @@ bool TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options) {
         while (app.instance.Take(kMainInstanceName) == p::SingleInstance::Claim::HeldElsewhere) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        return true;
+        return MCInstanceClaim::Only;
     }
-    HandSearchToRunningCopy(app.search);
-    return false;
+    switch (HandOverOrTakeLock(
+        app.instance, kMainInstanceName, [&app] { return HandSearchToRunningCopy(app.search); },
+        waitMs)) {
+        case MCHandOver::Handed:
+            return MCInstanceClaim::HandedOver;
+        case MCHandOver::LockTaken:
+            MCTrace(L"the running copy ended: starting as the only copy");
+            return MCInstanceClaim::Only;
+        case MCHandOver::NoAnswer:
+            break;
+    }
+    return MCInstanceClaim::NoAnswer;
 }
 
 ZRTomelApp& ZRTomelApp::Instance() {
@@ -205,7 +222,17 @@ bool InitInstance(int argc, const char* const* argv) {
     if (!InstallationComplete()) {
         return false;
     }
-    if (!TakeSingleInstance(app, options)) return false;
+    switch (TakeSingleInstance(app, options)) {
+        case MCInstanceClaim::Only:
+            break;
+        case MCInstanceClaim::HandedOver:
+            return false;
+        case MCInstanceClaim::NoAnswer:
+            ReportStartupError(
+                L"Vellora: 另一个 Vellora 正在运行，但它的窗口没有回应，也没有退出，"
+                L"这次启动无法交给它。请稍后再试，或先结束正在运行的 Vellora。");
+            return false;
+    }
 
     UpgradeDatabase(GetDataBaseUpgrade());
     MCBookDataBase& database = MCBookDataBase::Instance();

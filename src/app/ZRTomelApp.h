@@ -5,11 +5,12 @@
 // Start-up, in order: options; the data folder (a link or another user's
 // folder is refused); the installation and resource-pack checks; the single
 // instance ("-restart" waits for the running copy, else a "-search" keyword
-// goes to it and this copy ends); database upgrade, open, tables and site
-// rules; the main window; the service's static page address; the window's
-// placement.
+// goes to it and this copy ends; a copy that is closing is waited for);
+// database upgrade, open, tables and site rules; the main window; the
+// service's static page address; the window's placement.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/CommandLine.h"
@@ -47,11 +48,22 @@ public:
     ZRTomelWnd* mainWindow = nullptr;
 };
 
-// The single-instance step of start-up: true when this copy goes on as the
-// only one (also when the lock cannot be used, which is said on standard
-// error); false when another copy runs and was handed the search keyword.
-// "-restart" waits for the other copy to end.
-bool TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options);
+enum class MCInstanceClaim {
+    Only,        // this copy goes on as the only one
+    HandedOver,  // the running copy took the start (and the search keyword) over
+    NoAnswer,    // a copy holds the lock, but neither its window answered nor did it end
+};
+
+// How long a second start waits for a copy that neither answers nor ends: a
+// closing copy ends within its close deadline.
+std::uint32_t SecondStartWaitMs();
+
+// The single-instance step of start-up. Only also when the lock cannot be
+// used (said on standard error) and when the running copy was closing and
+// ended within `waitMs`. "-restart" waits for the other copy to end, without
+// a limit.
+MCInstanceClaim TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options,
+                                   std::uint32_t waitMs = SecondStartWaitMs());
 
 // Start-up; false ends the process without a message loop.
 bool InitInstance(int argc, const char* const* argv);

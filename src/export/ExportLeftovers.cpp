@@ -44,6 +44,12 @@ bool IsQuiet(const platform::FileStatus& status) {
     return status.written < now && now - status.written >= kQuietFileTime;
 }
 
+// Made by an export of this user: its owner, and no mode bit beyond those it
+// is made with (a umask takes bits away, never adds any).
+bool IsOwnMade(const platform::FileStatus& status, uint32_t madeWith) {
+    return status.ownedByUs && (status.mode & ~madeWith) == 0 && !status.IsLink();
+}
+
 template <class Visit>
 void ForEachEntry(const std::wstring& folder, const std::wstring& pattern, Visit visit) {
     platform::DirectorySearch search;
@@ -91,8 +97,8 @@ void RemoveExportLeftovers(const std::wstring& exportFolder) {
             if (!IsPartialName(name)) return;
             const std::wstring path = exportFolder + name;
             platform::FileStatus status;
-            if (!platform::GetFileStatus(path, status, false) || status.IsLink() ||
-                status.IsDirectory() || !IsQuiet(status)) {
+            if (!platform::GetFileStatus(path, status, false) || !IsOwnMade(status, 0644) ||
+                status.IsDirectory() || status.links != 1 || !IsQuiet(status)) {
                 return;
             }
             platform::FileLock probe;
@@ -104,11 +110,12 @@ void RemoveExportLeftovers(const std::wstring& exportFolder) {
         if (!IsWorkFolderName(name)) return;
         const std::wstring path = temp + name + L"/";
         platform::FileStatus status;
-        if (!platform::GetFileStatus(temp + name, status, false) || status.IsLink() ||
+        // Another user's folder, or one open to others, is not ours whatever
+        // its name: the temporary folder is shared.
+        if (!platform::GetFileStatus(temp + name, status, false) || !IsOwnMade(status, 0700) ||
             !status.IsDirectory() || !IsQuiet(status)) {
             return;
         }
-        // Opening the lock file fails in another user's folder.
         platform::FileLock probe;
         if (probe.Open(WorkFolderClaimPath(path)) && probe.Lock(0)) platform::RemoveTree(path);
     });

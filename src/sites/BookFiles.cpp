@@ -15,6 +15,7 @@
 #endif
 
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 #include "base/Strings.h"
@@ -41,9 +42,24 @@ std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string
 
 namespace {
 
+// A name WriteBookFile gives a file of a book folder: a chapter's text
+// (MD5 + ".txt"), an image (MD5), the chapter list (key + ".list"), the
+// cover and the export record.
+bool IsBookFileName(std::wstring_view name) {
+    if (name == L"cover.jpg" || name == L"exports.lst") return true;
+    constexpr std::size_t kDigest = 32;
+    if (name.size() < kDigest) return false;
+    for (std::size_t i = 0; i < kDigest; ++i) {
+        const wchar_t c = name[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'))) return false;
+    }
+    const std::wstring_view rest = name.substr(kDigest);
+    return rest.empty() || rest == L".txt" || rest == L".list";
+}
+
 // The name WriteBookFile's temporary file has: '.', the final name, '.' and
 // six letters or digits.
-bool IsTemporaryName(const std::wstring& name) {
+bool IsTemporaryName(std::wstring_view name) {
     constexpr std::size_t kSuffix = 6;
     if (name.size() < 2 + 1 + kSuffix || name[0] != L'.') return false;
     if (name[name.size() - kSuffix - 1] != L'.') return false;
@@ -53,7 +69,14 @@ bool IsTemporaryName(const std::wstring& name) {
             (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
         if (!alnum) return false;
     }
-    return true;
+    return IsBookFileName(name.substr(1, name.size() - kSuffix - 2));
+}
+
+// A temporary file as WriteBookFile leaves it: a plain file of this user
+// with one link, with the mode it is made with (0600) or given (0644).
+bool IsOwnTemporaryFile(const platform::FileStatus& status) {
+    return !status.IsDirectory() && !status.IsLink() && status.ownedByUs && status.links == 1 &&
+           (status.mode == 0600 || status.mode == 0644);
 }
 
 // Now as a file time (100-nanosecond intervals since 1601-01-01 UTC).
@@ -75,7 +98,7 @@ void RemoveWriteLeftovers(const std::wstring& bookFolder) {
     platform::FileStatus status;
     for (bool found = search.First(bookFolder + L".*", name, status); found;
          found = search.Next(name, status)) {
-        if (status.IsDirectory() || status.IsLink() || !IsTemporaryName(name)) continue;
+        if (!IsTemporaryName(name) || !IsOwnTemporaryFile(status)) continue;
         if (status.written <= before) leftovers.push_back(name);
     }
     search.Close();

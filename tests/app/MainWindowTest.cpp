@@ -809,13 +809,17 @@ TEST(SingleInstanceStartTest, AnUnusableLockStartsTheOnlyCopyAndSaysWhy) {
     ScopedEnv env("XDG_RUNTIME_DIR", folder.string());
     ZRTomelApp app;
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(TakeSingleInstance(app, MCStartOptions{}));
+    EXPECT_EQ(TakeSingleInstance(app, MCStartOptions{}), MCInstanceClaim::Only);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("single-instance lock cannot be taken"), std::string::npos) << said;
     EXPECT_NE(said.find("qelvo@Tomel.lock"), std::string::npos) << said;
 }
 
-TEST(SingleInstanceStartTest, ARunningCopyEndsTheSecondAndItsEndLetsARestartGoOn) {
+// A copy that holds the lock without a window that answers: one that is
+// closing ends within the wait and the second start goes on as the only
+// copy; one that does not end makes the second say so. "-restart" waits
+// without a limit.
+TEST(SingleInstanceStartTest, ASecondStartWaitsForAClosingCopyAndARestartForAnyCopy) {
     testing::TestTempDir runtime;
     const std::filesystem::path folder = runtime.Path() / "run";
     std::filesystem::create_directories(folder);
@@ -825,15 +829,27 @@ TEST(SingleInstanceStartTest, ARunningCopyEndsTheSecondAndItsEndLetsARestartGoOn
     ASSERT_TRUE(first.Acquire(kMainInstanceName));
     ZRTomelApp second;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(TakeSingleInstance(second, MCStartOptions{}));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "another copy is no fault";
+    EXPECT_EQ(TakeSingleInstance(second, MCStartOptions{}, 300), MCInstanceClaim::NoAnswer);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller says it";
+    EXPECT_FALSE(second.instance.Held());
+
+    std::thread closing([&first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.Release();
+    });
+    EXPECT_EQ(TakeSingleInstance(second, MCStartOptions{}, 60000), MCInstanceClaim::Only);
+    closing.join();
+    EXPECT_TRUE(second.instance.Held());
+    second.instance.Release();
+
+    ASSERT_TRUE(first.Acquire(kMainInstanceName));
     MCStartOptions restart;
     restart.restart = true;
     std::thread ender([&first] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         first.Release();
     });
-    EXPECT_TRUE(TakeSingleInstance(second, restart));
+    EXPECT_EQ(TakeSingleInstance(second, restart), MCInstanceClaim::Only);
     ender.join();
     EXPECT_TRUE(second.instance.Held());
 }

@@ -479,6 +479,7 @@ TEST(EpubExport, LeftoversOfAKilledExportGoWithTheNext) {
     WriteBytes(W(partial), "PK half an archive");
     fs::create_directories(work + "/OEBPS");
     WriteBytes(W(work + "/OEBPS/0.html"), "<p>x</p>");
+    fs::permissions(work, fs::perms::owner_all, fs::perm_options::replace);  // as it is made
     const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(partial, hourAgo);
     fs::last_write_time(work, hourAgo);

@@ -309,6 +309,43 @@ TEST(StandinProgramLimits, RefusedUploadsDoNotGrowTheProcess) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A port that a server listens on is refused to the next, plainly: two
+// runs on one machine would otherwise share it, and the kernel would split
+// one run's requests between the two servers.
+TEST(ServerPorts, APortInUseIsAnErrorSaidPlainly) {
+    standin::StandinService first;
+    ASSERT_TRUE(first.Start());
+    const std::string port = std::to_string(first.Port());
+
+    standin::StandinService second;
+    EXPECT_FALSE(second.Start(first.Port()));
+    EXPECT_EQ(second.StartError(), "port " + port + " on 127.0.0.1 is in use by another program");
+
+    struct Case {
+        const char* program;
+        const char* arguments;
+        const char* said;
+    } const cases[] = {
+        {"/tools/standin-service/standin-service", " --page-port ", "is in use"},
+        {"/tools/fixture-server/fixture-server", " --port ", "is in use"},
+    };
+    for (const Case& c : cases) {
+        // A server that took the port would run on: `timeout` ends it.
+        const std::string command =
+            "timeout 20 '" + Binary(c.program) + "'" + c.arguments + port + " 2>&1 >/dev/null";
+        std::string said;
+        int status = -1;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+            status = pclose(pipe);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.program << ": " << status;
+        EXPECT_NE(said.find(port + " on 127.0.0.1 " + c.said), std::string::npos)
+            << c.program << ": " << said;
+    }
+}
+
 // tools/run.sh over stand-ins of the programs it starts (the real stand-in
 // service among them): once it ends, normally or by Ctrl-C, the stand-in's
 // folder with the test CA's private key is gone from the temporary folder.

@@ -341,6 +341,8 @@ struct FolderScene {
     }
     void Write(const std::string& name, bool old) {
         std::ofstream(root + "/" + name) << "x";
+        // The mode a write gives its file, whatever the umask.
+        fs::permissions(root + "/" + name, fs::perms(0644), fs::perm_options::replace);
         if (old) {
             fs::last_write_time(root + "/" + name,
                                 fs::file_time_type::clock::now() - std::chrono::minutes(10));

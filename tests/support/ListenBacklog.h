@@ -5,7 +5,7 @@
 // the queue, the kernel drops SYNs, and the client pays a one-second
 // retransmit. A listening socket takes a new backlog when listen() is called
 // on it again, so this records the server's socket as it is made and widens
-// its queue once it is bound.
+// its queue once it is bound. It also keeps the port the server's own.
 #pragma once
 
 #include <httplib.h>
@@ -17,10 +17,15 @@ namespace tomel_test {
 
 class ListenBacklog {
 public:
-    // Before the server binds: keeps the library's own socket options.
+    // Before the server binds. The library's own options would also set
+    // SO_REUSEPORT: a second server on the same port would then bind without
+    // an error and the kernel would split the connections between the two.
+    // SO_REUSEADDR alone lets a port in TIME_WAIT be bound again and still
+    // refuses one that a server listens on.
     explicit ListenBacklog(httplib::Server& server) {
         server.set_socket_options([fd = fd_](socket_t sock) {
-            httplib::default_socket_options(sock);
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
             *fd = sock;
         });
     }

@@ -101,6 +101,18 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    // Waits up to `seconds` for `done` while the program runs: false at once
+    // when the program has ended (Report() then says how, with its error
+    // output), or when the time is up while it still runs.
+    bool WaitWhileRunning(const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            if (done()) return true;
+            if (Wait(0) != -1000) return done();
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     bool Started() const { return pid_ > 0; }
     pid_t Id() const { return pid_; }
     // For a failure message: how the program ended, or, while it runs, where

@@ -3,6 +3,7 @@
 // the rules file resources/sites/fixture-rules.json names). With --urls it
 // prints the chapter addresses of one book, one a line, and exits (the
 // benchmark hands them to curl).
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +52,18 @@ int main(int argc, char** argv) {
     std::printf("fixture sites on http://127.0.0.1:%d/ (fxgbk under /gbk/, fxutf under /utf/)\n",
                 port);
     std::fflush(stdout);
+    errno = 0;
     if (!sites.Run(port)) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", port);
+        const int error = errno;
+        if (error == EADDRINUSE) {
+            std::fprintf(stderr,
+                         "fixture-server: port %d on 127.0.0.1 is in use by another program "
+                         "(another fixture-server?); not started\n",
+                         port);
+        } else {
+            std::fprintf(stderr, "fixture-server: cannot listen on 127.0.0.1:%d: %s\n", port,
+                         std::strerror(error));
+        }
         return 1;
     }
     return 0;

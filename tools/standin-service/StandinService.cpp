@@ -16,10 +16,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -307,6 +309,7 @@ struct StandinService::Impl {
     int port = 0;
     int pagePort = 0;
     int staticPort = 0;
+    std::string startError;  // why the last Start failed
 
     mutable std::mutex lock;  // everything below
     Store store;
@@ -1100,17 +1103,23 @@ bool StandinService::Start(int port, int pagePort) {
             kHtml);
     });
 
-    if (port == 0) {
-        d.port = d.api->bind_to_any_port("127.0.0.1");
-    } else if (d.api->bind_to_port("127.0.0.1", port)) {
-        d.port = port;
-    }
-    if (pagePort == 0) {
-        d.pagePort = d.pages->bind_to_any_port("127.0.0.1");
-    } else if (d.pages->bind_to_port("127.0.0.1", pagePort)) {
-        d.pagePort = pagePort;
-    }
-    d.staticPort = d.statics->bind_to_any_port("127.0.0.1");
+    // A port asked for must be free: the listeners never share a port with
+    // another server (ListenBacklog keeps SO_REUSEPORT off).
+    auto bind = [&d](httplib::Server& server, int wanted, int& bound) {
+        errno = 0;
+        bound = wanted == 0 ? server.bind_to_any_port("127.0.0.1")
+                            : (server.bind_to_port("127.0.0.1", wanted) ? wanted : -1);
+        if (bound > 0 || !d.startError.empty()) return;
+        const int error = errno;
+        d.startError =
+            "port " + std::to_string(wanted) + " on 127.0.0.1 " +
+            (error == EADDRINUSE ? std::string("is in use by another program")
+                                 : "cannot be bound: " + std::string(std::strerror(error)));
+    };
+    d.startError.clear();
+    bind(*d.api, port, d.port);
+    bind(*d.pages, pagePort, d.pagePort);
+    bind(*d.statics, 0, d.staticPort);
     if (d.port <= 0 || d.pagePort <= 0 || d.staticPort <= 0) {
         d.api.reset();
         d.pages.reset();
@@ -1147,6 +1156,10 @@ void StandinService::Stop() {
         d.statics->stop();
         d.staticThread.join();
     }
+}
+
+std::string StandinService::StartError() const {
+    return impl_->startError;
 }
 
 int StandinService::Port() const {

@@ -62,6 +62,9 @@ public:
     // and the pages over HTTPS on `pagePort`. False when a port cannot be
     // bound or the certificates cannot be made.
     bool Start(int port = 0, int pagePort = 0);
+    // Why the last Start could not bind its ports ("port 9090 on 127.0.0.1 is
+    // in use by another program"); empty when it could.
+    std::string StartError() const;
     void Stop();
     int Port() const;
     int PagePort() const;

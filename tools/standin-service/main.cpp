@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
     }
     StandinService service(options);
     if (!service.Start(port, pagePort)) {
-        std::fprintf(stderr, "standin-service: cannot start (ports %d, %d)\n", port, pagePort);
+        const std::string why = service.StartError();
+        std::fprintf(stderr, "standin-service: cannot start (ports %d, %d)%s%s\n", port, pagePort,
+                     why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     for (const auto& user : users) service.AddUser(user);

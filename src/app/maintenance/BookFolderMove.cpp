@@ -49,7 +49,15 @@ bool CopyOneFile(const std::wstring& from, const std::wstring& to, const std::ws
 
 // Merges `source` into `target`; true when every entry is there after.
 bool MergeFolder(const std::wstring& source, const std::wstring& target) {
-    if (!p::IsDirectory(target) && !p::MakeDirectoryTree(target)) return false;
+    // A folder the move makes gets the source's mode (a book folder of the
+    // private data folder stays private); one already there keeps its own.
+    if (!p::IsDirectory(target)) {
+        p::FileStatus sourceStatus;
+        if (!p::GetFileStatus(source, sourceStatus, false) || !p::MakeDirectoryTree(target) ||
+            !p::SetFileMode(target, sourceStatus.mode)) {
+            return false;
+        }
+    }
     p::FileStatus targetStatus;
     if (!p::GetFileStatus(target, targetStatus, false) || targetStatus.IsLink()) return false;
     bool complete = true;

@@ -56,6 +56,9 @@ void FillStatus(const struct stat& st, bool targetIsDir, FileStatus& status) {
         attributes = kAttrNormal;
     }
     status.attributes = attributes;
+    status.mode = static_cast<uint32_t>(st.st_mode & 07777);
+    status.ownedByUs = st.st_uid == geteuid();
+    status.links = static_cast<uint32_t>(st.st_nlink);
     status.created = ToFileTime(st.st_ctim);
     status.accessed = ToFileTime(st.st_atim);
     status.written = ToFileTime(st.st_mtim);
@@ -625,9 +628,10 @@ bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to) {
         close(in);
         return false;
     }
-    bool ok = true;
+    // The source's mode, not what the umask leaves of it.
+    bool ok = fchmod(out, st.st_mode & 0777) == 0;
     std::vector<char> buffer(1 << 16);
-    for (;;) {
+    while (ok) {
         ssize_t got = read(in, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
             continue;

@@ -27,6 +27,9 @@ struct FileStatus {
     uint64_t accessed = 0;
     uint64_t written = 0;
     uint32_t attributes = 0;
+    uint32_t mode = 0;       // permission bits (07777) of the entry itself
+    bool ownedByUs = false;  // owned by the user this process runs as
+    uint32_t links = 0;      // hard links to it
     bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
     bool IsLink() const { return (attributes & kAttrReparsePoint) != 0; }
 };
@@ -93,7 +96,8 @@ uint64_t RemoveTree(const std::wstring& path);
 bool CopyTree(const std::wstring& source, const std::wstring& target);
 
 bool RenamePath(const std::wstring& from, const std::wstring& to);
-// Copies a regular file; fails when the target exists.
+// Copies a regular file with its permission bits; fails when the target
+// exists.
 bool CopyFileNoOverwrite(const std::wstring& from, const std::wstring& to);
 
 // Reads a whole regular file; false when it cannot be read or is larger

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -63,26 +64,44 @@ const FaceMap kFaces[] = {
     {L"lucida console", kMono},
 };
 
-std::string XmlText(std::string_view text) {
-    std::string out;
-    for (char c : text) {
+// The text as XML character data; false when XML cannot hold it: bytes that
+// are not UTF-8, and control characters other than tab, line feed and
+// carriage return (those three go as character references, which a parser
+// keeps as they are).
+bool XmlText(std::string_view text, std::string& out) {
+    const std::wstring wide = Utf8ToWide(text);
+    if (WideToUtf8(wide) != text) return false;
+    out.clear();
+    for (wchar_t c : wide) {
         switch (c) {
-            case '&':
+            case L'&':
                 out += "&amp;";
                 break;
-            case '<':
+            case L'<':
                 out += "&lt;";
                 break;
-            case '>':
+            case L'>':
                 out += "&gt;";
                 break;
-            case '"':
+            case L'"':
                 out += "&quot;";
                 break;
+            case L'\t':
+            case L'\n':
+            case L'\r':
+                out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+                break;
             default:
-                out += c;
+                if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) return false;
+                out += WideToUtf8(std::wstring(1, c));
         }
     }
+    return true;
+}
+
+std::string XmlText(std::string_view text) {
+    std::string out;
+    XmlText(text, out);
     return out;
 }
 
@@ -105,7 +124,9 @@ std::string FontAliasConfig(const std::string& systemConfig) {
         "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
         "<fontconfig>\n";
     if (!systemConfig.empty()) {
-        out += "  <include ignore_missing=\"yes\">" + XmlText(systemConfig) + "</include>\n";
+        std::string path;
+        if (!XmlText(systemConfig, path)) return {};
+        out += "  <include ignore_missing=\"yes\">" + path + "</include>\n";
     }
     for (const FaceMap& m : kFaces) {
         // The name as written in Chinese or in its Latin form; fontconfig
@@ -148,7 +169,17 @@ bool InstallFontAliases() {
             system = reinterpret_cast<const char*>(name);
             FcStrFree(name);
         }
-        if (!WriteFileAtomic(path, FontAliasConfig(system), 0600)) return;
+        // A path the file cannot name: fontconfig would take the whole file
+        // for broken and load no configuration at all, so the system's stays
+        // alone.
+        const std::string config = FontAliasConfig(system);
+        if (config.empty()) {
+            std::fprintf(stderr,
+                         "fonts: the system's fontconfig file has a name a configuration "
+                         "file cannot hold; Windows font names are not mapped\n");
+            return;
+        }
+        if (!WriteFileAtomic(path, config, 0600)) return;
         setenv(kSystemConfigVariable, system.c_str(), 1);
         setenv("FONTCONFIG_FILE", file.c_str(), 1);
         installed = true;

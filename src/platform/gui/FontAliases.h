@@ -21,7 +21,9 @@ inline constexpr const char* kFallbackFaceFamilies =
 std::string WindowsFaceFamilies(std::wstring_view face);
 
 // The fontconfig file: the system's configuration (`systemConfig`, included
-// when not empty) and one alias a Windows face name.
+// when not empty) and one alias a Windows face name. Empty when the path
+// cannot be written into the file (not UTF-8, or a control character other
+// than tab, line feed and carriage return).
 std::string FontAliasConfig(const std::string& systemConfig);
 
 // Writes the alias file into the runtime folder and points FONTCONFIG_FILE

@@ -2,7 +2,9 @@
 // "-read", "-readlist" or "-localread" after it has put the book into the
 // hand-off block. Only one reader runs: a second start hands its request to
 // the running reader and ends with -1.
-#include <vector>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "base/CommandLine.h"
 #include "base/Paths.h"
@@ -16,6 +18,8 @@
 #include "reader/ReaderInstance.h"
 #include "reader/ZRTomelReaderWnd.h"
 #include "service/ServiceDeploy.h"
+#include "shared/dialogs/MCMsgDlg.h"
+#include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
 #include "sites/MCSiteManager.h"
 #include "ui/core/ZRPaintManager.h"
@@ -27,17 +31,24 @@ namespace {
 constexpr unsigned kTitleString = 1000;
 
 // Hands the request to the running reader: brings it up and posts 2028
-// (a book) or 2037 (a local file).
-void HandOver(const MCReaderModes& modes) {
+// (a book) or 2037 (a local file). False when its window does not answer.
+bool HandOver(const MCReaderModes& modes) {
     platform::RemoteWindow reader;
-    if (!reader.Connect(kReaderWindowClass)) return;
-    if (modes.ReadMode || modes.ReadListMode) {
-        reader.Raise();
-        reader.Post(kMsgOpenHandedBook, 0, 0);
-    } else if (modes.LocalReadMode) {
-        reader.Raise();
-        reader.Post(kMsgLocalRead, 0, 0);
+    if (!reader.Connect(kReaderWindowClass) || !reader.Raise()) return false;
+    const std::uint32_t message =
+        modes.ReadMode || modes.ReadListMode ? kMsgOpenHandedBook : kMsgLocalRead;
+    return reader.Post(message, 0, 0);
+}
+
+// A failure the user must see: on standard error, and in a message box
+// when there is a display.
+void ReportFailure(const std::wstring& text) {
+    std::fprintf(stderr, "%s\n", platform::WideToUtf8(text).c_str());
+    if (!platform::IsWindowSystemRunning() &&
+        !platform::InitWindowSystem(platform::WindowBackend::Gtk)) {
+        return;
     }
+    ShowMessageBox(nullptr, ZRResourceManager::Instance().LoadString(kTitleString), text, true);
 }
 
 bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
@@ -46,11 +57,26 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     modes.ReadMode = line.FindOption(L"read") != nullptr;
     modes.ReadListMode = line.FindOption(L"readlist") != nullptr;
     modes.LocalReadMode = line.FindOption(L"localread") != nullptr;
+    const bool asked = modes.ReadMode || modes.ReadListMode || modes.LocalReadMode;
     if (!TakeReaderInstance(instance)) {
-        HandOver(modes);
-        return false;
+        // Without an option there is nothing to hand over.
+        if (!asked) return false;
+        // A reader that is closing lets go of its lock soon: this one then
+        // opens the book.
+        switch (HandOverOrTakeLock(instance, kReaderInstanceName,
+                                   [&modes] { return HandOver(modes); })) {
+            case MCHandOver::Handed:
+                return false;
+            case MCHandOver::LockTaken:
+                break;
+            case MCHandOver::NoAnswer:
+                ReportFailure(
+                    L"Vellora阅读器: 另一个阅读器正在运行，但它的窗口没有回应，也没有退出，"
+                    L"无法打开这本书。请稍后再试，或先结束正在运行的阅读器。");
+                return false;
+        }
     }
-    if (!modes.ReadMode && !modes.ReadListMode && !modes.LocalReadMode) return false;
+    if (!asked) return false;
 
     // The shared database as the main program left it: the schema upgrade
     // is the main program's.
@@ -59,7 +85,10 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
     db.Open(GetUserDatabasePath());
     db.EnsureTables();
 
-    if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) return false;
+    if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) {
+        std::fprintf(stderr, "Vellora阅读器: 无法连接到图形显示（DISPLAY）。\n");
+        return false;
+    }
     // The account pages of the reader's dialogs may reach it; no other page
     // of the web does.
     platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
@@ -83,8 +112,8 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
 
 int main(int argc, char** argv) {
     Korvane::platform::SingleInstance instance;
-    if (!Korvane::RunReader(argc, argv, instance)) return -1;
-    Korvane::ZRPaintManager::MessageLoop();
+    const bool started = Korvane::RunReader(argc, argv, instance);
+    if (started) Korvane::ZRPaintManager::MessageLoop();
     if (Korvane::platform::IsWindowSystemRunning()) Korvane::platform::ShutdownWindowSystem();
-    return 0;
+    return started ? 0 : -1;
 }

@@ -52,13 +52,13 @@ bool HandSearchToRunningCopy(const std::wstring& keyword) {
     if (!remote.Connect(kMainWindowClass)) {
         return false;
     }
-    remote.Raise();
-    if (!keyword.empty()) {
-        std::string bytes = Utf16LeBytes(keyword);
-        remote.CopyData(kCopySearchKeyword, 0, bytes.data(),
-                        static_cast<std::uint32_t>(bytes.size()));
-    }
-    return true;
+    // A window that closes meanwhile drops the link: the start was not
+    // taken over.
+    if (!remote.Raise()) return false;
+    if (keyword.empty()) return true;
+    std::string bytes = Utf16LeBytes(keyword);
+    return remote.CopyData(kCopySearchKeyword, 0, bytes.data(),
+                           static_cast<std::uint32_t>(bytes.size()));
 }
 
 bool PostHistorySyncState(MCSharedRing& ring, HistorySyncKind kind, const std::wstring& recordId) {

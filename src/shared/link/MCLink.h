@@ -42,7 +42,7 @@ std::wstring TextOfCopyData(platform::LParam lParam);
 
 // Start-up of a second main program: raises the running copy's window and,
 // when the keyword is not empty, hands it over (WM_COPYDATA 2032). False when
-// no main window answers.
+// no main window answers or it does not take the keyword.
 bool HandSearchToRunningCopy(const std::wstring& keyword);
 
 // Reader: writes the record identifier into the ring and posts 2026 (kind,

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/ProcessLock.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/Programs.h"
@@ -278,6 +279,57 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
     }
     setenv("PATH", path.c_str(), 1);
     unsetenv("TOMEL_PRODUCT_SITE");
+}
+
+// A copy that holds the lock while its window is gone (it is closing): a
+// start meanwhile waits for it to end and then shows its own window. Also
+// the user's way: close the window and start again at once.
+TEST_F(MainProgramTest, AStartWhileTheRunningCopyClosesWaitsAndShowsItsWindow) {
+    platform::SingleInstance closing;
+    ASSERT_TRUE(closing.Acquire(kMainInstanceName));
+    Program waiting({}, folder_ / "waiting.txt");
+    ASSERT_TRUE(waiting.Started());
+    EXPECT_EQ(waiting.Wait(1), -1000) << waiting.Report(folder_ / "waiting.txt");
+    closing.Release();
+    ASSERT_TRUE(
+        waiting.WaitWhileRunning([] { return platform::FindRemoteWindow(kMainWindowClass); }, 60))
+        << waiting.Report(folder_ / "waiting.txt");
+
+    ASSERT_TRUE(CloseMainWindow());
+    Program again({}, folder_ / "again.txt");
+    EXPECT_EQ(waiting.Wait(30), 0) << ReadFile(folder_ / "waiting.txt");
+    ASSERT_TRUE(
+        again.WaitWhileRunning([] { return platform::FindRemoteWindow(kMainWindowClass); }, 60))
+        << again.Report(folder_ / "again.txt");
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(again.Wait(30), 0) << ReadFile(folder_ / "again.txt");
+}
+
+// A copy that holds the lock and neither answers nor ends: the start says
+// so on standard error and in the message box, and ends with -1.
+TEST_F(MainProgramTest, ARunningCopyThatDoesNotAnswerIsReported) {
+    platform::SingleInstance stuck;
+    ASSERT_TRUE(stuck.Acquire(kMainInstanceName));
+    Program program({}, folder_ / "stuck.txt");
+    EXPECT_TRUE(AnswerMessageBox(true, 60, "no-answer.png"))
+        << program.Report(folder_ / "stuck.txt");
+    EXPECT_EQ(program.Wait(20), 255);
+    EXPECT_NE(ReadFile(folder_ / "stuck.txt").find("没有回应"), std::string::npos)
+        << ReadFile(folder_ / "stuck.txt");
+    EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+}
+
+// A program that ends before its window shows is reported as soon as it
+// ends, with its status and its error output, not after the whole wait.
+TEST_F(MainProgramTest, AProgramThatEndsBeforeItsWindowIsReportedAtOnce) {
+    Program program({"-sethome=http://example.invalid/"}, folder_ / "ended.txt");
+    const auto started = Clock::now();
+    EXPECT_FALSE(
+        program.WaitWhileRunning([] { return platform::FindRemoteWindow(kMainWindowClass); }, 120));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(60));
+    const std::string report = program.Report(folder_ / "ended.txt");
+    EXPECT_NE(report.find("ended with 255"), std::string::npos) << report;
+    EXPECT_NE(report.find("浏览器主页"), std::string::npos) << report;
 }
 
 TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {

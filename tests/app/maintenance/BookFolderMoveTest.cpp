@@ -71,6 +71,37 @@ TEST_F(BookFolderMoveTest, CopyMergesWithoutLosingTheNewerFile) {
     }
 }
 
+// A private book folder stays private where it goes: folders and files keep
+// their modes, whatever the umask would give new ones; a folder that was
+// already there keeps its own.
+TEST_F(BookFolderMoveTest, CopiesKeepTheirModes) {
+    const fs::path source = root_ / "old" / "BOOK";
+    MakeBook(source);
+    Write(source / "open.txt", "x");
+    const struct {
+        fs::path path;
+        unsigned mode;
+    } modes[] = {
+        {"", 0700}, {"img", 0750}, {"cover.jpg", 0600}, {"img/p.png", 0640}, {"open.txt", 0666},
+    };
+    for (const auto& m : modes) {
+        fs::permissions(source / m.path, fs::perms(m.mode), fs::perm_options::replace);
+    }
+    const fs::path target = root_ / "new" / "BOOK";
+    ASSERT_TRUE(CopyBookFolder(WidePath(source), WidePath(target)));
+    for (const auto& m : modes) {
+        EXPECT_EQ(static_cast<unsigned>(fs::status(target / m.path).permissions()), m.mode)
+            << m.path;
+    }
+
+    const fs::path merged = root_ / "merged" / "BOOK";
+    fs::create_directories(merged);
+    fs::permissions(merged, fs::perms(0711), fs::perm_options::replace);
+    ASSERT_TRUE(CopyBookFolder(WidePath(source), WidePath(merged)));
+    EXPECT_EQ(static_cast<unsigned>(fs::status(merged).permissions()), 0711u);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(merged / "img").permissions()), 0750u);
+}
+
 TEST_F(BookFolderMoveTest, LinksAreNeverFollowedAndKeepTheSource) {
     const fs::path source = root_ / "old" / "BOOK";
     MakeBook(source);

@@ -4,6 +4,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/gui/FontAliases.h"
@@ -83,6 +86,31 @@ TEST(FontAliases, NamesInTheFileAreMarkupSafe) {
         text.find("<include ignore_missing=\"yes\">/etc/fonts/a&amp;b&lt;c&gt;.conf</include>"),
         std::string::npos);
     EXPECT_EQ(FontAliasConfig("").find("<include"), std::string::npos);
+}
+
+// A system file whose path holds characters that XML writes only as
+// references reaches fontconfig as it is; a path that XML cannot hold at
+// all gives no file, since fontconfig would take the whole of it for broken
+// and load no configuration.
+TEST(FontAliases, AnIncludedPathReachesFontconfigExactlyOrNoFileIsMade) {
+    char made[] = "/tmp/tomel-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string system = std::string(made) + "/sys\tfonts\r\n&<b>.conf";
+    std::ofstream(system) << "<?xml version=\"1.0\"?>\n<fontconfig><config><rescan><int>4321"
+                             "</int></rescan></config></fontconfig>\n";
+    FcConfig* config = FcConfigCreate();
+    const std::string text = FontAliasConfig(system);
+    EXPECT_TRUE(FcConfigParseAndLoadFromMemory(
+        config, reinterpret_cast<const FcChar8*>(text.c_str()), FcTrue))
+        << text;
+    EXPECT_EQ(FcConfigGetRescanInterval(config), 4321) << text;
+    FcConfigDestroy(config);
+    std::filesystem::remove_all(made);
+
+    for (const char* path : {"/etc/fonts/a\x01b.conf", "/etc/fonts/\x1b[0m.conf",
+                             "/etc/fonts/\xff\xfe.conf", "/etc/fonts/\xef\xbf\xbe.conf"}) {
+        EXPECT_EQ(FontAliasConfig(path), "") << path;
+    }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // hand-off block, starts `tomelreader`, publishes a main window that records
 // what the reader sends, and reads the reading position from the database.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "base/Paths.h"
 #include "base/TemplateFill.h"
@@ -12,6 +15,7 @@
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/Process.h"
+#include "platform/core/ProcessLock.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ReaderTestWorld.h"
@@ -201,6 +205,36 @@ TEST_F(ReaderProgram, WithoutAnOptionItEndsAtOnce) {
     ASSERT_TRUE(plain.Wait(10000, &code));
     EXPECT_EQ(code, 255);
     EXPECT_FALSE(platform::FindRemoteWindow(kReaderWindowClass));
+}
+
+// A reader started while the running one holds its lock without a window
+// (it is closing) waits for it to end and opens the book.
+TEST_F(ReaderProgram, AStartWhileTheRunningReaderClosesWaitsAndOpens) {
+    platform::SingleInstance closing;
+    ASSERT_TRUE(closing.Acquire(kReaderInstanceName));
+    HandOver(L"", 0);
+    ASSERT_TRUE(Start(L"-readlist", &child_));
+    int code = 0;
+    EXPECT_FALSE(child_.Wait(1000, &code)) << "ended with " << code;
+    closing.Release();
+    EXPECT_TRUE(PumpUntil([&] { return platform::FindRemoteWindow(kReaderWindowClass); }, 30000))
+        << "ended " << child_.Wait(0);
+}
+
+// Without a display the reader says so, as the main program does.
+TEST_F(ReaderProgram, WithoutADisplayItSaysSo) {
+    HandOver(L"", 0);
+    const std::string command =
+        "DISPLAY=:65000 GDK_BACKEND=x11 '" TOMEL_BINARY_DIR "/bin/tomelreader' -read 2>&1";
+    std::string said;
+    int status = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+        status = pclose(pipe);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    EXPECT_NE(said.find("无法连接到图形显示"), std::string::npos) << said;
 }
 
 // A single-instance lock that cannot be used (a folder where its file

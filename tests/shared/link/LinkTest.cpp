@@ -3,6 +3,7 @@
 // process, and a program in the reader's place talking to a main window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,10 +13,12 @@
 
 #include "base/ZRDataShare.h"
 #include "platform/core/Process.h"
+#include "platform/core/ProcessLock.h"
 #include "platform/core/SharedMemory.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "shared/link/MCHandOver.h"
 #include "shared/link/MCLink.h"
 
 namespace Korvane {
@@ -315,6 +318,36 @@ TEST_F(ReaderPeerTest, ASearchKeywordArrivesAsItsExactUnits) {
 
     server_.Close();
     EXPECT_EQ(RunPeer({L"search", L"x"}), 1);  // nobody answers
+}
+
+// A second start while the running copy holds its lock without a window:
+// one that is still starting gets the keyword once its window is there.
+// (One that ends lets the second take the lock: the programs' tests.)
+TEST_F(ReaderPeerTest, ASecondStartWaitsForTheWindowOfACopyStillStarting) {
+    server_.Close();
+    platform::SingleInstance running;
+    ASSERT_TRUE(running.Acquire(kMainInstanceName));
+    platform::SingleInstance second;
+    std::atomic<bool> done{false};
+    MCHandOver outcome = MCHandOver::NoAnswer;
+    std::thread start([&] {
+        outcome = HandOverOrTakeLock(
+            second, kMainInstanceName, [] { return HandSearchToRunningCopy(L"\u5173"); }, 60000);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    ASSERT_TRUE(server_.Publish(window_, kMainWindowClass));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    start.join();
+    EXPECT_EQ(outcome, MCHandOver::Handed);
+    EXPECT_FALSE(second.Held());
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].text, L"\u5173");
 }
 
 TEST_F(ReaderPeerTest, TheHandOffBlockReachesTheReaderAtItsBounds) {

@@ -126,8 +126,9 @@ TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing
     ASSERT_TRUE(program.Started());
     // Everything is under way: the search and the download on the sites, the
     // account requests on the service.
-    ASSERT_TRUE(WaitFor([&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
-        << ReadFile(errors);
+    ASSERT_TRUE(
+        program.WaitWhileRunning([&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
+        << program.Report(errors);
     EXPECT_TRUE(WaitFor([&] { return sites.CountRequests("/utf/s?") > 0; }, 60))
         << ReadFile(errors);
     EXPECT_TRUE(WaitFor([&] { return sites.CountRequests("/utf/b/2001") > 0; }, 60))
@@ -199,7 +200,8 @@ TEST(ProgramCloseTest, ASilentServiceNeverHoldsTheClose) {
         tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors,
                                            ProgramEnvironment(service.Base(), true));
         ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(WaitFor([&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
+        ASSERT_TRUE(program.WaitWhileRunning(
+            [&] { return platform::FindRemoteWindow(kMainWindowClass); }, 120))
             << program.Report(errors);
         ASSERT_TRUE(WaitFor([&] { return service.Accepted() > taken; }, 60)) << ReadFile(errors);
         if (c.closeAfterSeconds > 0) {

@@ -65,8 +65,6 @@ public:
         : SpawnedProgram(TOMEL_PROGRAM, arguments, errors, environment) {}
 };
 
-using tomel_test::WaitFor;
-
 int Count(const std::string& text, const std::string& word) {
     int n = 0;
     for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
@@ -136,9 +134,9 @@ TEST(SearchProgramTest, ASearchGivenAtStartReachesEverySiteAndShowsItsRows) {
     Program program({"-search=天涯明月"}, errors, environment);
     ASSERT_TRUE(program.Started());
     // Each of the five sites reports, the slow one after its time-out.
-    ASSERT_TRUE(
-        WaitFor([&] { return ReadFile(errors).find("search finished") != std::string::npos; }, 120))
-        << ReadFile(errors);
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return ReadFile(errors).find("search finished") != std::string::npos; }, 120))
+        << program.Report(errors);
     const std::string trace = ReadFile(errors);
     EXPECT_EQ(Count(trace, "site searched: "), 5) << trace;
     for (const char* name : {"书海阁", "阅文小站", "失联书屋", "静默书院", "残缺书斋"}) {
