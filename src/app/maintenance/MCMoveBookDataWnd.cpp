@@ -27,9 +27,8 @@ std::wstring WithoutTrailingSlash(std::wstring folder) {
 // ---------------------------------------------------------------------------
 // Task
 // ---------------------------------------------------------------------------
-MCMoveBookDataTask::MCMoveBookDataTask(const ZRUiLink<MCMoveBookDataWnd>& window,
-                                       std::wstring name, std::wstring source,
-                                       std::wstring target)
+MCMoveBookDataTask::MCMoveBookDataTask(const ZRUiLink<MCMoveBookDataWnd>& window, std::wstring name,
+                                       std::wstring source, std::wstring target)
     : window_(window),
       name_(std::move(name)),
       source_(std::move(source)),
@@ -64,9 +63,8 @@ void MCMoveBookDataTask::Work() {
     // Finished before the window hears of it, so that its slot is free for
     // the next task the window starts.
     SetState(kTaskFinished);
-    window_.Post([name = name_, copied](MCMoveBookDataWnd& window) {
-        window.OnFolderDone(name, copied);
-    });
+    window_.Post(
+        [name = name_, copied](MCMoveBookDataWnd& window) { window.OnFolderDone(name, copied); });
 }
 
 // ---------------------------------------------------------------------------
@@ -165,8 +163,8 @@ void MCMoveBookDataWnd::OnFolderDone(const std::wstring& name, bool copied) {
 void MCMoveBookDataWnd::StartMoveOver() {
     // The listing worker ended with its post.
     if (worker_) worker_->Join();
-    worker_ = std::make_unique<ZRThread>([this, names = names_](void*) { MoveOver(names); },
-                                         nullptr);
+    worker_ =
+        std::make_unique<ZRThread>([this, names = names_](void*) { MoveOver(names); }, nullptr);
     if (!worker_->Start()) {
         worker_.reset();
         ShowEnd(false, {newDir_});
