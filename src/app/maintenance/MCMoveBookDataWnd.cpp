@@ -137,7 +137,11 @@ void MCMoveBookDataWnd::OnFoldersListed(std::vector<std::wstring> names) {
                                                          CombinePath(newDir_, name));
         MCMoveBookDataTask* listed = task.release();  // the list's from here on
         tasks_.AddTask(listed);
-        tasks_.StartTask(listed);
+        // A copy that cannot start (no thread) fails; one that waits for a
+        // slot starts when a running one has ended.
+        if (!tasks_.StartTask(listed) && listed->GetState() != kTaskWaiting) {
+            OnFolderDone(name, false);
+        }
     }
 }
 
