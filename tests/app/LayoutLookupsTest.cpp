@@ -47,9 +47,6 @@ class IdleProgressWnd : public MCProgressWnd {
 public:
     explicit IdleProgressWnd(const char* layout) : MCProgressWnd(layout, L"%d%%", L"done") {}
     std::wstring GetWindowClassName() const override { return L"IdleProgressWnd"; }
-
-protected:
-    void OnWorkFinished() override {}
 };
 
 class LayoutLookupsTest : public ::testing::Test {

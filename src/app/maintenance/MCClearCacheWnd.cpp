@@ -13,11 +13,7 @@ MCClearCacheWnd::MCClearCacheWnd()
 
 MCClearCacheWnd::~MCClearCacheWnd() {
     cancel_ = true;
-    if (worker_) {
-        worker_->Join();
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
-    }
+    if (worker_) worker_->Join();
 }
 
 void MCClearCacheWnd::Run(HWindow owner) {
@@ -38,33 +34,20 @@ void MCClearCacheWnd::Notify(ZRNotifyMsg& msg) {
 
 void MCClearCacheWnd::StartWorker() {
     if (worker_) return;
-    worker_ = new ZRThread([this](void*) { Work(); }, nullptr);
-    if (!worker_->Start()) {
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
-    }
+    worker_ = std::make_unique<ZRThread>([this](void*) { Work(); }, nullptr);
+    if (!worker_->Start()) worker_.reset();
 }
 
 void MCClearCacheWnd::Work() {
     const CacheCleanOutcome outcome =
         CleanCache(MCSettings::GetDownloadDir(), ReadShelfKeys, &cancel_,
                    [this](int percent) { PostProgress(percent); });
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        outcome_ = outcome;
-    }
-    if (outcome.result != CacheCleanResult::Cancelled) {
-        PostFinished();
-    }
+    if (outcome.result == CacheCleanResult::Cancelled) return;
+    ui_.Post([outcome](MCClearCacheWnd& window) { window.ShowOutcome(outcome); });
 }
 
-CacheCleanOutcome MCClearCacheWnd::GetOutcome() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return outcome_;
-}
-
-void MCClearCacheWnd::OnWorkFinished() {
-    const CacheCleanOutcome outcome = GetOutcome();
+void MCClearCacheWnd::ShowOutcome(const CacheCleanOutcome& outcome) {
+    outcome_ = outcome;
     switch (outcome.result) {
         case CacheCleanResult::Done:
             ShowProgress(100);
@@ -83,6 +66,7 @@ void MCClearCacheWnd::OnWorkFinished() {
         case CacheCleanResult::Cancelled:
             break;
     }
+    SetFinished();
 }
 
 }  // namespace Korvane

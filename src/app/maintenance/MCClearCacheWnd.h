@@ -9,11 +9,12 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 
 #include "app/maintenance/CacheFolders.h"
 #include "app/maintenance/MCProgressWnd.h"
 #include "base/ZRThread.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
@@ -29,18 +30,20 @@ public:
     // Runs the window modal over `owner` until the user closes it.
     static void Run(HWindow owner);
 
-    // How the worker ended; valid once IsFinished().
-    CacheCleanOutcome GetOutcome();
+    // How the worker ended, as it was shown; valid once IsFinished().
+    CacheCleanOutcome GetOutcome() const { return outcome_; }
 
 private:
-    void OnWorkFinished() override;
     void StartWorker();
-    void Work();
+    void Work();  // worker thread
+    // UI thread: the worker's end, with its outcome.
+    void ShowOutcome(const CacheCleanOutcome& outcome);
 
-    ZRThread* worker_ = nullptr;
+    std::unique_ptr<ZRThread> worker_;
     std::atomic<bool> cancel_{false};
-    std::mutex lock_;
-    CacheCleanOutcome outcome_;
+    CacheCleanOutcome outcome_;  // UI thread
+    // Last member: gone first, so no queued call reaches a dying window.
+    ZRUiLink<MCClearCacheWnd> ui_{this};
 };
 
 }  // namespace Korvane

@@ -1,7 +1,6 @@
 #include "app/maintenance/MCMoveBookDataWnd.h"
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "app/maintenance/BookFolderMove.h"
 #include "base/Files.h"
@@ -28,7 +27,7 @@ std::wstring WithoutTrailingSlash(std::wstring folder) {
 // ---------------------------------------------------------------------------
 // Task
 // ---------------------------------------------------------------------------
-MCMoveBookDataTask::MCMoveBookDataTask(MCMoveBookDataWnd* window, std::wstring name,
+MCMoveBookDataTask::MCMoveBookDataTask(const ZRUiLink<MCMoveBookDataWnd>& window, std::wstring name,
                                        std::wstring source, std::wstring target)
     : window_(window),
       name_(std::move(name)),
@@ -36,21 +35,20 @@ MCMoveBookDataTask::MCMoveBookDataTask(MCMoveBookDataWnd* window, std::wstring n
       target_(std::move(target)) {}
 
 MCMoveBookDataTask::~MCMoveBookDataTask() {
-    EndWorker();
+    if (copier_) copier_->Join();
 }
 
 bool MCMoveBookDataTask::Start() {
-    if (thread_) return true;
-    thread_ = new ZRThread([this](void*) { Work(); }, nullptr);
-    if (thread_->Start()) return true;
-    ZRThread::Destroy(thread_);
-    thread_ = nullptr;
+    if (copier_) return true;
+    copier_ = std::make_unique<ZRThread>([this](void*) { Work(); }, nullptr);
+    if (copier_->Start()) return true;
+    copier_.reset();
     return false;
 }
 
 void MCMoveBookDataTask::Stop() {
     if (GetState() == kTaskWaiting) return;
-    if (thread_) stop_ = true;
+    if (copier_) stop_ = true;
     SetState(kTaskStopped);
 }
 
@@ -62,8 +60,11 @@ void MCMoveBookDataTask::Work() {
     }
     // A started copy runs to its end: it only ever adds to the new folder.
     const bool copied = CopyBookFolder(source_, target_);
-    window_->OnFolderDone(name_, copied);
+    // Finished before the window hears of it, so that its slot is free for
+    // the next task the window starts.
     SetState(kTaskFinished);
+    window_.Post(
+        [name = name_, copied](MCMoveBookDataWnd& window) { window.OnFolderDone(name, copied); });
 }
 
 // ---------------------------------------------------------------------------
@@ -76,15 +77,9 @@ MCMoveBookDataWnd::MCMoveBookDataWnd(std::wstring oldDir, std::wstring newDir)
       newDir_(WithoutTrailingSlash(std::move(newDir))) {}
 
 MCMoveBookDataWnd::~MCMoveBookDataWnd() {
-    stop_ = true;
     cancel_ = true;
-    if (tasks_) tasks_->StopAll();
-    if (worker_) {
-        worker_->Join();
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
-    }
-    delete tasks_;
+    tasks_.StopAll();
+    if (worker_) worker_->Join();
 }
 
 bool MCMoveBookDataWnd::Run(HWindow owner, const std::wstring& oldDir, const std::wstring& newDir) {
@@ -111,101 +106,110 @@ void MCMoveBookDataWnd::Notify(ZRNotifyMsg& msg) {
 
 void MCMoveBookDataWnd::StartWorker() {
     if (worker_) return;
-    tasks_ = new MCTaskListManager();
-    worker_ = new ZRThread([this](void*) { Work(); }, nullptr);
+    worker_ = std::make_unique<ZRThread>([this](void*) { List(); }, nullptr);
     if (!worker_->Start()) {
-        ZRThread::Destroy(worker_);
-        worker_ = nullptr;
+        worker_.reset();
         ShowFailure(L"无法开始迁移数据。");
     }
 }
 
-void MCMoveBookDataWnd::Work() {
-    const std::vector<std::wstring> names = ListBookFolders(oldDir_);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        folderCount_ = static_cast<int>(names.size());
-    }
+void MCMoveBookDataWnd::List() {
+    std::vector<std::wstring> names = ListBookFolders(oldDir_);
     if (!p::MakeDirectoryTree(newDir_)) {
-        std::lock_guard<std::mutex> guard(lock_);
-        failed_ = names;
-        if (failed_.empty()) failed_.push_back(newDir_);
-        PostFinished();
+        if (names.empty()) names.push_back(newDir_);
+        PostEnd(false, std::move(names));
         return;
     }
-    for (const std::wstring& name : names) {
-        if (cancel_) return;
-        auto* task = new MCMoveBookDataTask(this, name, CombinePath(oldDir_, name),
-                                            CombinePath(newDir_, name));
-        tasks_->AddTask(task);
-        tasks_->StartTask(task);
-    }
-    while (!stop_ && tasks_->HasPendingTasks()) {
-        tasks_->StartNextTask();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (stop_ || cancel_) return;
-    Finish(names);
-    PostFinished();
+    ui_.Post([names = std::move(names)](MCMoveBookDataWnd& window) mutable {
+        window.OnFoldersListed(std::move(names));
+    });
 }
 
-// Every copy has ended: when all are whole, the new folder becomes the
-// download folder and only then are the old book folders deleted.
-void MCMoveBookDataWnd::Finish(const std::vector<std::wstring>& names) {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (!failed_.empty() || doneCount_ != folderCount_) return;
-    }
-    MCSettings::SetDownloadDir(newDir_ + L"/");
-    if (!IsSameFolder(MCSettings::GetDownloadDir(), newDir_)) {
-        std::lock_guard<std::mutex> guard(lock_);
-        failed_.push_back(newDir_);
+void MCMoveBookDataWnd::OnFoldersListed(std::vector<std::wstring> names) {
+    if (cancel_) return;
+    names_ = std::move(names);
+    if (names_.empty()) {
+        StartMoveOver();
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        moved_ = true;
+    for (const std::wstring& name : names_) {
+        auto task = std::make_unique<MCMoveBookDataTask>(ui_, name, CombinePath(oldDir_, name),
+                                                         CombinePath(newDir_, name));
+        MCMoveBookDataTask* listed = task.release();  // the list's from here on
+        tasks_.AddTask(listed);
+        // A copy that cannot start (no thread) fails; one that waits for a
+        // slot starts when a running one has ended.
+        if (!tasks_.StartTask(listed) && listed->GetState() != kTaskWaiting) {
+            OnFolderDone(name, false);
+        }
     }
-    // Only the folders that were copied go.
-    for (const std::wstring& name : names) p::RemoveTree(CombinePath(oldDir_, name));
 }
 
 void MCMoveBookDataWnd::OnFolderDone(const std::wstring& name, bool copied) {
-    int percent;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        ++doneCount_;
-        if (!copied) failed_.push_back(name);
-        percent = folderCount_ > 0 ? doneCount_ * 100 / folderCount_ : 100;
+    if (cancel_ || IsFinished()) return;
+    ++doneCount_;
+    if (!copied) failed_.push_back(name);
+    const int count = static_cast<int>(names_.size());
+    if (doneCount_ < count) {
+        // 100 is shown when the old folders are gone.
+        ShowProgress(std::min(doneCount_ * 100 / count, 99));
+        tasks_.StartNextTask();
+        return;
     }
-    // 100 is shown when the old folders are gone.
-    PostProgress(percent < 100 ? percent : 99);
+    ShowProgress(99);
+    if (failed_.empty()) {
+        StartMoveOver();
+    } else {
+        ShowEnd(false, failed_);
+    }
 }
 
-std::vector<std::wstring> MCMoveBookDataWnd::GetFailedFolders() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return failed_;
+void MCMoveBookDataWnd::StartMoveOver() {
+    // The listing worker ended with its post.
+    if (worker_) worker_->Join();
+    worker_ =
+        std::make_unique<ZRThread>([this, names = names_](void*) { MoveOver(names); }, nullptr);
+    if (!worker_->Start()) {
+        worker_.reset();
+        ShowEnd(false, {newDir_});
+    }
 }
 
-void MCMoveBookDataWnd::OnWorkFinished() {
-    bool moved;
-    std::vector<std::wstring> failed;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        moved = moved_;
-        failed = failed_;
+// Every copy is whole: the new folder becomes the download folder and only
+// then are the old book folders deleted.
+void MCMoveBookDataWnd::MoveOver(const std::vector<std::wstring>& names) {
+    if (cancel_) return;
+    MCSettings::SetDownloadDir(newDir_ + L"/");
+    if (!IsSameFolder(MCSettings::GetDownloadDir(), newDir_)) {
+        PostEnd(false, {newDir_});
+        return;
     }
+    // Only the folders that were copied go.
+    for (const std::wstring& name : names) p::RemoveTree(CombinePath(oldDir_, name));
+    PostEnd(true, {});
+}
+
+void MCMoveBookDataWnd::PostEnd(bool moved, std::vector<std::wstring> failed) const {
+    ui_.Post([moved, failed = std::move(failed)](MCMoveBookDataWnd& window) mutable {
+        window.ShowEnd(moved, std::move(failed));
+    });
+}
+
+void MCMoveBookDataWnd::ShowEnd(bool moved, std::vector<std::wstring> failed) {
+    failed_ = std::move(failed);
     if (moved) {
         succeeded_ = true;
         ShowProgress(100);
+        SetFinished();
         return;
     }
     std::wstring text = L"迁移未完成，存储目录仍是原来的目录。未能迁移：";
-    for (std::size_t i = 0; i < failed.size() && i < 3; ++i) {
-        text += (i ? L"、" : L"") + failed[i];
+    for (std::size_t i = 0; i < failed_.size() && i < 3; ++i) {
+        text += (i ? L"、" : L"") + failed_[i];
     }
-    if (failed.size() > 3) text += L" 等" + std::to_wstring(failed.size()) + L"个文件夹";
+    if (failed_.size() > 3) text += L" 等" + std::to_wstring(failed_.size()) + L"个文件夹";
     ShowFailure(text);
+    SetFinished();
 }
 
 bool MoveDownloadFolder(HWindow owner, const std::wstring& chosenDir) {

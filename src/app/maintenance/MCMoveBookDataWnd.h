@@ -1,51 +1,56 @@
 // The data-folder move window ("MoveBookData" layout window). A worker
-// lists the book folders of the old download folder and hands one copy
-// task per folder to a task list that runs at most four at a time; each
-// task copies its folder into the new download folder and checks the copy.
-// Only when every folder was copied whole does DownloadDir change to the
-// new folder and are the old folders deleted: a failed copy, or a cancel,
-// leaves every book in the old folder and DownloadDir as it was, and the
-// window says which folders could not be moved. Progress reaches the
-// window by posted messages.
+// lists the book folders of the old download folder and makes the new one;
+// the window then hands one copy task per folder to a task list that runs
+// at most four at a time; each task copies its folder into the new download
+// folder, checks the copy and posts its end to the window, which starts the
+// next waiting task. Only when every folder was copied whole does a worker
+// change DownloadDir to the new folder and delete the old folders: a failed
+// copy, or a cancel, leaves every book in the old folder and DownloadDir as
+// it was, and the window says which folders could not be moved. Every
+// result reaches the window inside the call its thread posts (ZRUiLink).
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/maintenance/MCProgressWnd.h"
 #include "base/ZRThread.h"
 #include "sites/MCTaskListManager.h"
+#include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
 
 class MCMoveBookDataWnd;
 
-// Copies one book folder into the new download folder.
+// Copies one book folder into the new download folder and posts its end to
+// the window; the window joins it (through the task list) before it goes.
 class MCMoveBookDataTask : public MCTask {
 public:
-    MCMoveBookDataTask(MCMoveBookDataWnd* window, std::wstring name, std::wstring source,
-                       std::wstring target);
+    MCMoveBookDataTask(const ZRUiLink<MCMoveBookDataWnd>& window, std::wstring name,
+                       std::wstring source, std::wstring target);
     ~MCMoveBookDataTask() override;
 
     bool Start() override;
     void Stop() override;
+    // The task list owns its tasks and lets go of them here.
     void Destroy() override { delete this; }
 
 private:
     void Work();
 
-    MCMoveBookDataWnd* window_;
+    const ZRUiLink<MCMoveBookDataWnd>& window_;
     std::wstring name_;
     std::wstring source_;
     std::wstring target_;
+    std::unique_ptr<ZRThread> copier_;
 };
 
 class MCMoveBookDataWnd : public MCProgressWnd {
 public:
     MCMoveBookDataWnd(std::wstring oldDir, std::wstring newDir);
-    // Stops the listing, waits for the copies that run and for the worker.
+    // Stops the copies that wait, waits for those that run and for the worker.
     ~MCMoveBookDataWnd() override;
 
     std::wstring GetWindowClassName() const override { return L"MoveBookDataWnd"; }
@@ -57,30 +62,39 @@ public:
 
     // Valid once IsFinished(): every folder moved and DownloadDir changed.
     bool Succeeded() const { return succeeded_; }
-    // The folders (names) that could not be copied.
-    std::vector<std::wstring> GetFailedFolders();
+    // The folders (names) that could not be copied; valid once IsFinished().
+    std::vector<std::wstring> GetFailedFolders() const { return failed_; }
 
-    // A task's end (task thread).
+    // UI thread: a task's end, posted by its thread.
     void OnFolderDone(const std::wstring& name, bool copied);
 
 private:
-    void OnWorkFinished() override;
     void StartWorker();
-    void Work();
-    void Finish(const std::vector<std::wstring>& names);
+    // Worker: lists the book folders and makes the new folder.
+    void List();
+    // UI thread: the listed folders, each handed to a copy task.
+    void OnFoldersListed(std::vector<std::wstring> names);
+    // UI thread: every copy is whole; a worker moves the download folder over.
+    void StartMoveOver();
+    // Worker: DownloadDir becomes the new folder, then the old folders go.
+    void MoveOver(const std::vector<std::wstring>& names);
+    // Any thread: the end of the move to the window.
+    void PostEnd(bool moved, std::vector<std::wstring> failed) const;
+    // UI thread: the end, shown.
+    void ShowEnd(bool moved, std::vector<std::wstring> failed);
 
     const std::wstring oldDir_;
     const std::wstring newDir_;
-    ZRThread* worker_ = nullptr;
-    MCTaskListManager* tasks_ = nullptr;
+    std::unique_ptr<ZRThread> worker_;  // the listing, later the move over
+    MCTaskListManager tasks_;           // owns the copy tasks
     std::atomic<bool> cancel_{false};
-    std::atomic<bool> stop_{false};
-    std::mutex lock_;  // guards what follows
-    int folderCount_ = 0;
+    // UI thread.
+    std::vector<std::wstring> names_;  // the folders to move
     int doneCount_ = 0;
     std::vector<std::wstring> failed_;
-    bool moved_ = false;  // set by the worker when DownloadDir changed
     bool succeeded_ = false;
+    // Last member: gone first, so no queued call reaches a dying window.
+    ZRUiLink<MCMoveBookDataWnd> ui_{this};
 };
 
 // After the settings dialog chose `chosenDir`: when it is another folder

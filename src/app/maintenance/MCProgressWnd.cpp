@@ -13,13 +13,6 @@ void MCProgressWnd::PostProgress(int percent) const {
     });
 }
 
-void MCProgressWnd::PostFinished() const {
-    ui_.Post([](MCProgressWnd& window) {
-        window.OnWorkFinished();
-        window.finished_ = true;
-    });
-}
-
 void MCProgressWnd::ShowProgress(int percent) {
     percent = std::clamp(percent, 0, 100);
     shownPercent_ = percent;

@@ -1,8 +1,9 @@
 // The shape the clean-up and the data-move windows share: label 101 says
 // what happens with a percentage, progress bar 102 follows it, button 103
 // cancels ("取消") and reads "完成" at the end; 100 closes. Their workers
-// never touch the controls: they post the percentage and the end to the
-// window (ZRUiLink), which shows them on the UI thread.
+// never touch the controls: they post the percentage, and the end with what
+// the work produced, to the window (ZRUiLink), which shows them on the UI
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +34,10 @@ protected:
         : MCLayoutDialog(kMaintenanceLayoutResource, layoutWindow),
           runningFormat_(std::move(runningFormat)),
           doneText_(std::move(doneText)) {}
-    // The worker's end reached the UI thread.
-    virtual void OnWorkFinished() = 0;
-    // Any thread: the percentage, and the end of the work, to the UI thread.
+    // Any thread: the percentage to the UI thread (ignored once finished).
     void PostProgress(int percent) const;
-    void PostFinished() const;
+    // UI thread: the work has ended and its end is shown.
+    void SetFinished() { finished_ = true; }
 
 private:
     std::wstring runningFormat_;

@@ -34,22 +34,14 @@ void MCPageRequest::Send(const std::wstring& path) {
     ZRSingleton<MCWinHttpManager>::Instance().Start(request, StartPageRequestUrl(path));
 }
 
-std::wstring MCPageRequest::ReplyText() {
-    ZRAutoLock guard(lock_);
-    return replyText_;
-}
-
 std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     if (!failed) {
         // The body's JSON in its compact form; the page parses it itself.
         // Half a surrogate pair in one entry leaves the others readable.
         std::wstring text =
             AnsiToWide(JsonUtf8ToAnsi(MendLoneSurrogateEscapes(request->GetBodyText())));
-        {
-            ZRAutoLock guard(lock_);
-            replyText_ = text;
-        }
         ui_.Post([text = std::move(text)](MCPageRequest& page) {
+            page.replyText_ = text;
             if (page.onReply_) page.onReply_(text);
         });
     }

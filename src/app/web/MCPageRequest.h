@@ -1,12 +1,13 @@
 // A start page's request to the service (window.external.gotoUrl): a GET of
 // the service's address followed by the page's path, with the host tag and
 // request type 10. One at a time: a new path retires the request still
-// running. The reply's JSON text is kept (ReplyText) and travels to the
-// reply handler on the UI thread, which hands it to the ranking page's
+// running. The reply's JSON text travels from the request's thread to the
+// UI thread inside the posted call (ZRUiLink); there it is kept (ReplyText)
+// and handed to the reply handler, which hands it to the ranking page's
 // "successCallback".
 //
-// Send, Retire and OnReply on the UI thread; the reply arrives on the
-// request's thread.
+// Send, Retire, OnReply and ReplyText on the UI thread; the reply arrives on
+// the request's thread.
 #pragma once
 
 #include <cstdint>
@@ -40,18 +41,18 @@ public:
     // The running request ends without its reply reaching the handler.
     void Retire();
     bool IsRunning();
-    // The last reply's JSON, compact, as wide text (empty when the body was
-    // no JSON).
-    std::wstring ReplyText();
+    // The last reply that reached the UI thread: its JSON, compact, as wide
+    // text (empty when the body was no JSON).
+    const std::wstring& ReplyText() const { return replyText_; }
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
     void OnHttpProgress(MCWinHttp*, std::int32_t, double) override {}
 
 private:
-    ZRLock lock_;
+    ZRLock lock_;  // PendingPageRequest
     MCWinHttp* PendingPageRequest = nullptr;
-    std::wstring replyText_;
-    ReplyHandler onReply_;  // UI thread
+    std::wstring replyText_;  // UI thread
+    ReplyHandler onReply_;    // UI thread
 
     ZRUiLink<MCPageRequest> ui_{this};
 };

@@ -99,6 +99,46 @@ TEST_F(MoveBookDataWindowTest, ABookThatCannotBeCopiedKeepsEverythingWhereItWas)
     platform::DestroyWindow(window.GetHWND());
 }
 
+// Cancelled and closed at any moment, the window first waits for what its
+// threads do: every book is then whole in one folder, and the download
+// folder is the one that holds them.
+TEST_F(MoveBookDataWindowTest, ClosedAtAnyMomentEveryBookIsWholeInOneFolder) {
+    for (const int pumps : {0, 1, 2, 4, 8, 16}) {
+        const fs::path target = root_ / ("disk" + std::to_string(pumps));
+        {
+            MCMoveBookDataWnd window(WidePath(old_), WidePath(target));
+            ASSERT_NE(window.CreateOver(nullptr), nullptr);
+            Paint(window);
+            for (int i = 0; i < pumps; ++i) {
+                testsupport::PumpPending();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ZRNotifyMsg cancel;
+            cancel.type = UINOTIFY_CLICK;
+            cancel.sender = window.FindById(103);
+            ASSERT_NE(cancel.sender, nullptr);
+            window.Notify(cancel);
+            platform::DestroyWindow(window.GetHWND());
+        }
+        // What the threads posted for the window that went does nothing.
+        testsupport::PumpPending();
+        const bool moved = DownloadDir() == WidePath(target) + L"/";
+        if (!moved) {
+            EXPECT_EQ(DownloadDir(), WidePath(old_) + L"/") << pumps;
+        }
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(Read((moved ? target : old_) / Key(i) / "chapter1.txt"),
+                      "第一章 " + std::to_string(i))
+                << pumps << " " << i;
+            EXPECT_EQ(fs::exists(old_ / Key(i)), !moved) << pumps << " " << i;
+        }
+        if (moved) {
+            for (int i = 0; i < 10; ++i) MakeBook(old_ / Key(i), std::to_string(i));
+            MCSettings::SetDownloadDir(WidePath(old_));
+        }
+    }
+}
+
 TEST_F(MoveBookDataWindowTest, AFolderInsideTheOldOneIsRefused) {
     MCMoveBookDataWnd window(WidePath(old_), WidePath(old_ / Key(2) / "inner"));
     ASSERT_TRUE(RunToEnd(window));

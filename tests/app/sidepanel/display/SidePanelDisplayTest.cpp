@@ -321,10 +321,12 @@ TEST_F(PageRequestTest, TheReplyReachesItsHandlerOnlyOnTheUiThreadWhileTheReques
 }
 
 TEST_F(PageRequestTest, ANewPathRetiresTheRunningOneAndAFailureKeepsNothing) {
+    ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Offscreen));
     MCPageRequest request;
     request.Send(L"/pc/page/rank?list=hot");
     request.Send(L"/pc/page/rank?list=end");
     ASSERT_TRUE(WaitForEnd(request));
+    Pump();
     const std::wstring reply = request.ReplyText();
     EXPECT_NE(reply.find(L"\"list\":\"end\""), std::wstring::npos) << p::WideToUtf8(reply);
     EXPECT_NE(reply.find(L"\"result\":\"ok\""), std::wstring::npos) << p::WideToUtf8(reply);
@@ -333,7 +335,9 @@ TEST_F(PageRequestTest, ANewPathRetiresTheRunningOneAndAFailureKeepsNothing) {
     MCPageRequest failing;
     failing.Send(L"/pc/page/rank?list=hot");
     ASSERT_TRUE(WaitForEnd(failing));
+    Pump();
     EXPECT_TRUE(failing.ReplyText().empty());
+    p::ShutdownWindowSystem();
 }
 
 }  // namespace
