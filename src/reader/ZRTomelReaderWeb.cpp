@@ -518,9 +518,14 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
                                          const std::wstring& targetFrame, bool& cancel) {
     // The error page cannot use the bridge; its one action is a link that
     // asks the view to search the book again with the view's own values.
+    // Only the error page itself commands it, never a frame inside a page.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
-        if (Owner) Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
+        const std::wstring error = GetErrorPagePath();
+        if (Owner && frame && frame == GetBrowserFrame() && !error.empty() &&
+            StripQuery(Location()) == UriOf(error)) {
+            Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
+        }
         return;
     }
     ZRWebBrowser::OnBeforeNavigate2(frame, url, flags, targetFrame, cancel);
@@ -646,7 +651,9 @@ void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstr
                                      {L"StoryAuthor", HtmlEscape(author)},
                                      {L"SiteName", HtmlEscape(Db().GetSiteName(siteId))},
                                      {L"SiteID", HtmlEscape(siteId)},
-                                     {L"StoryID", HtmlEscape(storyId)}});
+                                     {L"StoryID", HtmlEscape(storyId)},
+                                     {L"ColorType", HtmlEscape(Db().GetColorType())},
+                                     {L"BkColor", HtmlEscape(ArgbTextToCss(Db().GetBkColor()))}});
     const std::wstring path = GetErrorPagePath();
     if (path.empty()) return;
     CreateFolderTree(GetCacheFolder());
