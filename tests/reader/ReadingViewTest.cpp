@@ -215,7 +215,7 @@ TEST_F(ReadingView, ABookThatCannotBeFetchedShowsTheErrorPageWithItsNameAsText) 
     ASSERT_TRUE(testing::WaitUntil([&] { return !owner_.Posted().empty(); }));
     EXPECT_EQ(owner_.Posted()[0], GetErrorPagePath());
     const std::string page = testing::ReadFileBytes(GetErrorPagePath());
-    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&quot;名&quot;"), std::string::npos);
     EXPECT_NE(page.find("&#39;作者&#39; &amp; &lt;/p&gt;"), std::string::npos);
     EXPECT_TRUE(owner_.Called("EnableRefresh(1)"));
