@@ -185,7 +185,7 @@ void ZRTomelReaderWeb::CallReadbook() {
 }
 
 void ZRTomelReaderWeb::CallListReadbook() {
-    CallPage(L"listReadbook", {ListTitle, ListContent, ListAuthor, ListSiteName, ReadChapterID});
+    CallPage(L"listReadbook", {ListTitle, ListContent, ListAuthor, ListSiteName, StoredChapter()});
     CallPage(L"SetHaveReadChapterIDs", {Join(openedChapterIds_, L",")});
 }
 
@@ -217,6 +217,7 @@ void ZRTomelReaderWeb::SetBook(const std::wstring& siteId, const std::wstring& s
 
 void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId) {
+    LeaveLocalFile();
     // Leaving a chapter for the contents: the chapter keeps its place.
     if (chapterId.empty() && !chapterId_.empty() && Shows(L"content.html")) SaveReadingPosition();
     Claims().CancelWaits(this);
@@ -301,6 +302,7 @@ void ZRTomelReaderWeb::StopDownload() {
 }
 
 void ZRTomelReaderWeb::OpenBook(const std::wstring& siteId, const std::wstring& storyId) {
+    LeaveLocalFile();
     if (PathExists(ListPagePath(siteId, storyId))) {
         OpenChapter(siteId, storyId, L"");
     } else {
@@ -313,10 +315,9 @@ void ZRTomelReaderWeb::OpenBook(const std::wstring& siteId, const std::wstring& 
 }
 
 void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId) {
+    LeaveLocalFile();
     // The chapter on screen keeps its place, whichever book is read next.
-    if (!localFileMode_ && !restoreScroll_ && !chapterId_.empty() && Shows(L"content.html")) {
-        SaveReadingPosition();
-    }
+    if (!restoreScroll_ && !chapterId_.empty() && Shows(L"content.html")) SaveReadingPosition();
     if (Owner) Owner->SetListMode(false);
     listMode_ = false;
     const std::wstring oldSite = siteId_, oldStory = storyId_;
@@ -325,12 +326,13 @@ void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring&
     LoadReadingPosition();
     siteId_ = oldSite;
     storyId_ = oldStory;
-    if (!ReadChapterID.empty()) {
+    SetBook(siteId, storyId);
+    const std::wstring stored = StoredChapter();
+    if (!stored.empty()) {
         restoreScroll_ = true;
-        OpenChapter(siteId, storyId, ReadChapterID);
+        OpenChapter(siteId, storyId, stored);
         return;
     }
-    SetBook(siteId, storyId);
     if (!chapters_.empty() && !chapters_.front().ChapterID.empty()) {
         OpenChapter(siteId, storyId, chapters_.front().ChapterID);
     }
@@ -516,9 +518,14 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
                                          const std::wstring& targetFrame, bool& cancel) {
     // The error page cannot use the bridge; its one action is a link that
     // asks the view to search the book again with the view's own values.
+    // Only the error page itself commands it, never a frame inside a page.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
-        if (Owner) Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
+        const std::wstring error = GetErrorPagePath();
+        if (Owner && frame && frame == GetBrowserFrame() && !error.empty() &&
+            StripQuery(Location()) == UriOf(error)) {
+            Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
+        }
         return;
     }
     ZRWebBrowser::OnBeforeNavigate2(frame, url, flags, targetFrame, cancel);
@@ -537,6 +544,23 @@ void ZRTomelReaderWeb::LoadReadingPosition() {
     ReadChapterID = record.ReadChapterID;
     vScroll_ = std::max(0, record.VScrollBarPos);
     HScroll = std::max(0, HScroll);
+}
+
+std::wstring ZRTomelReaderWeb::StoredChapter() const {
+    // A stored chapter that the book's list does not hold is no place in
+    // this book (a list not fetched yet cannot tell).
+    if (ReadChapterID.empty() || chapters_.empty()) return ReadChapterID;
+    for (const MCChapterRecord& chapter : chapters_) {
+        if (chapter.ChapterID == ReadChapterID) return ReadChapterID;
+    }
+    return {};
+}
+
+void ZRTomelReaderWeb::LeaveLocalFile() {
+    if (!localFileMode_) return;
+    // The file on screen keeps its place; what follows is a book.
+    if (Shows(kLocalPageName)) SaveReadingPosition();
+    localFileMode_ = false;
 }
 
 void ZRTomelReaderWeb::SaveReadingPosition() {
@@ -627,7 +651,9 @@ void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstr
                                      {L"StoryAuthor", HtmlEscape(author)},
                                      {L"SiteName", HtmlEscape(Db().GetSiteName(siteId))},
                                      {L"SiteID", HtmlEscape(siteId)},
-                                     {L"StoryID", HtmlEscape(storyId)}});
+                                     {L"StoryID", HtmlEscape(storyId)},
+                                     {L"ColorType", HtmlEscape(Db().GetColorType())},
+                                     {L"BkColor", HtmlEscape(ArgbTextToCss(Db().GetBkColor()))}});
     const std::wstring path = GetErrorPagePath();
     if (path.empty()) return;
     CreateFolderTree(GetCacheFolder());

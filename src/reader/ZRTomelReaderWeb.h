@@ -234,6 +234,12 @@ private:
     void PostErrorPage(const std::wstring& siteId, const std::wstring& storyId);
     void PollScroll();
     ReadingPosition CurrentPosition(bool markRead) const;
+    // The book's stored reading chapter when it is one of the open book's
+    // chapters; empty otherwise.
+    std::wstring StoredChapter() const;
+    // A book is opened: a local file shown until now keeps its place and
+    // the view reads books again.
+    void LeaveLocalFile();
 
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 

@@ -84,6 +84,9 @@ protected:
     void Show(const std::string& name, const std::string& bytes) {
         { std::ofstream(folder_ / name, std::ios::binary) << bytes; }
         const std::wstring path = platform::Utf8ToWide((folder_ / name).string());
+        // The page shown before is marked: the same file shown again is a
+        // new page only once it has loaded.
+        Eval(L"window.shownBefore = true, 1");
         wnd_->GetView()->SetLocalFileMode(true);
         wnd_->GetView()->ReadLocalFile(path);
         const std::wstring title = platform::Utf8ToWide(fs::path(name).stem().string());
@@ -91,6 +94,7 @@ protected:
             [&] {
                 return wnd_->GetView()->GetLocationUrl().find(L"Content_Local.html") !=
                            std::wstring::npos &&
+                       Eval(L"String(!window.shownBefore)") == L"true" &&
                        Eval(
                            L"document.querySelector('h1') ? "
                            L"document.querySelector('h1').textContent : ''") == title;

@@ -1426,3 +1426,91 @@ TEST_F(ReaderPlace, FullScreenFromTheContentsAndTwiceInARow) {
 
 }  // namespace
 }  // namespace Korvane
+
+namespace Korvane {
+namespace {
+
+// A book read to its fourth chapter, then another book and three local text
+// files in the same reader, then the first book handed over again: its
+// contents mark the chapter last read, and "continue reading" shows that
+// chapter from the cache.
+TEST_F(ReaderPlace, LocalFilesBetweenBooksLoseNoPlace) {
+    namespace fs = std::filesystem;
+    const std::wstring gbk = L"fxgbk", first = L"1001";
+    ASSERT_TRUE(testing::FetchBookList(gbk, first));
+    std::vector<MCChapterRecord> chapters;
+    Db().GetChapters(gbk, first, chapters);
+    ASSERT_EQ(chapters.size(), 5u);
+    for (const MCChapterRecord& c : chapters) {
+        testing::WriteCachedChapter(gbk, first, c.ChapterID, L"<p>正文 " + c.ChapterID + L"</p>");
+    }
+    ZRDataShare share;
+    ASSERT_TRUE(share.Open());
+    const auto handOver = [&](const std::wstring& site, const std::wstring& book,
+                              const std::wstring& chapter) {
+        share.Set({site, book, chapter, L"书", L"作者", L"", L""}, 0);
+        platform::PostMessage(window_, kMsgOpenHandedBook, 0, 0);
+    };
+    const std::wstring fourth = chapters[3].ChapterID;
+    for (size_t i = 0; i < 4; ++i) {
+        handOver(gbk, first, chapters[i].ChapterID);
+        ASSERT_TRUE(ShowsText(L"正文 " + chapters[i].ChapterID));
+    }
+    MCReadRecord stored;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Db().GetHistoryBook(gbk, first, stored);
+            return stored.ReadChapterID == fourth;
+        },
+        5000));
+
+    // Another book.
+    testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>正文 B2</p>");
+    handOver(kSite, kBook, L"2");
+    ASSERT_TRUE(ShowsText(L"正文 B2"));
+    ASSERT_TRUE(PumpUntil([&] { return Stored().ReadChapterID == L"2"; }, 5000));
+    handOver(kSite, kBook, L"");
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"!!document.querySelector('li a.current')"));
+
+    // Three local files.
+    const fs::path folder = fs::path(testing::U(GetDataFolder())) / "本地";
+    fs::create_directories(folder);
+    for (const char* name : {"甲.txt", "乙.txt", "丙.txt"}) {
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary) << "本地" << name << "\r\n";
+        wnd_->GetHooks().ChooseFile = [file](std::wstring* path) {
+            *path = platform::Utf8ToWide(file.string());
+            return true;
+        };
+        platform::PostMessage(window_, kMsgLocalRead, 0, 0);
+        ASSERT_TRUE(WaitForPage(L"Content_Local.html",
+                                L"document.getElementById('text').textContent == '本地" +
+                                    platform::Utf8ToWide(name) + L"'"));
+    }
+
+    // The first book's contents: the fourth chapter is the one last read.
+    handOver(gbk, first, L"");
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length == 5"));
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return Eval(
+                       L"document.querySelector('li a.current') ? "
+                       L"document.querySelector('li a.current').dataset.id : ''") == fourth;
+        },
+        5000))
+        << testing::U(Eval(L"document.getElementById('read').textContent"));
+    // Continue reading: the chapter from the cache, not an error page.
+    World().sites.ResetStats();
+    Eval(L"document.getElementById('read').click(), 'ok'");
+    EXPECT_TRUE(ShowsText(L"正文 " + fourth)) << testing::U(wnd_->GetView()->GetLocationUrl());
+    EXPECT_EQ(wnd_->GetView()->GetChapterID(), fourth);
+    EXPECT_EQ(World().sites.CountRequests("/gbk/chapter/"), 0);
+    Db().GetHistoryBook(gbk, first, stored);
+    EXPECT_EQ(stored.ReadChapterID, fourth);
+    // The toolbar is the one of a book again.
+    EXPECT_TRUE(Control(106)->IsVisible());
+    EXPECT_FALSE(Control(114)->IsVisible());
+}
+
+}  // namespace
+}  // namespace Korvane

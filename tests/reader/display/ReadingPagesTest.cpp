@@ -353,6 +353,79 @@ TEST_F(ReadingPages, EveryLinkAndButtonOfThePagesDoesWhatItSays) {
     EXPECT_NE(view->GetLocationUrl().find(L"Error.html"), std::wstring::npos);
 }
 
+// The loading page and the error page take the reading theme, as the chapter
+// page does, also when it changes while they are shown; so do the buttons of
+// the chapter page's bar.
+TEST_F(ReadingPages, TheLoadingAndErrorPagesAndTheBarFollowTheReadingTheme) {
+    const auto colour = [&](const wchar_t* selector) {
+        return Eval(std::wstring(L"getComputedStyle(document.querySelector('") + selector +
+                    L"')).backgroundColor");
+    };
+    const std::wstring night = L"rgb(21, 24, 28)", nightPaper = L"rgb(29, 33, 38)";
+    const std::wstring light = L"rgb(236, 238, 241)";
+    view->SetColorType(L"夜间");
+
+    view->SetListMode(true);
+    view->ShowLoadingPage();
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return view->GetLocationUrl().find(L"loading.html") != std::wstring::npos &&
+                   colour(L"body") == night;
+        },
+        15000, 50))
+        << U(view->GetLocationUrl()) << " " << U(colour(L"body"));
+    Screenshot("reader-loading-night");
+
+    view->OnStoryFailed(L"fxnone", L"1", false);
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return view->GetLocationUrl().find(L"Error.html") != std::wstring::npos &&
+                   colour(L"body") == night && colour(L".box") == nightPaper;
+        },
+        15000, 50))
+        << U(view->GetLocationUrl()) << " " << U(colour(L"body"));
+    Screenshot("reader-error-night");
+    view->SetColorType(L"灰白");
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return colour(L"body") == light; }, 5000, 50))
+        << U(colour(L"body"));
+
+    view->SetColorType(L"夜间");
+    view->SetListMode(false);
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>正文</p>");
+    view->SetPreferCache(true);
+    view->OpenChapter(kSite, kBook, L"1");
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('text').textContent == '正文'"));
+    for (const wchar_t* button : {L"#toContents", L"#source", L"#prevTop"}) {
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return colour(button) == nightPaper; }, 5000, 50))
+            << U(button) << " " << U(colour(button));
+    }
+    Screenshot("reader-bar-night");
+    view->SetColorType(L"灰白");
+}
+
+// Only the error page itself, in the top frame, may ask for a new search:
+// a frame inside it, or the same address from another page, asks nothing.
+TEST_F(ReadingPages, OnlyTheErrorPageInTheTopFrameSearchesAgain) {
+    const auto research = [&](ZRBrowserFrame frame) {
+        bool cancel = false;
+        view->OnBeforeNavigate2(frame, L"tomelreader:research", 0, L"", cancel);
+        EXPECT_TRUE(cancel);  // never loaded, whoever asks
+        return owner.Called("SearchEx 星河彼岸+林深");
+    };
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>正文</p>");
+    view->SetPreferCache(true);
+    view->OpenChapter(kSite, kBook, L"1");
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('text').textContent == '正文'"));
+    EXPECT_FALSE(research(view->GetBrowserFrame()));
+
+    view->OnStoryFailed(L"fxnone", L"1", false);
+    ASSERT_TRUE(WaitForPage(L"Error.html", L"document.readyState == 'complete'"));
+    EXPECT_FALSE(research(nullptr));
+    EXPECT_TRUE(research(view->GetBrowserFrame()));
+}
+
 std::wstring External(ReadingPages& t, const std::wstring& expression) {
     return t.Eval(L"(function () { try { var v = " + expression +
                   L"; return v === undefined || v === null ? '' : String(v); }"
