@@ -461,8 +461,6 @@ void ZRTomelReaderWnd::OpenSharedBook() {
     searchAuthor_ = texts[ZRDataShare::kExtra6];
     if (searchName_.empty()) searchName_ = Db().GetStoryName(SiteID, StoryID);
     if (searchAuthor_.empty()) searchAuthor_ = Db().GetStoryAuthor(SiteID, StoryID);
-    // A book handed over ends the reading of local files.
-    ReaderModes().LocalReadMode = false;
     view_->SetPreferCache(true);
     view_->SetStoryTexts(bookName_, bookAuthor_);
     if (flag) {
