@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "app/MCMessages.h"
-#include "app/start/MCStaticDomainFetch.h"
+#include "app/MCStaticDomainFetch.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
@@ -20,7 +20,7 @@
 #include "shared/MCTrace.h"
 #include "shared/MCWindowPlacement.h"
 #include "shared/dialogs/MCQuitDownloadTipWnd.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "shared/link/MCLink.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/controls/ZROption.h"

@@ -21,7 +21,7 @@
 #include "platform/gui/Window.h"
 #include "shared/dialogs/MCDelBookTipWnd.h"
 #include "shared/dialogs/MCMsgDlg.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -45,8 +45,7 @@ constexpr const wchar_t* kSortOptions[] = {L"sortbyread", L"sortbyadded", L"sort
                                            L"sortbyname"};
 
 MCBookShelfItem* AsShelfItem(ZRControl* control) {
-    return control ? static_cast<MCBookShelfItem*>(control->GetInterface(kClassBookShelfItem))
-                   : nullptr;
+    return control ? control->As<MCBookShelfItem>() : nullptr;
 }
 
 // A menu that tells its opener when its window is gone.
@@ -86,12 +85,12 @@ ZRControl* MCShelfFeature::Find(int id) const {
 
 MCBookShelf* MCShelfFeature::Shelf() const {
     ZRControl* control = Find(114);
-    return control ? static_cast<MCBookShelf*>(control->GetInterface(kClassBookShelf)) : nullptr;
+    return control ? control->As<MCBookShelf>() : nullptr;
 }
 
 MCBookSlug* MCShelfFeature::Strip() const {
     ZRControl* control = Find(249);
-    return control ? static_cast<MCBookSlug*>(control->GetInterface(kClassBookSlug)) : nullptr;
+    return control ? control->As<MCBookSlug>() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -244,13 +243,13 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
             }
             return false;
         case UINOTIFY_CONTEXTMENU:
-            if (AsShelfItem(sender) || sender->GetInterface(UICLASS_OPTION)) {
+            if (AsShelfItem(sender) || sender->As<ZROption>()) {
                 OnContextMenu(msg);
                 return true;
             }
             return false;
         case UINOTIFY_SELECTCHANGED: {
-            auto* option = static_cast<ZROption*>(sender->GetInterface(UICLASS_OPTION));
+            auto* option = sender->As<ZROption>();
             if (!option || !option->IsSelected()) return false;
             for (int kind = 0; kind < 4; ++kind) {
                 if (sender->GetName() == kSortOptions[kind]) {
@@ -279,7 +278,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
             }
             return false;
         case kNotifySlugItemOpen: {
-            auto* row = static_cast<MCBookSlugItem*>(sender->GetInterface(kClassBookSlugItem));
+            auto* row = sender->As<MCBookSlugItem>();
             if (row) OpenBook(row->GetSiteID(), row->GetStoryID());
             return row != nullptr;
         }
@@ -537,8 +536,7 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
     if (bookMenu) {
         bookMenuOpen_ = true;
         ZRControl* move = menu->paintManager.FindControlById(103);
-        auto* container =
-            move ? static_cast<ZRContainer*>(move->GetInterface(UICLASS_CONTAINER)) : nullptr;
+        auto* container = move ? move->As<ZRContainer>() : nullptr;
         std::vector<MCCategoryRecord> categories;
         MCBookDataBase::Instance().GetCategories(categories);
         if (container && categories.empty()) move->SetEnabled(false);
