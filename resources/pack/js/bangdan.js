@@ -7,6 +7,12 @@
   var current = 'hot';
   var domain = '';
 
+  // Whether the name is one of the page's lists (a string, not a member
+  // every object has).
+  function isList(name) {
+    return typeof name === 'string' && Object.prototype.hasOwnProperty.call(lists, name);
+  }
+
   function show() {
     Store.renderBooks(document.getElementById('books'), lists[current] || [],
                       document.getElementById('empty'));
@@ -32,7 +38,7 @@
 
   // Page function: showRank(list name, JSON text or array of books).
   window.showRank = function (name, data) {
-    if (!(name in lists)) return;
+    if (!isList(name)) return;
     lists[name] = data;
     if (name === current) show();
   };
@@ -43,8 +49,8 @@
     var reply;
     try { reply = JSON.parse(String(text)); } catch (e) { return; }
     if (!reply || typeof reply !== 'object') return;
-    var name = (reply.list in lists) ? reply.list : asked;
-    if (!(name in lists)) return;
+    var name = isList(reply.list) ? reply.list : asked;
+    if (!isList(name)) return;
     lists[name] = Store.bookArray(reply);
     if (name === current) show();
   };

@@ -40,15 +40,27 @@ var Store = (function () {
     return [];
   }
 
+  // A value the page can show: a string, or a finite number as its digits;
+  // anything else (an object, a list, null) reads as ''.
+  function text(v) {
+    if (typeof v === 'string') return v;
+    if (typeof v === 'number' && isFinite(v)) return String(v);
+    return '';
+  }
+
+  // The first of the named members of an entry that reads as text; '' when
+  // the entry is no object or none does.
   function field(b, names) {
+    if (!b || typeof b !== 'object') return '';
     for (var i = 0; i < names.length; i++) {
-      var v = b[names[i]];
-      if (v !== undefined && v !== null && String(v) !== '') return String(v);
+      var v = text(b[names[i]]);
+      if (v !== '') return v;
     }
     return '';
   }
 
   // Fills a list with book rows; a click opens the book in the program.
+  // An entry without a readable name is left out; the others show.
   function renderBooks(list, data, emptyNode) {
     var books = bookArray(data);
     clear(list);
@@ -95,6 +107,6 @@ var Store = (function () {
     });
   }
 
-  return { call: call, el: el, clear: clear, renderBooks: renderBooks,
-           bookArray: bookArray, fetchJson: fetchJson };
+  return { call: call, el: el, clear: clear, text: text, field: field,
+           renderBooks: renderBooks, bookArray: bookArray, fetchJson: fetchJson };
 })();

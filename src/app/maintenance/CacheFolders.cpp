@@ -92,7 +92,7 @@ std::uint64_t MeasureFolderBytes(const std::wstring& folder) {
 }
 
 std::wstring CacheFreedText(const CacheCleanOutcome& outcome) {
-    if (outcome.deleted == 0) return L"没有可删除的缓存文件";
+    if (outcome.deleted == 0) return L"书架以外的书没有缓存文件";
     static const wchar_t* const kUnits[] = {L"B", L"KB", L"MB", L"GB", L"TB"};
     double size = static_cast<double>(outcome.freedBytes);
     int unit = 0;
@@ -106,8 +106,8 @@ std::wstring CacheFreedText(const CacheCleanOutcome& outcome) {
     } else {
         swprintf(amount, 32, L"%.0f", size);
     }
-    return L"已删除 " + std::to_wstring(outcome.deleted) + L" 本书的缓存，释放 " + amount +
-           kUnits[unit];
+    return L"已删除 " + std::to_wstring(outcome.deleted) + L" 本书架以外的书的缓存，释放 " +
+           amount + kUnits[unit];
 }
 
 CacheCleanOutcome CleanCache(const std::wstring& downloadDir,

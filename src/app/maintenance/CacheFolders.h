@@ -56,9 +56,10 @@ struct CacheCleanOutcome {
 // clean-up removes the link, not what it points at).
 std::uint64_t MeasureFolderBytes(const std::wstring& folder);
 
-// What the end of a clean-up says it freed: "没有可删除的缓存文件" when
-// nothing was deleted, else "已删除 N 本书的缓存，释放 X" with X in the
-// largest unit it reaches (one decimal below 10).
+// What the end of a clean-up says it freed; the books of the shelf keep
+// their folders, so it names the others: "书架以外的书没有缓存文件" when
+// nothing was deleted, else "已删除 N 本书架以外的书的缓存，释放 X" with X in
+// the largest unit it reaches (one decimal below 10).
 std::wstring CacheFreedText(const CacheCleanOutcome& outcome);
 
 // The whole clean-up: checks the download folder, reads the shelf with

@@ -244,10 +244,19 @@ void MCMainSearch::UpdateSearchProgress() {
     }
 }
 
+void MCMainSearch::SetReturnOption(int optionId) {
+    const bool page = optionId == kIdTodayOption || optionId == kIdCategoryOption;
+    returnOption_ = page ? optionId : kIdSearchIndexOption;
+}
+
 void MCMainSearch::BackToSearchIndex() {
     Stop();
     searchRunning_ = false;
     ShowSearchState(std::wstring());
+    // The store shows the option the search came from; selecting it shows
+    // its page.
+    if (auto* option = host_.FindControl<ZROption>(returnOption_)) option->Selected(true);
+    returnOption_ = kIdSearchIndexOption;
     host_.ShowCurrentPage();
     host_.Invalidate();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/MCFeatureHost.h"
+#include "app/web/MCStorePages.h"
 #include "shared/MCUiRelays.h"
 #include "sites/MCSearchStoryManager.h"
 #include "ui/core/ZRUIEvents.h"
@@ -49,7 +50,15 @@ public:
     // While StartSearch puts the keyword into the search box: that change of
     // its text is the search's, not the user's.
     bool IsRewritingSearchBox() const { return rewritingSearchBox_; }
+    // Leaves the result page for the store option a page's search came from
+    // (SetReturnOption), else for the search index; then the next way back
+    // leads to the search index again.
     void BackToSearchIndex() override;
+    // The store option the way back from the result page selects: a start
+    // page that searches names its own option (217, 251). Any other value
+    // is taken as the search index's (161).
+    void SetReturnOption(int optionId);
+    int GetReturnOption() const { return returnOption_; }
     int GetSearchHitCount() const { return searchHits_; }
     bool IsSearchRunning() const { return searchRunning_; }
     MCSearchStoryManager* GetSearchManager() const { return manager_.get(); }
@@ -85,6 +94,7 @@ private:
     std::wstring searchStatusText_;
     bool rewritingSearchBox_ = false;
     bool searchRunning_ = false;
+    int returnOption_ = kIdSearchIndexOption;
 
     // The relay outlives the engine that calls it.
     MCSearchStoryManagerRelay relay_{this};

@@ -47,6 +47,15 @@ void MCSearchFeature::Attach(MCFeatureHost& host) {
         return std::optional<p::LResult>(0);
     });
     host.OnClick(L"searchback", [this](ZRNotifyMsg&) { search_->BackToSearchIndex(); });
+    // The drop-down hangs under the search box: when the window moves or
+    // changes its size it would stay behind, so it hides. The window goes on
+    // with the message.
+    for (std::uint32_t message : {p::WM_MOVE, p::WM_SIZE}) {
+        host.OnMessage(message, [this](p::WParam, p::LParam) {
+            HideSuggestions();
+            return std::optional<p::LResult>();
+        });
+    }
     host.OnNotify([this](ZRNotifyMsg& msg) { OnNotify(msg); });
 }
 

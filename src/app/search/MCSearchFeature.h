@@ -56,6 +56,11 @@ public:
     std::size_t SearchBookCount();
     // Deletes the books of the search results.
     void ClearSearchBooks();
+    // A book the user opens from this search joins its books (one per site
+    // and story): its information and then its cover are fetched.
+    void OpenSearchBook(const MCSearchHit& hit);
+    // The drop-down hides.
+    void HideSuggestions();
 
     // ISuggestionOwner
     void PutSuggestion(const std::wstring& bookName) override;
@@ -81,8 +86,6 @@ private:
     void OnSearchBoxFocus();
     void OnSearchBoxBlur(platform::WParam focusWindow);
     void OnSearchBoxText();
-    void HideSuggestions();
-    void OpenSearchBook(const MCSearchHit& hit);
     void End();
     // The search box's bottom-left corner in screen coordinates.
     platform::Point SuggestionPlace() const;

@@ -1,5 +1,6 @@
-// Opens the book of a search-result row the user chose: the shelf's book
-// actions store what the search found about it and hand it to the reader.
+// Opens the book of a search-result row the user chose, or one a start page
+// names as found (OpenFoundBook): the shelf's book actions store what the
+// search found about it and hand it to the reader.
 #pragma once
 
 #include "app/MCMainFeature.h"
@@ -7,6 +8,7 @@
 namespace Korvane {
 
 class MCShelfMainFeature;
+struct MCSearchHit;
 
 class MCSearchOpenJoin : public MCMainFeature {
 public:
@@ -14,7 +16,14 @@ public:
 
     void Attach(MCFeatureHost& host) override;
 
+    // A book found without a result row: it joins the search's books (whose
+    // information and cover are fetched, then uploaded) and opens.
+    void OpenFoundBook(const MCSearchHit& hit);
+
 private:
+    void OpenInReader(const MCSearchHit& hit);
+
+    MCFeatureHost* host_ = nullptr;
     MCShelfMainFeature& shelf_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/web/MCPageRequest.h"
 
+#include "app/web/JsonLoneSurrogates.h"
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
@@ -41,7 +42,9 @@ std::wstring MCPageRequest::ReplyText() {
 std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     if (!failed) {
         // The body's JSON in its compact form; the page parses it itself.
-        std::wstring text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
+        // Half a surrogate pair in one entry leaves the others readable.
+        std::wstring text =
+            AnsiToWide(JsonUtf8ToAnsi(MendLoneSurrogateEscapes(request->GetBodyText())));
         {
             ZRAutoLock guard(lock_);
             replyText_ = text;

@@ -3,8 +3,13 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
+#include "app/search/MCSearchFeature.h"
+#include "app/search/MCSearchOpenJoin.h"
+#include "app/search/MCSearchResultList.h"
 #include "app/web/MCBookWeb.h"
 #include "base/Paths.h"
+#include "database/MCBookDataBase.h"
+#include "sites/SiteDefaults.h"
 #include "ui/controls/ZROption.h"
 
 namespace Korvane {
@@ -142,8 +147,12 @@ void MCStorePages::BackPrevious(int viewId) {
 }
 
 void MCStorePages::Search(const std::wstring& keyword, int searchType, int viewId) {
-    if (viewId == kIdRankWeb) returnOption_ = kIdTodayOption;
-    if (viewId == kIdCategoryWeb) returnOption_ = kIdCategoryOption;
+    // The way back from the results leads to the page that searched.
+    auto* search = host_->Find<MCSearchFeature>();
+    if (search && search->Search()) {
+        if (viewId == kIdRankWeb) search->Search()->SetReturnOption(kIdTodayOption);
+        if (viewId == kIdCategoryWeb) search->Search()->SetReturnOption(kIdCategoryOption);
+    }
     host_->SearchTitle(keyword, searchType != 0);
 }
 
@@ -166,11 +175,19 @@ void MCStorePages::OnPageReply(const std::wstring& reply) {
     }
 }
 
-void MCStorePages::GotoBook(const std::wstring& bookName, const std::wstring&, const std::wstring&,
-                            int searchType, int viewId) {
-    // Opening the book for reading belongs to the bookshelf's book actions;
-    // until they are attached the book is searched for.
+void MCStorePages::GotoBook(const std::wstring& bookName, const std::wstring& storyId,
+                            const std::wstring& newestChapter, int searchType, int viewId) {
     Search(bookName, searchType, viewId);
+    // The pages list the books of the default site.
+    const std::wstring siteId = GetDefaultSiteId();
+    if (siteId.empty() || storyId.empty()) return;
+    MCSearchHit hit;
+    hit.siteId = siteId;
+    hit.storyId = storyId;
+    hit.siteName = MCBookDataBase::Instance().GetSiteName(siteId);
+    hit.storyName = bookName;
+    hit.lastChapter = newestChapter;
+    if (auto* open = host_->Find<MCSearchOpenJoin>()) open->OpenFoundBook(hit);
 }
 
 }  // namespace Korvane

@@ -5,7 +5,9 @@
 // each loads its page from the data folder's "model" folder when it first
 // shows, so that at start only the page on screen competes with the window.
 // Each page reads its lists from the service's static address, which it is
-// handed when it has loaded. Their page calls become the window's searches;
+// handed when it has loaded. Their page calls become the window's searches
+// (the way back from the results leads to the page that searched), a book
+// clicked on a page opens in the reader;
 // a page's request to the service (gotoUrl) is answered to the ranking page
 // through its "successCallback". The category page, at its first paint, is
 // told to show its first category ("link" 0, 0, 1).
@@ -38,11 +40,11 @@ public:
     void CategoryHtml(int a, int b, int c) override;
     // The path goes to the service (the request still running is retired).
     void GotoUrl(const std::wstring& path) override;
+    // A book of a page: searched for as Search does, and opened in the
+    // reader as a book of the default site found by that search.
     void GotoBook(const std::wstring& bookName, const std::wstring& storyId,
                   const std::wstring& newestChapter, int searchType, int viewId) override;
 
-    // The option the result page returns to (217, 251) or 161; 0 for none.
-    int GetReturnOption() const { return returnOption_; }
     bool IsCategoryPageShown() const { return categoryPageShown_; }
     // The view of a store option; 0 for another control.
     static int ViewOfOption(int optionId);
@@ -66,7 +68,6 @@ private:
     void OnPageReply(const std::wstring& reply);
 
     MCFeatureHost* host_ = nullptr;
-    int returnOption_ = 0;
     bool categoryPageShown_ = false;
     // The views whose page was asked for.
     bool loaded_[3] = {};

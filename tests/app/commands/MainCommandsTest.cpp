@@ -225,7 +225,7 @@ TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
     ZRMenuWnd* menu = ZRMenuWnd::GetOpenMenus()[0];
     const std::vector<std::pair<int, std::wstring>> items = {
         {kCmdMenuSettings, L"设置"},      {kCmdCheckUpdate, L"检查更新"},
-        {kCmdMoveData, L"更改存储位置…"}, {kCmdCleanCache, L"清理缓存"},
+        {kCmdMoveData, L"修改存储位置…"}, {kCmdCleanCache, L"清理缓存"},
         {kCmdFeedback, L"反馈意见"},      {kCmdProductSite, L"Vellora 官网"},
         {kCmdMenuQuit, L"退出"},
     };

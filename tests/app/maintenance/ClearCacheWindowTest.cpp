@@ -70,7 +70,7 @@ TEST_F(ClearCacheWindowTest, NothingToDeleteSaysSo) {
     ASSERT_TRUE(RunToEnd(window));
     EXPECT_EQ(TextOf(window, 101), L"删除缓存文件完成");
     EXPECT_EQ(window.paintManager.FindControlByName(L"freedtext")->GetText(),
-              L"没有可删除的缓存文件");
+              L"书架以外的书没有缓存文件");
     platform::DestroyWindow(window.GetHWND());
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "SiteTestWorld.h"
 #include "app/ZRTomelWnd.h"
 #include "app/search/MCSearchFeature.h"
+#include "app/search/MCSearchListWnd.h"
 #include "app/search/MCSearchResultList.h"
 #include "app/sync/MCSyncFeature.h"
 #include "platform/core/Text.h"
@@ -305,6 +307,40 @@ TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackTo
     Pump();
     EXPECT_EQ(search_->GetSearchHitCount(), hits);
     EXPECT_FALSE(Page(kIdSearchPage)->IsVisible());
+}
+
+// The drop-down hangs under the search box: it hides when the window moves,
+// changes its size or is maximised, instead of staying at the old place.
+TEST_F(SearchFromMainWindowTest, TheSuggestionsHideWhenTheWindowMovesOrChangesItsSize) {
+    auto* feature = window_->Features().Find<MCSearchFeature>();
+    ASSERT_NE(feature, nullptr);
+    MCSearchListWnd* list = feature->SuggestionList();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"move",
+         [&] {
+             p::SetWindowPos(handle_, nullptr, 120, 90, 0, 0, p::SWP_NOSIZE | p::SWP_NOZORDER);
+         }},
+        {"size",
+         [&] {
+             p::SetWindowPos(handle_, nullptr, 0, 0, 1100, 700, p::SWP_NOMOVE | p::SWP_NOZORDER);
+         }},
+        {"maximise", [&] { p::ShowWindow(handle_, p::SW_MAXIMIZE); }},
+        {"restore", [&] { p::ShowWindow(handle_, p::SW_RESTORE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feature->ShowKeywordSuggestions({{L"1", L"天涯明月刀", L"武侠", L""}});
+        Pump();
+        ASSERT_TRUE(list->IsShown());
+        c.act();
+        Pump();
+        EXPECT_FALSE(list->IsShown());
+    }
 }
 
 TEST_F(SearchFromMainWindowTest, ANewSearchDropsTheHitsOfTheOldOne) {

@@ -5,6 +5,7 @@
 // $TOMEL_SCREENSHOT_DIR (default /tmp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,6 +89,13 @@ public:
     }
     bool WaitForCalls(std::size_t n) {
         return testsupport::PumpUntil([&] { return owner.calls.size() >= n; }, 5000, 20);
+    }
+    bool WaitForCall(const std::wstring& call) {
+        return testsupport::PumpUntil(
+            [&] {
+                return std::find(owner.calls.begin(), owner.calls.end(), call) != owner.calls.end();
+            },
+            5000, 20);
     }
     void Screenshot(const std::string& name) {
         // The view paints a moment after its document changes.
@@ -245,13 +253,91 @@ TEST_F(StartPages, RankingShowsBooksAsTextAndOpensTheOneClicked) {
     EXPECT_EQ(Eval(L"document.getElementById('empty').classList.contains('hidden')"), L"true");
     Screenshot("store-rank");
 
+    // The click asks the window to open the book (the page's own calls for
+    // its lists may come at any time: the one asked for is looked for).
+    owner.calls.clear();
     Eval(L"document.querySelectorAll('#books .book')[0].click(), 1");
-    ASSERT_TRUE(WaitForCalls(1));
-    EXPECT_EQ(owner.calls.front(), L"book [凡人修仙传] [1024] [第两千章 飞升] 1 132");
+    ASSERT_TRUE(WaitForCall(L"book [凡人修仙传] [1024] [第两千章 飞升] 1 132"));
 
     // Another list with nothing in it shows the empty state again.
     Eval(L"document.querySelectorAll('#tabs .tab')[1].click(), 1");
     EXPECT_EQ(Eval(L"document.getElementById('empty').classList.contains('hidden')"), L"false");
+}
+
+// One entry the page cannot read (no object, a name that is no text) leaves
+// the others on the page, and one with half a surrogate pair shows; switching
+// lists keeps working. The same for the service's answer to the page's own
+// request.
+TEST_F(StartPages, RankingShowsEveryEntryItCanRead) {
+    const std::wstring books =
+        LR"([null, 7, "text", {"book_name": {"toString": 1}, "story_id": "1"},
+        {"book_name": ["a"], "title": "剑来", "story_id": {"x": 1}, "author": {"toString": 1}},
+        {"book_name": "\ud800断章", "story_id": "2", "last_chapter": 12},
+        {"book_name": "诡秘之主", "story_id": "88", "author": "爱潜水的乌贼"}])";
+    const std::wstring shown =
+        LR"(Array.prototype.map.call(document.querySelectorAll('#books .book .name'),
+        function (n) { return n.textContent; }).join('|') === '剑来|\ud800断章|诡秘之主')";
+    const auto quietly = [](const std::wstring& script) {
+        return L"(function(){try{" + script + L"; return 'ok'}catch(e){return String(e)}})()";
+    };
+    struct Case {
+        const char* how;
+        std::wstring fill;  // page script
+    };
+    const Case cases[] = {
+        {"showRank", L"showRank('hot', JSON.stringify({books: " + books + L"}))"},
+        {"successCallback",
+         L"successCallback(JSON.stringify({list: 'hot', books: " + books + L"}))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // A fresh page each time: the one shown before is marked.
+        Eval(L"window.__stale = true, 1");
+        ASSERT_TRUE(Open(GetRankPagePath(), L"!window.__stale"));
+        EXPECT_EQ(Eval(quietly(c.fill)), L"ok");
+        EXPECT_EQ(Eval(shown), L"true");
+        EXPECT_EQ(Eval(L"document.querySelectorAll('#books .book .meta')[1].textContent"), L"12");
+        EXPECT_EQ(Eval(L"document.querySelectorAll('#books .book .meta')[2].textContent"),
+                  L"爱潜水的乌贼");
+        // Away to another list and back: no throw, the same rows.
+        EXPECT_EQ(Eval(quietly(L"var t = document.querySelectorAll('#tabs .tab');"
+                               L"t[1].click(); t[0].click()")),
+                  L"ok");
+        EXPECT_EQ(Eval(shown), L"true");
+    }
+    // A list name that is no list of the page changes nothing.
+    EXPECT_EQ(Eval(quietly(L"showRank({toString: 1}, '[]'); showRank('constructor', '[]')")),
+              L"ok");
+    EXPECT_EQ(Eval(shown), L"true");
+}
+
+// The category and search index pages leave out what they cannot read too.
+TEST_F(StartPages, TheOtherPagesLeaveOutEntriesTheyCannotRead) {
+    struct Case {
+        std::wstring page;
+        const wchar_t* fill;
+        const wchar_t* shown;  // selector of the entries shown
+        const wchar_t* texts;
+    };
+    const Case cases[] = {
+        {GetCategoryPagePath(),
+         L"showCategories([null, {id: 3, name: {toString: 1}}, {id: {}, name: '武侠'},"
+         L" {id: 5, name: '都市'}])",
+         L"#tabs .tab", L"都市"},
+        {GetSearchIndexPagePath(), L"showHotWords([null, 7, {title: {toString: 1}}, '遮天'])",
+         L"#words .word", L"遮天"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(c.shown));
+        ASSERT_TRUE(Open(c.page));
+        EXPECT_EQ(Eval(L"(function(){try{" + std::wstring(c.fill) +
+                       L"; return 'ok'}catch(e){return String(e)}})()"),
+                  L"ok");
+        EXPECT_EQ(
+            Eval(L"Array.prototype.map.call(document.querySelectorAll('" + std::wstring(c.shown) +
+                 L"'), function (n) { return n.textContent; })" + L".join('|')"),
+            c.texts);
+    }
 }
 
 TEST_F(StartPages, SearchIndexSearchesWhatIsTyped) {
