@@ -13,8 +13,6 @@
 #include "platform/core/Memory.h"
 #include "platform/core/Process.h"
 #include "platform/gui/Window.h"
-#include "reader/PlainLabel.h"
-#include "reader/ReaderFileDialog.h"
 #include "reader/ReaderPaths.h"
 #include "reader/chapters/MCChapterList.h"
 #include "service/MCUser.h"
@@ -40,6 +38,8 @@ constexpr int kTimerTrimMemory = 1003;
 constexpr std::uint32_t kTrimPeriodMs = 5000;
 constexpr int kVkF11 = 0x7A;
 constexpr int kMinWidth = 950, kMinHeight = 400;
+// Size of a window whose stored placement cannot be used.
+constexpr ZRSize kFallbackSize{kMinWidth, 650};
 const wchar_t kPlacement[] = L"WindowExReader";
 
 enum : int {
@@ -78,9 +78,6 @@ enum : int {
     kChapterPane = 139,
     kColourGroup = 100,
 };
-
-// A local file above this size takes a while: the user is told first.
-constexpr std::uint64_t kLargeLocalFile = 0x100000;
 
 // Rows of the chapter pane are this far apart.
 constexpr int kChapterRowPitch = 21;
@@ -455,6 +452,7 @@ void ZRTomelReaderWnd::OpenSharedBook() {
     if (!share_.IsOpen()) share_.Open();
     if (!share_.Get(texts, flag)) return;
     if (texts[ZRDataShare::kSiteId].empty() || texts[ZRDataShare::kStoryId].empty()) return;
+    LeaveLocalReading();
     SiteID = texts[ZRDataShare::kSiteId];
     StoryID = texts[ZRDataShare::kStoryId];
     bookName_ = texts[ZRDataShare::kStoryName];
@@ -546,7 +544,8 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
     ShowControl(kSearchAgainLink, !local);
     for (int id : {kPrevious, kNext, kContents}) ShowControl(id, !list && !local);
     ShowControl(kChapterPane, !list && !local);
-    ShowControl(kPane, !list && chapterListShown_);
+    // A local file has no chapters to list.
+    ShowControl(kPane, !list && !local && chapterListShown_);
     Relayout();
 }
 
@@ -559,10 +558,11 @@ void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
     ZRControl* title = paintManager.FindControlById(kTitle);
     if (!title) return;
     std::wstring line = text;
-    if (view_ && !view_->GetBookSiteName().empty()) {
-        line += (line.empty() ? L"" : L"      ") + (L"来源站点: " + view_->GetBookSiteName());
+    // A local file comes from no site.
+    if (view_ && !view_->IsLocalFileMode() && !view_->GetBookSiteName().empty()) {
+        line += L"      来源站点: " + view_->GetBookSiteName();
     }
-    title->SetText(AsPlainLabel(line));
+    title->SetText(L"  -  " + line);
     // A title longer than its row ends in "..."; the whole of it shows over
     // the row.
     title->SetToolTip(line);
@@ -593,29 +593,6 @@ void ZRTomelReaderWnd::AskForContents(const std::wstring& text, const std::wstri
 
 void ZRTomelReaderWnd::OpenLocalFile() {
     platform::PostMessage(window_, kMsgLocalOrRefresh, 0, 0);
-}
-
-void ZRTomelReaderWnd::OpenLocalOrRefresh() {
-    EnableRefresh(false);
-    if (!view_) return;
-    if (!ReaderModes().LocalReadMode) {
-        view_->SetLocalFileMode(false);
-        view_->Refresh();
-        return;
-    }
-    std::wstring path;
-    const bool chosen =
-        hooks_.ChooseFile ? hooks_.ChooseFile(&path) : ChooseLocalTextFile(window_, &path);
-    if (!chosen) {
-        Close();
-        return;
-    }
-    if (GetFileSizeByPath(path) > kLargeLocalFile) {
-        ShowMessageBox(window_, L"提示",
-                       L"您要导入的本地文件体积较大，导入过程可能会花费一些时间，请您耐心等待！");
-    }
-    view_->SetLocalFileMode(true);
-    view_->ReadLocalFile(path);
 }
 
 void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
@@ -689,14 +666,15 @@ void ZRTomelReaderWnd::ShowMulu() {
 void ZRTomelReaderWnd::ShowChapterList(bool shown) {
     chapterListShown_ = shown;
     if (view_) view_->SetMuluShow(chapterListShown_ ? L"1" : L"0");
-    ShowControl(kPane, chapterListShown_ && !listMode_);
+    ShowControl(kPane, chapterListShown_ && !listMode_ && !ReaderModes().LocalReadMode);
     Relayout();
 }
 
 void ZRTomelReaderWnd::FillChapterList() {
     auto* list = paintManager.FindControl<MCChapterList>(kChapterList);
     if (!list || !view_) return;
-    list->Fill(view_->GetChapters());
+    // A local file has no chapters: a book's list read before goes.
+    list->Fill(view_->IsLocalFileMode() ? std::vector<MCChapterRecord>{} : view_->GetChapters());
     Relayout();
 }
 
@@ -778,8 +756,7 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
 }
 
 void ZRTomelReaderWnd::RestoreWindowPos() {
-    RestoreWindowPlacement(*this, kPlacement, {kMinWidth, kMinHeight}, &NormalRect,
-                           kDefaultWindowSize);
+    RestoreWindowPlacement(*this, kPlacement, {kMinWidth, kMinHeight}, &NormalRect, kFallbackSize);
 }
 
 void ZRTomelReaderWnd::SaveWindowPos() {
@@ -789,7 +766,7 @@ void ZRTomelReaderWnd::SaveWindowPos() {
 
 void ZRTomelReaderWnd::Relayout() {
     if (paintManager.IsUpdateNeeded()) {
-        paintManager.Invalidate();
+        paintManager.LayoutPending();
     } else {
         paintManager.Invalidate();
     }

@@ -86,6 +86,12 @@ public:
     // Refresh, or in local reading the choice of a local text file (a
     // cancelled choice closes the reader).
     void OpenLocalOrRefresh();
+    // Shows a local text file in place of whatever the window showed: no
+    // site, no chapters, the commands of local reading.
+    void ShowLocalFile(const std::wstring& path);
+    // A book handed over ends local reading: the window reads books of
+    // sites again.
+    void LeaveLocalReading();
     // The program's account record (loaded at creation and on 2051,
     // refreshed from the service when a user id is stored).
     static MCUser& TheUser();

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "reader/PlainLabel.h"
 #include "ui/controls/ZRLabel.h"
 #include "ui/core/ZRPaintManager.h"
 
@@ -58,7 +57,7 @@ void MCChapterListItem::Init() {
     auto* label = new ZRLabel;
     label->SetManager(GetManager());
     label->SetFixedHeight(20);
-    label->SetText(AsPlainLabel(chapter_.ChapterName));
+    label->SetText(chapter_.ChapterName);
     label->SetToolTip(chapter_.ChapterName);
     label->SetAttribute(L"tooltipdelaytime", L"200");
     // The text sits in the middle of the line, whatever the font's height.

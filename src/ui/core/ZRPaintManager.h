@@ -97,6 +97,9 @@ public:
     void SetLayeredAlpha(int alpha) { layeredAlpha_ = alpha; }
     void SetUpdateNeeded() { updateNeeded_ = true; }
     bool IsUpdateNeeded() const { return updateNeeded_; }
+    // Lays out now the controls marked for a new layout (the next paint
+    // would do it otherwise).
+    void LayoutPending();
     ZRPoint GetLastMousePos() const { return lastMousePoint_; }
     ZRControl* GetHoverControl() const { return hoverControl_; }
     ZRControl* GetPushedControl() const { return pushedControl_; }
@@ -192,7 +195,6 @@ private:
     void RegisterTree(ZRControl* control);
     void PaintNormal();
     bool PaintLayeredOnce(int alpha);
-    void LayoutPending();
     bool HitTest(platform::LParam lParam, platform::LResult& result);
     // A button press at pt: the window takes the focus, the point is kept,
     // a shown tooltip goes and the pressed control shows none until the

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -810,8 +811,9 @@ TEST_F(ReaderWindow, AUsualTitleFitsItsRow) {
     ZRControl* label = Control(100);
     ASSERT_NE(label, nullptr);
     const std::wstring shown = label->GetText();
-    EXPECT_EQ(shown, title + L"      来源站点: " + wnd_->GetView()->GetBookSiteName());
-    EXPECT_EQ(label->GetToolTip(), shown);
+    const std::wstring line = title + L"      来源站点: " + wnd_->GetView()->GetBookSiteName();
+    EXPECT_EQ(shown, L"  -  " + line);
+    EXPECT_EQ(label->GetToolTip(), line);
     ZRFontInfo* font = wnd_->paintManager.GetFont(L"title");
     ASSERT_NE(font, nullptr);
     platform::DeviceContext dc;
@@ -819,6 +821,88 @@ TEST_F(ReaderWindow, AUsualTitleFitsItsRow) {
     const ZRRect r = label->GetPos();
     EXPECT_LE(dc.GetTextExtent(shown).cx, r.right - r.left) << testing::U(shown);
     Screenshot("reader-window-usual-title");
+}
+
+// A chapter named with an '&' shows it once, in the title row and in the
+// chapter list, as the book and its site do.
+TEST_F(ReaderWindow, AChapterNamedWithAnAmpersandShowsItAsItIs) {
+    {
+        MCAddChapterTransaction transaction(Db());
+        Db().SaveChapter(kSite, kBook, L"77", L"", L"X&Y", L"", 1000);
+    }
+    wnd_->GetView()->SetStoryTexts(L"风&雨", L"林深");
+    MCChapterList* list = OpenChapterList();
+    ASSERT_NE(list, nullptr);
+    ShowChapter(L"77");
+    ASSERT_NE(list->Selected(), nullptr);
+    EXPECT_EQ(list->Selected()->Chapter().ChapterID, L"77");
+    EXPECT_EQ(list->Selected()->Label()->GetText(), L"X&Y");
+    EXPECT_EQ(list->Selected()->Label()->GetToolTip(), L"X&Y");
+    const std::wstring line =
+        L"《风&雨》--X&Y      来源站点: " + wnd_->GetView()->GetBookSiteName();
+    EXPECT_EQ(Control(100)->GetText(), L"  -  " + line);
+    EXPECT_EQ(Control(100)->GetToolTip(), line);
+    Screenshot("reader-window-ampersand-chapter");
+}
+
+// Shown or hidden, a bar moves what lies below it at once, not at the next
+// paint.
+TEST_F(ReaderWindow, ControlsShownOrHiddenAreLaidOutAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int moves;  // the reading view's top: 1 down, -1 up
+    };
+    const Case cases[] = {
+        {"contents hide the style bar", [&] { wnd_->SetListMode(true); }, -1},
+        {"a chapter shows it again", [&] { wnd_->SetListMode(false); }, 1},
+        {"the zoom notice shows", [&] { wnd_->OnZoomChanged(10); }, 1},
+        {"and goes", [&] { wnd_->OnZoomChanged(0); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::Idle(300);
+        const int before = wnd_->GetView()->GetPos().top;
+        c.change();
+        const int atOnce = wnd_->GetView()->GetPos().top;
+        testsupport::Idle(300);
+        EXPECT_EQ(atOnce, wnd_->GetView()->GetPos().top);
+        EXPECT_EQ(atOnce > before ? 1 : atOnce < before ? -1 : 0, c.moves);
+    }
+}
+
+// A stored place that cannot be used (none, too narrow, off the screen):
+// the window takes its smallest width and 650 pixels, in the middle of the
+// work area.
+TEST_F(ReaderWindow, WithoutAUsablePlaceTheWindowOpensAtItsFallbackSizeCentred) {
+    const platform::Rect work = platform::GetWorkArea(window_);
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"nothing stored", 0, 0, 0, 0},
+        {"too narrow", 100, 100, 1000, 800},
+        {"off the screen", static_cast<int>(work.right) + 10, 100,
+         static_cast<int>(work.right) + 1210, 900},
+    };
+    const std::wstring ini = GetSettingsIniPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::IniWriteString(ini, L"WindowExReader", L"Left", std::to_wstring(c.left));
+        platform::IniWriteString(ini, L"WindowExReader", L"Top", std::to_wstring(c.top));
+        platform::IniWriteString(ini, L"WindowExReader", L"Right", std::to_wstring(c.right));
+        platform::IniWriteString(ini, L"WindowExReader", L"Bottom", std::to_wstring(c.bottom));
+        platform::IniWriteString(ini, L"WindowExReader", L"FullScrren", L"0");
+        platform::SetWindowPos(window_, nullptr, 10, 10, 1200, 800, platform::SWP_NOZORDER);
+        wnd_->RestoreWindowPos();
+        testsupport::Idle(200);
+        const platform::Rect r = RectOf(window_);
+        EXPECT_EQ(r.right - r.left, 950);
+        EXPECT_EQ(r.bottom - r.top, 650);
+        EXPECT_EQ(r.left, work.left + (work.right - work.left - 950) / 2);
+        EXPECT_EQ(r.top, work.top + (work.bottom - work.top - 650) / 2);
+    }
 }
 
 // A title longer than its row ends in "..." inside the label: no glyph is
@@ -901,6 +985,52 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     wnd_->GetView()->ReadLocalFile(platform::Utf8ToWide((folder / "网页.htm").string()));
     testsupport::Idle(500);
     EXPECT_EQ(Eval(L"document.querySelector('h1').textContent"), L"大写");
+}
+
+// "Import a local book" while a book of a site is read: the window keeps
+// nothing of the book (its site in the title row, its chapters, its
+// commands). A book handed over afterwards is read as a book again.
+TEST_F(ReaderWindow, ALocalFileOpenedAfterABookShowsNothingOfTheBook) {
+    MCChapterList* list = OpenChapterList();
+    ShowChapter(L"2");
+    ASSERT_FALSE(wnd_->GetView()->GetBookSiteName().empty());
+    ASSERT_GT(list->GetCount(), 0);
+    ASSERT_TRUE(Control(132)->IsVisible());
+
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(testing::U(GetDataFolder())) / "风&雨.txt";
+    std::ofstream(file, std::ios::binary) << "风起\r\n雨落\r\n";
+    wnd_->GetHooks().ChooseFile = [&](std::wstring* chosen) {
+        *chosen = platform::Utf8ToWide(file.string());
+        return true;
+    };
+    // What a second reader started with "-localread" sends.
+    platform::PostMessage(window_, kMsgLocalRead, 0, 0);
+    ASSERT_TRUE(WaitForPage(L"Content_Local.html",
+                            L"document.getElementById('text').textContent == '风起雨落'"));
+    EXPECT_EQ(Control(100)->GetText(), L"  -  风&雨");
+    EXPECT_EQ(Control(100)->GetToolTip(), L"风&雨");
+    EXPECT_EQ(list->GetCount(), 0);
+    for (int id : {105, 106, 107, 108, 110, 111, 132, 139}) {
+        EXPECT_FALSE(Control(id)->IsVisible()) << id;
+    }
+    EXPECT_TRUE(Control(114)->IsVisible());
+    Screenshot("reader-local-file-after-a-book");
+
+    testing::WriteCachedChapter(kSite, kBook, L"3", L"<p>正文 3</p>");
+    ZRDataShare share;
+    ASSERT_TRUE(share.Open());
+    ASSERT_TRUE(share.Set({kSite, kBook, L"3", L"星河彼岸", L"林深", L"", L""}, 0));
+    platform::PostMessage(window_, kMsgOpenHandedBook, 0, 0);
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('text').textContent == '正文 3'"));
+    share.Clear();
+    EXPECT_FALSE(ReaderModes().LocalReadMode);
+    EXPECT_FALSE(wnd_->GetView()->IsLocalFileMode());
+    EXPECT_EQ(list->GetCount(), static_cast<int>(wnd_->GetView()->GetChapters().size()));
+    EXPECT_NE(Control(100)->GetText().find(L"来源站点: "), std::wstring::npos);
+    for (int id : {105, 106, 107, 108, 110, 132}) EXPECT_TRUE(Control(id)->IsVisible()) << id;
+    EXPECT_FALSE(Control(114)->IsVisible());
 }
 
 TEST_F(ReaderWindow, LocalReadingAsksForAFileAndEndsWhenNoneIsChosen) {
