@@ -44,7 +44,7 @@ ZRTomelWnd::ZRTomelWnd() {
     // The numbers the window answers itself (MCMessages.h); the others of
     // its table are the features'.
     features_.Reserve({p::WM_COPYDATA, kMsgHistorySyncState, kMsgRestoreMainWindow, kMsgAskForList,
-                       kMsgShowUpdateTip, kMsgReloadShelf, kMsgReloadHistory, kMsgShowHistoryPage,
+                       kMsgNewChaptersTip, kMsgReloadShelf, kMsgReloadHistory, kMsgShowHistoryPage,
                        kMsgHideNotice});
 }
 
@@ -159,7 +159,7 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
         case kMsgAskForList:
             AnswerListRequest();
             return 0;
-        case kMsgShowUpdateTip:
+        case kMsgNewChaptersTip:
             // The newest-chapter tip slides in first when "UpdateStoryTip" is set.
             features_.Run(MCMainStep::NewChaptersTip);
             ReloadShelf();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCBookSlug.h"
@@ -84,12 +85,12 @@ ZRControl* MCShelfFeature::Find(int id) const {
 }
 
 MCBookShelf* MCShelfFeature::Shelf() const {
-    ZRControl* control = Find(114);
+    ZRControl* control = Find(kIdBookShelf);
     return control ? control->As<MCBookShelf>() : nullptr;
 }
 
 MCBookSlug* MCShelfFeature::Strip() const {
-    ZRControl* control = Find(249);
+    ZRControl* control = Find(kIdRecentStrip);
     return control ? control->As<MCBookSlug>() : nullptr;
 }
 
@@ -226,7 +227,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
                 return true;
             }
             if (sender->GetName() == L"shelfsearch") {
-                if (ZRControl* edit = Find(111)) edit->SetFocus();
+                if (ZRControl* edit = Find(kIdSearchEdit)) edit->SetFocus();
                 return true;
             }
             return false;
@@ -257,7 +258,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
                     return true;
                 }
             }
-            ZRControl* tabs = Find(113);
+            ZRControl* tabs = Find(kIdCategoryTabs);
             if (tabs && sender->GetParent() == tabs) {
                 if (MCBookShelf* shelf = Shelf()) shelf->SetCategory(sender->GetText());
                 UpdateShelfInfo();
@@ -427,7 +428,7 @@ void MCShelfFeature::OpenBook(const std::wstring& siteId, const std::wstring& st
 
 void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) {
     const MCShelfBookRecord book = item->Record();
-    if (item->GetDownState() == kDownFailed && Find(111)) {
+    if (item->GetDownState() == kDownFailed && Find(kIdSearchEdit)) {
         // A failed download: look for the book on the other sites.
         host_.SearchTitle(book.StoryName, true);
         return;
@@ -516,7 +517,7 @@ void MCShelfFeature::OnContextMenu(ZRNotifyMsg& msg) {
         return;
     }
     if (msg.sender->GetText() == kShelfAllCategory) return;
-    ZRControl* tabs = Find(113);
+    ZRControl* tabs = Find(kIdCategoryTabs);
     if (!tabs || msg.sender->GetParent() != tabs) return;
     menuCategory_ = msg.sender->GetText();
     ShowMenu("SortMenu", at.x, at.y);
