@@ -37,7 +37,7 @@
 namespace Korvane {
 
 inline constexpr std::uint32_t kMsgTrayIcon = 2035;  // lParam: the mouse message
-inline constexpr std::uint32_t kMsgShowUpdateTip = 2036;
+inline constexpr std::uint32_t kMsgNewChaptersTip = 2036;
 inline constexpr std::uint32_t kMsgReloadSearchers = 2043;
 inline constexpr std::uint32_t kMsgShowHistoryPage = 2053;
 inline constexpr std::uint32_t kMsgHideNotice = 2055;

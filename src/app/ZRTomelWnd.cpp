@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "app/MCMessages.h"
-#include "app/start/MCStaticDomainFetch.h"
+#include "app/MCStaticDomainFetch.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
@@ -20,7 +20,7 @@
 #include "shared/MCTrace.h"
 #include "shared/MCWindowPlacement.h"
 #include "shared/dialogs/MCQuitDownloadTipWnd.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "shared/link/MCLink.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/controls/ZROption.h"
@@ -44,7 +44,7 @@ ZRTomelWnd::ZRTomelWnd() {
     // The numbers the window answers itself (MCMessages.h); the others of
     // its table are the features'.
     features_.Reserve({p::WM_COPYDATA, kMsgHistorySyncState, kMsgRestoreMainWindow, kMsgAskForList,
-                       kMsgShowUpdateTip, kMsgReloadShelf, kMsgReloadHistory, kMsgShowHistoryPage,
+                       kMsgNewChaptersTip, kMsgReloadShelf, kMsgReloadHistory, kMsgShowHistoryPage,
                        kMsgHideNotice});
 }
 
@@ -159,7 +159,7 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
         case kMsgAskForList:
             AnswerListRequest();
             return 0;
-        case kMsgShowUpdateTip:
+        case kMsgNewChaptersTip:
             // The newest-chapter tip slides in first when "UpdateStoryTip" is set.
             features_.Run(MCMainStep::NewChaptersTip);
             ReloadShelf();

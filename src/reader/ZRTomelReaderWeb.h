@@ -32,8 +32,6 @@
 
 namespace Korvane {
 
-inline constexpr int UICLASS_TOMELREADERWEB = 26;
-
 class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
 public:
     static constexpr int kClassId = UICLASS_TOMELREADERWEB;

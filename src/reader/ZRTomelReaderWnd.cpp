@@ -19,7 +19,7 @@
 #include "service/ServiceRequests.h"
 #include "shared/MCWindowPlacement.h"
 #include "shared/dialogs/MCMsgDlg.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "shared/link/MCLink.h"
 #include "ui/core/ZRContainer.h"
 #include "ui/core/ZRPaintManager.h"

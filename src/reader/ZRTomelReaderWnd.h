@@ -17,6 +17,7 @@
 #include "platform/gui/Geometry.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ITomelReaderWeb.h"
+#include "reader/MCReaderMessages.h"
 #include "reader/ZRTomelReaderWeb.h"
 #include "reader/sync/MCReaderSync.h"
 #include "shared/link/MCSharedRing.h"
@@ -35,11 +36,6 @@ struct MCReaderModes {
     bool LocalReadMode = false;
 };
 MCReaderModes& ReaderModes();
-
-// The reader's private messages.
-inline constexpr std::uint32_t kMsgShowPage = 2030;
-inline constexpr std::uint32_t kMsgLocalOrRefresh = 2033;
-inline constexpr std::uint32_t kMsgLocalRead = 2037;
 
 class ZRTomelReaderWnd : public ZRWindowImplBase,
                          public ITomelReaderWeb,

@@ -81,4 +81,13 @@ void MCStoryDownLoadRelay::OnSaveProgress(int32_t done, int32_t total) {
     link_.Post([=](IStoryDownLoad& w) { w.OnSaveProgress(done, total); });
 }
 
+void MCExportTextRelay::OnExportProgress(ZRExportText* exporter, int done, int total,
+                                         const std::wstring& chapterName) {
+    link_.Post([=](IExportText& w) { w.OnExportProgress(exporter, done, total, chapterName); });
+}
+void MCExportEPUBRelay::OnExportProgress(ZRExportEPUB* exporter, int done, int total,
+                                         const std::wstring& chapterName) {
+    link_.Post([=](IExportEPUB& w) { w.OnExportProgress(exporter, done, total, chapterName); });
+}
+
 }  // namespace Korvane

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <string>
 
+#include "export/ZRExportEPUB.h"
+#include "export/ZRExportText.h"
 #include "sites/MCBook.h"
 #include "sites/MCBookDLMgr.h"
 #include "sites/MCSearchStoryManager.h"
@@ -108,6 +110,29 @@ public:
 
 private:
     ZRUiLink<IStoryDownLoad> link_;
+};
+
+// The exporters' progress, reported on the export thread.
+class MCExportTextRelay : public IExportText {
+public:
+    explicit MCExportTextRelay(IExportText* window) : link_(window) {}
+
+    void OnExportProgress(ZRExportText* exporter, int done, int total,
+                          const std::wstring& chapterName) override;
+
+private:
+    ZRUiLink<IExportText> link_;
+};
+
+class MCExportEPUBRelay : public IExportEPUB {
+public:
+    explicit MCExportEPUBRelay(IExportEPUB* window) : link_(window) {}
+
+    void OnExportProgress(ZRExportEPUB* exporter, int done, int total,
+                          const std::wstring& chapterName) override;
+
+private:
+    ZRUiLink<IExportEPUB> link_;
 };
 
 }  // namespace Korvane

@@ -30,7 +30,7 @@
 #include "shared/dialogs/MCDelBookTipWnd.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/dialogs/MCQuitDownloadTipWnd.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "support/OffscreenUi.h"
 #include "ui/controls/ZRButton.h"
 #include "ui/controls/ZROption.h"

@@ -437,7 +437,7 @@ TEST_F(MainWindowHooksTest, FirstPaintAndMessagesReloadTheLists) {
         int shelf, history;
     };
     for (const Case c : {Case{kMsgReloadShelf, 1, 0}, Case{kMsgReloadHistory, 0, 1},
-                         Case{kMsgShowUpdateTip, 1, 0}, Case{kMsgShowHistoryPage, 0, 1}}) {
+                         Case{kMsgNewChaptersTip, 1, 0}, Case{kMsgShowHistoryPage, 0, 1}}) {
         const int shelf = probe_->shelfReloads;
         const int history = probe_->historyReloads;
         EXPECT_EQ(p::SendMessage(handle_, c.message, 0, 0), 0) << c.message;
@@ -509,7 +509,7 @@ TEST_F(MainWindowHooksTest, ClosingWhileABookDownloadsAsksFirst) {
 
 TEST_F(MainWindowHooksTest, FeaturesJoinTheStartAndCloseStepsInTheirPlaces) {
     EXPECT_EQ(probe_->heard, (std::vector<std::string>{"created", "layout", "started"}));
-    p::SendMessage(handle_, kMsgShowUpdateTip, 0, 0);
+    p::SendMessage(handle_, kMsgNewChaptersTip, 0, 0);
     EXPECT_EQ(probe_->heard.back(), "tip");
     probe_->heard.clear();
     // The features go with the window: what the probe heard is copied by a

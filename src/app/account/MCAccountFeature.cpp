@@ -13,7 +13,7 @@
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
 #include "shared/MCImageText.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/images/ZRResourceManager.h"
 

@@ -176,7 +176,7 @@ void MCDownloadFeature::OnCheckFinished(ZRStoryConcern* checker) {
     if (!checker || checker != checker_.get()) return;
     MCUpdateTipWnd* tip = shelf_.Shelf().UpdateTip();
     if (tip && !tip->Entries().empty() && host_) {
-        p::PostMessage(host_->Handle(), kMsgShowUpdateTip, 0, 0);
+        p::PostMessage(host_->Handle(), kMsgNewChaptersTip, 0, 0);
     }
 }
 

@@ -290,7 +290,7 @@ void* MCHistoryList::GetInterface(int id) {
 
 MCHistoryListItem* MCHistoryList::Row(int index) const {
     ZRControl* c = GetItemAt(index);
-    return c ? dynamic_cast<MCHistoryListItem*>(c) : nullptr;
+    return c ? c->As<MCHistoryListItem>() : nullptr;
 }
 
 MCHistoryListItem* MCHistoryList::Find(const std::wstring& siteId,

@@ -38,7 +38,7 @@ enum MCHistorySyncState : std::int32_t {
 
 class MCHistoryListItem : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = 30;
+    static constexpr int kClassId = UICLASS_HISTORYLISTITEM;
 
     explicit MCHistoryListItem(const MCHistoryItemRecord& record);
     ~MCHistoryListItem() override;
@@ -82,7 +82,7 @@ private:
 
 class MCHistoryList : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = 29;
+    static constexpr int kClassId = UICLASS_HISTORYLIST;
 
     int GetClass() const override;
     void* GetInterface(int id) override;

@@ -159,7 +159,7 @@ void MCMainSearch::ShowSearchState(const std::wstring& page) {
         control->SetVisible(false);
         return;
     }
-    if (auto* view = static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB))) {
+    if (auto* view = control->As<MCBookWeb>()) {
         view->Navigate(page);
     }
     control->SetVisible(true);

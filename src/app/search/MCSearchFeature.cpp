@@ -68,7 +68,7 @@ void MCSearchFeature::OnLayoutReady() {
     }
     if (!filterAdded_) filterAdded_ = host_->AddPreMessageFilter(this);
     if (ZRControl* control = host_->FindControlById(kIdSearchStatePage)) {
-        if (auto* view = static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB))) {
+        if (auto* view = control->As<MCBookWeb>()) {
             view->Sink = this;
         }
     }

@@ -12,8 +12,7 @@ void MCSearchOpenJoin::Attach(MCFeatureHost& host) {
     host_ = &host;
     host.OnNotify([this](ZRNotifyMsg& msg) {
         if (msg.type != kNotifyOpenSearchResult || !msg.sender) return;
-        auto* row = static_cast<MCSearchResultItem*>(
-            msg.sender->GetInterface(MCSearchResultItem::kClassId));
+        auto* row = msg.sender->As<MCSearchResultItem>();
         if (row) OpenInReader(row->GetHit());
     });
 }

@@ -24,7 +24,7 @@ struct MCSearchHit {
 
 class MCSearchResultItem : public ZRHorizontalLayout {
 public:
-    static constexpr int kClassId = 23;
+    static constexpr int kClassId = UICLASS_SEARCHRESULTITEM;
     MCSearchResultItem(std::wstring siteId, std::wstring storyId, std::wstring siteName,
                        std::wstring lastInfo);
     int GetClass() const override { return kClassId; }
@@ -48,7 +48,7 @@ private:
 
 class MCSearchResultGroup : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = 22;
+    static constexpr int kClassId = UICLASS_SEARCHRESULTGROUP;
     static constexpr int kHeaderHeight = 37;
     static constexpr int kRowHeight = 26;
     MCSearchResultGroup(std::wstring storyName, std::wstring author, std::wstring keyword);
@@ -73,7 +73,7 @@ private:
 
 class MCSearchResultList : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = 21;
+    static constexpr int kClassId = UICLASS_SEARCHRESULTLIST;
     int GetClass() const override { return kClassId; }
     void* GetInterface(int id) override;
 

@@ -20,7 +20,7 @@ namespace Korvane {
 
 class MCBookShelf : public ZRContainer {
 public:
-    static constexpr int kClassId = kClassBookShelf;
+    static constexpr int kClassId = UICLASS_BOOKSHELF;
 
     MCBookShelf();
     ~MCBookShelf() override;

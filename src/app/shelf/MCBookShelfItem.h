@@ -19,7 +19,7 @@ class ZRHorizontalLayout;
 
 class MCBookShelfItem : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = kClassBookShelfItem;
+    static constexpr int kClassId = UICLASS_BOOKSHELFITEM;
     // The timer that repaints a downloading item.
     static constexpr int kProgressTimer = 8196;
     // Widest caption under the cover, in pixels.

@@ -16,7 +16,7 @@ namespace Korvane {
 
 class MCBookSlugItem : public ZRButton {
 public:
-    static constexpr int kClassId = kClassBookSlugItem;
+    static constexpr int kClassId = UICLASS_BOOKSLUGITEM;
 
     MCBookSlugItem(std::wstring siteId, std::wstring storyName, std::wstring storyId,
                    std::wstring readTime);
@@ -41,7 +41,7 @@ private:
 
 class MCBookSlug : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = kClassBookSlug;
+    static constexpr int kClassId = UICLASS_BOOKSLUG;
     static constexpr std::size_t kMaxRows = 30;
 
     int GetClass() const override;

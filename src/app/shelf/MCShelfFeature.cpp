@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/MCMainLayout.h"
 #include "app/MCMessages.h"
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCBookSlug.h"
@@ -21,7 +22,7 @@
 #include "platform/gui/Window.h"
 #include "shared/dialogs/MCDelBookTipWnd.h"
 #include "shared/dialogs/MCMsgDlg.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "ui/controls/ZRMenu.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -45,8 +46,7 @@ constexpr const wchar_t* kSortOptions[] = {L"sortbyread", L"sortbyadded", L"sort
                                            L"sortbyname"};
 
 MCBookShelfItem* AsShelfItem(ZRControl* control) {
-    return control ? static_cast<MCBookShelfItem*>(control->GetInterface(kClassBookShelfItem))
-                   : nullptr;
+    return control ? control->As<MCBookShelfItem>() : nullptr;
 }
 
 // A menu that tells its opener when its window is gone.
@@ -85,13 +85,13 @@ ZRControl* MCShelfFeature::Find(int id) const {
 }
 
 MCBookShelf* MCShelfFeature::Shelf() const {
-    ZRControl* control = Find(114);
-    return control ? static_cast<MCBookShelf*>(control->GetInterface(kClassBookShelf)) : nullptr;
+    ZRControl* control = Find(kIdBookShelf);
+    return control ? control->As<MCBookShelf>() : nullptr;
 }
 
 MCBookSlug* MCShelfFeature::Strip() const {
-    ZRControl* control = Find(249);
-    return control ? static_cast<MCBookSlug*>(control->GetInterface(kClassBookSlug)) : nullptr;
+    ZRControl* control = Find(kIdRecentStrip);
+    return control ? control->As<MCBookSlug>() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -227,7 +227,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
                 return true;
             }
             if (sender->GetName() == L"shelfsearch") {
-                if (ZRControl* edit = Find(111)) edit->SetFocus();
+                if (ZRControl* edit = Find(kIdSearchEdit)) edit->SetFocus();
                 return true;
             }
             return false;
@@ -244,13 +244,13 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
             }
             return false;
         case UINOTIFY_CONTEXTMENU:
-            if (AsShelfItem(sender) || sender->GetInterface(UICLASS_OPTION)) {
+            if (AsShelfItem(sender) || sender->As<ZROption>()) {
                 OnContextMenu(msg);
                 return true;
             }
             return false;
         case UINOTIFY_SELECTCHANGED: {
-            auto* option = static_cast<ZROption*>(sender->GetInterface(UICLASS_OPTION));
+            auto* option = sender->As<ZROption>();
             if (!option || !option->IsSelected()) return false;
             for (int kind = 0; kind < 4; ++kind) {
                 if (sender->GetName() == kSortOptions[kind]) {
@@ -258,7 +258,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
                     return true;
                 }
             }
-            ZRControl* tabs = Find(113);
+            ZRControl* tabs = Find(kIdCategoryTabs);
             if (tabs && sender->GetParent() == tabs) {
                 if (MCBookShelf* shelf = Shelf()) shelf->SetCategory(sender->GetText());
                 UpdateShelfInfo();
@@ -279,7 +279,7 @@ bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
             }
             return false;
         case kNotifySlugItemOpen: {
-            auto* row = static_cast<MCBookSlugItem*>(sender->GetInterface(kClassBookSlugItem));
+            auto* row = sender->As<MCBookSlugItem>();
             if (row) OpenBook(row->GetSiteID(), row->GetStoryID());
             return row != nullptr;
         }
@@ -428,7 +428,7 @@ void MCShelfFeature::OpenBook(const std::wstring& siteId, const std::wstring& st
 
 void MCShelfFeature::OnShelfItemOpen(MCBookShelfItem* item, bool exportInstead) {
     const MCShelfBookRecord book = item->Record();
-    if (item->GetDownState() == kDownFailed && Find(111)) {
+    if (item->GetDownState() == kDownFailed && Find(kIdSearchEdit)) {
         // A failed download: look for the book on the other sites.
         host_.SearchTitle(book.StoryName, true);
         return;
@@ -517,7 +517,7 @@ void MCShelfFeature::OnContextMenu(ZRNotifyMsg& msg) {
         return;
     }
     if (msg.sender->GetText() == kShelfAllCategory) return;
-    ZRControl* tabs = Find(113);
+    ZRControl* tabs = Find(kIdCategoryTabs);
     if (!tabs || msg.sender->GetParent() != tabs) return;
     menuCategory_ = msg.sender->GetText();
     ShowMenu("SortMenu", at.x, at.y);
@@ -537,8 +537,7 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
     if (bookMenu) {
         bookMenuOpen_ = true;
         ZRControl* move = menu->paintManager.FindControlById(103);
-        auto* container =
-            move ? static_cast<ZRContainer*>(move->GetInterface(UICLASS_CONTAINER)) : nullptr;
+        auto* container = move ? move->As<ZRContainer>() : nullptr;
         std::vector<MCCategoryRecord> categories;
         MCBookDataBase::Instance().GetCategories(categories);
         if (container && categories.empty()) move->SetEnabled(false);

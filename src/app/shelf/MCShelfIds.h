@@ -8,14 +8,6 @@
 
 namespace Korvane {
 
-// Class ids of the shelf's controls (GetClass / GetInterface).
-inline constexpr int kClassBookSlug = 27;
-inline constexpr int kClassBookSlugItem = 28;
-inline constexpr int kClassBookShelf = 34;
-inline constexpr int kClassBookShelfItem = 35;
-inline constexpr int kClassSortList = 37;
-inline constexpr int kClassSortListItem = 38;
-
 // Notifications the rows send to the window (sender = the row).
 inline constexpr int kNotifySlugItemOpen = 27;
 inline constexpr int kNotifyShelfItemOpen = 30;

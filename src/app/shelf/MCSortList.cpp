@@ -83,8 +83,7 @@ void MCSortList::Init() {
 
 MCSortListItem* MCSortList::GetRow(int index) const {
     ZRControl* control = GetItemAt(index);
-    return control ? static_cast<MCSortListItem*>(control->GetInterface(kClassSortListItem))
-                   : nullptr;
+    return control ? control->As<MCSortListItem>() : nullptr;
 }
 
 MCSortListItem* MCSortList::GetSelectedRow(int* index) const {

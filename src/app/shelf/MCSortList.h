@@ -16,7 +16,7 @@ namespace Korvane {
 
 class MCSortListItem : public ZROption {
 public:
-    static constexpr int kClassId = kClassSortListItem;
+    static constexpr int kClassId = UICLASS_SORTLISTITEM;
     // The option group of the rows.
     static constexpr int kGroup = 109;
 
@@ -41,7 +41,7 @@ private:
 
 class MCSortList : public ZRVerticalLayout {
 public:
-    static constexpr int kClassId = kClassSortList;
+    static constexpr int kClassId = UICLASS_SORTLIST;
 
     int GetClass() const override;
     void* GetInterface(int id) override;

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/MCMainFeature.h"
-#include "app/settings/HotKeyText.h"
+#include "app/preferences/HotKeyText.h"
 #include "platform/gui/Messages.h"
 
 namespace Korvane {

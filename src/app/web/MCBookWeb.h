@@ -16,8 +16,6 @@
 
 namespace Korvane {
 
-inline constexpr int UICLASS_BOOKWEB = 25;
-
 // window.external names of the start pages.
 enum MCBookWebId {
     kBookWebSearch = 300,

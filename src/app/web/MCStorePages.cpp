@@ -68,14 +68,13 @@ int MCStorePages::ViewOfOption(int optionId) {
 
 bool MCStorePages::IsSelected(int optionId) const {
     ZRControl* control = host_->FindControlById(optionId);
-    auto* option =
-        control ? static_cast<ZROption*>(control->GetInterface(UICLASS_OPTION)) : nullptr;
+    auto* option = control ? control->As<ZROption>() : nullptr;
     return option && option->IsSelected();
 }
 
 MCBookWeb* MCStorePages::View(int id) const {
     ZRControl* control = host_->FindControlById(id);
-    return control ? static_cast<MCBookWeb*>(control->GetInterface(UICLASS_BOOKWEB)) : nullptr;
+    return control ? control->As<MCBookWeb>() : nullptr;
 }
 
 void MCStorePages::InitViews() {
@@ -136,8 +135,7 @@ void MCStorePages::ShowSelectedView() {
 
 void MCStorePages::SelectOption(int id) {
     ZRControl* control = host_->FindControlById(id);
-    if (auto* option =
-            control ? static_cast<ZROption*>(control->GetInterface(UICLASS_OPTION)) : nullptr) {
+    if (auto* option = control ? control->As<ZROption>() : nullptr) {
         option->Selected(true);
     }
 }

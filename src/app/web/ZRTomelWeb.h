@@ -33,8 +33,6 @@ namespace Korvane {
 class MCBookDataBase;
 class MCUser;
 
-inline constexpr int UICLASS_TOMELWEB = 24;
-
 // window.external names of the page view.
 enum ZRTomelWebId {
     kTomelWebBookGrade = 300,

@@ -12,8 +12,6 @@
 
 namespace Korvane {
 
-inline constexpr int UICLASS_CHAPTERLIST = 39;
-inline constexpr int UICLASS_CHAPTERLISTITEM = 40;
 // Sent with the clicked item as sender.
 inline constexpr int UINOTIFY_CHAPTERCLICK = 35;
 

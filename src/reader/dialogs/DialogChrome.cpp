@@ -63,7 +63,7 @@ void Paint(ZRControl* control, const ReaderChrome& chrome) {
             break;
     }
     control->Invalidate();
-    if (auto* container = dynamic_cast<ZRContainer*>(control)) {
+    if (auto* container = control->As<ZRContainer>()) {
         for (int i = 0; i < container->GetCount(); ++i) Paint(container->GetItemAt(i), chrome);
     }
 }

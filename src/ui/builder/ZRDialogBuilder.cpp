@@ -251,7 +251,7 @@ ZRControl* ZRLayoutBuilder::CreateControls(const XMLElement* element, ZRControl*
 
         if (parent) {
             if (!containerFetched) {
-                container = static_cast<ZRContainer*>(parent->GetInterface(UICLASS_CONTAINER));
+                container = parent->As<ZRContainer>();
                 containerFetched = true;
             }
             if (!container) {

@@ -13,13 +13,13 @@ using namespace platform;
 namespace {
 
 ZRComboElement* AsElement(ZRControl* c) {
-    return c ? static_cast<ZRComboElement*>(c->GetInterface(UICLASS_COMBOELEMENT)) : nullptr;
+    return c ? c->As<ZRComboElement>() : nullptr;
 }
 
 constexpr int VK_F4 = VK_F1 + 3;
 
 ZROption* AsOption(ZRControl* c) {
-    return c ? static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION)) : nullptr;
+    return c ? c->As<ZROption>() : nullptr;
 }
 
 }  // namespace
@@ -42,8 +42,7 @@ void* ZRComboElement::GetInterface(int id) {
 }
 
 bool ZRComboElement::Activate(ZREventMsg& event) {
-    auto* layout =
-        parent_ ? static_cast<ZRContainer*>(parent_->GetInterface(UICLASS_CONTAINER)) : nullptr;
+    auto* layout = parent_ ? parent_->As<ZRContainer>() : nullptr;
     const int index = layout ? layout->GetItemIndex(this) : -1;
     if (owner_) owner_->SelectItem(index);
     OnMouseLeave(event);

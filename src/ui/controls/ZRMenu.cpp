@@ -16,7 +16,7 @@ namespace {
 constexpr int kSubMenuOverlap = 6;
 
 ZRMenuElement* AsElement(ZRControl* c) {
-    return c ? static_cast<ZRMenuElement*>(c->GetInterface(UICLASS_MENUELEMENT)) : nullptr;
+    return c ? c->As<ZRMenuElement>() : nullptr;
 }
 
 std::vector<ZRMenuWnd*>& OpenMenus() {
@@ -353,8 +353,7 @@ void ZRMenuWnd::CreateTopLevel() {
     if (!menuStyle_.empty()) paintManager.AddDefaultAttributeList(L"Menu", menuStyle_);
     const std::wstring style = paintManager.GetDefaultAttributeList(L"Menu");
     if (root && !style.empty()) root->ApplyAttributeList(style);
-    if (auto* body =
-            root ? static_cast<ZRContainer*>(root->GetInterface(UICLASS_CONTAINER)) : nullptr) {
+    if (auto* body = root ? root->As<ZRContainer>() : nullptr) {
         for (int i = 0; i < body->GetCount(); ++i) {
             if (ZRMenuElement* e = AsElement(body->GetItemAt(i))) e->SetCommandWnd(ownerWindow_);
         }
@@ -468,12 +467,10 @@ LResult ZRMenuWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lP
 void ZRMenuWnd::ReturnSubItems() {
     ZRMenuElement* e = ownerElement_;
     if (!e) return;
-    if (auto* body =
-            root_ ? static_cast<ZRContainer*>(root_->GetInterface(UICLASS_CONTAINER)) : nullptr) {
+    if (auto* body = root_ ? root_->As<ZRContainer>() : nullptr) {
         body->RemoveAll();  // auto-destroy is off: the items stay the element's
     }
-    auto* displayMenu =
-        e->GetParent() ? static_cast<ZRMenu*>(e->GetParent()->GetInterface(UICLASS_MENU)) : nullptr;
+    auto* displayMenu = e->GetParent() ? e->GetParent()->As<ZRMenu>() : nullptr;
     for (ZRMenuElement* sub : SubItemsOf(e)) {
         paintManager.ReapControl(sub);
         sub->SetMenu(displayMenu);

@@ -8,7 +8,7 @@ namespace Korvane {
 namespace {
 
 ZRTabItem* AsItem(ZRControl* control) {
-    return control ? static_cast<ZRTabItem*>(control->GetInterface(UICLASS_TABITEM)) : nullptr;
+    return control ? control->As<ZRTabItem>() : nullptr;
 }
 
 }  // namespace

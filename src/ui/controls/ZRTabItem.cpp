@@ -130,7 +130,7 @@ void ZRTabItem::Selected(bool selected) {
             const std::vector<ZRControl*> others = *members;
             for (ZRControl* c : others) {
                 if (c == this) continue;
-                if (auto* option = static_cast<ZROption*>(c->GetInterface(UICLASS_OPTION))) {
+                if (auto* option = c->As<ZROption>()) {
                     option->Selected(false);
                 }
             }

@@ -10,6 +10,7 @@
 
 #include "platform/gui/Draw.h"
 #include "platform/gui/Messages.h"
+#include "ui/core/ZRClassIds.h"
 #include "ui/core/ZRUIEvents.h"
 
 namespace Korvane {
@@ -19,30 +20,6 @@ class ZRPaintManager;
 using ZRRect = platform::Rect;
 using ZRSize = platform::Size;
 using ZRPoint = platform::Point;
-
-// Class and interface ids.
-enum ZRClassId : int {
-    UICLASS_CONTROL = 1,
-    UICLASS_MENU = 2,
-    UICLASS_MENUELEMENT = 3,
-    UICLASS_CONTAINER = 4,
-    UICLASS_BUTTON = 5,
-    UICLASS_LABEL = 6,
-    UICLASS_PROGRESS = 7,
-    UICLASS_EDIT = 8,
-    UICLASS_OPTION = 9,
-    UICLASS_RICHEDIT = 10,
-    UICLASS_SCROLLBAR = 11,
-    UICLASS_SLIDE = 12,
-    UICLASS_TABCTRL = 13,
-    UICLASS_TABITEM = 14,
-    UICLASS_ACTIVEX = 15,
-    UICLASS_COMBO = 16,
-    UICLASS_COMBOELEMENT = 17,
-    UICLASS_PICTURE = 18,
-    UICLASS_WEBBROWSER = 19,
-    UICLASS_ADVERT = 20,
-};
 
 // State bits.
 inline constexpr std::uint32_t UISTATE_FOCUSED = 0x1;

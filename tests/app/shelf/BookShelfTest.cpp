@@ -275,9 +275,9 @@ TEST_F(BookShelfTest, AnEmptyShelfHasNoContent) {
     Layout();
     EXPECT_EQ(shelf_->GetBookCount(), 0);
     EXPECT_EQ(shelf_->GetVerticalScrollBar()->GetScrollRange(), 0);
-    EXPECT_EQ(shelf_->GetInterface(kClassBookShelf), shelf_);
+    EXPECT_EQ(shelf_->GetInterface(UICLASS_BOOKSHELF), shelf_);
     EXPECT_NE(shelf_->GetInterface(UICLASS_CONTAINER), nullptr);
-    EXPECT_EQ(shelf_->GetInterface(kClassBookShelfItem), nullptr);
+    EXPECT_EQ(shelf_->GetInterface(UICLASS_BOOKSHELFITEM), nullptr);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "reader/ZRTomelReaderWnd.h"
 #include "reader/chapters/MCChapterList.h"
 #include "service/MCUser.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"

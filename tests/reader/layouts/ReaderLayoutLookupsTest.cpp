@@ -10,7 +10,7 @@
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/ZRTomelReaderWnd.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "support/RealDisplay.h"
 #include "ui/core/ZRLookupAudit.h"
 

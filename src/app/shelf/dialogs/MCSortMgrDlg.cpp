@@ -16,7 +16,7 @@ constexpr const wchar_t* kCaption = L"小说分类";
 
 MCSortList* MCSortMgrDlg::GetList() const {
     ZRControl* control = FindById(101);
-    return control ? static_cast<MCSortList*>(control->GetInterface(kClassSortList)) : nullptr;
+    return control ? control->As<MCSortList>() : nullptr;
 }
 
 void MCSortMgrDlg::Notify(ZRNotifyMsg& msg) {

@@ -1,4 +1,4 @@
-#include "app/start/MCStaticDomainFetch.h"
+#include "app/MCStaticDomainFetch.h"
 
 #include "app/ZRTomelWnd.h"
 #include "base/ZRSingleton.h"

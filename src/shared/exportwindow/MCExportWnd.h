@@ -57,15 +57,10 @@ class MCExportWnd : public ZRWindowImplBase,
                     public IExportText,
                     public IExportEPUB {
 public:
-    // The window's private messages (numbers are per window).
-    // The book's chapters are up to date: the export starts.
-    static constexpr std::uint32_t kMsgDownloadDone = 2025;
-
     explicit MCExportWnd(const MCExportLayout& layout = kMainExportLayout);
     ~MCExportWnd() override;
 
     std::wstring GetWindowClassName() const override;
-    LResult HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) override;
     void OnFinalMessage(HWindow window) override;
     void Notify(ZRNotifyMsg& msg) override;
     LResult OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
@@ -77,7 +72,7 @@ public:
                             const std::wstring& text) override;
     void OnDownloadFinished(ZRStoryDownLoad* downloader, const std::wstring& text) override;
     void OnSaveProgress(int32_t done, int32_t total) override;
-    // Exporter reports, on the export thread; handed to the UI thread.
+    // Exporter reports, carried to the UI thread by the relays; shown at once.
     void OnExportProgress(ZRExportText* exporter, int done, int total,
                           const std::wstring& chapterName) override;
     void OnExportProgress(ZRExportEPUB* exporter, int done, int total,
@@ -114,8 +109,11 @@ private:
     void RunExport();
 
     MCExportLayout layout_;
-    // The relay outlives the downloader, which may call it until it is gone.
+    // The relays outlive the downloader and the exporters, which may call
+    // them until they are gone.
     MCStoryDownLoadRelay downloadRelay_{this};
+    MCExportTextRelay exportTextRelay_{this};
+    MCExportEPUBRelay exportEpubRelay_{this};
     ZRThread* exportThread_ = nullptr;
     // Set by the UI thread, read by the export thread.
     std::atomic<int> cancel_{0};

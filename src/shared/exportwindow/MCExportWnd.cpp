@@ -1,4 +1,4 @@
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 
 #include <algorithm>
 
@@ -76,8 +76,8 @@ void OpenExportWindow(const std::wstring& storyId, const std::wstring& siteId, H
 
 MCExportWnd::MCExportWnd(const MCExportLayout& layout) : layout_(layout) {
     downLoader_.SetListener(&downloadRelay_);
-    exportText_.Listener = this;
-    exportEpub_.SetListener(this);
+    exportText_.Listener = &exportTextRelay_;
+    exportEpub_.SetListener(&exportEpubRelay_);
 }
 
 MCExportWnd::~MCExportWnd() {
@@ -121,14 +121,6 @@ LResult MCExportWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     RemoveExportWindowAt(it == windows.end() ? -1 : static_cast<int>(it - windows.begin()));
     handled = false;  // the base destroys the window
     return 0;
-}
-
-LResult MCExportWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lParam) {
-    if (message == kMsgDownloadDone) {
-        StartExportThread();
-        return 0;
-    }
-    return ZRWindowImplBase::HandleMessage(message, wParam, lParam);
 }
 
 // ---------------------------------------------------------------------------
@@ -373,7 +365,9 @@ void MCExportWnd::OnDownloadProgress(ZRStoryDownLoad*, const std::wstring&, cons
 }
 
 void MCExportWnd::OnDownloadFinished(ZRStoryDownLoad*, const std::wstring&) {
-    p::PostMessage(window_, kMsgDownloadDone, 0, 0);
+    // The chapters are up to date: the export starts once this report's
+    // handler has returned.
+    ui_.Post([](MCExportWnd& window) { window.StartExportThread(); });
 }
 
 void MCExportWnd::OnSaveProgress(int32_t done, int32_t total) {
@@ -383,12 +377,12 @@ void MCExportWnd::OnSaveProgress(int32_t done, int32_t total) {
 
 void MCExportWnd::OnExportProgress(ZRExportText*, int done, int total,
                                    const std::wstring& chapterName) {
-    ui_.Post([=](MCExportWnd& window) { window.ShowProgress(done, total, chapterName); });
+    ShowProgress(done, total, chapterName);
 }
 
 void MCExportWnd::OnExportProgress(ZRExportEPUB*, int done, int total,
                                    const std::wstring& chapterName) {
-    ui_.Post([=](MCExportWnd& window) { window.ShowProgress(done, total, chapterName); });
+    ShowProgress(done, total, chapterName);
 }
 
 }  // namespace Korvane

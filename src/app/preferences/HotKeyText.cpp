@@ -1,4 +1,4 @@
-#include "app/settings/HotKeyText.h"
+#include "app/preferences/HotKeyText.h"
 
 #include "base/Strings.h"
 #include "platform/core/Text.h"

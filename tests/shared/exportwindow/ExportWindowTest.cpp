@@ -13,7 +13,7 @@
 #include "ExportWindowFixture.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Window.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRProgress.h"

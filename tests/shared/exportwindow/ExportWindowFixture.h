@@ -15,7 +15,7 @@
 
 #include "ExportTestWorld.h"
 #include "platform/gui/Window.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 
 namespace Korvane::exportwindowtest {
 

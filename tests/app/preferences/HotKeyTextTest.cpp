@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/settings/HotKeyText.h"
+#include "app/preferences/HotKeyText.h"
 #include "platform/core/Text.h"
 
 namespace Korvane {

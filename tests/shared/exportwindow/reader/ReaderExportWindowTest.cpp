@@ -9,7 +9,7 @@
 #include "ExportTestWorld.h"
 #include "ExportWindowFixture.h"
 #include "platform/gui/Window.h"
-#include "shared/export/MCExportWnd.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 
