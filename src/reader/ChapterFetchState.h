@@ -1,6 +1,6 @@
-// What the reading view's chapter fetch shares with its request thread: the
-// chapter file the fetch claimed, the book it fetches for (named on the error
-// page) and whether the request is being retired. Any thread.
+// What the reading view keeps of its chapter fetch: the chapter file the
+// fetch claimed, the book it fetches for (named on the error page) and
+// whether the request is being retired. Any thread.
 #pragma once
 
 #include <atomic>

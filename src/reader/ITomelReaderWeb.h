@@ -1,8 +1,9 @@
 // What the reading view asks of its owner. Every operation has an empty
-// default, so an owner implements only what it needs. GetNextChapterUrl and
-// OnStoryFailed of the view run on a request thread and call PostOpenPath,
-// ReloadChapterList and EnableRefresh from there: an owner makes those three
-// safe to call from any thread (it posts them to its window).
+// default, so an owner implements only what it needs. The view calls them on
+// the UI thread, except PostOpenPath and EnableRefresh, which the chapter
+// claims also call on the thread that finished another fetch's chapter: an
+// owner makes those two safe to call from any thread (it posts them to its
+// window).
 #pragma once
 
 #include <string>

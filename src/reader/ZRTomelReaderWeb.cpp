@@ -85,7 +85,7 @@ ZRTomelReaderWeb::ZRTomelReaderWeb() {
     // A stored zoom outside the steps the keys reach is taken at the nearer
     // end.
     input_.SetZoom(Db().GetContentPageZoom());
-    storyReader_.SetOwner(this);
+    storyReader_.SetOwner(&fetchRelay_);
 }
 
 ZRTomelReaderWeb::~ZRTomelReaderWeb() {
@@ -146,7 +146,7 @@ void ZRTomelReaderWeb::PollScroll() {
             const size_t comma = text.find(L',');
             if (comma == std::wstring::npos) return;
             HScroll = std::max(0, ZRScriptValue::FromText(text.substr(0, comma)).AsInt());
-            vScroll_ = std::max(0, ZRScriptValue::FromText(text.substr(comma + 1)).AsInt());
+            VScroll = std::max(0, ZRScriptValue::FromText(text.substr(comma + 1)).AsInt());
         });
 }
 
@@ -229,7 +229,7 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
 
     if (!chapterId.empty()) {
         // The new chapter opens at its top unless a stored place is restored.
-        if (!restoreScroll_) HScroll = vScroll_ = 0;
+        if (!restoreScroll_) HScroll = VScroll = 0;
         openedChapterIds_.push_back(chapterId);
         // The chapter goes on screen first; its position, read mark and
         // history change are queued with the values of this moment.
@@ -298,6 +298,9 @@ void ZRTomelReaderWeb::StopDownload() {
     fetch_.SetStopping(true);
     storyReader_.FinishPending();
     fetch_.SetStopping(false);
+    // What the retired fetch reported and the UI thread has not run yet is
+    // not this fetch's to act on.
+    fetchRelay_.DropQueued();
     ReleaseChapterFile();
 }
 
@@ -310,8 +313,8 @@ void ZRTomelReaderWeb::OpenBook(const std::wstring& siteId, const std::wstring& 
         ShowLoadingPage();
     }
     NoteBookTexts();
+    StopDownload();
     storyReader_.RequestBookInfo(siteId, storyId);
-    ReleaseChapterFile();
 }
 
 void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId) {
@@ -394,8 +397,8 @@ void ZRTomelReaderWeb::Refresh() {
     } else {
         ShowLoadingPage();
         NoteBookTexts();
+        StopDownload();
         storyReader_.RequestBookInfo(siteId_, storyId_);
-        ReleaseChapterFile();
     }
 }
 
@@ -472,7 +475,7 @@ void ZRTomelReaderWeb::ShowLoading() {
 void ZRTomelReaderWeb::RestorePlace() {
     if (!restoreScroll_) return;
     restoreScroll_ = false;
-    CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(vScroll_)});
+    CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
 }
 
 void ZRTomelReaderWeb::ShowLoadingPage() {
@@ -536,13 +539,13 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
 void ZRTomelReaderWeb::LoadReadingPosition() {
     FlushReadingPosition();
     if (localFileMode_) {
-        local_.LoadPlace(HScroll, vScroll_);
+        local_.LoadPlace(HScroll, VScroll);
         return;
     }
     MCReadRecord record;
     Db().GetHistoryBook(siteId_, storyId_, record);
     ReadChapterID = record.ReadChapterID;
-    vScroll_ = std::max(0, record.VScrollBarPos);
+    VScroll = std::max(0, record.VScrollBarPos);
     HScroll = std::max(0, HScroll);
 }
 
@@ -566,7 +569,7 @@ void ZRTomelReaderWeb::LeaveLocalFile() {
 void ZRTomelReaderWeb::SaveReadingPosition() {
     FlushReadingPosition();
     if (localFileMode_) {
-        local_.SavePlace(HScroll, vScroll_);
+        local_.SavePlace(HScroll, VScroll);
         return;
     }
     if (chapterId_.empty()) return;
@@ -574,7 +577,7 @@ void ZRTomelReaderWeb::SaveReadingPosition() {
 }
 
 ReadingPosition ZRTomelReaderWeb::CurrentPosition(bool markRead) const {
-    return {bookSiteName_, siteId_, storyId_, chapterId_, ChapterName, vScroll_, markRead};
+    return {bookSiteName_, siteId_, storyId_, chapterId_, ChapterName, VScroll, markRead};
 }
 
 void ZRTomelReaderWeb::FlushReadingPosition() {
@@ -814,11 +817,11 @@ void ZRTomelReaderWeb::SetPreferCache(bool prefer) {
 }
 
 int ZRTomelReaderWeb::GetVScroll() const {
-    return vScroll_;
+    return VScroll;
 }
 
 void ZRTomelReaderWeb::SetVScroll(int pixels) {
-    vScroll_ = std::max(0, pixels);
+    VScroll = std::max(0, pixels);
 }
 
 bool ZRTomelReaderWeb::IsRestoringScroll() const {

@@ -8,10 +8,10 @@
 // Its parts: ReadingViewInput (the browser window's keys, zoom and automatic
 // scrolling), LocalTextPage (a local text file's page and place),
 // ReadingPositionQueue (the positions it stores) and ChapterFetchState (what
-// the fetch shares with its request thread).
+// it keeps of its chapter fetch).
 //
-// UI thread, except GetNextChapterUrl and OnStoryFailed, which the fetcher
-// calls on its request thread.
+// UI thread only: the fetcher's calls come through its relay
+// (shared/MCUiRelays.h), and those of a fetch given up never arrive.
 #pragma once
 
 #include <functional>
@@ -26,6 +26,7 @@
 #include "reader/ReadingPositionQueue.h"
 #include "reader/ReadingViewInput.h"
 #include "reader/ZRBookPreLoadReader.h"
+#include "shared/MCUiRelays.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"
 #include "ui/hosting/ZRWebBrowser.h"
@@ -55,7 +56,7 @@ public:
     // The chapter page ("content.html") is shown.
     bool ShowsChapterPage() const;
 
-    // ---- fetcher owner (request thread)
+    // ---- fetcher owner (UI thread, through the relay)
     void OnStoryFailed(const std::wstring& siteId, const std::wstring& storyId, bool) override;
     std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override;
     void OnChainEnded() override;
@@ -241,10 +242,13 @@ private:
 
     std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
 
-    ZRStoryReader storyReader_;  // its owner is the view
+    // The fetcher reaches the view through its relay, on the UI thread; the
+    // relay outlives the fetcher, which may call it until it is gone.
+    MCStoryReaderRelay fetchRelay_{this};
+    ZRStoryReader storyReader_;
     ZRBookPreLoadReader preLoader_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    ChapterFetchState fetch_;  // shared with the fetcher's request thread
+    ChapterFetchState fetch_;
     ReadingPositionQueue positions_;
     ReadingViewInput input_{*this};
     ITomelReaderWeb* Owner = nullptr;
@@ -267,7 +271,7 @@ private:
     // A local file read in place of a chapter, and the page that shows it.
     LocalTextPage local_;
     int HScroll = 0;
-    int vScroll_ = 0;
+    int VScroll = 0;
     bool localFileMode_ = false;
     bool restoreScroll_ = false;
     bool preferCache_ = false;

@@ -57,7 +57,7 @@ void ZRTomelReaderWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstri
     ApplyLocalSettings();
     if (restoreScroll_) {
         restoreScroll_ = false;
-        CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(vScroll_)});
+        CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
     }
 }
 

@@ -90,4 +90,17 @@ void MCExportEPUBRelay::OnExportProgress(ZRExportEPUB* exporter, int done, int t
     link_.Post([=](IExportEPUB& w) { w.OnExportProgress(exporter, done, total, chapterName); });
 }
 
+void MCStoryReaderRelay::OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId,
+                                       bool reserved) {
+    link_.Post([=](IStoryReader& w) { w.OnStoryFailed(siteId, bookId, reserved); });
+}
+std::wstring MCStoryReaderRelay::GetNextChapterUrl(ZRStoryReader* reader,
+                                                   const std::wstring& pagePath) {
+    link_.Post([=](IStoryReader& w) { w.GetNextChapterUrl(reader, pagePath); });
+    return {};
+}
+void MCStoryReaderRelay::OnChainEnded() {
+    link_.Post([](IStoryReader& w) { w.OnChainEnded(); });
+}
+
 }  // namespace Korvane

@@ -35,6 +35,7 @@
 #include "sites/MCSearchStoryManager.h"
 #include "sites/ZRStoryConcern.h"
 #include "sites/ZRStoryDownLoad.h"
+#include "sites/ZRStoryReader.h"
 #include "ui/core/ZRUiLink.h"
 
 namespace Korvane {
@@ -133,6 +134,25 @@ public:
 
 private:
     ZRUiLink<IExportEPUB> link_;
+};
+
+// A chapter fetcher's owner on the UI thread. The relay ends the fetcher's
+// chain after each page (GetNextChapterUrl answers empty at once): the
+// owner decides on the UI thread what the stored page means, and starts
+// the next fetch itself when it wants one.
+class MCStoryReaderRelay : public IStoryReader {
+public:
+    explicit MCStoryReaderRelay(IStoryReader* window) : link_(window) {}
+
+    void OnStoryFailed(const std::wstring& siteId, const std::wstring& bookId,
+                       bool reserved) override;
+    std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override;
+    void OnChainEnded() override;
+    // UI thread: calls of the fetches retired so far are dropped.
+    void DropQueued() { link_.DropQueued(); }
+
+private:
+    ZRUiLink<IStoryReader> link_;
 };
 
 }  // namespace Korvane
