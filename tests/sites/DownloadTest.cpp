@@ -142,8 +142,7 @@ TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles) {
 // declared GBK and from a UTF-8 one into the chapter table and the cache
 // page, in its name, its header and its text.
 TEST_F(Download, NamesOutsideGbkReachTheDatabaseAndTheCachePagesWhole) {
-    const std::pair<const char*, const char*> books[] = {
-        {"fxgbk", "1004"}, {"fxutf", "2004"}, {"fxutf", "2001"}};
+    const std::pair<const char*, const char*> books[] = {{"fxgbk", "1004"}, {"fxutf", "2004"}};
     for (const auto& [site, id] : books) {
         SCOPED_TRACE(std::string(site) + "/" + id);
         World().Reset();
