@@ -83,8 +83,9 @@ std::wstring RemoveLineBreaks(const std::wstring& text);
 // "\s*$", where white space is Unicode's, the ideographic space U+3000
 // included); a non-empty result gets two blanks in front.
 std::wstring TrimAndIndent(std::wstring text);
-// The same on ANSI text, where the only white space trimmed beyond ASCII is
-// the ideographic space; no wide copy of the text is made.
+// The same on ANSI text, each character judged whole (the ideographic space
+// is A1 A1, Unicode's other blanks four bytes); no wide copy of the text is
+// made.
 std::string TrimAndIndent(std::string text);
 
 }  // namespace Korvane
