@@ -9,6 +9,7 @@
 
 #include "base/RegexBudget.h"
 #include "base/Strings.h"
+#include "platform/core/Text.h"
 
 namespace Korvane {
 namespace {
@@ -392,52 +393,56 @@ void TrimLineEnds(std::wstring& text) {
     text.resize(kept);
 }
 
-// ANSI text (code page 936): a lead byte followed by a trail byte is one
-// character of two bytes, every other byte one of its own. Trail bytes are
-// never blanks or line separators, so only whole characters are judged.
-std::size_t AnsiCharLength(const std::string& text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x81 || lead == 0xFF || i + 1 >= text.size()) return 1;
-    const auto trail = static_cast<unsigned char>(text[i + 1]);
-    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
-}
+// ANSI text is walked a character at a time (platform::AnsiCharLength): the
+// later bytes of a character are never blanks or line separators, so only
+// whole characters are judged.
+using platform::AnsiCharLength;
 
-// The trim's white space in code page 936: the single-byte ones the wide
-// trim knows and the ideographic space (A1 A1); the page's other Unicode
-// blanks have no form in it.
-bool IsAnsiTrimSpace(const std::string& text, std::size_t i, std::size_t length) {
+// The character at i of ANSI text, `length` bytes long, as far as the trim
+// tells characters apart: ASCII as itself, A1 A1 as the ideographic space, a
+// four-byte character of lead byte 0x81 (where GB18030 writes Unicode's
+// other blanks and line separators) decoded; any other as U+FFFD, which is
+// neither.
+wchar_t AnsiTrimCode(const std::string& text, std::size_t i, std::size_t length) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (length == 2) return c == 0xA1 && static_cast<unsigned char>(text[i + 1]) == 0xA1;
-    return c < 0x80 && IsTrimSpace(static_cast<wchar_t>(c));
+    if (length == 1) return c < 0x80 ? static_cast<wchar_t>(c) : L'\uFFFD';
+    if (length == 2) {
+        return c == 0xA1 && static_cast<unsigned char>(text[i + 1]) == 0xA1 ? L'\u3000' : L'\uFFFD';
+    }
+    if (c != 0x81) return L'\uFFFD';
+    const std::wstring wide =
+        platform::CodePageToWide(platform::kAnsiCodePage, std::string_view(text).substr(i, length));
+    return wide.size() == 1 ? wide[0] : L'\uFFFD';
 }
 
-bool IsAnsiLineSeparator(char c) {
-    return c == '\n' || c == '\r' || c == '\f';
+bool IsAnsiTrimSpace(const std::string& text, std::size_t i, std::size_t length) {
+    return IsTrimSpace(AnsiTrimCode(text, i, length));
 }
 
 // As EndsLine, at a character boundary of ANSI text.
 bool EndsAnsiLine(const std::string& text, std::size_t i) {
-    return i == text.size() ||
-           (IsAnsiLineSeparator(text[i]) && !(i > 0 && text[i - 1] == '\r' && text[i] == '\n'));
+    return i == text.size() || (IsLineSeparator(AnsiTrimCode(text, i, AnsiCharLength(text, i))) &&
+                                !(i > 0 && text[i - 1] == '\r' && text[i] == '\n'));
 }
 
 // TrimLineStarts on ANSI text, in place as well.
 void TrimAnsiLineStarts(std::string& text) {
     std::size_t kept = 0;
-    int before = 0;  // the original single-byte character before i, -1 after a double one
+    wchar_t before = 0;  // the original character before i, as AnsiTrimCode tells it
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = AnsiCharLength(text, i);
-        const char c = text[i];
-        const bool lineStart = i == 0 || (before > 0 && IsAnsiLineSeparator(char(before)) &&
-                                          !(before == '\r' && c == '\n'));
-        if (lineStart && IsAnsiTrimSpace(text, i, length)) {
-            for (std::size_t n;
-                 i < text.size() && IsAnsiTrimSpace(text, i, n = AnsiCharLength(text, i)); i += n) {
-                before = n == 1 ? static_cast<unsigned char>(text[i]) : -1;
+        std::size_t length = AnsiCharLength(text, i);
+        wchar_t c = AnsiTrimCode(text, i, length);
+        const bool lineStart =
+            i == 0 || (IsLineSeparator(before) && !(before == L'\r' && c == L'\n'));
+        if (lineStart && IsTrimSpace(c)) {
+            while (i < text.size() &&
+                   IsTrimSpace(c = AnsiTrimCode(text, i, length = AnsiCharLength(text, i)))) {
+                before = c;
+                i += length;
             }
             continue;
         }
-        before = length == 1 ? static_cast<unsigned char>(c) : -1;
+        before = c;
         for (std::size_t k = 0; k < length; ++k) text[kept++] = text[i++];
     }
     text.resize(kept);

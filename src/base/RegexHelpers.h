@@ -3,9 +3,9 @@
 //
 // Expressions are Boost.Regex, Perl syntax, default flags (^ and $ also
 // match at line breaks, '.' also matches a line break), run on the ANSI
-// (code page 936) form of text, pattern and replacement; results come back
-// as wide strings. Characters the ANSI code page cannot hold become '_' on
-// the way. Case-insensitive forms put "(?i)" in front of the pattern.
+// (GB18030) form of text, pattern and replacement; results come back as
+// wide strings, every character kept. Case-insensitive forms put "(?i)" in
+// front of the pattern.
 //
 // Patterns are downloaded data: an invalid pattern, or a match that exceeds
 // the library's complexity limits, never throws out of these functions. It
@@ -83,8 +83,9 @@ std::wstring RemoveLineBreaks(const std::wstring& text);
 // "\s*$", where white space is Unicode's, the ideographic space U+3000
 // included); a non-empty result gets two blanks in front.
 std::wstring TrimAndIndent(std::wstring text);
-// The same on ANSI text (code page 936), whose only white space beyond ASCII
-// is the ideographic space; no wide copy of the text is made.
+// The same on ANSI text, each character judged whole (the ideographic space
+// is A1 A1, Unicode's other blanks four bytes); no wide copy of the text is
+// made.
 std::string TrimAndIndent(std::string text);
 
 }  // namespace Korvane

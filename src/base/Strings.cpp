@@ -14,6 +14,9 @@
 #include "platform/core/Text.h"
 
 namespace Korvane {
+
+static_assert(kCodePageAnsi == platform::kAnsiCodePage);
+
 namespace {
 
 wchar_t Fold(wchar_t c) {

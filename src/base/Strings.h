@@ -2,8 +2,9 @@
 //
 // Wide strings are std::wstring (one code point per unit). Narrow strings
 // carry no mark of their encoding: each function says whether it takes or
-// gives ANSI text (code page 936) or UTF-8. Case-insensitive operations fold
-// case with the program's own locale-independent mapping.
+// gives ANSI text (GB18030, which holds code page 936 with its bytes) or
+// UTF-8. Case-insensitive operations fold case with the program's own
+// locale-independent mapping.
 #pragma once
 
 #include <array>
@@ -18,8 +19,8 @@
 
 namespace Korvane {
 
-// Code pages by their Windows numbers.
-inline constexpr unsigned kCodePageAnsi = 936;
+// Code pages by their Windows numbers. ANSI is GB18030.
+inline constexpr unsigned kCodePageAnsi = 54936;
 inline constexpr unsigned kCodePageUtf8 = 65001;
 
 // Trim sets used by callers: text white space and both path separators.
@@ -41,7 +42,8 @@ std::wstring ConvertAnsiToWide(const char* text);
 // become U+FFFD. *ok is false for a null text or an unknown code page.
 std::wstring MultiByteToWide(const char* text, unsigned codePage, bool* ok = nullptr);
 
-// Wide to ANSI; every character that code page 936 cannot hold becomes '_'.
+// Wide to ANSI; every character is kept (only a lone surrogate or a value
+// beyond U+10FFFF, which is no character, becomes '_').
 std::string WideToAnsi(std::wstring_view text);
 
 // Wide to `codePage`; '_' for characters the code page cannot hold (65001

@@ -37,10 +37,10 @@ namespace {
 
 enum class QuickAnswer { Complete, Incomplete, Unsure };
 
-// The cache page test on the first bytes of a page in the ANSI code page
-// (936), walked a character at a time: a header of a few hundred bytes and
-// the first bytes of text decide it without reading and decoding the whole
-// chapter. Unsure for a page with a byte-order mark, a malformed double-byte
+// The cache page test on the first bytes of a page in the ANSI code page,
+// walked a character at a time: a header of a few hundred bytes and the
+// first bytes of text decide it without reading and decoding the whole
+// chapter. Unsure for a page with a byte-order mark, a malformed multi-byte
 // character, or no answer in the bytes read.
 QuickAnswer QuickCachedPageTest(const std::wstring& path) {
     constexpr std::size_t kPrefix = 16 * 1024;
@@ -61,10 +61,11 @@ QuickAnswer QuickCachedPageTest(const std::wstring& path) {
         if (c == 0) return QuickAnswer::Incomplete;  // the text ends at a NUL byte
         if (c >= 0x81 && c <= 0xFE) {
             if (i + 1 >= bytes.size()) break;  // cut by the prefix
-            const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return QuickAnswer::Unsure;
+            // Malformed, or a four-byte character cut by the prefix.
+            const std::size_t length = platform::AnsiCharLength(bytes, i);
+            if (length == 1) return QuickAnswer::Unsure;
             if (state == kText) return QuickAnswer::Complete;
-            i += 2;
+            i += length;
             continue;
         }
         if (state == kField && bytes.compare(i, field.size(), field) == 0) {

@@ -1,8 +1,6 @@
 #include "export/ExportChapters.h"
 
 #include "base/Files.h"
-#include "base/MarkupText.h"
-#include "base/RegexHelpers.h"
 #include "base/TemplateFill.h"
 #include "base/zip/ZROrderedWork.h"
 #include "database/BookPaths.h"
@@ -11,21 +9,8 @@
 
 namespace Korvane {
 
-bool ShowsImage(std::wstring_view page) {
-    for (size_t at = page.find(L'<'); at != std::wstring_view::npos; at = page.find(L'<', at + 1)) {
-        if (page.size() - at < 4 || LowerAscii(page[at + 1]) != L'i' ||
-            LowerAscii(page[at + 2]) != L'm' || LowerAscii(page[at + 3]) != L'g') {
-            continue;
-        }
-        const size_t end = page.find_first_of(L"<>", at + 4);
-        if (end != std::wstring_view::npos && page[end] == L'>') return true;
-    }
-    return false;
-}
-
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
-                      const std::atomic<int>* cancel, ImageChapters images,
-                      std::vector<MCChapterRecord>& chapters) {
+                      const std::atomic<int>* cancel, std::vector<MCChapterRecord>& chapters) {
     MCBookDataBase::Instance().GetChapters(siteId, storyId, chapters);
     // The cache page paths, with the book's folder looked up once per book
     // (the lookup reads the settings file) rather than once per chapter.
@@ -55,9 +40,7 @@ void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
             const std::wstring& path = paths[count - 1 - k];
             if (path.empty() || !FileExists(path)) return loaded;
             loaded.found = true;
-            const std::wstring page = ReadTextFile(path);
-            if (images == ImageChapters::Empty && ShowsImage(page)) return loaded;
-            loaded.text = RemoveHtmlComments(page);
+            loaded.text = RemoveHtmlComments(ReadTextFile(path));
             return loaded;
         },
         [&](size_t k, Loaded& loaded) {

@@ -4,30 +4,18 @@
 
 #include <atomic>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "database/MCBookRecords.h"
 
 namespace Korvane {
 
-enum class ImageChapters {
-    Empty,  // an image chapter gets no text (the text file cannot show it)
-    Keep,   // an image chapter keeps its HTML
-};
-
 // Chapters = the book's chapters in table order. Then, from the last to the
 // first while *cancel is 0: ContentFound tells whether the chapter's cache
 // page exists, and ChapterContent is its text without HTML comments (empty
-// when the page is missing, and for image chapters with Empty).
+// when the page is missing).
 void LoadChapterTexts(const std::wstring& siteId, const std::wstring& storyId,
-                      const std::atomic<int>* cancel, ImageChapters images,
-                      std::vector<MCChapterRecord>& chapters);
-
-// True when the page holds an img tag ("<img", in any case, then anything
-// but '<' and '>' up to a '>'): what IsImageChapter finds, without taking
-// the page to the ANSI code page and through a regular expression.
-bool ShowsImage(std::wstring_view page);
+                      const std::atomic<int>* cancel, std::vector<MCChapterRecord>& chapters);
 
 // True when the caller asked to stop.
 inline bool IsCancelled(const std::atomic<int>* cancel) {

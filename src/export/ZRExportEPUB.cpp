@@ -121,7 +121,7 @@ void ZRExportEPUB::LoadChapters(const std::wstring& siteId, const std::wstring& 
     bookKey_ = MakeBookKey(siteId, storyId);
     bookFolder_ = BookFolderPath(siteId, storyId);
     siteName_ = BookSiteName(siteId, storyId);
-    LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Keep, chapters_);
+    LoadChapterTexts(siteId, storyId, cancel, chapters_);
 }
 
 std::wstring ZRExportEPUB::Export(const std::wstring& folder, int start,

@@ -73,7 +73,7 @@ void ZRExportText::LoadChapters(const std::wstring& siteId, const std::wstring& 
                                 const std::atomic<int>* cancel) {
     bookFolder_ = BookFolderPath(siteId, storyId);
     siteName_ = BookSiteName(siteId, storyId);
-    LoadChapterTexts(siteId, storyId, cancel, ImageChapters::Empty, Chapters);
+    LoadChapterTexts(siteId, storyId, cancel, Chapters);
 }
 
 std::wstring ZRExportText::Export(const std::wstring& folder, int start,

@@ -33,7 +33,7 @@ std::wstring ScrollFile() {
 
 // A text file by its byte-order mark (UTF-8, UTF-16 little or big endian);
 // without one, UTF-8 when the bytes are valid UTF-8 without a NUL, else the
-// ANSI code page (936).
+// ANSI code page (GB18030).
 std::wstring ReadLocalText(const std::wstring& path) {
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes) || bytes.empty()) return {};
@@ -104,14 +104,14 @@ std::wstring LocalTextPage::BuildPage(int zoom) const {
     text = RegexReplaceNoCase(text, LR"((?i)<div[^<>]*class="btmBtns">.*?</div>)", L"");
     text =
         RegexReplaceNoCase(text, LR"((?i)\[[^<>]*<a[^<>]*href="[^<>]*">返回书目</a>[^<>]*\])", L"");
-    // The file's text is text on the page: escaped, its CR LF pairs as line
-    // breaks.
+    // The file's text is text on the page: escaped, each line end (CR LF, LF
+    // or a lone CR) a line break.
     std::wstring content;
     const std::wstring escaped = HtmlEscape(text);
     for (size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped[i] == L'\r' && i + 1 < escaped.size() && escaped[i + 1] == L'\n') {
+        if (escaped[i] == L'\r' || escaped[i] == L'\n') {
             content += L"<br>";
-            ++i;
+            if (escaped[i] == L'\r' && i + 1 < escaped.size() && escaped[i + 1] == L'\n') ++i;
         } else {
             content += escaped[i];
         }

@@ -22,7 +22,7 @@ public:
     // shown.
     bool IsTextFile() const;
 
-    // The page for the file: its text with CR LF pairs as line breaks, a bar
+    // The page for the file: its text with each line end as a line break, a bar
     // of buttons and a link back to a book list that saved pages may hold
     // left out, at the zoom step given.
     std::wstring BuildPage(int zoom) const;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr unsigned kPageTemplateId = 602;
 
-// The page writers work on wide text and on ANSI (code page 936) text alike.
+// The page writers work on wide text and on ANSI text alike.
 // In the ANSI form every character that markup gives a meaning (blanks,
 // quotes, '<', '>', '=', '/', '&', '#') is a byte below 0x40, which is
 // never the second byte of a double-byte character; names and keywords are

@@ -34,7 +34,7 @@ std::wstring JsStringEscape(const std::wstring& text);
 // srcdoc attributes, and attributes whose value is a javascript: or
 // vbscript: address.
 std::wstring SanitizeChapterHtml(const std::wstring& html);
-// The same on markup in the ANSI code page (936).
+// The same on markup in the ANSI code page.
 std::string SanitizeChapterHtml(std::string_view html);
 
 // A chapter page: the template with the header fields escaped and the
@@ -42,7 +42,7 @@ std::string SanitizeChapterHtml(std::string_view html);
 std::wstring BuildChapterPage(const std::wstring& templ, const std::wstring& chapterName,
                               const std::wstring& author, const std::wstring& siteName,
                               const std::wstring& content, const std::wstring& now);
-// The same page in the ANSI code page (936), the bytes WritePageFile writes,
+// The same page in the ANSI code page, the bytes WritePageFile writes,
 // made from content already in that code page: a big chapter never takes a
 // wide form, and is sanitised straight into the page.
 std::string BuildAnsiChapterPage(const std::wstring& templ, const std::wstring& chapterName,
@@ -59,7 +59,7 @@ std::wstring BuildChapterTable(const std::vector<MCChapterItem>& chapters);
 std::wstring BuildChapterListPage(const std::wstring& templ, const std::wstring& title,
                                   const std::wstring& author, const std::wstring& siteName,
                                   const std::wstring& table);
-// The same page in the ANSI code page (936) with the table of `count`
+// The same page in the ANSI code page with the table of `count`
 // chapters, `chapterAt(i)` giving each: the table is written straight into
 // the page, so a long list is never held twice over.
 std::string BuildAnsiChapterListPage(const std::wstring& templ, const std::wstring& title,

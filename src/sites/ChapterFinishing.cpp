@@ -3,6 +3,7 @@
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
+#include "platform/core/Text.h"
 
 namespace Korvane {
 
@@ -28,24 +29,17 @@ char LowerAsciiByte(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Bytes of the code-page-936 character at i: two for a lead byte with a
-// trail byte after it.
-std::size_t CharLength(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x81 || lead == 0xFF || i + 1 >= text.size()) return 1;
-    const auto trail = static_cast<unsigned char>(text[i + 1]);
-    return trail >= 0x40 && trail <= 0xFE && trail != 0x7F ? 2 : 1;
-}
+using platform::AnsiCharLength;
 
 // `what` at i of the text, character by character (i is a character start).
 bool MatchesNoCaseAt(std::string_view text, std::size_t i, std::string_view what) {
     if (what.size() > text.size() - i) return false;
     for (std::size_t k = 0; k < what.size();) {
-        const std::size_t length = CharLength(what, k);
-        if (length != CharLength(text, i + k)) return false;
+        const std::size_t length = AnsiCharLength(what, k);
+        if (length != AnsiCharLength(text, i + k)) return false;
         if (length == 1) {
             if (LowerAsciiByte(text[i + k]) != LowerAsciiByte(what[k])) return false;
-        } else if (text.compare(i + k, 2, what.substr(k, 2)) != 0) {
+        } else if (text.compare(i + k, length, what.substr(k, length)) != 0) {
             return false;
         }
         k += length;
@@ -70,7 +64,7 @@ void ReplaceAllNoCase(std::string& text, std::string_view what, std::string_view
             copied = i;
             continue;
         }
-        i += CharLength(text, i);
+        i += AnsiCharLength(text, i);
     }
     if (!replaced) return;
     out.append(text, copied, std::string::npos);

@@ -22,7 +22,7 @@ std::vector<ChapterImage> CollectImages(const std::wstring& pageUrl, const std::
 // Every opening div tag becomes <div align="center">.
 std::wstring CenterDivs(const std::wstring& text);
 
-// The same steps on chapter text kept in the ANSI code page (936), where the
+// The same steps on chapter text kept in the ANSI code page, where the
 // expressions run anyway: a big chapter never takes a wide form, which holds
 // two to four times its bytes.
 std::string CollapseBreakRuns(std::string text);

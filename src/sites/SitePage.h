@@ -12,7 +12,7 @@ namespace Korvane {
 
 class MCWinHttp;
 
-// The page's text in the ANSI code page (936), where the rules' expressions
+// The page's text in the ANSI code page, where the rules' expressions
 // run. A page in the ANSI code page is read in place from the request's
 // body; a UTF-8 page is converted once, piece by piece, so a page costs at
 // most one copy of itself however many patterns read it.

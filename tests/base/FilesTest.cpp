@@ -260,9 +260,10 @@ TEST(FilesWriteTest, WholeFileWrites) {
     EXPECT_FALSE(WriteFileBytes(L"", "x"));
     EXPECT_FALSE(WriteFileBytes(dir.W("no/such/a.txt"), "x"));
 
-    // Code page 936: U+4E66 is CA E9; U+0E01 is not in it and becomes '_'.
+    // GB18030: U+4E66 is CA E9 as in code page 936; U+0E01, which that code
+    // page lacks, is 81 32 CE 39.
     ASSERT_TRUE(WriteTextFileAnsi(L"\u4E66 \u0E01", dir.W("ansi.txt")));
-    EXPECT_EQ(dir.Read("ansi.txt"), "\xCA\xE9 _");
+    EXPECT_EQ(dir.Read("ansi.txt"), "\xCA\xE9 \x81\x32\xCE\x39");
 
     ZRBuffer<unsigned char> buffer;
     EXPECT_FALSE(WriteBufferToFile(dir.W("b.bin"), buffer));

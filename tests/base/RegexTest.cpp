@@ -134,10 +134,14 @@ TEST(RegexHelpers, BrokenPatternsNeverThrow) {
     EXPECT_TRUE(failed);
 }
 
-TEST(RegexHelpers, CharactersOutsideAnsiBecomeUnderscore) {
-    EXPECT_EQ(RegexSearchGroup1(L"<b>\uac00\u4e2d</b>", L"<b>(.*)</b>"), L"_\u4e2d");
-    EXPECT_EQ(StripFormatTags(L"<span>\U0001F600\u6587</span>"), L"_\u6587");
-    EXPECT_EQ(RegexReplaceNoCase(L"AbC", L"b", L"\uac00"), L"A_C");
+TEST(RegexHelpers, CharactersOutsideGbkComeThroughWhole) {
+    EXPECT_EQ(RegexSearchGroup1(L"<b>\uac00\u4e2d</b>", L"<b>(.*)</b>"), L"\uac00\u4e2d");
+    EXPECT_EQ(RegexSearchGroup1(L"<B>\ud55c\U00020BB7</b>", L"(?i)<b>([^<]*)</B>"),
+              L"\ud55c\U00020BB7");
+    EXPECT_EQ(StripFormatTags(L"<span>\U0001F600\u6587</span>"), L"\U0001F600\u6587");
+    EXPECT_EQ(RegexReplaceNoCase(L"AbC", L"b", L"\uac00"), L"A\uac00C");
+    EXPECT_EQ(RegexReplaceNoCase(L"\ud55c\uae00\uc758 \ubc24", L"\uae00", L"x"),
+              L"\ud55cx\uc758 \ubc24");
 }
 
 TEST(RegexHelpers, ExtractByRules) {
@@ -293,7 +297,9 @@ TEST(HtmlCleanUp, TrimAndIndentAsTheExpressions) {
 
 // The ANSI trim gives the bytes of the wide trim: each character judged
 // whole, so a trail byte never reads as the start of an ideographic space,
-// and an unfinished double-byte character at the end stays a byte of its own.
+// and an unfinished double-byte character at the end stays a byte of its own;
+// Unicode's other blanks and line separators, in four bytes, count as in
+// the wide text.
 TEST(HtmlCleanUp, TrimAndIndentOnAnsiTextAsOnWideText) {
     const std::vector<std::string> alphabet = {"a",
                                                "\xd6\xd0" /* 中 */,
@@ -307,7 +313,12 @@ TEST(HtmlCleanUp, TrimAndIndentOnAnsiTextAsOnWideText) {
                                                "\xa1\xa1" /* U+3000 */,
                                                "\xb0\xa1" /* 啊: trail byte A1 */,
                                                "\xa1\xa2" /* 、 */,
-                                               kGbkBackslashTrail};
+                                               kGbkBackslashTrail,
+                                               "\x81\x30\x84\x32" /* U+00A0 */,
+                                               "\x81\x30\x81\x35" /* U+0085 */,
+                                               "\x81\x36\xa6\x35" /* U+2028 */,
+                                               "\x81\x32\xce\x39" /* U+0E01 */,
+                                               "\x83\x36\x84\x33" /* U+D55C */};
     auto check = [](const std::string& text) {
         const std::string expected = WideToAnsi(TrimAndIndent(AnsiToWide(text)));
         if (TrimAndIndent(text) == expected) return true;

@@ -28,25 +28,25 @@ const std::vector<std::wstring> kSamples = {
     L"\u9fa5\u4e02\ue000",               // end of CJK block, GBK extension, private use
 };
 
-TEST(StringsConversion, WideToAnsiMatchesPythonCp936WithUnderscore) {
+TEST(StringsConversion, WideToAnsiMatchesPythonGb18030AndKeepsEveryCharacter) {
     std::vector<std::string> utf8;
     for (const auto& s : kSamples) utf8.push_back(WideToUtf8(s));
     bool ok = false;
-    const auto lines =
-        RunPython(std::string(testing::kPythonPrologue) +
-                      "import codecs\n"
-                      "codecs.register_error('under', lambda e: ('_' * (e.end - e.start), e.end))\n"
-                      "for i in range(1, len(sys.argv)):\n"
-                      "    print(A(i).decode('utf-8').encode('cp936', 'under').hex())\n",
-                  utf8, ok);
+    const auto lines = RunPython(std::string(testing::kPythonPrologue) +
+                                     "for i in range(1, len(sys.argv)):\n"
+                                     "    print(A(i).decode('utf-8').encode('gb18030').hex())\n",
+                                 utf8, ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(lines.size(), kSamples.size());
     for (std::size_t i = 0; i < kSamples.size(); ++i) {
         EXPECT_EQ(HexOf(WideToAnsi(kSamples[i])), lines[i]) << i;
+        EXPECT_EQ(AnsiToWide(WideToAnsi(kSamples[i])), kSamples[i]) << i;
     }
-    // Windows code page 936 holds the euro sign at 0x80; python's codec lacks it.
-    EXPECT_EQ(WideToAnsi(L"\u20ac"), "\x80");
+    // Windows code page 936 writes the euro sign as 0x80, GB18030 as A2 E3:
+    // both read as the euro sign.
+    EXPECT_EQ(WideToAnsi(L"\u20ac"), "\xa2\xe3");
     EXPECT_EQ(AnsiToWide("\x80"), L"\u20ac");
+    EXPECT_EQ(AnsiToWide("\xa2\xe3"), L"\u20ac");
 }
 
 TEST(StringsConversion, AnsiToWideMatchesPythonCp936) {
@@ -87,17 +87,22 @@ TEST(StringsConversion, AbsentInputsAndNulHandling) {
 }
 
 TEST(StringsConversion, WideToMultiByteReplacementRules) {
+    constexpr unsigned kGbk = 936;
     const std::wstring text = L"a\uac00\U0001F600b";
-    EXPECT_EQ(WideToMultiByte(kCodePageAnsi, text), "a__b");
+    EXPECT_EQ(WideToMultiByte(kGbk, text), "a__b");
     EXPECT_EQ(WideToMultiByte(kCodePageUtf8, text),
               "a\xea\xb0\x80\xf0\x9f\x98\x80"
               "b");
+    EXPECT_EQ(HexOf(WideToMultiByte(kCodePageAnsi, text)), "618237cf359439fc3662");
 
     bool used = false, ok = false;
-    EXPECT_EQ(ConvertWideToMultiByte(text, kCodePageAnsi, '#', &used, &ok), "a##b");
+    EXPECT_EQ(ConvertWideToMultiByte(text, kGbk, '#', &used, &ok), "a##b");
     EXPECT_TRUE(used);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(ConvertWideToMultiByte(text, kCodePageAnsi, 0, &used, &ok), "a??b");
+    EXPECT_EQ(ConvertWideToMultiByte(text, kGbk, 0, &used, &ok), "a??b");
+    EXPECT_EQ(ConvertWideToMultiByte(text, kCodePageAnsi, '#', &used, &ok),
+              WideToMultiByte(kCodePageAnsi, text));
+    EXPECT_FALSE(used);
     EXPECT_EQ(WideToMultiByteRaw(L"\u4e2d", kCodePageAnsi, 0, &used, &ok), "\xd6\xd0");
     EXPECT_FALSE(used);
     EXPECT_EQ(ConvertWideToMultiByte(text, 4242, '_', &used, &ok), "");
@@ -136,8 +141,8 @@ TEST(StringsConversion, EscapeUnicodeWritesUtf16Units) {
 TEST(StringsConversion, JsonUtf8ToAnsi) {
     EXPECT_EQ(JsonUtf8ToAnsi("{ \"name\" : \"\xe4\xb8\xad\" ,\n \"list\": [1, 2.5, true, null] }"),
               "{\"list\":[1,2.5,true,null],\"name\":\"\xd6\xd0\"}");
-    // An escaped character outside GBK comes out as '_'.
-    EXPECT_EQ(JsonUtf8ToAnsi("[\"\\uac00x\"]"), "[\"_x\"]");
+    // An escaped character outside GBK comes out in its four bytes.
+    EXPECT_EQ(JsonUtf8ToAnsi("[\"\\uac00x\"]"), "[\"\x82\x37\xcf\x35x\"]");
     EXPECT_EQ(JsonUtf8ToAnsi("{\"a\": "), "");
     EXPECT_EQ(JsonUtf8ToAnsi(""), "");
 }

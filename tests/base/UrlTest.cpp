@@ -35,7 +35,7 @@ TEST(UrlEncode, WhiteSpaceAndTilde) {
 TEST(UrlEncode, TextInUtf8OrAnsi) {
     EXPECT_EQ(UrlEncodeText(L"\u4e2d\u6587 a", true), L"%E4%B8%AD%E6%96%87+a");
     EXPECT_EQ(UrlEncodeText(L"\u4e2d\u6587 a", false), L"%D6%D0%CE%C4+a");
-    EXPECT_EQ(UrlEncodeText(L"\uac00", false), L"_");
+    EXPECT_EQ(UrlEncodeText(L"\uac00", false), L"%827%CF5");  // GB18030: 82 37 CF 35
 }
 
 TEST(CombineUrl, AgreesWithPythonUrljoin) {

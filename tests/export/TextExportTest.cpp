@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include "ExportTestWorld.h"
-#include "base/RegexHelpers.h"
-#include "export/ExportChapters.h"
 #include "export/ZRExportText.h"
 
 namespace Korvane {
@@ -43,6 +41,14 @@ public:
     std::atomic<int>* cancel = nullptr;
 };
 
+std::wstring ExportText(const std::string& story, const std::string& title,
+                        const std::wstring& folder) {
+    ZRExportText exporter;
+    exporter.Title = W(title);
+    exporter.LoadChapters(L"hand", W(story), nullptr);
+    return exporter.Export(folder, 0, nullptr);
+}
+
 BookSpec SmallBook() {
     BookSpec book;
     book.siteId = "hand";
@@ -69,8 +75,7 @@ TEST(TextExport, WritesTheTemplateLayoutInGb18030) {
     exporter.LoadChapters(L"hand", L"txt1", nullptr);
     ASSERT_EQ(exporter.Chapters.size(), 5u);
     EXPECT_TRUE(exporter.Chapters[0].ContentFound);
-    EXPECT_TRUE(exporter.Chapters[2].ContentFound);  // found, but no text for an image chapter
-    EXPECT_TRUE(exporter.Chapters[2].ChapterContent.empty());
+    EXPECT_TRUE(exporter.Chapters[2].ContentFound);
     EXPECT_FALSE(exporter.Chapters[3].ContentFound);
 
     const std::wstring folder = NewFolder("text-layout");
@@ -92,9 +97,9 @@ TEST(TextExport, WritesTheTemplateLayoutInGb18030) {
         // A br tag ends a paragraph; the numeric reference becomes its character.
         "\r\n\r\n第一章 开始\r\n\r\n" + kIndent + "第一段。\r\n" + kIndent + "第二段你。\r\n" +
         kBlanks + "\r\n" +
-        // No block for the nameless chapter; the notice for the image chapter
-        // and for the one without a cache page.
-        "\r\n\r\n第三章 图\r\n\r\n" + Notice() + "\r\n" + kBlanks + "\r\n" +
+        // No block for the nameless chapter; the text of the chapter with a
+        // picture, and the notice for the one without a cache page.
+        "\r\n\r\n第三章 图\r\n\r\n" + kIndent + "看图。\r\n" + kBlanks + "\r\n" +
         "\r\n\r\n第四章 未下载\r\n\r\n" + Notice() + "\r\n" + kBlanks + "\r\n" +
         // A line a paragraph; "한" has no GBK form but a GB18030 one.
         "\r\n\r\n第五章 한\r\n\r\n" + kIndent + "甲\r\n" + kIndent + "乙\r\n" + kBlanks + "\r\n";
@@ -102,6 +107,41 @@ TEST(TextExport, WritesTheTemplateLayoutInGb18030) {
     // Characters of code page 936 keep its bytes, so GBK readers read them.
     EXPECT_NE(bytes.find("\xB5\xDA\xD2\xBB\xD5\xC2 \xBF\xAA\xCA\xBC"),
               std::string::npos);  // 第一章 开始
+}
+
+TEST(TextExport, PicturesLeaveTheTextAndTheNoticeStandsForNoText) {
+    const std::vector<std::string> pictures(3, fixtures::FixtureSites::ImageBytes());
+    const struct {
+        const char* name;
+        const char* html;
+        std::string content;
+    } cases[] = {
+        {"四段三图",
+         "<p>\u3000\u3000第一段。</p><div><img src=\"http://images.example/a.jpg\"></div>"
+         "<p>\u3000\u3000第二段。</p><p>\u3000\u3000第三段。</p><p>第四段。</p>",
+         kIndent + "第一段。\r\n" + kIndent + "第二段。\r\n" + kIndent + "第三段。\r\n" + kIndent +
+             "第四段。"},
+        {"只有图", "", Notice()},
+        {"图和空行", "\u3000\u3000<br />\r\n<p> </p>", Notice()},
+    };
+    BookSpec book;
+    book.siteId = "hand";
+    book.storyId = "txtpictures";
+    book.title = "图文";
+    for (const auto& c : cases) {
+        book.chapters.push_back(
+            {"p" + std::to_string(book.chapters.size()), c.name, c.html, true, pictures});
+    }
+    AddBook(book);
+    const std::string text =
+        DecodedAsUtf8(ExportText("txtpictures", "图文", NewFolder("text-pictures")));
+    for (const auto& c : cases) {
+        EXPECT_NE(text.find(std::string("\r\n\r\n") + c.name + "\r\n\r\n" + c.content + "\r\n" +
+                            kBlanks + "\r\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << text;
+    }
 }
 
 TEST(TextExport, StartIndexAndProgress) {
@@ -161,14 +201,6 @@ TEST(TextExport, CancelAndFailureLeaveNoFile) {
     WriteBytes(file, "x");
     EXPECT_EQ(exporter.Export(file + L"/sub", 0, &cancel), L"");
     EXPECT_EQ(exporter.Export(L"", 0, &cancel), L"");
-}
-
-std::wstring ExportText(const std::string& story, const std::string& title,
-                        const std::wstring& folder) {
-    ZRExportText exporter;
-    exporter.Title = W(title);
-    exporter.LoadChapters(L"hand", W(story), nullptr);
-    return exporter.Export(folder, 0, nullptr);
 }
 
 TEST(TextExport, MarkupReadsAsParagraphsWithoutATag) {
@@ -275,34 +307,6 @@ TEST(TextExport, BooksOfOneTitleKeepTheirOwnFiles) {
     EXPECT_NE(DecodedAsUtf8(second).find("乙书正文"), std::string::npos);
     EXPECT_NE(DecodedAsUtf8(third).find("丙书正文"), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(U(folder)), {}), 3);
-}
-
-// The text export's own test for an image chapter finds what the regular
-// expression of the cache helpers finds.
-TEST(TextExport, ImageChaptersAreTheOnesTheRegexFinds) {
-    const struct {
-        const wchar_t* page;
-        bool image;
-    } cases[] = {
-        {L"<p>正文</p>", false},
-        {L"<div><img src=\"a.png\"></div>", true},
-        {L"<IMG SRC=a.jpg/>", true},
-        {L"<Img>", true},
-        {L"<img", false},               // never closed
-        {L"<img src=\"<b>\">", false},  // a '<' comes first
-        {L"<imgx alt=1>", true},        // as the pattern has it
-        {L"<im g>", false},
-        {L"文字<img src=a.png>文字<br>", true},
-        {L"&lt;img src=a.png&gt;", false},
-        {L"<p>＜img＞</p>", false},  // full-width brackets
-        {L"<<img>", true},
-        {L"", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(U(c.page));
-        EXPECT_EQ(ShowsImage(c.page), c.image);
-        EXPECT_EQ(IsImageChapter(c.page), c.image);
-    }
 }
 
 }  // namespace

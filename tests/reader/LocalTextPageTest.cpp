@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "database/MCSettings.h"
+#include "platform/core/Text.h"
 #include "reader/LocalTextPage.h"
 #include "reader/ReaderTestWorld.h"
 
@@ -47,7 +48,6 @@ TEST_F(LocalText, TheFilesTextIsTextOnThePageWithItsLineBreaks) {
         const wchar_t* content;
     } cases[] = {
         {"第一行\r\n第二行\r\n", L"第一行<br>第二行<br>"},
-        {"只有换行\n不算\r\n", L"只有换行\n不算<br>"},
         {"<b>粗</b> & \"引\"", L"&lt;b&gt;粗&lt;/b&gt; &amp; &quot;引&quot;"},
         {"前<div class=\"btmBtns\">按钮</div>后", L"前后"},
         {"甲[ <a href=\"list.html\">返回书目</a> ]乙", L"甲乙"},
@@ -61,6 +61,31 @@ TEST_F(LocalText, TheFilesTextIsTextOnThePageWithItsLineBreaks) {
         EXPECT_EQ(Content(page), c.content);
         EXPECT_NE(page.find(L"<h1>书</h1>"), std::wstring::npos);
         EXPECT_NE(page.find(L"body {zoom:1.200000}"), std::wstring::npos);
+    }
+}
+
+TEST_F(LocalText, EveryKindOfLineEndIsALineBreakInEitherEncoding) {
+    const struct {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* content;
+    } cases[] = {
+        {"CR LF", L"第一章\r\n\r\n　　第一段。\r\n　　第二段。\r\n",
+         L"第一章<br><br>　　第一段。<br>　　第二段。<br>"},
+        {"LF", L"第一章\n\n　　第一段。\n　　第二段。\n",
+         L"第一章<br><br>　　第一段。<br>　　第二段。<br>"},
+        {"lone CR", L"第一章\r\r　　第一段。\r　　第二段。\r",
+         L"第一章<br><br>　　第一段。<br>　　第二段。<br>"},
+        // A CR before a CR LF and an LF before a CR end a line each.
+        {"mixed", L"甲\r\n乙\n丙\r丁\r\r\n戊\n\r己", L"甲<br>乙<br>丙<br>丁<br><br>戊<br><br>己"},
+    };
+    LocalTextPage local;
+    for (const auto& c : cases) {
+        for (const unsigned codePage : {65001u, 936u}) {
+            SCOPED_TRACE(std::string(c.name) + " in code page " + std::to_string(codePage));
+            local.SetPath(Write("行.txt", platform::WideToCodePage(codePage, c.text)));
+            EXPECT_EQ(Content(local.BuildPage(0)), c.content);
+        }
     }
 }
 

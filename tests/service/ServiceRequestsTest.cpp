@@ -256,7 +256,7 @@ TEST_F(ServiceRequests, CategoryNamesTravelWhole) {
 }
 
 // A history record goes out as a form post with its JSON body and comes
-// back field for field; texts outside the ANSI code page read as "_".
+// back field for field, texts outside GBK whole.
 TEST_F(ServiceRequests, HistoryRoundTrip) {
     const std::string user = "history-user";
     const std::wstring u = W(user);
@@ -283,7 +283,7 @@ TEST_F(ServiceRequests, HistoryRoundTrip) {
     EXPECT_EQ(got.StoryID, sent.StoryID);
     EXPECT_EQ(got.StoryName, sent.StoryName);  // quotes, backslash, 0x5C trail byte
     EXPECT_EQ(got.StoryAuthor, sent.StoryAuthor);
-    EXPECT_EQ(got.StoryIntro, L"一 + 二 = 三 _");
+    EXPECT_EQ(got.StoryIntro, L"一 + 二 = 三 \U0001F600");
     EXPECT_EQ(got.StoryPic, sent.StoryPic);
     EXPECT_EQ(got.StoryLastInfo, sent.StoryLastInfo);
     EXPECT_EQ(got.StoryClass, sent.StoryClass);

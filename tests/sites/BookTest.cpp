@@ -16,7 +16,7 @@
 namespace Korvane {
 namespace {
 
-using testing::GbkFileAsUtf8;
+using testing::AnsiFileAsUtf8;
 using testing::ReadFileBytes;
 using testing::U;
 using testing::W;
@@ -98,7 +98,7 @@ TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters) {
 
     // The list page: five chapters, four to a row.
     const std::wstring key = MakeBookKey(L"fxgbk", L"1001");
-    std::string list = GbkFileAsUtf8(World().downloadDir + key + L"/" + key + L".list");
+    std::string list = AnsiFileAsUtf8(World().downloadDir + key + L"/" + key + L".list");
     EXPECT_EQ(list.rfind("<!--published:{#LastDateTime#}-->\r\n", 0), 0u);
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
     size_t cells = 0;
@@ -112,7 +112,7 @@ TEST_F(Book, WholeChainFromNothingThroughFolderIdToChapters) {
     for (const auto& ch : World().sites.Book("fxgbk", "1001").chapters) {
         EXPECT_TRUE(IsCachedPageComplete(book.GetChapterPagePath(W(ch.id)))) << ch.id;
     }
-    std::string third = GbkFileAsUtf8(book.GetChapterPagePath(L"100003"));
+    std::string third = AnsiFileAsUtf8(book.GetChapterPagePath(L"100003"));
     const std::string base = World().sites.BaseUrl();
     EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""),
               std::string::npos);
@@ -148,7 +148,7 @@ TEST_F(Book, CachedChaptersAreSkippedAndAnAllCachedBookAsksOnce) {
         EXPECT_EQ(World().sites.RequestLog(),
                   std::vector<std::string>{"/gbk/chapter/7/1001/100002.html"});
         // The missing chapter gets its own text, not the first chapter's.
-        std::string second = GbkFileAsUtf8(probe.GetChapterPagePath(L"100002"));
+        std::string second = AnsiFileAsUtf8(probe.GetChapterPagePath(L"100002"));
         EXPECT_NE(second.find("第二章 夜雨，正文开始"), std::string::npos);
         EXPECT_EQ(second.find("第一章"), std::string::npos);
         EXPECT_EQ(listener.Events(), std::vector<std::string>{"done"});
@@ -217,12 +217,12 @@ TEST_F(Book, TwoImagesTheSecondFailing) {
     ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
     // No folder id needed on this site: the list page is asked for directly.
     EXPECT_EQ(World().sites.RequestLog().front(), "/utf/b/2001.html");
-    std::string third = GbkFileAsUtf8(book.GetChapterPagePath(L"3"));
+    std::string third = AnsiFileAsUtf8(book.GetChapterPagePath(L"3"));
     const std::string base = World().sites.BaseUrl();
     EXPECT_NE(third.find("src=\"" + U(book.GetImagePath(W(base + "/img/p1.png"))) + "\""),
               std::string::npos);
     EXPECT_NE(third.find("src=\"" + base + "/img/gone.png\""), std::string::npos);
-    std::string fourth = GbkFileAsUtf8(book.GetChapterPagePath(L"4"));
+    std::string fourth = AnsiFileAsUtf8(book.GetChapterPagePath(L"4"));
     EXPECT_EQ(fourth.find("<script"), std::string::npos);
     EXPECT_EQ(fourth.find("onclick"), std::string::npos);
 }

@@ -15,7 +15,7 @@
 namespace Korvane {
 namespace {
 
-using testing::GbkFileAsUtf8;
+using testing::AnsiFileAsUtf8;
 using testing::ReadFileBytes;
 using testing::U;
 using testing::W;
@@ -102,7 +102,7 @@ TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles) {
     for (const auto& ch : book.chapters) {
         std::wstring path = World().downloadDir + key + L"/" + Md5HexOfString(W(ch.id)) + L".txt";
         EXPECT_EQ(path, PagePath("fxgbk", "1001", ch.id));
-        std::string page = GbkFileAsUtf8(path);
+        std::string page = AnsiFileAsUtf8(path);
         ASSERT_FALSE(page.empty()) << ch.id;
         EXPECT_EQ(page.rfind("<!--published:", 0), 0u);
         EXPECT_NE(page.find("<!-- ChapterName=<[" + ch.name + "]>; Author=<[古风]>; UpdateTime=<["),
@@ -117,7 +117,7 @@ TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles) {
 
     // The chapter with images: local files for those that answered, the
     // site's address for the one that answered 404, divs centred.
-    std::string withImages = GbkFileAsUtf8(PagePath("fxgbk", "1001", "100003"));
+    std::string withImages = AnsiFileAsUtf8(PagePath("fxgbk", "1001", "100003"));
     const std::string base = sites.BaseUrl();
     for (const char* address : {"/img/p1.png", "/gbk/chapter/7/1001/p2.png", "/img/p3.png"}) {
         std::wstring file = World().downloadDir + key + L"/" + Md5HexOfString(W(base + address));
@@ -138,6 +138,40 @@ TEST_F(Download, GbkBookWithFolderIdImagesAndCacheFiles) {
     EXPECT_TRUE(sites.RequestLog().empty());
 }
 
+// A chapter name outside GBK ("第二章 한글의 밤") goes whole from a page
+// declared GBK and from a UTF-8 one into the chapter table and the cache
+// page, in its name, its header and its text.
+TEST_F(Download, NamesOutsideGbkReachTheDatabaseAndTheCachePagesWhole) {
+    const std::pair<const char*, const char*> books[] = {{"fxgbk", "1004"}, {"fxutf", "2004"}};
+    for (const auto& [site, id] : books) {
+        SCOPED_TRACE(std::string(site) + "/" + id);
+        World().Reset();
+        DownloadListener listener;
+        ZRStoryDownLoad downloader;
+        downloader.SetListener(&listener);
+        DownloadBook(downloader, listener, site, id);
+        const auto book = World().sites.Book(site, id);
+        ASSERT_EQ(book.chapters[1].name, "第二章 한글의 밤");
+
+        std::vector<MCChapterRecord> chapters;
+        MCBookDataBase::Instance().GetChapters(W(site), W(id), chapters);
+        ASSERT_EQ(chapters.size(), book.chapters.size());
+        for (size_t i = 0; i < chapters.size(); ++i) {
+            SCOPED_TRACE(book.chapters[i].name);
+            EXPECT_EQ(U(chapters[i].ChapterName), book.chapters[i].name);
+            const std::wstring path = PagePath(site, id, book.chapters[i].id);
+            const std::string page = AnsiFileAsUtf8(path);
+            EXPECT_NE(page.find("ChapterName=<[" + book.chapters[i].name + "]>;"),
+                      std::string::npos)
+                << page;
+            EXPECT_NE(page.find("\r\n  " + book.chapters[i].name + "，正文开始。"),
+                      std::string::npos);
+            EXPECT_EQ(page.find('_'), std::string::npos);
+            EXPECT_TRUE(IsCachedPageComplete(path));
+        }
+    }
+}
+
 TEST_F(Download, Utf8BookListOnInformationPageEscapingAndSanitising) {
     DownloadListener listener;
     ZRStoryDownLoad downloader;
@@ -147,18 +181,18 @@ TEST_F(Download, Utf8BookListOnInformationPageEscapingAndSanitising) {
     EXPECT_EQ(World().sites.RequestLog().front(), "/utf/b/2001.html");
     EXPECT_EQ(World().sites.CountRequests("/utf/b/"), 1);
 
-    std::string second = GbkFileAsUtf8(PagePath("fxutf", "2001", "2"));
-    EXPECT_NE(second.find("ChapterName=<[第二章 ___ _]>"), std::string::npos);
+    std::string second = AnsiFileAsUtf8(PagePath("fxutf", "2001", "2"));
+    EXPECT_NE(second.find("ChapterName=<[第二章 한글의 밤]>"), std::string::npos);
     EXPECT_NE(second.find("SiteName=<[阅文小站]>"), std::string::npos);
 
-    std::string fourth = GbkFileAsUtf8(PagePath("fxutf", "2001", "4"));
+    std::string fourth = AnsiFileAsUtf8(PagePath("fxutf", "2001", "4"));
     EXPECT_NE(fourth.find("信号在闪烁。"), std::string::npos);
     for (const char* gone : {"<script", "onclick", "javascript:", "Evil"}) {
         EXPECT_EQ(fourth.find(gone), std::string::npos) << gone;
     }
     EXPECT_EQ(fourth.find("（本章完）"), std::string::npos);  // second filter line
 
-    std::string fifth = GbkFileAsUtf8(PagePath("fxutf", "2001", "5"));
+    std::string fifth = AnsiFileAsUtf8(PagePath("fxutf", "2001", "5"));
     EXPECT_NE(
         fifth.find(
             "ChapterName=<[第五章 &lt;i&gt;回声&lt;/i&gt; &amp; &quot;彼岸&quot;--&gt;]>; Author="),

@@ -107,10 +107,53 @@ TEST_F(Story, Utf8PageWithListAndSecondAuthorPattern) {
     std::wstring last;
     story.ParseChapterList(info, last, list);
     ASSERT_EQ(list.size(), 6u);
-    // Characters GBK cannot hold become '_' on the way through the expressions.
-    EXPECT_EQ(list[1].ChapterName, L"第二章 ___ _");
+    // Characters GBK cannot hold come through the expressions whole.
+    EXPECT_EQ(list[1].ChapterName, L"第二章 한글의 밤");
     EXPECT_EQ(list[4].ChapterName, L"第五章 <i>回声</i> & \"彼岸\"-->");
     EXPECT_EQ(last, L"第六章 彼岸");
+}
+
+// In the pages' ANSI form a character outside GBK takes four bytes, the
+// second and fourth of them ASCII digits; the rules still find every name
+// whole, next to GBK characters and to the ids the rules take as digits.
+TEST_F(Story, NamesOutsideGbkComeWholeFromBothSites) {
+    const struct {
+        const char* site;
+        const char* book;
+        std::string info;
+        std::string list;  // empty: on the information page
+        std::string chapter;
+        std::wstring charset;
+    } cases[] = {
+        {"fxgbk", "1004", "/gbk/book/1004/", "/gbk/list/11/1004.html",
+         "/gbk/chapter/11/1004/400002.html", L"gbk"},
+        {"fxutf", "2004", "/utf/b/2004.html", "", "/utf/c/2004/2.html", L"utf-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        const fixtures::FixtureBook book = World().sites.Book(c.site, c.book);
+        ASSERT_EQ(book.chapters.size(), 3u);
+        ZRStory story;
+        story.SetRule(FixtureRule(c.site));
+        story.SetArticleID(W(c.book));
+        const std::wstring info = FetchPage(c.info, c.charset);
+        EXPECT_EQ(story.ParseTitle(info), L"江畔한밤");
+        EXPECT_EQ(story.ParseAuthor(info), L"金서연");
+        EXPECT_EQ(story.ParseIntro(info), L"한강 강변의 이야기，江畔的故事。");
+        const std::wstring listPage = c.list.empty() ? info : FetchPage(c.list, c.charset);
+        std::vector<MCChapterItem> list;
+        std::wstring last;
+        story.ParseChapterList(listPage, last, list);
+        ASSERT_EQ(list.size(), book.chapters.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(U(list[i].ChapterID), book.chapters[i].id);
+            EXPECT_EQ(U(list[i].ChapterName), book.chapters[i].name);
+        }
+        EXPECT_EQ(U(last), book.chapters.back().name);
+        EXPECT_NE(story.ParseChapterContent(FetchPage(c.chapter, c.charset))
+                      .find(W(book.chapters[1].name) + L"，正文开始。"),
+                  std::wstring::npos);
+    }
 }
 
 MCSiteRule ListRule(const std::wstring& section, const std::wstring& name, const std::wstring& id) {

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using testing::GbkFileAsUtf8;
+using testing::AnsiFileAsUtf8;
 using testing::ToSiteRule;
 using testing::U;
 using testing::W;
@@ -203,7 +203,7 @@ TEST_F(HostilePage, FailingFilterLinesLeaveTheBookObjectsChapterAsItWas) {
     ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
     const std::wstring path = ChapterTextPath(W(HostileSite::kSiteId), L"1", L"7");
     ASSERT_TRUE(IsCachedPageComplete(path));
-    const std::string page = GbkFileAsUtf8(path);
+    const std::string page = AnsiFileAsUtf8(path);
     EXPECT_NE(page.find("first  " + std::string(40, 'a') + "! second"), std::string::npos);
 }
 
@@ -227,7 +227,7 @@ TEST_F(HostilePage, FailingFilterLinesLeaveTheReadersChapterAsItWas) {
     ASSERT_EQ(owner.ended.Wait(20000), kZRWaitObject0);
     std::lock_guard<std::mutex> lock(owner.mutex);
     ASSERT_TRUE(IsCachedPageComplete(owner.pagePath));
-    const std::string page = GbkFileAsUtf8(owner.pagePath);
+    const std::string page = AnsiFileAsUtf8(owner.pagePath);
     EXPECT_NE(page.find("first  " + std::string(40, 'a') + "! second"), std::string::npos);
 }
 

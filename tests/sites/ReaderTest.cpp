@@ -15,7 +15,7 @@
 namespace Korvane {
 namespace {
 
-using testing::GbkFileAsUtf8;
+using testing::AnsiFileAsUtf8;
 using testing::ReadFileBytes;
 using testing::U;
 using testing::W;
@@ -79,7 +79,7 @@ TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages) {
     EXPECT_EQ(owner.paths[1], ChapterTextPath(L"fxutf", L"2001", L"3"));
     EXPECT_TRUE(owner.failures.empty());
 
-    std::string list = GbkFileAsUtf8(listPath);
+    std::string list = AnsiFileAsUtf8(listPath);
     EXPECT_NE(list.find("ChapterName=<[星河彼岸]>; Author=<[林深]>; UpdateTime=<[{#date#}]>; "
                         "SiteName=<[阅文小站]>"),
               std::string::npos);
@@ -97,7 +97,7 @@ TEST_F(Reader, ListOnTheInformationPageCoverThenChaptersWithImages) {
     db.GetChapters(L"fxutf", L"2001", chapters);
     EXPECT_EQ(chapters.size(), 6u);
 
-    std::string third = GbkFileAsUtf8(ChapterTextPath(L"fxutf", L"2001", L"3"));
+    std::string third = AnsiFileAsUtf8(ChapterTextPath(L"fxutf", L"2001", L"3"));
     EXPECT_NE(third.find("<div align=\"center\">"), std::string::npos);
     EXPECT_NE(third.find("<img src=\"/img/gone.png\">"),
               std::string::npos);  // as the page wrote it

@@ -133,6 +133,37 @@ TEST_F(Search, ByAuthorIsNeverFilteredAndEncodesPerSite) {
     EXPECT_EQ(World().sites.CountRequests("/utf/s?author=%E5%8F%A4%E9%A3%8E"), 1);
 }
 
+// Keywords, names and authors outside GBK: the GBK site gets and gives them
+// in GB18030's four bytes, the other in UTF-8.
+TEST_F(Search, NamesOutsideGbkAreFoundWholeOnBothSites) {
+    const struct {
+        const wchar_t* keyword;
+        int type;
+        const char* gbkQuery;
+        const char* utfQuery;
+    } cases[] = {
+        {L"江畔한밤", kSearchByTitle, "type=articlename&q=%BD%AD%C5%CF%836%843%830%F27",
+         "title=%E6%B1%9F%E7%95%94%ED%95%9C%EB%B0%A4"},
+        {L"金서연", kSearchByAuthor, "type=author&q=%BD%F0%831%F39%832%F15",
+         "author=%E9%87%91%EC%84%9C%EC%97%B0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U(c.keyword));
+        World().sites.ResetStats();
+        Listener listener;
+        MCSearchStoryManager manager(&listener);
+        manager.Search(c.keyword, c.type, true);
+        ASSERT_TRUE(listener.Wait());
+        const std::vector<Found> expected = {
+            {"fxgbk", "1004", "书海阁", "江畔한밤", "金서연", "第三章 𠮷日"},
+            {"fxutf", "2004", "阅文小站", "江畔한밤", "金서연", "第三章 𠮷祥"},
+        };
+        EXPECT_EQ(listener.Sorted(), expected);
+        EXPECT_EQ(World().sites.CountRequests(std::string("/gbk/search.php?") + c.gbkQuery), 1);
+        EXPECT_EQ(World().sites.CountRequests(std::string("/utf/s?") + c.utfQuery), 1);
+    }
+}
+
 TEST_F(Search, KeywordWithBlankIsSentWithPlus) {
     Listener listener;
     MCSearchStoryManager manager(&listener);

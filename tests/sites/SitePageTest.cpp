@@ -38,8 +38,13 @@ TEST(SitePage, ReadsTheBodyInTheAnsiFormWithoutAWholeWideCopy) {
     for (const std::string& body : {straddling, illFormed, outside, nul}) {
         EXPECT_EQ(PageOf(L"UTF-8", body), ThroughWide(L"utf-8", body)) << body.size();
     }
-    // The ill-formed byte becomes one replacement mark, and the page goes on.
-    EXPECT_EQ(PageOf(L"utf-8", illFormed).substr(70000), "ok_after");
+    // The ill-formed byte becomes one replacement character (U+FFFD, in
+    // GB18030 84 31 A4 37), and the page goes on.
+    EXPECT_EQ(PageOf(L"utf-8", illFormed).substr(70000),
+              "ok\x84\x31\xa4\x37"
+              "after");
+    // A character outside GBK keeps its four bytes, GBK ones their two.
+    EXPECT_EQ(PageOf(L"utf-8", outside), "<b>\x82\x37\xcf\x35\xb5\xda\xd2\xbb\xd5\xc2</b>");
 
     // A page in the ANSI code page is its own bytes up to the first NUL.
     const std::string gbk = "<b>\xb5\xda\xd2\xbb\xd5\xc2</b>";

@@ -103,8 +103,8 @@ std::string ReadFileBytes(const std::wstring& path) {
     return bytes;
 }
 
-std::string GbkFileAsUtf8(const std::wstring& path) {
-    std::string cmd = "iconv -f GBK -t UTF-8 '" + U(path) + "'";
+std::string AnsiFileAsUtf8(const std::wstring& path) {
+    std::string cmd = "iconv -f GB18030 -t UTF-8 '" + U(path) + "'";
     FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return {};
     std::string out;

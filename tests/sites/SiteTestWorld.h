@@ -34,8 +34,8 @@ std::string U(const std::wstring& wide);
 
 // Bytes of a file; empty when missing.
 std::string ReadFileBytes(const std::wstring& path);
-// The page's bytes decoded as GBK by iconv (outside decoder).
-std::string GbkFileAsUtf8(const std::wstring& path);
+// The page's bytes decoded as GB18030 by iconv (outside decoder).
+std::string AnsiFileAsUtf8(const std::wstring& path);
 
 // GET over HTTP from the fixture server; returns the body bytes.
 std::string HttpGet(const std::string& url);

@@ -6,8 +6,9 @@
 // the file atomically under a lock, keeping every other line as it was.
 //
 // Files are read as UTF-16LE or UTF-8 when they start with a byte-order mark,
-// else as UTF-8 when valid, else as code page 936. They are written back in
-// UTF-16LE when they were so, else in UTF-8.
+// else as UTF-8 when valid, else in the ANSI code page (GB18030, which reads
+// code page 936 alike). They are written back in UTF-16LE when they were so,
+// else in UTF-8.
 #pragma once
 
 #include <cstddef>

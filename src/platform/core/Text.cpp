@@ -10,6 +10,7 @@ namespace Korvane::platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kEuroSign = 0x20AC;
 
 bool IsSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
@@ -229,6 +230,18 @@ std::size_t Utf16Length(std::wstring_view text) {
     return n;
 }
 
+std::size_t AnsiCharLength(std::string_view text, std::size_t i) {
+    const auto at = [&](std::size_t k) {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+    };
+    const auto isLead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+    const auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
+    if (!isLead(at(0))) return 1;
+    const unsigned char second = at(1);
+    if (isDigit(second)) return isLead(at(2)) && isDigit(at(3)) ? 4 : 1;
+    return second >= 0x40 && second <= 0xFE && second != 0x7F ? 2 : 1;
+}
+
 bool IsCodePageAvailable(unsigned codePage) {
     if (codePage == kUtf8CodePage) return true;
     return Descriptor(codePage, true) != reinterpret_cast<iconv_t>(-1);
@@ -308,9 +321,11 @@ std::wstring CodePageToWide(unsigned codePage, std::string_view bytes, bool* ok)
             out.resize(out.size() * 2 + 4);
         } else {
             // EILSEQ: a byte that starts no character; EINVAL: a character cut
-            // off at the end. Either way one byte becomes U+FFFD.
+            // off at the end. Either way one byte becomes U+FFFD, but for code
+            // page 936's euro sign, which GB18030 writes in two bytes.
             if (used == out.size()) out.resize(out.size() * 2 + 4);
-            out[used++] = static_cast<wchar_t>(kReplacement);
+            const bool euro = codePage == kAnsiCodePage && static_cast<unsigned char>(*in) == 0x80;
+            out[used++] = static_cast<wchar_t>(euro ? kEuroSign : kReplacement);
             ++in;
             --inLeft;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -1,6 +1,10 @@
 // Text conversions between the program's wide strings (std::wstring, UTF-32 on
 // Linux), UTF-8, UTF-16 and the Windows code pages that stored files and web
-// pages use. The "ANSI" code page is always 936 (GBK), whatever the locale.
+// pages use. The "ANSI" code page is always GB18030 (54936), whatever the
+// locale: it writes every character of code page 936 (GBK) with that code
+// page's bytes, so text stored in code page 936 reads the same, and it holds
+// every other character too, in four bytes (the second and fourth of them
+// ASCII digits).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +13,7 @@
 
 namespace Korvane::platform {
 
-inline constexpr unsigned kAnsiCodePage = 936;
+inline constexpr unsigned kAnsiCodePage = 54936;
 inline constexpr unsigned kUtf8CodePage = 65001;
 inline constexpr unsigned kUtf16LeCodePage = 1200;
 
@@ -40,13 +44,20 @@ std::string WideToCodePage(unsigned codePage, std::wstring_view text, char repla
                            bool* usedReplacement = nullptr, bool* ok = nullptr);
 
 // Converts from a Windows code page. Bytes that do not form a character
-// become U+FFFD; decoding goes on after them.
+// become U+FFFD; decoding goes on after them. In the ANSI code page the
+// single byte 0x80 is the euro sign, as code page 936 writes it.
 std::wstring CodePageToWide(unsigned codePage, std::string_view bytes, bool* ok = nullptr);
+
+// Bytes of the ANSI character that starts at `i`: 4 for a four-byte one
+// (lead, digit, lead, digit), 2 for a lead byte and a trail byte
+// (0x40-0xFE but 0x7F), else 1 (ASCII, or a byte that starts no whole
+// character). Walking text by these lengths keeps to character starts.
+std::size_t AnsiCharLength(std::string_view text, std::size_t i);
 
 // Whether a Windows code page number is known to this machine.
 bool IsCodePageAvailable(unsigned codePage);
 
-// Shorthands for code page 936.
+// Shorthands for the ANSI code page.
 inline std::string WideToGbk(std::wstring_view text) {
     return WideToCodePage(kAnsiCodePage, text);
 }

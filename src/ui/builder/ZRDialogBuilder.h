@@ -1,5 +1,6 @@
-// Builds a window's control tree from an XML layout. Layouts are text in the
-// ANSI code page (936); a Root element holds one Window element per window.
+// Builds a window's control tree from an XML layout. Layouts are text in
+// code page 936, read through the ANSI code page (GB18030), which reads it
+// alike; a Root element holds one Window element per window.
 // The builder applies the Window's settings, fonts and default attribute
 // lists to the paint manager, creates one control per element (children
 // first, then the element's own attributes) and hands tags it does not know

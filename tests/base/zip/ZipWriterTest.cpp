@@ -371,8 +371,9 @@ TEST_F(ZipWriterTest, FailuresReturnTheirCodes) {
     };
     const std::vector<Case> cases = {
         {"empty name", L"", tomel_test::WidePath(good), kZipErrorArgument},
-        {"name outside the ANSI code page", L"\U0001F600.txt", tomel_test::WidePath(good),
-         kZipErrorArgument},
+        // GB18030 holds every character: only a lone surrogate has no form in it.
+        {"name outside the ANSI code page", std::wstring(1, static_cast<wchar_t>(0xD800)) + L".txt",
+         tomel_test::WidePath(good), kZipErrorArgument},
         {"name longer than 259 bytes", std::wstring(260, L'a'), tomel_test::WidePath(good),
          kZipErrorArgument},
         {"missing source", L"missing.txt", tomel_test::WidePath(dir_ / "nothing-here"),

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/core/Text.h"
 
@@ -68,14 +69,40 @@ TEST(TextUtf, IllFormedInputBecomesReplacement) {
 
 TEST(TextCodePage, Gbk936MatchesPythonWithUnderscoreForUnmappable) {
     const std::wstring text = L"\u7b2c\u4e00\u7ae0 \u3000\u6e2c\u8a66\U0001F600\u00e9 ok";
-    const std::string ours = WideToCodePage(kAnsiCodePage, text);
+    const std::string ours = WideToCodePage(936, text);
     const std::string oracle = PythonHex(
         "'\\u7b2c\\u4e00\\u7ae0 \\u3000\\u6e2c\\u8a66\\U0001F600\\u00e9 ok'"
         ".encode('cp936', errors='replace').replace(b'?', b'_').hex()");
     ASSERT_FALSE(oracle.empty()) << "python3 not available";
     EXPECT_EQ(Hex(ours), oracle);
     bool used = false;
-    WideToCodePage(kAnsiCodePage, L"\U0001F600", '_', &used);
+    WideToCodePage(936, L"\U0001F600", '_', &used);
+    EXPECT_TRUE(used);
+}
+
+TEST(TextCodePage, AnsiHoldsEveryCharacterAndGbkTextWithItsBytes) {
+    // GBK text, Hangul, an emoji and a CJK letter outside the BMP, Latin
+    // letters of both kinds, private use and the euro sign.
+    const std::wstring text =
+        L"\u7b2c\u4e8c\u7ae0 \ud55c\uae00\uc758 \ubc24\U0001F600\U00020BB7\u00e9\u00df\ue000\u20ac "
+        L"ok";
+    bool used = true;
+    const std::string ours = WideToCodePage(kAnsiCodePage, text, '_', &used);
+    EXPECT_FALSE(used);
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage, ours), text);
+    const std::string oracle = PythonHex(
+        "'\\u7b2c\\u4e8c\\u7ae0 \\ud55c\\uae00\\uc758 \\ubc24\\U0001F600\\U00020BB7\\u00e9"
+        "\\u00df\\ue000\\u20ac ok'.encode('gb18030').hex()");
+    ASSERT_FALSE(oracle.empty()) << "python3 not available";
+    EXPECT_EQ(Hex(ours), oracle);
+    // Every character of code page 936 has its bytes there.
+    EXPECT_EQ(Hex(ours.substr(0, 7)), Hex(WideToCodePage(936, text.substr(0, 4))));
+    // Four-byte characters: ASCII digits in their second and fourth bytes.
+    EXPECT_EQ(Hex(WideToCodePage(kAnsiCodePage, L"\ud55c")), "83368433");
+    // Code page 936 writes the euro sign as the byte 0x80: stored text reads as before.
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage, "\x80\xa2\xe3"), L"\u20ac\u20ac");
+    // Only what is no character at all is replaced.
+    WideToCodePage(kAnsiCodePage, std::wstring(1, static_cast<wchar_t>(0xD800)), '_', &used);
     EXPECT_TRUE(used);
 }
 
@@ -86,6 +113,12 @@ TEST(TextCodePage, DecodingReplacesBadBytesAndKeepsTheRest) {
                              "a\xff"
                              "b\xb5"),
               L"a\uFFFDb\uFFFD");
+    // A four-byte character cut short.
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage, "\x83\x36\x84"), L"\uFFFD6\uFFFD");
+    EXPECT_EQ(CodePageToWide(kAnsiCodePage,
+                             "a\x80"
+                             "b"),
+              L"a\u20acb");
     EXPECT_EQ(CodePageToWide(kUtf8CodePage, "\xe4\xb8\xad"), L"\u4e2d");
     bool ok = true;
     EXPECT_TRUE(CodePageToWide(12345, "x", &ok).empty());
@@ -97,10 +130,41 @@ TEST(TextCodePage, DecodingReplacesBadBytesAndKeepsTheRest) {
 TEST(TextCodePage, LongTextIsNeverTruncated) {
     std::wstring text;
     for (int i = 0; i < 100000; ++i) text += (i % 7 == 0) ? L'\U0001F600' : L'\u4e2d';
-    const std::string gbk = WideToGbk(text);
-    EXPECT_EQ(gbk.size(), 100000u / 7 + 1 + (100000u - (100000u / 7 + 1)) * 2);
-    const std::wstring back = GbkToWide(gbk);
-    EXPECT_EQ(back.size(), text.size());
+    const std::size_t emojis = 100000u / 7 + 1;
+    const std::string gbk = WideToCodePage(936, text);
+    EXPECT_EQ(gbk.size(), emojis + (100000u - emojis) * 2);
+    EXPECT_EQ(CodePageToWide(936, gbk).size(), text.size());
+    const std::string ansi = WideToGbk(text);
+    EXPECT_EQ(ansi.size(), emojis * 4 + (100000u - emojis) * 2);
+    EXPECT_EQ(GbkToWide(ansi), text);
+}
+
+TEST(TextCodePage, AnsiCharactersAreWalkedWhole) {
+    struct Case {
+        std::string bytes;
+        std::size_t length;
+    } cases[] = {
+        {"a", 1},
+        {"\xb5\xda", 2},          // 第
+        {"\x81\x40", 2},          // a trail byte that is an ASCII letter's
+        {"\x83\x36\x84\x33", 4},  // 한
+        {"\x95\x34\xb2\x35", 4},  // U+20BB7, outside the BMP
+        {"\x83\x36\x84", 1},      // cut short
+        {"\x83\x36"
+         "a",
+         1},              // no lead byte third
+        {"\x81\x7f", 1},  // no trail byte
+        {"\x81", 1},
+        {"\x80\x40", 1},
+        {"\xff\x40", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AnsiCharLength(c.bytes, 0), c.length) << Hex(c.bytes);
+    // Walking by lengths keeps to character starts: the digits inside 한
+    // are never taken for characters of their own.
+    const std::string text = WideToCodePage(kAnsiCodePage, L"3\ud55c\u7b2c3");
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); i += AnsiCharLength(text, i)) starts.push_back(i);
+    EXPECT_EQ(starts, (std::vector<std::size_t>{0, 1, 5, 7}));
 }
 
 TEST(TextFold, SimpleLowerCasing) {

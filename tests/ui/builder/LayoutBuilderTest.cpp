@@ -332,13 +332,13 @@ TEST(LayoutBuilder, ChildrenOfNonContainersAndRefusedChildrenAreDropped) {
     EXPECT_EQ(3, static_cast<ZRContainer*>(root.get())->GetCount());
 }
 
-TEST(LayoutBuilder, TextWithoutAnAnsiFormGetsUnderscores) {
+TEST(LayoutBuilder, TextOutsideGbkComesThroughWhole) {
     ZRLayoutBuilder builder;
     std::unique_ptr<ZRControl> root(
         builder.Create(nullptr, L"<Window><Label name=\"l\" text=\"书\U0001F600ü\"/></Window>",
                        nullptr, UIBUILD_TEXT, L"", nullptr));
     ASSERT_NE(nullptr, root);
-    EXPECT_EQ(L"书_ü", root->GetText());
+    EXPECT_EQ(L"书\U0001F600ü", root->GetText());
 }
 
 TEST(LayoutBuilder, EmbeddedResourceByIdAndByName) {
