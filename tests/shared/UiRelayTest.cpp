@@ -50,14 +50,18 @@ std::string Ptr(const void* p) {
     return text;
 }
 
-// A window that listens to all five engine interfaces through its relays.
+// A window that listens to the engine's and the exporters' interfaces
+// through its relays.
 // It deletes itself when its window is destroyed.
 class ListenerWnd : public ZRWindowImplBase,
                     public IBook,
                     public IBookDLMgr,
                     public ISearchStoryManager,
                     public IStoryConcern,
-                    public IStoryDownLoad {
+                    public IStoryDownLoad,
+                    public IStoryReader,
+                    public IExportText,
+                    public IExportEPUB {
 public:
     explicit ListenerWnd(Heard& heard) : heard_(heard) {}
 
@@ -130,6 +134,24 @@ public:
         Add("Saved " + std::to_string(done) + "/" + std::to_string(total));
     }
 
+    void OnStoryFailed(const std::wstring& s, const std::wstring& b, bool) override {
+        Add("StoryFailed " + U(s) + "/" + U(b));
+    }
+    std::wstring GetNextChapterUrl(ZRStoryReader* r, const std::wstring& page) override {
+        Add("Next " + Ptr(r) + " " + U(page));
+        return L"http://127.0.0.1:1/not-to-be-fetched";
+    }
+    void OnChainEnded() override { Add("ChainEnded"); }
+
+    void OnExportProgress(ZRExportText* e, int done, int total, const std::wstring& name) override {
+        Add("Text " + Ptr(e) + " " + std::to_string(done) + "/" + std::to_string(total) + " " +
+            U(name));
+    }
+    void OnExportProgress(ZRExportEPUB* e, int done, int total, const std::wstring& name) override {
+        Add("Epub " + Ptr(e) + " " + std::to_string(done) + "/" + std::to_string(total) + " " +
+            U(name));
+    }
+
     std::function<void()> onResult;
 
     MCBookRelay bookRelay{this};
@@ -137,6 +159,9 @@ public:
     MCSearchStoryManagerRelay searchRelay{this};
     MCStoryConcernRelay concernRelay{this};
     MCStoryDownLoadRelay bookDownloadRelay{this};
+    MCStoryReaderRelay fetchRelay{this};
+    MCExportTextRelay textRelay{this};
+    MCExportEPUBRelay epubRelay{this};
 
 private:
     static std::string B(bool v) { return v ? "1" : "0"; }
@@ -170,6 +195,9 @@ protected:
 MCBook* const kBook = reinterpret_cast<MCBook*>(0x1000);
 ZRStoryConcern* const kChecker = reinterpret_cast<ZRStoryConcern*>(0x2000);
 ZRStoryDownLoad* const kDownloader = reinterpret_cast<ZRStoryDownLoad*>(0x3000);
+ZRStoryReader* const kFetcher = reinterpret_cast<ZRStoryReader*>(0x4000);
+ZRExportText* const kTextExport = reinterpret_cast<ZRExportText*>(0x5000);
+ZRExportEPUB* const kEpubExport = reinterpret_cast<ZRExportEPUB*>(0x6000);
 
 // One call of every relay method, with the window's record of it. The texts
 // are temporaries that die when the relay returns.
@@ -222,6 +250,18 @@ std::vector<RelayCall> EveryRelayCall() {
         {[=](ListenerWnd& x) { x.bookDownloadRelay.OnDownloadFinished(kDownloader, w("完")); },
          "AllDone " + dl + " 完"},
         {[](ListenerWnd& x) { x.bookDownloadRelay.OnSaveProgress(7, 8); }, "Saved 7/8"},
+        {[=](ListenerWnd& x) { x.fetchRelay.OnStoryFailed(w("fxgbk"), w("1009"), false); },
+         "StoryFailed fxgbk/1009"},
+        {[=](ListenerWnd& x) {
+             // The relay ends the fetcher's chain: the owner decides later.
+             EXPECT_EQ(x.fetchRelay.GetNextChapterUrl(kFetcher, w("/data/1.txt")), L"");
+         },
+         "Next " + Ptr(kFetcher) + " /data/1.txt"},
+        {[](ListenerWnd& x) { x.fetchRelay.OnChainEnded(); }, "ChainEnded"},
+        {[=](ListenerWnd& x) { x.textRelay.OnExportProgress(kTextExport, 2, 5, w("第二章")); },
+         "Text " + Ptr(kTextExport) + " 2/5 第二章"},
+        {[=](ListenerWnd& x) { x.epubRelay.OnExportProgress(kEpubExport, 5, 5, w("尾声")); },
+         "Epub " + Ptr(kEpubExport) + " 5/5 尾声"},
     };
 }
 

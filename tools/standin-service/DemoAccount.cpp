@@ -85,6 +85,8 @@ void AddDemoBooks(StandinService& service) {
     for (const DemoBook& b : kBooks) {
         Json::Value r;
         r["sitename"] = b.siteName;
+        r["top_domain"] = b.site;
+        r["story_id"] = b.id;
         r["book_name"] = b.title;
         r["author"] = b.author;
         r["last_chapter_title"] = b.chapter;

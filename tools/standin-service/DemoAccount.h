@@ -10,6 +10,8 @@
 namespace Korvane::standin {
 
 StandinUser DemoUser();
+// The fixture site the demonstration's programs take as their default site.
+inline constexpr const char* kDemoDefaultSite = "fxgbk";
 // Adds the user and their data.
 void AddDemoAccount(StandinService& service);
 // Adds the books as uploads from programs.

@@ -93,6 +93,21 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
+// A book of the rankings and category lists, made from an uploaded book's
+// record. A book of the programs' default site carries its story id, so that
+// a click on it opens the book itself.
+Json::Value ListEntry(const Json::Value& b, const std::string& defaultSite) {
+    Json::Value e;
+    e["book_name"] = b["book_name"];
+    e["author"] = b["author"];
+    e["last_chapter"] = b["last_chapter_title"];
+    if (!defaultSite.empty() && b["top_domain"].asString() == defaultSite &&
+        b.isMember("story_id")) {
+        e["story_id"] = b["story_id"];
+    }
+    return e;
+}
+
 std::string WriteJson(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
@@ -605,11 +620,7 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
             if (list == "hot" || list == "new") {
                 for (const Json::Value& b :
                      Rows("SELECT record FROM books ORDER BY seq DESC", {})) {
-                    Json::Value e;
-                    e["book_name"] = b["book_name"];
-                    e["author"] = b["author"];
-                    e["last_chapter"] = b["last_chapter_title"];
-                    body["books"].append(e);
+                    body["books"].append(ListEntry(b, options.defaultSite));
                 }
             }
         }
@@ -1063,13 +1074,7 @@ bool StandinService::Start(int port, int pagePort) {
                     categories.push_back(c);
                 }
             }
-            auto entry = [](const Json::Value& b) {
-                Json::Value e;
-                e["book_name"] = b["book_name"];
-                e["author"] = b["author"];
-                e["last_chapter"] = b["last_chapter_title"];
-                return e;
-            };
+            auto entry = [&d](const Json::Value& b) { return ListEntry(b, d.options.defaultSite); };
             Json::Value out(Json::arrayValue);
             if (name == "rank_hot" || name == "rank_new") {
                 for (const Json::Value& b : books) out.append(entry(b));
@@ -1185,11 +1190,15 @@ std::string StandinService::DatabasePath() const {
 }
 
 std::vector<std::pair<std::string, std::string>> StandinService::ClientEnvironment() const {
-    return {
+    std::vector<std::pair<std::string, std::string>> environment{
         {"TOMEL_SERVICE_API_BASE", ApiBase()},      {"TOMEL_CA_BUNDLE", CaCertPath()},
         {"TOMEL_HOST_TAG", impl_->options.hostTag}, {"TOMEL_TOKEN_TIME", impl_->options.timeText},
         {"TOMEL_TOKEN_SALT", impl_->options.salt},  {"TOMEL_ACCOUNT_BASE", PageBase()},
         {"TOMEL_PRODUCT_SITE", StaticBase()}};
+    if (!impl_->options.defaultSite.empty()) {
+        environment.emplace_back("TOMEL_DEFAULT_SITE_ID", impl_->options.defaultSite);
+    }
+    return environment;
 }
 
 void StandinService::AddUser(const StandinUser& user) {

@@ -49,6 +49,10 @@ struct StandinOptions {
     std::string hostTag = "qelvoh";
     std::string timeText = "1365059483";
     std::string salt = "qelvo#Tomel@2013";
+    // The programs' default site (a fixture site's id): its books in the
+    // lists carry their story ids, and the programs are pointed at it.
+    // Empty: no site is the default one.
+    std::string defaultSite;
 };
 
 class StandinService {

@@ -5,7 +5,9 @@
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
 // at it, one "NAME=value" a line, then "ready". With --demo it holds the
-// demonstration account and its books and prints its name and password first. With
+// demonstration account and its books (the fixture site "fxgbk" is then the
+// programs' default site, whose books the rankings open) and prints its name
+// and password first. With
 // --request-log it writes, when it stops, one line per request it answered:
 // method, status, target and form body, separated by blanks.
 #include <csignal>
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
             requestLog = argv[++i];
         } else if (a == "--demo") {
             demo = true;
+            options.defaultSite = Korvane::standin::kDemoDefaultSite;
         } else if (a == "--user" && i + 3 < argc) {
             Korvane::standin::StandinUser user;
             user.id = argv[++i];
