@@ -516,7 +516,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
                                          const std::wstring& targetFrame, bool& cancel) {
     // The error page cannot use the bridge; its one action is a link that
     // asks the view to search the book again with the view's own values.
-    if (url.rfind(L"tomelreader:research", 0) == 0) {
+    if (frame == GetBrowserFrame() && url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
         if (Owner) Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
         return;
