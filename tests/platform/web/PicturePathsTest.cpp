@@ -129,7 +129,7 @@ TEST_F(PicturePaths, PicturesInAFolderWithHashAndQuestionMarkShow) {
         testsupport::EvalScriptText(b, L"changeBgImg(" + Literal(pictures_ / "page.png") + L")");
         EXPECT_EQ(WaitForState(b, kBackgroundWidth), expectedWidth);
         if (const char* out = std::getenv("TOMEL_SCREENSHOT_DIR")) {
-            testsupport::Idle(500);
+            testsupport::Idle(2500);
             testsupport::RunCommand("import -window root -crop 640x480+50+50 " + std::string(out) +
                                     "/pictures-" + c.page + ".png 2>/dev/null");
         }
