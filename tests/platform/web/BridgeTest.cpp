@@ -314,5 +314,19 @@ TEST_F(WebTest, EachDocumentHasAKeyOfItsOwn) {
     EXPECT_EQ(b.reports.size(), 1u);
 }
 
+// A page shown again from the history keeps the bridge, whether the engine
+// keeps its document or loads it anew.
+TEST_F(WebTest, APageShownAgainFromTheHistoryKeepsTheBridge) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    b.reports.clear();
+    testsupport::EvalScriptText(b, L"history.back(), 1");
+    ASSERT_TRUE(PumpUntil([&] { return b.GetLocationUrl() == PageUrl("bridge.html"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Call(b, L"report", {L"back"}) == UI_S_OK && !b.reports.empty(); }));
+    EXPECT_EQ(b.reports[0], std::vector<ScriptValue>{Text(L"back")});
+}
+
 }  // namespace
 }  // namespace Korvane::webtest
