@@ -1,6 +1,7 @@
 #include "app/web/ZRTomelWeb.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "app/MCReaderHandOff.h"
 #include "app/web/ServiceDownPage.h"
@@ -79,18 +80,33 @@ std::wstring Text(const std::vector<ZRScriptValue>& args, std::size_t i) {
     return Arg(args, i).AsText();
 }
 
+// "scheme://host[:port]" of an http or https address, lower case, without
+// the scheme's own port; empty for any other address.
+std::string WebOriginOf(const std::wstring& url) {
+    struct WebScheme {
+        std::string_view prefix, ownPort;
+    };
+    static constexpr WebScheme kSchemes[] = {{"https://", ":443"}, {"http://", ":80"}};
+    const std::string text = platform::AsciiLower(platform::WideToUtf8(url));
+    for (const WebScheme& scheme : kSchemes) {
+        if (text.size() <= scheme.prefix.size() || text.rfind(scheme.prefix, 0) != 0) continue;
+        const std::string rest = text.substr(scheme.prefix.size());
+        std::string authority = rest.substr(0, rest.find_first_of("/?#\\"));
+        if (authority.empty() || authority.find('@') != std::string::npos) return {};
+        const std::string_view port = scheme.ownPort;
+        if (authority.size() > port.size() &&
+            authority.compare(authority.size() - port.size(), port.size(), port) == 0) {
+            authority.resize(authority.size() - port.size());
+        }
+        return std::string(scheme.prefix) + authority;
+    }
+    return {};
+}
+
 // "host[:port]" of an https address, lower case; empty for any other.
 std::string HttpsAuthorityOf(const std::wstring& url) {
-    const std::string text = platform::WideToUtf8(url);
-    if (text.size() <= 8 || platform::AsciiLower(text.substr(0, 8)) != "https://") return {};
-    const std::string rest = text.substr(8);
-    std::string authority = rest.substr(0, rest.find_first_of("/?#\\"));
-    if (authority.find('@') != std::string::npos) return {};
-    authority = platform::AsciiLower(authority);
-    if (authority.size() > 4 && authority.compare(authority.size() - 4, 4, ":443") == 0) {
-        authority.resize(authority.size() - 4);
-    }
-    return authority;
+    const std::string origin = WebOriginOf(url);
+    return origin.rfind("https://", 0) == 0 ? origin.substr(8) : std::string();
 }
 
 bool IsSignInCall(int id) {
@@ -317,6 +333,10 @@ void ZRTomelWeb::OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
                                  const std::wstring& targetFrame, long statusCode, bool& cancel) {
     ZRWebBrowser::OnNavigateError(frame, url, targetFrame, statusCode, cancel);
     if (frame != GetBrowserFrame() || serviceUrl_.empty() || IsServiceDownPage(url)) return;
+    // Only the service's own failures: the page being loaded, or a page of
+    // the service's own site. Another site's error page is that site's.
+    const std::string service = WebOriginOf(serviceUrl_);
+    if (!serviceWaiting_ && (service.empty() || WebOriginOf(url) != service)) return;
     // The server's own error body is not shown; our page comes instead, once
     // the engine is done with this navigation.
     cancel = true;
@@ -324,8 +344,10 @@ void ZRTomelWeb::OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
     ui_.Post([](ZRTomelWeb& view) { view.ShowServiceDown(); });
 }
 
-void ZRTomelWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
-    ZRWebBrowser::OnDocumentComplete(frame, url);
+void ZRTomelWeb::OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& url) {
+    ZRWebBrowser::OnNavigateComplete2(frame, url);
+    // The page's first bytes have come: the service answers, however long
+    // the page then takes to arrive and show.
     if (frame == GetBrowserFrame() && serviceWaiting_ && !IsServiceDownPage(url)) {
         StopServiceWait();
     }

@@ -13,9 +13,11 @@
 //
 // A service page loaded with NavigateService never leaves the view blank or
 // showing the server's error body: when the service cannot be reached,
-// answers a page with an error status, or has not delivered the page within
-// ServiceWaitMs, the view shows the program's own page saying so, whose
-// "重试" loads the service page again.
+// answers a page with an error status, or has sent nothing of the page
+// within ServiceWaitMs, the view shows the program's own page saying so,
+// whose "重试" loads the service page again. A page whose first bytes have
+// come is left to load and show however long it takes; the failure of a
+// link off the service (another site's page) is no failure of the service.
 //
 // UI thread only.
 #pragma once
@@ -103,7 +105,7 @@ public:
 
     void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
                          const std::wstring& targetFrame, long statusCode, bool& cancel) override;
-    void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
+    void OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& url) override;
     void OnTimer(ZREventMsg& event) override;
 
     // Loads a page of the service, watched as described above.
@@ -111,8 +113,8 @@ public:
     // Whether the view shows the page that says the service cannot be
     // reached.
     bool IsServiceDownShown() const;
-    // How long a service page may take to load before the view gives up on
-    // it (10 s unless set).
+    // How long the service may take to send the first bytes of a page
+    // before the view gives up on it (10 s unless set).
     void SetServiceWaitMs(std::uint32_t ms) { serviceWaitMs_ = ms; }
 
     // Saves a Base64 PNG as "user.png" in the data folder (through a
@@ -148,7 +150,7 @@ private:
     // The service page last loaded with NavigateService (what "重试" loads);
     // empty when the view shows no service page.
     std::wstring serviceUrl_;
-    // A service page is loading and has not completed.
+    // A service page is loading and nothing of it has come yet.
     bool serviceWaiting_ = false;
     // Loads are started after the event or call in progress has returned.
     ZRUiLink<ZRTomelWeb> ui_{this};

@@ -77,8 +77,9 @@ bool DecodeBridgeCall(std::string_view body, BridgeCall* call) {
     c.key = k.asString();
     c.name = Utf8ToWide(n.asString());
     const std::string mode = m.asString();
-    if (mode != "call" && mode != "get") return false;
+    if (mode != "call" && mode != "get" && mode != "open") return false;
     c.propertyGet = mode == "get";
+    c.open = mode == "open";
     c.arguments.resize(types.size());
     for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
         if (!ReadValue(types[i], a[i], &c.arguments[i])) return false;

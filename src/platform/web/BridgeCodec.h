@@ -1,9 +1,11 @@
 // The wire form of a window.external call between a page and the program.
 // The page sends one JSON object per access:
-//   {"k": view key, "n": name, "m": "call" | "get", "t": types, "a": [values]}
+//   {"k": key, "n": name, "m": "call" | "get", "t": types, "a": [values]}
 // where types holds one letter per argument (u undefined, z null, b boolean,
 // n number, s string) and values the arguments in the page's order. The
-// program answers {"t": letter, "v": value} or {"e": message}.
+// program answers {"t": letter, "v": value} or {"e": message}. Before any
+// page script runs, the document tells the program the key it made for
+// itself: {"k": key, "n": "", "m": "open", "t": "", "a": []}.
 #pragma once
 
 #include <string>
@@ -18,6 +20,7 @@ struct BridgeCall {
     std::string key;
     std::wstring name;
     bool propertyGet = false;            // read as a property, not called
+    bool open = false;                   // the document's key, no call
     std::vector<ScriptValue> arguments;  // in the page's order
 };
 

@@ -7,7 +7,11 @@ namespace Korvane::platform {
 
 inline constexpr const char* kBridgeScheme = "tomelbridge";
 
-// The script for a view whose calls carry `key` (hexadecimal digits only).
-std::string MakeBridgeScript(const std::string& key);
+// The script that defines window.external in a view's top frame.
+std::string MakeBridgeScript();
+
+// Whether a text has the form of a document's key: 32 hexadecimal digits in
+// lower case.
+bool IsBridgeKey(const std::string& text);
 
 }  // namespace Korvane::platform

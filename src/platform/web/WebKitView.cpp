@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
-#include <random>
 
 #include "platform/core/Folders.h"
 #include "platform/core/Text.h"
@@ -27,16 +26,25 @@ constexpr const char* kViewKey = "tomel-web-view";
 constexpr const char* kNoScrollStyle = "html, body { overflow: hidden !important; }";
 // Upper bound of a bridge request body (a call's arguments).
 constexpr gsize kMaxBridgeBody = 64u * 1024u * 1024u;
+constexpr const char* kNotAvailable = "window.external is not available to this page";
 
 std::mutex g_openerMutex;
 std::function<void(const std::string&)> g_opener;
 
-std::string NewKey() {
-    std::random_device rd;
-    static const char hex[] = "0123456789abcdef";
-    std::string key;
-    for (int i = 0; i < 32; ++i) key += hex[rd() & 0xF];
-    return key;
+bool HasScheme(const std::string& uri, std::initializer_list<const char*> schemes) {
+    const size_t colon = uri.find(':');
+    if (colon == std::string::npos) return false;
+    const std::string scheme = uri.substr(0, colon);
+    for (const char* known : schemes) {
+        if (g_ascii_strcasecmp(scheme.c_str(), known) == 0) return true;
+    }
+    return false;
+}
+
+// An address that only a program of the desktop carries out: mail and
+// telephone links.
+bool IsDesktopAddress(const std::string& uri) {
+    return HasScheme(uri, {"mailto", "tel"});
 }
 
 std::string ValidUtf8(const std::string& s) {
@@ -57,11 +65,7 @@ void OpenOutside(const std::string& uri) {
         opener(uri);
         return;
     }
-    const std::string scheme = uri.substr(0, uri.find(':'));
-    if (g_ascii_strcasecmp(scheme.c_str(), "http") != 0 &&
-        g_ascii_strcasecmp(scheme.c_str(), "https") != 0) {
-        return;
-    }
+    if (!HasScheme(uri, {"http", "https"}) && !IsDesktopAddress(uri)) return;
     g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
 }
 
@@ -69,13 +73,30 @@ void OpenOutside(const std::string& uri) {
 // serves itself and the bridge's. A navigation to any other scheme gets no
 // response, only a failure.
 bool EngineLoadsAddress(const std::string& uri) {
-    const size_t colon = uri.find(':');
-    if (colon == std::string::npos) return true;
-    const std::string scheme = uri.substr(0, colon);
-    for (const char* known : {"http", "https", "file", "data", "blob", "about", kBridgeScheme}) {
-        if (g_ascii_strcasecmp(scheme.c_str(), known) == 0) return true;
-    }
-    return false;
+    if (uri.find(':') == std::string::npos) return true;
+    return HasScheme(uri, {"http", "https", "file", "data", "blob", "about", kBridgeScheme});
+}
+
+// The origin that the requests of a page at `uri` carry in their "Origin"
+// field: "null" for files (the engine gives them an opaque origin), else
+// scheme, host and a port other than the scheme's own.
+std::string RequestOriginOf(const std::string& uri) {
+    if (uri.empty()) return {};
+    if (HasScheme(uri, {"file"})) return "null";
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(uri.c_str());
+    if (!origin) return {};
+    gchar* text = webkit_security_origin_to_string(origin);  // none when opaque
+    const std::string out = text ? text : "null";
+    g_free(text);
+    webkit_security_origin_unref(origin);
+    return out;
+}
+
+// The "Origin" field of a bridge request; empty without one.
+std::string RequestOrigin(WebKitURISchemeRequest* request) {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    return origin ? origin : "";
 }
 
 // Whether two addresses can belong to one document that moved within itself:
@@ -141,7 +162,7 @@ class WebKitView final : public WebView {
 public:
     WebKitView(WebKitWebView* view, WebKitUserContentManager* content,
                const WebViewOptions& options)
-        : view_(view), content_(content), options_(options), key_(NewKey()) {
+        : view_(view), content_(content), options_(options) {
         g_object_ref(content_);
         g_object_set_data(G_OBJECT(view_), kViewKey, this);
         g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
@@ -149,6 +170,7 @@ public:
         g_signal_connect(view_, "load-failed", G_CALLBACK(OnLoadFailed), this);
         g_signal_connect(view_, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+        g_signal_connect(view_, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
         g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
         g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUri), this);
         g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
@@ -158,7 +180,7 @@ public:
         g_signal_connect(view_, "button-press-event", G_CALLBACK(OnButtonPress), this);
         g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
 
-        const std::string script = MakeBridgeScript(key_);
+        const std::string script = MakeBridgeScript();
         WebKitUserScript* us =
             webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -234,20 +256,33 @@ public:
 
     // The bridge request of this view's page.
     void Answer(WebKitURISchemeRequest* request) {
+        // Only a request of the shown page's own origin is answered in a
+        // way it can read: one of a frame of another site gets no answer.
+        const std::string origin = RequestOrigin(request);
+        if (origin.empty() || origin != RequestOriginOf(committedUri_)) {
+            Reply(request, EncodeBridgeError(kNotAvailable), "");
+            return;
+        }
         std::string body;
-        if (!ReadBody(request, &body)) {
-            Refuse(request, "window.external: bad request");
-            return;
-        }
         BridgeCall call;
-        if (!DecodeBridgeCall(body, &call)) {
-            Refuse(request, "window.external: bad request");
+        if (!ReadBody(request, &body) || !DecodeBridgeCall(body, &call)) {
+            Reply(request, EncodeBridgeError("window.external: bad request"), origin);
             return;
         }
-        // The key is known only to the top frame's own script; the page the
-        // view shows must be one of ours.
-        if (call.key != key_ || !events_ || !IsBridgeTrustedUri(CommittedUri())) {
-            Refuse(request, "window.external is not available to this page");
+        // Our pages only, and only the document the view shows: its script
+        // tells its own key first, before any other script of the page can
+        // run; frames never get the script.
+        const bool trusted = events_ && IsBridgeTrustedUri(committedUri_);
+        if (call.open) {
+            const bool taken = trusted && documentKey_.empty() && IsBridgeKey(call.key);
+            if (taken) documentKey_ = call.key;
+            Reply(request,
+                  taken ? EncodeBridgeAnswer(ScriptValue()) : EncodeBridgeError(kNotAvailable),
+                  origin);
+            return;
+        }
+        if (!trusted || documentKey_.empty() || call.key != documentKey_) {
+            Reply(request, EncodeBridgeError(kNotAvailable), origin);
             return;
         }
         ScriptValue result;
@@ -256,11 +291,13 @@ public:
         BridgeResult r =
             events_->OnBridgeCall(call.name, call.propertyGet, call.arguments, &result);
         if (r != BridgeResult::Handled) {
-            Reply(request, EncodeBridgeError("window.external." + WideToUtf8(call.name) +
-                                             " is not supported"));
+            Reply(
+                request,
+                EncodeBridgeError("window.external." + WideToUtf8(call.name) + " is not supported"),
+                origin);
             return;
         }
-        Reply(request, EncodeBridgeAnswer(result));
+        Reply(request, EncodeBridgeAnswer(result), origin);
     }
 
 private:
@@ -276,8 +313,6 @@ private:
             noScroll_ = nullptr;
         }
     }
-
-    std::string CommittedUri() const { return committedUri_; }
 
     static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
         if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
@@ -304,7 +339,9 @@ private:
         return ok;
     }
 
-    static void Reply(WebKitURISchemeRequest* request, std::string json) {
+    // `allowOrigin`: the origin that may read the answer; empty: none.
+    static void Reply(WebKitURISchemeRequest* request, std::string json,
+                      const std::string& allowOrigin) {
         const gsize size = json.size();
         GBytes* bytes = g_bytes_new_take(g_strdup(json.c_str()), size);
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -313,7 +350,9 @@ private:
             webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
         webkit_uri_scheme_response_set_content_type(resp, "application/json; charset=utf-8");
         SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(h, "Access-Control-Allow-Origin", "*");
+        if (!allowOrigin.empty()) {
+            soup_message_headers_append(h, "Access-Control-Allow-Origin", allowOrigin.c_str());
+        }
         soup_message_headers_append(h, "Cache-Control", "no-store");
         webkit_uri_scheme_response_set_http_headers(resp, h);
         webkit_uri_scheme_request_finish_with_response(request, resp);
@@ -322,8 +361,8 @@ private:
     }
 
 public:
-    static void Refuse(WebKitURISchemeRequest* request, const std::string& message) {
-        Reply(request, EncodeBridgeError(message));
+    static void Refuse(WebKitURISchemeRequest* request) {
+        Reply(request, EncodeBridgeError(kNotAvailable), "");
     }
 
     // The window the view fills; pointer input is reported to it.
@@ -403,6 +442,8 @@ private:
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
+                // A new document: its script tells its own key.
+                v->documentKey_.clear();
                 // A handler may destroy the view: nothing of it is used
                 // after it is gone.
                 const auto alive = v->alive_;
@@ -460,6 +501,9 @@ private:
             v->retryUri_ = uri;
             return TRUE;
         }
+        // An address the engine does not fetch was reported when it started;
+        // its failure says nothing of the page, which stays.
+        if (uri && !EngineLoadsAddress(uri)) return TRUE;
         int code = kNavigateErrorCannotConnect;
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR,
                             WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)) {
@@ -511,7 +555,8 @@ private:
             // own loads (LoadUri, Reload) are the top frame's; "about:" documents (srcdoc,
             // blank) that the view did not load are sub-frames'. Any other
             // navigation is reported when its document's response arrives,
-            // which says whether it is the top frame's.
+            // which says whether it is the top frame's, or, for an address
+            // the engine does not fetch, when the engine starts on it.
             // The view's own load shows its address in the view at once; an
             // iframe's navigation that comes before it does not match.
             const char* shown = webkit_web_view_get_uri(view);
@@ -522,12 +567,6 @@ private:
                 top = true;
             } else if (address.rfind("about:", 0) == 0) {
                 top = false;
-            } else if (!address.empty() && !EngineLoadsAddress(address)) {
-                // An address of a scheme the engine does not fetch (a
-                // program's own command link) never gets a response to wait
-                // for: reported now, as the top frame's, since a page's
-                // link or form moves the page itself.
-                top = true;
             } else {
                 v->AddUndecided(address);
                 return FALSE;
@@ -576,6 +615,24 @@ private:
             }
         }
         return FALSE;  // the default decision
+    }
+
+    // An address of a scheme the engine does not fetch (a program's own
+    // command link, a mail link) gets no response: its frame is known when
+    // the engine starts on it, which then fails it without showing anything.
+    // It is reported now; a top frame's mail or telephone link that nobody
+    // cancelled goes to the desktop.
+    static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                      WebKitURIRequest* request, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        const std::string address = uri ? uri : "";
+        if (address.empty() || EngineLoadsAddress(address) || !v->TakeUndecided(address)) return;
+        const bool top = resource == webkit_web_view_get_main_resource(view);
+        const auto alive = v->alive_;
+        const bool cancel =
+            v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(address), L"", top);
+        if (*alive && !cancel && top && IsDesktopAddress(address)) OpenOutside(address);
     }
 
     static void OnTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -649,7 +706,7 @@ private:
     WebKitUserContentManager* content_;
     WebKitUserStyleSheet* noScroll_ = nullptr;
     WebViewOptions options_;
-    const std::string key_;
+    std::string documentKey_;  // the key of the document shown; empty until it tells it
     IWebViewEvents* events_ = nullptr;
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::string committedUri_;
@@ -682,7 +739,7 @@ void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
     auto* v =
         view ? static_cast<WebKitView*>(g_object_get_data(G_OBJECT(view), kViewKey)) : nullptr;
     if (!v) {
-        WebKitView::Refuse(request, "window.external is not available to this page");
+        WebKitView::Refuse(request);
         return;
     }
     g_object_ref(request);

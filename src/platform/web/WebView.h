@@ -5,9 +5,11 @@
 // only). Each access to window.external.Name - a call, or a read used as a
 // value - becomes a synchronous request that the program answers on the UI
 // thread through IWebViewEvents::OnBridgeCall; the page blocks until the
-// answer comes. A call is answered only for the page the view currently
-// shows, and only when that page is trusted (BridgeTrust.h); any other call
-// throws in the page.
+// answer comes. A call is answered only for the document the view currently
+// shows, and only when that page is trusted (BridgeTrust.h): each document
+// makes a key of its own that its calls carry, and a request must come from
+// the shown page's origin (a frame of another site gets no answer it can
+// read). Any other call throws in the page.
 //
 // The host window is told of the pointer input the page gets: left button
 // presses and double clicks (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK) and wheel
@@ -54,8 +56,12 @@ public:
     // its document's response arrives (WebKit tells the frame only then), so
     // a cancel keeps the document from being shown, though its request has
     // gone out. An address of a scheme the engine does not fetch (a
-    // program's own command link) is reported when decided, as the top
-    // frame's: no response ever comes for it.
+    // program's own command link, a mail link) gets no response: it is
+    // reported with its frame when the engine starts on it, nothing of it is
+    // ever shown and its failure raises no navigate error; a top frame's
+    // mailto: or tel: address that is not cancelled goes to the desktop
+    // (SetOutsideOpener). Only the top frame's such addresses are the page's
+    // commands.
     // frameName: the target frame named by the page, when WebKit gives it.
     virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
                                   bool mainFrame) = 0;
@@ -77,7 +83,8 @@ public:
     virtual void OnStatusTextChange(const std::wstring& text) = 0;
     virtual void OnCommandStateChange(int command, bool enabled) = 0;
     // A page asks for a new window (a link with a target, window.open); true
-    // cancels, otherwise an http(s) address opens in the desktop's browser.
+    // cancels, otherwise an http(s) address opens in the desktop's browser
+    // (a mailto: or tel: one in the desktop's program for it).
     virtual bool OnNewWindow(const std::wstring& uri, const std::wstring& referrer) = 0;
     // window.external.<name> of a trusted page; arguments in the page's order.
     virtual BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
@@ -122,10 +129,11 @@ public:
                               CallDone done) = 0;
 };
 
-// How a page's request for a new window is carried out when not cancelled:
-// by default an http or https address goes to the desktop's browser; other
-// schemes are never opened. Tests replace it; an empty function restores
-// the default.
+// How the view hands an address to the desktop: a page's request for a new
+// window and a top frame's mail or telephone link, when not cancelled. By
+// default an http or https address goes to the desktop's browser and a
+// mailto: or tel: address to its program for it; other schemes are never
+// opened. Tests replace it; an empty function restores the default.
 void SetOutsideOpener(std::function<void(const std::string& uri)> opener);
 
 // Makes a file:// address of an absolute path; other text is returned as is.

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "database/MCBookDataBase.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "platform/web/WebView.h"
 #include "service/MCUser.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
@@ -77,6 +81,53 @@ private:
     tomel_test::TestServer server_;
 };
 
+// A service whose pages start to arrive at once and whose rest comes only
+// when the test lets it: pages that are slow to arrive and to show. (With a
+// length given, the server sends the bytes as they are written.) Its page
+// "/ready" comes whole at once.
+class SlowService {
+public:
+    SlowService() {
+        server_.Http().Get("/ready", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content("<html><body id='ready'></body></html>", "text/html");
+        });
+        server_.Http().Get(".*", [this](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content_provider(
+                kHead.size() + kRest.size(), "text/html; charset=utf-8",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset < kHead.size()) {
+                        sink.write(kHead.data() + offset, kHead.size() - offset);
+                        offset = kHead.size();
+                    }
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    released_.wait_for(lock, std::chrono::seconds(90), [this] { return rest_; });
+                    sink.write(kRest.data() + (offset - kHead.size()),
+                               kRest.size() - (offset - kHead.size()));
+                    return true;
+                });
+        });
+        server_.Start();
+    }
+    ~SlowService() { Release(); }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            rest_ = true;
+        }
+        released_.notify_all();
+    }
+    std::string Base() const { return server_.Base(); }
+
+private:
+    const std::string kHead =
+        "<html><body><p id='first'>first bytes</p><!--" + std::string(4096, '.') + "-->";
+    const std::string kRest = std::string(kSignInForm).substr(12);  // after "<html><body>"
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool rest_ = false;
+    tomel_test::TestServer server_;
+};
+
 class ServiceDownDialog : public ::testing::Test {
 public:
     void SetUp() override {
@@ -86,6 +137,7 @@ public:
         user_ = std::make_unique<MCUser>(db_, GetDataFolder());
     }
     void TearDown() override {
+        platform::SetOutsideOpener({});
         for (HWindow w : windows_) {
             if (platform::IsWindow(w)) platform::DestroyWindow(w);
         }
@@ -199,6 +251,94 @@ TEST_F(ServiceDownDialog, TryAgainLoadsThePageOnceTheServiceAnswers) {
     // A page that has loaded is not replaced when the wait would have ended.
     testsupport::Idle(200);
     EXPECT_FALSE(view->IsServiceDownShown());
+}
+
+// The service answers, slowly: its page has begun to arrive within the wait
+// and takes longer than the wait to come whole and show. It is left to come.
+TEST_F(ServiceDownDialog, APageThatHasBegunToArriveIsNoServiceThatIsDown) {
+    SlowService service;
+    MCWebDlg dialog;
+    // A page that comes at once first: the engine is up before the short
+    // wait starts.
+    ZRTomelWeb* view = Open(dialog, service.Base() + "/ready");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(*view, L"String(!!document.getElementById('ready'))") == L"true"; },
+        20000, 50));
+    const std::uint32_t waitMs = 2000;
+    view->SetServiceWaitMs(waitMs);
+    view->NavigateService(Utf8ToWide(service.Base() + "/pc/login/index/"));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(*view, L"String(!!document.getElementById('first'))") == L"true"; },
+        20000, 50));
+    // Twice the wait with the page still coming.
+    testsupport::Idle(2 * waitMs);
+    EXPECT_FALSE(view->IsServiceDownShown());
+    service.Release();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
+        20000, 50))
+        << WideToUtf8(view->GetLocationUrl());
+    EXPECT_FALSE(view->IsServiceDownShown());
+}
+
+// Links of a service page that lead off the service: a mail or telephone
+// link goes to the desktop, another site's missing page shows as that
+// site's; the service is not taken for down.
+TEST_F(ServiceDownDialog, LinksOffTheServiceAreNoFailureOfIt) {
+    tomel_test::TestServer elsewhere;
+    elsewhere.Http().Get(".*", [](const httplib::Request&, httplib::Response& reply) {
+        reply.status = 404;
+        reply.set_content("<html><body id='gone'>no such page</body></html>", "text/html");
+    });
+    elsewhere.Start();
+    const std::string missing = elsewhere.Base() + "/missing.html";
+    tomel_test::TestServer service;
+    service.Http().Get(".*", [&](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content(
+            "<html><body><form id='signin'></form>"
+            "<a id='mail' href='mailto:help@example.com'>mail</a>"
+            "<a id='tel' href='tel:+8610123'>call</a>"
+            "<a id='away' href='" +
+                missing + "'>away</a></body></html>",
+            "text/html; charset=utf-8");
+    });
+    service.Start();
+    std::vector<std::string> opened;
+    platform::SetOutsideOpener([&](const std::string& uri) { opened.push_back(uri); });
+
+    struct Case {
+        const wchar_t* link;
+        std::string opened;      // handed to the desktop
+        const wchar_t* shownId;  // the element of the page shown after the click
+    } const cases[] = {
+        {L"mail", "mailto:help@example.com", L"signin"},
+        {L"tel", "tel:+8610123", L"signin"},
+        {L"away", "", L"gone"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.link));
+        opened.clear();
+        MCWebDlg dialog;
+        ZRTomelWeb* view = Open(dialog, service.Url("/pc/login/index/"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
+            20000, 50));
+        Eval(*view, L"document.getElementById('" + std::wstring(c.link) + L"').click(); 'ok'");
+        const std::wstring shown =
+            L"String(!!document.getElementById('" + std::wstring(c.shownId) + L"'))";
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return (c.opened.empty() || !opened.empty()) && Eval(*view, shown) == L"true"; },
+            20000, 50));
+        // Whatever the engine does with the link after it is decided.
+        testsupport::Idle(700);
+        EXPECT_FALSE(view->IsServiceDownShown()) << WideToUtf8(view->GetLocationUrl());
+        EXPECT_EQ(Eval(*view, shown), L"true");
+        EXPECT_EQ(opened, c.opened.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{c.opened});
+        platform::DestroyWindow(dialog.GetHWND());
+    }
 }
 
 }  // namespace

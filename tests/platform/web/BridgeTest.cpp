@@ -1,4 +1,5 @@
 // window.external: names, arguments and values between pages and the program.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,18 +245,87 @@ TEST_F(WebTest, APageThatMovesWithinItselfKeepsTheBridge) {
     EXPECT_EQ(b.documents, 1);
 }
 
+bool IsKey(const std::wstring& text) {
+    return text.size() == 32 && text.find_first_not_of(L"0123456789abcdef") == std::wstring::npos;
+}
+
+// A frame of another site inside one of our pages calls the bridge by hand:
+// with a key it made up, and with the key that a page of its site learnt
+// while it was shown at the top of the same view.
 TEST_F(WebTest, AFrameOfAnotherOriginCannotCallTheBridge) {
     PageServer server;
     TestBrowser& b = Open();
-    ASSERT_TRUE(Load(b, PageUrl("host.html")));
-    ASSERT_EQ(Call(b, L"addFrame", {server.Url("intruder.html")}), UI_S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return !b.reports.empty(); }));
-    ASSERT_EQ(b.reports[0].at(0), Text(L"frame"));
-    // The frame got no answer of the program (an error, or a blocked request).
-    const std::wstring answer = b.reports[0].at(1).text;
-    EXPECT_TRUE(answer == L"blocked" || answer.find(L"\"e\"") != std::wstring::npos)
-        << TestBrowser::Narrow(answer);
-    ASSERT_EQ(b.reports.size(), 1u);
+    ASSERT_TRUE(Load(b, server.Url("spy.html")));
+    ASSERT_TRUE(PumpUntil([&] { return b.title.rfind(L"key:", 0) == 0; }));
+    const std::wstring learnt = b.title.substr(4);
+    ASSERT_TRUE(IsKey(learnt)) << TestBrowser::Narrow(b.title);
+    EXPECT_TRUE(b.calls.empty());  // the spy's own call was refused
+
+    const std::wstring keys[] = {L"", learnt};
+    for (const std::wstring& key : keys) {
+        SCOPED_TRACE(key.empty() ? "made-up key" : "learnt key");
+        ASSERT_TRUE(Load(b, PageUrl("host.html")));
+        b.calls.clear();
+        b.reports.clear();
+        const std::wstring frame = server.Url("intruder.html") + (key.empty() ? L"" : L"?k=" + key);
+        ASSERT_EQ(Call(b, L"addFrame", {frame}), UI_S_OK);
+        // The host page reports what the frame got.
+        const auto fromHost = [&] {
+            return std::find_if(b.reports.begin(), b.reports.end(),
+                                [](const auto& r) { return !r.empty() && r[0] == Text(L"frame"); });
+        };
+        ASSERT_TRUE(PumpUntil([&] { return fromHost() != b.reports.end(); }));
+        // The frame got no answer of the program (an error, or a blocked
+        // request), and the program was not called for it.
+        const std::wstring answer = fromHost()->at(1).text;
+        EXPECT_TRUE(answer == L"blocked" || answer.find(L"\"e\"") != std::wstring::npos)
+            << TestBrowser::Narrow(answer);
+        EXPECT_EQ(b.reports.size(), 1u);
+    }
+}
+
+// Each document of a view has its own key: the key of an earlier document
+// of the same page, read by the page itself, no longer calls the program.
+TEST_F(WebTest, EachDocumentHasAKeyOfItsOwn) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_EQ(Call(b, L"learnKey", {}), UI_S_OK);
+    const std::wstring first = lastValue_.text;
+    ASSERT_TRUE(IsKey(first)) << TestBrowser::Narrow(first);
+    // By hand with the document's own key: answered.
+    b.reports.clear();
+    ASSERT_EQ(Call(b, L"callWithKey", {first}), UI_S_OK);
+    EXPECT_EQ(lastValue_.text, L"{\"t\":\"u\"}");
+    EXPECT_EQ(b.reports, (std::vector<std::vector<ScriptValue>>{{Text(L"by hand")}}));
+
+    // The same page loaded again is a new document with a new key.
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_EQ(Call(b, L"learnKey", {}), UI_S_OK);
+    const std::wstring second = lastValue_.text;
+    ASSERT_TRUE(IsKey(second)) << TestBrowser::Narrow(second);
+    EXPECT_NE(second, first);
+    b.reports.clear();
+    ASSERT_EQ(Call(b, L"callWithKey", {first}), UI_S_OK);
+    EXPECT_NE(lastValue_.text.find(L"\"e\""), std::wstring::npos)
+        << TestBrowser::Narrow(lastValue_.text);
+    EXPECT_TRUE(b.reports.empty());
+    // Its own calls go on.
+    ASSERT_EQ(Call(b, L"report", {L"still"}), UI_S_OK);
+    EXPECT_EQ(b.reports.size(), 1u);
+}
+
+// A page shown again from the history keeps the bridge, whether the engine
+// keeps its document or loads it anew.
+TEST_F(WebTest, APageShownAgainFromTheHistoryKeepsTheBridge) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    ASSERT_TRUE(Load(b, PageUrl("child.html")));
+    b.reports.clear();
+    testsupport::EvalScriptText(b, L"history.back(), 1");
+    ASSERT_TRUE(PumpUntil([&] { return b.GetLocationUrl() == PageUrl("bridge.html"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Call(b, L"report", {L"back"}) == UI_S_OK && !b.reports.empty(); }));
+    EXPECT_EQ(b.reports[0], std::vector<ScriptValue>{Text(L"back")});
 }
 
 }  // namespace

@@ -106,30 +106,55 @@ TEST_F(WebTest, BeforeNavigateCanCancel) {
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
 }
 
-// A page's link to an address of the program's own scheme gets no response
-// from anywhere: it is reported as the page's navigation when it is decided,
-// so the program can carry it out and cancel it.
-TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedAtOnce) {
+// An address of a scheme the engine does not fetch (a program's own command
+// link, a mail link) gets no response from anywhere: it is reported with the
+// frame it moves, the page stays, and its failure is no navigate error.
+TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedWithItsFrame) {
+    std::vector<std::string> opened;
+    platform::SetOutsideOpener([&](const std::string& uri) { opened.push_back(uri); });
     TestBrowser& b = Open();
-    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    const std::wstring top = PageUrl("named-frames.html");
+    ASSERT_TRUE(Load(b, top));
+    ASSERT_TRUE(PumpUntil([&] { return b.log.size() >= 6; }, 5000));
+    PumpFor(300);
     b.blockUrl = L"tomelcommand:";
+    struct Case {
+        const wchar_t* function;  // frameGo moves the page's first frame, topGo the page
+        const wchar_t* address;
+        const char* reported;
+        bool opened;  // handed to the desktop
+    } const cases[] = {
+        {L"frameGo", L"tomelcommand:research", "before tomelcommand:research (frame)", false},
+        {L"topGo", L"tomelcommand:research", "before tomelcommand:research", false},
+        // Not cancelled: nothing else happens.
+        {L"topGo", L"other:thing", "before other:thing", false},
+        {L"frameGo", L"mailto:help@example.com", "before mailto:help@example.com (frame)", false},
+        {L"topGo", L"mailto:help@example.com", "before mailto:help@example.com", true},
+        {L"topGo", L"tel:+8610123", "before tel:+8610123", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(TestBrowser::Narrow(std::wstring(c.function) + L" " + c.address));
+        b.log.clear();
+        opened.clear();
+        ASSERT_EQ(Call(b, c.function, {c.address}), UI_S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
+        PumpFor(500);
+        EXPECT_EQ(b.log, std::vector<std::string>{c.reported});
+        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{TestBrowser::Narrow(c.address)}
+                                   : std::vector<std::string>{});
+        EXPECT_EQ(b.GetLocationUrl(), top);
+        EXPECT_TRUE(b.errors.empty());
+        EXPECT_EQ(b.documents, 1);
+    }
+    // A cancelled mail link stays in the page.
+    b.blockUrl = L"mailto:";
     b.log.clear();
-    ASSERT_EQ(Call(b, L"go", {L"tomelcommand:research"}), UI_S_OK);
+    opened.clear();
+    ASSERT_EQ(Call(b, L"topGo", {L"mailto:help@example.com"}), UI_S_OK);
     ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
     PumpFor(300);
-    EXPECT_EQ(b.log, std::vector<std::string>{"before tomelcommand:research"});
-    EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
-    EXPECT_TRUE(b.errors.empty());
-
-    // Not cancelled: it fails like any address that cannot be reached, and
-    // the page stays.
-    b.blockUrl.clear();
-    b.log.clear();
-    ASSERT_EQ(Call(b, L"go", {L"tomelcommand:other"}), UI_S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return !b.errors.empty(); }, 5000));
-    ASSERT_FALSE(b.log.empty());
-    EXPECT_EQ(b.log[0], "before tomelcommand:other");
-    EXPECT_EQ(b.GetLocationUrl(), PageUrl("bridge.html"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(b.GetLocationUrl(), top);
 }
 
 TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {

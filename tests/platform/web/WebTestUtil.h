@@ -166,7 +166,7 @@ inline std::string ReadFixture(const std::string& name) {
 class PageServer {
 public:
     PageServer() {
-        for (const char* page : {"bridge.html", "child.html", "intruder.html"}) {
+        for (const char* page : {"bridge.html", "child.html", "intruder.html", "spy.html"}) {
             const std::string body = ReadFixture(page);
             server_.Get(std::string("/") + page,
                         [body](const httplib::Request&, httplib::Response& res) {
