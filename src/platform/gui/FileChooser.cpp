@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "platform/core/Text.h"
 #include "platform/gui/ChooserRun.h"
 #include "platform/gui/Window.h"
@@ -26,7 +28,28 @@ private:
 
 namespace detail {
 
+namespace {
+
+// Room left around a chooser for the frame the window manager puts round it
+// (its size is known only once the chooser shows).
+constexpr int kFrameRoomX = 16;
+constexpr int kFrameRoomY = 64;
+
+// The chooser, with its frame, never grows beyond the work area of the
+// screen its owner is on (the desktop's chooser asks for about 1100 x 750
+// whatever the screen): its buttons stay on a small screen.
+void FitToWorkArea(HWindow owner, GtkWidget* dialog) {
+    const Rect area = GetWorkArea(owner);
+    GdkGeometry limit{};
+    limit.max_width = std::max(1, area.Width() - kFrameRoomX);
+    limit.max_height = std::max(1, area.Height() - kFrameRoomY);
+    gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &limit, GDK_HINT_MAX_SIZE);
+}
+
+}  // namespace
+
 bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path) {
+    FitToWorkArea(owner, dialog);
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) {
         EnableWindow(owner, false);

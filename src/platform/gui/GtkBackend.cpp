@@ -36,12 +36,48 @@ struct Native {
     // in the window.
     bool fullScreen = false;
     Point offset{};
-    // The monitor, after full screen ended: configure events of it that
-    // come late are not the window's new place.
-    Rect staleRect{};
+    // Full screen has ended and the window manager has not yet shown the
+    // window where the program put it: its configure events tell of the
+    // monitor or of a place it restores, not of the window's new place.
+    // `settleTimer` ends the wait when the manager never shows that place.
+    bool settling = false;
+    guint settleTimer = 0;
+    // Until then (monotonic ms), a configure event of the monitor's size is
+    // the manager's full screen coming late.
+    gint64 fullSizeStaleUntil = 0;
 };
 
+// How long a window manager may take to show a window that left full screen
+// where the program put it.
+constexpr int kSettleMs = 3000;
+
 constexpr const char* kWindowKey = "tomel-window";
+
+// The container of a top-level window's native children. A GtkFixed asks
+// its window to be large enough for every child; the window manager then
+// keeps the window at least that large, and a window made smaller (leaving
+// full screen, a smaller placement) grew back to the size its children had
+// before their new layout reached the toolkit. The program sizes its windows
+// itself: this container asks for no size.
+struct ChildBoard {
+    GtkFixed parent;
+};
+struct ChildBoardClass {
+    GtkFixedClass parent;
+};
+G_DEFINE_TYPE(ChildBoard, child_board, GTK_TYPE_FIXED)
+
+void NoSize(GtkWidget*, gint* minimum, gint* natural) {
+    *minimum = 0;
+    *natural = 0;
+}
+
+void child_board_init(ChildBoard*) {}
+
+void child_board_class_init(ChildBoardClass* board) {
+    GTK_WIDGET_CLASS(board)->get_preferred_width = NoSize;
+    GTK_WIDGET_CLASS(board)->get_preferred_height = NoSize;
+}
 
 // Whether the left button is down now, as the X server sees it.
 bool PrimaryButtonHeld(GtkWidget* widget) {
@@ -286,6 +322,7 @@ public:
     void Destroyed(WindowRec& w) override {
         Native* n = NativeOf(w);
         if (!n) return;
+        EndSettling(*n);
         if (n->window) {
             g_signal_handlers_disconnect_by_data(n->window, w.handle);
             gtk_widget_destroy(n->window);
@@ -377,10 +414,14 @@ public:
         const Point offset = cover ? Point{monitor.left - r.left, monitor.top - r.top} : Point{};
         if (cover != n.fullScreen) {
             n.fullScreen = cover;
-            n.staleRect = cover ? Rect{} : monitor;
+            EndSettling(n);
             if (cover) {
+                n.fullSizeStaleUntil = 0;
                 gtk_window_fullscreen(GTK_WINDOW(n.window));
             } else {
+                n.settling = true;
+                n.fullSizeStaleUntil = g_get_monotonic_time() / 1000 + kSettleMs;
+                n.settleTimer = g_timeout_add(kSettleMs, OnSettleTimeout, n.handle);
                 gtk_window_unfullscreen(GTK_WINDOW(n.window));
             }
         }
@@ -491,6 +532,8 @@ public:
         // the window manager would drag the window with the pointer until
         // the next click.
         if (!PrimaryButtonHeld(n->window)) return true;
+        // The user places the window now: the manager's answers are its place.
+        EndSettling(*n);
         if (hit != HTCAPTION) {
             // The window manager resizes within the window's tracking sizes.
             MinMaxInfo mmi{};
@@ -717,7 +760,7 @@ private:
                 gtk_window_set_transient_for(win, GTK_WINDOW(on->window));
             }
         }
-        n->fixed = gtk_fixed_new();
+        n->fixed = GTK_WIDGET(g_object_new(child_board_get_type(), nullptr));
         gtk_container_add(GTK_CONTAINER(n->window), n->fixed);
         gtk_widget_add_events(
             n->window, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -947,12 +990,42 @@ private:
         int x = e->x, y = e->y;
         if (GdkWindow* gw = gtk_widget_get_window(widget)) gdk_window_get_origin(gw, &x, &y);
         const Rect r{x, y, x + e->width, y + e->height};
-        if (!n->staleRect.IsEmpty()) {
-            if (r == n->staleRect) return FALSE;
-            n->staleRect = {};
+        const Rect monitor = Self()->MonitorRect(false);
+        if (e->width == monitor.Width() && e->height == monitor.Height() &&
+            g_get_monotonic_time() / 1000 < n->fullSizeStaleUntil) {
+            return FALSE;
+        }
+        if (n->settling) {
+            if (r == w->rect && !WindowManagerFullScreen(widget)) EndSettling(*n);
+            return FALSE;
         }
         NotifyPlaced(HandleOf(data), r);
         return FALSE;
+    }
+
+    // Whether the window manager shows the window full screen.
+    static bool WindowManagerFullScreen(GtkWidget* window) {
+        GdkWindow* gw = gtk_widget_get_window(window);
+        return gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN);
+    }
+
+    static void EndSettling(Native& n) {
+        n.settling = false;
+        if (n.settleTimer) g_source_remove(n.settleTimer);
+        n.settleTimer = 0;
+    }
+
+    // The window manager never showed the window where the program put it
+    // after full screen: it is asked once more, and its answer is the
+    // window's place.
+    static gboolean OnSettleTimeout(gpointer data) {
+        WindowRec* w = Find(HandleOf(data));
+        Native* n = w ? NativeOf(*w) : nullptr;
+        if (!n) return G_SOURCE_REMOVE;
+        n->settleTimer = 0;
+        n->settling = false;
+        Self()->Placed(*w);
+        return G_SOURCE_REMOVE;
     }
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -978,6 +1051,14 @@ private:
     // window manager iconifies the window, and when another client unmaps it
     // while the program shows it; mapped again, the state is cleared.
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data) {
+        if ((e->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) &&
+            !(e->new_window_state & GDK_WINDOW_STATE_FULLSCREEN)) {
+            // The manager has put the window back where it remembers it,
+            // which need not be where the program has put it since.
+            WindowRec* w = Find(HandleOf(data));
+            Native* n = w ? NativeOf(*w) : nullptr;
+            if (n && n->settling) Self()->Placed(*w);
+        }
         if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
         RawInput in;
         in.kind = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) ? RawInput::Iconified

@@ -58,6 +58,20 @@ platform::Rect RectOf(platform::HWindow window) {
     return r;
 }
 
+// Where the X server shows the reader's window; empty when it shows none.
+platform::Rect ShownRect() {
+    const std::string text = testsupport::RunCommand(
+        "xdotool search --onlyvisible --name '^Vellora阅读器$' getwindowgeometry --shell "
+        "2>/dev/null");
+    const auto value = [&](const std::string& key) {
+        const auto at = text.find("\n" + key + "=");
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 2);
+    };
+    const int x = value("X"), y = value("Y"), width = value("WIDTH"), height = value("HEIGHT");
+    if (width <= 0 || height <= 0) return {};
+    return {x, y, x + width, y + height};
+}
+
 class ReaderWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,6 +170,9 @@ protected:
     // Puts the window full screen and back, and then once more from the
     // maximised window.
     void FullScreenAndBack(const std::string& shot, bool fromMaximised);
+    // F11 and, at once or a moment later, Esc: the window comes back where
+    // it was, and keeps that place.
+    void FullScreenForAMoment();
     // Hovers chapter items until their tips show, moves on into the text,
     // then clicks one: each tip goes, and none comes back over the text.
     void ChapterTipGoes(const std::string& shot);
@@ -236,6 +253,54 @@ void ReaderWindow::FullScreenAndBack(const std::string& shot, bool fromMaximised
     wnd_->SetFullScreen(false);
     testsupport::Idle(200);
     EXPECT_EQ(RectOf(window_), normal);
+}
+
+TEST_F(ReaderWindow, EscRightAfterF11ComesBackToThePlaceBefore) {
+    FullScreenForAMoment();
+}
+
+void ReaderWindow::FullScreenForAMoment() {
+    ShowChapter(L"2");
+    platform::SetWindowPos(window_, nullptr, 100, 80, 1000, 660, platform::SWP_NOZORDER);
+    const platform::Rect normal = RectOf(window_);
+    const auto back = [&] { return ShownRect() == normal && RectOf(window_) == normal; };
+    const auto where = [&] {
+        return "shown " + ::testing::PrintToString(ShownRect()) + ", window " +
+               ::testing::PrintToString(RectOf(window_));
+    };
+    ASSERT_TRUE(PumpUntil(back, 15000)) << where();
+    const platform::Rect screen{0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                                platform::GetSystemMetrics(platform::SM_CYSCREEN)};
+    for (int delay : {0, 300, 1000}) {
+        SCOPED_TRACE("Esc " + std::to_string(delay) + " ms after full screen began");
+        wnd_->GetView()->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return ViewHasFocus(); }, 5000));
+        testsupport::Xdo("key F11");
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen(); }, 20000));
+        testsupport::Idle(delay);
+        wnd_->SaveWindowPos();
+        EXPECT_EQ(platform::IniGetInt(GetSettingsIniPath(), L"WindowExReader", L"Top", -1),
+                  normal.top);
+        testsupport::Xdo("key Escape");
+        ASSERT_TRUE(PumpUntil([&] { return !wnd_->IsFullScreen(); }, 20000));
+        // The window manager may answer seconds later on a loaded machine;
+        // once the window shows where it was, it stays there.
+        EXPECT_TRUE(PumpUntil(back, 15000)) << where();
+        EXPECT_FALSE(PumpUntil([&] { return !back(); }, 1500)) << where();
+        EXPECT_EQ(wnd_->GetNormalRect(), normal);
+        EXPECT_NE(wnd_->GetNormalRect(), screen);
+    }
+    // That place is the one stored, and the one a restore comes back to.
+    wnd_->SaveWindowPos();
+    const std::wstring ini = GetSettingsIniPath();
+    EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Left", -1), normal.left);
+    EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Top", -1), normal.top);
+    EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Right", -1), normal.right);
+    EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Bottom", -1), normal.bottom);
+    platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(PumpUntil([&] { return ShownRect() != normal; }, 15000));
+    platform::ShowWindow(window_, platform::SW_RESTORE);
+    EXPECT_TRUE(PumpUntil(back, 15000)) << where();
 }
 
 TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {
@@ -1178,6 +1243,10 @@ TEST_F(ManagedReaderWindow, AChapterTipGoesWithAClickAndWithThePointerIntoTheTex
 // is still the reading view alone.
 TEST_F(ManagedReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
     FullScreenAndBack("reader-managed-full-screen", false);
+}
+
+TEST_F(ManagedReaderWindow, EscRightAfterF11ComesBackToThePlaceBefore) {
+    FullScreenForAMoment();
 }
 
 void ReaderWindow::ChapterTipGoes(const std::string& shot) {
