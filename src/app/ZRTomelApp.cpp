@@ -152,7 +152,7 @@ std::uint32_t SecondStartWaitMs() {
 MCInstanceClaim TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options,
                                    std::uint32_t waitMs) {
     std::wstring why;
-    switch (app.instance.Take(kMainInstanceName, &why)) {
+    switch (app.InstanceLock().Take(kMainInstanceName, &why)) {
         case p::SingleInstance::Claim::Held:
             return MCInstanceClaim::Only;
         case p::SingleInstance::Claim::Unusable:
@@ -167,14 +167,15 @@ MCInstanceClaim TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& option
             break;
     }
     if (options.restart) {
-        while (app.instance.Take(kMainInstanceName) == p::SingleInstance::Claim::HeldElsewhere) {
+        while (app.InstanceLock().Take(kMainInstanceName) ==
+               p::SingleInstance::Claim::HeldElsewhere) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         return MCInstanceClaim::Only;
     }
     switch (HandOverOrTakeLock(
-        app.instance, kMainInstanceName, [&app] { return HandSearchToRunningCopy(app.search); },
-        waitMs)) {
+        app.InstanceLock(), kMainInstanceName,
+        [&app] { return HandSearchToRunningCopy(app.StartSearch()); }, waitMs)) {
         case MCHandOver::Handed:
             return MCInstanceClaim::HandedOver;
         case MCHandOver::LockTaken:
@@ -191,15 +192,19 @@ ZRTomelApp& ZRTomelApp::Instance() {
     return app;
 }
 
+void ZRTomelApp::SetStartOptions(const MCStartOptions& options) {
+    search = options.search;
+    siteid = options.siteId;
+    bookid = options.bookId;
+    categoryid = options.categoryId;
+}
+
 bool InitInstance(int argc, const char* const* argv) {
     ZRTomelApp& app = ZRTomelApp::Instance();
     ZRResourceManager::Instance().SetInstance(&app);
 
     const MCStartOptions options = ReadStartOptions(ZRCommandLine(argc, argv));
-    app.search = options.search;
-    app.siteid = options.siteId;
-    app.bookid = options.bookId;
-    app.categoryid = options.categoryId;
+    app.SetStartOptions(options);
 
     // Every way that writes the data folder checks it first.
     if (options.convertDb) {
@@ -254,13 +259,13 @@ bool InitInstance(int argc, const char* const* argv) {
     // First, so that the close is bounded from its first step on.
     window->Features().Add<MCCloseDeadline>();
     AttachMainFeatures(window->Features());
-    window->SetStartSearch(app.search);
+    window->SetStartSearch(app.StartSearch());
     if (!window->Create(nullptr, LoadStringResource(kStrProductName), kMainWindowStyle, 0,
                         p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT, p::CW_USEDEFAULT)) {
         delete window;
         return false;
     }
-    app.mainWindow = window;
+    app.SetMainWindow(window);
     ShowMainWindow(*window);
     window->RequestStaticDomain();
     return true;
@@ -273,7 +278,7 @@ int TomelMain(int argc, const char* const* argv) {
     // No request thread outlives the loop: the pack check of a copy that
     // ended at start-up may still be running.
     ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
-    ZRTomelApp::Instance().mainWindow = nullptr;
+    ZRTomelApp::Instance().SetMainWindow(nullptr);
     if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
     return started ? 0 : -1;
 }

@@ -39,6 +39,14 @@ class ZRTomelApp {
 public:
     static ZRTomelApp& Instance();
 
+    // Keeps the keyword and the book and category of the command line.
+    void SetStartOptions(const MCStartOptions& options);
+    const std::wstring& StartSearch() const { return search; }
+    // The single-instance lock of this copy.
+    platform::SingleInstance& InstanceLock() { return instance; }
+    void SetMainWindow(ZRTomelWnd* window) { mainWindow = window; }
+
+private:
     std::wstring siteid;
     std::wstring bookid;
     std::wstring categoryid;

@@ -75,9 +75,10 @@ public:
     bool IsOpen() const { return open_; }
     // The last failing system error code: 2 (not found), 5 (access denied),
     // 6 (no open key), 87 (bad argument).
-    long status = 0;
+    long GetStatus() const { return status; }
 
 private:
+    long status = 0;
     bool open_ = false;
 };
 

@@ -76,6 +76,13 @@ void ZRExportText::LoadChapters(const std::wstring& siteId, const std::wstring& 
     LoadChapterTexts(siteId, storyId, cancel, Chapters);
 }
 
+void ZRExportText::SetBook(const std::wstring& title, const std::wstring& author,
+                           const std::wstring& intro) {
+    Title = title;
+    Author = author;
+    Intro = intro;
+}
+
 std::wstring ZRExportText::Export(const std::wstring& folder, int start,
                                   const std::atomic<int>* cancel) {
     const std::wstring dir = ExportFolderWithSlash(folder);

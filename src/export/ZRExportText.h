@@ -46,6 +46,13 @@ public:
     // the folder as it was. Leftovers of killed exports are removed first.
     std::wstring Export(const std::wstring& folder, int start, const std::atomic<int>* cancel);
 
+    // The title, author and introduction (HTML) written in the title block.
+    void SetBook(const std::wstring& title, const std::wstring& author, const std::wstring& intro);
+    // Told of each chapter as it is written; may be null.
+    void SetListener(IExportText* listener) { Listener = listener; }
+    const std::vector<MCChapterRecord>& GetChapters() const { return Chapters; }
+
+private:
     std::vector<MCChapterRecord> Chapters;
     std::wstring Template;
     std::wstring HeaderBlock;
@@ -54,8 +61,6 @@ public:
     std::wstring Author;
     std::wstring Intro;  // HTML
     IExportText* Listener = nullptr;
-
-private:
     std::wstring bookFolder_;
     std::wstring siteName_;
 };

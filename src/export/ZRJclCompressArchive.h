@@ -37,6 +37,7 @@ public:
 
     bool IsOpen() const { return Handle != nullptr; }
 
+private:
     ZRZipHandle* Handle = nullptr;
 };
 

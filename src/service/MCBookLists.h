@@ -51,9 +51,9 @@ public:
     // form changed and suggestions are enabled. An empty text empties the
     // suggestions without a request.
     void RequestKeywordSuggestions(const std::wstring& searchText, bool enabled);
-    // Set by every RequestKeywordSuggestions; the search box reads and
-    // clears it.
-    std::atomic<bool> SuggestionTyped{false};
+    // Whether RequestKeywordSuggestions ran since the last call; clears the
+    // mark.
+    bool TakeSuggestionTyped() { return SuggestionTyped.exchange(false); }
 
     // True while the request of that kind has not returned its reply.
     bool IsRunning(Kind kind);
@@ -76,6 +76,8 @@ private:
     MCWinHttp* suggestions_ = nullptr;
     std::wstring lastTitle_;
     std::wstring lastSuggestionText_;
+    // Set by every RequestKeywordSuggestions.
+    std::atomic<bool> SuggestionTyped{false};
 };
 
 }  // namespace Korvane

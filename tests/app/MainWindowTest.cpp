@@ -831,7 +831,7 @@ TEST(SingleInstanceStartTest, ASecondStartWaitsForAClosingCopyAndARestartForAnyC
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(TakeSingleInstance(second, MCStartOptions{}, 300), MCInstanceClaim::NoAnswer);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the caller says it";
-    EXPECT_FALSE(second.instance.Held());
+    EXPECT_FALSE(second.InstanceLock().Held());
 
     std::thread closing([&first] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -839,8 +839,8 @@ TEST(SingleInstanceStartTest, ASecondStartWaitsForAClosingCopyAndARestartForAnyC
     });
     EXPECT_EQ(TakeSingleInstance(second, MCStartOptions{}, 60000), MCInstanceClaim::Only);
     closing.join();
-    EXPECT_TRUE(second.instance.Held());
-    second.instance.Release();
+    EXPECT_TRUE(second.InstanceLock().Held());
+    second.InstanceLock().Release();
 
     ASSERT_TRUE(first.Acquire(kMainInstanceName));
     MCStartOptions restart;
@@ -851,7 +851,7 @@ TEST(SingleInstanceStartTest, ASecondStartWaitsForAClosingCopyAndARestartForAnyC
     });
     EXPECT_EQ(TakeSingleInstance(second, restart), MCInstanceClaim::Only);
     ender.join();
-    EXPECT_TRUE(second.instance.Held());
+    EXPECT_TRUE(second.InstanceLock().Held());
 }
 
 TEST(ConvertDbStartTest, ALinkedDataFolderIsRefusedAsOnAPlainStart) {

@@ -44,7 +44,7 @@ public:
 std::wstring ExportText(const std::string& story, const std::string& title,
                         const std::wstring& folder) {
     ZRExportText exporter;
-    exporter.Title = W(title);
+    exporter.SetBook(W(title), L"", L"");
     exporter.LoadChapters(L"hand", W(story), nullptr);
     return exporter.Export(folder, 0, nullptr);
 }
@@ -69,14 +69,12 @@ BookSpec SmallBook() {
 TEST(TextExport, WritesTheTemplateLayoutInGb18030) {
     AddBook(SmallBook());
     ZRExportText exporter;
-    exporter.Title = W("刀/剑:录?");
-    exporter.Author = W("某人");
-    exporter.Intro = W("<p>第一行</p><p>第二行&amp;</p>");
+    exporter.SetBook(W("刀/剑:录?"), W("某人"), W("<p>第一行</p><p>第二行&amp;</p>"));
     exporter.LoadChapters(L"hand", L"txt1", nullptr);
-    ASSERT_EQ(exporter.Chapters.size(), 5u);
-    EXPECT_TRUE(exporter.Chapters[0].ContentFound);
-    EXPECT_TRUE(exporter.Chapters[2].ContentFound);
-    EXPECT_FALSE(exporter.Chapters[3].ContentFound);
+    ASSERT_EQ(exporter.GetChapters().size(), 5u);
+    EXPECT_TRUE(exporter.GetChapters()[0].ContentFound);
+    EXPECT_TRUE(exporter.GetChapters()[2].ContentFound);
+    EXPECT_FALSE(exporter.GetChapters()[3].ContentFound);
 
     const std::wstring folder = NewFolder("text-layout");
     const std::wstring path = exporter.Export(folder, 0, nullptr);
@@ -155,9 +153,9 @@ TEST(TextExport, StartIndexAndProgress) {
     }
     AddBook(book);
     ZRExportText exporter;
-    exporter.Title = L"十章";
+    exporter.SetBook(L"十章", L"", L"");
     Progress progress;
-    exporter.Listener = &progress;
+    exporter.SetListener(&progress);
     exporter.LoadChapters(L"hand", L"txt10", nullptr);
     const std::wstring path = exporter.Export(NewFolder("text-start"), 3, nullptr);
     ASSERT_FALSE(path.empty());
@@ -182,12 +180,12 @@ TEST(TextExport, CancelAndFailureLeaveNoFile) {
     WriteBytes(path, "earlier export");
 
     ZRExportText exporter;
-    exporter.Title = W("刀/剑:录?");
+    exporter.SetBook(W("刀/剑:录?"), L"", L"");
     std::atomic<int> cancel{0};
     Progress progress;
     progress.cancelAt = 3;
     progress.cancel = &cancel;
-    exporter.Listener = &progress;
+    exporter.SetListener(&progress);
     exporter.LoadChapters(L"hand", L"txt1", &cancel);
     EXPECT_EQ(exporter.Export(folder, 0, &cancel), L"");
     EXPECT_EQ(progress.steps.size(), 3u);
@@ -195,7 +193,7 @@ TEST(TextExport, CancelAndFailureLeaveNoFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(U(folder)), {}), 1);
 
     // A folder that cannot hold files: a path below a plain file.
-    exporter.Listener = nullptr;
+    exporter.SetListener(nullptr);
     cancel = 0;
     const std::wstring file = folder + L"plain";
     WriteBytes(file, "x");

@@ -111,13 +111,13 @@ TEST_F(BookListsTest, HotBooksAlwaysAskRelationsOncePerTitle) {
 TEST_F(BookListsTest, SuggestionsFollowTheTrimmedText) {
     MCBookLists lists(sink_);
     lists.RequestKeywordSuggestions(L"剑", true);
-    EXPECT_TRUE(lists.SuggestionTyped.exchange(false));
+    EXPECT_TRUE(lists.TakeSuggestionTyped());
     WaitFor([&] {
         std::lock_guard<std::mutex> guard(sink_.mutex);
         return sink_.suggestions.size() == 1;
     });
     lists.RequestKeywordSuggestions(L"剑 \t", true);  // a blank typed: no new request
-    EXPECT_TRUE(lists.SuggestionTyped.exchange(false));
+    EXPECT_TRUE(lists.TakeSuggestionTyped());
     lists.RequestKeywordSuggestions(L"", true);     // cleared: emptied without a request
     lists.RequestKeywordSuggestions(L"雪", false);  // suggestions off: nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

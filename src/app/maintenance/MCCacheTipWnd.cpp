@@ -46,9 +46,9 @@ void RunCacheReminder(HWindow owner, const std::function<void()>& openSettings) 
     MCCacheTipWnd tip;
     if (!tip.CreateOver(owner)) return;
     tip.ShowModal();
-    if (tip.changeSettings) {
+    if (tip.ChangeSettingsChosen()) {
         if (openSettings) openSettings();
-    } else if (tip.cleanNow) {
+    } else if (tip.CleanNowChosen()) {
         ConfirmAndCleanCache(owner);
     }
 }

@@ -16,6 +16,10 @@ public:
     std::wstring GetWindowClassName() const override { return L"CacheTipWnd"; }
     void Notify(ZRNotifyMsg& msg) override;
 
+    bool CleanNowChosen() const { return cleanNow; }
+    bool ChangeSettingsChosen() const { return changeSettings; }
+
+private:
     bool cleanNow = false;
     bool changeSettings = false;
 };

@@ -67,7 +67,7 @@ bool ShowSoftUpdateDialog(const MCUpdateInfo& info, HWindow owner) {
     MCSoftUpdateDlg dialog(info);
     if (!dialog.CreateOver(owner)) return false;
     dialog.ShowModal();
-    return dialog.accepted;
+    return dialog.WasAccepted();
 }
 
 bool OpenUpdateDownload(const MCUpdateInfo& info) {

@@ -24,9 +24,10 @@ public:
     // The text of 2037 for an update.
     static std::wstring ComposeText(const MCUpdateInfo& info);
 
-    bool accepted = false;  // "下载新版本"
+    bool WasAccepted() const { return accepted; }
 
 private:
+    bool accepted = false;  // "下载新版本"
     void End(bool accept);
 
     MCUpdateInfo info_;

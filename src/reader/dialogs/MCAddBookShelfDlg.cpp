@@ -50,12 +50,14 @@ std::wstring BookCoverImage(const std::wstring& siteId, const std::wstring& stor
 }
 
 MCAddBookShelfDlg::MCAddBookShelfDlg(std::wstring siteId, std::wstring storyId,
-                                     std::wstring bookName, std::wstring coverImage)
+                                     std::wstring bookName, std::wstring coverImage,
+                                     ITomelReaderWeb* sink)
     : MCLayoutDialog(kReaderLayout, "AddBookShelf"),
       SiteID(std::move(siteId)),
       StoryID(std::move(storyId)),
       BookName(std::move(bookName)),
-      CoverImage(std::move(coverImage)) {}
+      CoverImage(std::move(coverImage)),
+      Sink(sink) {}
 
 void MCAddBookShelfDlg::ShowControl(int id, bool visible) {
     if (ZRControl* control = FindById(id)) control->SetVisible(visible);

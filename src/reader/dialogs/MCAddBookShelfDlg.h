@@ -2,8 +2,8 @@
 // book's cover and name, a category chosen from the list or typed as a new
 // one, then "存入书架" puts the book on the shelf under it and tells the
 // sink (the reader window) of the history and category changes. The caller
-// makes it on the stack, creates it over the reader window, sets Sink, runs
-// ShowModal and reads Added and NewCategoryMode.
+// makes it on the stack with its sink, creates it over the reader window,
+// runs ShowModal and reads WasAdded and IsNewCategoryMode.
 #pragma once
 
 #include <string>
@@ -19,8 +19,9 @@ class ITomelReaderWeb;
 class MCAddBookShelfDlg : public MCLayoutDialog {
 public:
     // coverImage: an image-attribute text; empty shows the drawn cover.
+    // sink: told of the history and category changes; may be null.
     MCAddBookShelfDlg(std::wstring siteId, std::wstring storyId, std::wstring bookName,
-                      std::wstring coverImage);
+                      std::wstring coverImage, ITomelReaderWeb* sink);
     std::wstring GetWindowClassName() const override { return L"AddBookShelfDlg"; }
     void Notify(ZRNotifyMsg& msg) override;
 
@@ -30,6 +31,12 @@ public:
     void AddToShelf();
     void SetNewCategoryMode(bool on);
 
+    // Whether the book went on the shelf.
+    bool WasAdded() const { return Added; }
+    // Whether the category was typed as a new one rather than chosen.
+    bool IsNewCategoryMode() const { return NewCategoryMode; }
+
+private:
     std::wstring SiteID, StoryID, BookName, CoverImage;
     std::vector<MCCategoryRecord> Categories;
     bool ViewShelfClicked = false;
@@ -38,7 +45,6 @@ public:
     bool Added = false;
     ITomelReaderWeb* Sink = nullptr;
 
-private:
     void InitControls();
     void ShowControl(int id, bool visible);
 };

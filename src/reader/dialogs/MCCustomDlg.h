@@ -20,13 +20,18 @@ public:
     std::wstring GetWindowClassName() const override { return L"CustomDlg"; }
     void Notify(ZRNotifyMsg& msg) override;
 
+    // Whether the controls are still being set from the stored choices.
+    bool IsInitialising() const { return Initialising; }
+    // Whether the user changed a choice since the dialog opened.
+    bool HasChanged() const { return Changed; }
+
+private:
     ZRTomelReaderWnd* Owner;
     std::wstring OrigColorType, OrigBkColor, OrigBkImage, OrigFontColor, OrigRowSpace,
         OrigContentWidth;
     bool Changed = false;
     bool Initialising = true;
 
-private:
     void InitControls();
     void OnSelectionChanged(ZROption& option);
     void OnComboChosen(ZRControl* combo);

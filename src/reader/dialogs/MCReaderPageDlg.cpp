@@ -85,7 +85,7 @@ void MCCommentDlg::GradeToLogin() {
 void MCCommentDlg::OpenLoginDialog() {
     if (!platform::IsWindowVisible(GetHWND())) return;
     platform::ShowWindow(GetHWND(), platform::SW_HIDE);
-    if (Owner) LoggedIn = Owner->ShowLogin() || LoggedIn;
+    if (Owner && Owner->ShowLogin()) MarkLoggedIn();
     Close();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "reader/ITomelReaderWeb.h"
 #include "shared/dialogs/MCLayoutDialog.h"
@@ -34,15 +35,19 @@ public:
 
     ZRTomelReaderWeb* View() const;
 
-    std::wstring PageUrl;
-    bool LoggedIn = false;
+    // The page the dialog opens; set before it is created.
+    void SetPageUrl(std::wstring url) { PageUrl = std::move(url); }
+    bool HasLoggedIn() const { return LoggedIn; }
 
 protected:
     MCReaderPageDlg(const char* layoutWindow, int closeId)
         : MCLayoutDialog(132, layoutWindow), closeId_(closeId) {}
     IDialogBuilderCallback* BuilderCallback() override { return this; }
+    void MarkLoggedIn() { LoggedIn = true; }
 
 private:
+    std::wstring PageUrl;
+    bool LoggedIn = false;
     int closeId_;
 };
 
@@ -56,9 +61,8 @@ public:
     void GradeToLogin() override;
     void OpenLoginDialog();
 
-    ZRTomelReaderWnd* Owner;
-
 private:
+    ZRTomelReaderWnd* Owner;
     ZRUiLink<MCCommentDlg> ui_{this};
 };
 

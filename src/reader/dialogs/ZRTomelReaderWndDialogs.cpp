@@ -21,18 +21,17 @@ constexpr int kSchemeGroup = 100;
 }  // namespace
 
 void ZRTomelReaderWnd::ShowAddToShelf() {
-    MCAddBookShelfDlg dialog(SiteID, StoryID, bookName_, BookCoverImage(SiteID, StoryID));
+    MCAddBookShelfDlg dialog(SiteID, StoryID, bookName_, BookCoverImage(SiteID, StoryID), this);
     if (!dialog.CreateOver(window_)) return;
-    dialog.Sink = this;
     ApplyStoredDialogChrome(dialog.paintManager);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
-    if (!dialog.Added) return;
+    if (!dialog.WasAdded()) return;
     if (ZRControl* button = paintManager.FindControlById(kAddToShelfButton)) {
         button->SetVisible(false);
     }
     paintManager.Invalidate();
-    if (dialog.NewCategoryMode) PostToProgramWindow(kMainWindowClass, kMsgRebuildCategories);
+    if (dialog.IsNewCategoryMode()) PostToProgramWindow(kMainWindowClass, kMsgRebuildCategories);
     PostToProgramWindow(kMainWindowClass, kMsgReloadShelf);
 }
 
@@ -46,29 +45,29 @@ void ZRTomelReaderWnd::ShowCustomDialog() {
 
 void ZRTomelReaderWnd::ShowReviews() {
     MCCommentDlg dialog(this);
-    dialog.PageUrl =
-        BookReviewPageUrl(bookName_, bookAuthor_, IsSignedIn() ? TheUser().UserID() : L"");
+    dialog.SetPageUrl(
+        BookReviewPageUrl(bookName_, bookAuthor_, IsSignedIn() ? TheUser().UserID() : L""));
     if (!dialog.CreateOver(window_)) return;
     dialog.SetControlText(101, FormatString(L"%s --的书评", bookName_));
     ApplyStoredDialogChrome(dialog.paintManager);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
-    if (!dialog.LoggedIn) return;
+    if (!dialog.HasLoggedIn()) return;
     TheUser().Load();
     PostToProgramWindow(kMainWindowClass, kMsgReloadUser);
 }
 
 bool ZRTomelReaderWnd::ShowLogin() {
     MCLoginDlg dialog;
-    dialog.PageUrl = LoginPageUrl();
+    dialog.SetPageUrl(LoginPageUrl());
     if (!dialog.CreateOver(window_)) return false;
     dialog.ShowSignInHeader(L"Vellora登录", 362, 288);
     ApplyStoredDialogChrome(dialog.paintManager);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     // The page stored the account; the window sends for it from now on.
-    if (dialog.LoggedIn) TheUser().Load();
-    return dialog.LoggedIn;
+    if (dialog.HasLoggedIn()) TheUser().Load();
+    return dialog.HasLoggedIn();
 }
 
 void ZRTomelReaderWnd::SelectColorOption(const std::wstring& name) {

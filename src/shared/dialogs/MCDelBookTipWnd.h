@@ -18,6 +18,10 @@ public:
     // "您确定要删除当前的书籍《%s》吗？" with the name.
     void SetBookName(const std::wstring& name);
 
+    bool WasConfirmed() const { return ok; }
+    bool DeleteFilesChosen() const { return deleteFiles; }
+
+private:
     bool ok = false;
     // The state of check box 104 when OK was chosen (read while the
     // dialog's controls still exist).

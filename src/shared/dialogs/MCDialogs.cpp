@@ -87,7 +87,7 @@ bool ShowMessageBox(HWindow owner, const std::wstring& title, const std::wstring
     if (warning) dialog.ShowWarningIcon();
     dialog.SetText(text);
     dialog.ShowModal();
-    return dialog.ok;
+    return dialog.WasConfirmed();
 }
 
 bool ConfirmDeleteBook(HWindow owner, const std::wstring& bookName, bool* deleteFiles) {
@@ -95,16 +95,16 @@ bool ConfirmDeleteBook(HWindow owner, const std::wstring& bookName, bool* delete
     if (!dialog.CreateOver(owner)) return false;
     dialog.SetBookName(bookName);
     dialog.ShowModal();
-    if (deleteFiles) *deleteFiles = dialog.ok && dialog.deleteFiles;
-    return dialog.ok;
+    if (deleteFiles) *deleteFiles = dialog.WasConfirmed() && dialog.DeleteFilesChosen();
+    return dialog.WasConfirmed();
 }
 
 bool ConfirmQuitWhileDownloading(HWindow owner, bool* remember) {
     MCQuitDownloadTipWnd dialog;
     if (!dialog.CreateOver(owner)) return false;
     dialog.ShowModal();
-    if (remember) *remember = dialog.ok && dialog.remember;
-    return dialog.ok;
+    if (remember) *remember = dialog.WasConfirmed() && dialog.RememberChosen();
+    return dialog.WasConfirmed();
 }
 
 }  // namespace Korvane

@@ -24,6 +24,9 @@ public:
     // the OK button alone.
     void ShowAsNews();
 
+    bool WasConfirmed() const { return ok; }
+
+private:
     bool ok = false;
 };
 

@@ -12,6 +12,10 @@ public:
     std::wstring GetWindowClassName() const override { return L"QuitDownloadTipWnd"; }
     void Notify(ZRNotifyMsg& msg) override;
 
+    bool WasConfirmed() const { return ok; }
+    bool RememberChosen() const { return remember; }
+
+private:
     bool ok = false;
     bool remember = false;  // check box 101 when OK was chosen
 };

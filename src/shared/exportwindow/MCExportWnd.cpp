@@ -76,7 +76,7 @@ void OpenExportWindow(const std::wstring& storyId, const std::wstring& siteId, H
 
 MCExportWnd::MCExportWnd(const MCExportLayout& layout) : layout_(layout) {
     downLoader_.SetListener(&downloadRelay_);
-    exportText_.Listener = &exportTextRelay_;
+    exportText_.SetListener(&exportTextRelay_);
     exportEpub_.SetListener(&exportEpubRelay_);
 }
 
@@ -271,12 +271,11 @@ void MCExportWnd::StartExport() {
     auto* combo = paintManager.FindControl<ZRCombo>(kIdExportStartCombo);
     startIndex_ = combo ? std::max(0, combo->GetCurSel()) : 0;
     MCBookDataBase& db = MCBookDataBase::Instance();
+    std::wstring title, author, intro;
+    db.GetBookNameAuthorIntro(SiteID, StoryID, title, author, intro);
     if (textFormat_) {
-        db.GetBookNameAuthorIntro(SiteID, StoryID, exportText_.Title, exportText_.Author,
-                                  exportText_.Intro);
+        exportText_.SetBook(title, author, intro);
     } else {
-        std::wstring title, author, intro;
-        db.GetBookNameAuthorIntro(SiteID, StoryID, title, author, intro);
         exportEpub_.SetBook(title, author, intro);
     }
     exportRequested_ = true;

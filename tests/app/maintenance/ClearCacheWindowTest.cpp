@@ -105,8 +105,8 @@ TEST_F(ClearCacheWindowTest, ReminderNamesTheSizeAndReportsTheChoice) {
         ASSERT_NE(msg.sender, nullptr);
         tip.Notify(msg);
         testsupport::PumpPending();
-        EXPECT_EQ(tip.cleanNow, c.cleanNow) << c.button;
-        EXPECT_EQ(tip.changeSettings, c.changeSettings) << c.button;
+        EXPECT_EQ(tip.CleanNowChosen(), c.cleanNow) << c.button;
+        EXPECT_EQ(tip.ChangeSettingsChosen(), c.changeSettings) << c.button;
         EXPECT_FALSE(platform::IsWindow(tip.GetHWND())) << c.button;
     }
 }

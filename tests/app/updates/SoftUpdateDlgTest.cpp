@@ -82,7 +82,7 @@ TEST_F(SoftUpdateDlgTest, AnswersAndTheIgnoreBox) {
             QueueClick(dialog, c.button);
         });
         dialog.ShowModal();
-        EXPECT_EQ(dialog.accepted, c.accepted) << c.button;
+        EXPECT_EQ(dialog.WasAccepted(), c.accepted) << c.button;
         EXPECT_EQ(IsVersionIgnored(L"2.100.0.1"), c.ignored) << c.button;
     }
     // A version already listed is not listed twice.

@@ -33,15 +33,15 @@ protected:
 TEST_F(SettingsTest, AutostartValueIsAnXdgAutostartEntry) {
     ZRRegKey key;
     EXPECT_FALSE(key.Create(L"SoftWare\\Microsoft\\Internet Explorer\\Main"));
-    EXPECT_EQ(key.status, 2);
+    EXPECT_EQ(key.GetStatus(), 2);
     EXPECT_FALSE(key.IsOpen());
     std::wstring text = L"stale";
     EXPECT_FALSE(key.QueryAutoStartValue(text));
-    EXPECT_EQ(key.status, 6);
+    EXPECT_EQ(key.GetStatus(), 6);
 
     ASSERT_TRUE(key.Create(L"software/microsoft/windows/currentversion/run/"));
     EXPECT_FALSE(key.QueryAutoStartValue(text));
-    EXPECT_EQ(key.status, 2);
+    EXPECT_EQ(key.GetStatus(), 2);
     EXPECT_TRUE(text.empty());
 
     // Paths with every character the Exec line must escape come back as written.
@@ -76,7 +76,7 @@ TEST_F(SettingsTest, AutostartValueIsAnXdgAutostartEntry) {
     EXPECT_TRUE(key.DeleteValue(kAutoStartValueName));
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_FALSE(key.DeleteValue(kAutoStartValueName));
-    EXPECT_EQ(key.status, 2);
+    EXPECT_EQ(key.GetStatus(), 2);
     EXPECT_FALSE(key.SetString(L"/x", L"../escape"));
     EXPECT_FALSE(key.SetString(L"/x\nExec=/bin/evil", kAutoStartValueName));
     key.Close();

@@ -69,7 +69,7 @@ TEST_F(DialogTest, OnlyOkSetsTheFlagAndEveryButtonEndsTheModalLoop) {
     for (const Case c : {Case{102, true}, Case{103, false}, Case{100, false}}) {
         MCMsgDlg dialog;
         RunModal(dialog, [&] { QueueClick(dialog, c.button); });
-        EXPECT_EQ(dialog.ok, c.ok) << c.button;
+        EXPECT_EQ(dialog.WasConfirmed(), c.ok) << c.button;
         EXPECT_FALSE(platform::IsWindow(dialog.GetHWND())) << c.button;
     }
 }
@@ -84,7 +84,7 @@ TEST_F(DialogTest, NewsHasOnlyTheOkButton) {
         EXPECT_TRUE(dialog.FindById(102)->IsVisible());
         QueueClick(dialog, 102);
     });
-    EXPECT_TRUE(dialog.ok);
+    EXPECT_TRUE(dialog.WasConfirmed());
 }
 
 TEST_F(DialogTest, DeleteConfirmationNamesTheBookAndReadsItsCheckBox) {
@@ -108,8 +108,8 @@ TEST_F(DialogTest, DeleteConfirmationNamesTheBookAndReadsItsCheckBox) {
             if (c.untick) QueueClick(dialog, 104);
             QueueClick(dialog, c.button);
         });
-        EXPECT_EQ(dialog.ok, c.ok);
-        EXPECT_EQ(dialog.ok && dialog.deleteFiles, c.deleteFiles);
+        EXPECT_EQ(dialog.WasConfirmed(), c.ok);
+        EXPECT_EQ(dialog.WasConfirmed() && dialog.DeleteFilesChosen(), c.deleteFiles);
     }
 }
 
@@ -132,8 +132,8 @@ TEST_F(DialogTest, QuitQuestionRemembersTheChoiceOnlyWhenConfirmed) {
             if (c.tick) QueueClick(dialog, 101);
             QueueClick(dialog, c.button);
         });
-        EXPECT_EQ(dialog.ok, c.ok);
-        EXPECT_EQ(dialog.remember, c.remember);
+        EXPECT_EQ(dialog.WasConfirmed(), c.ok);
+        EXPECT_EQ(dialog.RememberChosen(), c.remember);
     }
 }
 

@@ -360,8 +360,8 @@ TEST_F(CustomThemeDialog, OpensOnTheStoredSchemeAndSendsNothingWhileFilling) {
         RunDialog([&] { wnd_->ShowCustomDialog(); },
                   [&](MCLayoutDialog& dialog) {
                       auto& custom = static_cast<MCCustomDlg&>(dialog);
-                      EXPECT_FALSE(custom.Initialising);
-                      EXPECT_FALSE(custom.Changed);
+                      EXPECT_FALSE(custom.IsInitialising());
+                      EXPECT_FALSE(custom.HasChanged());
                       EXPECT_TRUE(IsSelected(dialog, c.selected));
                       EXPECT_EQ(dialog.FindById(106)->GetText(), L"140%");
                       EXPECT_EQ(dialog.FindById(105)->GetText(), L"85%");
