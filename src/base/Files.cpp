@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "base/Strings.h"
 #include "platform/core/Folders.h"
@@ -16,13 +17,6 @@ constexpr std::size_t kMaxPathChars = 4095;
 std::wstring StripQuotes(const std::wstring& path) {
     if (path.size() > 1 && path.front() == L'"' && path.back() == L'"') {
         return path.substr(1, path.size() - 2);
-    }
-    return path;
-}
-
-std::wstring StripTrailingSeparators(std::wstring path) {
-    while (path.size() > 1 && path.back() == L'/') {
-        path.pop_back();
     }
     return path;
 }
@@ -259,14 +253,30 @@ std::wstring GetTempFolder() {
     return platform::TempFolder();
 }
 
-std::wstring GetFolderOfPath(const std::wstring& path) {
-    std::size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? path : path.substr(0, slash + 1);
+std::wstring GetFolderOfPath(const std::wstring& path, NameAlone nameAlone) {
+    const std::size_t slash = path.rfind(L'/');
+    if (slash != std::wstring::npos) return path.substr(0, slash + 1);
+    return nameAlone == NameAlone::KeepsWhole ? path : std::wstring();
 }
 
-std::wstring GetFolderPartOfPath(const std::wstring& path) {
-    const std::size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+namespace {
+
+std::wstring StripSeparatorsDownTo(std::wstring path, Separators which, std::size_t keep) {
+    auto isSeparator = [which](wchar_t c) {
+        return c == L'/' || (which == Separators::SlashOrBackslash && c == L'\\');
+    };
+    while (path.size() > keep && isSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::wstring StripTrailingSeparators(std::wstring path, Separators which) {
+    return StripSeparatorsDownTo(std::move(path), which, 1);
+}
+
+std::wstring StripAllTrailingSeparators(std::wstring path, Separators which) {
+    return StripSeparatorsDownTo(std::move(path), which, 0);
 }
 
 std::wstring WithTrailingSlash(std::wstring folder) {
@@ -274,12 +284,44 @@ std::wstring WithTrailingSlash(std::wstring folder) {
     return folder;
 }
 
-std::wstring GetParentFolder(const std::wstring& path) {
-    std::wstring folder = GetFolderOfPath(path);
-    while (!folder.empty() && folder.back() == L'/') {
-        folder.pop_back();
+std::wstring FileBesidePath(const std::wstring& path, const std::wstring& name) {
+    const std::size_t slash = path.rfind(L'/');
+    if (slash == std::wstring::npos) return L"./" + name;
+    return WithTrailingSlash(slash == 0 ? std::wstring(L"/") : path.substr(0, slash)) + name;
+}
+
+std::wstring AbsoluteFolderPath(const std::wstring& path) {
+    return StripTrailingSeparators(platform::MakeAbsolutePath(path));
+}
+
+std::wstring ResolvedFolderPath(const std::wstring& path) {
+    std::wstring head = AbsoluteFolderPath(path);
+    std::wstring tail;
+    for (;;) {
+        const std::wstring resolved = platform::ResolvePath(head);
+        if (!resolved.empty()) {
+            const std::wstring out =
+                StripAllTrailingSeparators((resolved == L"/" ? std::wstring() : resolved) + tail);
+            return out.empty() ? std::wstring(L"/") : out;
+        }
+        const std::size_t slash = head.rfind(L'/');
+        if (slash == std::wstring::npos || head.size() <= 1) return head + tail;
+        tail = head.substr(slash) + tail;
+        head = slash == 0 ? std::wstring(L"/") : head.substr(0, slash);
     }
-    return GetFolderOfPath(folder);
+}
+
+bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
+    return ResolvedFolderPath(a) == ResolvedFolderPath(b);
+}
+
+bool IsSameFolderByNameOrExisting(const std::wstring& a, const std::wstring& b) {
+    const std::wstring ra = platform::ResolvePath(a), rb = platform::ResolvePath(b);
+    return AbsoluteFolderPath(a) == AbsoluteFolderPath(b) || (!ra.empty() && ra == rb);
+}
+
+std::wstring GetParentFolder(const std::wstring& path) {
+    return GetFolderOfPath(StripAllTrailingSeparators(GetFolderOfPath(path)));
 }
 
 bool IsAbsolutePath(const std::wstring& path) {
@@ -292,9 +334,7 @@ std::wstring CombinePath(const std::wstring& folder, const std::wstring& relativ
     if (IsAbsolutePath(second)) {
         return second;
     }
-    while (!first.empty() && first.back() == L'/') {
-        first.pop_back();
-    }
+    first = StripAllTrailingSeparators(first);
     if (!StripQuotes(folder).empty()) {
         first += L'/';
     }

@@ -142,12 +142,34 @@ std::wstring GetFullFolderOfPath(const std::wstring& path);
 bool GetCurrentFolder(std::wstring& folder);
 // The temporary folder, ending with '/'.
 std::wstring GetTempFolder();
-// The path up to and including its last '/'; the whole path when it has none.
-std::wstring GetFolderOfPath(const std::wstring& path);
-// The path up to and including its last '/'; empty when it has none.
-std::wstring GetFolderPartOfPath(const std::wstring& path);
+// The path up to and including its last '/'. A path without any '/' is a
+// name alone: kept whole by default, or empty with NameAlone::GivesEmpty.
+enum class NameAlone { KeepsWhole, GivesEmpty };
+std::wstring GetFolderOfPath(const std::wstring& path, NameAlone nameAlone = NameAlone::KeepsWhole);
+// Which characters end a folder name: '/' only, or '\\' too for a folder
+// name typed or stored in the Windows form.
+enum class Separators { Slash, SlashOrBackslash };
+// The path without its trailing separators; the root "/" stays "/".
+std::wstring StripTrailingSeparators(std::wstring path, Separators which = Separators::Slash);
+// The same, but the root becomes empty: ready for "/" + name.
+std::wstring StripAllTrailingSeparators(std::wstring path, Separators which = Separators::Slash);
+// The file `name` in the folder of `path`: in "./" when the path has no '/',
+// in "/" for a path at the root.
+std::wstring FileBesidePath(const std::wstring& path, const std::wstring& name);
 // The folder ending with one '/'; an empty folder stays empty.
 std::wstring WithTrailingSlash(std::wstring folder);
+// The absolute form without trailing separators ("/" stays "/"); links are
+// not followed and the disk is not read.
+std::wstring AbsoluteFolderPath(const std::wstring& path);
+// The absolute form with links resolved as far as the path exists (a folder
+// still to be made is taken below its nearest existing folder), without
+// trailing separators.
+std::wstring ResolvedFolderPath(const std::wstring& path);
+// Same folder by ResolvedFolderPath: also for folders still to be made.
+bool IsSameFolder(const std::wstring& a, const std::wstring& b);
+// Same folder by absolute name, or both exist and resolve to one folder; a
+// folder that does not exist is compared by its name alone.
+bool IsSameFolderByNameOrExisting(const std::wstring& a, const std::wstring& b);
 // Folder of the path with trailing separators removed, then its folder again.
 std::wstring GetParentFolder(const std::wstring& path);
 bool IsAbsolutePath(const std::wstring& path);

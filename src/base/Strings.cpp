@@ -93,14 +93,45 @@ std::wstring DecodeByCharset(std::wstring_view charset, const std::string& bytes
     return AnsiToWide(bytes);
 }
 
-std::string EscapeUnicode(std::wstring_view text) {
+namespace {
+
+// "\\u" and the unit's four lower-case hexadecimal digits.
+template <typename Text>
+void AppendUnicodeEscape(Text& out, unsigned unit) {
     static constexpr char kHex[] = "0123456789abcdef";
+    out += '\\';
+    out += 'u';
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+bool IsPlainScriptChar(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           c == L' ' || c == L'_' || c == L'.' || c == L'-';
+}
+
+}  // namespace
+
+std::string EscapeUnicode(std::wstring_view text) {
     std::string out;
     const std::u16string units = platform::WideToUtf16(text);
     out.reserve(units.size() * 6);
-    for (char16_t u : units) {
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(u >> shift) & 0xF]);
+    for (char16_t u : units) AppendUnicodeEscape(out, u);
+    return out;
+}
+
+std::wstring EscapeUnicodeExceptPlain(std::wstring_view text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        const auto code = static_cast<unsigned long>(c);
+        if (IsPlainScriptChar(c)) {
+            out += c;
+        } else if (code > 0xFFFF) {
+            const unsigned long v = code - 0x10000;
+            AppendUnicodeEscape(out, 0xD800 + static_cast<unsigned>(v >> 10));
+            AppendUnicodeEscape(out, 0xDC00 + static_cast<unsigned>(v & 0x3FF));
+        } else {
+            AppendUnicodeEscape(out, static_cast<unsigned>(code));
+        }
     }
     return out;
 }

@@ -74,6 +74,10 @@ std::wstring DecodeByCharset(std::wstring_view charset, const std::string& bytes
 // Every UTF-16 unit of `text` as "\u" and four lower-case hexadecimal digits
 // (ASCII too; characters outside the BMP as their two surrogate units).
 std::string EscapeUnicode(std::wstring_view text);
+// The same escapes for a script's string literal, but ASCII letters, digits,
+// the space, '_', '.' and '-' stay as they are; each character is escaped on
+// its own, so a lone surrogate is written as it stands.
+std::wstring EscapeUnicodeExceptPlain(std::wstring_view text);
 
 // Parses UTF-8 JSON, writes it again compactly (no blanks, no indentation)
 // and returns it in ANSI. Empty when the text does not parse.

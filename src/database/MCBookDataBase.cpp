@@ -5,6 +5,7 @@
 #include "base/Strings.h"
 #include "database/MCBookTransaction.h"
 #include "database/RowReading.h"
+#include "database/Schema.h"
 #include "database/StatementHelpers.h"
 #include "platform/core/FileSystem.h"
 
@@ -15,6 +16,9 @@ using dbstmt::PrepareForBook;
 using dbstmt::SelectFirst;
 using dbstmt::SelectRows;
 using dbstmt::SelectValue;
+using schema::BookRecordColumns;
+using schema::InsertRowText;
+using schema::UpdateBookText;
 
 namespace {
 
@@ -188,46 +192,41 @@ bool MCBookDataBase::RemoveFromHistory(const std::wstring& siteId, const std::ws
     return transaction.Commit();
 }
 
-void MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
+bool MCBookDataBase::SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
                                   const std::wstring& id, const std::wstring& siteName,
                                   const std::wstring& storyName, const std::wstring& storyAuthor,
                                   const std::wstring& storyIntro, const std::wstring& storyLastInfo,
                                   const std::wstring& storyClass) {
     MCSemaphoreHold hold(&semaphore_);
-    MCSqliteStmt stmt;
-    if (BookExists(siteId, storyId)) {
-        const wchar_t* sql =
-            storyName.empty()
-                ? L"UPDATE Book set "
-                  L"ID=:ID,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryClass=:StoryClass "
-                  L"where SiteID=:SiteID and StoryID=:StoryID;"
-                : L"UPDATE Book set ID=:ID, "
-                  L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,"
-                  L"StoryClass=:StoryClass where SiteID=:SiteID and StoryID=:StoryID;";
-        if (!stmt.prepare(db_.DataBase(), sql)) return;
-    } else {
-        if (!stmt.prepare(
-                db_.DataBase(),
-                L"INSERT INTO Book(ID,SiteID,SiteName,StoryID,StoryName,StoryAuthor,StoryIntro,"
-                L"StoryLastInfo,StoryClass) "
-                L"VALUES(:ID,:SiteID,:SiteName,:StoryID,:StoryName,:StoryAuthor,"
-                L":StoryIntro,:StoryLastInfo,:StoryClass);")) {
-            return;
-        }
-        const std::wstring name = siteName.empty() ? GetSiteName(siteId) : siteName;
-        if (name.empty()) return;
-        if (!stmt.bind_text(L":SiteName", name)) return;
+    // The columns written, each with its value. A stored book keeps its site
+    // name and newest chapter, and its name when none is given.
+    std::vector<std::pair<std::wstring, const std::wstring*>> values = {{L"ID", &id}};
+    const bool exists = BookExists(siteId, storyId);
+    if (!exists || !storyName.empty()) values.emplace_back(L"StoryName", &storyName);
+    values.emplace_back(L"StoryAuthor", &storyAuthor);
+    values.emplace_back(L"StoryIntro", &storyIntro);
+    values.emplace_back(L"StoryClass", &storyClass);
+    std::wstring name;
+    if (!exists) {
+        name = siteName.empty() ? GetSiteName(siteId) : siteName;
+        if (name.empty()) return false;
+        values.emplace_back(L"SiteID", &siteId);
+        values.emplace_back(L"StoryID", &storyId);
+        values.emplace_back(L"SiteName", &name);
+        values.emplace_back(L"StoryLastInfo", &storyLastInfo);
     }
-    // Parameters the chosen statement lacks are skipped.
-    stmt.bind_text(L":ID", id);
-    stmt.bind_text(L":SiteID", siteId);
-    stmt.bind_text(L":StoryID", storyId);
-    stmt.bind_text(L":StoryName", storyName);
-    stmt.bind_text(L":StoryAuthor", storyAuthor);
-    stmt.bind_text(L":StoryIntro", storyIntro);
-    stmt.bind_text(L":StoryLastInfo", storyLastInfo);
-    stmt.bind_text(L":StoryClass", storyClass);
-    stmt.step();
+    std::vector<std::wstring> columns;
+    for (const auto& value : values) columns.push_back(value.first);
+
+    MCSqliteStmt stmt;
+    const bool prepared =
+        exists ? PrepareForBook(stmt, db_, UpdateBookText(columns).c_str(), siteId, storyId)
+               : stmt.prepare(db_.DataBase(), InsertRowText(L"Book", columns));
+    if (!prepared) return false;
+    for (const auto& [column, value] : values) {
+        if (!stmt.bind_text(L":" + column, *value)) return false;
+    }
+    return stmt.step();
 }
 
 bool MCBookDataBase::SaveBook(const MCBookRecord& book) {
@@ -245,32 +244,14 @@ bool MCBookDataBase::SaveBooks(const std::vector<MCBookRecord>& books) {
 }
 
 bool MCBookDataBase::SaveBookUnlocked(const MCBookRecord& book) {
+    std::vector<std::wstring> columns = {L"ID"};
+    const bool exists = BookExists(book.SiteID, book.StoryID);
+    for (const std::wstring& column : BookRecordColumns()) {
+        // An update finds the row by its keys and leaves them as they are.
+        if (!exists || (column != L"SiteID" && column != L"StoryID")) columns.push_back(column);
+    }
     MCSqliteStmt stmt;
-    const wchar_t* sql =
-        BookExists(book.SiteID, book.StoryID)
-            ? L"Update Book set ID=:ID, SiteName=:SiteName, "
-              L"StoryVolumnURLFromHome=:StoryVolumnURLFromHome,"
-              L"StoryName=:StoryName,StoryAuthor=:StoryAuthor,StoryIntro=:StoryIntro,StoryPic=:"
-              L"StoryPic,"
-              L"StoryLastInfo=:StoryLastInfo,StoryClass=:StoryClass,StoryState=:StoryState, "
-              L"HaveUpdate=:HaveUpdate,"
-              L"InShelf=:InShelf,InHistory=:InHistory,UpdateTime=:UpdateTime,ReadTime=:ReadTime,"
-              L"AddShelfTime=:AddShelfTime,StoryCategory=:StoryCategory,ReadChapterID=:"
-              L"ReadChapterID,"
-              L"ReadChapterName=:ReadChapterName,VScrollBarPos=:VScrollBarPos where SiteID=:SiteID "
-              L"and "
-              L"StoryID=:StoryID;"
-            : L"Insert INTO Book(ID, SiteID, StoryID, SiteName, "
-              L"StoryVolumnURLFromHome,StoryName,StoryAuthor,"
-              L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,InShelf,"
-              L"InHistory,UpdateTime,"
-              L"ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,VScrollBarPos)"
-              L"VALUES(:ID,:SiteID, "
-              L":StoryID,:SiteName, "
-              L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,"
-              L":StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:InShelf,:InHistory,:UpdateTime,"
-              L":ReadTime,"
-              L":AddShelfTime,:StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos);";
+    const std::wstring sql = exists ? UpdateBookText(columns) : InsertRowText(L"Book", columns);
     if (!stmt.prepare(db_.DataBase(), sql)) return false;
     const bool bound = stmt.bind_text(L":ID", book.ID) && dbstmt::BindBookColumns(stmt, book);
     if (!bound) return false;

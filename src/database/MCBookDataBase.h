@@ -69,7 +69,10 @@ public:
     // deletes its chapter rows, in one transaction. Two empty ids clear the
     // whole history.
     bool RemoveFromHistory(const std::wstring& siteId, const std::wstring& storyId);
-    void SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
+    // Stores what a book's page tells; a new book needs a site name, given or
+    // found in table Site. False, with nothing written, when a value does not
+    // bind or the statement fails.
+    bool SaveBookInfo(const std::wstring& siteId, const std::wstring& storyId,
                       const std::wstring& id, const std::wstring& siteName,
                       const std::wstring& storyName, const std::wstring& storyAuthor,
                       const std::wstring& storyIntro, const std::wstring& storyLastInfo,

@@ -76,28 +76,10 @@ bool MCBookDataBase::AddSyncBook(const std::wstring& userId, const std::wstring&
     MCSqliteStmt stmt;
     // The Sender column only when a sender is named: a queue table of an
     // older database that EnsureTables has not seen yet still takes a row.
-    const std::wstring senderColumn = sender.empty() ? L"" : L", Sender";
-    const std::wstring senderValue = sender.empty() ? L"" : L", :Sender";
-    if (!stmt.prepare(
-            db_.DataBase(),
-            L"Insert INTO SyncBook(SyncType, UserID, RecordID, Guid, SiteID, StoryID, SiteName, "
-            L"StoryVolumnURLFromHome,StoryName,StoryAuthor,StoryIntro,StoryPic,StoryLastInfo,"
-            L"StoryClass,StoryState,"
-            L"HaveUpdate,DownState,InShelf,InHistory,UpdateTime,ReadTime,AddShelfTime,"
-            L"StoryCategory,ReadChapterID,"
-            L"ReadChapterName,VScrollBarPos" +
-                senderColumn +
-                L")VALUES(:SyncType, :UserID, :RecordID, :Guid,:SiteID, "
-                L":StoryID,:SiteName, "
-                L":StoryVolumnURLFromHome,:StoryName,:StoryAuthor,:StoryIntro,:StoryPic,:"
-                L"StoryLastInfo,"
-                L":StoryClass,"
-                L":StoryState,:HaveUpdate,:DownState,:InShelf,:InHistory,:UpdateTime,:ReadTime,:"
-                L"AddShelfTime,"
-                L":StoryCategory,:ReadChapterID,:ReadChapterName,:VScrollBarPos" +
-                senderValue + L");")) {
-        return false;
-    }
+    std::vector<std::wstring> columns = schema::BookRecordColumnsAmong(
+        {L"SyncType", L"UserID", L"RecordID", L"Guid"}, {L"DownState"});
+    if (!sender.empty()) columns.emplace_back(L"Sender");
+    if (!stmt.prepare(db_.DataBase(), schema::InsertRowText(L"SyncBook", columns))) return false;
     const bool bound =
         stmt.bind_text(L":SyncType", syncType) && stmt.bind_text(L":UserID", userId) &&
         stmt.bind_text(L":RecordID", recordId) && stmt.bind_text(L":Guid", book.ID) &&

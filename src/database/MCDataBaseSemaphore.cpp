@@ -1,5 +1,7 @@
 #include "database/MCDataBaseSemaphore.h"
 
+#include "base/Files.h"
+
 namespace Korvane {
 
 MCDataBaseSemaphore::MCDataBaseSemaphore() = default;
@@ -7,12 +9,7 @@ MCDataBaseSemaphore::MCDataBaseSemaphore() = default;
 MCDataBaseSemaphore::~MCDataBaseSemaphore() = default;
 
 std::wstring MCDataBaseSemaphore::LockFilePath(const std::wstring& databasePath) {
-    // The folder part, as written: everything before the last '/'.
-    const std::size_t slash = databasePath.rfind(L'/');
-    std::wstring folder = slash == std::wstring::npos ? L"." : databasePath.substr(0, slash);
-    if (folder.empty()) folder = L"/";  // a database at the root
-    if (folder.back() != L'/') folder += L'/';
-    return folder + kName + L".lock";
+    return FileBesidePath(databasePath, std::wstring(kName) + L".lock");
 }
 
 bool MCDataBaseSemaphore::BindToDatabase(const std::wstring& databasePath) {

@@ -212,21 +212,8 @@ bool ConvertOldBookTables(MCSqlite& userDb) {
 
     {
         MCSqliteStmt insert;
-        if (!insert.prepare(
-                userDb.DataBase(),
-                L"Insert Into "
-                L"Book(ID,SiteID,SiteName,StoryID,StoryVolumnURLFromHome,StoryName,StoryAuthor,"
-                L"StoryIntro,StoryPic,StoryLastInfo,StoryClass,StoryState,HaveUpdate,DownState,"
-                L"InShelf,InHistory,"
-                L"UpdateTime,ReadTime,AddShelfTime,StoryCategory,ReadChapterID,ReadChapterName,"
-                L"VScrollBarPos) "
-                L"Values(:ID,:SiteID,:SiteName,:StoryID,:StoryVolumnURLFromHome,:StoryName,:"
-                L"StoryAuthor,"
-                L":StoryIntro,:StoryPic,:StoryLastInfo,:StoryClass,:StoryState,:HaveUpdate,:"
-                L"DownState,:InShelf,"
-                L":InHistory,:UpdateTime,:ReadTime,:AddShelfTime,:StoryCategory,:ReadChapterID,:"
-                L"ReadChapterName,"
-                L":VScrollBarPos);")) {
+        const auto columns = schema::BookRecordColumnsAmong({L"ID"}, {L"DownState"});
+        if (!insert.prepare(userDb.DataBase(), schema::InsertRowText(L"Book", columns))) {
             Report("Error: DB prepare Failed!");
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Strings.h"
 #include "platform/core/Autostart.h"
@@ -87,7 +88,7 @@ std::wstring MCSettings::GetDownloadDir() {
     std::wstring folder =
         platform::IniGetString(GetSettingsIniPath(), kGeneral, L"DownloadDir", bookFolder, 512);
     if (folder.empty()) folder = bookFolder;
-    while (!folder.empty() && (folder.back() == L'/' || folder.back() == L'\\')) folder.pop_back();
+    folder = StripAllTrailingSeparators(folder, Separators::SlashOrBackslash);
     if (!folder.empty()) folder += L'/';
     return folder;
 }

@@ -1,5 +1,7 @@
 #include "database/MCSyncSender.h"
 
+#include "base/Files.h"
+
 namespace Korvane {
 namespace {
 
@@ -23,11 +25,8 @@ int SlotOf(const std::wstring& name) {
 }  // namespace
 
 std::wstring MCSyncSender::SlotPath(const std::wstring& databasePath, int slot) {
-    const std::size_t slash = databasePath.rfind(L'/');
-    std::wstring folder = slash == std::wstring::npos ? L"." : databasePath.substr(0, slash);
-    if (folder.empty()) folder = L"/";
-    if (folder.back() != L'/') folder += L'/';
-    return folder + L"qelvo@TomelSyncSender" + std::to_wstring(slot) + L".lock";
+    return FileBesidePath(databasePath,
+                          L"qelvo@TomelSyncSender" + std::to_wstring(slot) + L".lock");
 }
 
 bool MCSyncSender::Take(const std::wstring& databasePath) {

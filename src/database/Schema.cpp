@@ -133,13 +133,46 @@ std::wstring CreateSiteTableText(const std::wstring& tableName) {
 }
 
 std::wstring InsertSiteRowText(const std::wstring& tableName) {
-    const auto& columns = SiteColumns();
+    return InsertRowText(tableName, SiteColumns());
+}
+
+const std::vector<std::wstring>& BookRecordColumns() {
+    // clang-format off
+    static const std::vector<std::wstring> columns = {
+        L"SiteID", L"StoryID", L"SiteName",
+        L"StoryVolumnURLFromHome", L"StoryName", L"StoryAuthor", L"StoryIntro", L"StoryPic",
+        L"StoryLastInfo", L"StoryClass", L"StoryState", L"HaveUpdate",
+        L"InShelf", L"InHistory",
+        L"UpdateTime", L"ReadTime", L"AddShelfTime",
+        L"StoryCategory", L"ReadChapterID", L"ReadChapterName", L"VScrollBarPos"};
+    // clang-format on
+    return columns;
+}
+
+std::vector<std::wstring> BookRecordColumnsAmong(std::vector<std::wstring> before,
+                                                 const std::vector<std::wstring>& after) {
+    const auto& book = BookRecordColumns();
+    before.insert(before.end(), book.begin(), book.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+std::wstring InsertRowText(const std::wstring& tableName,
+                           const std::vector<std::wstring>& columns) {
     std::wstring names, values;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         names += (i ? L"," : L"") + columns[i];
         values += (i ? L",:" : L":") + columns[i];
     }
     return L"Insert Into " + tableName + L" (" + names + L")Values(" + values + L")";
+}
+
+std::wstring UpdateBookText(const std::vector<std::wstring>& columns) {
+    std::wstring assignments;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        assignments += (i ? L"," : L"") + columns[i] + L"=:" + columns[i];
+    }
+    return L"Update Book set " + assignments + L" where SiteID=:SiteID and StoryID=:StoryID";
 }
 
 const std::vector<std::wstring>& OwnTableNames() {

@@ -33,6 +33,20 @@ extern const wchar_t* const kSiteWorkTable;
 // The 29 columns of table Site, in column order.
 const std::vector<std::wstring>& SiteColumns();
 
+// The columns a book record fills in table Book and in table SyncBook alike,
+// from SiteID to VScrollBarPos: neither the row's id nor DownState.
+const std::vector<std::wstring>& BookRecordColumns();
+// `before`, the book record's columns, then `after`.
+std::vector<std::wstring> BookRecordColumnsAmong(std::vector<std::wstring> before,
+                                                 const std::vector<std::wstring>& after);
+
+// "Insert Into <tableName> (<columns>)Values(:<columns>)": one named
+// parameter a column, named as the column.
+std::wstring InsertRowText(const std::wstring& tableName, const std::vector<std::wstring>& columns);
+// "Update Book set <c>=:<c>,... where SiteID=:SiteID and StoryID=:StoryID":
+// one book's row, parameters named as in InsertRowText.
+std::wstring UpdateBookText(const std::vector<std::wstring>& columns);
+
 // "Create TABLE <name>(...)" with the columns of table Site.
 std::wstring CreateSiteTableText(const std::wstring& tableName);
 // "Insert Into <tableName> (<site columns>)Values(:<site columns>)": one

@@ -2,48 +2,10 @@
 
 #include "base/Strings.h"
 #include "base/UrlCoding.h"
+#include "platform/core/JsonQuote.h"
 
 namespace Korvane {
 namespace {
-
-// A JSON string as the service's writer produces it: backslashes stay as
-// they are, so "\u" escapes made beforehand reach the reader as escapes.
-std::string Quoted(const std::string& text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-    return out;
-}
 
 std::string Decimal(std::int64_t value) {
     return std::to_string(value);
@@ -52,11 +14,11 @@ std::string Decimal(std::int64_t value) {
 }  // namespace
 
 void MCJsonBody::SetText(const std::string& name, const std::wstring& value) {
-    members_[name] = Quoted(EscapeUnicode(value));
+    members_[name] = platform::JsonQuoteKeepingBackslashes(EscapeUnicode(value));
 }
 
 void MCJsonBody::SetDecimalText(const std::string& name, std::int64_t value) {
-    members_[name] = Quoted(Decimal(value));
+    members_[name] = platform::JsonQuoteKeepingBackslashes(Decimal(value));
 }
 
 void MCJsonBody::SetFlag(const std::string& name, bool value) {
@@ -73,7 +35,7 @@ std::string MCJsonBody::Write() const {
     for (const auto& [name, value] : members_) {
         if (!first) out += ',';
         first = false;
-        out += Quoted(name);
+        out += platform::JsonQuoteKeepingBackslashes(name);
         out += ':';
         out += value;
     }

@@ -4,9 +4,8 @@
 //    no blanks, one line feed at the end;
 //  - every text value is first turned into "\u" escapes of each UTF-16 unit
 //    (ASCII included, characters outside the BMP as two escapes); the writer
-//    then copies backslashes as they are and escapes only the double quote,
-//    backspace, tab, line feed, form feed, carriage return and other control
-//    characters;
+//    then copies backslashes as they are, so those escapes reach the reader
+//    as escapes, and escapes only the double quote and control characters;
 //  - decimal texts are JSON strings of the digits, flags JSON booleans,
 //    integers JSON numbers.
 // For example {"Guid":"\u0061","Index":0,"Name":"\u4e66"} and a line feed.

@@ -110,7 +110,7 @@ bool MCResourcePack::ExtractEntry(const std::wstring& name, const std::wstring& 
     ZRZipItem item;
     if (GetZipItem(handle_, index, &item) != kZipOk) return false;
     if (item.uncompressedSize == 0 || item.uncompressedSize > maxBytes) return false;
-    const std::wstring folder = GetFolderPartOfPath(targetPath);
+    const std::wstring folder = GetFolderOfPath(targetPath, NameAlone::GivesEmpty);
     std::wstring temp;
     if (folder.empty() || !platform::CreateUniqueFile(folder, L".pack~", temp)) return false;
     const bool ok =
@@ -157,7 +157,7 @@ void ExtractResourcePackAt(const std::wstring& packPath, const std::wstring& dat
     const std::wstring data = WithTrailingSlash(dataFolder);
     for (const MCPackAsset& asset : PackAssets()) {
         const std::wstring target = GroupFolder(asset.TypeCode, data) + asset.File;
-        platform::MakeDirectoryTree(GetFolderPartOfPath(target));
+        platform::MakeDirectoryTree(GetFolderOfPath(target, NameAlone::GivesEmpty));
         ExtractPackResource(pack, asset.Id, target, asset.TypeCode);
     }
 }
@@ -193,8 +193,8 @@ bool InstallResourcePackAt(const std::wstring& candidatePath, const std::wstring
     if (installed < offered) {
         // Beside the installed pack, then one rename over it.
         std::wstring temp;
-        if (platform::CreateUniqueFile(GetFolderPartOfPath(installedPath), L".BookResource~",
-                                       temp)) {
+        if (platform::CreateUniqueFile(GetFolderOfPath(installedPath, NameAlone::GivesEmpty),
+                                       L".BookResource~", temp)) {
             platform::RemoveFile(temp);
             done = platform::CopyFileNoOverwrite(candidatePath, temp) &&
                    GetPackVersion(temp) == offered && platform::RenamePath(temp, installedPath);

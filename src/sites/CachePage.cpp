@@ -391,28 +391,6 @@ std::wstring HtmlEscape(const std::wstring& text) {
     return EscapeMarkup(text, MarkupQuotes::DoubleAndSingle);
 }
 
-std::wstring JsStringEscape(const std::wstring& text) {
-    static const wchar_t kHex[] = L"0123456789abcdef";
-    std::wstring out;
-    auto unit = [&](unsigned u) {
-        out += L"\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
-    };
-    for (wchar_t c : text) {
-        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
-            c == L' ' || c == L'_' || c == L'.' || c == L'-') {
-            out += c;
-        } else if (static_cast<unsigned long>(c) > 0xFFFF) {
-            unsigned long v = static_cast<unsigned long>(c) - 0x10000;
-            unit(0xD800 + static_cast<unsigned>(v >> 10));
-            unit(0xDC00 + static_cast<unsigned>(v & 0x3FF));
-        } else {
-            unit(static_cast<unsigned>(c));
-        }
-    }
-    return out;
-}
-
 std::wstring SanitizeChapterHtml(const std::wstring& html) {
     std::wstring out;
     out.reserve(html.size());
@@ -471,7 +449,8 @@ std::wstring VolumeTitle(const std::wstring& name) {
 }
 
 std::wstring ChapterCell(const MCChapterItem& chapter) {
-    std::wstring url = L"javascript:Browser('" + JsStringEscape(chapter.ChapterID) + L"')";
+    std::wstring url =
+        L"javascript:Browser('" + EscapeUnicodeExceptPlain(chapter.ChapterID) + L"')";
     return L"<td><p><a id=\"" + HtmlEscape(chapter.ChapterID) + L"\" href=\"" + HtmlEscape(url) +
            L"\" class=\"" + (chapter.HaveRead ? L"yidu" : L"") + L"\">" +
            HtmlEscape(chapter.ChapterName) + L"</a></p></td>";

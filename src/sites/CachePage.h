@@ -27,9 +27,6 @@ std::wstring FillTemplateFields(const std::wstring& templ,
 
 // & < > " ' as character references.
 std::wstring HtmlEscape(const std::wstring& text);
-// Text for a single- or double-quoted JavaScript string: everything but
-// letters, digits, blank, '_', '.' and '-' as \uXXXX escapes.
-std::wstring JsStringEscape(const std::wstring& text);
 // Chapter markup without script elements, comments, event-handler and
 // srcdoc attributes, and attributes whose value is a javascript: or
 // vbscript: address.

@@ -71,7 +71,7 @@ TEST(FilesNamesTest, CombineAndSplitPaths) {
         const wchar_t* path;
         const wchar_t* folder;
         const wchar_t* parent;
-        const wchar_t* folderPart;  // GetFolderPartOfPath: nothing without a '/'
+        const wchar_t* folderPart;  // NameAlone::GivesEmpty: nothing without a '/'
     };
     const Split splits[] = {
         {L"/a/b/c.txt", L"/a/b/", L"/a/", L"/a/b/"},
@@ -83,7 +83,7 @@ TEST(FilesNamesTest, CombineAndSplitPaths) {
     for (const Split& s : splits) {
         EXPECT_EQ(GetFolderOfPath(s.path), s.folder) << N(s.path);
         EXPECT_EQ(GetParentFolder(s.path), s.parent) << N(s.path);
-        EXPECT_EQ(GetFolderPartOfPath(s.path), s.folderPart) << N(s.path);
+        EXPECT_EQ(GetFolderOfPath(s.path, NameAlone::GivesEmpty), s.folderPart) << N(s.path);
     }
     struct Slash {
         const wchar_t* folder;
@@ -96,6 +96,37 @@ TEST(FilesNamesTest, CombineAndSplitPaths) {
     };
     for (const Slash& s : slashes) {
         EXPECT_EQ(WithTrailingSlash(s.folder), s.expected) << N(s.folder);
+    }
+    struct Strip {
+        const wchar_t* path;
+        Separators which;
+        const wchar_t* kept;      // StripTrailingSeparators: the root stays
+        const wchar_t* stripped;  // StripAllTrailingSeparators: the root goes too
+    };
+    const Strip strips[] = {
+        {L"/a/b//", Separators::Slash, L"/a/b", L"/a/b"},
+        {L"/a/b\\", Separators::Slash, L"/a/b\\", L"/a/b\\"},
+        {L"/a/b\\/", Separators::SlashOrBackslash, L"/a/b", L"/a/b"},
+        {L"//", Separators::Slash, L"/", L""},
+        {L"/\\", Separators::SlashOrBackslash, L"/", L""},
+        {L"", Separators::Slash, L"", L""},
+    };
+    struct Beside {
+        const wchar_t* path;
+        const wchar_t* expected;
+    };
+    const Beside besides[] = {
+        {L"/a/idata.dll", L"/a/x.lock"},
+        {L"a//idata.dll", L"a/x.lock"},
+        {L"/idata.dll", L"/x.lock"},
+        {L"idata.dll", L"./x.lock"},
+    };
+    for (const Beside& b : besides) {
+        EXPECT_EQ(FileBesidePath(b.path, L"x.lock"), b.expected) << N(b.path);
+    }
+    for (const Strip& s : strips) {
+        EXPECT_EQ(StripTrailingSeparators(s.path, s.which), s.kept) << N(s.path);
+        EXPECT_EQ(StripAllTrailingSeparators(s.path, s.which), s.stripped) << N(s.path);
     }
     EXPECT_TRUE(IsAbsolutePath(L"/x"));
     EXPECT_FALSE(IsAbsolutePath(L"x/y"));

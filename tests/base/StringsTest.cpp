@@ -136,6 +136,9 @@ TEST(StringsConversion, DecodeByCharset) {
 TEST(StringsConversion, EscapeUnicodeWritesUtf16Units) {
     EXPECT_EQ(EscapeUnicode(L""), "");
     EXPECT_EQ(EscapeUnicode(L"A\u4e2d\U0001F600"), "\\u0041\\u4e2d\\ud83d\\ude00");
+    // For a script literal the plain characters stay and quotes cannot end it.
+    EXPECT_EQ(EscapeUnicodeExceptPlain(L"aZ9 _.-'\"\\\u4e2d\U0001F600"),
+              L"aZ9 _.-\\u0027\\u0022\\u005c\\u4e2d\\ud83d\\ude00");
 }
 
 TEST(StringsConversion, JsonUtf8ToAnsi) {

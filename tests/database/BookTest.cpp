@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <chrono>
 #include <functional>
 
@@ -125,7 +127,8 @@ TEST_F(BookTest, SingleColumnWriters) {
 
 TEST_F(BookTest, SaveBookInfoInsertsAndUpdates) {
     // An unknown book of an unknown site without a site name: nothing stored.
-    db_.SaveBookInfo(L"zz", L"b0", L"id0", L"", L"名", L"作者", L"简介", L"最新", L"类");
+    EXPECT_FALSE(
+        db_.SaveBookInfo(L"zz", L"b0", L"id0", L"", L"名", L"作者", L"简介", L"最新", L"类"));
     EXPECT_EQ(PyQuery(path_, "select count(*) from Book"), "0\n");
 
     // The site name comes from table Site when not given.
@@ -152,6 +155,19 @@ TEST_F(BookTest, SaveBookInfoInsertsAndUpdates) {
     EXPECT_EQ(db_.GetStoryName(L"s1", L"b1"), L"新名");
     EXPECT_EQ(db_.GetStoryAuthor(L"s1", L"b1"), L"a");
     EXPECT_EQ(db_.GetStoryAuthor(L"s1", L"none"), L"");
+}
+
+TEST_F(BookTest, SaveBookInfoWritesNothingWhenAValueDoesNotBind) {
+    ASSERT_TRUE(
+        db_.SaveBookInfo(L"s1", L"b1", L"id1", L"", L"名", L"作者", L"简介", L"最新", L"类"));
+    // A text longer than the connection allows is refused by the binding.
+    sqlite3_limit(db_.Connection().DataBase(), SQLITE_LIMIT_LENGTH, 64);
+    const std::wstring tooLong(100, L'x');
+    // An update and an insert each refuse the whole row.
+    EXPECT_FALSE(
+        db_.SaveBookInfo(L"s1", L"b1", L"id2", L"", L"新名", L"作者2", tooLong, L"", L"类2"));
+    EXPECT_FALSE(db_.SaveBookInfo(L"s1", L"b2", L"id3", L"", L"名", tooLong, L"简介", L"", L"类"));
+    EXPECT_EQ(PyQuery(path_, "select ID, StoryName, StoryIntro from Book"), "id1|名|简介\n");
 }
 
 TEST_F(BookTest, ShelfAndHistoryLists) {

@@ -9,28 +9,7 @@ namespace p = platform;
 
 namespace {
 
-// The absolute path with links resolved as far as it exists (a folder still
-// to be made is taken below its nearest existing folder), without trailing
-// separators.
-std::wstring Normalised(const std::wstring& path) {
-    std::wstring head = p::MakeAbsolutePath(path);
-    while (head.size() > 1 && head.back() == L'/') head.pop_back();
-    std::wstring tail;
-    for (;;) {
-        const std::wstring resolved = p::ResolvePath(head);
-        if (!resolved.empty()) {
-            std::wstring out = (resolved == L"/" ? std::wstring() : resolved) + tail;
-            while (out.size() > 1 && out.back() == L'/') out.pop_back();
-            return out.empty() ? std::wstring(L"/") : out;
-        }
-        const std::size_t slash = head.rfind(L'/');
-        if (slash == std::wstring::npos || head.size() <= 1) return head + tail;
-        tail = head.substr(slash) + tail;
-        head = slash == 0 ? std::wstring(L"/") : head.substr(0, slash);
-    }
-}
-
-// Whether `inner` lies below `outer` (both normalised).
+// Whether `inner` lies below `outer` (both by ResolvedFolderPath).
 bool IsBelow(const std::wstring& inner, const std::wstring& outer) {
     const std::wstring prefix = outer == L"/" ? outer : outer + L"/";
     return inner.size() > prefix.size() && inner.compare(0, prefix.size(), prefix) == 0;
@@ -104,15 +83,11 @@ bool MergeFolder(const std::wstring& source, const std::wstring& target) {
 
 }  // namespace
 
-bool IsSameFolder(const std::wstring& a, const std::wstring& b) {
-    return Normalised(a) == Normalised(b);
-}
-
 MoveTargetCheck CheckMoveTarget(const std::wstring& oldDir, const std::wstring& newDir) {
     if (newDir.empty() || !IsAbsolutePath(newDir) || oldDir.empty() || !IsAbsolutePath(oldDir)) {
         return MoveTargetCheck::NotAbsolute;
     }
-    const std::wstring from = Normalised(oldDir), to = Normalised(newDir);
+    const std::wstring from = ResolvedFolderPath(oldDir), to = ResolvedFolderPath(newDir);
     if (from == to) return MoveTargetCheck::Same;
     if (IsBelow(to, from)) return MoveTargetCheck::Inside;
     if (IsBelow(from, to)) return MoveTargetCheck::Contains;

@@ -22,10 +22,6 @@ enum class MoveTargetCheck {
 // Whether the book folders of `oldDir` may be moved to `newDir`.
 MoveTargetCheck CheckMoveTarget(const std::wstring& oldDir, const std::wstring& newDir);
 
-// Same folder once both are absolute, without trailing separators, and
-// with links resolved where they exist.
-bool IsSameFolder(const std::wstring& a, const std::wstring& b);
-
 // Copies the folder `source` into `target` (made when missing), leaving the
 // source as it is, with the source's modes (a folder already at the target
 // keeps its own). Files missing at the target are copied; a target file at

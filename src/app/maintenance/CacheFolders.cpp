@@ -16,28 +16,13 @@ namespace Korvane {
 
 namespace p = platform;
 
-namespace {
-
-// The absolute form without trailing separators ("/" stays "/").
-std::wstring Normalised(const std::wstring& path) {
-    std::wstring out = p::MakeAbsolutePath(path);
-    while (out.size() > 1 && out.back() == L'/') out.pop_back();
-    return out;
-}
-
-bool SameFolder(const std::wstring& a, const std::wstring& b) {
-    const std::wstring ra = p::ResolvePath(a), rb = p::ResolvePath(b);
-    return Normalised(a) == Normalised(b) || (!ra.empty() && ra == rb);
-}
-
-}  // namespace
-
 CacheRootCheck CheckCacheRoot(const std::wstring& downloadDir) {
     if (downloadDir.empty() || !IsAbsolutePath(downloadDir)) return CacheRootCheck::NotAbsolute;
-    const std::wstring folder = Normalised(downloadDir);
+    const std::wstring folder = AbsoluteFolderPath(downloadDir);
     if (folder == L"/" || p::ResolvePath(folder) == L"/") return CacheRootCheck::Root;
     if (const char* home = std::getenv("HOME"); home && *home) {
-        if (SameFolder(folder, p::FromNativePath(home))) return CacheRootCheck::HomeFolder;
+        if (IsSameFolderByNameOrExisting(folder, p::FromNativePath(home)))
+            return CacheRootCheck::HomeFolder;
     }
     if (p::CheckFolderOwner(folder) != p::FolderOwner::Own) return CacheRootCheck::Missing;
     return CacheRootCheck::Usable;

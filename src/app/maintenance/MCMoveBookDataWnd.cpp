@@ -13,17 +13,6 @@ namespace Korvane {
 
 namespace p = platform;
 
-namespace {
-
-std::wstring WithoutTrailingSlash(std::wstring folder) {
-    while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\')) {
-        folder.pop_back();
-    }
-    return folder;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Task
 // ---------------------------------------------------------------------------
@@ -73,8 +62,8 @@ void MCMoveBookDataTask::Work() {
 MCMoveBookDataWnd::MCMoveBookDataWnd(std::wstring oldDir, std::wstring newDir)
     : MCProgressWnd("MoveBookData", L"正在迁移数据...                                        %d%%",
                     L"迁移数据完成"),
-      oldDir_(WithoutTrailingSlash(std::move(oldDir))),
-      newDir_(WithoutTrailingSlash(std::move(newDir))) {}
+      oldDir_(StripTrailingSeparators(std::move(oldDir), Separators::SlashOrBackslash)),
+      newDir_(StripTrailingSeparators(std::move(newDir), Separators::SlashOrBackslash)) {}
 
 MCMoveBookDataWnd::~MCMoveBookDataWnd() {
     cancel_ = true;
@@ -215,7 +204,7 @@ void MCMoveBookDataWnd::ShowEnd(bool moved, std::vector<std::wstring> failed) {
 bool MoveDownloadFolder(HWindow owner, const std::wstring& chosenDir) {
     if (chosenDir.empty()) return false;
     const std::wstring current = MCSettings::GetDownloadDir();
-    const std::wstring chosen = WithoutTrailingSlash(chosenDir);
+    const std::wstring chosen = StripTrailingSeparators(chosenDir, Separators::SlashOrBackslash);
     if (IsSameFolder(current, chosen)) return false;
     if (!ShowMessageBox(owner, L"修改存储位置", L"数据文件将会被迁移到新的存储目录，是否继续？")) {
         return false;

@@ -85,8 +85,7 @@ void DeleteBookFolder(const std::wstring& siteId, const std::wstring& storyId) {
     if (folder.empty()) return;
     // Without the trailing separator the folder itself is looked at, not
     // what a link in its place points to.
-    while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
-    DeleteFolder(folder);
+    DeleteFolder(StripTrailingSeparators(folder));
 }
 
 MCBookSyncResult MoveBookToCategory(const std::wstring& siteId, const std::wstring& storyId,

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/JsonQuote.h"
 #include "platform/web/ScriptValue.h"
 
 namespace Korvane::platform {
@@ -28,10 +29,5 @@ struct BridgeCall {
 bool DecodeBridgeCall(std::string_view body, BridgeCall* call);
 std::string EncodeBridgeAnswer(const ScriptValue& value);
 std::string EncodeBridgeError(const std::string& message);
-// A JSON string literal (quotes included) of UTF-8 or wide text. Characters
-// below U+0020, the quote, the backslash, U+2028 and U+2029 are escaped;
-// everything else stays as UTF-8.
-std::string JsonQuote(std::string_view utf8);
-std::string JsonQuote(std::wstring_view text);
 
 }  // namespace Korvane::platform

@@ -41,7 +41,7 @@ bool SaveReply(MCWinHttp* request, ZRTempFile& file, std::wstring& path) {
 }  // namespace
 
 bool ReplaceTemplateDatabase(const std::wstring& newDatabase, const std::wstring& templatePath) {
-    const std::wstring folder = GetFolderPartOfPath(templatePath);
+    const std::wstring folder = GetFolderOfPath(templatePath, NameAlone::GivesEmpty);
     std::wstring temp;
     if (folder.empty() || !p::CreateUniqueFile(folder, L".idata~", temp)) return false;
     p::RemoveFile(temp);

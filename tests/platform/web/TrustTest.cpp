@@ -98,6 +98,8 @@ TEST(BridgeCodec, DecodesCallsAndRefusesMalformedOnes) {
 TEST(BridgeCodec, QuotesEveryCharacterAScriptParserMightMisread) {
     EXPECT_EQ(JsonQuote(std::wstring_view(L"a\"b\\c\r\n\t\x01</script>\u2028\u2029\U0001F600")),
               "\"a\\\"b\\\\c\\r\\n\\t\\u0001</script>\\u2028\\u2029\xF0\x9F\x98\x80\"");
+    // Escapes written beforehand pass through; the quote and controls do not.
+    EXPECT_EQ(JsonQuoteKeepingBackslashes("\\u4e66\"\n"), "\"\\u4e66\\\"\\n\"");
     EXPECT_EQ(EncodeBridgeAnswer(ScriptValue::FromNumber(std::nan(""))), "{\"t\":\"N\"}");
     EXPECT_EQ(EncodeBridgeAnswer(ScriptValue::FromInt(-5)), "{\"t\":\"n\",\"v\":-5}");
 }
