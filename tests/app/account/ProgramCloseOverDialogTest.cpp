@@ -17,6 +17,7 @@
 #include "CloseRequest.h"
 #include "support/RealDisplay.h"
 #include "support/TestServer.h"
+#include "support/WindowManager.h"
 
 extern char** environ;
 
@@ -76,7 +77,7 @@ Geometry GeometryOf(const std::string& window) {
 class ProgramCloseOverDialog : public ::testing::Test {
 public:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!wm_.Running()) GTEST_SKIP() << wm_.Error();
         server_.Http().Get(".*", Fail);
         server_.Http().Post(".*", Fail);
         server_.Start();
@@ -105,12 +106,12 @@ public:
         main_ = FindWindow("", 60);
         ASSERT_FALSE(main_.empty());
         const Geometry m = GeometryOf(main_);
-        ASSERT_TRUE(WaitFor(
-            [&] { return testsupport::ScreenPixel(m.x + 30, m.y + 30) == "#2B6CB0"; }, 60));
+        ASSERT_TRUE(
+            WaitFor([&] { return testsupport::ScreenPixel(m.x + 30, m.y + 30) == "#2B6CB0"; }, 60));
         const std::size_t asked = server_.RequestCount();
         // "登录" in the caption row (as in the sign-in test).
-        RunCommand("xdotool mousemove " + std::to_string(m.x + m.width - 104 - 36 - 96 + 68) +
-                   " " + std::to_string(m.y + 39) + " sleep 0.2 click 1 2>&1");
+        RunCommand("xdotool mousemove " + std::to_string(m.x + m.width - 104 - 36 - 96 + 68) + " " +
+                   std::to_string(m.y + 39) + " sleep 0.2 click 1 2>&1");
         dialog_ = FindWindow(main_, 20);
         ASSERT_FALSE(dialog_.empty());
         // The page has been asked for and failed; our page has had time to
@@ -128,6 +129,8 @@ public:
         reply.set_content("<html><body>Internal Server Error</body></html>", "text/html");
     }
 
+    // As on a user's desktop.
+    testsupport::WindowManager wm_;
     tomel_test::TestServer server_;
     pid_t pid_ = 0;
     bool ended_ = false;
