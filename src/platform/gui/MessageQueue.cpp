@@ -109,6 +109,17 @@ bool InputAllowed(HWindow h) {
     return h != nullptr;
 }
 
+// A top-level window that a modal window of its own holds disabled: one of
+// the windows it owns, or theirs, is shown and takes input.
+bool HeldByModal(HWindow h) {
+    for (HWindow t : ZOrder()) {
+        const WindowRec* o = Find(t);
+        if (!o || o->owner != h || !IsWindowVisible(t)) continue;
+        if (InputAllowed(t) || HeldByModal(t)) return true;
+    }
+    return false;
+}
+
 void Ready(HWindow window, std::uint32_t message, WParam wParam, LParam lParam) {
     Msg m;
     m.window = window;
@@ -393,8 +404,13 @@ void TranslateInput(const RawInput& in) {
             TranslateKey(in);
             break;
         case RawInput::Close:
+            // The window manager's request reaches a window that a modal
+            // window holds as well: the modal loop closes its window first
+            // and hands the request on once it has returned.
             if (Find(in.window)) {
-                if (InputAllowed(in.window)) Ready(in.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+                if (InputAllowed(in.window) || HeldByModal(in.window)) {
+                    Ready(in.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+                }
             }
             break;
         case RawInput::FocusIn:

@@ -161,6 +161,18 @@ void ZRWindowWnd::SetIcon() {
     platform::SendMessage(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(smallIcon_));
 }
 
+namespace {
+
+// `window` is the owner of `modal`, or its owner's owner and so on.
+bool OwnsModally(HWindow window, HWindow modal) {
+    for (HWindow o = GetWindow(modal, GW_OWNER); o; o = GetWindow(o, GW_OWNER)) {
+        if (o == window) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void ZRWindowWnd::ShowModal() {
     // The object may delete itself when its window goes: use locals only
     // once the loop runs.
@@ -171,12 +183,23 @@ void ZRWindowWnd::ShowModal() {
     if (owner) EnableWindow(owner, false);
     bool quit = false;
     int exitCode = 0;
+    // A window under this one that was asked to close (the window manager's
+    // request): this window closes first, the request goes on when the loop
+    // has returned, so the window never goes while a handler of it waits
+    // here.
+    HWindow closing = nullptr;
     Msg msg;
     while (IsWindow(self)) {
         if (!GetMessage(&msg)) {
             quit = true;
             exitCode = static_cast<int>(msg.wParam);
             break;
+        }
+        if (msg.message == WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == SC_CLOSE &&
+            msg.window != self && OwnsModally(msg.window, self)) {
+            closing = msg.window;
+            platform::SendMessage(self, WM_SYSCOMMAND, SC_CLOSE, 0);
+            continue;
         }
         if (msg.message == WM_CLOSE && msg.window == self && owner) {
             EnableWindow(owner, true);
@@ -191,6 +214,7 @@ void ZRWindowWnd::ShowModal() {
         EnableWindow(owner, true);
         platform::SetFocus(owner);
     }
+    if (closing && IsWindow(closing)) platform::PostMessage(closing, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (quit) PostQuitMessage(exitCode);
 }
 

@@ -342,6 +342,45 @@ TEST_F(Input, CloseRequestBecomesSysCommandThenClose) {
     EXPECT_FALSE(IsWindow(h));
 }
 
+// A disabled window hears the window manager's close request only while a
+// modal window of its own (shown and taking input) holds it: the modal loop
+// then closes that window first.
+TEST_F(Input, CloseRequestForADisabledWindowOnlyUnderAModalWindowOfItsOwn) {
+    struct Case {
+        const char* what;
+        bool dialog;         // an owned window exists
+        bool dialogShown;    // ... and is shown
+        bool dialogEnabled;  // ... and takes input
+        bool heard;
+    } const cases[] = {
+        {"modal dialog open", true, true, true, true},
+        {"no window of its own", false, false, false, false},
+        {"its window hidden", true, false, true, false},
+        {"its window disabled too", true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWindow owner = MakeWindow(0, 0, 100, 100);
+        HWindow dialog = nullptr;
+        if (c.dialog) {
+            dialog = CreateWindowEx(0, L"Rec0", L"", WS_POPUP | (c.dialogShown ? WS_VISIBLE : 0),
+                                    10, 10, 50, 50, owner, nullptr);
+            ASSERT_NE(dialog, nullptr);
+            EnableWindow(dialog, c.dialogEnabled);
+        }
+        EnableWindow(owner, false);
+        Log().clear();
+        offscreen::RequestClose(owner);
+        offscreen::PumpMessages();
+        const auto heard = Only({WM_SYSCOMMAND});
+        EXPECT_EQ(heard.size(), c.heard ? 1u : 0u);
+        if (!heard.empty()) {
+            EXPECT_EQ(heard[0].window, owner);
+        }
+        if (IsWindow(owner)) DestroyWindow(owner);
+    }
+}
+
 }  // namespace
 }  // namespace gui_test
 
