@@ -228,8 +228,7 @@ int main(int argc, char** argv) {
     };
     auto exportText = [&] {
         ZRExportText exporter;
-        exporter.Title = title;
-        exporter.Author = author;
+        exporter.SetBook(title, author, {});
         exporter.LoadChapters(site, story, nullptr);
         return WideToUtf8(exporter.Export(out, 0, nullptr));
     };
