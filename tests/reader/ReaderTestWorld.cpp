@@ -9,6 +9,7 @@
 #include "base/Strings.h"
 #include "base/ZREvent.h"
 #include "database/BookPaths.h"
+#include "platform/gui/Window.h"
 
 namespace Korvane::testing {
 
@@ -66,6 +67,12 @@ void InstallReadingPages() {
 bool WaitUntil(const std::function<bool()>& done, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
+        // On the UI thread, what other threads queued for it (the fetcher's
+        // reports to the view) runs here, as the message loop would run it.
+        platform::Msg msg;
+        while (platform::IsUiThread() && platform::PeekMessage(&msg, true)) {
+            platform::DispatchMessage(msg);
+        }
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -8,6 +8,7 @@
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
+#include "platform/gui/Window.h"
 #include "reader/ReaderPaths.h"
 
 namespace Korvane {
@@ -30,6 +31,8 @@ MCBookDataBase& Db() {
 class ReadingView : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The fetcher's reports reach the view on the UI thread.
+        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
         World().Reset();
         Db().ExecSQL(L"delete from HTMLParam where ParamName<>'Version';");
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
@@ -37,7 +40,10 @@ protected:
         view_.SetStoryTexts(L"星河彼岸", L"林深");
         World().sites.ResetStats();
     }
-    void TearDown() override { view_.Shutdown(); }
+    void TearDown() override {
+        view_.Shutdown();
+        platform::ShutdownWindowSystem();
+    }
     std::wstring Id(size_t i) { return view_.GetChapters().at(i).ChapterID; }
     void ShowContentPage() { view_.shown = UriOfPath(GetContentPagePath()); }
 

@@ -1024,9 +1024,9 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     EXPECT_EQ(Eval(L"document.querySelectorAll('#text b, #text script').length"), L"0");
     EXPECT_NE(Eval(L"document.getElementById('text').textContent").find(L"<b>不是粗体</b>"),
               std::wstring::npos);
-    // CR LF is a line break, a lone LF is not.
-    EXPECT_EQ(Eval(L"document.getElementById('text').innerHTML.split('<br>')[2]"),
-              L"单独换行\n续行");
+    // CR LF and a lone LF are each one line break.
+    EXPECT_EQ(Eval(L"document.getElementById('text').innerHTML.split('<br>')[2]"), L"单独换行");
+    EXPECT_EQ(Eval(L"document.getElementById('text').innerHTML.split('<br>')[3]"), L"续行");
     EXPECT_NE(Eval(L"document.title"), L"x");
     Screenshot("reader-local-file");
 
