@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +220,12 @@ protected:
     virtual std::wstring Location() const;
 
 private:
+    // One call of the page's window.external (ZRTomelReaderWebBridge.cpp).
+    struct BridgeCall;
+    // Answers the call; false when its arguments are not of the kinds it takes.
+    using BridgeHandler = bool (*)(ZRTomelReaderWeb& view, BridgeCall& call);
+    // The page's operations by dispatch id; a name without one is not there.
+    static const std::map<int, BridgeHandler>& BridgeHandlers();
     bool Shows(const wchar_t* page) const;
     void CallReadbook();
     // Scrolls the page to the stored place when one waits to be restored.

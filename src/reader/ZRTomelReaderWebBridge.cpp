@@ -167,163 +167,192 @@ bool ZRTomelReaderWeb::GetIdOfName(const std::wstring& name, int* id) {
     return ZRLookupExternalName(kNames, std::size(kNames), ZRNameMatch::NoCaseShorter, name, id);
 }
 
+struct ZRTomelReaderWeb::BridgeCall {
+    const std::vector<ZRScriptValue>& args;
+    ZRScriptValue* result;
+
+    void Text(const std::wstring& value) const {
+        if (result) *result = ZRScriptValue::FromText(value);
+    }
+};
+
+const std::map<int, ZRTomelReaderWeb::BridgeHandler>& ZRTomelReaderWeb::BridgeHandlers() {
+    using View = ZRTomelReaderWeb;
+    using Call = BridgeCall;
+    // AddBookShelf has a name but no operation.
+    static const std::map<int, BridgeHandler> handlers = {
+        {kPreviousPage, [](View& view, Call&) { return view.PreviousChapter(), true; }},
+        {kGoToRead, [](View& view, Call&) { return view.GoToRead(), true; }},
+        {kNextPage, [](View& view, Call&) { return view.NextChapter(), true; }},
+        {kBrowser,
+         [](View& view, Call& call) {
+             if (!Has(call.args, {Type::String})) return false;
+             if (view.Owner) view.Owner->SetListMode(false);
+             view.listMode_ = false;
+             view.preferCache_ = true;
+             view.OpenChapter(view.siteId_, view.storyId_, call.args[0].text);
+             return true;
+         }},
+        {kStartRead,
+         [](View& view, Call& call) {
+             if (!Has(call.args, {Type::String, Type::String})) return false;
+             view.StartRead(call.args[0].text, call.args[1].text);
+             return true;
+         }},
+        {kRowSpace, [](View&, Call& call) { return call.Text(Db().GetRowSpace()), true; }},
+        {kContentWidth, [](View&, Call& call) { return call.Text(Db().GetContentWidth()), true; }},
+        {kFontColor,
+         [](View&, Call& call) { return call.Text(ArgbTextToCss(Db().GetFontColor())), true; }},
+        {kBkColor,
+         [](View&, Call& call) { return call.Text(ArgbTextToCss(Db().GetBkColor())), true; }},
+        {kBkImage, [](View&, Call& call) { return call.Text(Db().GetBkImage()), true; }},
+        {kFontName, [](View&, Call& call) { return call.Text(Db().GetFontName()), true; }},
+        {kFontSize, [](View&, Call& call) { return call.Text(Db().GetFontSize()), true; }},
+        {kColorType, [](View&, Call& call) { return call.Text(Db().GetColorType()), true; }},
+        {kHomePage, [](View& view, Call&) { return view.ShowChapterList(), true; }},
+        {kHaveNextButton,
+         [](View& view, Call& call) {
+             if (call.result) *call.result = ZRScriptValue::FromBool(view.HasNextChapter());
+             return true;
+         }},
+        {kSiteURL,
+         [](View& view, Call& call) {
+             return call.Text(UrlEncodeText(view.chapterUrl_, true)), true;
+         }},
+        {kSpeed, [](View&, Call& call) { return call.Text(Db().GetSpeed()), true; }},
+        {kMuluShow, [](View&, Call& call) { return call.Text(Db().GetMuluShow()), true; }},
+        {kFullScreen,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->FullScreen();
+             return true;
+         }},
+        {kQuitFullScreen,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->QuitFullScreen();
+             return true;
+         }},
+        {kWaitTime,
+         [](View&, Call& call) { return call.Text(Db().GetScrollPageWaitTime()), true; }},
+        {kHaveReadChapterIDs,
+         [](View& view, Call& call) {
+             std::wstring joined;
+             for (size_t i = 0; i < view.openedChapterIds_.size(); ++i) {
+                 if (i) joined += L',';
+                 joined += view.openedChapterIds_[i];
+             }
+             call.Text(joined);
+             return true;
+         }},
+        {kLoadingStatus,
+         [](View& view, Call& call) { return call.Text(view.storyReader_.GetStatus()), true; }},
+        {kBookGrade,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->BookGrade();
+             return true;
+         }},
+        {kGradeToLogin,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->GradeToLogin();
+             return true;
+         }},
+        {kDlgCancel,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->DlgCancel();
+             return true;
+         }},
+        {kLogin,
+         [](View& view, Call& call) {
+             const auto& args = call.args;
+             if (!Has(args, {Type::String, Type::String, Type::String, Type::Number, Type::Number,
+                             Type::Number, Type::String})) {
+                 return false;
+             }
+             SaveUserImage(args[6].text);
+             Db().SaveUser(args[0].text, args[1].text, args[2].text, args[3].AsInt(),
+                           args[4].AsInt(), args[5].AsInt());
+             if (view.Owner) view.Owner->OnLoginDone();
+             return true;
+         }},
+        {kChangeSource,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->ChangeSource();
+             return true;
+         }},
+        {kReaderRefresh,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->ReaderRefresh();
+             return true;
+         }},
+        {kShowMulu,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->ShowMulu();
+             return true;
+         }},
+        {kSetUserImage,
+         [](View&, Call& call) {
+             if (!Has(call.args, {Type::String})) return false;
+             SaveUserImage(call.args[0].text);
+             return true;
+         }},
+        {kRegister,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->Register();
+             return true;
+         }},
+        {kQQLogin,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->QQLogin();
+             return true;
+         }},
+        {kSinaMircoBlogLogin,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->SinaMircoBlogLogin();
+             return true;
+         }},
+        {kQELVOLogin,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->QELVOLogin();
+             return true;
+         }},
+        {kSearchEx,
+         [](View& view, Call& call) {
+             if (!Has(call.args, {Type::String, Type::String})) return false;
+             if (view.Owner) {
+                 view.Owner->SearchEx(MakeBookSearchText(call.args[0].text, call.args[1].text));
+             }
+             return true;
+         }},
+        {kExportBook,
+         [](View& view, Call&) {
+             if (view.Owner) view.Owner->ExportBook(view.siteId_, view.storyId_);
+             return true;
+         }},
+        {kDocumentReady,
+         [](View& view, Call& call) {
+             // The chapter page takes a chapter that is read already in its
+             // first script, so that its first frame shows the text.
+             const std::wstring chapter = view.ShowsChapterPage() ? view.ChapterForPageJson() : L"";
+             if (!chapter.empty()) {
+                 call.Text(chapter);
+                 view.pageTookChapter_ = true;
+             }
+             view.OnDocumentReady();
+             return true;
+         }},
+        {kReadingSettings,
+         [](View& view, Call& call) { return call.Text(view.ReadingSettingsJson()), true; }},
+    };
+    return handlers;
+}
+
 std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScriptValue>& args,
                                       ZRScriptValue* result) {
     if (!IsOwnPage()) return UI_E_FAIL;
-    auto text = [&](const std::wstring& value) {
-        if (result) *result = ZRScriptValue::FromText(value);
-    };
-    switch (id) {
-        case kPreviousPage:
-            PreviousChapter();
-            break;
-        case kGoToRead:
-            GoToRead();
-            break;
-        case kNextPage:
-            NextChapter();
-            break;
-        case kBrowser:
-            if (!Has(args, {Type::String})) return UI_E_FAIL;
-            if (Owner) Owner->SetListMode(false);
-            listMode_ = false;
-            preferCache_ = true;
-            OpenChapter(siteId_, storyId_, args[0].text);
-            break;
-        case kStartRead:
-            if (!Has(args, {Type::String, Type::String})) return UI_E_FAIL;
-            StartRead(args[0].text, args[1].text);
-            break;
-        case kRowSpace:
-            text(Db().GetRowSpace());
-            break;
-        case kContentWidth:
-            text(Db().GetContentWidth());
-            break;
-        case kFontColor:
-            text(ArgbTextToCss(Db().GetFontColor()));
-            break;
-        case kBkColor:
-            text(ArgbTextToCss(Db().GetBkColor()));
-            break;
-        case kBkImage:
-            text(Db().GetBkImage());
-            break;
-        case kFontName:
-            text(Db().GetFontName());
-            break;
-        case kFontSize:
-            text(Db().GetFontSize());
-            break;
-        case kColorType:
-            text(Db().GetColorType());
-            break;
-        case kHomePage:
-            ShowChapterList();
-            break;
-        case kHaveNextButton:
-            if (result) *result = ZRScriptValue::FromBool(HasNextChapter());
-            break;
-        case kSiteURL:
-            text(UrlEncodeText(chapterUrl_, true));
-            break;
-        case kSpeed:
-            text(Db().GetSpeed());
-            break;
-        case kMuluShow:
-            text(Db().GetMuluShow());
-            break;
-        case kFullScreen:
-            if (Owner) Owner->FullScreen();
-            break;
-        case kQuitFullScreen:
-            if (Owner) Owner->QuitFullScreen();
-            break;
-        case kWaitTime:
-            text(Db().GetScrollPageWaitTime());
-            break;
-        case kHaveReadChapterIDs: {
-            std::wstring joined;
-            for (size_t i = 0; i < openedChapterIds_.size(); ++i) {
-                if (i) joined += L',';
-                joined += openedChapterIds_[i];
-            }
-            text(joined);
-            break;
-        }
-        case kLoadingStatus:
-            text(storyReader_.GetStatus());
-            break;
-        case kBookGrade:
-            if (Owner) Owner->BookGrade();
-            break;
-        case kGradeToLogin:
-            if (Owner) Owner->GradeToLogin();
-            break;
-        case kDlgCancel:
-            if (Owner) Owner->DlgCancel();
-            break;
-        case kLogin:
-            if (!Has(args, {Type::String, Type::String, Type::String, Type::Number, Type::Number,
-                            Type::Number, Type::String})) {
-                return UI_E_FAIL;
-            }
-            SaveUserImage(args[6].text);
-            Db().SaveUser(args[0].text, args[1].text, args[2].text, args[3].AsInt(),
-                          args[4].AsInt(), args[5].AsInt());
-            if (Owner) Owner->OnLoginDone();
-            break;
-        case kChangeSource:
-            if (Owner) Owner->ChangeSource();
-            break;
-        case kReaderRefresh:
-            if (Owner) Owner->ReaderRefresh();
-            break;
-        case kShowMulu:
-            if (Owner) Owner->ShowMulu();
-            break;
-        case kSetUserImage:
-            if (!Has(args, {Type::String})) return UI_E_FAIL;
-            SaveUserImage(args[0].text);
-            break;
-        case kRegister:
-            if (Owner) Owner->Register();
-            break;
-        case kQQLogin:
-            if (Owner) Owner->QQLogin();
-            break;
-        case kSinaMircoBlogLogin:
-            if (Owner) Owner->SinaMircoBlogLogin();
-            break;
-        case kQELVOLogin:
-            if (Owner) Owner->QELVOLogin();
-            break;
-        case kSearchEx: {
-            if (!Has(args, {Type::String, Type::String})) return UI_E_FAIL;
-            if (Owner) Owner->SearchEx(MakeBookSearchText(args[0].text, args[1].text));
-            break;
-        }
-        case kExportBook:
-            if (Owner) Owner->ExportBook(siteId_, storyId_);
-            break;
-        case kDocumentReady: {
-            // The chapter page takes a chapter that is read already in its
-            // first script, so that its first frame shows the text.
-            const std::wstring chapter = ShowsChapterPage() ? ChapterForPageJson() : L"";
-            if (!chapter.empty()) {
-                text(chapter);
-                pageTookChapter_ = true;
-            }
-            OnDocumentReady();
-            break;
-        }
-        case kReadingSettings:
-            text(ReadingSettingsJson());
-            break;
-        default:  // AddBookShelf has a name but no operation
-            return UI_E_NOTIMPL;
-    }
-    return UI_S_OK;
+    const auto& handlers = BridgeHandlers();
+    const auto handler = handlers.find(id);
+    if (handler == handlers.end()) return UI_E_NOTIMPL;
+    BridgeCall call{args, result};
+    return handler->second(*this, call) ? UI_S_OK : UI_E_FAIL;
 }
 
 // ---------------------------------------------------------------- settings

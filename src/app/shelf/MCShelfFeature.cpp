@@ -186,126 +186,161 @@ void MCShelfFeature::ShowShelf(MCUpdateTipWnd*, const std::wstring&, const std::
 // ---------------------------------------------------------------------------
 // Dispatch
 // ---------------------------------------------------------------------------
-bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
+const std::map<int, MCShelfFeature::NotifyHandler>& MCShelfFeature::ClickHandlers() {
+    using Feature = MCShelfFeature;
+    static const std::map<int, NotifyHandler> handlers = {
+        {kIdShelfAddCategory,
+         [](Feature& shelf, ZRNotifyMsg&) { return shelf.AddCategory(), true; }},
+        {kIdShelfOpen,
+         [](Feature& shelf, ZRNotifyMsg&) {
+             if (!shelf.selectedSite_.empty()) {
+                 shelf.OpenBook(shelf.selectedSite_, shelf.selectedStory_);
+             }
+             return true;
+         }},
+        {kIdShelfExport,
+         [](Feature& shelf, ZRNotifyMsg&) {
+             if (!shelf.selectedSite_.empty()) {
+                 shelf.OpenExport(shelf.selectedSite_, shelf.selectedStory_);
+             }
+             return true;
+         }},
+        {kIdShelfDelete,
+         [](Feature& shelf, ZRNotifyMsg&) {
+             shelf.DeleteBook(shelf.selectedSite_, shelf.selectedStory_);
+             return true;
+         }},
+        {kIdShelfFilterButton,
+         [](Feature& shelf, ZRNotifyMsg&) {
+             shelf.ApplyShelfFilter();
+             return false;  // the tagged click follows
+         }},
+        {kIdShelfCategoryManager,
+         [](Feature& shelf, ZRNotifyMsg&) { return shelf.ShowCategoryManager(), true; }},
+        {kIdShelfCategoryStore,
+         [](Feature& shelf, ZRNotifyMsg&) { return shelf.ShowCategoryStore(), true; }},
+        {kIdShelfLocalRead,
+         [](Feature& shelf, ZRNotifyMsg&) { return shelf.StartLocalReading(), true; }},
+        {kIdStripToggle,
+         [](Feature& shelf, ZRNotifyMsg&) { return shelf.SetStripOpen(!shelf.StripOpen), true; }},
+    };
+    return handlers;
+}
+
+bool MCShelfFeature::OnClick(ZRNotifyMsg& msg) {
     ZRControl* sender = msg.sender;
-    if (!sender) return false;
-    switch (msg.type) {
-        case UINOTIFY_CLICK:
-            switch (sender->GetId()) {
-                case kIdShelfAddCategory:
-                    AddCategory();
-                    return true;
-                case kIdShelfOpen:
-                    if (!selectedSite_.empty()) OpenBook(selectedSite_, selectedStory_);
-                    return true;
-                case kIdShelfExport:
-                    if (!selectedSite_.empty()) OpenExport(selectedSite_, selectedStory_);
-                    return true;
-                case kIdShelfDelete:
-                    DeleteBook(selectedSite_, selectedStory_);
-                    return true;
-                case kIdShelfFilterButton:
-                    ApplyShelfFilter();
-                    return false;  // the tagged click follows
-                case kIdShelfCategoryManager:
-                    ShowCategoryManager();
-                    return true;
-                case kIdShelfCategoryStore:
-                    ShowCategoryStore();
-                    return true;
-                case kIdShelfLocalRead:
-                    StartLocalReading();
-                    return true;
-                case kIdStripToggle:
-                    SetStripOpen(!StripOpen);
-                    return true;
-                default:
-                    break;
-            }
-            if (sender->GetName() == L"shelfgostore") {
-                host_.ShowStorePage();
-                return true;
-            }
-            if (sender->GetName() == L"shelfsearch") {
-                if (ZRControl* edit = Find(kIdSearchEdit)) edit->SetFocus();
-                return true;
-            }
-            return false;
-        case UINOTIFY_MOUSEENTER:
-            if (MCBookShelfItem* item = AsShelfItem(sender)) {
-                ShowBookCard(item);
-                return true;
-            }
-            return false;
-        case UINOTIFY_MOUSELEAVE:
-            if (AsShelfItem(sender)) {
-                if (MCBookTipWnd* tip = bookTip_.Get()) p::ShowWindow(tip->GetHWND(), p::SW_HIDE);
-                return true;
-            }
-            return false;
-        case UINOTIFY_CONTEXTMENU:
-            if (AsShelfItem(sender) || sender->As<ZROption>()) {
-                OnContextMenu(msg);
-                return true;
-            }
-            return false;
-        case UINOTIFY_SELECTCHANGED: {
-            auto* option = sender->As<ZROption>();
-            if (!option || !option->IsSelected()) return false;
-            for (int kind = 0; kind < 4; ++kind) {
-                if (sender->GetName() == kSortOptions[kind]) {
-                    SortShelf(kind);
-                    return true;
-                }
-            }
-            ZRControl* tabs = Find(kIdCategoryTabs);
-            if (tabs && sender->GetParent() == tabs) {
-                if (MCBookShelf* shelf = Shelf()) shelf->SetCategory(sender->GetText());
-                UpdateShelfInfo();
-                return true;
-            }
-            return false;
-        }
-        case UINOTIFY_RETURN:
-            if (sender->GetId() == kIdShelfFilterEdit) {
-                ApplyShelfFilter();
-                return true;
-            }
-            return false;
-        case UINOTIFY_TEXTCHANGED:
-            if (sender->GetId() == kIdShelfFilterEdit) {
-                OnShelfFilterChanged();
-                return true;
-            }
-            return false;
-        case kNotifySlugItemOpen: {
-            auto* row = sender->As<MCBookSlugItem>();
-            if (row) OpenBook(row->GetSiteID(), row->GetStoryID());
-            return row != nullptr;
-        }
-        case kNotifyShelfItemOpen:
-        case kNotifyShelfItemExport:
-            if (MCBookShelfItem* item = AsShelfItem(sender)) {
-                OnShelfItemOpen(item, msg.type == kNotifyShelfItemExport);
-                return true;
-            }
-            return false;
-        case kNotifyShelfItemDelete:
-            if (MCBookShelfItem* item = AsShelfItem(sender)) {
-                const MCShelfBookRecord book = item->Record();  // the item may go
-                DeleteBook(book.SiteID, book.StoryID);
-                return true;
-            }
-            return false;
-        case kNotifyShelfItemFocus:
-            SelectBook(AsShelfItem(sender));
-            return true;
-        case kNotifyShelfItemBlur:
-            if (!bookMenuOpen_) SelectBook(nullptr);
-            return true;
-        default:
-            return false;
+    const auto& clicks = ClickHandlers();
+    if (const auto click = clicks.find(sender->GetId()); click != clicks.end()) {
+        return click->second(*this, msg);
     }
+    if (sender->GetName() == L"shelfgostore") {
+        host_.ShowStorePage();
+        return true;
+    }
+    if (sender->GetName() == L"shelfsearch") {
+        if (ZRControl* edit = Find(kIdSearchEdit)) edit->SetFocus();
+        return true;
+    }
+    return false;
+}
+
+const std::map<int, MCShelfFeature::NotifyHandler>& MCShelfFeature::NotifyHandlers() {
+    using Feature = MCShelfFeature;
+    static const std::map<int, NotifyHandler> handlers = {
+        {UINOTIFY_CLICK, [](Feature& shelf, ZRNotifyMsg& msg) { return shelf.OnClick(msg); }},
+        {UINOTIFY_MOUSEENTER,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             MCBookShelfItem* item = AsShelfItem(msg.sender);
+             if (item) shelf.ShowBookCard(item);
+             return item != nullptr;
+         }},
+        {UINOTIFY_MOUSELEAVE,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             if (!AsShelfItem(msg.sender)) return false;
+             if (MCBookTipWnd* tip = shelf.bookTip_.Get())
+                 p::ShowWindow(tip->GetHWND(), p::SW_HIDE);
+             return true;
+         }},
+        {UINOTIFY_CONTEXTMENU,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             if (!AsShelfItem(msg.sender) && !msg.sender->As<ZROption>()) return false;
+             shelf.OnContextMenu(msg);
+             return true;
+         }},
+        {UINOTIFY_SELECTCHANGED,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             ZRControl* sender = msg.sender;
+             auto* option = sender->As<ZROption>();
+             if (!option || !option->IsSelected()) return false;
+             for (int kind = 0; kind < 4; ++kind) {
+                 if (sender->GetName() == kSortOptions[kind]) {
+                     shelf.SortShelf(kind);
+                     return true;
+                 }
+             }
+             ZRControl* tabs = shelf.Find(kIdCategoryTabs);
+             if (!tabs || sender->GetParent() != tabs) return false;
+             if (MCBookShelf* books = shelf.Shelf()) books->SetCategory(sender->GetText());
+             shelf.UpdateShelfInfo();
+             return true;
+         }},
+        {UINOTIFY_RETURN,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             if (msg.sender->GetId() != kIdShelfFilterEdit) return false;
+             shelf.ApplyShelfFilter();
+             return true;
+         }},
+        {UINOTIFY_TEXTCHANGED,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             if (msg.sender->GetId() != kIdShelfFilterEdit) return false;
+             shelf.OnShelfFilterChanged();
+             return true;
+         }},
+        {kNotifySlugItemOpen,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             auto* row = msg.sender->As<MCBookSlugItem>();
+             if (row) shelf.OpenBook(row->GetSiteID(), row->GetStoryID());
+             return row != nullptr;
+         }},
+        {kNotifyShelfItemOpen,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             MCBookShelfItem* item = AsShelfItem(msg.sender);
+             if (item) shelf.OnShelfItemOpen(item, false);
+             return item != nullptr;
+         }},
+        {kNotifyShelfItemExport,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             MCBookShelfItem* item = AsShelfItem(msg.sender);
+             if (item) shelf.OnShelfItemOpen(item, true);
+             return item != nullptr;
+         }},
+        {kNotifyShelfItemDelete,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             MCBookShelfItem* item = AsShelfItem(msg.sender);
+             if (!item) return false;
+             const MCShelfBookRecord book = item->Record();  // the item may go
+             shelf.DeleteBook(book.SiteID, book.StoryID);
+             return true;
+         }},
+        {kNotifyShelfItemFocus,
+         [](Feature& shelf, ZRNotifyMsg& msg) {
+             shelf.SelectBook(AsShelfItem(msg.sender));
+             return true;
+         }},
+        {kNotifyShelfItemBlur,
+         [](Feature& shelf, ZRNotifyMsg&) {
+             if (!shelf.bookMenuOpen_) shelf.SelectBook(nullptr);
+             return true;
+         }},
+    };
+    return handlers;
+}
+
+bool MCShelfFeature::Notify(ZRNotifyMsg& msg) {
+    if (!msg.sender) return false;
+    const auto& handlers = NotifyHandlers();
+    const auto handler = handlers.find(msg.type);
+    return handler != handlers.end() && handler->second(*this, msg);
 }
 
 bool MCShelfFeature::OnCommand(int id) {

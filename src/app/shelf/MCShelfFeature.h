@@ -5,6 +5,7 @@
 // reaches back only through IShelfHost.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -188,6 +189,13 @@ protected:
     void OnBookMenuClosed();
 
 private:
+    // A notification's handler; true when it was the shelf's.
+    using NotifyHandler = bool (*)(MCShelfFeature& shelf, ZRNotifyMsg& msg);
+    // The handlers by notification type.
+    static const std::map<int, NotifyHandler>& NotifyHandlers();
+    // The clicks of the shelf's controls by control id.
+    static const std::map<int, NotifyHandler>& ClickHandlers();
+    bool OnClick(ZRNotifyMsg& msg);
     ZRControl* Find(int id) const;
     IShelfSync& Sync();
     void ReportState(const MCBookSyncResult& result);

@@ -167,9 +167,167 @@ bool ZRTomelWeb::GetIdOfName(const std::wstring& name, int* id) {
     return ZRLookupExternalName(kNames, std::size(kNames), ZRNameMatch::NoCase, name, id);
 }
 
+struct ZRTomelWeb::BridgeCall {
+    int id;
+    const std::vector<ZRScriptValue>& args;
+    ZRScriptValue* result;
+
+    std::wstring Arg(std::size_t i) const { return Text(args, i); }
+    void Answer(std::wstring value) const {
+        if (result) *result = ZRScriptValue::FromText(std::move(value));
+    }
+    void Flag(bool value) const {
+        if (result) *result = ZRScriptValue::FromInt(value ? 1 : 0);
+    }
+};
+
+const std::map<int, ZRTomelWeb::BridgeHandler>& ZRTomelWeb::BridgeHandlers() {
+    using View = ZRTomelWeb;
+    using Call = BridgeCall;
+    const auto nothing = [](View&, const Call&) {};
+    const auto readRecord = [](View& view, const Call& call) {
+        MCReadRecord record;
+        view.TheDatabase().GetHistoryBook(call.Arg(0), call.Arg(1), record);
+        if (call.id == kTomelWebLastReadInfo) {
+            call.Answer(record.ReadChapterID);
+        } else {
+            call.Flag(!record.ReadChapterID.empty());
+        }
+    };
+    const auto inShelf = [](View& view, const Call& call) {
+        call.Flag(view.TheDatabase().IsInShelfUnlocked(call.Arg(0), call.Arg(1)));
+    };
+    const auto hostText = [](View& view, const Call& call) {
+        if (!call.result) return;
+        std::wstring out;
+        if (view.sink_ && call.id == kTomelWebGetSearchWords) view.sink_->GetSearchWords(out);
+        if (view.sink_ && call.id == kTomelWebLoadingStatus) view.sink_->GetLoadingStatus(out);
+        call.Answer(std::move(out));
+    };
+    const auto emptyStory = [](View&, const Call& call) {
+        call.Answer(kEmptyStory[call.id - kTomelWebGetResultStoryName]);
+    };
+    static const std::map<int, BridgeHandler> handlers = {
+        {kTomelWebBookGrade,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->LookBookReview(L"", L"");
+         }},
+        {kTomelWebGradeToLogin,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->GradeToLogin();
+         }},
+        {kTomelWebLastReadInfo, readRecord},
+        {kTomelWebIsRead, readRecord},
+        {kTomelWebIsInLocalShelf, inShelf},
+        {kTomelWebIsAddShelf, inShelf},
+        {kTomelWebSyncBook,
+         [](View& view, const Call& call) {
+             if (view.sink_) view.sink_->SyncBook(call.Arg(0), call.Arg(1));
+         }},
+        {kTomelWebGetSearchWords, hostText},
+        {kTomelWebLoadingStatus, hostText},
+        {kTomelWebDeleteErrorBook, nothing},
+        {kTomelWebCancelConcern, nothing},
+        {kTomelWebAddConcern, nothing},
+        {kTomelWebExportBook,
+         [](View& view, const Call& call) {
+             if (view.sink_) view.sink_->ExportBook(call.Arg(0), call.Arg(1));
+         }},
+        {kTomelWebMoveShelf,
+         [](View& view, const Call& call) {
+             if (view.sink_) view.sink_->MoveShelf(call.Arg(0), call.Arg(1));
+         }},
+        {kTomelWebStartRead2,
+         [](View& view, const Call& call) {
+             if (view.sink_) view.sink_->StartRead2(call.Arg(0), call.Arg(1));
+         }},
+        {kTomelWebConcernPage,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->ConcernPage();
+         }},
+        {kTomelWebSearchPage,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->SearchPage();
+         }},
+        {kTomelWebStartDownLoad,
+         [](View& view, const Call& call) {
+             if (view.sink_) view.sink_->StartDownLoad(call.Arg(0), call.Arg(1));
+         }},
+        {kTomelWebStartRead,
+         [](View& view, const Call& call) {
+             view.StartRead(call.Arg(0), call.Arg(1), std::wstring(), true);
+         }},
+        {kTomelWebBrowser,
+         [](View& view, const Call& call) {
+             view.StartRead(call.Arg(0), call.Arg(1), call.Arg(2), false);
+         }},
+        {kTomelWebBackPrevious,
+         [](View& view, const Call&) {
+             // "重试" of the page shown when the service could not be
+             // reached; the page loads once this call has returned.
+             if (view.IsServiceDownShown() && !view.serviceUrl_.empty()) {
+                 view.ui_.Post([](ZRTomelWeb& web) { web.NavigateService(web.serviceUrl_); });
+                 return;
+             }
+             if (view.sink_) view.sink_->BackPrevious(view.GetId());
+         }},
+        {kTomelWebLogin,
+         [](View& view, const Call& call) {
+             view.SetUserImage(call.Arg(6));
+             view.TheUser().SetUser(call.Arg(0), call.Arg(1), call.Arg(2),
+                                    Arg(call.args, 3).AsInt(), Arg(call.args, 4).AsInt(),
+                                    Arg(call.args, 5).AsInt());
+             if (view.sink_) view.sink_->DlgCancel();
+         }},
+        {kTomelWebRegister,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->Register();
+         }},
+        {kTomelWebQQLogin,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->QQLogin();
+         }},
+        {kTomelWebSinaMircoBlogLogin,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->SinaMircoBlogLogin();
+         }},
+        {kTomelWebQELVOLogin,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->QELVOLogin();
+         }},
+        {kTomelWebDlgCancel,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->DlgCancel();
+         }},
+        {kTomelWebSetUserImage,
+         [](View& view, const Call& call) { view.SetUserImage(call.Arg(0)); }},
+        {kTomelWebLookBookReview,
+         [](View& view, const Call& call) {
+             if (view.sink_) view.sink_->LookBookReview(call.Arg(0), call.Arg(1));
+         }},
+        {kTomelWebStartReadSiteList,
+         [](View& view, const Call&) {
+             if (view.sink_) view.sink_->StartReadSiteList(L"", L"");
+         }},
+        {kTomelWebGetResultStoryName, emptyStory},
+        {kTomelWebGetResultAuthor, emptyStory},
+        {kTomelWebGetResultLastArticleInfo, emptyStory},
+        {kTomelWebGetResultArticleIntro, emptyStory},
+        {kTomelWebGetResultArticleClass, emptyStory},
+        {kTomelWebGetResultArticleState, emptyStory},
+        {kTomelWebGetResultScore, emptyStory},
+        {kTomelWebGetResultTotal, emptyStory},
+        {kTomelWebGetResultCover, emptyStory},
+        {kTomelWebGetStoryInfo, [](View& view, const Call&) { view.SendStoryInfo(); }},
+    };
+    return handlers;
+}
+
 std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScriptValue>& args,
                                 ZRScriptValue* result) {
-    if (id < kTomelWebBookGrade || id > kTomelWebGetStoryInfo) return UI_E_NOTIMPL;
+    const auto& handlers = BridgeHandlers();
+    const auto handler = handlers.find(id);
+    if (handler == handlers.end()) return UI_E_NOTIMPL;
     // The page the view shows is the one calling (the bridge answers no
     // other).
     const std::wstring page = GetLocationUrl();
@@ -177,131 +335,7 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
     if (IsReadingCall(id) && !platform::IsBridgeTrustedUri(platform::WideToUtf8(page))) {
         return UI_E_FAIL;
     }
-    auto text = [result](std::wstring value) {
-        if (result) *result = ZRScriptValue::FromText(std::move(value));
-    };
-    auto flag = [result](bool value) {
-        if (result) *result = ZRScriptValue::FromInt(value ? 1 : 0);
-    };
-    switch (id) {
-        case kTomelWebBookGrade:
-            if (sink_) sink_->LookBookReview(L"", L"");
-            break;
-        case kTomelWebGradeToLogin:
-            if (sink_) sink_->GradeToLogin();
-            break;
-        case kTomelWebLastReadInfo:
-        case kTomelWebIsRead: {
-            MCReadRecord record;
-            TheDatabase().GetHistoryBook(Text(args, 0), Text(args, 1), record);
-            if (id == kTomelWebLastReadInfo) {
-                text(record.ReadChapterID);
-            } else {
-                flag(!record.ReadChapterID.empty());
-            }
-            break;
-        }
-        case kTomelWebIsInLocalShelf:
-        case kTomelWebIsAddShelf:
-            flag(TheDatabase().IsInShelfUnlocked(Text(args, 0), Text(args, 1)));
-            break;
-        case kTomelWebSyncBook:
-            if (sink_) sink_->SyncBook(Text(args, 0), Text(args, 1));
-            break;
-        case kTomelWebGetSearchWords:
-        case kTomelWebLoadingStatus:
-            if (result) {
-                std::wstring out;
-                if (sink_ && id == kTomelWebGetSearchWords) sink_->GetSearchWords(out);
-                if (sink_ && id == kTomelWebLoadingStatus) sink_->GetLoadingStatus(out);
-                text(std::move(out));
-            }
-            break;
-        case kTomelWebDeleteErrorBook:
-        case kTomelWebCancelConcern:
-        case kTomelWebAddConcern:
-            break;
-        case kTomelWebExportBook:
-            if (sink_) sink_->ExportBook(Text(args, 0), Text(args, 1));
-            break;
-        case kTomelWebMoveShelf:
-            if (sink_) sink_->MoveShelf(Text(args, 0), Text(args, 1));
-            break;
-        case kTomelWebStartRead2:
-            if (sink_) sink_->StartRead2(Text(args, 0), Text(args, 1));
-            break;
-        case kTomelWebConcernPage:
-            if (sink_) sink_->ConcernPage();
-            break;
-        case kTomelWebSearchPage:
-            if (sink_) sink_->SearchPage();
-            break;
-        case kTomelWebStartDownLoad:
-            if (sink_) sink_->StartDownLoad(Text(args, 0), Text(args, 1));
-            break;
-        case kTomelWebStartRead:
-            StartRead(Text(args, 0), Text(args, 1), std::wstring(), true);
-            break;
-        case kTomelWebBrowser:
-            StartRead(Text(args, 0), Text(args, 1), Text(args, 2), false);
-            break;
-        case kTomelWebBackPrevious:
-            // "重试" of the page shown when the service could not be reached;
-            // the page loads once this call has returned.
-            if (IsServiceDownShown() && !serviceUrl_.empty()) {
-                ui_.Post([](ZRTomelWeb& view) { view.NavigateService(view.serviceUrl_); });
-                break;
-            }
-            if (sink_) sink_->BackPrevious(GetId());
-            break;
-        case kTomelWebLogin: {
-            SetUserImage(Text(args, 6));
-            TheUser().SetUser(Text(args, 0), Text(args, 1), Text(args, 2), Arg(args, 3).AsInt(),
-                              Arg(args, 4).AsInt(), Arg(args, 5).AsInt());
-            if (sink_) sink_->DlgCancel();
-            break;
-        }
-        case kTomelWebRegister:
-            if (sink_) sink_->Register();
-            break;
-        case kTomelWebQQLogin:
-            if (sink_) sink_->QQLogin();
-            break;
-        case kTomelWebSinaMircoBlogLogin:
-            if (sink_) sink_->SinaMircoBlogLogin();
-            break;
-        case kTomelWebQELVOLogin:
-            if (sink_) sink_->QELVOLogin();
-            break;
-        case kTomelWebDlgCancel:
-            if (sink_) sink_->DlgCancel();
-            break;
-        case kTomelWebSetUserImage:
-            SetUserImage(Text(args, 0));
-            break;
-        case kTomelWebLookBookReview:
-            if (sink_) sink_->LookBookReview(Text(args, 0), Text(args, 1));
-            break;
-        case kTomelWebStartReadSiteList:
-            if (sink_) sink_->StartReadSiteList(L"", L"");
-            break;
-        case kTomelWebGetResultStoryName:
-        case kTomelWebGetResultAuthor:
-        case kTomelWebGetResultLastArticleInfo:
-        case kTomelWebGetResultArticleIntro:
-        case kTomelWebGetResultArticleClass:
-        case kTomelWebGetResultArticleState:
-        case kTomelWebGetResultScore:
-        case kTomelWebGetResultTotal:
-        case kTomelWebGetResultCover:
-            text(kEmptyStory[id - kTomelWebGetResultStoryName]);
-            break;
-        case kTomelWebGetStoryInfo:
-            SendStoryInfo();
-            break;
-        default:
-            break;
-    }
+    handler->second(*this, BridgeCall{id, args, result});
     return UI_S_OK;
 }
 

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,11 @@ public:
     void SetDatabase(MCBookDataBase* database) { database_ = database; }
 
 private:
+    // One call of the page's window.external (ZRTomelWeb.cpp).
+    struct BridgeCall;
+    using BridgeHandler = void (*)(ZRTomelWeb& view, const BridgeCall& call);
+    // The page's operations by dispatch id.
+    static const std::map<int, BridgeHandler>& BridgeHandlers();
     MCUser& TheUser();
     MCBookDataBase& TheDatabase();
     void ShowServiceDown();
