@@ -138,9 +138,6 @@ MCStartOptions ReadStartOptions(const ZRCommandLine& commandLine) {
     options.restart = commandLine.FindOption(L"restart") != nullptr;
     options.setHome = commandLine.GetValue(L"sethome");
     options.search = ValueAfterBlank(commandLine, L"search");
-    options.siteId = commandLine.GetValue(L"siteid");
-    options.bookId = commandLine.GetValue(L"bookid");
-    options.categoryId = commandLine.GetValue(L"categoryid");
     options.convertDb = commandLine.FindOption(L"convertdb") != nullptr;
     return options;
 }
@@ -197,9 +194,6 @@ bool InitInstance(int argc, const char* const* argv) {
 
     const MCStartOptions options = ReadStartOptions(ZRCommandLine(argc, argv));
     app.search = options.search;
-    app.siteid = options.siteId;
-    app.bookid = options.bookId;
-    app.categoryid = options.categoryId;
 
     // Every way that writes the data folder checks it first.
     if (options.convertDb) {

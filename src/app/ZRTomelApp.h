@@ -20,14 +20,12 @@ namespace Korvane {
 
 class ZRTomelWnd;
 
-// The options of the main program's command line.
+// The options of the main program's command line ("-siteid", "-bookid" and
+// "-categoryid" are accepted and have no effect).
 struct MCStartOptions {
     bool restart = false;  // "-restart": wait for a running copy to end
     std::wstring setHome;  // "-sethome"
     std::wstring search;   // "-search": keyword for the new or the running copy
-    std::wstring siteId;   // "-siteid", "-bookid", "-categoryid": kept only
-    std::wstring bookId;
-    std::wstring categoryId;
     bool convertDb = false;  // "-convertdb": upgrade the database and end
 };
 
@@ -39,9 +37,6 @@ class ZRTomelApp {
 public:
     static ZRTomelApp& Instance();
 
-    std::wstring siteid;
-    std::wstring bookid;
-    std::wstring categoryid;
     std::wstring search;
     // Held for the life of the process once this copy is the only one.
     platform::SingleInstance instance;
