@@ -23,9 +23,9 @@ class ZRTomelWnd;
 // The options of the main program's command line ("-siteid", "-bookid" and
 // "-categoryid" are accepted and have no effect).
 struct MCStartOptions {
-    bool restart = false;  // "-restart": wait for a running copy to end
-    std::wstring setHome;  // "-sethome"
-    std::wstring search;   // "-search": keyword for the new or the running copy
+    bool restart = false;    // "-restart": wait for a running copy to end
+    std::wstring setHome;    // "-sethome"
+    std::wstring search;     // "-search": keyword for the new or the running copy
     bool convertDb = false;  // "-convertdb": upgrade the database and end
 };
 
