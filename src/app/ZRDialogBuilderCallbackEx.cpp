@@ -36,11 +36,4 @@ ZRControl* ZRDialogBuilderCallbackEx::CreateControl(const std::wstring& tag) {
     return nullptr;
 }
 
-bool ZRDialogBuilderCallbackEx::IsApplicationTag(const std::wstring& tag) {
-    for (const ApplicationTag& entry : kTags) {
-        if (tag == entry.tag) return true;
-    }
-    return false;
-}
-
 }  // namespace Korvane

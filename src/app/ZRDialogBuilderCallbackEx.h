@@ -13,8 +13,6 @@ namespace Korvane {
 class ZRDialogBuilderCallbackEx : public IDialogBuilderCallback {
 public:
     ZRControl* CreateControl(const std::wstring& tag) override;
-    // Whether the tag is one of the application's.
-    static bool IsApplicationTag(const std::wstring& tag);
 };
 
 }  // namespace Korvane

@@ -138,9 +138,6 @@ MCStartOptions ReadStartOptions(const ZRCommandLine& commandLine) {
     options.restart = commandLine.FindOption(L"restart") != nullptr;
     options.setHome = commandLine.GetValue(L"sethome");
     options.search = ValueAfterBlank(commandLine, L"search");
-    options.siteId = commandLine.GetValue(L"siteid");
-    options.bookId = commandLine.GetValue(L"bookid");
-    options.categoryId = commandLine.GetValue(L"categoryid");
     options.convertDb = commandLine.FindOption(L"convertdb") != nullptr;
     return options;
 }
@@ -194,9 +191,6 @@ ZRTomelApp& ZRTomelApp::Instance() {
 
 void ZRTomelApp::SetStartOptions(const MCStartOptions& options) {
     search = options.search;
-    siteid = options.siteId;
-    bookid = options.bookId;
-    categoryid = options.categoryId;
 }
 
 bool InitInstance(int argc, const char* const* argv) {

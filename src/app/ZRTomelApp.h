@@ -20,14 +20,12 @@ namespace Korvane {
 
 class ZRTomelWnd;
 
-// The options of the main program's command line.
+// The options of the main program's command line ("-siteid", "-bookid" and
+// "-categoryid" are accepted and have no effect).
 struct MCStartOptions {
-    bool restart = false;  // "-restart": wait for a running copy to end
-    std::wstring setHome;  // "-sethome"
-    std::wstring search;   // "-search": keyword for the new or the running copy
-    std::wstring siteId;   // "-siteid", "-bookid", "-categoryid": kept only
-    std::wstring bookId;
-    std::wstring categoryId;
+    bool restart = false;    // "-restart": wait for a running copy to end
+    std::wstring setHome;    // "-sethome"
+    std::wstring search;     // "-search": keyword for the new or the running copy
     bool convertDb = false;  // "-convertdb": upgrade the database and end
 };
 
@@ -39,7 +37,7 @@ class ZRTomelApp {
 public:
     static ZRTomelApp& Instance();
 
-    // Keeps the keyword and the book and category of the command line.
+    // Keeps the keyword of the command line.
     void SetStartOptions(const MCStartOptions& options);
     const std::wstring& StartSearch() const { return search; }
     // The single-instance lock of this copy.
@@ -47,9 +45,6 @@ public:
     void SetMainWindow(ZRTomelWnd* window) { mainWindow = window; }
 
 private:
-    std::wstring siteid;
-    std::wstring bookid;
-    std::wstring categoryid;
     std::wstring search;
     // Held for the life of the process once this copy is the only one.
     platform::SingleInstance instance;

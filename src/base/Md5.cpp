@@ -50,10 +50,6 @@ void EncodeLittleEndian(std::uint8_t* out, const std::uint32_t* in, std::size_t 
 
 }  // namespace
 
-void Md5Init(Md5Context& context) {
-    context = Md5Context{};
-}
-
 void Md5Transform(std::uint32_t state[4], const std::uint8_t block[64]) {
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i) {

@@ -18,7 +18,6 @@ struct Md5Context {
     std::uint8_t buffer[64] = {};
 };
 
-void Md5Init(Md5Context& context);
 // Feeds bytes: every full 64-byte block is transformed, the rest kept.
 void Md5Update(Md5Context& context, const void* data, std::size_t length);
 // Transforms one 64-byte block into the chaining values.

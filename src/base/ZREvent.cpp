@@ -85,8 +85,4 @@ void ZRSleep(uint32_t milliseconds) {
     platform::SleepMs(milliseconds);
 }
 
-uint32_t ZRGetTickCount() {
-    return platform::TickCount();
-}
-
 }  // namespace Korvane

@@ -63,8 +63,6 @@ uint32_t WaitForAnyObject(const std::vector<ZRWaitHandle>& handles, uint32_t tim
 uint32_t WaitForAnyObject(std::initializer_list<ZRWaitHandle> handles, uint32_t timeoutMs);
 
 void ZRSleep(uint32_t milliseconds);
-// Milliseconds since system start, wrapping at 2^32.
-uint32_t ZRGetTickCount();
 
 // Owning wrapper of an event. Copies share the one event, as duplicated
 // handles would.

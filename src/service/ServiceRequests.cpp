@@ -191,12 +191,6 @@ std::wstring PackUpgradeUrl(std::int32_t packVersion) {
     return Api(L"/pc/upgrade/model/?v=%d", packVersion);
 }
 
-std::wstring BookCoverUrl(const std::wstring& bookName, const std::wstring& author,
-                          const std::wstring& remoteUrl) {
-    return Api(L"/pc/book/cover?book_name=%s&author=%s&remote_url=%s", Enc(bookName), Enc(author),
-               Enc(remoteUrl));
-}
-
 std::wstring SaveSettingUrl(const std::wstring& userId, const MCReadingSettings& settings) {
     return Api(L"/pc/profileSetting/saveSetting?uid=%s&pc_setting=%s", Enc(userId),
                MakeReadingSettingsData(settings).Encode());

@@ -82,9 +82,6 @@ std::wstring UserInfoUrl(const std::wstring& userId, const std::wstring& loginKe
 std::wstring ProgramUpgradeUrl(const std::wstring& version);
 // 20. The resource-pack check with the installed pack's version.
 std::wstring PackUpgradeUrl(std::int32_t packVersion);
-// 21. A book's cover through the service.
-std::wstring BookCoverUrl(const std::wstring& bookName, const std::wstring& author,
-                          const std::wstring& remoteUrl);
 // 22. Saves the reading settings (ReadingSettingsData as "pc_setting").
 std::wstring SaveSettingUrl(const std::wstring& userId, const MCReadingSettings& settings);
 // 23. Adds a bookshelf entry (ShelfRecordData as "data", signed).

@@ -105,10 +105,6 @@ void RemoveWriteLeftovers(const std::wstring& bookFolder) {
     for (const std::wstring& leftover : leftovers) platform::RemoveFile(bookFolder + leftover);
 }
 
-bool BookFileExists(const std::wstring& path) {
-    return platform::IsRegularFile(path);
-}
-
 bool IsDecodableImageFile(const std::wstring& path) {
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes, 64u << 20) || bytes.empty()) return false;

@@ -17,7 +17,6 @@ bool WritePageFile(const std::wstring& path, const std::wstring& page);
 // when nothing was stored (no bytes, no download folder, a failed write).
 std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string& bytes,
                                const std::wstring& address);
-bool BookFileExists(const std::wstring& path);
 
 // Removes what writes ended between their temporary file and its rename (a
 // killed download) left in a book folder (ending with '/'): hidden files

@@ -51,16 +51,6 @@ void ZRStoryDownLoad::SetListener(IStoryDownLoad* listener) {
     listener_ = listener;
 }
 
-int32_t ZRStoryDownLoad::GetDone() {
-    ZRAutoLock lock(lock_);
-    return done_;
-}
-
-int32_t ZRStoryDownLoad::GetTotal() {
-    ZRAutoLock lock(lock_);
-    return total_;
-}
-
 void ZRStoryDownLoad::FinishPending() {
     DetachPendingRequest(lock_, pending_);
 }

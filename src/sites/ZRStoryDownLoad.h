@@ -59,8 +59,6 @@ public:
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
     void OnHttpProgress(MCWinHttp*, int32_t, double) override {}
 
-    int32_t GetDone();
-    int32_t GetTotal();
     ZRStoryReader& Reader(int index) { return *readers_[index]; }
 
 private:

@@ -120,8 +120,6 @@ TEST_F(ServiceRequests, AddressesFollowTheTemplates) {
         {UserInfoUrl(u, L"k&1"), svc + L"/interface/NoLogin_userinfo?id=10086&loginkey=k%261"},
         {ProgramUpgradeUrl(L"2.59.0.199"), svc + L"/pc/upgrade/pc/?v=2.59.0.199"},
         {PackUpgradeUrl(3), svc + L"/pc/upgrade/model/?v=3"},
-        {BookCoverUrl(L"书", L"", L"http://x/c.jpg"),
-         svc + L"/pc/book/cover?book_name=%E4%B9%A6&author=&remote_url=http%3A%2F%2Fx%2Fc.jpg"},
         {SaveSettingUrl(u, MCReadingSettings{}),
          svc + L"/pc/profileSetting/saveSetting?uid=10086&pc_setting=" +
              MakeReadingSettingsData(MCReadingSettings{}).Encode()},
@@ -442,14 +440,11 @@ TEST_F(ServiceRequests, StaticDomainIsTakenOnlyWhenItIsAnHttpAddress) {
     Service().SetFixedReply("/pc/static_domain/", 0, "");
 }
 
-TEST_F(ServiceRequests, NoticePageAndStatisticsAndCover) {
+TEST_F(ServiceRequests, NoticePageAndStatistics) {
     const Answer notice = Fetch(PopIndexUrl(W(kUserId), true));
     ASSERT_TRUE(notice.ok);
     EXPECT_NE(AnsiToWide(notice.body).find(L"公告"), std::wstring::npos);
     EXPECT_TRUE(Fetch(InstallStatUrl(L"RUN", L"2.59.0.199", L"1", L"ABCDEF", 1)).ok);
-    const Answer cover = Fetch(BookCoverUrl(L"书", L"", L"http://x/c.jpg"));
-    ASSERT_TRUE(cover.ok);
-    EXPECT_EQ(cover.body.substr(0, 4), "\x89PNG");
     const Answer page = Fetch(StartPageRequestUrl(L"/pc/page/rank?week=1"));
     MCServiceReply reply;
     ASSERT_TRUE(reply.Parse(page.body));

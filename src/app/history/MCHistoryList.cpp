@@ -370,14 +370,6 @@ void MCHistoryList::RemoveBook(const std::wstring& siteId, const std::wstring& s
     Invalidate();
 }
 
-void MCHistoryList::RemoveAllRows() {
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        if (MCHistoryListItem* row = Row(i)) Detach(row);
-    }
-    NeedUpdate();
-    Invalidate();
-}
-
 void MCHistoryList::CheckAll(bool checked) {
     for (int i = 0; i < GetCount(); ++i) {
         if (MCHistoryListItem* row = Row(i); row && row->CheckBox()) {

@@ -103,8 +103,6 @@ public:
     void GetAllRecords(std::vector<MCHistoryItemRecord>& records) const;
     void SetSyncState(const std::wstring& siteId, const std::wstring& storyId, std::int32_t state);
     void SetSyncStateById(const std::wstring& recordId, std::int32_t state);
-    // Empties the list (logout).
-    void RemoveAllRows();
 
     MCHistoryListItem* Row(int index) const;
     MCHistoryListItem* Find(const std::wstring& siteId, const std::wstring& storyId) const;

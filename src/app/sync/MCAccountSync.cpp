@@ -64,11 +64,6 @@ bool MCAccountSync::IsRunning() {
     return request_ != nullptr;
 }
 
-std::vector<MCBookRecord> MCAccountSync::ServerHistory() {
-    ZRAutoLock guard(lock_);
-    return ServerHistoryBooks;
-}
-
 void MCAccountSync::Logout() {
     Stop();
     flags_.Clear();
@@ -81,10 +76,6 @@ void MCAccountSync::Logout() {
         db_.RemoveFromHistory(std::wstring(), std::wstring());
         db_.ExecSQL(L"update book set InShelf=0;");
         transaction.Commit();
-    }
-    {
-        ZRAutoLock guard(lock_);
-        ServerHistoryBooks.clear();
     }
     host_.PostToMainWindow(kMsgReloadShelf);
     host_.PostToMainWindow(kMsgRebuildCategories);
@@ -359,10 +350,6 @@ bool MCAccountSync::OnHistory(MCWinHttp* request, const MCServiceReply& reply) {
     if (history.size() >= elements.size()) {
         if (!ReplayBooks(request, history)) return false;
         CleanUpLocal(history);
-        {
-            ZRAutoLock guard(lock_);
-            ServerHistoryBooks = history;
-        }
     }
     transaction.Commit();
     queue_.SendNextSyncRequest();

@@ -75,9 +75,6 @@ public:
     // told to reload.
     void Logout();
 
-    // The history as last merged.
-    std::vector<MCBookRecord> ServerHistory();
-
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;
     void OnHttpProgress(MCWinHttp*, std::int32_t, double) override {}
 
@@ -109,9 +106,8 @@ private:
     MCBookDataBase& db_;
     IAccountSyncHost& host_;
 
-    ZRLock lock_;  // the request and the merged history
+    ZRLock lock_;  // the request
     MCWinHttp* request_ = nullptr;
-    std::vector<MCBookRecord> ServerHistoryBooks;
     int steps_ = 0;           // addresses the running chain has fetched
     std::wstring chainUser_;  // the user the running chain is for
 };

@@ -27,17 +27,6 @@ bool PostToProgramWindow(const wchar_t* className, std::uint32_t message, platfo
     return remote.Connect(className) && remote.Post(message, wParam, lParam);
 }
 
-bool CopyTextToProgramWindow(const wchar_t* className, platform::WParam wParam,
-                             const std::wstring& text, int timeoutMs) {
-    platform::RemoteWindow remote;
-    if (!remote.Connect(className)) {
-        return false;
-    }
-    std::string bytes = Utf16LeBytes(text);
-    return remote.CopyData(wParam, 0, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
-                           timeoutMs);
-}
-
 std::wstring TextOfCopyData(platform::LParam lParam) {
     const auto* copy = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
     if (copy == nullptr || copy->bytes == nullptr || copy->size < 2) {

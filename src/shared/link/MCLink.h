@@ -28,13 +28,6 @@ namespace Korvane {
 bool PostToProgramWindow(const wchar_t* className, std::uint32_t message,
                          platform::WParam wParam = 0, platform::LParam lParam = 0);
 
-// WM_COPYDATA to the other program's window: dwData 0, the text's UTF-16
-// units without a terminator, cbData twice their number. Waits up to
-// timeoutMs for the window to take it; false when none answers.
-bool CopyTextToProgramWindow(const wchar_t* className, platform::WParam wParam,
-                             const std::wstring& text,
-                             int timeoutMs = platform::kLinkCopyDataTimeoutMs);
-
 // The text of a WM_COPYDATA (lParam points to its CopyDataStruct): exactly
 // cbData / 2 UTF-16LE units (an odd last byte is ignored); empty when there
 // are none.

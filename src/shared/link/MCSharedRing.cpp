@@ -9,14 +9,6 @@
 
 namespace Korvane {
 
-bool MCSharedRing::OpenForWriting() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (block_.IsOpen() && !block_.ReadOnly()) {
-        return true;
-    }
-    return block_.Create(kRingName, kBytes);
-}
-
 std::intptr_t MCSharedRing::Write(const std::wstring& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!block_.IsOpen() || block_.ReadOnly()) {
@@ -42,11 +34,6 @@ std::intptr_t MCSharedRing::Write(const std::wstring& text) {
     std::atomic_thread_fence(std::memory_order_release);
     next_ = offset >= kLastOffset ? 0 : offset + static_cast<std::intptr_t>(kSlotUnits);
     return offset;
-}
-
-std::intptr_t MCSharedRing::NextOffset() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return next_;
 }
 
 bool MCSharedRing::OpenForReading() {

@@ -28,14 +28,9 @@ public:
     MCSharedRing(const MCSharedRing&) = delete;
     MCSharedRing& operator=(const MCSharedRing&) = delete;
 
-    // The writer's side (reader program): creates the ring, or opens it
-    // read-write when it exists, and keeps it open.
-    bool OpenForWriting();
     // Writes the text at the next slot and returns that slot's unit offset,
     // then advances; -1 when the ring cannot be opened. Safe from any thread.
     std::intptr_t Write(const std::wstring& text);
-    // Offset the next Write uses.
-    std::intptr_t NextOffset() const;
 
     // The main program's side: opens the existing ring read-only (once; it
     // stays open). False when there is none.

@@ -125,10 +125,6 @@ void ZRTabCtrl::InvalidateCurPage() {
     Invalidate();
 }
 
-platform::LResult ZRTabCtrl::Reserved(platform::WParam, platform::LParam) {
-    return 0;
-}
-
 void ZRTabCtrl::SetCurItem(ZRTabItem* item) {
     lastItem_ = curItem_;
     curItem_ = item;

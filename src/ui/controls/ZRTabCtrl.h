@@ -32,8 +32,6 @@ public:
 
     // Invalidates the current item's page (by control id), then the bar.
     virtual void InvalidateCurPage();
-    // Keeps its place among the operations; does nothing.
-    virtual platform::LResult Reserved(platform::WParam wParam, platform::LParam lParam);
     virtual void SetCurItem(ZRTabItem* item);
 
     ZRTabItem* GetCurItem() const { return curItem_; }

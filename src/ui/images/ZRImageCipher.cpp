@@ -149,21 +149,6 @@ void ImageCipherSetKey(ImageCipherKey key) {
     for (int i = 0; i < 8; ++i) key[i] = s.ok ? s.settings.key[i] : 0;
 }
 
-bool ImageCipherTransformWith(const std::uint8_t (&sbox)[8][16], std::uint32_t length,
-                              const ImageCipherKey key, const std::uint8_t* input,
-                              std::uint8_t* output, bool encipher) {
-    if (!input || !output || length < 4) return false;
-    ExpandedBoxes e;
-    Expand(sbox, e);
-    const std::uint32_t blocks = length / 8;
-    for (std::uint32_t b = 0; b < blocks; ++b) {
-        TransformBlock(e, key, input + 8 * b, output + 8 * b, encipher);
-    }
-    const std::uint32_t rest = length % 8;
-    if (rest) std::memmove(output + 8 * blocks, input + 8 * blocks, rest);
-    return true;
-}
-
 bool ImageCipherTransform(std::uint32_t length, const ImageCipherKey key, const std::uint8_t* input,
                           std::uint8_t* output, bool encipher) {
     if (!input || !output || length < 4) return false;

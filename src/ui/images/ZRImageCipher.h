@@ -31,11 +31,6 @@ void ImageCipherSetKey(ImageCipherKey key);
 bool ImageCipherTransform(std::uint32_t length, const ImageCipherKey key, const std::uint8_t* input,
                           std::uint8_t* output, bool encipher);
 
-// Same with explicit substitution boxes.
-bool ImageCipherTransformWith(const std::uint8_t (&sbox)[8][16], std::uint32_t length,
-                              const ImageCipherKey key, const std::uint8_t* input,
-                              std::uint8_t* output, bool encipher);
-
 // Reads the whole file and deciphers it into out. False (out untouched) when
 // the file is missing, empty or unreadable, or the transform fails.
 bool ReadEncryptedImageFile(const std::wstring& fileName, std::vector<std::uint8_t>& out);

@@ -51,10 +51,6 @@ std::wstring Narrow(const char* s) {
 
 }  // namespace
 
-const wchar_t* ImageKeyName(int keyIndex) {
-    return keyIndex >= 0 && keyIndex < kImageKeyCount ? kKeyNames[keyIndex] : L"";
-}
-
 long ParseDecimalPrefix(const std::wstring& text, std::size_t start, std::size_t* end) {
     std::size_t i = start;
     while (i < text.size() && IsBlank(text[i])) ++i;

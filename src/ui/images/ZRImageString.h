@@ -35,9 +35,6 @@ enum ZRImageKey : int {
     kImageKeyCount
 };
 
-// The key names, in index order.
-const wchar_t* ImageKeyName(int keyIndex);
-
 // One key read by ParseImageModifier: only the member of that key is filled.
 struct ZRImageModifier {
     bool flag = false;

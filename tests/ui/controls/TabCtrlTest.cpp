@@ -217,7 +217,6 @@ TEST(TabClasses, ClassAndInterfaceIds) {
         EXPECT_EQ(barAnswers, bar.GetInterface(id) != nullptr) << id;
         EXPECT_EQ(itemAnswers, item.GetInterface(id) != nullptr) << id;
     }
-    EXPECT_EQ(0, bar.Reserved(1, 2));
     // Without a group an item cannot be selected.
     item.Selected(true);
     EXPECT_FALSE(item.IsSelected());

@@ -9,20 +9,8 @@
 namespace Korvane {
 namespace {
 
-// The boxes of GOST R 34.12-2015 (also the set of the embedded setting).
-const std::uint8_t kStandardBoxes[8][16] = {
-    {12, 4, 6, 2, 10, 5, 11, 9, 14, 8, 13, 7, 0, 3, 15, 1},
-    {6, 8, 2, 3, 9, 10, 5, 12, 1, 14, 4, 7, 11, 13, 0, 15},
-    {11, 3, 5, 8, 2, 15, 10, 13, 14, 1, 7, 4, 12, 9, 6, 0},
-    {12, 8, 2, 1, 13, 4, 15, 6, 7, 0, 10, 5, 3, 14, 9, 11},
-    {7, 15, 5, 10, 8, 1, 6, 13, 0, 9, 3, 14, 11, 4, 2, 12},
-    {5, 13, 15, 6, 9, 2, 12, 10, 11, 7, 8, 1, 4, 3, 14, 0},
-    {8, 14, 2, 5, 6, 9, 1, 12, 15, 4, 11, 0, 13, 10, 3, 7},
-    {1, 7, 14, 13, 0, 5, 8, 3, 4, 15, 10, 6, 9, 12, 11, 2},
-};
-
-// Published vector (GOST R 34.12-2015 / RFC 8891, 64-bit block cipher with the
-// boxes above): key ffeeddcc...fcfdfeff, plaintext fedcba9876543210,
+// Published vector (GOST R 34.12-2015 / RFC 8891, 64-bit block cipher with
+// that standard's boxes): key ffeeddcc...fcfdfeff, plaintext fedcba9876543210,
 // ciphertext 4ee901e5c2d8ca3d. That standard writes blocks big-endian; the
 // block here is read as two little-endian words, so the bytes are reversed.
 TEST(ImageCipher, PublishedTestVector) {
@@ -30,18 +18,13 @@ TEST(ImageCipher, PublishedTestVector) {
                                   0xf0f1f2f3, 0xf4f5f6f7, 0xf8f9fafb, 0xfcfdfeff};
     const std::uint8_t plain[8] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe};
     const std::uint8_t expected[8] = {0x3d, 0xca, 0xd8, 0xc2, 0xe5, 0x01, 0xe9, 0x4e};
+    // The embedded setting carries that standard's boxes.
     std::uint8_t out[8] = {};
-    ASSERT_TRUE(ImageCipherTransformWith(kStandardBoxes, 8, key, plain, out, true));
+    ASSERT_TRUE(ImageCipherTransform(8, key, plain, out, true));
     EXPECT_EQ(0, std::memcmp(out, expected, 8));
     std::uint8_t back[8] = {};
-    ASSERT_TRUE(ImageCipherTransformWith(kStandardBoxes, 8, key, out, back, false));
+    ASSERT_TRUE(ImageCipherTransform(8, key, out, back, false));
     EXPECT_EQ(0, std::memcmp(back, plain, 8));
-
-    // The embedded setting carries the same boxes, so the public transform
-    // gives the same result with this key.
-    std::uint8_t viaSetting[8] = {};
-    ASSERT_TRUE(ImageCipherTransform(8, key, plain, viaSetting, true));
-    EXPECT_EQ(0, std::memcmp(viaSetting, expected, 8));
 }
 
 TEST(ImageCipher, RoundTripLeavesTailInClearAndHasNoChaining) {
