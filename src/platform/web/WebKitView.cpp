@@ -179,6 +179,8 @@ public:
         g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
         g_signal_connect(view_, "button-press-event", G_CALLBACK(OnButtonPress), this);
         g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
+        g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+        g_signal_connect(view_, "motion-notify-event", G_CALLBACK(OnMotion), this);
 
         const std::string script = MakeBridgeScript();
         WebKitUserScript* us =
@@ -420,6 +422,25 @@ private:
         return FALSE;
     }
 
+    // A new page takes the old one's tip away: the engine tells the view of
+    // a new tip only once the pointer moves, so until then the view gives
+    // none (its query stops before the engine's answer).
+    void HoldTooltip() {
+        tipHeld_ = true;
+        gtk_widget_trigger_tooltip_query(GTK_WIDGET(view_));
+    }
+    static gboolean OnQueryTooltip(GtkWidget* widget, gint, gint, gboolean, GtkTooltip*,
+                                   gpointer self) {
+        if (static_cast<WebKitView*>(self)->tipHeld_) {
+            g_signal_stop_emission_by_name(widget, "query-tooltip");
+        }
+        return FALSE;
+    }
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
+        if (!e->send_event) static_cast<WebKitView*>(self)->tipHeld_ = false;
+        return FALSE;
+    }
+
     static void OnDestroy(GtkWidget*, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         g_signal_handlers_disconnect_by_data(v->view_, v);
@@ -431,6 +452,7 @@ private:
         auto* v = static_cast<WebKitView*>(self);
         switch (event) {
             case WEBKIT_LOAD_STARTED: {
+                v->HoldTooltip();
                 v->failed_ = false;
                 v->ownLoadPending_ = false;
                 v->topReported_ = false;
@@ -439,6 +461,7 @@ private:
             case WEBKIT_LOAD_REDIRECTED:
                 break;
             case WEBKIT_LOAD_COMMITTED: {
+                v->HoldTooltip();
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
@@ -713,6 +736,7 @@ private:
     std::string statusText_;
     bool hasDocument_ = false;
     bool failed_ = false;
+    bool tipHeld_ = false;  // no tip until the pointer moves (HoldTooltip)
 
     // Navigations decided without knowing their frame, oldest first (a few:
     // an entry that never shows is pushed out by later ones).

@@ -33,6 +33,7 @@
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptCall.h"
+#include "support/ShownTooltips.h"
 #include "support/WindowManager.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
@@ -176,6 +177,7 @@ protected:
     // Hovers chapter items until their tips show, moves on into the text,
     // then clicks one: each tip goes, and none comes back over the text.
     void ChapterTipGoes(const std::string& shot);
+    void ContentsTipGoes(const std::string& shot);
     // Clicks the middle of a control with the real pointer.
     void ClickControl(int id) {
         ZRControl* control = Control(id);
@@ -1247,6 +1249,45 @@ TEST_F(ManagedReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {
 
 TEST_F(ManagedReaderWindow, EscRightAfterF11ComesBackToThePlaceBefore) {
     FullScreenForAMoment();
+}
+
+// A chapter's name shows as the contents page's tip; a click on the chapter
+// opens it, and the tip goes with the contents while the pointer rests.
+TEST_F(ReaderWindow, AChapterOpenedFromTheContentsTakesThePagesTipAway) {
+    ContentsTipGoes("reader-contents-tip");
+}
+
+TEST_F(ManagedReaderWindow, AChapterOpenedFromTheContentsTakesThePagesTipAway) {
+    ContentsTipGoes("reader-managed-contents-tip");
+}
+
+void ReaderWindow::ContentsTipGoes(const std::string& shot) {
+    ShowChapter(L"2");
+    wnd_->GetView()->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 4"));
+    const std::wstring at = Eval(
+        L"(function () { var r = document.querySelectorAll('li a')[3].getBoundingClientRect();"
+        L" return Math.round(r.left + 10) + ' ' + Math.round(r.top + r.height / 2); })()");
+    const size_t blank = at.find(L' ');
+    ASSERT_NE(blank, std::wstring::npos) << testing::U(at);
+    const ZRRect view = wnd_->GetView()->GetPos();
+    const platform::Rect window = RectOf(window_);
+    const int x = window.left + view.left + std::stoi(at.substr(0, blank));
+    const int y = window.top + view.top + std::stoi(at.substr(blank + 1));
+    testsupport::Xdo(testsupport::At(x - 4, y));
+    testsupport::Xdo(testsupport::At(x, y));
+    ASSERT_TRUE(PumpUntil([] { return testsupport::ShownTooltips() > 0; }, 20000))
+        << "no tip on the chapter link";
+    Screenshot(shot);
+
+    testsupport::Xdo("click 1");
+    ASSERT_TRUE(
+        WaitForPage(L"content.html", L"document.getElementById('title').textContent.length > 0"));
+    EXPECT_TRUE(PumpUntil([] { return testsupport::ShownTooltips() == 0; }, 5000))
+        << "the contents page's tip stays over the chapter";
+    testsupport::Idle(1500);
+    EXPECT_EQ(testsupport::ShownTooltips(), 0);
+    Screenshot(shot + "-after-click");
 }
 
 void ReaderWindow::ChapterTipGoes(const std::string& shot) {

@@ -1,0 +1,143 @@
+// The desktop's file chooser on a small screen under a window manager: the
+// chooser and its frame stay inside the work area, so its buttons show.
+// (The chooser asks for about 1100 x 750 whatever the screen.)
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/gui/FileChooser.h"
+#include "platform/gui/Window.h"
+#include "support/WindowManager.h"
+
+namespace {
+
+using namespace Korvane::platform;
+using namespace std::chrono_literals;
+
+// The work area of a 1024 x 768 screen.
+constexpr int kWorkWidth = 1024;
+constexpr int kWorkHeight = 768;
+
+// The chooser as the window manager placed it, read from inside its own loop;
+// the chooser is then cancelled as its Cancel button would.
+struct Watch {
+    GdkRectangle frame{};  // the chooser with its frame, on the screen
+    bool framed = false;
+    std::chrono::steady_clock::time_point end;
+    GdkRectangle last{};
+    int steady = 0;
+};
+
+GtkWidget* ShownChooser() {
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w && !found; w = w->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
+            found = GTK_WIDGET(w->data);
+        }
+    }
+    g_list_free(windows);
+    return found;
+}
+
+gboolean LookAndCancel(gpointer data) {
+    auto* watch = static_cast<Watch*>(data);
+    GtkWidget* chooser = ShownChooser();
+    GdkWindow* window = chooser ? gtk_widget_get_window(chooser) : nullptr;
+    if (window) {
+        // Framed once the frame reaches beyond the window itself; placed once
+        // that has stopped changing.
+        GdkRectangle frame{}, own{};
+        gdk_window_get_frame_extents(window, &frame);
+        gdk_window_get_origin(window, &own.x, &own.y);
+        own.width = gdk_window_get_width(window);
+        own.height = gdk_window_get_height(window);
+        const bool framed = frame.width > own.width || frame.height > own.height;
+        const bool same = frame.x == watch->last.x && frame.y == watch->last.y &&
+                          frame.width == watch->last.width && frame.height == watch->last.height;
+        watch->steady = framed && same ? watch->steady + 1 : 0;
+        watch->last = frame;
+        if (watch->steady >= 3) {
+            watch->frame = frame;
+            watch->framed = true;
+        }
+    }
+    if (chooser && (watch->framed || std::chrono::steady_clock::now() > watch->end)) {
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+class FileChooserOnASmallScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        wm_ = std::make_unique<Korvane::testsupport::WindowManager>();
+        if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
+        ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
+        // A panel's strut along the right and the bottom leaves a work area
+        // of 1024 x 768 at the top left.
+        const int width = GetScreenRect().Width();
+        const int height = GetScreenRect().Height();
+        ASSERT_GT(width, kWorkWidth);
+        ASSERT_GT(height, kWorkHeight);
+        panel_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_type_hint(GTK_WINDOW(panel_), GDK_WINDOW_TYPE_HINT_DOCK);
+        gtk_window_set_default_size(GTK_WINDOW(panel_), 10, 10);
+        gtk_window_move(GTK_WINDOW(panel_), kWorkWidth, kWorkHeight);
+        gtk_widget_realize(panel_);
+        const gulong strut[12] = {0, static_cast<gulong>(width - kWorkWidth),
+                                  0, static_cast<gulong>(height - kWorkHeight),
+                                  0, 0,
+                                  0, static_cast<gulong>(height - 1),
+                                  0, 0,
+                                  0, static_cast<gulong>(width - 1)};
+        gdk_property_change(gtk_widget_get_window(panel_),
+                            gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"),
+                            gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                            reinterpret_cast<const guchar*>(strut), 12);
+        gtk_widget_show(panel_);
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (!(GetWorkArea().right == kWorkWidth && GetWorkArea().bottom == kWorkHeight) &&
+               std::chrono::steady_clock::now() < end) {
+            g_main_context_iteration(nullptr, FALSE);
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(GetWorkArea().right, kWorkWidth);
+        ASSERT_EQ(GetWorkArea().bottom, kWorkHeight);
+    }
+    void TearDown() override {
+        if (panel_) gtk_widget_destroy(panel_);
+        if (IsWindowSystemRunning()) ShutdownWindowSystem();
+        wm_.reset();
+    }
+
+    std::unique_ptr<Korvane::testsupport::WindowManager> wm_;
+    GtkWidget* panel_ = nullptr;
+};
+
+TEST_F(FileChooserOnASmallScreen, TheChooserAndItsFrameFitTheWorkArea) {
+    Watch watch;
+    watch.end = std::chrono::steady_clock::now() + 60s;
+    const guint timer = g_timeout_add(200, LookAndCancel, &watch);
+    std::wstring path;
+    // Centred on the screen, as the reader asks for its chooser.
+    const FileChooserHook centre = [](FileChooserDialog& dialog) { dialog.Center(); };
+    EXPECT_FALSE(ChooseOpenFile(nullptr, L"Choose a book", {{L"Text", {L"*.txt"}}}, &path, centre));
+    // The timer ends itself with the chooser; it may not have met one.
+    if (g_main_context_find_source_by_id(nullptr, timer)) g_source_remove(timer);
+    ASSERT_TRUE(watch.framed) << "the chooser was not framed and placed in time";
+    const Rect area = GetWorkArea();
+    const GdkRectangle& f = watch.frame;
+    EXPECT_GE(f.x, area.left);
+    EXPECT_GE(f.y, area.top);
+    EXPECT_LE(f.x + f.width, area.right) << "frame " << f.x << "+" << f.width;
+    EXPECT_LE(f.y + f.height, area.bottom) << "frame " << f.y << "+" << f.height;
+}
+
+}  // namespace
