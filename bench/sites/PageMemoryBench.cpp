@@ -91,7 +91,7 @@ public:
     void OnScore(MCBook*, bool) override {}
     void OnInfo(MCBook*, bool) override {}
     void OnCover(MCBook*, bool) override {}
-    void OnChapterList(MCBook*, bool) override { list.Set(); }
+    void OnChapterList(MCBook*, MCChapterListOutcome) override { list.Set(); }
     void OnChaptersDone(MCBook*, bool) override { chapters.Set(); }
     void OnChapterProgress(MCBook*, int32_t, int32_t) override {}
     ZREvent list{true, false}, chapters{true, false};
