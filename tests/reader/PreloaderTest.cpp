@@ -7,6 +7,7 @@
 #include "base/TemplateFill.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/gui/Window.h"
 #include "reader/ChapterFileClaims.h"
 #include "reader/ZRBookPreLoadReader.h"
 
@@ -23,6 +24,8 @@ const std::wstring kBook = L"2001";
 class Preloader : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A view's fetcher reports reach it on the UI thread.
+        ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
         World().Reset();
         // Ten chapters: the book's six and four more.
         for (int i = 0; i < 4; ++i) World().sites.AddChapter("fxutf", "2001", "加章");
@@ -31,6 +34,7 @@ protected:
         ASSERT_EQ(chapters_.size(), 10u);
         World().sites.ResetStats();
     }
+    void TearDown() override { platform::ShutdownWindowSystem(); }
     // The chapter ids fetched, in the order the server saw them.
     std::vector<std::wstring> Fetched() {
         std::vector<std::wstring> ids;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DemoAccount.h"
+#include "ProgramWindows.h"
 #include "StandinService.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCBookRecords.h"
@@ -31,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using programwindows::FindWindow;
+using programwindows::GeometryOf;
+using programwindows::WaitFor;
 using testsupport::RunCommand;
 
 std::string Shots() {
@@ -38,60 +42,11 @@ std::string Shots() {
     return out ? out : "/tmp";
 }
 
-// Polls `done` until it holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        if (done()) return true;
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// The first visible window named "Vellora" that is not `other`; empty when
-// none comes within the time (one look with 0 seconds).
-std::string FindWindow(const std::string& other, int seconds) {
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        const std::string list =
-            RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null");
-        std::size_t at = 0;
-        while (at < list.size()) {
-            const std::size_t eol = list.find('\n', at);
-            const std::string id = list.substr(at, eol - at);
-            if (!id.empty() && id != other) return id;
-            if (eol == std::string::npos) break;
-            at = eol + 1;
-        }
-        if (Clock::now() >= end) return {};
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// "#RRGGBB" of a clearly blue colour.
 bool IsBlue(const std::string& colour) {
     if (colour.size() != 7) return false;
     const long rgb = std::strtol(colour.c_str() + 1, nullptr, 16);
     const long r = rgb >> 16, b = rgb & 0xFF;
     return b > r + 60;
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry GeometryOf(const std::string& window) {
-    Geometry g;
-    const std::string text = RunCommand("xdotool getwindowgeometry --shell " + window);
-    auto value = [&](const char* key) {
-        const std::size_t at = text.find(std::string(key) + "=");
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + std::strlen(key) + 1);
-    };
-    g.x = value("X");
-    g.y = value("Y");
-    g.width = value("WIDTH");
-    g.height = value("HEIGHT");
-    return g;
 }
 
 void ClickAt(int x, int y) {

@@ -1,0 +1,67 @@
+// The main program's windows as the X server shows them, found and measured
+// with xdotool, for the tests that drive the real program.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "support/RealDisplay.h"
+
+namespace Korvane::programwindows {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::RunCommand;
+
+// Polls `done` until it holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& done, int seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The first visible window named "Vellora" that is not `other`; empty when
+// none comes within the time (one look with 0 seconds).
+inline std::string FindWindow(const std::string& other, int seconds) {
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const std::string list =
+            RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null");
+        std::size_t at = 0;
+        while (at < list.size()) {
+            const std::size_t eol = list.find('\n', at);
+            const std::string id = list.substr(at, eol - at);
+            if (!id.empty() && id != other) return id;
+            if (eol == std::string::npos) break;
+            at = eol + 1;
+        }
+        if (Clock::now() >= end) return {};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline Geometry GeometryOf(const std::string& window) {
+    Geometry g;
+    const std::string text = RunCommand("xdotool getwindowgeometry --shell " + window);
+    auto value = [&](const char* key) {
+        const std::size_t at = text.find(std::string(key) + "=");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + std::strlen(key) + 1);
+    };
+    g.x = value("X");
+    g.y = value("Y");
+    g.width = value("WIDTH");
+    g.height = value("HEIGHT");
+    return g;
+}
+
+}  // namespace Korvane::programwindows
