@@ -27,6 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using programwindows::FindWindow;
+using programwindows::Geometry;
 using programwindows::GeometryOf;
 using programwindows::WaitFor;
 using testsupport::RunCommand;

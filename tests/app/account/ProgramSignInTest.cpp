@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using programwindows::FindWindow;
+using programwindows::Geometry;
 using programwindows::GeometryOf;
 using programwindows::WaitFor;
 using testsupport::RunCommand;
