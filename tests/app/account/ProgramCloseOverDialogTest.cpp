@@ -49,13 +49,7 @@ public:
     }
     void TearDown() override {
         if (pid_ == 0 || ended_) return;
-        kill(pid_, SIGTERM);
-        const auto end = Clock::now() + std::chrono::seconds(10);
-        while (waitpid(pid_, nullptr, WNOHANG) == 0 && Clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        programwindows::StopProgram(pid_);
     }
 
     // The main window, laid out, with the sign-in dialog open over it and

@@ -74,15 +74,7 @@ TEST(ProgramSignIn, SignsInThroughTheWebDialog) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
     struct Stop {
         pid_t pid;
-        ~Stop() {
-            kill(pid, SIGTERM);
-            const auto end = Clock::now() + std::chrono::seconds(10);
-            while (waitpid(pid, nullptr, WNOHANG) == 0 && Clock::now() < end) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        ~Stop() { programwindows::StopProgram(pid); }
     } stop{pid};
 
     const std::string main = FindWindow("", 60);

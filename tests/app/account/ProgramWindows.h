@@ -2,6 +2,9 @@
 // with xdotool, for the tests that drive the real program.
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +65,17 @@ inline Geometry GeometryOf(const std::string& window) {
     g.width = value("WIDTH");
     g.height = value("HEIGHT");
     return g;
+}
+
+// Asks a started program to end, waits up to 10 s, then kills it.
+inline void StopProgram(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, nullptr, WNOHANG) == 0 && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 }  // namespace Korvane::programwindows
