@@ -62,9 +62,9 @@ public:
     explicit BenchWindow(BenchBrowser* b) : browser(b) {}
     std::wstring GetWindowClassName() const override { return L"TomelWebBench"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.AttachDialog(browser);
-        paintManager.AddNotifier(this);
+        PaintManager().Init(window_);
+        PaintManager().AttachDialog(browser);
+        PaintManager().AddNotifier(this);
         return 0;
     }
     void Notify(ZRNotifyMsg&) override {}

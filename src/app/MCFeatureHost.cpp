@@ -129,7 +129,7 @@ platform::HWindow MCFeatureHost::Handle() const {
 }
 
 ZRPaintManager& MCFeatureHost::PaintManager() const {
-    return window_.paintManager;
+    return window_.PaintManager();
 }
 
 void MCFeatureHost::Relayout() const {

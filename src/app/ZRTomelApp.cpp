@@ -104,7 +104,7 @@ bool InstallationComplete() {
 }
 
 void ShowMainWindow(ZRTomelWnd& window) {
-    RestoreWindowPlacement(window, kMainWindowPlacementSection, window.paintManager.GetMinInfo(),
+    RestoreWindowPlacement(window, kMainWindowPlacementSection, window.PaintManager().GetMinInfo(),
                            nullptr, ZRSize{kInitialWidth, kInitialHeight});
 }
 

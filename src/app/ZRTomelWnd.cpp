@@ -71,13 +71,13 @@ void ZRTomelWnd::OnFinalMessage(HWindow) {
 LResult ZRTomelWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     SetIcon();
     p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
-    paintManager.Init(window_);
-    ZRPaintManager::AddPaintManager(&paintManager);
+    PaintManager().Init(window_);
+    ZRPaintManager::AddPaintManager(&PaintManager());
     ZRLayoutBuilder builder;
     ZRControl* root = builder.Create(&builderCallback_, kLayoutResource, kLayoutWindow,
-                                     UIBUILD_RESOURCE, L"XML", &paintManager);
-    layoutBuilt_ = root != nullptr && paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
+                                     UIBUILD_RESOURCE, L"XML", &PaintManager());
+    layoutBuilt_ = root != nullptr && PaintManager().AttachDialog(root);
+    PaintManager().AddNotifier(this);
     InitWindow();
     // The reader finds the window by its class from now on.
     if (!link_.Publish(window_, kMainWindowClass)) {
@@ -99,25 +99,25 @@ void ZRTomelWnd::InitWindow() {
 // The first paint: the window's own controls and the first page, with the
 // features' steps between them (each feature says what it does there).
 void ZRTomelWnd::OnWindowInit() {
-    if (auto* logo = paintManager.FindControl<ZRPicture>(kIdLogo)) {
+    if (auto* logo = PaintManager().FindControl<ZRPicture>(kIdLogo)) {
         logo->LoadFromResource(kLogoResource, L"PNG");
     }
-    if (auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs)) {
+    if (auto* tabs = PaintManager().FindControl<ZRTabCtrl>(kIdMainTabs)) {
         if (tabs->GetCount() > 0) {
             const int first = MCSettings::GetRunShowShelf() && tabs->GetCount() > 1 ? 1 : 0;
             if (auto* item = tabs->GetItemAt(first)->As<ZRTabItem>()) item->Selected(true);
         }
     }
-    if (auto* sort = paintManager.FindControl<ZROption>(kIdSortByRead)) {
+    if (auto* sort = PaintManager().FindControl<ZROption>(kIdSortByRead)) {
         sort->Selected(true);
     }
     ReloadShelf();
     ReloadHistory();
-    if (ZRControl* version = paintManager.FindControlById(kIdVersionLabel)) {
+    if (ZRControl* version = PaintManager().FindControlById(kIdVersionLabel)) {
         version->SetText(L"V" + GetVersionText());
     }
     features_.Run(MCMainStep::LayoutReady);
-    if (auto* today = paintManager.FindControl<ZROption>(kIdTodayOption)) {
+    if (auto* today = PaintManager().FindControl<ZROption>(kIdTodayOption)) {
         today->Selected(true);
     }
     ShowCurrentPage();
@@ -174,10 +174,10 @@ LResult ZRTomelWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam l
             ShowHistoryPage();
             return 0;
         case kMsgHideNotice:
-            if (ZRControl* notice = paintManager.FindControlById(kIdNoticeBar)) {
+            if (ZRControl* notice = PaintManager().FindControlById(kIdNoticeBar)) {
                 notice->SetVisible(false);
             }
-            paintManager.Invalidate();
+            PaintManager().Invalidate();
             return 0;
         default:
             // The features' numbers. Those of the table that no feature has
@@ -220,14 +220,14 @@ void ZRTomelWnd::ShowHistoryPage() {
     // the user's page (the start page of the settings, a search) is theirs.
     bool bookShown = false;
     for (const int id : {kIdBookPageWeb, kIdBookPage}) {
-        if (ZRControl* page = paintManager.FindControlById(id)) {
+        if (ZRControl* page = PaintManager().FindControlById(id)) {
             bookShown |= page->IsVisible();
             page->SetVisible(false);
         }
     }
     if (bookShown) ShowCurrentPage();
-    if (ZRControl* list = paintManager.FindControlById(kIdHistoryList)) list->SetVisible(true);
-    paintManager.Invalidate();
+    if (ZRControl* list = PaintManager().FindControlById(kIdHistoryList)) list->SetVisible(true);
+    PaintManager().Invalidate();
 }
 
 void ZRTomelWnd::RestoreFromReader() {
@@ -286,16 +286,16 @@ void ZRTomelWnd::OnClick(ZRNotifyMsg& msg) {
 }
 
 void ZRTomelWnd::ShowCurrentPage() {
-    auto* tabs = paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
+    auto* tabs = PaintManager().FindControl<ZRTabCtrl>(kIdMainTabs);
     if (!tabs) return;
     for (int i = 0; i < tabs->GetCount(); ++i) {
         auto* item = tabs->GetItemAt(i)->As<ZRTabItem>();
         if (!item) continue;
-        if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
+        if (ZRControl* page = PaintManager().FindControlById(item->GetControlId())) {
             page->SetVisible(item == tabs->GetCurItem());
         }
     }
-    if (ZRControl* results = paintManager.FindControlById(kIdSearchPage)) {
+    if (ZRControl* results = PaintManager().FindControlById(kIdSearchPage)) {
         results->SetVisible(false);
     }
 }
@@ -338,9 +338,9 @@ LResult ZRTomelWnd::OnMove(std::uint32_t, WParam, LParam, bool& handled) {
 
 LResult ZRTomelWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& handled) {
     handled = false;
-    auto* root = paintManager.FindControl<ZRContainer>(kIdRootLayout);
-    ZRControl* maximize = paintManager.FindControlById(kIdMaximizeButton);
-    ZRControl* restore = paintManager.FindControlById(kIdRestoreButton);
+    auto* root = PaintManager().FindControl<ZRContainer>(kIdRootLayout);
+    ZRControl* maximize = PaintManager().FindControlById(kIdMaximizeButton);
+    ZRControl* restore = PaintManager().FindControlById(kIdRestoreButton);
     if (wParam == p::SIZE_RESTORED) {
         if (root) root->SetInset({0, 0, 0, 0});
         IsMaximized = 0;

@@ -132,12 +132,12 @@ LResult ZRTomelReaderWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
     SetIcon();
     // No system caption: the window draws its own.
     platform::SetWindowStyle(window_, platform::GetWindowStyle(window_) & ~platform::WS_CAPTION);
-    paintManager.Init(window_);
+    PaintManager().Init(window_);
     ZRLayoutBuilder builder;
     ZRControl* root = builder.Create(this, kLayoutResource, "TomelReader", UIBUILD_RESOURCE, L"XML",
-                                     &paintManager);
-    if (root) paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
+                                     &PaintManager());
+    if (root) PaintManager().AttachDialog(root);
+    PaintManager().AddNotifier(this);
     AskForReadingPageEarly();
     TheUser().Load();
     StartSync();
@@ -171,7 +171,7 @@ LResult ZRTomelReaderWnd::OnSize(std::uint32_t, WParam wParam, LParam, bool& han
     handled = false;
     platform::Rect rect;
     platform::GetWindowRect(window_, &rect);
-    ZRControl* outer = paintManager.FindControlById(kOuter);
+    ZRControl* outer = PaintManager().FindControlById(kOuter);
     if (wParam == platform::SIZE_RESTORED) {
         if (outer) outer->SetAttribute(L"inset", L"0,0,0,0");
         maximised_ = false;
@@ -370,10 +370,10 @@ void ZRTomelReaderWnd::Notify(ZRNotifyMsg& msg) {
             break;
         case kReverseOrder:
         case kForwardOrder:
-            if (ZRControl* reverse = paintManager.FindControlById(kReverseOrder)) {
+            if (ZRControl* reverse = PaintManager().FindControlById(kReverseOrder)) {
                 reverse->SetVisible(!reverse->IsVisible());
             }
-            if (ZRControl* forward = paintManager.FindControlById(kForwardOrder)) {
+            if (ZRControl* forward = PaintManager().FindControlById(kForwardOrder)) {
                 forward->SetVisible(!forward->IsVisible());
             }
             view_->Sort();
@@ -406,14 +406,14 @@ void ZRTomelReaderWnd::AskForReadingPageEarly() {
     std::uint8_t flag = 0;
     if (!share_.IsOpen() || !share_.Get(texts, flag)) return;
     if (!flag && texts[ZRDataShare::kChapterId].empty()) return;
-    auto* view = paintManager.FindControl<ZRTomelReaderWeb>(kView);
+    auto* view = PaintManager().FindControl<ZRTomelReaderWeb>(kView);
     const std::wstring page = GetContentPagePath();
     if (view && !page.empty() && PathExists(page)) view->NavigateNow(page);
 }
 
 void ZRTomelReaderWnd::InitWindow() {
     if (initialised_) return;
-    view_ = paintManager.FindControl<ZRTomelReaderWeb>(kView);
+    view_ = PaintManager().FindControl<ZRTomelReaderWeb>(kView);
     if (!view_) {
         Close();
         return;
@@ -533,7 +533,7 @@ void ZRTomelReaderWnd::SetListMode(bool list) {
     // contents.
     for (const wchar_t* name :
          {L"fontlabel", L"speedlabel", L"themelabel", L"stylebar", L"stylerule"}) {
-        if (ZRControl* c = paintManager.FindControlByName(name)) c->SetVisible(!list);
+        if (ZRControl* c = PaintManager().FindControlByName(name)) c->SetVisible(!list);
     }
     for (int id : {kContinue, kExport, kReverseOrder}) ShowControl(id, list);
     ShowControl(kForwardOrder, false);
@@ -555,7 +555,7 @@ void ZRTomelReaderWnd::OpenPage(const std::wstring& path) {
 }
 
 void ZRTomelReaderWnd::SetTitle(const std::wstring& text) {
-    ZRControl* title = paintManager.FindControlById(kTitle);
+    ZRControl* title = PaintManager().FindControlById(kTitle);
     if (!title) return;
     std::wstring line = text;
     // A local file comes from no site.
@@ -601,7 +601,7 @@ void ZRTomelReaderWnd::OnZoomChanged(float zoom) {
 }
 
 void ZRTomelReaderWnd::ScrollChapterList() {
-    auto* list = paintManager.FindControl<ZRContainer>(kChapterList);
+    auto* list = PaintManager().FindControl<ZRContainer>(kChapterList);
     if (!list || !view_) return;
     const std::vector<MCChapterRecord>& chapters = view_->GetChapters();
     for (size_t i = 0; i < chapters.size(); ++i) {
@@ -671,7 +671,7 @@ void ZRTomelReaderWnd::ShowChapterList(bool shown) {
 }
 
 void ZRTomelReaderWnd::FillChapterList() {
-    auto* list = paintManager.FindControl<MCChapterList>(kChapterList);
+    auto* list = PaintManager().FindControl<MCChapterList>(kChapterList);
     if (!list || !view_) return;
     // A local file has no chapters: a book's list read before goes.
     list->Fill(view_->IsLocalFileMode() ? std::vector<MCChapterRecord>{} : view_->GetChapters());
@@ -679,7 +679,7 @@ void ZRTomelReaderWnd::FillChapterList() {
 }
 
 void ZRTomelReaderWnd::SelectChapter(const std::wstring& chapterId) {
-    auto* list = paintManager.FindControl<MCChapterList>(kChapterList);
+    auto* list = PaintManager().FindControl<MCChapterList>(kChapterList);
     if (list) list->Select(chapterId);
 }
 
@@ -743,12 +743,12 @@ void ZRTomelReaderWnd::SetFullScreen(bool on) {
         }
         const int cx = platform::GetSystemMetrics(platform::SM_CXSCREEN);
         const int cy = platform::GetSystemMetrics(platform::SM_CYSCREEN) + above + below;
-        paintManager.SetMaxInfo(cx, cy);
+        PaintManager().SetMaxInfo(cx, cy);
         platform::GetWindowRect(window_, &fullScreenRect_);
         platform::SetWindowPos(window_, platform::HWND_TOPMOST, 0, -above, cx, cy,
                                platform::SWP_SHOWWINDOW);
     } else {
-        paintManager.SetMaxInfo(0, 0);
+        PaintManager().SetMaxInfo(0, 0);
         const platform::Rect& r = fullScreenRect_;
         platform::SetWindowPos(window_, platform::HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, platform::SWP_SHOWWINDOW);
@@ -765,19 +765,19 @@ void ZRTomelReaderWnd::SaveWindowPos() {
 }
 
 void ZRTomelReaderWnd::Relayout() {
-    if (paintManager.IsUpdateNeeded()) {
-        paintManager.LayoutPending();
+    if (PaintManager().IsUpdateNeeded()) {
+        PaintManager().LayoutPending();
     } else {
-        paintManager.Invalidate();
+        PaintManager().Invalidate();
     }
 }
 
 void ZRTomelReaderWnd::ShowControl(int id, bool visible) {
-    if (ZRControl* c = paintManager.FindControlById(id)) c->SetVisible(visible);
+    if (ZRControl* c = PaintManager().FindControlById(id)) c->SetVisible(visible);
 }
 
 void ZRTomelReaderWnd::EnableControl(int id, bool enabled) {
-    if (ZRControl* c = paintManager.FindControlById(id)) c->SetEnabled(enabled);
+    if (ZRControl* c = PaintManager().FindControlById(id)) c->SetEnabled(enabled);
 }
 
 }  // namespace Korvane

@@ -85,8 +85,10 @@ protected:
 
     // The window as the test wants it, features attached.
     virtual ZRTomelWnd* MakeWindow() { return new ZRTomelWnd(); }
-    ZRControl* Id(int id) { return window_->paintManager.FindControlById(id); }
-    ZRControl* Named(const wchar_t* name) { return window_->paintManager.FindControlByName(name); }
+    ZRControl* Id(int id) { return window_->PaintManager().FindControlById(id); }
+    ZRControl* Named(const wchar_t* name) {
+        return window_->PaintManager().FindControlByName(name);
+    }
     LResult CopyText(WParam wParam, const std::wstring& text) {
         std::u16string units = p::WideToUtf16(text);
         p::CopyDataStruct copy;
@@ -144,8 +146,8 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     }
     EXPECT_NE(Named(L"shelfarea"), nullptr);
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
-    EXPECT_EQ(window_->paintManager.GetMinInfo().cx, 950);
-    EXPECT_EQ(window_->paintManager.GetMinInfo().cy, 400);
+    EXPECT_EQ(window_->PaintManager().GetMinInfo().cx, 950);
+    EXPECT_EQ(window_->PaintManager().GetMinInfo().cy, 400);
 }
 
 TEST_F(MainWindowTest, StringsOfTheProgram) {

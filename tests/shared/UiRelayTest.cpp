@@ -73,7 +73,7 @@ public:
 
     std::wstring GetWindowClassName() const override { return L"RelayTestWnd"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
+        PaintManager().Init(window_);
         return 0;
     }
     void OnFinalMessage(HWindow) override { delete this; }

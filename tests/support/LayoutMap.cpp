@@ -24,11 +24,11 @@ public:
         : file_(std::move(file)), name_(std::move(window)) {}
     std::wstring GetWindowClassName() const override { return L"TomelLayoutMap"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool& handled) override {
-        paintManager.Init(window_);
+        PaintManager().Init(window_);
         ZRLayoutBuilder builder;
         root = builder.Create(&callback_, platform::Utf8ToWide(file_), name_.c_str(), UIBUILD_FILE,
-                              L"", &paintManager);
-        if (root) paintManager.AttachDialog(root);
+                              L"", &PaintManager());
+        if (root) PaintManager().AttachDialog(root);
         handled = true;
         return 0;
     }

@@ -24,10 +24,10 @@ public:
         : root(rootControl), className_(std::move(className)) {}
     std::wstring GetWindowClassName() const override { return className_; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
+        PaintManager().Init(window_);
         BeforeAttach();
-        paintManager.AttachDialog(root);
-        paintManager.AddNotifier(this);
+        PaintManager().AttachDialog(root);
+        PaintManager().AddNotifier(this);
         return 0;
     }
     HWindow Handle() const { return window_; }

@@ -40,12 +40,12 @@ void MCAdvertWnd::OnFinalMessage(HWindow) {
 }
 
 LResult MCAdvertWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
-    paintManager.Init(window_);
-    AttachShelfLayout(paintManager, "AdvertWnd");
-    paintManager.AddNotifier(this);
+    PaintManager().Init(window_);
+    AttachShelfLayout(PaintManager(), "AdvertWnd");
+    PaintManager().AddNotifier(this);
     // The page's calls (its close button) come to this window.
     if (ZRTomelWeb* view = View()) view->SetSink(this);
-    const ZRSize size = paintManager.GetMinInfo();
+    const ZRSize size = PaintManager().GetMinInfo();
     if (size.cx > 0 && size.cy > 0) {
         p::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
                         p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
@@ -74,7 +74,7 @@ bool MCAdvertWnd::ShowAdvert(HWindow mainWindow, const std::wstring& address) {
 }
 
 ZRTomelWeb* MCAdvertWnd::View() {
-    ZRControl* control = paintManager.FindControlById(kView);
+    ZRControl* control = PaintManager().FindControlById(kView);
     return control ? control->As<ZRTomelWeb>() : nullptr;
 }
 

@@ -35,10 +35,10 @@ void MCDownloadTipWnd::OnFinalMessage(HWindow) {
 
 LResult MCDownloadTipWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
-    paintManager.Init(window_);
-    AttachShelfLayout(paintManager, "DownloadTip");
-    paintManager.AddNotifier(this);
-    if (ZRControl* name = paintManager.FindControlById(101)) {
+    PaintManager().Init(window_);
+    AttachShelfLayout(PaintManager(), "DownloadTip");
+    PaintManager().AddNotifier(this);
+    if (ZRControl* name = PaintManager().FindControlById(101)) {
         name->SetText(MCBookDataBase::Instance().GetStoryName(siteId_, storyId_));
     }
     handled = true;
@@ -53,7 +53,7 @@ LResult MCDownloadTipWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) 
 }
 
 void MCDownloadTipWnd::StoreFinishTip() {
-    auto* never = paintManager.FindControl<ZROption>(102);
+    auto* never = PaintManager().FindControl<ZROption>(102);
     MCSettings::SetFinishTip(!(never && never->IsSelected()));
 }
 

@@ -51,7 +51,7 @@ void MCClearCacheWnd::ShowOutcome(const CacheCleanOutcome& outcome) {
     switch (outcome.result) {
         case CacheCleanResult::Done:
             ShowProgress(100);
-            if (ZRControl* freed = paintManager.FindControlByName(L"freedtext")) {
+            if (ZRControl* freed = PaintManager().FindControlByName(L"freedtext")) {
                 freed->SetText(CacheFreedText(outcome));
             }
             break;

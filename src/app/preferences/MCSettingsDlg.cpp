@@ -124,7 +124,7 @@ void MCSettingsDlg::LoadControls() {
     const bool toTray = tray && MCSettings::GetMinimizeToTray();
     Select(toTray ? kIdMinimizeToTray : kIdExitOnClose, true);
     if (ZRControl* option = FindById(kIdMinimizeToTray)) option->SetEnabled(tray);
-    if (ZRControl* note = paintManager.FindControlByName(L"traynote")) note->SetVisible(!tray);
+    if (ZRControl* note = PaintManager().FindControlByName(L"traynote")) note->SetVisible(!tray);
     if (auto* combo = FindAs<ZRCombo>(kIdRunShowShelf)) {
         combo->SelectItem(MCSettings::GetRunShowShelf() ? 1 : 0);
     }
@@ -244,7 +244,7 @@ void MCSettingsDlg::OnSelectChanged(ZRNotifyMsg& msg) {
             ShowPage(tabs->GetLastItem(), false);
             ShowPage(tabs->GetCurItem(), true);
         }
-        paintManager.Invalidate();
+        PaintManager().Invalidate();
     } else if (id == kIdUpdateEvery || id == kIdRunUpdate) {
         if (ZRControl* days = FindById(kIdUpdateDays)) days->SetEnabled(IsSelected(kIdUpdateEvery));
     } else if (id == kIdClearCacheTip) {

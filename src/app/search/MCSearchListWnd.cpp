@@ -75,15 +75,15 @@ LResult MCSearchListWnd::HandleMessage(std::uint32_t message, WParam wParam, LPa
 }
 
 LResult MCSearchListWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
-    paintManager.Init(window_);
-    paintManager.SetAllowFocus(false);
+    PaintManager().Init(window_);
+    PaintManager().SetAllowFocus(false);
     root_ = new ZRVerticalLayout();
-    root_->SetManager(&paintManager);
+    root_->SetManager(&PaintManager());
     root_->ApplyAttributeList(
         L"inset=\"1,1,1,1\" childpadding=\"1\" normalbkcolor=\"#FFFFFFFF\" "
         L"bordercolor=\"#FF3D87B4\" bordersize=\"1\"");
-    paintManager.AttachDialog(root_);
-    paintManager.AddNotifier(this);
+    PaintManager().AttachDialog(root_);
+    PaintManager().AddNotifier(this);
     handled = true;
     return 0;
 }
@@ -128,7 +128,7 @@ void MCSearchListWnd::ShowSuggestions(const std::vector<MCKeywordSuggestion>& su
         root_->Add(row);
         row->SetGroup(kRowGroup);
         const int textWidth =
-            p::DrawTextMeasure(FontsOf(&paintManager), L"", nullptr, dc, PlainForm(suggestion))
+            p::DrawTextMeasure(FontsOf(&PaintManager()), L"", nullptr, dc, PlainForm(suggestion))
                 .Width();
         width = std::max(width, textWidth + 9 + 12);
     }
@@ -138,7 +138,7 @@ void MCSearchListWnd::ShowSuggestions(const std::vector<MCKeywordSuggestion>& su
     const int height = rows * (kRowHeight + padding) + inset.top + inset.bottom - padding;
     p::SetWindowPos(window_, nullptr, x - 8, y - 2, width, height,
                     p::SWP_NOZORDER | p::SWP_NOACTIVATE);
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
     if (show) p::ShowWindow(window_, p::SW_SHOWNOACTIVATE);
 }
 

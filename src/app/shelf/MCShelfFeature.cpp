@@ -571,7 +571,7 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
     if (!menu->GetHWND()) return;  // the menu deletes itself with its window
     if (bookMenu) {
         bookMenuOpen_ = true;
-        ZRControl* move = menu->paintManager.FindControlById(103);
+        ZRControl* move = menu->PaintManager().FindControlById(103);
         auto* container = move ? move->As<ZRContainer>() : nullptr;
         std::vector<MCCategoryRecord> categories;
         MCBookDataBase::Instance().GetCategories(categories);

@@ -45,7 +45,7 @@ MCWebDlgLook WebDlgLook(MCWebDlgPage page) {
 }
 
 void ShowWebDialogPage(ZRWindowImplBase& dialog, ITomelWeb& sink, const std::wstring& url) {
-    ZRControl* control = dialog.paintManager.FindControlById(kView);
+    ZRControl* control = dialog.PaintManager().FindControlById(kView);
     if (auto* view = control ? control->As<ZRTomelWeb>() : nullptr) {
         view->SetSink(&sink);
         view->NavigateService(url);
@@ -65,19 +65,19 @@ HWindow MCWebDlg::CreateOver(HWindow owner, MCWebDlgPage page) {
 }
 
 ZRTomelWeb* MCWebDlg::View() const {
-    ZRControl* control = paintManager.FindControlById(kView);
+    ZRControl* control = PaintManager().FindControlById(kView);
     return control ? control->As<ZRTomelWeb>() : nullptr;
 }
 
 LResult MCWebDlg::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
-    paintManager.Init(window_);
+    PaintManager().Init(window_);
     ZRDialogBuilderCallbackEx callback;
     ZRLayoutBuilder builder;
     ZRControl* root = builder.Create(&callback, kLayoutResource, kLayoutWindow, UIBUILD_RESOURCE,
-                                     L"XML", &paintManager);
-    if (root) paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
+                                     L"XML", &PaintManager());
+    if (root) PaintManager().AttachDialog(root);
+    PaintManager().AddNotifier(this);
     if (ZRTomelWeb* view = View()) view->SetUser(User);
     ShowWebDialogPage(*this, *this, Url);
     handled = true;
@@ -114,8 +114,8 @@ void MCWebDlg::ShowLook(MCWebDlgPage page) {
 void MCWebDlg::ShowLook(MCWebDlgPage page, int width, int height) {
     page_ = page;
     const MCWebDlgLook look = WebDlgLook(page);
-    if (ZRControl* title = paintManager.FindControlById(kTitle)) title->SetText(look.title);
-    if (ZRControl* header = paintManager.FindControlById(kHeader)) {
+    if (ZRControl* title = PaintManager().FindControlById(kTitle)) title->SetText(look.title);
+    if (ZRControl* header = PaintManager().FindControlById(kHeader)) {
         if (look.header != 0) {
             header->SetAttribute(L"bknormalimage",
                                  FormatString(L"res='%d' restype='PNG' dest='0,0,%d,23'",
@@ -131,7 +131,7 @@ void MCWebDlg::ShowLook(MCWebDlgPage page, int width, int height) {
 void MCWebDlg::Resize(int width, int height) {
     if (!window_) return;
     p::SetWindowPos(window_, nullptr, 0, 0, width, height, p::SWP_NOMOVE | p::SWP_NOZORDER);
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
 }
 
 void MCWebDlg::DlgCancel() {

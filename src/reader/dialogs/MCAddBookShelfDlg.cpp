@@ -85,7 +85,7 @@ void MCAddBookShelfDlg::FillCategories() {
         FormatString(L"res='%d' restype='PNG' corner='1,0,1,0'", kSelectedRow);
     for (const MCCategoryRecord& category : Categories) {
         auto* item = new ZRComboElement;
-        item->SetManager(&paintManager);
+        item->SetManager(&PaintManager());
         item->SetText(category.CategoryName);
         item->SetFixedHeight(22);
         item->SetAttribute(L"normaltextpadding", L"8,0,0,0");
@@ -112,7 +112,7 @@ void MCAddBookShelfDlg::SetNewCategoryMode(bool on) {
     if (on) {
         if (ZRControl* edit = FindById(kNewCategory)) edit->SetFocus();
     }
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
 }
 
 void MCAddBookShelfDlg::AddToShelf() {
@@ -151,7 +151,7 @@ void MCAddBookShelfDlg::AddToShelf() {
     ShowControl(kDone, true);
     SetControlText(kResultText, FormatString(L"已成功将【%s】加入书架中！", BookName));
     ShowControl(kResultPane, true);
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
     Added = true;
 }
 

@@ -70,7 +70,7 @@ MCCustomDlg::MCCustomDlg(ZRTomelReaderWnd* owner)
     : MCLayoutDialog(kReaderLayout, "Custom"), Owner(owner) {}
 
 void MCCustomDlg::DeselectGroup(int group) {
-    const std::vector<ZRControl*>* members = paintManager.GetOptionGroup(group);
+    const std::vector<ZRControl*>* members = PaintManager().GetOptionGroup(group);
     if (!members) return;
     for (ZRControl* control : *members) {
         if (ZROption* option = AsOption(control); option && option->IsSelected()) {
@@ -80,7 +80,7 @@ void MCCustomDlg::DeselectGroup(int group) {
 }
 
 bool MCCustomDlg::SelectInGroup(int group, const std::wstring& value, bool byColour) {
-    const std::vector<ZRControl*>* members = paintManager.GetOptionGroup(group);
+    const std::vector<ZRControl*>* members = PaintManager().GetOptionGroup(group);
     if (!members) return false;
     for (ZRControl* control : *members) {
         const std::wstring key =

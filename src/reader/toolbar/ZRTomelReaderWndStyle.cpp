@@ -97,13 +97,13 @@ void ZRTomelReaderWnd::StartFontThread() {
 
 void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
     fontNames_ = std::move(names);
-    auto* combo = paintManager.FindControl<ZRCombo>(kFontNameCombo);
+    auto* combo = PaintManager().FindControl<ZRCombo>(kFontNameCombo);
     if (combo) {
         combo->RemoveAll();
         const std::vector<std::wstring> items = OrderFontNames(fontNames_);
         for (const std::wstring& name : items) {
             auto* item = new ZRComboElement;
-            item->SetManager(&paintManager);
+            item->SetManager(&PaintManager());
             item->SetText(name);
             item->SetFixedHeight(24);
             item->SetAttribute(L"normaltextpadding", L"8,0,0,0");
@@ -122,7 +122,7 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
         }
     }
     for (int id : {kFontNameCombo, kFontSizeCombo, kSpeedCombo, kWaitTimeCombo}) {
-        auto* box = paintManager.FindControl<ZRCombo>(id);
+        auto* box = PaintManager().FindControl<ZRCombo>(id);
         if (!box) continue;
         box->SetEnabled(true);
         // Chosen before the list was there: the box shows its item now.
@@ -131,7 +131,7 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
             box->SetText(item->GetText());
         }
     }
-    if (const auto* group = paintManager.GetOptionGroup(kColourGroup)) {
+    if (const auto* group = PaintManager().GetOptionGroup(kColourGroup)) {
         for (ZRControl* option : *group) option->SetEnabled(true);
     }
     uploadEnabled_ = true;
@@ -143,7 +143,7 @@ void ZRTomelReaderWnd::FillFontCombo(std::vector<std::wstring> names) {
 void ZRTomelReaderWnd::SelectStyleControls() {
     ApplyWindowChrome();
     MCBookDataBase& db = MCBookDataBase::Instance();
-    const auto combo = [&](int id) { return paintManager.FindControl<ZRCombo>(id); };
+    const auto combo = [&](int id) { return PaintManager().FindControl<ZRCombo>(id); };
     SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), ItemKey::kTag, Agree::kWhole, 0);
     SelectAgreeing(combo(kSpeedCombo), db.GetSpeed(), ItemKey::kTag, Agree::kOverShorter, 2);
     SelectAgreeing(combo(kWaitTimeCombo), db.GetScrollPageWaitTime(), ItemKey::kTag,
@@ -152,7 +152,7 @@ void ZRTomelReaderWnd::SelectStyleControls() {
     if (!db.GetBkColor().empty() || !db.GetBkImage().empty() || !db.GetFontColor().empty()) {
         return;
     }
-    SelectSchemeOption(paintManager.GetOptionGroup(kColourGroup), db.GetColorType());
+    SelectSchemeOption(PaintManager().GetOptionGroup(kColourGroup), db.GetColorType());
 }
 
 void ZRTomelReaderWnd::ReloadStyleControls() {
@@ -161,13 +161,13 @@ void ZRTomelReaderWnd::ReloadStyleControls() {
     // just came from the service is not sent back to it.
     const bool upload = uploadEnabled_;
     uploadEnabled_ = false;
-    const auto combo = [&](int id) { return paintManager.FindControl<ZRCombo>(id); };
+    const auto combo = [&](int id) { return PaintManager().FindControl<ZRCombo>(id); };
     SelectAgreeing(combo(kFontNameCombo), db.GetFontName(), ItemKey::kText, Agree::kOverShorter, 0);
     SelectAgreeing(combo(kFontSizeCombo), db.GetFontSize(), ItemKey::kTag, Agree::kOverShorter, 0);
     SelectAgreeing(combo(kSpeedCombo), db.GetSpeed(), ItemKey::kTag, Agree::kOverShorter, 2);
     SelectAgreeing(combo(kWaitTimeCombo), db.GetScrollPageWaitTime(), ItemKey::kTag,
                    Agree::kOverShorter, 0);
-    SelectSchemeOption(paintManager.GetOptionGroup(kColourGroup), db.GetColorType());
+    SelectSchemeOption(PaintManager().GetOptionGroup(kColourGroup), db.GetColorType());
     uploadEnabled_ = upload;
 }
 
@@ -215,8 +215,8 @@ void ZRTomelReaderWnd::OnColorOption(ZRNotifyMsg& msg) {
 
 void ZRTomelReaderWnd::ApplyWindowChrome() {
     const ReaderChrome chrome = ChromeForScheme(MCBookDataBase::Instance().GetColorType());
-    ApplyChrome(paintManager, chrome);
-    if (auto* list = paintManager.FindControl<MCChapterList>(kChapterList)) {
+    ApplyChrome(PaintManager(), chrome);
+    if (auto* list = PaintManager().FindControl<MCChapterList>(kChapterList)) {
         list->SetColours(chrome.dark ? NightChapterListColours() : MCChapterListColours{});
     }
 }

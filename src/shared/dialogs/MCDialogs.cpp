@@ -58,13 +58,13 @@ void MCQuitDownloadTipWnd::Notify(ZRNotifyMsg& msg) {
 }
 
 void MCMsgDlg::ShowWarningIcon() {
-    if (ZRControl* icon = paintManager.FindControlByName(L"icon")) {
+    if (ZRControl* icon = PaintManager().FindControlByName(L"icon")) {
         icon->SetAttribute(L"bknormalimage", L"res='421' restype='PNG'");
     }
 }
 
 void MCMsgDlg::ShowAsNews() {
-    if (ZRControl* icon = paintManager.FindControlByName(L"icon")) {
+    if (ZRControl* icon = PaintManager().FindControlByName(L"icon")) {
         icon->SetAttribute(L"bknormalimage", L"res='431' restype='PNG'");
     }
     if (ZRControl* cancel = FindById(103)) cancel->SetVisible(false);

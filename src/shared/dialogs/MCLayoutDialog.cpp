@@ -26,21 +26,21 @@ void MCLayoutDialog::SetControlText(int id, const std::wstring& text) {
 
 LResult MCLayoutDialog::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
-    paintManager.Init(window_);
+    PaintManager().Init(window_);
     ZRLayoutBuilder builder;
     ZRControl* root = builder.Create(BuilderCallback(), resource_, layoutWindow_, UIBUILD_RESOURCE,
-                                     L"XML", &paintManager);
+                                     L"XML", &PaintManager());
     // The window takes the layout's size before the layout is attached: a
     // native view (a web page) is made at the first layout and would
     // otherwise be made at the window's first size and not repaint when the
     // window shrinks below it before it shows.
-    const ZRSize size = paintManager.GetMinInfo();
+    const ZRSize size = PaintManager().GetMinInfo();
     if (size.cx > 0 && size.cy > 0) {
         p::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
                         p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
     }
-    built_ = root != nullptr && paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
+    built_ = root != nullptr && PaintManager().AttachDialog(root);
+    PaintManager().AddNotifier(this);
     CenterWindow();
     handled = true;
     return 0;

@@ -21,12 +21,12 @@ public:
     // product name; null on failure.
     HWindow CreateOver(HWindow owner);
 
-    ZRControl* FindById(int id) const { return paintManager.FindControlById(id); }
+    ZRControl* FindById(int id) const { return PaintManager().FindControlById(id); }
     // The control as a T; null when there is none or it is not a T (the
     // look-up audit records it then).
     template <class T>
     T* FindAs(int id) const {
-        return paintManager.FindControl<T>(id);
+        return PaintManager().FindControl<T>(id);
     }
     void SetControlText(int id, const std::wstring& text);
     bool IsBuilt() const { return built_; }

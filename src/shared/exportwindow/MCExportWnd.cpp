@@ -103,13 +103,13 @@ void MCExportWnd::OnFinalMessage(HWindow) {
 
 LResult MCExportWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
     p::SetWindowStyle(window_, p::GetWindowStyle(window_) & ~kStyleCaption);
-    paintManager.Init(window_);
-    ZRPaintManager::AddPaintManager(&paintManager);
+    PaintManager().Init(window_);
+    ZRPaintManager::AddPaintManager(&PaintManager());
     ZRLayoutBuilder builder;
     ZRControl* root = builder.Create(nullptr, layout_.resource, layout_.window, UIBUILD_RESOURCE,
-                                     L"XML", &paintManager);
-    if (root) paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
+                                     L"XML", &PaintManager());
+    if (root) PaintManager().AttachDialog(root);
+    PaintManager().AddNotifier(this);
     CenterWindow();
     handled = true;
     return 0;
@@ -143,11 +143,12 @@ void MCExportWnd::Notify(ZRNotifyMsg& msg) {
 }
 
 void MCExportWnd::InitControls() {
-    if (ZRControl* title = paintManager.FindControlById(layout_.titleLabel)) title->SetText(Title);
-    if (ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit)) {
+    if (ZRControl* title = PaintManager().FindControlById(layout_.titleLabel))
+        title->SetText(Title);
+    if (ZRControl* edit = PaintManager().FindControlById(kIdExportFolderEdit)) {
         edit->SetText(GetExportFolder());
     }
-    if (auto* text = paintManager.FindControl<ZROption>(kIdExportTextOption)) {
+    if (auto* text = PaintManager().FindControl<ZROption>(kIdExportTextOption)) {
         text->Selected(true);
     }
     LoadChapterList();
@@ -169,9 +170,9 @@ std::wstring MCExportWnd::GetExportFolder() {
 void MCExportWnd::LoadChapterList() {
     std::vector<MCChapterRecord> chapters;
     MCBookDataBase::Instance().GetChapters(SiteID, StoryID, chapters);
-    auto* combo = paintManager.FindControl<ZRCombo>(kIdExportStartCombo);
-    ZRControl* next = paintManager.FindControlById(kIdExportNext);
-    ZRControl* status = paintManager.FindControlById(kIdExportStatus);
+    auto* combo = PaintManager().FindControl<ZRCombo>(kIdExportStartCombo);
+    ZRControl* next = PaintManager().FindControlById(kIdExportNext);
+    ZRControl* status = PaintManager().FindControlById(kIdExportStatus);
     if (!chapters.empty()) {
         if (combo) {
             combo->RemoveAll();
@@ -206,14 +207,14 @@ void MCExportWnd::LoadChapterList() {
 
 void MCExportWnd::ShowChapterListProgress(int percent) {
     if (!listPending_) return;
-    if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) {
+    if (ZRControl* status = PaintManager().FindControlById(kIdExportStatus)) {
         status->SetText(percent < 100
                             ? L"正在更新章节，总进度完成" + std::to_wstring(percent) + L"%..."
                             : std::wstring(L"章节更新完成!"));
     }
     if (percent > 99) {
         listPending_ = false;
-        if (ZRControl* next = paintManager.FindControlById(kIdExportNext)) next->SetEnabled(true);
+        if (ZRControl* next = PaintManager().FindControlById(kIdExportNext)) next->SetEnabled(true);
         LoadChapterList();
     }
 }
@@ -239,7 +240,7 @@ void MCExportWnd::OnClick(ZRNotifyMsg& msg) {
 }
 
 void MCExportWnd::BrowseExportFolder() {
-    ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit);
+    ZRControl* edit = PaintManager().FindControlById(kIdExportFolderEdit);
     if (!edit) return;
     const bool ownerEnabled = OwnerWindow && p::IsWindowEnabled(OwnerWindow);
     if (ownerEnabled) p::EnableWindow(OwnerWindow, false);
@@ -252,23 +253,23 @@ void MCExportWnd::BrowseExportFolder() {
 // Export
 // ---------------------------------------------------------------------------
 void MCExportWnd::StartExport() {
-    ZRControl* next = paintManager.FindControlById(kIdExportNext);
+    ZRControl* next = PaintManager().FindControlById(kIdExportNext);
     if (exportRequested_ || exportThread_ || (next && !next->IsEnabled())) return;
     if (next) next->SetEnabled(false);
-    if (ZRControl* status = paintManager.FindControlById(kIdExportStatus)) status->SetText(L"");
-    if (ZRControl* page = paintManager.FindControlById(kIdExportChoicePage)) {
+    if (ZRControl* status = PaintManager().FindControlById(kIdExportStatus)) status->SetText(L"");
+    if (ZRControl* page = PaintManager().FindControlById(kIdExportChoicePage)) {
         page->SetVisible(false);
     }
-    if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
+    if (ZRControl* page = PaintManager().FindControlById(kIdExportProgressPage)) {
         page->SetVisible(true);
     }
-    if (ZRControl* edit = paintManager.FindControlById(kIdExportFolderEdit)) {
+    if (ZRControl* edit = PaintManager().FindControlById(kIdExportFolderEdit)) {
         exportFolder_ = edit->GetText();
         MCBookDataBase::Instance().SetExportFolder(exportFolder_);
     }
-    auto* text = paintManager.FindControl<ZROption>(kIdExportTextOption);
+    auto* text = PaintManager().FindControl<ZROption>(kIdExportTextOption);
     textFormat_ = !text || text->IsSelected();
-    auto* combo = paintManager.FindControl<ZRCombo>(kIdExportStartCombo);
+    auto* combo = PaintManager().FindControl<ZRCombo>(kIdExportStartCombo);
     startIndex_ = combo ? std::max(0, combo->GetCurSel()) : 0;
     MCBookDataBase& db = MCBookDataBase::Instance();
     std::wstring title, author, intro;
@@ -280,16 +281,16 @@ void MCExportWnd::StartExport() {
     }
     exportRequested_ = true;
     downLoader_.StartThread(SiteID, StoryID, textFormat_ ? kModeText : kModeEpub, startIndex_);
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
 }
 
 void MCExportWnd::ShowProgress(int done, int total, const std::wstring& text) {
     const int percent = PercentOf(done, total);
     if (percent < 0 || exportFinished_) return;
-    if (ZRControl* label = paintManager.FindControlById(kIdExportProgressText)) {
+    if (ZRControl* label = PaintManager().FindControlById(kIdExportProgressText)) {
         label->SetText(text);
     }
-    if (auto* bar = paintManager.FindControl<ZRProgress>(kIdExportProgressBar)) {
+    if (auto* bar = PaintManager().FindControl<ZRProgress>(kIdExportProgressBar)) {
         bar->SetValue(percent);
     }
 }
@@ -333,22 +334,23 @@ void MCExportWnd::ShowResult(std::wstring path) {
     resultPath_ = std::move(path);
     exportFinished_ = true;
     const std::wstring& shown = resultPath_;
-    if (ZRControl* label = paintManager.FindControlById(kIdExportResultPath)) label->SetText(shown);
-    if (ZRControl* page = paintManager.FindControlById(kIdExportProgressPage)) {
+    if (ZRControl* label = PaintManager().FindControlById(kIdExportResultPath))
+        label->SetText(shown);
+    if (ZRControl* page = PaintManager().FindControlById(kIdExportProgressPage)) {
         page->SetVisible(false);
     }
     // Only a finished export shows a path; a failed one says so.
-    if (ZRControl* page = paintManager.FindControlById(kIdExportResultPage)) {
+    if (ZRControl* page = PaintManager().FindControlById(kIdExportResultPage)) {
         page->SetVisible(!shown.empty());
     }
-    if (ZRControl* page = paintManager.FindControlById(kIdExportFailedPage)) {
+    if (ZRControl* page = PaintManager().FindControlById(kIdExportFailedPage)) {
         page->SetVisible(shown.empty());
     }
     for (int id : {static_cast<int>(kIdExportNext), static_cast<int>(kIdExportCancel)}) {
-        if (ZRControl* button = paintManager.FindControlById(id)) button->SetVisible(false);
+        if (ZRControl* button = PaintManager().FindControlById(id)) button->SetVisible(false);
     }
-    if (ZRControl* done = paintManager.FindControlById(kIdExportDone)) done->SetVisible(true);
-    paintManager.Invalidate();
+    if (ZRControl* done = PaintManager().FindControlById(kIdExportDone)) done->SetVisible(true);
+    PaintManager().Invalidate();
 }
 
 std::wstring MCExportWnd::GetResultPath() const {

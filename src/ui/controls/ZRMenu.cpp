@@ -334,7 +334,7 @@ LResult ZRMenuWnd::OnCreate(std::uint32_t, WParam, LParam, bool&) {
 }
 
 void ZRMenuWnd::CreateTopLevel() {
-    paintManager.Init(window_);
+    PaintManager().Init(window_);
     ZRLayoutBuilder builder;
     ZRControl* root = nullptr;
     const bool numericId = sourceKind_ == UIBUILD_RESOURCE && !xmlSource_.empty() &&
@@ -343,15 +343,16 @@ void ZRMenuWnd::CreateTopLevel() {
     const char* name = windowName_.empty() ? nullptr : windowName_.c_str();
     if (numericId) {
         root = builder.Create(nullptr, static_cast<unsigned>(std::stoul(xmlSource_)), name,
-                              sourceKind_, resourceType_, &paintManager);
+                              sourceKind_, resourceType_, &PaintManager());
     } else {
-        root = builder.Create(nullptr, xmlSource_, name, sourceKind_, resourceType_, &paintManager);
+        root =
+            builder.Create(nullptr, xmlSource_, name, sourceKind_, resourceType_, &PaintManager());
     }
     root_ = root;
-    paintManager.AttachDialog(root);
-    if (root) paintManager.AddNotifier(this);
-    if (!menuStyle_.empty()) paintManager.AddDefaultAttributeList(L"Menu", menuStyle_);
-    const std::wstring style = paintManager.GetDefaultAttributeList(L"Menu");
+    PaintManager().AttachDialog(root);
+    if (root) PaintManager().AddNotifier(this);
+    if (!menuStyle_.empty()) PaintManager().AddDefaultAttributeList(L"Menu", menuStyle_);
+    const std::wstring style = PaintManager().GetDefaultAttributeList(L"Menu");
     if (root && !style.empty()) root->ApplyAttributeList(style);
     if (auto* body = root ? root->As<ZRContainer>() : nullptr) {
         for (int i = 0; i < body->GetCount(); ++i) {
@@ -366,20 +367,20 @@ void ZRMenuWnd::CreateTopLevel() {
 }
 
 void ZRMenuWnd::CreateSubMenu() {
-    paintManager.Init(window_);
+    PaintManager().Init(window_);
     ZRPaintManager* ownerManager = ownerElement_->GetManager();
     if (ownerManager) {
         const ZRSize corner = ownerManager->GetRoundCorner();
-        paintManager.SetRoundCorner(corner.cx, corner.cy);
-        paintManager.SetLayered(ownerManager->IsLayered());
+        PaintManager().SetRoundCorner(corner.cx, corner.cy);
+        PaintManager().SetLayered(ownerManager->IsLayered());
     }
     auto* menu = new ZRMenu;
     menu->SetAutoDestroy(false);
-    menu->SetManager(&paintManager);
+    menu->SetManager(&PaintManager());
     const std::wstring style =
         ownerManager ? ownerManager->GetDefaultAttributeList(L"Menu") : std::wstring();
     if (!style.empty()) {
-        paintManager.AddDefaultAttributeList(L"Menu", style);
+        PaintManager().AddDefaultAttributeList(L"Menu", style);
         menu->ApplyAttributeList(style);
     }
     const std::vector<ZRMenuElement*> subItems = SubItemsOf(ownerElement_);
@@ -388,9 +389,9 @@ void ZRMenuWnd::CreateSubMenu() {
         sub->SetCommandWnd(ownerElement_->GetCommandWnd());
         menu->Add(sub);
     }
-    menu->SetManager(&paintManager);
+    menu->SetManager(&PaintManager());
     root_ = menu;
-    paintManager.AttachDialog(menu);
+    PaintManager().AttachDialog(menu);
 
     const ZRRect work = GetWorkArea(window_);
     const ZRSize available{work.Width(), work.Height()};
@@ -472,7 +473,7 @@ void ZRMenuWnd::ReturnSubItems() {
     }
     auto* displayMenu = e->GetParent() ? e->GetParent()->As<ZRMenu>() : nullptr;
     for (ZRMenuElement* sub : SubItemsOf(e)) {
-        paintManager.ReapControl(sub);
+        PaintManager().ReapControl(sub);
         sub->SetMenu(displayMenu);
         sub->SetManager(e->GetManager());
         sub->SetParent(e);

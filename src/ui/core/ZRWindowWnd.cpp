@@ -443,7 +443,7 @@ LResult ZRWindowImplBase::HandleMessage(std::uint32_t message, WParam wParam, LP
         if (handled) return r;
     }
     LResult result = 0;
-    if (paintManager.MessageHandler(message, wParam, lParam, result)) return result;
+    if (PaintManager().MessageHandler(message, wParam, lParam, result)) return result;
     return ZRWindowWnd::HandleMessage(message, wParam, lParam);
 }
 

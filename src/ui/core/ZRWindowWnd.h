@@ -131,7 +131,12 @@ public:
     virtual LResult OnWindowPosChanged(std::uint32_t msg, WParam wParam, LParam lParam,
                                        bool& handled);
 
-    ZRPaintManager paintManager;
+    // The window's controls, drawing and input.
+    ZRPaintManager& PaintManager() { return paintManager_; }
+    const ZRPaintManager& PaintManager() const { return paintManager_; }
+
+private:
+    ZRPaintManager paintManager_;
 };
 
 }  // namespace Korvane

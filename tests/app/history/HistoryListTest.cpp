@@ -114,9 +114,9 @@ TEST_F(HistoryListTest, MergeSortsStripesAndKeepsSyncStates) {
 TEST_F(HistoryListTest, TagsInATitleOrAuthorShowAsText) {
     auto measure = [&](MCHistoryListItem* row) {
         platform::DeviceContext dc;
-        dc.SelectFont(window_->paintManager.GetFontByName(L""));
+        dc.SelectFont(window_->PaintManager().GetFontByName(L""));
         platform::Rect r{0, 0, 5000, 1000};
-        platform::DrawHtmlText(dc, &window_->paintManager, r, row->TitleLabel()->GetText(),
+        platform::DrawHtmlText(dc, &window_->PaintManager(), r, row->TitleLabel()->GetText(),
                                0xFF000000u, L"", platform::DT_CALCRECT);
         return r;
     };

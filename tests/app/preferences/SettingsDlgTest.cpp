@@ -51,7 +51,7 @@ protected:
         ZRControl* edit = dialog.FindById(id);
         ASSERT_NE(edit, nullptr);
         edit->SetText(text);
-        dialog.paintManager.SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED);
+        dialog.PaintManager().SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED);
     }
     static bool Selected(MCSettingsDlg& dialog, int id) {
         auto* option = dialog.FindAs<ZROption>(id);
@@ -161,7 +161,7 @@ TEST_F(SettingsDlgTest, WithoutATrayClosingQuitsAndTheDialogSaysSo) {
         MCSettingsDlg dialog;
         dialog.trayShown = [tray] { return tray; };
         Open(dialog);
-        ZRControl* note = dialog.paintManager.FindControlByName(L"traynote");
+        ZRControl* note = dialog.PaintManager().FindControlByName(L"traynote");
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->IsVisible(), !tray);
         EXPECT_EQ(dialog.FindById(116)->IsEnabled(), tray);

@@ -190,16 +190,16 @@ TEST_F(BookShelfTest, DownloadStatesAndTheProgressTimer) {
     EXPECT_EQ(item->GetDownState(), kDownWaiting);
     shelf_->OnDownloadStarted(L"site", L"1");
     EXPECT_EQ(item->GetDownState(), kDownRunning);
-    EXPECT_EQ(window_->paintManager.GetTimerCount(), 1u);
+    EXPECT_EQ(window_->PaintManager().GetTimerCount(), 1u);
     shelf_->OnDownloadProgress(L"site", L"1", 42.7f);
     EXPECT_FLOAT_EQ(item->GetProgress(), 42.7f);
     shelf_->OnDownloadFailed(L"site", L"1");
     EXPECT_EQ(item->GetDownState(), kDownFailed);
-    EXPECT_EQ(window_->paintManager.GetTimerCount(), 0u);
+    EXPECT_EQ(window_->PaintManager().GetTimerCount(), 0u);
     shelf_->OnDownloadStarted(L"site", L"1");
     shelf_->OnDownloadFinished(L"site", L"1");
     EXPECT_EQ(item->GetDownState(), kDownDone);
-    EXPECT_EQ(window_->paintManager.GetTimerCount(), 0u);
+    EXPECT_EQ(window_->PaintManager().GetTimerCount(), 0u);
     // Keys are compared exactly.
     shelf_->OnDownloadStarted(L"SITE", L"1");
     shelf_->MarkBookUpdated(L"site", L"2");
@@ -258,7 +258,7 @@ TEST_F(BookShelfTest, TheCaptionIsTheLongestStartThatFits) {
                       Record(L"3", L"", L"", L"3")});
     platform::DeviceContext dc;
     auto width = [&](const std::wstring& text) {
-        return platform::DrawTextMeasure(FontsOf(&window_->paintManager), L"", nullptr, dc, text)
+        return platform::DrawTextMeasure(FontsOf(&window_->PaintManager()), L"", nullptr, dc, text)
             .Width();
     };
     const std::wstring caption = shelf_->FindBook(L"site", L"1")->Caption();

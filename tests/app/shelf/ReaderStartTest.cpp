@@ -63,7 +63,7 @@ TEST(ReaderStartTest, OpeningAShelfBookStartsTheReaderWithTheBlockFilled) {
     ASSERT_NE(item, nullptr);
 
     // A double click on the book (notification 30).
-    window->paintManager.SendNotifyEvent(item, kNotifyShelfItemOpen);
+    window->PaintManager().SendNotifyEvent(item, kNotifyShelfItemOpen);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(probe) && std::chrono::steady_clock::now() < until) {
         testsupport::PumpPending();

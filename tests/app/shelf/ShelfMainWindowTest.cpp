@@ -70,16 +70,16 @@ protected:
         }
     }
     ZRControl* Control(const wchar_t* name) {
-        return window_->paintManager.FindControlByName(name);
+        return window_->PaintManager().FindControlByName(name);
     }
-    ZRControl* Control(int id) { return window_->paintManager.FindControlById(id); }
+    ZRControl* Control(int id) { return window_->PaintManager().FindControlById(id); }
     void Click(ZRControl* control) {
         ASSERT_NE(control, nullptr);
-        window_->paintManager.SendNotifyEvent(control, UINOTIFY_CLICK);
+        window_->PaintManager().SendNotifyEvent(control, UINOTIFY_CLICK);
         testsupport::PumpPending();
     }
     int CurrentTab() {
-        auto* tabs = window_->paintManager.FindControl<ZRTabCtrl>(kIdMainTabs);
+        auto* tabs = window_->PaintManager().FindControl<ZRTabCtrl>(kIdMainTabs);
         for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
             if (tabs->GetItemAt(i) == tabs->GetCurItem()) return i;
         }
@@ -163,7 +163,7 @@ TEST_F(ShelfMainWindowTest, NewBooksLeadToTheStoresCategoryList) {
     Click(Control(kIdShelfCategoryStore));
     EXPECT_EQ(CurrentTab(), 0);
     EXPECT_TRUE(Control(L"storepage")->IsVisible());
-    EXPECT_TRUE(window_->paintManager.FindControl<ZROption>(kIdCategoryOption)->IsSelected());
+    EXPECT_TRUE(window_->PaintManager().FindControl<ZROption>(kIdCategoryOption)->IsSelected());
     EXPECT_TRUE(Control(L"categoryview")->IsVisible());
     EXPECT_FALSE(Control(L"todayview")->IsVisible());
 }

@@ -240,7 +240,7 @@ TEST_F(WebTest, TheViewFollowsTheControl) {
     EXPECT_TRUE(platform::IsWindowVisible(b.GetHostWindow()));
     // The first paint told the window once.
     PumpFor(200);
-    window_->paintManager.Invalidate();
+    window_->PaintManager().Invalidate();
     PumpFor(200);
     EXPECT_EQ(std::count(window_->notes.begin(), window_->notes.end(), UINOTIFY_SHOWACTIVEX), 1);
 }

@@ -69,7 +69,7 @@ protected:
         return window;
     }
     static ZRControl* Id(MCExportWnd* window, int id) {
-        return window->paintManager.FindControlById(id);
+        return window->PaintManager().FindControlById(id);
     }
     // A click of the mouse in the middle of the control.
     static void Click(MCExportWnd* window, int id) {

@@ -380,13 +380,13 @@ TEST_F(LayoutBuilderWindowTest, WindowAttributesReachThePaintManager) {
     ZRControl* built = nullptr;
     w.beforeAttach = [&](uitest::TestWindow& tw) {
         ZRLayoutBuilder builder;
-        built = builder.Create(nullptr, layout, "Main", UIBUILD_TEXT, L"", &tw.paintManager);
+        built = builder.Create(nullptr, layout, "Main", UIBUILD_TEXT, L"", &tw.PaintManager());
         ASSERT_NE(nullptr, built);
         delete tw.root;
         tw.root = built;
     };
     Open(w);
-    ZRPaintManager& pm = w.paintManager;
+    ZRPaintManager& pm = w.PaintManager();
     EXPECT_EQ(built, pm.GetRoot());
     EXPECT_EQ((ZRSize{640, 480}), pm.GetInitSize());
     EXPECT_EQ((ZRRect{0, 0, 0, 32}), pm.GetCaptionRect());
@@ -417,7 +417,7 @@ TEST_F(LayoutBuilderWindowTest, FocusFalseKeepsTheKeyboardFocusAway) {
         w.beforeAttach = [&](uitest::TestWindow& tw) {
             ZRLayoutBuilder builder;
             ZRControl* built =
-                builder.Create(nullptr, layout, nullptr, UIBUILD_TEXT, L"", &tw.paintManager);
+                builder.Create(nullptr, layout, nullptr, UIBUILD_TEXT, L"", &tw.PaintManager());
             ASSERT_NE(nullptr, built);
             delete tw.root;
             tw.root = built;
@@ -425,11 +425,11 @@ TEST_F(LayoutBuilderWindowTest, FocusFalseKeepsTheKeyboardFocusAway) {
         HWindow h = Open(w);
         platform::SetFocus(nullptr);
         Pump();
-        ZRControl* ok = w.paintManager.FindControlByName(L"ok");
+        ZRControl* ok = w.PaintManager().FindControlByName(L"ok");
         ASSERT_NE(nullptr, ok);
-        w.paintManager.SetFocus(ok, true);
+        w.PaintManager().SetFocus(ok, true);
         Pump();
-        EXPECT_EQ(ok, w.paintManager.GetFocus());
+        EXPECT_EQ(ok, w.PaintManager().GetFocus());
         EXPECT_EQ(allow, platform::GetFocus() == h);
         platform::DestroyWindow(h);
         Pump();

@@ -211,7 +211,7 @@ TEST_F(ComboTest, PopupHighlightsKeysMoveItAndAClickChooses) {
     EXPECT_EQ(GetFocus(), w.GetHWND());
     // The items are back with the combo.
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(combo->GetComboItem(i)->GetManager(), &w.paintManager);
+        EXPECT_EQ(combo->GetComboItem(i)->GetManager(), &w.PaintManager());
         EXPECT_EQ(static_cast<ZROption*>(combo->GetComboItem(i))->GetGroup(), 0);
     }
     EXPECT_EQ(combo->GetState() & UISTATE_PUSHED, 0u);
@@ -342,7 +342,7 @@ TEST_F(ComboTest, PopupTakesTheLayeredRoundCornerAndScrollBarSettings) {
     ZRCombo* combo = w.root->Put(
         MakeCombo(3, 22, L"dropboxlayeredwindow=\"true\" dropboxroundcorner=\"6,6\""), kComboRect);
     Open(w);
-    w.paintManager.AddDefaultAttributeList(L"ComboScrollBar", L"width=\"9\"");
+    w.PaintManager().AddDefaultAttributeList(L"ComboScrollBar", L"width=\"9\"");
     Click(50, 30);
     HWindow popup = Popup(combo);
     ASSERT_NE(popup, nullptr);

@@ -30,7 +30,7 @@ protected:
         out.swap(heard_);
         return out;
     }
-    ZRPaintManager& Manager() { return window_.paintManager; }
+    ZRPaintManager& Manager() { return window_.PaintManager(); }
 
     uitest::TestWindow window_;
     std::vector<Heard> heard_;

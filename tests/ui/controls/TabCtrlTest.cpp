@@ -122,7 +122,7 @@ TEST_F(TabTest, ItemAttributesReachEveryItemAlsoLaterOnes) {
         EXPECT_EQ(30, c->GetFixedHeight());
     }
     // It joined the bar's group too.
-    EXPECT_EQ(3u, window_.paintManager.GetOptionGroup(101)->size());
+    EXPECT_EQ(3u, window_.PaintManager().GetOptionGroup(101)->size());
 }
 
 TEST_F(TabTest, PartAttributesGivenBeforeTheyExistAreKept) {
@@ -164,8 +164,8 @@ TEST_F(TabTest, VerticalBarStacksItems) {
 TEST_F(TabTest, GroupChangeMovesEveryItem) {
     MakeBar({0, 0, 300, 30}, 2);
     tab_->SetAttribute(L"group", L"105");
-    EXPECT_TRUE(window_.paintManager.GetOptionGroup(101)->empty());
-    EXPECT_EQ(2u, window_.paintManager.GetOptionGroup(105)->size());
+    EXPECT_TRUE(window_.PaintManager().GetOptionGroup(101)->empty());
+    EXPECT_EQ(2u, window_.PaintManager().GetOptionGroup(105)->size());
     for (ZRTabItem* item : items_) EXPECT_EQ(105, item->GetGroup());
 }
 
@@ -203,7 +203,7 @@ TEST_F(TabTest, DeletingTheBarWithASelectedItemIsClean) {
     items_[2]->Selected(true);
     window_.Root()->Remove(tab_);
     delete tab_;
-    EXPECT_TRUE(window_.paintManager.GetOptionGroup(101)->empty());
+    EXPECT_TRUE(window_.PaintManager().GetOptionGroup(101)->empty());
 }
 
 TEST(TabClasses, ClassAndInterfaceIds) {

@@ -50,7 +50,7 @@ TEST_F(ContainerWindow, WheelOverRowsAndOverTheBarScrolls) {
 
 TEST_F(ContainerWindow, PageDownEndAndHomeWithTheListFocused) {
     ZRVerticalLayout* list = OpenList();
-    window_->paintManager.SetFocus(list, true);
+    window_->PaintManager().SetFocus(list, true);
     Pump();
     Key(platform::VK_NEXT);
     EXPECT_EQ(list->GetScrollPos().cy, 300);

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(ControlCast, FindsControlsOfTheirClassAndItsBasesOnly) {
-    const ZRPaintManager& pm = win_.paintManager;
+    const ZRPaintManager& pm = win_.PaintManager();
     struct Case {
         const char* what;
         void* found;

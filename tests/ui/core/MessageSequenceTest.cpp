@@ -59,7 +59,7 @@ TEST_F(MessageSequenceTest, HoverMovesBetweenControlsAndLeavesWithTheWindow) {
     }
     MoveOutside();
     EXPECT_EQ((std::vector<Note>{{UINOTIFY_MOUSELEAVE, b_}}), win_.TakeNotes());
-    EXPECT_EQ(nullptr, win_.paintManager.GetHoverControl());
+    EXPECT_EQ(nullptr, win_.PaintManager().GetHoverControl());
 }
 
 TEST_F(MessageSequenceTest, ClickOnlyOnPressAndReleaseInside) {
@@ -88,12 +88,12 @@ TEST_F(MessageSequenceTest, LeavingWhileTheButtonIsHeldReleasesWithoutClick) {
     Build();
     MoveTo(20, 20);
     Press();
-    ASSERT_EQ(a_, win_.paintManager.GetPushedControl());
+    ASSERT_EQ(a_, win_.PaintManager().GetPushedControl());
     // The window system reports the leave; the framework answers with a
     // button-up at (-1, -1).
     platform::SendMessage(win_.GetHWND(), platform::WM_MOUSELEAVE, 0, 0);
     Pump();
-    EXPECT_EQ(nullptr, win_.paintManager.GetPushedControl());
+    EXPECT_EQ(nullptr, win_.PaintManager().GetPushedControl());
     EXPECT_EQ(0u, a_->GetState() & (UISTATE_PUSHED | UISTATE_CAPTURED | UISTATE_HOT));
     EXPECT_TRUE(NotesOfType(UINOTIFY_CLICK).empty());
     const ZREventMsg& up =
@@ -156,32 +156,32 @@ TEST_F(MessageSequenceTest, EventsPassUpOnlyWithTheirDispatchBit) {
 TEST_F(MessageSequenceTest, FocusFollowsPressesOfFocusableControls) {
     Build(L"", L" flags=\"setcursor notfocus\"");
     Click(20, 20);
-    EXPECT_EQ(a_, win_.paintManager.GetFocus());
+    EXPECT_EQ(a_, win_.PaintManager().GetFocus());
     EXPECT_TRUE(a_->IsFocused());
     Click(80, 20);
-    EXPECT_EQ(a_, win_.paintManager.GetFocus()) << "notfocus keeps the focus where it was";
+    EXPECT_EQ(a_, win_.PaintManager().GetFocus()) << "notfocus keeps the focus where it was";
     EXPECT_EQ(1u, NotesOfType(UINOTIFY_SETFOCUS).size());
     // Keys go to the focus; the key-up goes to the control that got the key-down.
     platform::offscreen::PressKey('K');
     Pump();
-    win_.paintManager.SetFocus(b_, false);
+    win_.PaintManager().SetFocus(b_, false);
     platform::offscreen::ReleaseKey('K');
     Pump();
     EXPECT_EQ(1u, a_->Codes(UIEVENT_KEYUP).size());
     EXPECT_TRUE(b_->Codes(UIEVENT_KEYUP).empty());
     // A hidden or disabled control cannot take the focus.
     a_->SetVisible(false);
-    win_.paintManager.SetFocus(a_, false);
-    EXPECT_NE(a_, win_.paintManager.GetFocus());
+    win_.PaintManager().SetFocus(a_, false);
+    EXPECT_NE(a_, win_.PaintManager().GetFocus());
 }
 
 TEST_F(MessageSequenceTest, SpaceAndReturnActivateOnlyWithSpaceReturn) {
     Build(L" spacereturn=\"true\"");
-    win_.paintManager.SetFocus(a_, false);
+    win_.PaintManager().SetFocus(a_, false);
     Key(platform::VK_SPACE);
     Key(platform::VK_RETURN);
     EXPECT_EQ(2u, NotesOfType(UINOTIFY_CLICK).size());
-    win_.paintManager.SetFocus(b_, false);
+    win_.PaintManager().SetFocus(b_, false);
     Key(platform::VK_SPACE);
     EXPECT_EQ(2u, NotesOfType(UINOTIFY_CLICK).size());
 }
@@ -189,7 +189,7 @@ TEST_F(MessageSequenceTest, SpaceAndReturnActivateOnlyWithSpaceReturn) {
 TEST_F(MessageSequenceTest, TypedCharactersReachTheFocusWhole) {
     Build();
     a_->SetDispatch(UIEVENT_CHAR, true);
-    win_.paintManager.SetFocus(a_, false);
+    win_.PaintManager().SetFocus(a_, false);
     platform::offscreen::CommitText(U"书\U0001F600");
     Pump();
     std::wstring typed;
@@ -219,8 +219,8 @@ TEST_F(DoubleClickTest, ADoubleClickActivatesOnceAndReportsTheDoubleClick) {
     Click(20, 20);
     EXPECT_EQ(1u, a->Codes(UIEVENT_DBLCLICK).size());
     EXPECT_EQ((std::vector<Note>{{UINOTIFY_CLICK, a}}), win.TakeNotes());
-    EXPECT_EQ(nullptr, win.paintManager.GetPushedControl());
-    EXPECT_FALSE(win.paintManager.IsCaptured());
+    EXPECT_EQ(nullptr, win.PaintManager().GetPushedControl());
+    EXPECT_FALSE(win.PaintManager().IsCaptured());
 }
 
 class TabKeyTest : public OffscreenTest {};
@@ -237,27 +237,27 @@ TEST_F(TabKeyTest, TabAndShiftTabCycleThroughTabStops) {
     c[3]->SetFlag(UIFLAG_TABSTOP, true);
     Open(win);
     // The first paint gives the focus to the first tab stop.
-    EXPECT_EQ(c[0], win.paintManager.GetFocus());
+    EXPECT_EQ(c[0], win.PaintManager().GetFocus());
     Key(platform::VK_TAB);
-    EXPECT_EQ(c[2], win.paintManager.GetFocus());
+    EXPECT_EQ(c[2], win.PaintManager().GetFocus());
     Key(platform::VK_TAB);
-    EXPECT_EQ(c[3], win.paintManager.GetFocus());
+    EXPECT_EQ(c[3], win.PaintManager().GetFocus());
     Key(platform::VK_TAB);
-    EXPECT_EQ(c[0], win.paintManager.GetFocus());
+    EXPECT_EQ(c[0], win.PaintManager().GetFocus());
     // Shift+Tab from the first goes to the last.
     platform::offscreen::PressKey(platform::VK_SHIFT);
     Key(platform::VK_TAB);
     platform::offscreen::ReleaseKey(platform::VK_SHIFT);
     Pump();
-    EXPECT_EQ(c[3], win.paintManager.GetFocus());
+    EXPECT_EQ(c[3], win.PaintManager().GetFocus());
     // From a control that is no tab stop, forward goes to the next stop.
-    win.paintManager.SetFocus(c[1], false);
+    win.PaintManager().SetFocus(c[1], false);
     Key(platform::VK_TAB);
-    EXPECT_EQ(c[2], win.paintManager.GetFocus());
+    EXPECT_EQ(c[2], win.PaintManager().GetFocus());
     // Disabled tab stops are skipped.
     c[3]->SetEnabled(false);
     Key(platform::VK_TAB);
-    EXPECT_EQ(c[0], win.paintManager.GetFocus());
+    EXPECT_EQ(c[0], win.PaintManager().GetFocus());
     // Tab never reaches the control as a key.
     for (const auto& e : c[0]->events) {
         EXPECT_FALSE(e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB);
@@ -281,9 +281,9 @@ TEST_F(TabKeyTest, RichEditThatWantsTabKeepsIt) {
     win.Root()->Add(edit, {0, 0, 50, 20});
     win.Root()->Add(next, {60, 0, 100, 20});
     Open(win);
-    ASSERT_EQ(edit, win.paintManager.GetFocus());
+    ASSERT_EQ(edit, win.PaintManager().GetFocus());
     Key(platform::VK_TAB);
-    EXPECT_EQ(edit, win.paintManager.GetFocus());
+    EXPECT_EQ(edit, win.PaintManager().GetFocus());
     bool typedTab = false;
     for (const auto& e : edit->events) {
         typedTab |= e.code == UIEVENT_KEYDOWN && e.character == platform::VK_TAB;
@@ -291,7 +291,7 @@ TEST_F(TabKeyTest, RichEditThatWantsTabKeepsIt) {
     EXPECT_TRUE(typedTab);
     edit->wantTab = false;
     Key(platform::VK_TAB);
-    EXPECT_EQ(next, win.paintManager.GetFocus());
+    EXPECT_EQ(next, win.PaintManager().GetFocus());
 }
 
 TEST_F(TabKeyTest, TabWithoutTabStopsDoesNothing) {
@@ -299,9 +299,9 @@ TEST_F(TabKeyTest, TabWithoutTabStopsDoesNothing) {
     auto* only = new ProbeControl(L"x");
     win.Root()->Add(only, {0, 0, 10, 10});
     Open(win);
-    win.paintManager.SetFocus(only, false);
+    win.PaintManager().SetFocus(only, false);
     Key(platform::VK_TAB);
-    EXPECT_EQ(only, win.paintManager.GetFocus());
+    EXPECT_EQ(only, win.PaintManager().GetFocus());
 }
 
 class DelayedCleanupTest : public OffscreenTest {};
@@ -314,15 +314,15 @@ TEST_F(DelayedCleanupTest, ControlsAreDeletedOnlyWhenThePrivateMessageArrives) {
     victim->SetId(42);
     win.Root()->Add(victim, {0, 0, 10, 10});
     Open(win);
-    ASSERT_EQ(victim, win.paintManager.FindControlById(42));
+    ASSERT_EQ(victim, win.PaintManager().FindControlById(42));
     win.Root()->Remove(victim);
-    win.paintManager.AddDelayedCleanup(victim);
+    win.PaintManager().AddDelayedCleanup(victim);
     EXPECT_FALSE(destroyed);
     Pump();
     EXPECT_TRUE(destroyed);
     // Its registrations went with it.
-    EXPECT_EQ(nullptr, win.paintManager.FindControlById(42));
-    EXPECT_EQ(nullptr, win.paintManager.FindControlByName(L"victim"));
+    EXPECT_EQ(nullptr, win.PaintManager().FindControlById(42));
+    EXPECT_EQ(nullptr, win.PaintManager().FindControlByName(L"victim"));
     // An empty list is harmless.
     platform::SendMessage(win.GetHWND(), WM_UI_DELAYEDCLEANUP, 0, 0);
 }
@@ -334,7 +334,7 @@ TEST_F(DelayedCleanupTest, ASecondTreeReplacesTheFirstWhichWaitsForDeletion) {
     auto* oldChild = new ProbeControl(L"old");
     oldChild->destroyed = &destroyed;
     win.Root()->Add(oldChild, {0, 0, 5, 5});
-    win.paintManager.AttachDialog(new TestContainer);
+    win.PaintManager().AttachDialog(new TestContainer);
     EXPECT_FALSE(destroyed);
     platform::SendMessage(win.GetHWND(), WM_UI_DELAYEDCLEANUP, 0, 0);
     EXPECT_TRUE(destroyed);
@@ -347,10 +347,10 @@ TEST_F(DelayedCleanupTest, DuplicateNamesKeepTheFirstRegistration) {
     win.Root()->Add(first, {0, 0, 5, 5});
     win.Root()->Add(second, {5, 0, 10, 5});
     Open(win);
-    EXPECT_EQ(first, win.paintManager.FindControlByName(L"same"));
+    EXPECT_EQ(first, win.PaintManager().FindControlByName(L"same"));
     win.Root()->Remove(second);
     delete second;
-    EXPECT_EQ(first, win.paintManager.FindControlByName(L"same"));
+    EXPECT_EQ(first, win.PaintManager().FindControlByName(L"same"));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(PaintManagerTest, RegistryFindsControlsByIdNameAndPoint) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     EXPECT_EQ(a_, pm.FindControlById(11));
     EXPECT_EQ(b_, pm.FindControlByName(L"b"));
     EXPECT_EQ(nullptr, pm.FindControlById(0));
@@ -52,7 +52,7 @@ TEST_F(PaintManagerTest, RegistryFindsControlsByIdNameAndPoint) {
 }
 
 TEST_F(PaintManagerTest, NotifiersAndFilters) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     EXPECT_FALSE(pm.AddNotifier(&win_)) << "already registered";
     const int initsBefore = win_.Root()->initCount;
 
@@ -106,7 +106,7 @@ TEST_F(PaintManagerTest, RightButtonAndContextMenu) {
     MoveTo(20, 20);
     offscreen::PressButton(offscreen::Button::Right);
     Pump();
-    EXPECT_EQ(a_, win_.paintManager.GetFocus()) << "a right press focuses whatever the flags";
+    EXPECT_EQ(a_, win_.PaintManager().GetFocus()) << "a right press focuses whatever the flags";
     Point screen{kLeft + 20, kTop + 20};
     SendMessage(h_, WM_CONTEXTMENU, reinterpret_cast<WParam>(h_), LParamFromPoint(screen));
     offscreen::ReleaseButton(offscreen::Button::Right);
@@ -157,19 +157,19 @@ TEST_F(PaintManagerTest, MinMaxInfo) {
     MinMaxInfo info;
     info.maxPosition = {-4, -4};
     info.maxTrackSize = {5000, 5000};
-    win_.paintManager.SetMinInfo(200, 0);
+    win_.PaintManager().SetMinInfo(200, 0);
     SendMessage(h_, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
     EXPECT_EQ(200, info.minTrackSize.x);
     EXPECT_EQ(5000, info.maxTrackSize.x);
     EXPECT_EQ(4 + GetWorkArea(h_).Height(), info.maxTrackSize.y);
-    win_.paintManager.SetMaxInfo(800, 600);
+    win_.PaintManager().SetMaxInfo(800, 600);
     SendMessage(h_, WM_GETMINMAXINFO, 0, reinterpret_cast<LParam>(&info));
     EXPECT_EQ(800, info.maxTrackSize.x);
     EXPECT_EQ(600, info.maxTrackSize.y);
 }
 
 TEST_F(PaintManagerTest, FontsAttributeListsAndOptionGroups) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     ZRFontInfo* big = pm.AddFont(L"微软雅黑", L"big", 18, true, false, false);
     ASSERT_TRUE(big);
     EXPECT_TRUE(big->bold);
@@ -213,11 +213,11 @@ TEST_F(PaintManagerTest, NativeChildrenFocusAndReflection) {
     const HWindow c = child.Create(h_, L"", WS_CHILD | WS_VISIBLE, 0, 70, 10, 50, 30);
     ASSERT_TRUE(c);
     b_->SetNativeWindow(c);
-    EXPECT_EQ(b_, win_.paintManager.FindControlByWindow(c));
-    win_.paintManager.SetFocus(a_, false);
+    EXPECT_EQ(b_, win_.PaintManager().FindControlByWindow(c));
+    win_.PaintManager().SetFocus(a_, false);
     // The focus moves from the window to the child: its control takes the focus.
     SendMessage(h_, WM_KILLFOCUS, reinterpret_cast<WParam>(c), 0);
-    EXPECT_EQ(b_, win_.paintManager.GetFocus());
+    EXPECT_EQ(b_, win_.PaintManager().GetFocus());
     // Commands from the child are reflected to it.
     EXPECT_EQ(99, SendMessage(h_, WM_COMMAND, 1, reinterpret_cast<LParam>(c)));
     DestroyWindow(c);
@@ -245,7 +245,7 @@ TEST_F(PaintManagerTest, FocusedHostedObjectsSeeKeysFirstExceptFour) {
     host->SetNativeWindow(c);
     platform::SetFocus(c);
     Pump();
-    ASSERT_EQ(host, win_.paintManager.GetFocus());
+    ASSERT_EQ(host, win_.PaintManager().GetFocus());
     host->offered.clear();  // every message of the window is offered, not keys only
     const auto send = [&](std::uint32_t message, int key) {
         Msg msg;
@@ -262,7 +262,7 @@ TEST_F(PaintManagerTest, FocusedHostedObjectsSeeKeysFirstExceptFour) {
     EXPECT_EQ((std::vector<int>{'A', -1}), host->offered);
     // Tab in the hosted window moves the framework focus and is consumed.
     EXPECT_TRUE(send(WM_KEYDOWN, VK_TAB));
-    EXPECT_EQ(a_, win_.paintManager.GetFocus());
+    EXPECT_EQ(a_, win_.PaintManager().GetFocus());
     // Not the focus control any more: nothing is offered.
     EXPECT_FALSE(send(WM_KEYDOWN, 'B'));
     EXPECT_EQ(3u, host->offered.size());  // the Tab itself was offered before it moved the focus

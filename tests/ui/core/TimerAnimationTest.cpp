@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(TimerTest, NativeIdsRotateFrom17AndSkipLiveTimers) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     const int first = pm.AllocTimer(1000);
     EXPECT_EQ(17, first);
     // Hand out and free ids until the rotation comes back round to 17.
@@ -57,7 +57,7 @@ TEST_F(TimerTest, NativeIdsRotateFrom17AndSkipLiveTimers) {
 }
 
 TEST_F(TimerTest, OneRecordPerControlAndUserId) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     EXPECT_TRUE(pm.SetTimer(one_, 10, 100));
     EXPECT_TRUE(pm.SetTimer(one_, 10, 200));
     EXPECT_EQ(1u, pm.GetTimerCount());
@@ -75,7 +75,7 @@ TEST_F(TimerTest, OneRecordPerControlAndUserId) {
 }
 
 TEST_F(TimerTest, ControlsWithTheSameUserIdGetOnlyTheirOwnEvents) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     ASSERT_TRUE(pm.SetTimer(one_, 10, 100));
     ASSERT_TRUE(pm.SetTimer(two_, 10, 250));
     Advance(100);
@@ -88,7 +88,7 @@ TEST_F(TimerTest, ControlsWithTheSameUserIdGetOnlyTheirOwnEvents) {
 }
 
 TEST_F(TimerTest, DestroyingAControlKillsItsTimers) {
-    ZRPaintManager& pm = win_.paintManager;
+    ZRPaintManager& pm = win_.PaintManager();
     ASSERT_TRUE(pm.SetTimer(one_, 1, 100));
     ASSERT_TRUE(pm.SetTimer(one_, 2, 100));
     win_.Root()->Remove(one_);
@@ -118,7 +118,7 @@ protected:
         win_.Root()->Add(other_, {100, 10, 150, 30});
         Open(win_);
     }
-    ZRAnimationManager& Anim() { return win_.paintManager.GetAnimationManager(); }
+    ZRAnimationManager& Anim() { return win_.PaintManager().GetAnimationManager(); }
     TestWindow win_;
     ProbeControl* roll_ = nullptr;
     ProbeControl* other_ = nullptr;
@@ -158,9 +158,9 @@ TEST_F(RollTextTest, LayeredWindowsRepaintOnceMoreInsteadOfNesting) {
     auto* fits = new ProbeControl(L"fits");
     fits->ApplyAttributeList(L"flags=\"enterrolltext\" text=\"ab\" normalbkcolor=\"#FF00FF00\"");
     layered.Root()->Add(fits, {0, 0, 100, 30});
-    layered.beforeAttach = [](TestWindow& w) { w.paintManager.SetLayered(true); };
+    layered.beforeAttach = [](TestWindow& w) { w.PaintManager().SetLayered(true); };
     const HWindow h = Open(layered, 100, 30);
-    ZRAnimationManager& anim = layered.paintManager.GetAnimationManager();
+    ZRAnimationManager& anim = layered.PaintManager().GetAnimationManager();
     ASSERT_TRUE(anim.StartRollText(fits));
     // The tick invalidates, the paint finds the text fits and stops the
     // animation, which invalidates again from inside the paint.

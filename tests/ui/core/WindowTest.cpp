@@ -23,9 +23,9 @@ TEST_F(WindowTest, HitTestSizingBordersAndCaption) {
     win.Root()->Add(drag, {0, 0, 300, 30});
     win.Root()->Add(button, {250, 5, 290, 25});
     win.beforeAttach = [](TestWindow& w) {
-        w.paintManager.SetSizeBox({4, 4, 4, 4});
-        w.paintManager.SetSizeBoxCorner(5);
-        w.paintManager.SetCaptionRect({0, 0, 0, 30});
+        w.PaintManager().SetSizeBox({4, 4, 4, 4});
+        w.PaintManager().SetSizeBoxCorner(5);
+        w.PaintManager().SetCaptionRect({0, 0, 0, 30});
     };
     const HWindow h = Open(win, 300, 200);
     struct Case {
@@ -62,7 +62,7 @@ TEST_F(WindowTest, RoundCornersShapeTheWindow) {
     const Case cases[] = {{5, 5, true, true}, {5, 0, true, false}, {0, 5, false, true}};
     for (const Case& c : cases) {
         TestWindow win;
-        win.beforeAttach = [&](TestWindow& w) { w.paintManager.SetRoundCorner(c.cx, c.cy); };
+        win.beforeAttach = [&](TestWindow& w) { w.PaintManager().SetRoundCorner(c.cx, c.cy); };
         const HWindow h = Open(win, 100, 80);
         SendMessage(h, WM_SIZE, SIZE_RESTORED, MakeLParam(100, 80));
         Region region;
@@ -106,11 +106,11 @@ TEST_F(WindowTest, LayeredWindowAlphaIsClampedToPercent) {
         TestWindow win;
         win.Root()->SetBkColor(0xFFFFFFFF);
         win.beforeAttach = [&](TestWindow& w) {
-            w.paintManager.SetLayered(true);
-            w.paintManager.SetLayeredAlpha(c.alpha);
+            w.PaintManager().SetLayered(true);
+            w.PaintManager().SetLayeredAlpha(c.alpha);
         };
         const HWindow h = Open(win, 40, 30);
-        ASSERT_TRUE(win.paintManager.PaintLayeredWindow(c.alpha));
+        ASSERT_TRUE(win.PaintManager().PaintLayeredWindow(c.alpha));
         EXPECT_TRUE(GetWindowExStyle(h) & WS_EX_LAYERED);
         const Bitmap* surface = GetWindowSurface(h);
         ASSERT_TRUE(surface);
@@ -131,10 +131,10 @@ TEST_F(WindowTest, TooltipAppearsAfterTheControlsDelayOnly) {
     Open(win);
     MoveTo(120, 20);
     Advance(1000);
-    EXPECT_EQ(nullptr, win.paintManager.GetToolTipWindow());
+    EXPECT_EQ(nullptr, win.PaintManager().GetToolTipWindow());
     MoveTo(20, 20);
     Advance(600);
-    const HWindow tip = win.paintManager.GetToolTipWindow();
+    const HWindow tip = win.PaintManager().GetToolTipWindow();
     ASSERT_TRUE(tip);
     EXPECT_EQ(L"Hello tip", GetTooltipShownText(tip));
     EXPECT_EQ(1u, tipped->Codes(UIEVENT_MOUSEHOVER).size());
@@ -155,7 +155,9 @@ TEST_F(WindowTest, APressTakesTheTooltipAwayUntilThePointerLeavesTheControl) {
         win.Root()->Add(tipped, {10, 10, 160, 40});
         win.Root()->Add(new ProbeControl(L"other"), {10, 60, 160, 90});
         const HWindow h = Open(win);
-        const auto shown = [&] { return GetTooltipShownText(win.paintManager.GetToolTipWindow()); };
+        const auto shown = [&] {
+            return GetTooltipShownText(win.PaintManager().GetToolTipWindow());
+        };
         const int b = static_cast<int>(button);
 
         MoveTo(20, 20);
@@ -198,7 +200,7 @@ TEST_F(WindowTest, ATooltipGoesWithItsWindowAndItsControl) {
         const HWindow h = Open(win);
         MoveTo(20, 20);
         Advance(300);
-        const HWindow tip = win.paintManager.GetToolTipWindow();
+        const HWindow tip = win.PaintManager().GetToolTipWindow();
         ASSERT_EQ(L"Open the chapter", GetTooltipShownText(tip));
         switch (away) {
             case Away::Hide:
@@ -227,7 +229,7 @@ TEST_F(WindowTest, CloseReleasesHoverPressedAndFocus) {
     const HWindow h = Open(win);
     MoveTo(20, 20);
     Press();
-    ASSERT_EQ(a, win.paintManager.GetFocus());
+    ASSERT_EQ(a, win.PaintManager().GetFocus());
     SendMessage(h, WM_CLOSE, 0, 0);
     Pump();
     EXPECT_FALSE(IsWindow(h));
@@ -250,7 +252,7 @@ public:
 
 TEST_F(WindowTest, AHandlerThatKeepsHandledSwallowsItsMessage) {
     SwallowingWindow win;
-    win.beforeAttach = [](TestWindow& w) { w.paintManager.SetRoundCorner(6, 6); };
+    win.beforeAttach = [](TestWindow& w) { w.PaintManager().SetRoundCorner(6, 6); };
     const HWindow h = Open(win, 100, 80);
     SendMessage(h, WM_SIZE, SIZE_RESTORED, MakeLParam(100, 80));
     EXPECT_GE(win.sizes, 1);

@@ -9,14 +9,14 @@
 namespace Korvane::gallery {
 
 LResult GalleryWindow::OnCreate(std::uint32_t, WParam, LParam, bool&) {
-    paintManager.Init(window_);
+    PaintManager().Init(window_);
     ZRLayoutBuilder builder;
     ZRControl* root = builder.Create(nullptr, kLayoutResource, kWindowName, UIBUILD_RESOURCE,
-                                     L"XML", &paintManager);
-    built = root != nullptr && paintManager.AttachDialog(root);
-    paintManager.AddNotifier(this);
+                                     L"XML", &PaintManager());
+    built = root != nullptr && PaintManager().AttachDialog(root);
+    PaintManager().AddNotifier(this);
     // The layout's size is the window's.
-    const ZRSize size = paintManager.GetInitSize();
+    const ZRSize size = PaintManager().GetInitSize();
     if (size.cx > 0 && size.cy > 0) {
         platform::SetWindowPos(
             window_, nullptr, 0, 0, size.cx, size.cy,
@@ -53,7 +53,7 @@ void GalleryWindow::ShowCurrentPage() {
     if (!tabs) return;
     for (int i = 0; i < tabs->GetCount(); ++i) {
         auto* item = static_cast<ZRTabItem*>(tabs->GetItemAt(i));
-        if (ZRControl* page = paintManager.FindControlById(item->GetControlId())) {
+        if (ZRControl* page = PaintManager().FindControlById(item->GetControlId())) {
             page->SetVisible(item == tabs->GetCurItem());
         }
     }

@@ -24,7 +24,9 @@ public:
     void OnFinalMessage(HWindow window) override;
 
     // A control of the built tree by its layout name (null when missing).
-    ZRControl* Find(const std::wstring& name) const { return paintManager.FindControlByName(name); }
+    ZRControl* Find(const std::wstring& name) const {
+        return PaintManager().FindControlByName(name);
+    }
 
     // Shows the page whose id the current tab header names; hides the others.
     void ShowCurrentPage();

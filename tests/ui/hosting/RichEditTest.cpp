@@ -330,7 +330,7 @@ TEST_F(RichEditTest, MouseSetsCaretSelectsAndFocuses) {
 TEST_F(RichEditTest, DisabledEditIsStillFoundButTakesNoInput) {
     ZRRichEdit* e = Make();
     e->SetEnabled(false);
-    EXPECT_EQ(w_.paintManager.FindControlAt(50, 50), e);
+    EXPECT_EQ(w_.PaintManager().FindControlAt(50, 50), e);
     Type(U"x");
     Click(50, 50);
     Type(U"y");

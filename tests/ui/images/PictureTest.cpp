@@ -109,7 +109,7 @@ TEST_F(PictureTest, FramesReachALayeredWindow) {
     ui3test::Ui3Window layered;
     HWindow h = layered.Create(nullptr, L"layered", platform::WS_POPUP | platform::WS_VISIBLE,
                                platform::WS_EX_LAYERED, 0, 0, 100, 60);
-    layered.paintManager.SetLayered(true);
+    layered.PaintManager().SetLayered(true);
     platform::InvalidateRect(h, nullptr, false);
     PixelAt(h, 0, 0);  // shown once: from now on it only repaints when asked by the framework
     auto* p = new ZRPicture;

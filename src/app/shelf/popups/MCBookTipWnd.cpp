@@ -41,10 +41,10 @@ LResult MCBookTipWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam
 }
 
 LResult MCBookTipWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
-    paintManager.Init(window_);
-    paintManager.SetAllowFocus(false);
-    AttachShelfLayout(paintManager, "BookTip");
-    paintManager.AddNotifier(this);
+    PaintManager().Init(window_);
+    PaintManager().SetAllowFocus(false);
+    AttachShelfLayout(PaintManager(), "BookTip");
+    PaintManager().AddNotifier(this);
     handled = true;
     return 0;
 }
@@ -67,11 +67,12 @@ void MCBookTipWnd::ShowBookInfo(const std::wstring& bookName, const std::wstring
     };
     p::DeviceContext dc;
     const int nameWidth =
-        p::DrawTextMeasure(FontsOf(&paintManager), L"", nullptr, dc, L"书名：" + bookName).Width();
+        p::DrawTextMeasure(FontsOf(&PaintManager()), L"", nullptr, dc, L"书名：" + bookName)
+            .Width();
     const int width = std::max(nameWidth + 32, kMinWidth);
     p::SetWindowPos(window_, nullptr, 0, 0, width, kHeight,
                     p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
-    if (ZRControl* name = paintManager.FindControlById(100)) {
+    if (ZRControl* name = PaintManager().FindControlById(100)) {
         name->SetText(line(L"书名：", bookName));
         std::wstring badge;
         if (CompareNoCaseN(stateText.c_str(), L"已完结",
@@ -81,13 +82,13 @@ void MCBookTipWnd::ShowBookInfo(const std::wstring& bookName, const std::wstring
         }
         name->SetAttribute(L"normalimage", badge);
     }
-    if (ZRControl* label = paintManager.FindControlById(101))
+    if (ZRControl* label = PaintManager().FindControlById(101))
         label->SetText(line(L"作者：", author));
-    if (ZRControl* label = paintManager.FindControlById(102)) {
+    if (ZRControl* label = PaintManager().FindControlById(102)) {
         label->SetText(line(L"站点：", siteName));
     }
-    if (ZRControl* label = paintManager.FindControlById(103)) label->SetText(latestChapter);
-    paintManager.Invalidate();
+    if (ZRControl* label = PaintManager().FindControlById(103)) label->SetText(latestChapter);
+    PaintManager().Invalidate();
 }
 
 }  // namespace Korvane

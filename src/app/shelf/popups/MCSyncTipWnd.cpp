@@ -28,11 +28,11 @@ LResult MCSyncTipWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam
 }
 
 LResult MCSyncTipWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
-    paintManager.Init(window_);
-    paintManager.SetAllowFocus(false);
-    AttachShelfLayout(paintManager, "SyncTip");
-    paintManager.AddNotifier(this);
-    const ZRSize size = paintManager.GetMinInfo();
+    PaintManager().Init(window_);
+    PaintManager().SetAllowFocus(false);
+    AttachShelfLayout(PaintManager(), "SyncTip");
+    PaintManager().AddNotifier(this);
+    const ZRSize size = PaintManager().GetMinInfo();
     if (size.cx > 0 && size.cy > 0) {
         p::SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy,
                         p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
@@ -48,7 +48,7 @@ LResult MCSyncTipWnd::OnSysCommand(std::uint32_t, WParam wParam, LParam, bool& h
 }
 
 void MCSyncTipWnd::SetText(const std::wstring& text) {
-    if (ZRControl* label = paintManager.FindControlById(100)) label->SetText(text);
+    if (ZRControl* label = PaintManager().FindControlById(100)) label->SetText(text);
 }
 
 }  // namespace Korvane

@@ -38,9 +38,9 @@ void MCUpdateTipWnd::OnFinalMessage(HWindow) {
 }
 
 LResult MCUpdateTipWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
-    paintManager.Init(window_);
-    AttachShelfLayout(paintManager, "PopupForm");
-    paintManager.AddNotifier(this);
+    PaintManager().Init(window_);
+    AttachShelfLayout(PaintManager(), "PopupForm");
+    PaintManager().AddNotifier(this);
     handled = true;
     return 0;
 }
@@ -67,21 +67,21 @@ void MCUpdateTipWnd::ShowCurrentUpdate() {
     const Entry& entry = entries_[current_];
     shownSiteId_ = entry.siteId;
     shownStoryId_ = entry.storyId;
-    if (ZRControl* name = paintManager.FindControlById(102)) name->SetText(entry.bookName);
-    if (ZRControl* chapter = paintManager.FindControlById(103)) {
+    if (ZRControl* name = PaintManager().FindControlById(102)) name->SetText(entry.bookName);
+    if (ZRControl* chapter = PaintManager().FindControlById(103)) {
         std::wstring text;
         FormatString(text, L"最新章节:%s", entry.latestChapter);
         chapter->SetText(text);
     }
-    if (ZRControl* cover = paintManager.FindControlById(101)) {
+    if (ZRControl* cover = PaintManager().FindControlById(101)) {
         cover->SetAttribute(L"bknormalimage", entry.coverImage);
     }
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
 }
 
 void MCUpdateTipWnd::SlideIn() {
     const ZRRect work = p::GetWorkArea(window_);
-    const ZRSize size = paintManager.GetMinInfo();
+    const ZRSize size = PaintManager().GetMinInfo();
     p::SetWindowPos(window_, nullptr, work.right - size.cx, work.bottom, size.cx, 0,
                     p::SWP_SHOWWINDOW | p::SWP_NOACTIVATE | p::SWP_NOZORDER);
     p::SetTimer(window_, kTimerSlideIn, 10);
@@ -91,7 +91,7 @@ void MCUpdateTipWnd::SlideIn() {
 void MCUpdateTipWnd::OnSlideInTick() {
     ZRRect r{};
     p::GetWindowRect(window_, &r);
-    const int full = paintManager.GetMinInfo().cy;
+    const int full = PaintManager().GetMinInfo().cy;
     int height = r.Height() + 10;
     if (height >= full) {
         p::KillTimer(window_, kTimerSlideIn);
@@ -99,7 +99,7 @@ void MCUpdateTipWnd::OnSlideInTick() {
     }
     p::SetWindowPos(window_, nullptr, r.left, r.bottom - height, r.Width(), height,
                     p::SWP_NOACTIVATE | p::SWP_NOZORDER);
-    paintManager.Invalidate();
+    PaintManager().Invalidate();
 }
 
 void MCUpdateTipWnd::OnWatchTick() {

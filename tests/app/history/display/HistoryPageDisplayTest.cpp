@@ -152,7 +152,7 @@ protected:
     // The user's choice of the history tab, then the end of an account
     // download (which reloads and shows the list).
     void OpenHistoryTab() {
-        if (auto* tab = window_->paintManager.FindControl<ZRTabItem>(L"historytab")) {
+        if (auto* tab = window_->PaintManager().FindControl<ZRTabItem>(L"historytab")) {
             tab->Selected(true);
         }
         Pump();
@@ -164,7 +164,7 @@ protected:
         OpenHistoryTab();
         MCHistoryList* list = history_->List();
         if (!list || list->GetCount() == 0) return list;
-        const ZRControl* page = window_->paintManager.FindControlByName(L"historypage");
+        const ZRControl* page = window_->PaintManager().FindControlByName(L"historypage");
         PumpUntil([&] {
             const ZRRect box = list->Row(list->GetCount() - 1)->CheckBox()->GetPos();
             const ZRRect area = list->GetPos();
@@ -175,11 +175,11 @@ protected:
     // Text put into an edit as typing does: the edit tells its change.
     void Type(ZRControl* edit, const std::wstring& text) {
         edit->SetText(text);
-        window_->paintManager.SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED, 0, 0);
+        window_->PaintManager().SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED, 0, 0);
         Pump();
     }
     ZRControl* Control(const wchar_t* name) {
-        return window_->paintManager.FindControlByName(name);
+        return window_->PaintManager().FindControlByName(name);
     }
     bool FolderExists(const wchar_t* site, const wchar_t* id) {
         return fs::exists(tomel_test::NativePath(BookFolderPath(site, id)));
@@ -258,7 +258,7 @@ TEST_F(HistoryPageDisplay, RowsStatesAndRemovalByTicks) {
     ClickAt(list->Find(L"fxgbk", L"1003")->CheckBox());
     ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
     EXPECT_EQ(list->CountChecked(), 2);
-    ClickAt(window_->paintManager.FindControlByName(L"historydelete"));
+    ClickAt(window_->PaintManager().FindControlByName(L"historydelete"));
     EXPECT_EQ(list->GetCount(), 2);
     history_->Actions().WaitForFolderDeletes();
     EXPECT_FALSE(FolderExists(L"fxgbk", L"1003"));
@@ -386,7 +386,7 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
     p::SetFocus(handle_);
     ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == handle_; }));
     MCHistoryListItem* row = list->Find(L"fxgbk", L"1003");
-    const auto tipText = [&] { return tip->paintManager.FindControlById(100)->GetText(); };
+    const auto tipText = [&] { return tip->PaintManager().FindControlById(100)->GetText(); };
     // The X pointer itself moves: the tip, a window of its own, shows
     // beside it as it would for a user.
     const auto hover = [&](ZRControl* over) {
@@ -401,7 +401,7 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
         if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
         PumpUntil(
             [&] {
-                const ZRPoint last = window_->paintManager.GetLastMousePos();
+                const ZRPoint last = window_->PaintManager().GetLastMousePos();
                 return last.x == client.x && last.y == client.y;
             },
             5);
@@ -434,7 +434,7 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
         p::ScreenToClient(handle_, &client);
         EXPECT_TRUE(PumpUntil(
             [&] {
-                const ZRPoint last = window_->paintManager.GetLastMousePos();
+                const ZRPoint last = window_->PaintManager().GetLastMousePos();
                 return last.x == client.x && last.y == client.y;
             },
             10));

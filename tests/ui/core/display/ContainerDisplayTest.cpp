@@ -24,11 +24,11 @@ class ListWindow : public ZRWindowImplBase {
 public:
     std::wstring GetWindowClassName() const override { return L"TomelContainerDisplayTest"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.AddDefaultAttributeList(
+        PaintManager().Init(window_);
+        PaintManager().AddDefaultAttributeList(
             L"ListScrollBar", L"dispatch=\"mousewheel\" linesize=\"30\" width=\"10\"");
         list = new ZRVerticalLayout;
-        list->SetManager(&paintManager);
+        list->SetManager(&PaintManager());
         list->SetAttribute(L"vscrollbar", L"ListScrollBar");
         for (int i = 0; i < 100; ++i) {
             auto* row = new ZRControl;
@@ -38,7 +38,7 @@ public:
             row->SetDispatch(UIEVENT_KEYDOWN, true);
             list->Add(row);
         }
-        paintManager.AttachDialog(list);
+        PaintManager().AttachDialog(list);
         return 0;
     }
     ZRVerticalLayout* list = nullptr;

@@ -51,9 +51,9 @@ class DemoWindow : public ZRWindowImplBase {
 public:
     std::wstring GetWindowClassName() const override { return L"TomelUiDisplayTest"; }
     LResult OnCreate(std::uint32_t, WParam, LParam, bool&) override {
-        paintManager.Init(window_);
-        paintManager.SetRoundCorner(12, 12);
-        paintManager.SetCaptionRect({0, 0, 0, 40});
+        PaintManager().Init(window_);
+        PaintManager().SetRoundCorner(12, 12);
+        PaintManager().SetCaptionRect({0, 0, 0, 40});
         auto* root = new Panel;
         root->SetBkColor(0xFFE0E0E0);
         auto* caption = root->Add(new ZRControl, {0, 0, 320, 40});
@@ -64,8 +64,8 @@ public:
         button->ApplyAttributeList(
             L"normalbkcolor=\"#FF1060C0\" hotbkcolor=\"#FFC03010\" tooltip=\"Open the book\" "
             L"tooltipdelaytime=\"300\" text=\"Read\" align=\"center vcen singleline\"");
-        paintManager.AttachDialog(root);
-        paintManager.AddNotifier(this);
+        PaintManager().AttachDialog(root);
+        PaintManager().AddNotifier(this);
         return 0;
     }
     ZRControl* button = nullptr;
@@ -115,7 +115,7 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
 
     // The tooltip appears after the control's delay.
     EXPECT_TRUE(PumpUntil([&] {
-        const HWindow tip = win.paintManager.GetToolTipWindow();
+        const HWindow tip = win.PaintManager().GetToolTipWindow();
         return tip && GetTooltipShownText(tip) == L"Open the book";
     }));
 
