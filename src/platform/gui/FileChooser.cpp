@@ -46,10 +46,21 @@ void FitToWorkArea(HWindow owner, GtkWidget* dialog) {
     gtk_window_set_geometry_hints(GTK_WINDOW(dialog), nullptr, &limit, GDK_HINT_MAX_SIZE);
 }
 
+// Ctrl+L gives the chooser's location box the focus at once but puts it on
+// screen a moment later. A key let go in between (Ctrl+L let go at once, as
+// key-press tools do) would be handed to a widget that cannot take events
+// yet, which GTK refuses with a complaint on the terminal; the release has
+// nothing to do there, so the chooser lets it go by.
+gboolean DropReleaseBeforeFocusShows(GtkWidget* dialog, GdkEventKey*, gpointer) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    return focus && !gtk_widget_get_realized(focus) ? TRUE : FALSE;
+}
+
 }  // namespace
 
 bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path) {
     FitToWorkArea(owner, dialog);
+    g_signal_connect(dialog, "key-release-event", G_CALLBACK(DropReleaseBeforeFocusShows), nullptr);
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
     if (ownerWasEnabled) {
         EnableWindow(owner, false);

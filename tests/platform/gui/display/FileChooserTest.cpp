@@ -1,6 +1,7 @@
-// The desktop's file chooser on a small screen under a window manager: the
-// chooser and its frame stay inside the work area, so its buttons show.
-// (The chooser asks for about 1100 x 750 whatever the screen.)
+// The desktop's file chooser: on a small screen under a window manager, the
+// chooser and its frame stay inside the work area, so its buttons show (the
+// chooser asks for about 1100 x 750 whatever the screen); keys sent faster
+// than a hand types them reach it without complaint.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -138,6 +139,86 @@ TEST_F(FileChooserOnASmallScreen, TheChooserAndItsFrameFitTheWorkArea) {
     EXPECT_GE(f.y, area.top);
     EXPECT_LE(f.x + f.width, area.right) << "frame " << f.x << "+" << f.width;
     EXPECT_LE(f.y + f.height, area.bottom) << "frame " << f.y << "+" << f.height;
+}
+
+// Ctrl+L let go at once, as key-press tools send it: the press, then both
+// releases before the chooser's loop runs again.
+struct QuickKeys {
+    int complaints = 0;
+    bool sent = false;
+    bool locationShown = false;
+    int waited = 0;
+};
+
+GdkEvent* KeyEvent(GtkWidget* chooser, GdkEventType type, guint keyval, guint state) {
+    GdkDisplay* display = gtk_widget_get_display(chooser);
+    GdkEvent* e = gdk_event_new(type);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(chooser)));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.keyval = keyval;
+    e->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+        e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+        e->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    e->key.is_modifier = keyval == GDK_KEY_Control_L;
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    return e;
+}
+
+void Send(GdkEvent* e) {
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+}
+
+gboolean PressCtrlLQuickly(gpointer data) {
+    auto* keys = static_cast<QuickKeys*>(data);
+    GtkWidget* chooser = ShownChooser();
+    if (!chooser) return G_SOURCE_CONTINUE;
+    if (!keys->sent) {
+        Send(KeyEvent(chooser, GDK_KEY_PRESS, GDK_KEY_Control_L, 0));
+        Send(KeyEvent(chooser, GDK_KEY_PRESS, GDK_KEY_l, GDK_CONTROL_MASK));
+        Send(KeyEvent(chooser, GDK_KEY_RELEASE, GDK_KEY_l, GDK_CONTROL_MASK));
+        Send(KeyEvent(chooser, GDK_KEY_RELEASE, GDK_KEY_Control_L, GDK_CONTROL_MASK));
+        keys->sent = true;
+        return G_SOURCE_CONTINUE;
+    }
+    // The location box has the focus and is on screen.
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(chooser));
+    keys->locationShown = focus && GTK_IS_ENTRY(focus) && gtk_widget_get_mapped(focus);
+    if (keys->locationShown || ++keys->waited > 200) {
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+void CountComplaint(const gchar*, GLogLevelFlags, const gchar*, gpointer data) {
+    ++static_cast<QuickKeys*>(data)->complaints;
+}
+
+TEST(FileChooserKeys, CtrlLLetGoAtOnceOpensTheLocationBoxWithoutComplaint) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
+    QuickKeys keys;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        CountComplaint, &keys);
+    const guint timer = g_timeout_add(50, PressCtrlLQuickly, &keys);
+    std::wstring path;
+    EXPECT_FALSE(ChooseOpenFile(nullptr, L"Choose a book", {{L"Text", {L"*.txt"}}}, &path));
+    if (g_main_context_find_source_by_id(nullptr, timer)) g_source_remove(timer);
+    g_log_remove_handler("Gtk", handler);
+    ShutdownWindowSystem();
+    EXPECT_TRUE(keys.sent);
+    EXPECT_TRUE(keys.locationShown);
+    EXPECT_EQ(keys.complaints, 0);
 }
 
 }  // namespace
