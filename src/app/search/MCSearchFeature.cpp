@@ -69,7 +69,7 @@ void MCSearchFeature::OnLayoutReady() {
     if (!filterAdded_) filterAdded_ = host_->AddPreMessageFilter(this);
     if (ZRControl* control = host_->FindControlById(kIdSearchStatePage)) {
         if (auto* view = control->As<MCBookWeb>()) {
-            view->Sink = this;
+            view->SetSink(this);
         }
     }
     search_->UpdateSearchHint();
