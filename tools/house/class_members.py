@@ -6,14 +6,16 @@ first (both arms of an #if are read); the tokens are then read declaration by
 declaration, scope by scope: namespaces, classes, structs and unions (nested
 ones too, each with its own access), enums, templates, function bodies,
 constructor initialiser lists, default member initialisers (after `=` or in
-braces) and declarations over several lines. A member declaration is a
+braces), attributes, invocations of function-like macros (names in capitals,
+with or without a semicolon) and declarations over several lines. A member
+declaration is a
 function when it has a parameter list outside template arguments (or names
 an operator), and a data member otherwise; `static` members, type aliases,
 friends and nested types are no data members.
 
   public_fields(text)   the public non-static data members of every class
                         that is not a value record: a `class`, or a `struct`
-                        with a private or protected section.
+                        or union with a private or protected section.
 
 Usage: class_members.py [--top DIR] [FOLDER...]
 Lists the public data fields of the headers under the folders (default: src
