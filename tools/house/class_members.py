@@ -8,10 +8,9 @@ ones too, each with its own access), enums, templates, function bodies,
 constructor initialiser lists, default member initialisers (after `=` or in
 braces), attributes, invocations of function-like macros (names in capitals,
 with or without a semicolon) and declarations over several lines. A member
-declaration is a
-function when it has a parameter list outside template arguments (or names
-an operator), and a data member otherwise; `static` members, type aliases,
-friends and nested types are no data members.
+declaration is a function when it has a parameter list outside template
+arguments (or names an operator), and a data member otherwise; `static`
+members, type aliases, friends and nested types are no data members.
 
   public_fields(text)   the public non-static data members of every class
                         that is not a value record: a `class`, or a `struct`
