@@ -221,8 +221,8 @@ int main() {
     {
         BookDone done;
         MCBook book;
-        book.SiteID = L"big";
-        book.StoryID = L"1";
+        book.SetSiteID(L"big");
+        book.SetStoryID(L"1");
         book.SetSink(&done);
         const Phase phase = Begin();
         book.RequestChapterList();
@@ -238,8 +238,8 @@ int main() {
         MCBookDataBase::Instance().SaveChapter(L"big", L"1", L"1", L"", L"one", L"", 0);
         BookDone done;
         MCBook book;
-        book.SiteID = L"big";
-        book.StoryID = L"1";
+        book.SetSiteID(L"big");
+        book.SetStoryID(L"1");
         book.SetSink(&done);
         const Phase phase = Begin();
         book.DownloadChapters();

@@ -25,7 +25,7 @@ ZRAdapterInfo::ZRAdapterInfo() {
 
 ZRAdapterInfo::ZRAdapterInfo(std::vector<AdapterRecord> a, std::vector<TransportRecord> t,
                              std::vector<NetworkCardRecord> c)
-    : adapters(std::move(a)), transports(std::move(t)), networkCards(std::move(c)) {}
+    : adapters_(std::move(a)), transports_(std::move(t)), networkCards_(std::move(c)) {}
 
 bool ZRAdapterInfo::CollectAdapters() {
     for (const auto& nic : platform::ListNetworkInterfaces()) {
@@ -39,9 +39,9 @@ bool ZRAdapterInfo::CollectAdapters() {
         r.macText = FormatAdapterMac(nic.mac);
         r.operStatus = nic.operational ? kAdapterOperational : 2;
         r.inOctets = nic.receivedBytes;
-        adapters.push_back(std::move(r));
+        adapters_.push_back(std::move(r));
     }
-    return !adapters.empty();
+    return !adapters_.empty();
 }
 
 bool ZRAdapterInfo::CollectTransports() {
@@ -55,22 +55,22 @@ bool ZRAdapterInfo::CollectNetworkCards() {
         card.serviceName = platform::Utf8ToWide(nic.name);
         card.description = platform::Utf8ToWide(nic.description);
         card.connectionName = card.serviceName;
-        networkCards.push_back(std::move(card));
+        networkCards_.push_back(std::move(card));
     }
     return true;
 }
 
 std::wstring ZRAdapterInfo::GetMacAddress() const {
     auto isCard = [this](const std::wstring& name) {
-        return std::any_of(networkCards.begin(), networkCards.end(),
+        return std::any_of(networkCards_.begin(), networkCards_.end(),
                            [&](const NetworkCardRecord& c) { return c.serviceName == name; });
     };
     std::vector<const AdapterRecord*> keptAdapters;
-    for (const auto& a : adapters) {
+    for (const auto& a : adapters_) {
         if (isCard(a.name)) keptAdapters.push_back(&a);
     }
     std::vector<const TransportRecord*> keptTransports;
-    for (const auto& t : transports) {
+    for (const auto& t : transports_) {
         if (isCard(t.name)) keptTransports.push_back(&t);
     }
     if (keptAdapters.empty() && keptTransports.empty()) return {};

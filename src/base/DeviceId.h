@@ -58,14 +58,14 @@ public:
     // one, else the first transport of a card with an address.
     std::wstring GetMacAddress() const;
 
-    std::vector<AdapterRecord> adapters;
-    std::vector<TransportRecord> transports;
-    std::vector<NetworkCardRecord> networkCards;
-
 private:
     bool CollectAdapters();
     bool CollectTransports();
     bool CollectNetworkCards();
+
+    std::vector<AdapterRecord> adapters_;
+    std::vector<TransportRecord> transports_;
+    std::vector<NetworkCardRecord> networkCards_;
 };
 
 // IDENTIFY records of the machine's disks: 256 words, word 0 the

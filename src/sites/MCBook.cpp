@@ -81,10 +81,10 @@ BOOK_TEXT_ACCESSORS(VolumnUrl, volumnUrl_)
 #undef BOOK_TEXT_ACCESSORS
 
 void MCBook::FillFromShelf(const MCShelfBookRecord& record) {
-    SiteID = record.SiteID;
-    StoryID = record.StoryID;
-    SiteName = record.SiteName;
-    StoryName = record.StoryName;
+    siteId_ = record.SiteID;
+    storyId_ = record.StoryID;
+    siteName_ = record.SiteName;
+    storyName_ = record.StoryName;
     SetAuthor(record.StoryAuthor);
     SetLastInfo(record.StoryLastInfo);
     SetPic(Db().GetStoryPic(record.SiteID, record.StoryID));
@@ -112,11 +112,11 @@ void MCBook::ClearChaptersPending() {
 }
 
 std::wstring MCBook::GetChapterPagePath(const std::wstring& chapterId) const {
-    return ChapterTextPath(SiteID, StoryID, chapterId);
+    return ChapterTextPath(siteId_, storyId_, chapterId);
 }
 
 std::wstring MCBook::GetImagePath(const std::wstring& address) const {
-    const std::wstring folder = BookFolderOf(MakeBookKey(SiteID, StoryID));
+    const std::wstring folder = BookFolderOf(MakeBookKey(siteId_, storyId_));
     return folder.empty() ? std::wstring() : folder + ImageFileName(address);
 }
 
@@ -141,14 +141,14 @@ void MCBook::StartKind(int32_t kind, const std::wstring& url) {
     if (IsBusy(kind) || closing_) return;
     auto* request = new MCWinHttp(this);
     request->SetRequestType(kind);
-    request->SetHostTag(kind == kBookCover ? GetHostTag() : HostTagForSite(SiteID));
+    request->SetHostTag(kind == kBookCover ? GetHostTag() : HostTagForSite(siteId_));
     Slot(kind) = request;
     RequestManager().Start(request, url);
 }
 
 bool MCBook::RequestInfo() {
     ZRAutoLock lock(lock_);
-    const std::wstring url = Sites().GetBookUrl(SiteID, StoryID);
+    const std::wstring url = Sites().GetBookUrl(siteId_, storyId_);
     if (url.empty()) return false;
     StartKind(kBookInfo, url);
     return true;
@@ -159,13 +159,14 @@ void MCBook::RequestCover() {
         ZRAutoLock lock(lock_);
         if (IsBusy(kBookCover)) return;
         if (!pic_.empty()) {
-            const std::wstring coverPath = GetBookCoverPath(SiteID, StoryID);
+            const std::wstring coverPath = GetBookCoverPath(siteId_, storyId_);
             if (coverPath.empty() || platform::IsRegularFile(coverPath)) return;
             const std::wstring base = GetServiceApiBase();
             if (base.empty()) return;
-            std::wstring url =
-                base + L"/pc/book/cover?book_name=" + UrlEncodeText(StoryName, true) + L"&author=" +
-                UrlEncodeText(author_, true) + L"&remote_url=" + UrlEncodeText(pic_, true);
+            std::wstring url = base + L"/pc/book/cover?book_name=" +
+                               UrlEncodeText(storyName_, true) + L"&author=" +
+                               UrlEncodeText(author_, true) + L"&remote_url=" +
+                               UrlEncodeText(pic_, true);
             StartKind(kBookCover, url);
             coverPending_ = false;
             return;
@@ -178,7 +179,7 @@ void MCBook::RequestCover() {
 bool MCBook::RequestChapterList() {
     {
         ZRAutoLock lock(lock_);
-        const std::wstring url = Sites().GetVolumnUrl(SiteID, StoryID, volumnUrl_);
+        const std::wstring url = Sites().GetVolumnUrl(siteId_, storyId_, volumnUrl_);
         if (!url.empty()) {
             StartKind(kBookList, url);
             listPending_ = false;
@@ -194,7 +195,7 @@ bool MCBook::IsCached(size_t index) const {
 }
 
 std::wstring MCBook::ChapterUrl(size_t index) {
-    return Sites().GetChapterUrl(SiteID, StoryID, volumnUrl_, chapters_[index].ChapterID);
+    return Sites().GetChapterUrl(siteId_, storyId_, volumnUrl_, chapters_[index].ChapterID);
 }
 
 bool MCBook::DownloadChapters() {
@@ -204,14 +205,14 @@ bool MCBook::DownloadChapters() {
         if (IsBusy(kBookChapter)) return true;
         started_ = true;
         chapters_.clear();
-        Db().GetChapters(SiteID, StoryID, chapters_);
+        Db().GetChapters(siteId_, storyId_, chapters_);
         if (chapters_.empty()) {
             chaptersPending_ = true;
             needList = true;
         } else {
             // Temporary files of chapters whose download was killed before
             // its rename.
-            RemoveWriteLeftovers(BookFolderOf(MakeBookKey(SiteID, StoryID)));
+            RemoveWriteLeftovers(BookFolderOf(MakeBookKey(siteId_, storyId_)));
             // The run starts at the first chapter not yet cached, so that the
             // first reply is that chapter's page. With every chapter cached the
             // first chapter is asked for once and the run ends on its reply.
@@ -272,13 +273,13 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed) {
     bool chaptersPending, listPending;
     if (!failed) {
         ZRRegexBudget budget = PageParseBudget(request);
-        const SitePage page(Sites().GetCodePage(SiteID), request);
-        const std::wstring author = Sites().ParseAuthor(SiteID, page);
-        const std::wstring intro = Sites().ParseIntro(SiteID, page);
-        const std::wstring last = Sites().ParseLastInfo(SiteID, page);
-        const std::wstring cls = Sites().ParseClass(SiteID, page);
-        const std::wstring state = Sites().ParseState(SiteID, page);
-        const std::wstring folder = Sites().ParseVolumnUrlFromHome(SiteID, page);
+        const SitePage page(Sites().GetCodePage(siteId_), request);
+        const std::wstring author = Sites().ParseAuthor(siteId_, page);
+        const std::wstring intro = Sites().ParseIntro(siteId_, page);
+        const std::wstring last = Sites().ParseLastInfo(siteId_, page);
+        const std::wstring cls = Sites().ParseClass(siteId_, page);
+        const std::wstring state = Sites().ParseState(siteId_, page);
+        const std::wstring folder = Sites().ParseVolumnUrlFromHome(siteId_, page);
         std::wstring pic;
         {
             ZRAutoLock lock(lock_);
@@ -287,17 +288,17 @@ std::wstring MCBook::OnInfoReply(MCWinHttp* request, bool failed) {
             if (!last.empty()) lastInfo_ = last;
             if (class_.empty()) class_ = cls;
             finished_ = FindNoCase(state, L"完结") != kNotFound;
-            if (pic_.empty()) pic = Sites().ParsePic(SiteID, page);
+            if (pic_.empty()) pic = Sites().ParsePic(siteId_, page);
             if (volumnUrl_.empty()) volumnUrl_ = folder;
         }
         if (!pic.empty()) {
             pic = ResolveUrl(pic, FinalAddress(request));
-            Db().SetStoryPic(SiteID, StoryID, pic);
+            Db().SetStoryPic(siteId_, storyId_, pic);
             ZRAutoLock lock(lock_);
             pic_ = pic;
             runCover = coverPending_;
         }
-        const MCSiteRule* rule = Sites().FindSite(SiteID);
+        const MCSiteRule* rule = Sites().FindSite(siteId_);
         ZRAutoLock lock(lock_);
         if (rule && !rule->ArticleVolumnURLFromHome.empty() && volumnUrl_.empty()) failed = true;
     }
@@ -328,7 +329,7 @@ std::wstring MCBook::OnCoverReply(MCWinHttp* request, bool failed) {
     }
     auto& body = request->GetBody();
     if (body.Size() == 0) return {};
-    const std::wstring path = GetBookCoverPath(SiteID, StoryID);
+    const std::wstring path = GetBookCoverPath(siteId_, storyId_);
     if (path.empty()) return {};
     if (WriteBookFile(path, std::string(reinterpret_cast<const char*>(body.Data()), body.Size()))) {
         if (IBook* sink = sink_) sink->OnCover(this, true);
@@ -342,7 +343,7 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
     // again in wide form.
     PackedChapterList kept;
     bool cut = false;
-    const MCSiteRule* rule = Sites().FindSite(SiteID);
+    const MCSiteRule* rule = Sites().FindSite(siteId_);
     if (!failed && rule && !rule->ArticleChapterNameID.empty()) {
         {
             ZRRegexBudget budget = PageParseBudget(request);
@@ -362,21 +363,21 @@ std::wstring MCBook::OnChapterListReply(MCWinHttp* request, bool failed) {
         request->ClearBody();
         // A cut list never takes the place of a longer one.
         const bool store =
-            !kept.Empty() && (!cut || kept.Size() > Db().CountChapters(SiteID, StoryID));
+            !kept.Empty() && (!cut || kept.Size() > Db().CountChapters(siteId_, storyId_));
         if (store) {
             MCAddChapterTransaction transaction(Db());
             for (size_t i = 0; i < kept.Size() && !request->IsStopped(); ++i) {
-                Db().SaveChapter(SiteID, StoryID, kept.Id(i), L"", kept.Name(i), L"",
+                Db().SaveChapter(siteId_, storyId_, kept.Id(i), L"", kept.Name(i), L"",
                                  static_cast<int>(i));
             }
             transaction.End();
             ZRAutoLock lock(lock_);
-            const std::wstring key = MakeBookKey(SiteID, StoryID);
+            const std::wstring key = MakeBookKey(siteId_, storyId_);
             const std::wstring folder = BookFolderOf(key);
             if (!folder.empty()) {
                 WriteBookFile(folder + key + L".list",
-                              BuildAnsiChapterListPage(LoadChapterPageTemplate(), StoryName,
-                                                       author_, SiteName, kept.Size(),
+                              BuildAnsiChapterListPage(LoadChapterPageTemplate(), storyName_,
+                                                       author_, siteName_, kept.Size(),
                                                        [&](size_t i) { return kept.Item(i); }));
             }
         }
@@ -399,7 +400,7 @@ void MCBook::WriteChapterPage() {
     const MCChapterRecord& chapter = chapters_[currentChapter_];
     const std::wstring author = GetAuthor();
     const std::string page = BuildAnsiChapterPage(LoadChapterPageTemplate(), chapter.ChapterName,
-                                                  author, SiteName, chapterText_, GetNowText());
+                                                  author, siteName_, chapterText_, GetNowText());
     if (WriteBookFile(GetChapterPagePath(chapter.ChapterID), page)) hasChapterPage_ = true;
     std::string().swap(chapterText_);  // a big chapter is not kept until the next one
 }
@@ -422,7 +423,7 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
         if (!failed) {
             auto& body = request->GetBody();
             replacement = StoreChapterImage(
-                BookFolderOf(MakeBookKey(SiteID, StoryID)),
+                BookFolderOf(MakeBookKey(siteId_, storyId_)),
                 std::string(reinterpret_cast<const char*>(body.Data()), body.Size()), image.second);
         }
         ReplaceAllNoCase(chapterText_, WideToAnsi(image.first), WideToAnsi(replacement));
@@ -437,8 +438,8 @@ std::wstring MCBook::OnChapterReply(MCWinHttp* request, bool failed) {
     if (!failed) {
         ZRRegexBudget budget = PageParseBudget(request);
         {
-            const SitePage page(Sites().GetCodePage(SiteID), request);
-            chapterText_ = Sites().ParseChapterText(SiteID, page);
+            const SitePage page(Sites().GetCodePage(siteId_), request);
+            chapterText_ = Sites().ParseChapterText(siteId_, page);
         }
         // Read through: the reply's body is not needed again.
         request->ClearBody();

@@ -61,17 +61,27 @@ public:
     // cover and chapter-list address the database holds for that book.
     void FillFromShelf(const MCShelfBookRecord& record);
 
-    // Identity, written by the owner before the first request.
-    std::wstring OwnerTag;
-    std::wstring SiteID;
-    std::wstring StoryID;
-    std::wstring StoryName;
-    std::wstring SiteName;
+    // Identity. The setters belong to the owner, before the book's first
+    // request; from then on the identity is read-only and the request
+    // threads read it without a lock.
+    const std::wstring& GetOwnerTag() const { return ownerTag_; }
+    const std::wstring& GetSiteID() const { return siteId_; }
+    const std::wstring& GetStoryID() const { return storyId_; }
+    const std::wstring& GetStoryName() const { return storyName_; }
+    const std::wstring& GetSiteName() const { return siteName_; }
+    void SetOwnerTag(const std::wstring& v) { ownerTag_ = v; }
+    void SetSiteID(const std::wstring& v) { siteId_ = v; }
+    void SetStoryID(const std::wstring& v) { storyId_ = v; }
+    void SetStoryName(const std::wstring& v) { storyName_ = v; }
+    void SetSiteName(const std::wstring& v) { siteName_ = v; }
     void SetSink(IBook* sink) { sink_ = sink; }
     IBook* GetSink() const { return sink_; }
-    // Download state, written by the scheduler only (1 done, 2 failed,
-    // 3 running, 4 waiting).
-    std::atomic<int32_t> DownState{0};
+    // Download state (1 done, 2 failed, 3 running, 4 waiting): written by
+    // the download scheduler only, read by any thread.
+    int32_t GetDownState() const { return downState_.load(); }
+    void SetDownState(int32_t state) { downState_.store(state); }
+    // Sets the state and returns the one it replaced, in one step.
+    int32_t ExchangeDownState(int32_t state) { return downState_.exchange(state); }
 
     void SetAuthor(const std::wstring& v);
     void SetLastInfo(const std::wstring& v);
@@ -120,6 +130,12 @@ private:
     std::wstring ChapterUrl(size_t index);
     bool IsCached(size_t index) const;
 
+    std::wstring ownerTag_;
+    std::wstring siteId_;
+    std::wstring storyId_;
+    std::wstring storyName_;
+    std::wstring siteName_;
+    std::atomic<int32_t> downState_{0};
     std::atomic<IBook*> sink_{nullptr};
     std::vector<MCChapterRecord> chapters_;
     std::string chapterText_;  // in the ANSI code page, where every step of it runs

@@ -42,14 +42,15 @@ int32_t MCBookDLMgr::RunningCount() {
 bool MCBookDLMgr::StartBook(MCBook* book) {
     if (book->DownloadChapters()) {
         ++running_;
-        book->DownState = kDownRunning;
+        book->SetDownState(kDownRunning);
         if (IBookDLMgr* listener = listener_) {
-            listener->OnDownloadStarted(book->SiteID, book->StoryID);
+            listener->OnDownloadStarted(book->GetSiteID(), book->GetStoryID());
         }
         return true;
     }
-    book->DownState = kDownFailed;
-    if (IBookDLMgr* listener = listener_) listener->OnDownloadFailed(book->SiteID, book->StoryID);
+    book->SetDownState(kDownFailed);
+    if (IBookDLMgr* listener = listener_)
+        listener->OnDownloadFailed(book->GetSiteID(), book->GetStoryID());
     return false;
 }
 
@@ -69,22 +70,22 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
             MCBook* book = books_[i];
             bool onShelf = false;
             for (const MCShelfBookRecord& record : shelf) {
-                if (record.SiteID == book->SiteID && record.StoryID == book->StoryID) {
+                if (record.SiteID == book->GetSiteID() && record.StoryID == book->GetStoryID()) {
                     onShelf = true;
                     break;
                 }
             }
             if (onShelf) {
                 if (IBookDLMgr* listener = listener_) {
-                    switch (book->DownState.load()) {
+                    switch (book->GetDownState()) {
                         case kDownFailed:
-                            listener->OnDownloadFailed(book->SiteID, book->StoryID);
+                            listener->OnDownloadFailed(book->GetSiteID(), book->GetStoryID());
                             break;
                         case kDownRunning:
-                            listener->OnDownloadStarted(book->SiteID, book->StoryID);
+                            listener->OnDownloadStarted(book->GetSiteID(), book->GetStoryID());
                             break;
                         case kDownWaiting:
-                            listener->OnDownloadQueued(book->SiteID, book->StoryID);
+                            listener->OnDownloadQueued(book->GetSiteID(), book->GetStoryID());
                             break;
                         default:
                             break;
@@ -92,7 +93,7 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
                 }
                 continue;
             }
-            if (book->IsStarted() && book->DownState == kDownRunning) --running_;
+            if (book->IsStarted() && book->GetDownState() == kDownRunning) --running_;
             // Its replies must not reach the scheduler any more.
             book->SetSink(nullptr);
             books_.erase(books_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -108,7 +109,7 @@ void MCBookDLMgr::UpdateBooks(const std::vector<MCShelfBookRecord>& shelf) {
 
 void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
     for (MCBook* book : books_) {
-        if (book->SiteID == record.SiteID && book->StoryID == record.StoryID) return;
+        if (book->GetSiteID() == record.SiteID && book->GetStoryID() == record.StoryID) return;
     }
     if (Db().GetDownState(record.SiteID, record.StoryID) == kDownDone) return;
     auto* book = new MCBook;
@@ -116,9 +117,9 @@ void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
     book->FillFromShelf(record);
     books_.push_back(book);
     if (running_ >= kMaxRunning) {
-        book->DownState = kDownWaiting;
+        book->SetDownState(kDownWaiting);
         if (IBookDLMgr* listener = listener_) {
-            listener->OnDownloadQueued(book->SiteID, book->StoryID);
+            listener->OnDownloadQueued(book->GetSiteID(), book->GetStoryID());
         }
         return;
     }
@@ -128,7 +129,7 @@ void MCBookDLMgr::AddBook(const MCShelfBookRecord& record) {
 bool MCBookDLMgr::IsDownloading() {
     ZRAutoLock lock(lock_);
     for (MCBook* book : books_) {
-        if (book->DownState == kDownRunning) return true;
+        if (book->GetDownState() == kDownRunning) return true;
     }
     return false;
 }
@@ -141,17 +142,17 @@ void MCBookDLMgr::EndBook(MCBook* book, int32_t state) {
         // here or there. A book already removed, or one that was not running
         // (a second failure report), holds no slot.
         ZRAutoLock lock(lock_);
-        const int32_t before = book->DownState.exchange(state);
+        const int32_t before = book->ExchangeDownState(state);
         freed =
             before == kDownRunning && std::find(books_.begin(), books_.end(), book) != books_.end();
         if (freed) --running_;
     }
-    Db().SetDownState(book->SiteID, book->StoryID, state);
+    Db().SetDownState(book->GetSiteID(), book->GetStoryID(), state);
     if (IBookDLMgr* listener = listener_) {
         if (state == kDownDone) {
-            listener->OnDownloadFinished(book, book->SiteID, book->StoryID);
+            listener->OnDownloadFinished(book, book->GetSiteID(), book->GetStoryID());
         } else {
-            listener->OnDownloadFailed(book->SiteID, book->StoryID);
+            listener->OnDownloadFailed(book->GetSiteID(), book->GetStoryID());
         }
     }
     if (freed) {
@@ -176,7 +177,7 @@ void MCBookDLMgr::OnChaptersDone(MCBook* book, bool failed) {
 void MCBookDLMgr::OnChapterProgress(MCBook* book, int32_t index, int32_t count) {
     IBookDLMgr* listener = listener_;
     if (listener && count > 0 && book->GetSink() == this) {
-        listener->OnDownloadProgress(book->SiteID, book->StoryID,
+        listener->OnDownloadProgress(book->GetSiteID(), book->GetStoryID(),
                                      static_cast<float>(index * 100.0 / count));
     }
 }

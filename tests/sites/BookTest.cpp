@@ -57,10 +57,10 @@ public:
 };
 
 void Identify(MCBook& book, const char* site, const char* id, BookListener* sink) {
-    book.SiteID = W(site);
-    book.StoryID = W(id);
-    book.SiteName = W(site == std::string("fxgbk") ? "书海阁" : "阅文小站");
-    book.StoryName = L"书";
+    book.SetSiteID(W(site));
+    book.SetStoryID(W(id));
+    book.SetSiteName(W(site == std::string("fxgbk") ? "书海阁" : "阅文小站"));
+    book.SetStoryName(L"书");
     book.SetSink(sink);
 }
 
@@ -131,8 +131,8 @@ TEST_F(Book, CachedChaptersAreSkippedAndAnAllCachedBookAsksOnce) {
         ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
     }
     MCBook probe;
-    probe.SiteID = L"fxgbk";
-    probe.StoryID = L"1001";
+    probe.SetSiteID(L"fxgbk");
+    probe.SetStoryID(L"1001");
     const std::wstring fourth = probe.GetChapterPagePath(L"100004");
     std::string before = ReadFileBytes(fourth);
     ASSERT_TRUE(platform::RemoveFile(probe.GetChapterPagePath(L"100002")));

@@ -136,8 +136,8 @@ TEST_F(HostilePage, AllFallbackPatternsOfAPageShareOneBudget) {
     HostileSite site({{"ArticleAuthor", SlowRule(16)}, {"ArticleIntro", SlowRule(16)}});
     Listener listener;
     MCBook book;
-    book.SiteID = W(HostileSite::kSiteId);
-    book.StoryID = L"1";
+    book.SetSiteID(W(HostileSite::kSiteId));
+    book.SetStoryID(L"1");
     book.SetSink(&listener);
     ASSERT_TRUE(book.RequestInfo());
     ASSERT_EQ(site.Served().Wait(20000), kZRWaitObject0);
@@ -152,8 +152,8 @@ TEST_F(HostilePage, ClosingTheBookEndsTheParseWithoutWaitingForIt) {
     HostileSite site({{"ArticleAuthor", SlowRule(16)}});
     Listener listener;
     auto book = std::make_unique<MCBook>();
-    book->SiteID = W(HostileSite::kSiteId);
-    book->StoryID = L"1";
+    book->SetSiteID(W(HostileSite::kSiteId));
+    book->SetStoryID(L"1");
     book->SetSink(&listener);
     ASSERT_TRUE(book->RequestInfo());
     ASSERT_EQ(site.Served().Wait(20000), kZRWaitObject0);
@@ -196,8 +196,8 @@ TEST_F(HostilePage, FailingFilterLinesLeaveTheBookObjectsChapterAsItWas) {
                                            0);
     Listener listener;
     MCBook book;
-    book.SiteID = W(HostileSite::kSiteId);
-    book.StoryID = L"1";
+    book.SetSiteID(W(HostileSite::kSiteId));
+    book.SetStoryID(L"1");
     book.SetSink(&listener);
     ASSERT_TRUE(book.DownloadChapters());
     ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);
@@ -262,8 +262,8 @@ TEST_F(HostilePage, AChapterListCutByItsBudgetIsSaidToBeCutAndNeverShortensTheSt
     const auto readList = [&](MCChapterListOutcome& outcome) {
         Listener listener;
         MCBook book;
-        book.SiteID = siteId;
-        book.StoryID = L"1";
+        book.SetSiteID(siteId);
+        book.SetStoryID(L"1");
         book.SetSink(&listener);
         ASSERT_TRUE(book.RequestChapterList());
         ASSERT_EQ(listener.list.Wait(120000), kZRWaitObject0);
@@ -386,8 +386,8 @@ TEST_F(HostilePage, KilledWritesAreRemovedWhenTheBookIsDownloadedAgain) {
         MCBookDataBase::Instance().SaveChapter(L"fxgbk", L"1001", L"100001", L"", L"c1", L"", 0);
         Listener listener;
         MCBook book;
-        book.SiteID = L"fxgbk";
-        book.StoryID = L"1001";
+        book.SetSiteID(L"fxgbk");
+        book.SetStoryID(L"1001");
         book.SetSink(&listener);
         ASSERT_TRUE(book.DownloadChapters());
         ASSERT_EQ(listener.done.Wait(20000), kZRWaitObject0);

@@ -220,8 +220,8 @@ TEST(SchedulerProgress, PercentOfTheChapterAboutToBeFetched) {
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
     MCBook book;
-    book.SiteID = L"s";
-    book.StoryID = L"b";
+    book.SetSiteID(L"s");
+    book.SetStoryID(L"b");
     book.SetSink(&scheduler);
     scheduler.OnChapterProgress(&book, 5, 20);
     EXPECT_FLOAT_EQ(listener.lastPercent, 25.0f);

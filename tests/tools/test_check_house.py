@@ -104,12 +104,108 @@ class HouseCheck(unittest.TestCase):
                            "class ZRTomelReaderWeb : public ZRButton, public IStoryReader {};"}),
              "threads: src/reader/ZRTomelReaderWeb.h: ZRTomelReaderWeb lives on the UI thread but "
              "implements IStoryReader"),
+            ("a class with a public field",
+             dict(sources={"src/sites/MCPlanted.h": """
+                 class MCPlanted : public IBook {
+                 public:
+                     MCPlanted() : count_{0}, name_{L"{"} {}
+                     std::wstring SiteID;
+                     int Count() const { return count_; }
+                 private:
+                     int count_;
+                     std::wstring name_;
+                 };"""}),
+             "fields: src/sites/MCPlanted.h:5: class MCPlanted has the public data member SiteID"),
+            ("a struct with a private section and a public field",
+             dict(sources={"src/base/Planted.h":
+                           "struct Planted {\n    int size = 0;\nprivate:\n    int kept_ = 0;\n};"}),
+             "fields: src/base/Planted.h:2: struct Planted has the public data member size"),
+            ("a public field after a macro, declared over lines with a lambda as initialiser",
+             dict(sources={"src/app/MCPlanted.h": """
+                 ZR_PLANTED_ID(MCPlanted, 3)
+                 class MCPlanted {
+                 public:
+                     std::function<bool(int, const std::wstring&)>
+                         onDone = [](int, const std::wstring& s) { return s.empty(); };
+                 };"""}),
+             "fields: src/app/MCPlanted.h:6: class MCPlanted has the public data member onDone"),
+            ("a public pointer to a function",
+             dict(sources={"src/ui/ZRPlanted.h": "class ZRPlanted {\npublic:\n"
+                                                 "    void (*visit)(ZRPlanted&, int) = nullptr;\n};"}),
+             "fields: src/ui/ZRPlanted.h:3: class ZRPlanted has the public data member visit"),
+            ("the second name of a public declaration",
+             dict(sources={"src/ui/ZRPlanted.h": "class ZRPlanted {\npublic:\n    void Run();\n"
+                                                 "    int width{0}, height = 1;\n};"}),
+             "fields: src/ui/ZRPlanted.h:4: class ZRPlanted has the public data member height"),
+            ("a public field of a class nested in a private section",
+             dict(sources={"src/app/MCOuter.h": """
+                 class MCOuter {
+                 private:
+                     class Watch : public IBook {
+                     public:
+                         IBook* next = nullptr;
+                     };
+                     Watch watch_;
+                 };"""}),
+             "fields: src/app/MCOuter.h:6: class MCOuter::Watch has the public data member next"),
         ]
         for name, planted, expected in cases:
             with self.subTest(name):
                 status, findings = self.run_check(**planted)
                 self.assertEqual(status, 1, findings)
                 self.assertTrue(any(expected in f for f in findings), findings)
+
+    def test_records_constants_methods_and_private_state_are_not_faults(self):
+        status, findings = self.run_check(sources={
+            "src/database/MCRecords.h": """
+                // A value record.
+                struct MCRecord {
+                    std::wstring SiteID;
+                    int count = 0;
+                    bool operator==(const MCRecord&) const = default;
+                };
+                union MCValue { int i; double d; };
+            """,
+            "src/sites/MCPlain.h": """
+                // class MCComment { public: int commented; };
+                #define ZR_FIELD(x) int x;
+                class MCPlain : public IBook {
+                public:
+                    static constexpr int kClassId = 7;
+                    static inline int instances = 0;
+                    using Handler = std::function<void(int)>;
+                    enum class Kind { A, B };
+                    struct Row { int a; int b; };
+                    friend class MCFriend;
+                    MCPlain() : size_(1), name_{L"x"} {}
+                    explicit MCPlain(int size) : size_(size) { Grow(); }
+                    ~MCPlain() override = default;
+                    template <class T> T* As() { return nullptr; }
+                    std::wstring Name() const { return name_ + L"\"{public: int x;}\""; }
+                    void Each(void (*visit)(int), bool (MCPlain::*test)(int) const);
+                    bool operator<(const MCPlain& other) const { return size_ < other.size_; }
+                    auto Size() const -> int { return size_; }
+                    [[nodiscard]] bool Empty() const;
+                    void OnCover(MCBook*, bool) override {}
+                protected:
+                    int shared_ = 0;
+                private:
+                    // A private helper: its own members are out of reach.
+                    class Impl {
+                        int hidden = 0;
+                    };
+                    struct Helper : public IBook { int next = 0; };
+                    void Grow();
+                    int size_;
+                    std::wstring name_;
+                    union { int i_; float f_; };
+                    std::function<void()> done_ = [] { int local = 0; (void)local; };
+                };
+            """,
+            "src/platform/gui/Window.h": "class Window { public: void* handle = nullptr; };",
+            "src/app/shelf/MCLocal.cpp": "class MCLocal { public: int count = 0; };",
+        })
+        self.assertEqual((status, findings), (0, []))
 
     def test_comments_and_the_framework_own_calls_are_not_faults(self):
         status, findings = self.run_check(sources={

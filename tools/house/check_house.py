@@ -19,7 +19,12 @@ was spelled and through whichever header it came), not on the spelling of
             reaches a window or control only through a relay of
             src/shared/MCUiRelays.h, which queues each call on the UI-thread
             road (ZRUiLink): a window or control implements such a listener
-            only where a relay of it exists.
+            only where a relay of it exists;
+  fields    no public state above src/platform: a class declared in a header
+            has no public non-static data member (a struct with no private
+            or protected section is a value record and may; static
+            constants and nested types are no state). The headers are read
+            by class_members.py.
 
 Usage: check_house.py [--top DIR] [--build DIR] [--deps FILE]
 Exit status 1 with one line a finding, 0 with a summary line otherwise.
@@ -29,6 +34,8 @@ import os
 import re
 import subprocess
 import sys
+
+import class_members
 
 # What each library folder of src/ may read besides itself.
 LAYERS = {
@@ -227,6 +234,18 @@ def check_lookups(sources):
     return found
 
 
+def check_fields(sources):
+    found = []
+    for path, text in sources:
+        if path.startswith("src/platform/") or not path.endswith(".h"):
+            continue
+        for cls, member in class_members.public_fields(text):
+            found.append(f"fields: {path}:{member.line}: {cls.key} {cls.qualified} has the public "
+                         f"data member {member.name} (keep it private behind methods, or make a "
+                         "value record a struct with no private section)")
+    return found
+
+
 def read_sources(top):
     out = []
     for root, dirs, files in os.walk(os.path.join(top, "src")):
@@ -270,7 +289,8 @@ def main(argv):
         return 1
     sources = read_sources(args.top)
     found = (check_layers(graph) + check_features(graph) + check_toolkit(graph, sources)
-             + check_link_line(link_line) + check_lookups(sources) + check_threads(sources))
+             + check_link_line(link_line) + check_lookups(sources) + check_threads(sources)
+             + check_fields(sources))
     for line in found:
         print("check-house: " + line, file=sys.stderr)
     if found:

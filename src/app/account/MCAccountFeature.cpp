@@ -105,12 +105,12 @@ bool MCAccountFeature::RunWebDialog(MCWebDlgPage page, const std::wstring& url) 
     if (dialogOpen_ || !host_) return false;
     dialogOpen_ = true;
     MCWebDlg dialog;
-    dialog.Url = url;
-    dialog.User = &user_;
+    dialog.SetUrl(url);
+    dialog.SetUser(&user_);
     bool saved = false;
     if (dialog.CreateOver(host_->Handle(), page)) {
         dialog.ShowModal();
-        saved = dialog.UserImageSaved != 0;
+        saved = dialog.GetUserImageSaved() != 0;
     }
     if (p::IsWindow(dialog.GetHWND())) p::DestroyWindow(dialog.GetHWND());
     dialogOpen_ = false;

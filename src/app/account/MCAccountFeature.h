@@ -66,8 +66,7 @@ private:
     // Passes the record's news on to the sync feature, and tells the
     // feature on its link (set from the window's creation to the end of its
     // requests).
-    class UserWatch : public IUser {
-    public:
+    struct UserWatch : public IUser {
         void OnUserChanged() override;
         void OnUserLoggedIn() override;
         IUser* next = nullptr;

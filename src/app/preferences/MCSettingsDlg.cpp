@@ -81,8 +81,8 @@ bool ChangesSettings(int id) {
 MCSettingsDlg::MCSettingsDlg(HWindow owner)
     : MCLayoutDialog(kSettingsLayoutResource, "Settings"), owner_(owner) {
     checker_.SetListener(this);
-    openDownload = [](const MCUpdateInfo& info) { return OpenUpdateDownload(info); };
-    showUpdate = [](const MCUpdateInfo& info, HWindow window) {
+    openDownload_ = [](const MCUpdateInfo& info) { return OpenUpdateDownload(info); };
+    showUpdate_ = [](const MCUpdateInfo& info, HWindow window) {
         return ShowSoftUpdateDialog(info, window);
     };
 }
@@ -326,8 +326,8 @@ void MCSettingsDlg::ShowNoUpdate() {
 }
 
 void MCSettingsDlg::ShowOfferedUpdate(const MCUpdateInfo& info) {
-    if (!showUpdate || !showUpdate(info, window_)) return;
-    const bool opened = openDownload && openDownload(info);
+    if (!showUpdate_ || !showUpdate_(info, window_)) return;
+    const bool opened = openDownload_ && openDownload_(info);
     // An update that must be downloaded ends the program, once the browser
     // has its address.
     if (info.fromSite == 1 && opened) {
@@ -341,7 +341,7 @@ void ShowSettingsDialog(HWindow owner) {
     std::wstring chosen;
     {
         MCSettingsDlg dialog(owner);
-        dialog.trayShown = [] { return platform::TrayHostPresent(); };
+        dialog.SetTrayShown([] { return platform::TrayHostPresent(); });
         if (!dialog.CreateModal()) return;
         dialog.ShowModal();
         chosen = dialog.GetDownloadDir();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "service/update/ZRSoftUpdateCheker.h"
 #include "shared/dialogs/MCLayoutDialog.h"
@@ -47,14 +48,18 @@ public:
 
     // What happens when the user takes a program update (default: the
     // download address opens in the browser). Tests replace it.
-    std::function<bool(const MCUpdateInfo&)> openDownload;
+    void SetOpenDownload(std::function<bool(const MCUpdateInfo&)> open) {
+        openDownload_ = std::move(open);
+    }
     // Shows an offered update; true when taken (default: the update dialog).
-    std::function<bool(const MCUpdateInfo&, HWindow)> showUpdate;
+    void SetShowUpdate(std::function<bool(const MCUpdateInfo&, HWindow)> show) {
+        showUpdate_ = std::move(show);
+    }
 
     // Whether the main window can go to the tray when it is closed; empty:
     // it can. ShowSettingsDialog asks the desktop. Without a tray, closing
     // quits: the dialog says so and offers no other choice.
-    std::function<bool()> trayShown;
+    void SetTrayShown(std::function<bool()> shown) { trayShown_ = std::move(shown); }
 
     // Control actions, as the clicks run them.
     void LoadControls();
@@ -69,12 +74,15 @@ private:
     void ShowNoUpdate();
     void ShowOfferedUpdate(const MCUpdateInfo& info);
     void ShowPage(ZRControl* item, bool visible);
-    bool TrayShown() const { return !trayShown || trayShown(); }
+    bool TrayShown() const { return !trayShown_ || trayShown_(); }
     bool IsSelected(int id) const;
     void Select(int id, bool selected);
     void EnableApply(bool enabled);
 
     HWindow owner_;
+    std::function<bool(const MCUpdateInfo&)> openDownload_;
+    std::function<bool(const MCUpdateInfo&, HWindow)> showUpdate_;
+    std::function<bool()> trayShown_;
     std::wstring chosenDir_;
     bool loaded_ = false;
     ZRSoftUpdateCheker checker_;

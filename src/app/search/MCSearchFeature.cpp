@@ -69,7 +69,7 @@ void MCSearchFeature::OnLayoutReady() {
     if (!filterAdded_) filterAdded_ = host_->AddPreMessageFilter(this);
     if (ZRControl* control = host_->FindControlById(kIdSearchStatePage)) {
         if (auto* view = control->As<MCBookWeb>()) {
-            view->Sink = this;
+            view->SetSink(this);
         }
     }
     search_->UpdateSearchHint();
@@ -218,20 +218,21 @@ void MCSearchFeature::OpenSearchBook(const MCSearchHit& hit) {
     auto book = std::make_unique<MCBook>();
     // The origin tag: a book of a search, which is uploaded once its cover
     // has come (a shelf book has none and never is).
-    book->OwnerTag = search_->GetLastSearch();
-    book->SiteID = hit.siteId;
-    book->StoryID = hit.storyId;
-    book->SiteName = hit.siteName;
-    book->StoryName = hit.storyName;
+    book->SetOwnerTag(search_->GetLastSearch());
+    book->SetSiteID(hit.siteId);
+    book->SetStoryID(hit.storyId);
+    book->SetSiteName(hit.siteName);
+    book->SetStoryName(hit.storyName);
     book->SetAuthor(hit.author);
     book->SetLastInfo(hit.lastChapter);
     book->SetSink(&bookRelay_);
     MCBook* started = nullptr;
     {
         ZRAutoLock lock(searchBooksLock_);
-        const bool known = std::any_of(
-            searchBooks_.begin(), searchBooks_.end(),
-            [&](const auto& b) { return b->SiteID == hit.siteId && b->StoryID == hit.storyId; });
+        const bool known =
+            std::any_of(searchBooks_.begin(), searchBooks_.end(), [&](const auto& b) {
+                return b->GetSiteID() == hit.siteId && b->GetStoryID() == hit.storyId;
+            });
         if (known) return;
         started = book.get();
         searchBooks_.push_back(std::move(book));
@@ -263,10 +264,10 @@ void MCSearchFeature::OnCover(MCBook* book, bool ok) {
         // A book of an earlier search may have gone since its cover came.
         const bool owned = std::any_of(searchBooks_.begin(), searchBooks_.end(),
                                        [book](const auto& b) { return b.get() == book; });
-        if (!owned || book->OwnerTag.empty()) return;
-        record.SiteName = book->SiteName;
-        record.SiteID = book->SiteID;
-        record.StoryName = book->StoryName;
+        if (!owned || book->GetOwnerTag().empty()) return;
+        record.SiteName = book->GetSiteName();
+        record.SiteID = book->GetSiteID();
+        record.StoryName = book->GetStoryName();
         record.StoryAuthor = book->GetAuthor();
         record.StoryPic = book->GetPic();
         record.StoryIntro = book->GetIntro();

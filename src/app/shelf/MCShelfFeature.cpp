@@ -397,7 +397,7 @@ void MCShelfFeature::ReloadBookShelf() {
     MCBookDataBase::Instance().GetShelfBooks(records_);
     for (const MCShelfBookRecord& record : records_) {
         const bool known = std::any_of(ShelfBooks.begin(), ShelfBooks.end(), [&](const auto& book) {
-            return book->SiteID == record.SiteID && book->StoryID == record.StoryID;
+            return book->GetSiteID() == record.SiteID && book->GetStoryID() == record.StoryID;
         });
         if (known) continue;
         auto book = std::make_unique<MCBook>();
@@ -415,7 +415,7 @@ void MCShelfFeature::ReloadBookShelf() {
 
 void MCShelfFeature::CoverListener::OnCover(MCBook* book, bool ok) {
     if (!ok) return;
-    ui_.Post([siteId = book->SiteID, storyId = book->StoryID](MCShelfFeature& shelf) {
+    ui_.Post([siteId = book->GetSiteID(), storyId = book->GetStoryID()](MCShelfFeature& shelf) {
         shelf.OnShelfCover(siteId, storyId);
     });
 }

@@ -57,10 +57,10 @@ void MCBookWeb::Init() {
 
 void MCBookWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
     ZRWebBrowser::OnDocumentComplete(frame, url);
-    if (frame != GetBrowserFrame() || !Sink) return;
-    if (PageLoaded) PageLoaded(*this);
+    if (frame != GetBrowserFrame() || !owner_) return;
+    if (pageLoaded_) pageLoaded_(*this);
     if (!ContainsNoCase(GetLocationUrl(), L"category.html")) return;
-    const std::wstring domain = StaticDomain ? StaticDomain() : std::wstring();
+    const std::wstring domain = staticDomain_ ? staticDomain_() : std::wstring();
     if (domain.empty()) return;
     CallScriptFunction(L"setStaticDomain", {domain});  // a page without it is ignored
 }
@@ -72,31 +72,31 @@ bool MCBookWeb::GetIdOfName(const std::wstring& name, int* id) {
 std::int32_t MCBookWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScriptValue>& args,
                                ZRScriptValue*) {
     if (id < kBookWebSearch || id > kBookWebGotoBook) return UI_E_NOTIMPL;
-    if (!Sink) return UI_S_OK;
+    if (!owner_) return UI_S_OK;
     const int own = GetId();
     switch (id) {
         case kBookWebSearch:
-            Sink->Search(Arg(args, 0).AsText(), 0, own);
+            owner_->Search(Arg(args, 0).AsText(), 0, own);
             break;
         case kBookWebBackPrevious:
-            Sink->BackPrevious(own);
+            owner_->BackPrevious(own);
             break;
         case kBookWebSearchEx: {
             std::wstring keyword = Arg(args, 0).AsText();
             const std::wstring extra = TrimBlanks(Arg(args, 1).AsText());
             if (!extra.empty()) keyword += L"+" + extra;
-            Sink->Search(keyword, 1, own);
+            owner_->Search(keyword, 1, own);
             break;
         }
         case kBookWebCategoryHtml:
-            Sink->CategoryHtml(Arg(args, 0).AsInt(), Arg(args, 1).AsInt(), Arg(args, 2).AsInt());
+            owner_->CategoryHtml(Arg(args, 0).AsInt(), Arg(args, 1).AsInt(), Arg(args, 2).AsInt());
             break;
         case kBookWebGotoUrl:
-            Sink->GotoUrl(Arg(args, 0).AsText());
+            owner_->GotoUrl(Arg(args, 0).AsText());
             break;
         case kBookWebGotoBook:
-            Sink->GotoBook(Arg(args, 0).AsText(), Arg(args, 1).AsText(), Arg(args, 2).AsText(), 1,
-                           own);
+            owner_->GotoBook(Arg(args, 0).AsText(), Arg(args, 1).AsText(), Arg(args, 2).AsText(), 1,
+                             own);
             break;
         default:
             break;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/web/IBookWeb.h"
@@ -43,13 +44,20 @@ public:
                         ZRScriptValue* result) override;
 
     // The owner; not owned. Calls before it is set do nothing.
-    IBookWeb* Sink = nullptr;
+    void SetSink(IBookWeb* sink) { owner_ = sink; }
     // The service's static page address, read when the category page has
     // loaded (the main window's, empty for none).
-    std::function<std::wstring()> StaticDomain;
+    void SetStaticDomain(std::function<std::wstring()> domain) {
+        staticDomain_ = std::move(domain);
+    }
     // Told when a page has loaded into the view (the top-level document,
     // with an owner set); none when empty.
-    std::function<void(MCBookWeb&)> PageLoaded;
+    void SetPageLoaded(std::function<void(MCBookWeb&)> loaded) { pageLoaded_ = std::move(loaded); }
+
+private:
+    IBookWeb* owner_ = nullptr;
+    std::function<std::wstring()> staticDomain_;
+    std::function<void(MCBookWeb&)> pageLoaded_;
 };
 
 }  // namespace Korvane

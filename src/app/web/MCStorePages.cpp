@@ -81,15 +81,15 @@ void MCStorePages::InitViews() {
     for (const StoreView& page : kStoreViews) {
         MCBookWeb* view = View(page.view);
         if (!view) continue;
-        view->Sink = this;
-        view->StaticDomain = [h = host_] { return h->StaticDomain(); };
+        view->SetSink(this);
+        view->SetStaticDomain([h = host_] { return h->StaticDomain(); });
         // The category page gets the address from its view; the ranking and
         // the search index read their lists from it too.
         if (page.view != kIdCategoryWeb) {
-            view->PageLoaded = [h = host_](MCBookWeb& loaded) {
+            view->SetPageLoaded([h = host_](MCBookWeb& loaded) {
                 const std::wstring& domain = h->StaticDomain();
                 if (!domain.empty()) loaded.CallScriptFunction(L"setStaticDomain", {domain});
-            };
+            });
         }
     }
     ShowSelectedView();

@@ -78,8 +78,8 @@ LResult MCWebDlg::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
                                      L"XML", &PaintManager());
     if (root) PaintManager().AttachDialog(root);
     PaintManager().AddNotifier(this);
-    if (ZRTomelWeb* view = View()) view->SetUser(User);
-    ShowWebDialogPage(*this, *this, Url);
+    if (ZRTomelWeb* view = View()) view->SetUser(user_);
+    ShowWebDialogPage(*this, *this, url_);
     handled = true;
     return 0;
 }
@@ -155,7 +155,7 @@ void MCWebDlg::SinaMircoBlogLogin() {
 }
 
 void MCWebDlg::OnUserImageSaved() {
-    UserImageSaved = 1;
+    userImageSaved_ = 1;
 }
 
 }  // namespace Korvane

@@ -5,10 +5,10 @@
 // size follow), reports a saved picture, and closes it.
 //
 //     MCWebDlg dialog;
-//     dialog.Url = LoginPageUrl();
+//     dialog.SetUrl(LoginPageUrl());
 //     dialog.CreateOver(owner, MCWebDlgPage::Login);
 //     dialog.ShowModal();
-//     if (dialog.UserImageSaved) ...
+//     if (dialog.GetUserImageSaved()) ...
 //
 // UI thread only.
 #pragma once
@@ -70,17 +70,22 @@ public:
     void OnUserImageSaved() override;
 
     // The page to show; set before the window is created.
-    std::wstring Url;
-    // Set when the page reported that "user.png" was written.
-    std::uint8_t UserImageSaved = 0;
-    // The account the page signs in; null: the program's own.
-    MCUser* User = nullptr;
+    void SetUrl(const std::wstring& url) { url_ = url; }
+    const std::wstring& GetUrl() const { return url_; }
+    // The account the page signs in; null: the program's own. Set before
+    // the window is created.
+    void SetUser(MCUser* user) { user_ = user; }
+    // 1 once the page reported that "user.png" was written, else 0.
+    std::uint8_t GetUserImageSaved() const { return userImageSaved_; }
 
 private:
     // Title and header of a page; the window takes the size given.
     void ShowLook(MCWebDlgPage page, int width, int height);
     void Resize(int width, int height);
     MCWebDlgPage page_ = MCWebDlgPage::Login;
+    std::wstring url_;
+    std::uint8_t userImageSaved_ = 0;
+    MCUser* user_ = nullptr;
 };
 
 // Shows the page of `page` on the view 102 of a dialog's layout: the view

@@ -148,8 +148,8 @@ public:
 
     // The sign-in dialog on `url`, shown; a wait for the page of waitMs.
     ZRTomelWeb* Open(MCWebDlg& dialog, const std::string& url, std::uint32_t waitMs = 0) {
-        dialog.Url = Utf8ToWide(url);
-        dialog.User = user_.get();
+        dialog.SetUrl(Utf8ToWide(url));
+        dialog.SetUser(user_.get());
         const HWindow w = dialog.CreateOver(nullptr, MCWebDlgPage::Login);
         if (!w) return nullptr;
         windows_.push_back(w);
@@ -158,7 +158,7 @@ public:
         if (view && waitMs != 0) {
             // Loaded again with a shorter wait than the user's.
             view->SetServiceWaitMs(waitMs);
-            view->NavigateService(dialog.Url);
+            view->NavigateService(dialog.GetUrl());
         }
         return view;
     }

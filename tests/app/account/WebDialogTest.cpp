@@ -61,8 +61,8 @@ public:
 
     // A dialog on a page, its document loaded.
     ::testing::AssertionResult Open(MCWebDlg& dialog, MCWebDlgPage page, const std::wstring& url) {
-        dialog.Url = url;
-        dialog.User = user_.get();
+        dialog.SetUrl(url);
+        dialog.SetUser(user_.get());
         const HWindow w = dialog.CreateOver(nullptr, page);
         if (!w) return ::testing::AssertionFailure() << "no dialog";
         windows_.push_back(w);
@@ -261,7 +261,7 @@ TEST_F(WebDialog, AvatarPageSavesThePicture) {
     Eval(*dialog.View(), L"choose(2); document.getElementById('save').click()");
     ASSERT_TRUE(
         testsupport::PumpUntil([&] { return !platform::IsWindow(dialog.GetHWND()); }, 20000, 20));
-    EXPECT_EQ(dialog.UserImageSaved, 1);
+    EXPECT_EQ(dialog.GetUserImageSaved(), 1);
     std::ifstream png(data_ + "/user.png", std::ios::binary);
     std::string head(8, '\0');
     png.read(head.data(), 8);

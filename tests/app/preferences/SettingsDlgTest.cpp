@@ -159,7 +159,7 @@ TEST_F(SettingsDlgTest, WithoutATrayClosingQuitsAndTheDialogSaysSo) {
     for (bool tray : {true, false}) {
         SCOPED_TRACE(tray);
         MCSettingsDlg dialog;
-        dialog.trayShown = [tray] { return tray; };
+        dialog.SetTrayShown([tray] { return tray; });
         Open(dialog);
         ZRControl* note = dialog.PaintManager().FindControlByName(L"traynote");
         ASSERT_NE(note, nullptr);
@@ -236,14 +236,14 @@ TEST_F(SettingsDlgTest, AnOfferedUpdateIsShownOnTheDialogsThread) {
         bool shown = false;
         std::thread::id shownOn;
         MCUpdateInfo seen;
-        dialog.showUpdate = [&](const MCUpdateInfo& info, HWindow) {
+        dialog.SetShowUpdate([&](const MCUpdateInfo& info, HWindow) {
             shown = true;
             shownOn = std::this_thread::get_id();
             seen = info;
             return c.take;
-        };
+        });
         bool opened = false;
-        dialog.openDownload = [&](const MCUpdateInfo&) { return opened = true; };
+        dialog.SetOpenDownload([&](const MCUpdateInfo&) { return opened = true; });
         MCUpdateInfo info;
         info.Version = L"2.100.0.1";
         info.fromSite = c.kind == kUpdateDownload ? 1 : 0;

@@ -57,8 +57,8 @@ public:
             GetDataFolder());
         view = new MCBookWeb;
         view->SetId(kViewId);
-        view->Sink = &owner;
-        view->StaticDomain = [this] { return domain; };
+        view->SetSink(&owner);
+        view->SetStaticDomain([this] { return domain; });
         window = std::make_unique<testsupport::RootWindow<MCBookWeb>>(view, L"StartPages");
         window->Create(nullptr, L"store", platform::WS_POPUP | platform::WS_VISIBLE, 0, 0, 0, 1000,
                        680);
@@ -145,7 +145,7 @@ TEST_F(StartPages, PageCallsReachTheOwnerByNameInAnyCase) {
 }
 
 TEST_F(StartPages, WithoutAnOwnerPageCallsDoNothing) {
-    view->Sink = nullptr;
+    view->SetSink(nullptr);
     ASSERT_TRUE(Open(GetSearchIndexPagePath()));
     EXPECT_EQ(Eval(L"(function(){try{window.external.Search('x');return 'ok'}"
                    L"catch(e){return 'threw'}})()"),

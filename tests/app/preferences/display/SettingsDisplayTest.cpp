@@ -143,7 +143,7 @@ TEST_F(SettingsDisplayTest, EditedWithThePointerAndKeyboardAndSaved) {
 
 TEST_F(SettingsDisplayTest, WithoutATrayTheGeneralPageSaysClosingQuits) {
     MCSettingsDlg dialog;
-    dialog.trayShown = [] { return false; };
+    dialog.SetTrayShown([] { return false; });
     ASSERT_NE(dialog.CreateModal(), nullptr);
     Show(dialog);
     ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }));

@@ -258,9 +258,9 @@ TEST_F(SearchDisplayTest, AnOpenedResultIsUploadedWithWhatItsSiteSays) {
     search_->Search()->StartSearch(L"无此书名", true);
     EXPECT_EQ(search_->SearchBookCount(), 0u);
     MCBook forgotten;
-    forgotten.OwnerTag = L"天涯明月";
-    forgotten.SiteID = L"fxutf";
-    forgotten.StoryName = L"天涯明月";
+    forgotten.SetOwnerTag(L"天涯明月");
+    forgotten.SetSiteID(L"fxutf");
+    forgotten.SetStoryName(L"天涯明月");
     search_->OnCover(&forgotten, true);
     ASSERT_TRUE(WaitForSearchEnd());
     testsupport::Idle(1500);  // the no-result page loads
