@@ -10,7 +10,7 @@
 #include "platform/core/Text.h"
 #include "platform/web/BridgeCodec.h"
 #include "reader/PageText.h"
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 #include "service/UserAvatar.h"
 #include "shared/MCSearchKeyword.h"
 

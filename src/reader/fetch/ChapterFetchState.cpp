@@ -1,4 +1,4 @@
-#include "reader/ChapterFetchState.h"
+#include "reader/fetch/ChapterFetchState.h"
 
 namespace Korvane {
 

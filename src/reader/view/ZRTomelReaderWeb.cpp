@@ -1,4 +1,4 @@
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 
 #include <algorithm>
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "database/MCBookRecords.h"
-#include "reader/ChapterFetchState.h"
-#include "reader/ITomelReaderWeb.h"
-#include "reader/LocalTextPage.h"
-#include "reader/ReadingPositionQueue.h"
-#include "reader/ReadingViewInput.h"
 #include "reader/ZRBookPreLoadReader.h"
+#include "reader/fetch/ChapterFetchState.h"
+#include "reader/view/ITomelReaderWeb.h"
+#include "reader/view/LocalTextPage.h"
+#include "reader/view/ReadingPositionQueue.h"
+#include "reader/view/ReadingViewInput.h"
 #include "shared/MCUiRelays.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"

@@ -2,7 +2,7 @@
 // written and loaded like any other page, and its place is kept per file.
 #include "database/MCBookDataBase.h"
 #include "reader/PageText.h"
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 
 namespace Korvane {
 
