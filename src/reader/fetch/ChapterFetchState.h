@@ -1,11 +1,12 @@
 // What the reading view keeps of its chapter fetch: the chapter file the
-// fetch claimed, the book it fetches for (named on the error page) and
-// whether the request is being retired. Any thread.
+// fetch claimed and the book it fetches for (named on the error page). UI
+// thread only: the fetcher's reports reach the view through its relay
+// (shared/MCUiRelays.h), which runs them on the UI thread, never on the
+// request thread.
 #pragma once
 
-#include <atomic>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace Korvane {
 
@@ -15,25 +16,18 @@ public:
         std::wstring name, author, siteId, storyId;
     };
 
-    void NoteBook(Book book);
-    Book NotedBook() const;
+    void NoteBook(Book book) { book_ = std::move(book); }
+    const Book& NotedBook() const { return book_; }
 
     // The chapter file the fetch is writing; empty when none.
-    void SetClaimedPath(const std::wstring& path);
-    std::wstring ClaimedPath() const;
+    void SetClaimedPath(const std::wstring& path) { claimedPath_ = path; }
+    const std::wstring& ClaimedPath() const { return claimedPath_; }
     // The claimed path, which is no longer held here.
-    std::wstring TakeClaimedPath();
-
-    // The request is being retired: its failure is none to show.
-    void SetStopping(bool stopping);
-    bool Stopping() const;
+    std::wstring TakeClaimedPath() { return std::exchange(claimedPath_, std::wstring()); }
 
 private:
-    mutable std::mutex fileMutex_;
     std::wstring claimedPath_;
-    mutable std::mutex bookMutex_;
     Book book_;
-    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace Korvane

@@ -3,22 +3,17 @@
 #include <algorithm>
 
 #include "base/Files.h"
-#include "base/Paths.h"
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "base/TemplateFill.h"
-#include "base/Utf8.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
-#include "database/MCSettings.h"
-#include "platform/core/FileSystem.h"
 #include "platform/core/Text.h"
 #include "reader/ChapterFileClaims.h"
 #include "reader/PageText.h"
 #include "reader/ReaderPaths.h"
 #include "reader/ReaderTitle.h"
 #include "shared/MCSearchKeyword.h"
-#include "sites/CachePage.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
@@ -28,9 +23,6 @@ namespace {
 MCBookDataBase& Db() {
     return MCBookDataBase::Instance();
 }
-MCChapterFileClaims& Claims() {
-    return MCChapterFileClaims::Instance();
-}
 
 constexpr int kScrollTimer = 1;
 constexpr std::uint32_t kScrollPeriodMs = 500;
@@ -38,41 +30,15 @@ constexpr std::uint32_t kScrollPeriodMs = 500;
 // last open: the chapter's first frame comes first.
 constexpr int kPositionTimer = 2;
 constexpr std::uint32_t kPositionDelayMs = 250;
-constexpr unsigned kErrorPageTemplate = 603;
-
-const wchar_t kFailedContent[] = L"::>_<::，获取内容失败~~\nF5刷新试下看看，或者换个源试试！";
 
 bool Contains(const std::wstring& text, const wchar_t* part) {
     return FindNoCase(text, part) != kNotFound;
-}
-
-// Comments are removed without passing the text through the ANSI code
-// page, so that every character of a chapter survives.
-std::wstring WithoutComments(const std::wstring& text) {
-    return WithoutHtmlComments(text);
-}
-
-std::wstring WithoutBlankControls(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c != L'\r' && c != L'\n' && c != L'\t') out += c;
-    }
-    return out;
 }
 
 std::wstring StripQuery(std::wstring uri) {
     size_t cut = uri.find_first_of(L"?#");
     if (cut != std::wstring::npos) uri.resize(cut);
     return uri;
-}
-
-std::wstring Join(const std::vector<std::wstring>& parts, const wchar_t* separator) {
-    std::wstring out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
 }
 
 std::wstring UriOf(const std::wstring& path) {
@@ -85,14 +51,13 @@ ZRTomelReaderWeb::ZRTomelReaderWeb() {
     // A stored zoom outside the steps the keys reach is taken at the nearer
     // end.
     input_.SetZoom(Db().GetContentPageZoom());
-    storyReader_.SetOwner(&fetchRelay_);
 }
 
 ZRTomelReaderWeb::~ZRTomelReaderWeb() {
     FlushReadingPosition();
     *alive_ = false;
     input_.Unsubclass();
-    Claims().CancelWaits(this);
+    fetcher_.CancelWaits();
     StopDownload();
 }
 
@@ -131,22 +96,27 @@ void ZRTomelReaderWeb::PollScroll() {
     // The page's scroll position is read through a page function; the last
     // answer is what a saved reading position records. A position waiting to
     // be restored is not overwritten by the page before it.
-    if (restoreScroll_) return;
-    if (localFileMode_ ? !Shows(kLocalPageName) : chapterId_.empty() || !Shows(L"content.html")) {
+    if (state_.RestoringScroll()) return;
+    if (state_.LocalFileMode() ? !Shows(kLocalPageName)
+                               : state_.ChapterId().empty() || !Shows(L"content.html")) {
         return;
     }
     std::weak_ptr<bool> alive = alive_;
-    const std::wstring shown = localFileMode_ ? local_.Path() : chapterId_;
+    const auto onScreen = [this] {
+        return state_.LocalFileMode() ? local_.Path() : state_.ChapterId();
+    };
+    const std::wstring shown = onScreen();
     ZRWebBrowser::CallScriptFunction(
-        L"getScrollPosition", {}, [this, alive, shown](std::int32_t hr, const ZRScriptValue& v) {
+        L"getScrollPosition", {},
+        [this, alive, shown, onScreen](std::int32_t hr, const ZRScriptValue& v) {
             auto live = alive.lock();
-            if (!live || !*live || hr != UI_S_OK || restoreScroll_) return;
-            if (shown != (localFileMode_ ? local_.Path() : chapterId_)) return;
+            if (!live || !*live || hr != UI_S_OK || state_.RestoringScroll()) return;
+            if (shown != onScreen()) return;
             const std::wstring text = v.AsText();
             const size_t comma = text.find(L',');
             if (comma == std::wstring::npos) return;
-            HScroll = std::max(0, ZRScriptValue::FromText(text.substr(0, comma)).AsInt());
-            VScroll = std::max(0, ZRScriptValue::FromText(text.substr(comma + 1)).AsInt());
+            state_.SetScroll(ZRScriptValue::FromText(text.substr(0, comma)).AsInt(),
+                             ZRScriptValue::FromText(text.substr(comma + 1)).AsInt());
         });
 }
 
@@ -163,14 +133,7 @@ bool ZRTomelReaderWeb::ShowsChapterPage() const {
 }
 
 bool ZRTomelReaderWeb::IsOwnPage() const {
-    if (TrustsPage && TrustsPage(Location())) return true;
-    const std::wstring shown = StripQuery(Location());
-    if (shown.empty()) return false;
-    for (const std::wstring& page :
-         {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
-        if (!page.empty() && shown == UriOf(page)) return true;
-    }
-    return false;
+    return bridge_.IsOwnPage();
 }
 
 void ZRTomelReaderWeb::CallPage(const std::wstring& name, std::vector<std::wstring> texts) {
@@ -179,73 +142,83 @@ void ZRTomelReaderWeb::CallPage(const std::wstring& name, std::vector<std::wstri
     ZRWebBrowser::CallScriptFunction(name, texts);
 }
 
-void ZRTomelReaderWeb::CallReadbook() {
-    CallPage(L"readbook",
-             {pageChapterName_, pageContent_, PageAuthor, PageSiteName, PageUpdateTime, PageZoom});
-}
-
 void ZRTomelReaderWeb::CallListReadbook() {
-    CallPage(L"listReadbook", {ListTitle, ListContent, ListAuthor, ListSiteName, StoredChapter()});
-    CallPage(L"SetHaveReadChapterIDs", {Join(openedChapterIds_, L",")});
-}
-
-std::wstring ZRTomelReaderWeb::ListPagePath(const std::wstring& siteId,
-                                            const std::wstring& storyId) const {
-    const std::wstring key = MakeBookKey(siteId, storyId);
-    const std::wstring dir = MCSettings::GetDownloadDir();
-    return dir.empty() ? std::wstring() : dir + key + L"/" + key + L".list";
+    bridge_.CallListReadbook(state_.StoredChapter(), state_.OpenedChapterIds());
 }
 
 void ZRTomelReaderWeb::NoteBookTexts() {
-    fetch_.NoteBook({storyName_, storyAuthor_, siteId_, storyId_});
+    fetcher_.NoteBook(
+        {state_.StoryName(), state_.StoryAuthor(), state_.SiteId(), state_.StoryId()});
+}
+
+// ---------------------------------------------------------------- window.external
+
+bool ZRTomelReaderWeb::GetIdOfName(const std::wstring& name, int* id) {
+    return bridge_.GetIdOfName(name, id);
+}
+
+std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t,
+                                      const std::vector<ZRScriptValue>& arguments,
+                                      ZRScriptValue* result) {
+    return bridge_.Invoke(id, arguments, result);
+}
+
+std::wstring ZRTomelReaderWeb::ReadingSettingsJson() const {
+    return ReadingViewBridge::ReadingSettingsJson();
+}
+
+std::wstring ZRTomelReaderWeb::ChapterForPageJson() const {
+    return bridge_.ChapterForPageJson();
 }
 
 // ---------------------------------------------------------------- chapters
 
 void ZRTomelReaderWeb::SetBook(const std::wstring& siteId, const std::wstring& storyId) {
-    if (!(siteId == siteId_ && storyId == storyId_ && !chapters_.empty())) {
-        bookSiteName_ = Db().GetSiteName(siteId);
-        Db().GetChapters(siteId, storyId, chapters_);
+    if (!(siteId == state_.SiteId() && storyId == state_.StoryId() && !state_.Chapters().empty())) {
+        state_.SetSiteName(Db().GetSiteName(siteId));
+        Db().GetChapters(siteId, storyId, state_.Chapters());
         if (Owner) {
-            Owner->SetTitle(storyName_);
+            Owner->SetTitle(state_.StoryName());
             Owner->FillChapterList();
         }
     }
-    siteId_ = siteId;
-    storyId_ = storyId;
+    state_.SetBookIds(siteId, storyId);
 }
 
 void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstring& storyId,
                                    const std::wstring& chapterId) {
     LeaveLocalFile();
     // Leaving a chapter for the contents: the chapter keeps its place.
-    if (chapterId.empty() && !chapterId_.empty() && Shows(L"content.html")) SaveReadingPosition();
-    Claims().CancelWaits(this);
+    if (chapterId.empty() && !state_.ChapterId().empty() && Shows(L"content.html")) {
+        SaveReadingPosition();
+    }
+    fetcher_.CancelWaits();
 
     SetBook(siteId, storyId);
-    chapterId_ = chapterId;
-    ChapterName =
-        chapterId.empty() ? std::wstring() : Db().GetChapterName(siteId, storyId, chapterId);
+    state_.SetChapterId(chapterId);
+    state_.SetChapterTitle(chapterId.empty() ? std::wstring()
+                                             : Db().GetChapterName(siteId, storyId, chapterId));
 
     if (!chapterId.empty()) {
         // The new chapter opens at its top unless a stored place is restored.
-        if (!restoreScroll_) HScroll = VScroll = 0;
-        openedChapterIds_.push_back(chapterId);
+        if (!state_.RestoringScroll()) state_.SetScroll(0, 0);
+        state_.AddOpenedChapterId(chapterId);
         // The chapter goes on screen first; its position, read mark and
         // history change are queued with the values of this moment.
-        positions_.Push(CurrentPosition(true));
+        positions_.Push(state_.CurrentPosition(true));
         const std::wstring path = ChapterTextPath(siteId, storyId, chapterId);
-        if (preferCache_ && IsCachedPageComplete(path)) {
+        if (state_.PreferCache() && IsCachedPageComplete(path)) {
             OpenPath(path);
-            chapterUrl_ = storyReader_.BuildChapterUrl(siteId, storyId, chapterId);
+            state_.SetChapterUrl(fetcher_.Reader().BuildChapterUrl(siteId, storyId, chapterId));
         } else {
             ShowLoading();
-            StartChapterDownload(siteId, storyId, chapterId, path);
+            NoteBookTexts();
+            state_.SetChapterUrl(fetcher_.StartChapterDownload(siteId, storyId, chapterId, path));
         }
         if (Owner) {
-            Owner->SetTitle(
-                ReaderTitleText(storyName_, RemoveLineBreaks(StripFormatTags(ChapterName))));
-            Owner->SelectChapter(chapterId_);
+            Owner->SetTitle(ReaderTitleText(
+                state_.StoryName(), RemoveLineBreaks(StripFormatTags(state_.ChapterTitle()))));
+            Owner->SelectChapter(state_.ChapterId());
             Owner->ScrollChapterList();
         }
         // A view outside a window stores them at its next flush.
@@ -254,176 +227,124 @@ void ZRTomelReaderWeb::OpenChapter(const std::wstring& siteId, const std::wstrin
         }
         return;
     }
-    if (Owner) Owner->SetTitle(ReaderTitleText(storyName_, L""));
-    OpenPath(ListPagePath(siteId, storyId));
-}
-
-void ZRTomelReaderWeb::StartChapterDownload(const std::wstring& siteId, const std::wstring& storyId,
-                                            const std::wstring& chapterId,
-                                            const std::wstring& path) {
-    StopDownload();
-    NoteBookTexts();
-    if (!Claims().TryClaim(path, this)) {
-        // The preloader is fetching this very chapter: its page is shown
-        // when that download ends, and nothing is fetched twice.
-        chapterUrl_ = storyReader_.BuildChapterUrl(siteId, storyId, chapterId);
-        ITomelReaderWeb* owner = Owner;
-        Claims().WaitFor(path, this, [owner](const std::wstring& written) {
-            if (owner) {
-                owner->PostOpenPath(written);
-                owner->EnableRefresh(true);
-            }
-        });
-        return;
-    }
-    fetch_.SetClaimedPath(path);
-    chapterUrl_ = storyReader_.DownloadChapter(siteId, storyId, chapterId, kReaderMode0);
-}
-
-void ZRTomelReaderWeb::ReleaseChapterFile() {
-    const std::wstring path = fetch_.TakeClaimedPath();
-    if (!path.empty()) Claims().Release(path, this);
+    if (Owner) Owner->SetTitle(ReaderTitleText(state_.StoryName(), L""));
+    OpenPath(BookListPagePath(siteId, storyId));
 }
 
 void ZRTomelReaderWeb::Shutdown() {
     FlushReadingPosition();
-    Claims().CancelWaits(this);
+    fetcher_.CancelWaits();
     StopDownload();
     preLoader_.Stop();
 }
 
 void ZRTomelReaderWeb::StopDownload() {
-    // A request given up here may still end as failed: that is no failure
-    // to show.
-    fetch_.SetStopping(true);
-    storyReader_.FinishPending();
-    fetch_.SetStopping(false);
-    // What the retired fetch reported and the UI thread has not run yet is
-    // not this fetch's to act on.
-    fetchRelay_.DropQueued();
-    ReleaseChapterFile();
+    fetcher_.Stop();
 }
 
 void ZRTomelReaderWeb::OpenBook(const std::wstring& siteId, const std::wstring& storyId) {
     LeaveLocalFile();
-    if (PathExists(ListPagePath(siteId, storyId))) {
+    if (PathExists(BookListPagePath(siteId, storyId))) {
         OpenChapter(siteId, storyId, L"");
     } else {
         SetBook(siteId, storyId);
         ShowLoadingPage();
     }
     NoteBookTexts();
-    StopDownload();
-    storyReader_.RequestBookInfo(siteId, storyId);
+    fetcher_.RequestBookInfo(siteId, storyId);
 }
 
 void ZRTomelReaderWeb::StartRead(const std::wstring& siteId, const std::wstring& storyId) {
     LeaveLocalFile();
     // The chapter on screen keeps its place, whichever book is read next.
-    if (!restoreScroll_ && !chapterId_.empty() && Shows(L"content.html")) SaveReadingPosition();
+    if (!state_.RestoringScroll() && !state_.ChapterId().empty() && Shows(L"content.html")) {
+        SaveReadingPosition();
+    }
     if (Owner) Owner->SetListMode(false);
-    listMode_ = false;
-    const std::wstring oldSite = siteId_, oldStory = storyId_;
-    siteId_ = siteId;
-    storyId_ = storyId;
+    state_.SetListMode(false);
+    const std::wstring oldSite = state_.SiteId(), oldStory = state_.StoryId();
+    state_.SetBookIds(siteId, storyId);
     LoadReadingPosition();
-    siteId_ = oldSite;
-    storyId_ = oldStory;
+    state_.SetBookIds(oldSite, oldStory);
     SetBook(siteId, storyId);
-    const std::wstring stored = StoredChapter();
+    const std::wstring stored = state_.StoredChapter();
     if (!stored.empty()) {
-        restoreScroll_ = true;
+        state_.SetRestoreScroll(true);
         OpenChapter(siteId, storyId, stored);
         return;
     }
-    if (!chapters_.empty() && !chapters_.front().ChapterID.empty()) {
-        OpenChapter(siteId, storyId, chapters_.front().ChapterID);
+    const std::vector<MCChapterRecord>& chapters = state_.Chapters();
+    if (!chapters.empty() && !chapters.front().ChapterID.empty()) {
+        OpenChapter(siteId, storyId, chapters.front().ChapterID);
     }
 }
 
 void ZRTomelReaderWeb::GoToRead() {
-    StartRead(siteId_, storyId_);
+    StartRead(state_.SiteId(), state_.StoryId());
 }
 
 void ZRTomelReaderWeb::PreviousChapter() {
-    preferCache_ = true;
-    for (size_t i = 0; i < chapters_.size(); ++i) {
-        if (chapters_[i].ChapterID != chapterId_) continue;
-        if (i == 0) break;
+    state_.SetPreferCache(true);
+    if (const MCChapterRecord* previous = state_.ChapterBeside(-1)) {
         if (Owner) Owner->SetListMode(false);
-        listMode_ = false;
-        OpenChapter(siteId_, storyId_, chapters_[i - 1].ChapterID);
+        state_.SetListMode(false);
+        const std::wstring chapterId = previous->ChapterID;
+        OpenChapter(state_.SiteId(), state_.StoryId(), chapterId);
         return;
     }
     if (Owner) Owner->OnFirstChapter();
 }
 
 void ZRTomelReaderWeb::NextChapter() {
-    if (localFileMode_) return;
-    preferCache_ = true;
-    if (!chapterId_.empty()) {
-        for (size_t i = 0; i < chapters_.size(); ++i) {
-            if (chapters_[i].ChapterID != chapterId_) continue;
-            if (i + 1 >= chapters_.size()) break;
-            if (Owner) Owner->SetListMode(false);
-            listMode_ = false;
-            OpenChapter(siteId_, storyId_, chapters_[i + 1].ChapterID);
-            return;
-        }
+    if (state_.LocalFileMode()) return;
+    state_.SetPreferCache(true);
+    const MCChapterRecord* next = state_.ChapterId().empty() ? nullptr : state_.ChapterBeside(1);
+    if (next) {
+        if (Owner) Owner->SetListMode(false);
+        state_.SetListMode(false);
+        const std::wstring chapterId = next->ChapterID;
+        OpenChapter(state_.SiteId(), state_.StoryId(), chapterId);
+        return;
     }
     if (Owner) Owner->OnLastChapter();
 }
 
 bool ZRTomelReaderWeb::HasNextChapter() const {
-    for (size_t i = 0; i < chapters_.size(); ++i) {
-        if (chapters_[i].ChapterID == chapterId_) return i + 1 < chapters_.size();
-    }
-    return false;
+    return state_.ChapterBeside(1) != nullptr;
 }
 
 void ZRTomelReaderWeb::ShowChapterList() {
     input_.SetAutoScroll(false);
     if (Owner) Owner->SetListMode(true);
-    listMode_ = true;
-    OpenChapter(siteId_, storyId_, L"");
+    state_.SetListMode(true);
+    OpenChapter(state_.SiteId(), state_.StoryId(), L"");
 }
 
 void ZRTomelReaderWeb::Refresh() {
     // A connected reader downloads again; the platform gives no cheap
     // connectivity test, so a refresh always asks the site.
-    preferCache_ = false;
-    if (!listMode_) {
-        OpenChapter(siteId_, storyId_, chapterId_);
+    state_.SetPreferCache(false);
+    if (!state_.ListMode()) {
+        OpenChapter(state_.SiteId(), state_.StoryId(), state_.ChapterId());
     } else {
         ShowLoadingPage();
         NoteBookTexts();
-        StopDownload();
-        storyReader_.RequestBookInfo(siteId_, storyId_);
+        fetcher_.RequestBookInfo(state_.SiteId(), state_.StoryId());
     }
 }
 
 // ---------------------------------------------------------------- pages
 
 void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
-    if (!Contains(path, L"content.html")) loadingShown_ = false;
+    if (!Contains(path, L"content.html")) state_.SetLoadingShown(false);
     const std::wstring extension = GetExtensionOfPath(path);
     if (extension == L".txt") {
-        if (listMode_) return;
-        const std::wstring page = ReadTextFile(path);
-        pageChapterName_ = UnescapeHeaderValue(ExtractTaggedValue(page, L"ChapterName"));
-        PageAuthor = UnescapeHeaderValue(ExtractTaggedValue(page, L"Author"));
-        PageUpdateTime = UnescapeHeaderValue(ExtractTaggedValue(page, L"UpdateTime"));
-        PageSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
-        PageZoom = FormatPageZoom(input_.Zoom());
-        const std::wstring body = WithoutComments(page);
-        pageContent_ = WithoutBlankControls(body).empty()
-                           ? std::wstring(kFailedContent)
-                           : ChapterHtmlToText(body, path.substr(0, path.rfind(L'/') + 1));
-        pageTexts_ = true;
+        if (state_.ListMode()) return;
+        bridge_.ReadChapterPage(path, input_.Zoom());
         // A chapter page still loading takes the texts as soon as it is
         // ready; the owner is told of the page all the same.
         if (Shows(L"content.html") && !ContentPageLoading()) {
-            CallReadbook();
+            bridge_.CallReadbook();
             RestorePlace();
             if (input_.AutoScroll()) CallPage(L"changeSpeed", {});
             // No page is shown anew, so the owner does not start the
@@ -435,11 +356,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         return;
     }
     if (extension == L".list") {
-        const std::wstring page = ReadTextFile(path);
-        ListTitle = UnescapeHeaderValue(ExtractTaggedValue(page, L"ChapterName"));
-        ListAuthor = UnescapeHeaderValue(ExtractTaggedValue(page, L"Author"));
-        ListSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
-        ListContent = ChapterListHtmlToText(WithoutComments(page));
+        bridge_.ReadListPage(path);
         // The list page takes the texts at once only when it is shown and no
         // other page (a refresh's loading page) is on its way to replace it.
         if (Shows(L"list2.html") && Contains(NavigatedPath, L"list2.html")) {
@@ -450,7 +367,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
         }
         return;
     }
-    if (listMode_) {
+    if (state_.ListMode()) {
         if (!Contains(path, L"list2.html") && !Contains(path, L"loading.html") &&
             !Contains(path, L"error.html")) {
             return;
@@ -464,7 +381,7 @@ void ZRTomelReaderWeb::OpenPath(const std::wstring& path) {
 void ZRTomelReaderWeb::ShowLoading() {
     // The chapter page shows the loading message until the chapter's text
     // arrives, never the text of the chapter before.
-    loadingShown_ = true;
+    state_.SetLoadingShown(true);
     if (!Shows(L"content.html")) {
         OpenPath(GetContentPagePath());
     } else {
@@ -473,9 +390,10 @@ void ZRTomelReaderWeb::ShowLoading() {
 }
 
 void ZRTomelReaderWeb::RestorePlace() {
-    if (!restoreScroll_) return;
-    restoreScroll_ = false;
-    CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
+    if (!state_.RestoringScroll()) return;
+    state_.SetRestoreScroll(false);
+    CallPage(L"setScrollPosition",
+             {std::to_wstring(state_.HScrollPos()), std::to_wstring(state_.VScrollPos())});
 }
 
 void ZRTomelReaderWeb::ShowLoadingPage() {
@@ -500,21 +418,23 @@ void ZRTomelReaderWeb::OnDocumentReady() {
     if (!input_.IsSubclassed()) SubclassBrowserWindow(GetHostWindow());
     if (Shows(L"content.html")) {
         contentLoading_ = false;
-        if (loadingShown_) {
+        if (state_.LoadingShown()) {
             CallPage(L"loading", {L"数据加载中..."});
-        } else if (pageTexts_ && !pageTookChapter_) {
-            CallReadbook();
+        } else {
+            bridge_.CallReadbookUnlessTaken();
         }
         // Without a chapter yet the page stays hidden until one is opened.
         if (input_.AutoScroll()) CallPage(L"changeSpeed", {});
     }
-    pageTookChapter_ = false;
+    bridge_.EndReadyCall();
     if (Shows(L"list2.html")) {
         LoadReadingPosition();
         CallListReadbook();
     }
     // A chapter still loading keeps its place to restore for its text.
-    if (!Shows(L"loading.html") && !(loadingShown_ && Shows(L"content.html"))) RestorePlace();
+    if (!Shows(L"loading.html") && !(state_.LoadingShown() && Shows(L"content.html"))) {
+        RestorePlace();
+    }
 }
 
 void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
@@ -527,7 +447,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
         const std::wstring error = GetErrorPagePath();
         if (Owner && frame && frame == GetBrowserFrame() && !error.empty() &&
             StripQuery(Location()) == UriOf(error)) {
-            Owner->SearchEx(MakeBookSearchText(storyName_, storyAuthor_));
+            Owner->SearchEx(MakeBookSearchText(state_.StoryName(), state_.StoryAuthor()));
         }
         return;
     }
@@ -538,46 +458,33 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
 
 void ZRTomelReaderWeb::LoadReadingPosition() {
     FlushReadingPosition();
-    if (localFileMode_) {
-        local_.LoadPlace(HScroll, VScroll);
+    if (state_.LocalFileMode()) {
+        int h = 0, v = 0;
+        local_.LoadPlace(h, v);
+        state_.SetScroll(h, v);
         return;
     }
     MCReadRecord record;
-    Db().GetHistoryBook(siteId_, storyId_, record);
-    ReadChapterID = record.ReadChapterID;
-    VScroll = std::max(0, record.VScrollBarPos);
-    HScroll = std::max(0, HScroll);
-}
-
-std::wstring ZRTomelReaderWeb::StoredChapter() const {
-    // A stored chapter that the book's list does not hold is no place in
-    // this book (a list not fetched yet cannot tell).
-    if (ReadChapterID.empty() || chapters_.empty()) return ReadChapterID;
-    for (const MCChapterRecord& chapter : chapters_) {
-        if (chapter.ChapterID == ReadChapterID) return ReadChapterID;
-    }
-    return {};
+    Db().GetHistoryBook(state_.SiteId(), state_.StoryId(), record);
+    state_.SetReadChapterId(record.ReadChapterID);
+    state_.SetScroll(state_.HScrollPos(), record.VScrollBarPos);
 }
 
 void ZRTomelReaderWeb::LeaveLocalFile() {
-    if (!localFileMode_) return;
+    if (!state_.LocalFileMode()) return;
     // The file on screen keeps its place; what follows is a book.
     if (Shows(kLocalPageName)) SaveReadingPosition();
-    localFileMode_ = false;
+    state_.SetLocalFileMode(false);
 }
 
 void ZRTomelReaderWeb::SaveReadingPosition() {
     FlushReadingPosition();
-    if (localFileMode_) {
-        local_.SavePlace(HScroll, VScroll);
+    if (state_.LocalFileMode()) {
+        local_.SavePlace(state_.HScrollPos(), state_.VScrollPos());
         return;
     }
-    if (chapterId_.empty()) return;
-    ReadingPositionQueue::Store(CurrentPosition(false), Owner);
-}
-
-ReadingPosition ZRTomelReaderWeb::CurrentPosition(bool markRead) const {
-    return {bookSiteName_, siteId_, storyId_, chapterId_, ChapterName, VScroll, markRead};
+    if (state_.ChapterId().empty()) return;
+    ReadingPositionQueue::Store(state_.CurrentPosition(false), Owner);
 }
 
 void ZRTomelReaderWeb::FlushReadingPosition() {
@@ -587,83 +494,9 @@ void ZRTomelReaderWeb::FlushReadingPosition() {
 
 void ZRTomelReaderWeb::SavePositionOnClose() {
     FlushReadingPosition();
-    if (localFileMode_ ? Shows(kLocalPageName) : !chapterId_.empty() && Shows(L"content.html")) {
+    if (state_.LocalFileMode() ? Shows(kLocalPageName)
+                               : !state_.ChapterId().empty() && Shows(L"content.html")) {
         SaveReadingPosition();
-    }
-}
-
-// ---------------------------------------------------------------- fetcher
-
-std::wstring ZRTomelReaderWeb::GetNextChapterUrl(ZRStoryReader*, const std::wstring& pagePath) {
-    const bool list = GetExtensionOfPath(pagePath) == L".list";
-    if (pagePath.empty()) {
-        // The chapter could not be fetched: a chapter already in the cache
-        // stays on screen (a refresh failed), otherwise the error page shows.
-        const std::wstring chapterPath = fetch_.ClaimedPath();
-        ReleaseChapterFile();
-        if (fetch_.Stopping()) return {};
-        if (!chapterPath.empty() && IsCachedPageComplete(chapterPath)) {
-            if (Owner) {
-                Owner->PostOpenPath(chapterPath);
-                Owner->EnableRefresh(true);
-            }
-        } else {
-            const ChapterFetchState::Book book = fetch_.NotedBook();
-            PostErrorPage(book.siteId, book.storyId);
-        }
-        return {};
-    }
-    if (!list) ReleaseChapterFile();
-    if (list && Owner) Owner->ReloadChapterList();
-    if (Owner) {
-        if (!list || !Shows(L"content.html")) Owner->PostOpenPath(pagePath);
-        Owner->EnableRefresh(true);
-    }
-    return {};
-}
-
-void ZRTomelReaderWeb::OnChainEnded() {
-    ReleaseChapterFile();
-}
-
-void ZRTomelReaderWeb::OnStoryFailed(const std::wstring& siteId, const std::wstring& storyId,
-                                     bool) {
-    const std::wstring listPath = ListPagePath(siteId, storyId);
-    if (!listPath.empty() && PathExists(listPath)) {
-        if (Owner) {
-            Owner->ReloadChapterList();
-            if (!Shows(L"content.html")) Owner->PostOpenPath(listPath);
-            Owner->EnableRefresh(true);
-        }
-        return;
-    }
-    PostErrorPage(siteId, storyId);
-}
-
-void ZRTomelReaderWeb::PostErrorPage(const std::wstring& siteId, const std::wstring& storyId) {
-    const ChapterFetchState::Book book = fetch_.NotedBook();
-    const std::wstring& name = book.name;
-    const std::wstring& author = book.author;
-    const std::string templ = LoadResourceText(kErrorPageTemplate);
-    std::wstring page;
-    DecodeUtf8(templ.data(), templ.size(), page);
-    // Every value is text on the page, never markup.
-    page = FillTemplateFields(page, {{L"SearchStoryName", HtmlEscape(name)},
-                                     {L"StoryName", HtmlEscape(name)},
-                                     {L"SearchStoryAuthor", HtmlEscape(author)},
-                                     {L"StoryAuthor", HtmlEscape(author)},
-                                     {L"SiteName", HtmlEscape(Db().GetSiteName(siteId))},
-                                     {L"SiteID", HtmlEscape(siteId)},
-                                     {L"StoryID", HtmlEscape(storyId)},
-                                     {L"ColorType", HtmlEscape(Db().GetColorType())},
-                                     {L"BkColor", HtmlEscape(ArgbTextToCss(Db().GetBkColor()))}});
-    const std::wstring path = GetErrorPagePath();
-    if (path.empty()) return;
-    CreateFolderTree(GetCacheFolder());
-    if (!platform::WriteFileAtomic(path, platform::WideToUtf8(page))) return;
-    if (Owner) {
-        Owner->PostOpenPath(path);
-        Owner->EnableRefresh(true);
     }
 }
 
@@ -678,7 +511,7 @@ void ZRTomelReaderWeb::SetOwnerWindow(ZRWindowWnd* window) {
 }
 
 void ZRTomelReaderWeb::SetTrustsPage(std::function<bool(const std::wstring&)> trusts) {
-    TrustsPage = std::move(trusts);
+    bridge_.SetTrustsPage(std::move(trusts));
 }
 
 const std::wstring& ZRTomelReaderWeb::GetNavigatedPath() const {
@@ -727,12 +560,16 @@ bool ZRTomelReaderWeb::IsAutoScroll() const {
 // ---------------------------------------------------------------- state
 
 ZRStoryReader& ZRTomelReaderWeb::GetStoryReader() {
-    return storyReader_;
+    return fetcher_.Reader();
+}
+
+IStoryReader& ZRTomelReaderWeb::GetStoryReaderOwner() {
+    return fetcher_;
 }
 
 void ZRTomelReaderWeb::StartPreloader() {
-    if (localFileMode_) return;
-    preLoader_.Start(siteId_, storyId_, chapterId_, chapters_);
+    if (state_.LocalFileMode()) return;
+    preLoader_.Start(state_.SiteId(), state_.StoryId(), state_.ChapterId(), state_.Chapters());
 }
 
 ZRBookPreLoadReader& ZRTomelReaderWeb::GetPreLoader() {
@@ -740,100 +577,99 @@ ZRBookPreLoadReader& ZRTomelReaderWeb::GetPreLoader() {
 }
 
 const std::vector<MCChapterRecord>& ZRTomelReaderWeb::GetChapters() const {
-    return chapters_;
+    return state_.Chapters();
 }
 
 void ZRTomelReaderWeb::SetChapters(std::vector<MCChapterRecord> chapters) {
-    chapters_ = std::move(chapters);
+    state_.Chapters() = std::move(chapters);
 }
 
 const std::vector<std::wstring>& ZRTomelReaderWeb::GetOpenedChapterIDs() const {
-    return openedChapterIds_;
+    return state_.OpenedChapterIds();
 }
 
 void ZRTomelReaderWeb::AddOpenedChapterID(const std::wstring& chapterId) {
-    openedChapterIds_.push_back(chapterId);
+    state_.AddOpenedChapterId(chapterId);
 }
 
 const std::wstring& ZRTomelReaderWeb::GetBookSiteName() const {
-    return bookSiteName_;
+    return state_.SiteName();
 }
 
 const std::wstring& ZRTomelReaderWeb::GetSiteID() const {
-    return siteId_;
+    return state_.SiteId();
 }
 
 const std::wstring& ZRTomelReaderWeb::GetStoryID() const {
-    return storyId_;
+    return state_.StoryId();
 }
 
 void ZRTomelReaderWeb::SetStoryTexts(const std::wstring& name, const std::wstring& author) {
-    storyName_ = name;
-    storyAuthor_ = author;
+    state_.SetStoryTexts(name, author);
 }
 
 const std::wstring& ZRTomelReaderWeb::GetChapterID() const {
-    return chapterId_;
+    return state_.ChapterId();
 }
 
 void ZRTomelReaderWeb::SetChapterID(const std::wstring& chapterId) {
-    chapterId_ = chapterId;
+    state_.SetChapterId(chapterId);
 }
 
 const std::wstring& ZRTomelReaderWeb::GetChapterUrl() const {
-    return chapterUrl_;
+    return state_.ChapterUrl();
 }
 
 void ZRTomelReaderWeb::SetChapterUrl(const std::wstring& url) {
-    chapterUrl_ = url;
+    state_.SetChapterUrl(url);
 }
 
 const std::wstring& ZRTomelReaderWeb::GetPageChapterName() const {
-    return pageChapterName_;
+    return bridge_.ChapterName();
 }
 
 const std::wstring& ZRTomelReaderWeb::GetPageContent() const {
-    return pageContent_;
+    return bridge_.Content();
 }
 
 bool ZRTomelReaderWeb::IsLocalFileMode() const {
-    return localFileMode_;
+    return state_.LocalFileMode();
 }
 
 void ZRTomelReaderWeb::SetLocalFileMode(bool on) {
-    localFileMode_ = on;
+    state_.SetLocalFileMode(on);
 }
 
 bool ZRTomelReaderWeb::IsListMode() const {
-    return listMode_;
+    return state_.ListMode();
 }
 
 void ZRTomelReaderWeb::SetListMode(bool list) {
-    listMode_ = list;
+    state_.SetListMode(list);
 }
 
 void ZRTomelReaderWeb::SetPreferCache(bool prefer) {
-    preferCache_ = prefer;
+    state_.SetPreferCache(prefer);
 }
 
 int ZRTomelReaderWeb::GetVScroll() const {
-    return VScroll;
+    return state_.VScrollPos();
 }
 
 void ZRTomelReaderWeb::SetVScroll(int pixels) {
-    VScroll = std::max(0, pixels);
+    state_.SetVScroll(pixels);
 }
 
 bool ZRTomelReaderWeb::IsRestoringScroll() const {
-    return restoreScroll_;
+    return state_.RestoringScroll();
 }
 
 void ZRTomelReaderWeb::SetRestoreScroll(bool restore) {
-    restoreScroll_ = restore;
+    state_.SetRestoreScroll(restore);
 }
 
 bool ZRTomelReaderWeb::IsLoadingShown() const {
-    return loadingShown_;
+    return state_.LoadingShown();
 }
 
 }  // namespace Korvane
