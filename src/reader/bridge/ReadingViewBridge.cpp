@@ -1,7 +1,5 @@
 #include "reader/bridge/ReadingViewBridge.h"
 
-#include <algorithm>
-
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/RegexHelpers.h"
@@ -151,12 +149,6 @@ std::wstring WithoutBlankControls(const std::wstring& text) {
     return out;
 }
 
-std::wstring StripQuery(std::wstring uri) {
-    size_t cut = uri.find_first_of(L"?#");
-    if (cut != std::wstring::npos) uri.resize(cut);
-    return uri;
-}
-
 std::wstring Join(const std::vector<std::wstring>& parts, const wchar_t* separator) {
     std::wstring out;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -164,10 +156,6 @@ std::wstring Join(const std::vector<std::wstring>& parts, const wchar_t* separat
         out += parts[i];
     }
     return out;
-}
-
-std::wstring UriOf(const std::wstring& path) {
-    return path.empty() ? std::wstring() : platform::Utf8ToWide(platform::AddressToUri(path));
 }
 
 }  // namespace
@@ -394,13 +382,10 @@ std::int32_t ReadingViewBridge::Invoke(int id, const std::vector<ZRScriptValue>&
 }
 
 bool ReadingViewBridge::IsOwnPage() const {
-    const std::wstring location = view_.Location();
-    if (TrustsPage && TrustsPage(location)) return true;
-    const std::wstring shown = StripQuery(location);
-    if (shown.empty()) return false;
+    if (TrustsPage && TrustsPage(view_.Location())) return true;
     for (const std::wstring& page :
          {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
-        if (!page.empty() && shown == UriOf(page)) return true;
+        if (view_.ShowsPageFile(page)) return true;
     }
     return false;
 }

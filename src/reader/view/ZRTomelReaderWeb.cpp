@@ -41,10 +41,6 @@ std::wstring StripQuery(std::wstring uri) {
     return uri;
 }
 
-std::wstring UriOf(const std::wstring& path) {
-    return path.empty() ? std::wstring() : platform::Utf8ToWide(platform::AddressToUri(path));
-}
-
 }  // namespace
 
 ZRTomelReaderWeb::ZRTomelReaderWeb() {
@@ -130,6 +126,11 @@ bool ZRTomelReaderWeb::Shows(const wchar_t* page) const {
 
 bool ZRTomelReaderWeb::ShowsChapterPage() const {
     return Shows(L"content.html");
+}
+
+bool ZRTomelReaderWeb::ShowsPageFile(const std::wstring& path) const {
+    if (path.empty()) return false;
+    return StripQuery(Location()) == platform::Utf8ToWide(platform::AddressToUri(path));
 }
 
 bool ZRTomelReaderWeb::IsOwnPage() const {
@@ -444,9 +445,7 @@ void ZRTomelReaderWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstrin
     // Only the error page itself commands it, never a frame inside a page.
     if (url.rfind(L"tomelreader:research", 0) == 0) {
         cancel = true;
-        const std::wstring error = GetErrorPagePath();
-        if (Owner && frame && frame == GetBrowserFrame() && !error.empty() &&
-            StripQuery(Location()) == UriOf(error)) {
+        if (Owner && frame && frame == GetBrowserFrame() && ShowsPageFile(GetErrorPagePath())) {
             Owner->SearchEx(MakeBookSearchText(state_.StoryName(), state_.StoryAuthor()));
         }
         return;

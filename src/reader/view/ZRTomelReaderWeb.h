@@ -57,6 +57,9 @@ public:
     bool IsOwnPage() const;
     // The chapter page ("content.html") is shown.
     bool ShowsChapterPage() const;
+    // The page shown is the page file at `path` (its query and fragment
+    // aside); false for an empty path.
+    bool ShowsPageFile(const std::wstring& path) const;
     // The address of the page shown (the browser's copy).
     virtual std::wstring Location() const;
 
@@ -226,8 +229,8 @@ private:
     // the view reads books again.
     void LeaveLocalFile();
 
-    // The fetch is first made and last gone: its reports may name the view
-    // until it has retired its request.
+    // The chapter fetch: its fetcher, the fetcher's relay and what the view
+    // keeps of it.
     ChapterFetcher fetcher_{*this};
     ZRBookPreLoadReader preLoader_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
