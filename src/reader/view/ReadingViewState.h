@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/MCBookRecords.h"
@@ -26,7 +27,7 @@ public:
     void SetStoryTexts(const std::wstring& name, const std::wstring& author);
     // The open book's chapters, in database order.
     const std::vector<MCChapterRecord>& Chapters() const { return chapters_; }
-    std::vector<MCChapterRecord>& Chapters() { return chapters_; }
+    void SetChapters(std::vector<MCChapterRecord> chapters) { chapters_ = std::move(chapters); }
 
     // ---- the chapter shown
     const std::wstring& ChapterId() const { return chapterId_; }

@@ -177,7 +177,9 @@ std::wstring ZRTomelReaderWeb::ChapterForPageJson() const {
 void ZRTomelReaderWeb::SetBook(const std::wstring& siteId, const std::wstring& storyId) {
     if (!(siteId == state_.SiteId() && storyId == state_.StoryId() && !state_.Chapters().empty())) {
         state_.SetSiteName(Db().GetSiteName(siteId));
-        Db().GetChapters(siteId, storyId, state_.Chapters());
+        std::vector<MCChapterRecord> chapters;
+        Db().GetChapters(siteId, storyId, chapters);
+        state_.SetChapters(std::move(chapters));
         if (Owner) {
             Owner->SetTitle(state_.StoryName());
             Owner->FillChapterList();
@@ -580,7 +582,7 @@ const std::vector<MCChapterRecord>& ZRTomelReaderWeb::GetChapters() const {
 }
 
 void ZRTomelReaderWeb::SetChapters(std::vector<MCChapterRecord> chapters) {
-    state_.Chapters() = std::move(chapters);
+    state_.SetChapters(std::move(chapters));
 }
 
 const std::vector<std::wstring>& ZRTomelReaderWeb::GetOpenedChapterIDs() const {
