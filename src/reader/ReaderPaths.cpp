@@ -5,6 +5,7 @@
 #include "base/RegexHelpers.h"
 #include "base/Strings.h"
 #include "database/BookPaths.h"
+#include "database/MCSettings.h"
 
 namespace Korvane {
 
@@ -31,6 +32,12 @@ std::wstring GetLoadingPagePath() {
 }
 std::wstring GetErrorPagePath() {
     return InFolder(GetCacheFolder(), L"Error.html");
+}
+
+std::wstring BookListPagePath(const std::wstring& siteId, const std::wstring& storyId) {
+    const std::wstring key = MakeBookKey(siteId, storyId);
+    const std::wstring dir = MCSettings::GetDownloadDir();
+    return dir.empty() ? std::wstring() : dir + key + L"/" + key + L".list";
 }
 
 std::wstring GetBookCoverPathIfExists(const std::wstring& siteId, const std::wstring& storyId) {

@@ -12,6 +12,9 @@ std::wstring GetContentPagePath();      // model folder + "content.html"
 std::wstring GetChapterListPagePath();  // model folder + "list2.html"
 std::wstring GetLoadingPagePath();      // model folder + "loading.html"
 std::wstring GetErrorPagePath();        // cache folder + "Error.html"
+// The book's contents page in the download folder ("<key>/<key>.list");
+// empty when the download folder is unknown.
+std::wstring BookListPagePath(const std::wstring& siteId, const std::wstring& storyId);
 
 // The book's cover when it has been downloaded, else empty (the book's
 // folder is created either way).

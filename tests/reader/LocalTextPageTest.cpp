@@ -7,8 +7,8 @@
 
 #include "database/MCSettings.h"
 #include "platform/core/Text.h"
-#include "reader/LocalTextPage.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/view/LocalTextPage.h"
 
 namespace Korvane {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/core/Text.h"
 #include "platform/web/WebView.h"
-#include "reader/ITomelReaderWeb.h"
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/view/ITomelReaderWeb.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 #include "sites/SiteTestWorld.h"
 
 namespace Korvane::testing {

@@ -4,8 +4,8 @@
 
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
-#include "reader/ITomelReaderWeb.h"
 #include "reader/ReaderPaths.h"
+#include "reader/view/ITomelReaderWeb.h"
 #include "shared/MCImageText.h"
 #include "ui/controls/ZRCombo.h"
 

@@ -5,7 +5,7 @@
 #include "base/Files.h"
 #include "database/MCBookDataBase.h"
 #include "reader/ReaderFileDialog.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"

@@ -5,8 +5,8 @@
 #include "base/Strings.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
-#include "reader/ZRTomelReaderWeb.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/view/ZRTomelReaderWeb.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "service/ServiceDeploy.h"
 
 namespace Korvane {

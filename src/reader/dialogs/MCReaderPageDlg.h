@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "reader/ITomelReaderWeb.h"
+#include "reader/view/ITomelReaderWeb.h"
 #include "shared/dialogs/MCLayoutDialog.h"
 #include "ui/builder/ZRDialogBuilder.h"
 #include "ui/core/ZRUiLink.h"

@@ -16,7 +16,7 @@
 #include "platform/gui/WindowLink.h"
 #include "platform/web/BridgeTrust.h"
 #include "reader/ReaderInstance.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "service/ServiceDeploy.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/link/MCHandOver.h"

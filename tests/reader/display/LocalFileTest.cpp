@@ -13,9 +13,9 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
-#include "reader/LocalTextPage.h"
 #include "reader/ReaderTestWorld.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/view/LocalTextPage.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
 

@@ -251,7 +251,7 @@ TEST_F(ReadingPages, TheBridgeAnswersOurPageByNameAndRefusesWhatItCannotTake) {
 
 TEST_F(ReadingPages, TheErrorPageAndALocalFileHaveNoBridge) {
     // The error page: the site cannot give the book's contents.
-    view->OnStoryFailed(L"fxnone", L"1", false);
+    view->GetStoryReaderOwner().OnStoryFailed(L"fxnone", L"1", false);
     ASSERT_TRUE(WaitForPage(L"Error.html", L"document.readyState == 'complete'"));
     EXPECT_EQ(External(*this, L"window.external.HaveNextButton"), L"refused");
     EXPECT_EQ(Eval(L"document.title"), L"目录页没获取到");
@@ -343,7 +343,7 @@ TEST_F(ReadingPages, EveryLinkAndButtonOfThePagesDoesWhatItSays) {
     EXPECT_TRUE(called("ChangeSource")());
 
     // The error page's one link searches the book again, and the page stays.
-    view->OnStoryFailed(L"fxnone", L"1", false);
+    view->GetStoryReaderOwner().OnStoryFailed(L"fxnone", L"1", false);
     ASSERT_TRUE(WaitForPage(L"Error.html", L"document.readyState == 'complete'"));
     testsupport::Idle(300);
     Screenshot("reader-error-page");
@@ -376,7 +376,7 @@ TEST_F(ReadingPages, TheLoadingAndErrorPagesAndTheBarFollowTheReadingTheme) {
         << U(view->GetLocationUrl()) << " " << U(colour(L"body"));
     Screenshot("reader-loading-night");
 
-    view->OnStoryFailed(L"fxnone", L"1", false);
+    view->GetStoryReaderOwner().OnStoryFailed(L"fxnone", L"1", false);
     EXPECT_TRUE(testsupport::PumpUntil(
         [&] {
             return view->GetLocationUrl().find(L"Error.html") != std::wstring::npos &&
@@ -420,7 +420,7 @@ TEST_F(ReadingPages, OnlyTheErrorPageInTheTopFrameSearchesAgain) {
         WaitForPage(L"content.html", L"document.getElementById('text').textContent == '正文'"));
     EXPECT_FALSE(research(view->GetBrowserFrame()));
 
-    view->OnStoryFailed(L"fxnone", L"1", false);
+    view->GetStoryReaderOwner().OnStoryFailed(L"fxnone", L"1", false);
     ASSERT_TRUE(WaitForPage(L"Error.html", L"document.readyState == 'complete'"));
     EXPECT_FALSE(research(nullptr));
     EXPECT_TRUE(research(view->GetBrowserFrame()));

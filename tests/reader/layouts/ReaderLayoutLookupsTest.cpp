@@ -9,7 +9,7 @@
 #include "base/ZRDataShare.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "shared/exportwindow/MCExportWnd.h"
 #include "support/RealDisplay.h"
 #include "ui/core/ZRLookupAudit.h"

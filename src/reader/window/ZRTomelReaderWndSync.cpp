@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "database/MCBookDataBase.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
 #include "shared/link/MCLink.h"
 

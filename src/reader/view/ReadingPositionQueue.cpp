@@ -1,11 +1,11 @@
-#include "reader/ReadingPositionQueue.h"
+#include "reader/view/ReadingPositionQueue.h"
 
 #include <chrono>
 #include <cstdint>
 
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
-#include "reader/ITomelReaderWeb.h"
+#include "reader/view/ITomelReaderWeb.h"
 
 namespace Korvane {
 

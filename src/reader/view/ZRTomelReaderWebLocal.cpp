@@ -2,7 +2,7 @@
 // written and loaded like any other page, and its place is kept per file.
 #include "database/MCBookDataBase.h"
 #include "reader/PageText.h"
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 
 namespace Korvane {
 
@@ -22,7 +22,7 @@ void ZRTomelReaderWeb::BuildLocalPage() {
     const std::wstring path =
         WriteLocalPage(LocalTextPage::Folder(), local_.BuildPage(input_.Zoom()));
     LoadReadingPosition();
-    restoreScroll_ = true;
+    state_.SetRestoreScroll(true);
     if (!path.empty() && Owner) Owner->OpenPage(path);
 }
 
@@ -52,13 +52,10 @@ void ZRTomelReaderWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstri
     // the chapters opened meanwhile.
     if (contentLoading_ && ShowsChapterPage()) OnDocumentReady();
     contentLoading_ = false;
-    if (!localFileMode_ || !Shows(kLocalPageName)) return;
+    if (!state_.LocalFileMode() || !Shows(kLocalPageName)) return;
     if (!input_.IsSubclassed()) SubclassBrowserWindow(GetHostWindow());
     ApplyLocalSettings();
-    if (restoreScroll_) {
-        restoreScroll_ = false;
-        CallPage(L"setScrollPosition", {std::to_wstring(HScroll), std::to_wstring(VScroll)});
-    }
+    RestorePlace();
 }
 
 }  // namespace Korvane

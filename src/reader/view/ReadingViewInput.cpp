@@ -1,10 +1,10 @@
-#include "reader/ReadingViewInput.h"
+#include "reader/view/ReadingViewInput.h"
 
 #include <algorithm>
 #include <cwchar>
 
 #include "database/MCBookDataBase.h"
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {

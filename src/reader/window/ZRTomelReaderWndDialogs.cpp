@@ -3,11 +3,11 @@
 // window by the link's messages.
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
-#include "reader/ZRTomelReaderWnd.h"
 #include "reader/dialogs/DialogChrome.h"
 #include "reader/dialogs/MCAddBookShelfDlg.h"
 #include "reader/dialogs/MCCustomDlg.h"
 #include "reader/dialogs/MCReaderPageDlg.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
 #include "shared/link/MCLink.h"

@@ -3,7 +3,7 @@
 // showed of the one goes with it: its chapters, its site and its commands.
 #include "base/Files.h"
 #include "reader/ReaderFileDialog.h"
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "shared/dialogs/MCMsgDlg.h"
 
 namespace Korvane {

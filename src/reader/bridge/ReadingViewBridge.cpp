@@ -1,16 +1,18 @@
-// The reading view's window.external: 40 names, matched in a fixed order
-// without regard to case over the length of the shorter text, answered only
-// for the view's own pages; and the reading settings the owner changes
-// through the view.
+#include "reader/bridge/ReadingViewBridge.h"
+
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/RegexHelpers.h"
 #include "base/Strings.h"
+#include "base/TemplateFill.h"
 #include "base/UrlCoding.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/Text.h"
 #include "platform/web/BridgeCodec.h"
 #include "reader/PageText.h"
-#include "reader/ZRTomelReaderWeb.h"
+#include "reader/ReaderPaths.h"
+#include "reader/view/ReadingViewInput.h"
+#include "reader/view/ZRTomelReaderWeb.h"
 #include "service/UserAvatar.h"
 #include "shared/MCSearchKeyword.h"
 
@@ -131,9 +133,36 @@ std::wstring JsonText(const std::wstring& text) {
     return platform::Utf8ToWide(platform::JsonQuote(std::wstring_view(text)));
 }
 
+const wchar_t kFailedContent[] = L"::>_<::，获取内容失败~~\nF5刷新试下看看，或者换个源试试！";
+
+// Comments are removed without passing the text through the ANSI code
+// page, so that every character of a chapter survives.
+std::wstring WithoutComments(const std::wstring& text) {
+    return WithoutHtmlComments(text);
+}
+
+std::wstring WithoutBlankControls(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c != L'\r' && c != L'\n' && c != L'\t') out += c;
+    }
+    return out;
+}
+
+std::wstring Join(const std::vector<std::wstring>& parts, const wchar_t* separator) {
+    std::wstring out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
 }  // namespace
 
-std::wstring ZRTomelReaderWeb::ReadingSettingsJson() const {
+ReadingViewBridge::ReadingViewBridge(ZRTomelReaderWeb& view) : view_(view) {}
+
+std::wstring ReadingViewBridge::ReadingSettingsJson() {
     const std::pair<const wchar_t*, std::wstring> settings[] = {
         {L"ColorType", Db().GetColorType()}, {L"BkColor", ArgbTextToCss(Db().GetBkColor())},
         {L"BkImage", Db().GetBkImage()},     {L"FontColor", ArgbTextToCss(Db().GetFontColor())},
@@ -149,8 +178,8 @@ std::wstring ZRTomelReaderWeb::ReadingSettingsJson() const {
     return json + L'}';
 }
 
-std::wstring ZRTomelReaderWeb::ChapterForPageJson() const {
-    if (!pageTexts_ || loadingShown_) return {};
+std::wstring ReadingViewBridge::ChapterForPageJson() const {
+    if (!pageTexts_ || view_.IsLoadingShown()) return {};
     std::wstring json = L"[";
     for (const std::wstring* text : {&pageChapterName_, &pageContent_, &PageAuthor, &PageSiteName,
                                      &PageUpdateTime, &PageZoom}) {
@@ -160,14 +189,15 @@ std::wstring ZRTomelReaderWeb::ChapterForPageJson() const {
     return json + L']';
 }
 
-bool ZRTomelReaderWeb::GetIdOfName(const std::wstring& name, int* id) {
+bool ReadingViewBridge::GetIdOfName(const std::wstring& name, int* id) const {
     // Only our own pages reach the program: never a site's page, a local
     // file, the error page or a remote page.
     if (!IsOwnPage()) return false;
     return ZRLookupExternalName(kNames, std::size(kNames), ZRNameMatch::NoCaseShorter, name, id);
 }
 
-struct ZRTomelReaderWeb::BridgeCall {
+struct ReadingViewBridge::Call {
+    ReadingViewBridge& bridge;
     const std::vector<ZRScriptValue>& args;
     ZRScriptValue* result;
 
@@ -176,21 +206,20 @@ struct ZRTomelReaderWeb::BridgeCall {
     }
 };
 
-const std::map<int, ZRTomelReaderWeb::BridgeHandler>& ZRTomelReaderWeb::BridgeHandlers() {
+const std::map<int, ReadingViewBridge::Handler>& ReadingViewBridge::Handlers() {
     using View = ZRTomelReaderWeb;
-    using Call = BridgeCall;
     // AddBookShelf has a name but no operation.
-    static const std::map<int, BridgeHandler> handlers = {
+    static const std::map<int, Handler> handlers = {
         {kPreviousPage, [](View& view, Call&) { return view.PreviousChapter(), true; }},
         {kGoToRead, [](View& view, Call&) { return view.GoToRead(), true; }},
         {kNextPage, [](View& view, Call&) { return view.NextChapter(), true; }},
         {kBrowser,
          [](View& view, Call& call) {
              if (!Has(call.args, {Type::String})) return false;
-             if (view.Owner) view.Owner->SetListMode(false);
-             view.listMode_ = false;
-             view.preferCache_ = true;
-             view.OpenChapter(view.siteId_, view.storyId_, call.args[0].text);
+             if (view.GetOwner()) view.GetOwner()->SetListMode(false);
+             view.SetListMode(false);
+             view.SetPreferCache(true);
+             view.OpenChapter(view.GetSiteID(), view.GetStoryID(), call.args[0].text);
              return true;
          }},
         {kStartRead,
@@ -217,47 +246,42 @@ const std::map<int, ZRTomelReaderWeb::BridgeHandler>& ZRTomelReaderWeb::BridgeHa
          }},
         {kSiteURL,
          [](View& view, Call& call) {
-             return call.Text(UrlEncodeText(view.chapterUrl_, true)), true;
+             return call.Text(UrlEncodeText(view.GetChapterUrl(), true)), true;
          }},
         {kSpeed, [](View&, Call& call) { return call.Text(Db().GetSpeed()), true; }},
         {kMuluShow, [](View&, Call& call) { return call.Text(Db().GetMuluShow()), true; }},
         {kFullScreen,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->FullScreen();
+             if (view.GetOwner()) view.GetOwner()->FullScreen();
              return true;
          }},
         {kQuitFullScreen,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->QuitFullScreen();
+             if (view.GetOwner()) view.GetOwner()->QuitFullScreen();
              return true;
          }},
         {kWaitTime,
          [](View&, Call& call) { return call.Text(Db().GetScrollPageWaitTime()), true; }},
         {kHaveReadChapterIDs,
          [](View& view, Call& call) {
-             std::wstring joined;
-             for (size_t i = 0; i < view.openedChapterIds_.size(); ++i) {
-                 if (i) joined += L',';
-                 joined += view.openedChapterIds_[i];
-             }
-             call.Text(joined);
+             call.Text(Join(view.GetOpenedChapterIDs(), L","));
              return true;
          }},
         {kLoadingStatus,
-         [](View& view, Call& call) { return call.Text(view.storyReader_.GetStatus()), true; }},
+         [](View& view, Call& call) { return call.Text(view.GetStoryReader().GetStatus()), true; }},
         {kBookGrade,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->BookGrade();
+             if (view.GetOwner()) view.GetOwner()->BookGrade();
              return true;
          }},
         {kGradeToLogin,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->GradeToLogin();
+             if (view.GetOwner()) view.GetOwner()->GradeToLogin();
              return true;
          }},
         {kDlgCancel,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->DlgCancel();
+             if (view.GetOwner()) view.GetOwner()->DlgCancel();
              return true;
          }},
         {kLogin,
@@ -270,22 +294,22 @@ const std::map<int, ZRTomelReaderWeb::BridgeHandler>& ZRTomelReaderWeb::BridgeHa
              SaveUserImage(args[6].text);
              Db().SaveUser(args[0].text, args[1].text, args[2].text, args[3].AsInt(),
                            args[4].AsInt(), args[5].AsInt());
-             if (view.Owner) view.Owner->OnLoginDone();
+             if (view.GetOwner()) view.GetOwner()->OnLoginDone();
              return true;
          }},
         {kChangeSource,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->ChangeSource();
+             if (view.GetOwner()) view.GetOwner()->ChangeSource();
              return true;
          }},
         {kReaderRefresh,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->ReaderRefresh();
+             if (view.GetOwner()) view.GetOwner()->ReaderRefresh();
              return true;
          }},
         {kShowMulu,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->ShowMulu();
+             if (view.GetOwner()) view.GetOwner()->ShowMulu();
              return true;
          }},
         {kSetUserImage,
@@ -296,114 +320,124 @@ const std::map<int, ZRTomelReaderWeb::BridgeHandler>& ZRTomelReaderWeb::BridgeHa
          }},
         {kRegister,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->Register();
+             if (view.GetOwner()) view.GetOwner()->Register();
              return true;
          }},
         {kQQLogin,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->QQLogin();
+             if (view.GetOwner()) view.GetOwner()->QQLogin();
              return true;
          }},
         {kSinaMircoBlogLogin,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->SinaMircoBlogLogin();
+             if (view.GetOwner()) view.GetOwner()->SinaMircoBlogLogin();
              return true;
          }},
         {kQELVOLogin,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->QELVOLogin();
+             if (view.GetOwner()) view.GetOwner()->QELVOLogin();
              return true;
          }},
         {kSearchEx,
          [](View& view, Call& call) {
              if (!Has(call.args, {Type::String, Type::String})) return false;
-             if (view.Owner) {
-                 view.Owner->SearchEx(MakeBookSearchText(call.args[0].text, call.args[1].text));
+             if (view.GetOwner()) {
+                 view.GetOwner()->SearchEx(
+                     MakeBookSearchText(call.args[0].text, call.args[1].text));
              }
              return true;
          }},
         {kExportBook,
          [](View& view, Call&) {
-             if (view.Owner) view.Owner->ExportBook(view.siteId_, view.storyId_);
+             if (view.GetOwner()) view.GetOwner()->ExportBook(view.GetSiteID(), view.GetStoryID());
              return true;
          }},
         {kDocumentReady,
          [](View& view, Call& call) {
              // The chapter page takes a chapter that is read already in its
              // first script, so that its first frame shows the text.
-             const std::wstring chapter = view.ShowsChapterPage() ? view.ChapterForPageJson() : L"";
+             const std::wstring chapter =
+                 view.ShowsChapterPage() ? call.bridge.ChapterForPageJson() : L"";
              if (!chapter.empty()) {
                  call.Text(chapter);
-                 view.pageTookChapter_ = true;
+                 call.bridge.pageTookChapter_ = true;
              }
              view.OnDocumentReady();
              return true;
          }},
         {kReadingSettings,
-         [](View& view, Call& call) { return call.Text(view.ReadingSettingsJson()), true; }},
+         [](View&, Call& call) { return call.Text(ReadingSettingsJson()), true; }},
     };
     return handlers;
 }
 
-std::int32_t ZRTomelReaderWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScriptValue>& args,
-                                      ZRScriptValue* result) {
+std::int32_t ReadingViewBridge::Invoke(int id, const std::vector<ZRScriptValue>& args,
+                                       ZRScriptValue* result) {
     if (!IsOwnPage()) return UI_E_FAIL;
-    const auto& handlers = BridgeHandlers();
+    const auto& handlers = Handlers();
     const auto handler = handlers.find(id);
     if (handler == handlers.end()) return UI_E_NOTIMPL;
-    BridgeCall call{args, result};
-    return handler->second(*this, call) ? UI_S_OK : UI_E_FAIL;
+    Call call{*this, args, result};
+    return handler->second(view_, call) ? UI_S_OK : UI_E_FAIL;
 }
 
-// ---------------------------------------------------------------- settings
+bool ReadingViewBridge::IsOwnPage() const {
+    if (TrustsPage && TrustsPage(view_.Location())) return true;
+    for (const std::wstring& page :
+         {GetContentPagePath(), GetChapterListPagePath(), GetLoadingPagePath()}) {
+        if (view_.ShowsPageFile(page)) return true;
+    }
+    return false;
+}
 
-void ZRTomelReaderWeb::SetSpeed(const std::wstring& value) {
-    Db().SetSpeed(value);
-    // The local page has no bridge to read the speed from.
-    CallPage(L"changeSpeed",
-             localFileMode_ ? std::vector<std::wstring>{value} : std::vector<std::wstring>{});
+void ReadingViewBridge::SetTrustsPage(std::function<bool(const std::wstring&)> trusts) {
+    TrustsPage = std::move(trusts);
 }
-void ZRTomelReaderWeb::SetScrollPageWaitTime(const std::wstring& value) {
-    Db().SetScrollPageWaitTime(value);
+
+// ---------------------------------------------------------------- chapter page
+
+void ReadingViewBridge::ReadChapterPage(const std::wstring& path, int zoom) {
+    const std::wstring page = ReadTextFile(path);
+    pageChapterName_ = UnescapeHeaderValue(ExtractTaggedValue(page, L"ChapterName"));
+    PageAuthor = UnescapeHeaderValue(ExtractTaggedValue(page, L"Author"));
+    PageUpdateTime = UnescapeHeaderValue(ExtractTaggedValue(page, L"UpdateTime"));
+    PageSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
+    PageZoom = FormatPageZoom(zoom);
+    const std::wstring body = WithoutComments(page);
+    pageContent_ = WithoutBlankControls(body).empty()
+                       ? std::wstring(kFailedContent)
+                       : ChapterHtmlToText(body, path.substr(0, path.rfind(L'/') + 1));
+    pageTexts_ = true;
 }
-void ZRTomelReaderWeb::SetFontSize(const std::wstring& value) {
-    Db().SetFontSize(value);
-    CallPage(L"changeFontsize", {value, L"0"});
+
+void ReadingViewBridge::CallReadbook() {
+    view_.CallPage(L"readbook", {pageChapterName_, pageContent_, PageAuthor, PageSiteName,
+                                 PageUpdateTime, PageZoom});
 }
-void ZRTomelReaderWeb::SetFontName(const std::wstring& value) {
-    Db().SetFontName(value);
-    CallPage(L"changeFontfamily", {value, L"0"});
+
+void ReadingViewBridge::CallReadbookUnlessTaken() {
+    if (pageTexts_ && !pageTookChapter_) CallReadbook();
 }
-void ZRTomelReaderWeb::SetColorType(const std::wstring& value) {
-    Db().SetColorType(value);
-    CallPage(L"changetheme", {value, L"0"});
+
+void ReadingViewBridge::EndReadyCall() {
+    pageTookChapter_ = false;
 }
-void ZRTomelReaderWeb::SetBkColor(const std::wstring& value) {
-    Db().SetBkColor(value);
-    CallPage(L"changeBackColor", {ArgbTextToCss(value), L"0"});
+
+// ---------------------------------------------------------------- contents page
+
+void ReadingViewBridge::ReadListPage(const std::wstring& path) {
+    const std::wstring page = ReadTextFile(path);
+    ListTitle = UnescapeHeaderValue(ExtractTaggedValue(page, L"ChapterName"));
+    ListAuthor = UnescapeHeaderValue(ExtractTaggedValue(page, L"Author"));
+    ListSiteName = UnescapeHeaderValue(ExtractTaggedValue(page, L"SiteName"));
+    ListContent = ChapterListHtmlToText(WithoutComments(page));
 }
-void ZRTomelReaderWeb::SetBkImage(const std::wstring& value) {
-    Db().SetBkImage(value);
-    CallPage(L"changeBgImg", {value, L"0"});
-}
-void ZRTomelReaderWeb::SetFontColor(const std::wstring& value) {
-    Db().SetFontColor(value);
-    CallPage(L"changeFontColor", {ArgbTextToCss(value), L"0"});
-}
-void ZRTomelReaderWeb::SetRowSpace(const std::wstring& value) {
-    Db().SetRowSpace(value);
-    CallPage(L"changeRowSpace", {value, L"0"});
-}
-void ZRTomelReaderWeb::SetContentWidth(const std::wstring& value) {
-    Db().SetContentWidth(value);
-    CallPage(L"changeTxtWidth", {value, L"0"});
-}
-void ZRTomelReaderWeb::SetMuluShow(const std::wstring& value) {
-    Db().SetMuluShow(value);
-    CallPage(L"changelist", {value});
-}
-void ZRTomelReaderWeb::Sort() {
-    CallPage(L"sort", {});
+
+void ReadingViewBridge::CallListReadbook(const std::wstring& storedChapter,
+                                         const std::vector<std::wstring>& openedChapterIds) {
+    view_.CallPage(L"listReadbook",
+                   {ListTitle, ListContent, ListAuthor, ListSiteName, storedChapter});
+    view_.CallPage(L"SetHaveReadChapterIDs", {Join(openedChapterIds, L",")});
 }
 
 }  // namespace Korvane

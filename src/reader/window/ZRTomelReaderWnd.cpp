@@ -1,4 +1,4 @@
-#include "reader/ZRTomelReaderWnd.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 
 #include <algorithm>
 

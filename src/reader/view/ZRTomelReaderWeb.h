@@ -5,36 +5,37 @@
 // calling their page functions with texts. Pages reach the view through
 // window.external (the bridge), which answers only those three pages.
 //
-// Its parts: ReadingViewInput (the browser window's keys, zoom and automatic
-// scrolling), LocalTextPage (a local text file's page and place),
-// ReadingPositionQueue (the positions it stores) and ChapterFetchState (what
-// it keeps of its chapter fetch).
+// Its parts: ReadingViewState (the book and chapter shown, the modes and the
+// scroll place), ReadingViewBridge (window.external and the texts the pages
+// receive), ChapterFetcher (its chapter fetch and the fetcher's reports),
+// ReadingViewInput (the browser window's keys, zoom and automatic
+// scrolling), LocalTextPage (a local text file's page and place) and
+// ReadingPositionQueue (the positions it stores).
 //
-// UI thread only: the fetcher's calls come through its relay
-// (shared/MCUiRelays.h), and those of a fetch given up never arrive.
+// UI thread only.
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/MCBookRecords.h"
-#include "reader/ChapterFetchState.h"
-#include "reader/ITomelReaderWeb.h"
-#include "reader/LocalTextPage.h"
-#include "reader/ReadingPositionQueue.h"
-#include "reader/ReadingViewInput.h"
 #include "reader/ZRBookPreLoadReader.h"
-#include "shared/MCUiRelays.h"
+#include "reader/bridge/ReadingViewBridge.h"
+#include "reader/fetch/ChapterFetcher.h"
+#include "reader/view/ITomelReaderWeb.h"
+#include "reader/view/LocalTextPage.h"
+#include "reader/view/ReadingPositionQueue.h"
+#include "reader/view/ReadingViewInput.h"
+#include "reader/view/ReadingViewState.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"
 #include "ui/hosting/ZRWebBrowser.h"
 
 namespace Korvane {
 
-class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal, public IStoryReader {
+class ZRTomelReaderWeb : public ZRWebBrowser, public IZRExternal {
 public:
     static constexpr int kClassId = UICLASS_TOMELREADERWEB;
 
@@ -56,11 +57,11 @@ public:
     bool IsOwnPage() const;
     // The chapter page ("content.html") is shown.
     bool ShowsChapterPage() const;
-
-    // ---- fetcher owner (UI thread, through the relay)
-    void OnStoryFailed(const std::wstring& siteId, const std::wstring& storyId, bool) override;
-    std::wstring GetNextChapterUrl(ZRStoryReader* reader, const std::wstring& pagePath) override;
-    void OnChainEnded() override;
+    // The page shown is the page file at `path` (its query and fragment
+    // aside); false for an empty path.
+    bool ShowsPageFile(const std::wstring& path) const;
+    // The address of the page shown (the browser's copy).
+    virtual std::wstring Location() const;
 
     // ---- operations
     void OpenBook(const std::wstring& siteId, const std::wstring& storyId);
@@ -163,6 +164,8 @@ public:
 
     // ---- the book and chapter shown
     ZRStoryReader& GetStoryReader();
+    // What the fetcher reports to (on the UI thread, through its relay).
+    IStoryReader& GetStoryReaderOwner();
     // The chapter preloader, started from the current chapter whenever a
     // chapter goes on screen: by the owner when it shows a page, by the view
     // when the chapter page already shown takes the chapter.
@@ -215,78 +218,32 @@ public:
     // The chapter page shows the loading message.
     bool IsLoadingShown() const;
 
-protected:
-    // The address of the page shown (the browser's copy; any thread).
-    virtual std::wstring Location() const;
-
 private:
-    // One call of the page's window.external (ZRTomelReaderWebBridge.cpp).
-    struct BridgeCall;
-    // Answers the call; false when its arguments are not of the kinds it takes.
-    using BridgeHandler = bool (*)(ZRTomelReaderWeb& view, BridgeCall& call);
-    // The page's operations by dispatch id; a name without one is not there.
-    static const std::map<int, BridgeHandler>& BridgeHandlers();
     bool Shows(const wchar_t* page) const;
-    void CallReadbook();
     // Scrolls the page to the stored place when one waits to be restored.
     void RestorePlace();
     void CallListReadbook();
-    void StartChapterDownload(const std::wstring& siteId, const std::wstring& storyId,
-                              const std::wstring& chapterId, const std::wstring& path);
-    void ReleaseChapterFile();
     void NoteBookTexts();
-    // Writes the error page for the book and posts it to the owner (any
-    // thread).
-    void PostErrorPage(const std::wstring& siteId, const std::wstring& storyId);
     void PollScroll();
-    ReadingPosition CurrentPosition(bool markRead) const;
-    // The book's stored reading chapter when it is one of the open book's
-    // chapters; empty otherwise.
-    std::wstring StoredChapter() const;
     // A book is opened: a local file shown until now keeps its place and
     // the view reads books again.
     void LeaveLocalFile();
 
-    std::wstring ListPagePath(const std::wstring& siteId, const std::wstring& storyId) const;
-
-    // The fetcher reaches the view through its relay, on the UI thread; the
-    // relay outlives the fetcher, which may call it until it is gone.
-    MCStoryReaderRelay fetchRelay_{this};
-    ZRStoryReader storyReader_;
+    // The chapter fetch: its fetcher, the fetcher's relay and what the view
+    // keeps of it.
+    ChapterFetcher fetcher_{*this};
     ZRBookPreLoadReader preLoader_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    ChapterFetchState fetch_;
+    ReadingViewState state_;
+    ReadingViewBridge bridge_{*this};
     ReadingPositionQueue positions_;
     ReadingViewInput input_{*this};
-    ITomelReaderWeb* Owner = nullptr;
-    std::function<bool(const std::wstring&)> TrustsPage;
-    std::wstring NavigatedPath;
-    bool Navigating = false;
-    // The book and chapter shown, as the pages receive them.
-    std::vector<MCChapterRecord> chapters_;
-    std::vector<std::wstring> openedChapterIds_;
-    std::wstring bookSiteName_;
-    std::wstring siteId_, storyId_;
-    std::wstring storyName_, storyAuthor_;
-    std::wstring chapterId_;
-    std::wstring chapterUrl_;
-    std::wstring ChapterName;
-    std::wstring ReadChapterID;  // the chapter last read, from the history
-    std::wstring pageChapterName_, pageContent_;
-    std::wstring PageUpdateTime, PageAuthor, PageZoom, PageSiteName;
-    std::wstring ListTitle, ListContent, ListAuthor, ListSiteName;
     // A local file read in place of a chapter, and the page that shows it.
     LocalTextPage local_;
-    int HScroll = 0;
-    int VScroll = 0;
-    bool localFileMode_ = false;
-    bool restoreScroll_ = false;
-    bool preferCache_ = false;
-    bool loadingShown_ = false;
-    bool listMode_ = false;
-    bool contentLoading_ = false;   // see ContentPageLoading
-    bool pageTexts_ = false;        // Page* hold a chapter read from its file
-    bool pageTookChapter_ = false;  // the page took them with its ready call
+    ITomelReaderWeb* Owner = nullptr;
+    std::wstring NavigatedPath;
+    bool Navigating = false;
+    bool contentLoading_ = false;  // see ContentPageLoading
 };
 
 }  // namespace Korvane

@@ -8,10 +8,10 @@
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "platform/gui/FontFamilies.h"
-#include "reader/ZRTomelReaderWnd.h"
 #include "reader/chapters/MCChapterList.h"
 #include "reader/toolbar/FontList.h"
 #include "reader/toolbar/ReaderChrome.h"
+#include "reader/window/ZRTomelReaderWnd.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 

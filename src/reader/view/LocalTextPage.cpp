@@ -1,4 +1,4 @@
-#include "reader/LocalTextPage.h"
+#include "reader/view/LocalTextPage.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -17,7 +17,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Text.h"
 #include "reader/ReaderPaths.h"
-#include "reader/ReadingViewInput.h"
+#include "reader/view/ReadingViewInput.h"
 #include "sites/CachePage.h"
 
 namespace Korvane {
