@@ -11,8 +11,10 @@
 //   features were attached;
 // - questions the window asks before it closes (MCMainQuestion).
 // Features reach the window only through the host: its handle, its
-// controls (typed look-ups), its page switch and its exit; the search
-// feature offers the search to the others through it (IMainSearch).
+// controls (typed look-ups), its fonts and keyboard focus, its page switch
+// and its exit; the search feature offers the search to the others through
+// it (IMainSearch). The host holds the window's paint manager: no feature
+// sees it whole.
 // A message number, timer id, command id or control name has one owner: taking one that
 // is taken already, or that the window answers itself, throws
 // std::logic_error naming it, so a clash shows at the first start of any

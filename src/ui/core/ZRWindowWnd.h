@@ -4,7 +4,9 @@
 // static procedure and gives it a last call when the window is gone.
 // ZRWindowImplBase adds the paint manager, the listener interface and a table
 // of virtual handlers; what they leave goes to the paint manager and then to
-// the default procedure.
+// the default procedure. The paint manager is the window's own (its class
+// and subclasses drive it); others see the window's controls through a few
+// look-ups and read-only queries.
 #pragma once
 
 #include <cstdint>
