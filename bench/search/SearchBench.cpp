@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     const HWindow handle = window->GetHWND();
     window->ShowWindow(true, false);
     PumpOnce();
-    auto* list = window->PaintManager().FindControl<MCSearchResultList>(kIdSearchResults);
+    auto* list = window->FindControl<MCSearchResultList>(kIdSearchResults);
 
     EngineListener listener;
     MCSearchStoryManager engine(&listener);

@@ -18,7 +18,8 @@ namespace {
 
 }  // namespace
 
-MCFeatureHost::MCFeatureHost(ZRTomelWnd& window) : window_(window) {
+MCFeatureHost::MCFeatureHost(ZRTomelWnd& window, ZRPaintManager& paintManager)
+    : window_(window), paintManager_(paintManager) {
     reserved_.insert(platform::WM_COMMAND);
 }
 
@@ -128,12 +129,8 @@ platform::HWindow MCFeatureHost::Handle() const {
     return window_.GetHWND();
 }
 
-ZRPaintManager& MCFeatureHost::PaintManager() const {
-    return window_.PaintManager();
-}
-
 void MCFeatureHost::Relayout() const {
-    if (ZRControl* root = PaintManager().GetRoot()) root->NeedUpdate();
+    if (ZRControl* root = paintManager_.GetRoot()) root->NeedUpdate();
 }
 
 void MCFeatureHost::ShowCurrentPage() const {

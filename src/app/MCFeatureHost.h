@@ -11,8 +11,10 @@
 //   features were attached;
 // - questions the window asks before it closes (MCMainQuestion).
 // Features reach the window only through the host: its handle, its
-// controls (typed look-ups), its page switch and its exit; the search
-// feature offers the search to the others through it (IMainSearch).
+// controls (typed look-ups), its fonts and keyboard focus, its page switch
+// and its exit; the search feature offers the search to the others through
+// it (IMainSearch). The host holds the window's paint manager: no feature
+// sees it whole.
 // A message number, timer id, command id or control name has one owner: taking one that
 // is taken already, or that the window answers itself, throws
 // std::logic_error naming it, so a clash shows at the first start of any
@@ -134,7 +136,9 @@ public:
     // the history record and its state, 2 (started), 3 (queued) or 1 (done).
     using HistorySyncHandler = std::function<void(const std::wstring& recordId, int state)>;
 
-    explicit MCFeatureHost(ZRTomelWnd& window);
+    // The window hands over its own paint manager: the host reaches the
+    // window's controls for its features, which never see it whole.
+    MCFeatureHost(ZRTomelWnd& window, ZRPaintManager& paintManager);
     ~MCFeatureHost();
     MCFeatureHost(const MCFeatureHost&) = delete;
     MCFeatureHost& operator=(const MCFeatureHost&) = delete;
@@ -166,36 +170,40 @@ public:
 
     // ---- The window, as its features reach it.
     platform::HWindow Handle() const;
-    // For what builds controls on the window or filters its messages; a
-    // feature looks controls up with FindControl.
-    ZRPaintManager& PaintManager() const;
-    ZRControl* FindControlById(int id) const { return PaintManager().FindControlById(id); }
+    ZRControl* FindControlById(int id) const { return paintManager_.FindControlById(id); }
     ZRControl* FindControlByName(const std::wstring& name) const {
-        return PaintManager().FindControlByName(name);
+        return paintManager_.FindControlByName(name);
     }
     // The control of that id or name as a T; null when there is none or it
     // is not a T.
     template <class T>
     T* FindControl(int id) const {
-        return PaintManager().template FindControl<T>(id);
+        return paintManager_.template FindControl<T>(id);
     }
     template <class T>
     T* FindControl(const std::wstring& name) const {
-        return PaintManager().template FindControl<T>(name);
+        return paintManager_.template FindControl<T>(name);
     }
-    void Invalidate() const { PaintManager().Invalidate(); }
+    void Invalidate() const { paintManager_.Invalidate(); }
     // The layout is measured and placed again at the next paint.
     void Relayout() const;
+    // The window's fonts, to measure text as its controls draw it.
+    platform::IFontSource& Fonts() const { return paintManager_; }
+    // The control with the keyboard focus; null when none has it.
+    ZRControl* FocusedControl() const { return paintManager_.GetFocus(); }
+    // The control takes the keyboard focus among the window's controls; the
+    // window's own focus stays where it is.
+    void FocusControl(ZRControl* control) const { paintManager_.SetFocus(control, false); }
     // The layout's default attributes of a control class ("" when none).
     std::wstring DefaultAttributes(const std::wstring& controlClass) const {
-        return PaintManager().GetDefaultAttributeList(controlClass);
+        return paintManager_.GetDefaultAttributeList(controlClass);
     }
     // A filter that sees the window's messages before its controls do.
     bool AddPreMessageFilter(IMessageFilterUI* filter) const {
-        return PaintManager().AddPreMessageFilter(filter);
+        return paintManager_.AddPreMessageFilter(filter);
     }
     void RemovePreMessageFilter(IMessageFilterUI* filter) const {
-        PaintManager().RemovePreMessageFilter(filter);
+        paintManager_.RemovePreMessageFilter(filter);
     }
     // The page of the selected main tab shows, the others and the search
     // result page hide.
@@ -243,6 +251,7 @@ public:
 
 private:
     ZRTomelWnd& window_;
+    ZRPaintManager& paintManager_;
     std::vector<std::unique_ptr<MCMainFeature>> features_;
     std::set<std::uint32_t> reserved_;
     std::map<std::uint32_t, MessageHandler> messages_;

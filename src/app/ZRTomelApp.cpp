@@ -104,8 +104,8 @@ bool InstallationComplete() {
 }
 
 void ShowMainWindow(ZRTomelWnd& window) {
-    RestoreWindowPlacement(window, kMainWindowPlacementSection, window.PaintManager().GetMinInfo(),
-                           nullptr, ZRSize{kInitialWidth, kInitialHeight});
+    RestoreWindowPlacement(window, kMainWindowPlacementSection, window.GetMinInfo(), nullptr,
+                           ZRSize{kInitialWidth, kInitialHeight});
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ private:
     std::wstring startSearch_;
 
     // Last: the features go before anything they may use.
-    MCFeatureHost features_{*this};
+    MCFeatureHost features_{*this, PaintManager()};
 };
 
 }  // namespace Korvane

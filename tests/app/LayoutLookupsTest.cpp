@@ -136,9 +136,9 @@ TEST_F(LayoutLookupsTest, TheDialogsAndPopUpsFindTheirControls) {
 TEST_F(LayoutLookupsTest, AMissingOrMistypedControlIsNamed) {
     MCMsgDlg dialog;
     ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
-    EXPECT_EQ(dialog.PaintManager().FindControl<ZROption>(4242), nullptr);
-    EXPECT_EQ(dialog.PaintManager().FindControl<ZROption>(100), nullptr);  // the close button
-    EXPECT_NE(dialog.PaintManager().FindControl<ZRButton>(100), nullptr);
+    EXPECT_EQ(dialog.FindControl<ZROption>(4242), nullptr);
+    EXPECT_EQ(dialog.FindControl<ZROption>(100), nullptr);  // the close button
+    EXPECT_NE(dialog.FindControl<ZRButton>(100), nullptr);
     const std::vector<ZRLookupMiss> misses = ZRLookupAudit::Take();
     ASSERT_EQ(misses.size(), 2u);
     EXPECT_EQ(misses[0].control, L"id 4242");

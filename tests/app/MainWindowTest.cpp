@@ -85,10 +85,8 @@ protected:
 
     // The window as the test wants it, features attached.
     virtual ZRTomelWnd* MakeWindow() { return new ZRTomelWnd(); }
-    ZRControl* Id(int id) { return window_->PaintManager().FindControlById(id); }
-    ZRControl* Named(const wchar_t* name) {
-        return window_->PaintManager().FindControlByName(name);
-    }
+    ZRControl* Id(int id) { return window_->FindControlById(id); }
+    ZRControl* Named(const wchar_t* name) { return window_->FindControlByName(name); }
     LResult CopyText(WParam wParam, const std::wstring& text) {
         std::u16string units = p::WideToUtf16(text);
         p::CopyDataStruct copy;
@@ -146,8 +144,8 @@ TEST_F(MainWindowTest, BuildsItsLayoutWithTheControlsItNeedsAndPublishesItself) 
     }
     EXPECT_NE(Named(L"shelfarea"), nullptr);
     EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
-    EXPECT_EQ(window_->PaintManager().GetMinInfo().cx, 950);
-    EXPECT_EQ(window_->PaintManager().GetMinInfo().cy, 400);
+    EXPECT_EQ(window_->GetMinInfo().cx, 950);
+    EXPECT_EQ(window_->GetMinInfo().cy, 400);
 }
 
 TEST_F(MainWindowTest, StringsOfTheProgram) {

@@ -60,7 +60,7 @@ protected:
         p::ShutdownWindowSystem();
     }
     bool Visible(const wchar_t* page) const {
-        ZRControl* control = window_->PaintManager().FindControlByName(page);
+        ZRControl* control = window_->FindControlByName(page);
         return control && control->IsVisible();
     }
     std::vector<int> Loaded() const {
@@ -103,7 +103,7 @@ TEST_F(StorePagesTest, OnlyTheFirstPageLoadsAtStartAndEachOtherAtItsFirstShowing
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.option);
-        auto* option = window_->PaintManager().FindControl<ZROption>(step.option);
+        auto* option = window_->FindControl<ZROption>(step.option);
         ASSERT_NE(option, nullptr);
         option->Selected(true);
         testsupport::PumpPending();
@@ -117,7 +117,7 @@ TEST_F(StorePagesTest, OnlyTheFirstPageLoadsAtStartAndEachOtherAtItsFirstShowing
 // The category page is told which category to show at its first paint, once.
 TEST_F(StorePagesTest, TheCategoryPagesFirstPaintShowsItsFirstCategory) {
     EXPECT_FALSE(pages_->IsCategoryPageShown());
-    window_->PaintManager().FindControl<ZROption>(kIdCategoryOption)->Selected(true);
+    window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
     for (int i = 0; i < 20 && !pages_->IsCategoryPageShown(); ++i) {
         p::UpdateWindow(handle_);
         testsupport::PumpPending();
@@ -128,10 +128,10 @@ TEST_F(StorePagesTest, TheCategoryPagesFirstPaintShowsItsFirstCategory) {
 // A page's search is a title search, whatever kind the box was set to; the
 // box's placeholder follows the kind.
 TEST_F(StorePagesTest, APagesSearchGoesBackToTheTitleKind) {
-    ZRControl* hint = window_->PaintManager().FindControlByName(L"searchhint");
+    ZRControl* hint = window_->FindControlByName(L"searchhint");
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByName));
-    window_->PaintManager().FindControl<ZROption>(L"searchbyauthor")->Selected(true);
+    window_->FindControl<ZROption>(L"searchbyauthor")->Selected(true);
     testsupport::PumpPending();
     EXPECT_EQ(search_->GetSearchKind(), 1);
     EXPECT_EQ(hint->GetText(), LoadStringResource(kStrSearchByAuthor));
@@ -156,8 +156,8 @@ TEST_F(StorePagesTest, TheWayBackFromTheResultsLeadsToThePageThatSearched) {
         {0, L"searchview"}, {kIdRankWeb, L"todayview"}, {kIdCategoryWeb, L"categoryview"},
         {0, L"searchview"}, {kIdRankWeb, L"todayview"}, {kIdStartWeb, L"searchview"},
     };
-    ASSERT_TRUE(window_->PaintManager().FindControl<ZROption>(kIdTodayOption)->IsSelected());
-    ZRControl* results = window_->PaintManager().FindControlById(kIdSearchPage);
+    ASSERT_TRUE(window_->FindControl<ZROption>(kIdTodayOption)->IsSelected());
+    ZRControl* results = window_->FindControlById(kIdSearchPage);
     ASSERT_NE(results, nullptr);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.from);

@@ -16,10 +16,12 @@
 namespace Korvane::testsupport {
 
 // A window whose paint manager takes `root` (and owns it from then on) and
-// hears its notifications.
+// hears its notifications. A test's own window: the test drives its paint
+// manager directly.
 template <class Root>
 class RootWindow : public ZRWindowImplBase {
 public:
+    using ZRWindowImplBase::PaintManager;
     RootWindow(Root* rootControl, std::wstring className)
         : root(rootControl), className_(std::move(className)) {}
     std::wstring GetWindowClassName() const override { return className_; }

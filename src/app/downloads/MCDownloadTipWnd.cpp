@@ -38,7 +38,7 @@ LResult MCDownloadTipWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled)
     PaintManager().Init(window_);
     AttachShelfLayout(PaintManager(), "DownloadTip");
     PaintManager().AddNotifier(this);
-    if (ZRControl* name = PaintManager().FindControlById(101)) {
+    if (ZRControl* name = PaintManager().FindControlById(kIdDownloadTipName)) {
         name->SetText(MCBookDataBase::Instance().GetStoryName(siteId_, storyId_));
     }
     handled = true;
@@ -53,22 +53,22 @@ LResult MCDownloadTipWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) 
 }
 
 void MCDownloadTipWnd::StoreFinishTip() {
-    auto* never = PaintManager().FindControl<ZROption>(102);
+    auto* never = PaintManager().FindControl<ZROption>(kIdDownloadTipNever);
     MCSettings::SetFinishTip(!(never && never->IsSelected()));
 }
 
 void MCDownloadTipWnd::Notify(ZRNotifyMsg& msg) {
     if (msg.type != UINOTIFY_CLICK || !msg.sender) return;
     switch (msg.sender->GetId()) {
-        case 100:
+        case kIdDownloadTipClose:
             Close();
             break;
-        case 103:
+        case kIdDownloadTipRead:
             StoreFinishTip();
             if (sink_) sink_->StartRead(siteId_, storyId_);
             Close();
             break;
-        case 104:
+        case kIdDownloadTipShelf:
             StoreFinishTip();
             if (sink_) sink_->ShowShelf();
             Close();

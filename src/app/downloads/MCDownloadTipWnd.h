@@ -12,6 +12,15 @@
 
 namespace Korvane {
 
+// Controls of the "DownloadTip" layout window.
+enum DownloadTipControlId : int {
+    kIdDownloadTipClose = 100,
+    kIdDownloadTipName = 101,
+    kIdDownloadTipNever = 102,  // "不再提示"
+    kIdDownloadTipRead = 103,
+    kIdDownloadTipShelf = 104,
+};
+
 class MCDownloadTipWnd;
 
 // The main window's side of the tip.

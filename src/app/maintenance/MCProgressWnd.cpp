@@ -18,19 +18,19 @@ void MCProgressWnd::ShowProgress(int percent) {
     shownPercent_ = percent;
     std::wstring text = doneText_;
     if (percent < 100) FormatString(text, runningFormat_.c_str(), percent);
-    SetControlText(101, text);
-    if (percent == 100) SetControlText(103, L"完成");
-    if (auto* bar = FindAs<ZRProgress>(102)) bar->SetValue(percent);
+    SetControlText(kIdProgressText, text);
+    if (percent == 100) SetControlText(kIdProgressButton, L"完成");
+    if (auto* bar = FindAs<ZRProgress>(kIdProgressBar)) bar->SetValue(percent);
 }
 
 void MCProgressWnd::ShowFailure(const std::wstring& text) {
-    if (ZRControl* label = FindById(101)) {
+    if (ZRControl* label = FindById(kIdProgressText)) {
         label->SetAttribute(L"normaltextcolor", L"#FFB42318");
         label->SetText(text);
     }
     // A bar left where the work stopped would read as progress.
-    if (ZRControl* bar = FindById(102)) bar->SetVisible(false);
-    SetControlText(103, L"关闭");
+    if (ZRControl* bar = FindById(kIdProgressBar)) bar->SetVisible(false);
+    SetControlText(kIdProgressButton, L"关闭");
     finished_ = true;
 }
 

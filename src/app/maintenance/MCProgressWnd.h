@@ -17,6 +17,13 @@ namespace Korvane {
 // The layout resource of the maintenance windows ("XML" type).
 inline constexpr unsigned kMaintenanceLayoutResource = 142;
 
+// Controls the progress windows share.
+enum ProgressControlId : int {
+    kIdProgressText = 101,
+    kIdProgressBar = 102,
+    kIdProgressButton = 103,
+};
+
 class MCProgressWnd : public MCLayoutDialog {
 public:
     // Label 101: `doneText` at 100, else the running text with the percent;

@@ -26,7 +26,6 @@
 #include "ui/controls/ZRMenu.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
-#include "ui/core/ZRPaintManager.h"
 
 namespace Korvane {
 
@@ -81,7 +80,7 @@ IShelfSync& MCShelfFeature::Sync() {
 }
 
 ZRControl* MCShelfFeature::Find(int id) const {
-    return host_.ShelfPaintManager().FindControlById(id);
+    return host_.ShelfControl(id);
 }
 
 MCBookShelf* MCShelfFeature::Shelf() const {
@@ -148,11 +147,11 @@ void MCShelfFeature::SetStripOpen(bool open) {
     if (ZRControl* other = Find(kIdStripClosed)) other->SetVisible(false);
     // The card holding them keeps only its title row while closed, and the
     // shelf above takes the room.
-    if (ZRControl* card = host_.ShelfPaintManager().FindControlByName(L"recentcard")) {
+    if (ZRControl* card = host_.ShelfControl(L"recentcard")) {
         card->SetFixedHeight(open ? kRecentCardOpen : kRecentCardClosed);
         card->NeedParentUpdate();
     }
-    host_.ShelfPaintManager().Invalidate();
+    host_.InvalidateShelf();
 }
 
 void MCShelfFeature::Close() {
@@ -571,7 +570,7 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
     if (!menu->GetHWND()) return;  // the menu deletes itself with its window
     if (bookMenu) {
         bookMenuOpen_ = true;
-        ZRControl* move = menu->PaintManager().FindControlById(103);
+        ZRControl* move = menu->FindControlById(kIdBookMenuMove);
         auto* container = move ? move->As<ZRContainer>() : nullptr;
         std::vector<MCCategoryRecord> categories;
         MCBookDataBase::Instance().GetCategories(categories);
@@ -591,8 +590,8 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
             element->SetAttribute(L"align", L"singleline");
             element->SetCommandWnd(host_.ShelfWindow());
             container->Add(element);
-            widest = std::max(widest, p::DrawTextMeasure(FontsOf(&host_.ShelfPaintManager()), L"",
-                                                         nullptr, dc, categories[i].CategoryName)
+            widest = std::max(widest, p::DrawTextMeasure(host_.ShelfFonts(), L"", nullptr, dc,
+                                                         categories[i].CategoryName)
                                           .Width());
             last = element;
         }
@@ -603,16 +602,15 @@ void MCShelfFeature::ShowMenu(const char* name, int x, int y) {
 
 void MCShelfFeature::OnBookMenuClosed() {
     bookMenuOpen_ = false;
-    ZRPaintManager& pm = host_.ShelfPaintManager();
-    ZRControl* focus = pm.GetFocus();
+    ZRControl* focus = host_.ShelfFocus();
     if (AsShelfItem(focus)) return;  // another book was chosen meanwhile
     MCBookShelf* shelf = Shelf();
     MCBookShelfItem* item = shelf ? shelf->FindBook(menuBook_.SiteID, menuBook_.StoryID) : nullptr;
     if (!focus && item && item->IsVisible()) {
         // The book takes the focus back (its notification selects it); the
         // window's own focus is left where the user put it.
-        pm.SetFocus(item, false);
-        if (pm.GetFocus() == item) return;
+        host_.FocusShelfControl(item);
+        if (host_.ShelfFocus() == item) return;
     }
     SelectBook(nullptr);
 }

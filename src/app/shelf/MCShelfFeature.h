@@ -18,6 +18,7 @@
 #include "app/shelf/popups/MCSyncTipWnd.h"
 #include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "database/MCBookRecords.h"
+#include "platform/gui/Render.h"
 #include "shared/link/MCLinkNames.h"
 #include "sites/MCBook.h"
 #include "ui/core/ZRUIEvents.h"
@@ -31,13 +32,21 @@ class MCBookShelfItem;
 class MCBookSlug;
 class ZRControl;
 class ZROption;
-class ZRPaintManager;
 
 // What the shelf needs of the main window.
 class IShelfHost {
 public:
     virtual HWindow ShelfWindow() = 0;
-    virtual ZRPaintManager& ShelfPaintManager() = 0;
+    // The window's controls by id or name; null when there is none.
+    virtual ZRControl* ShelfControl(int id) = 0;
+    virtual ZRControl* ShelfControl(const std::wstring& name) = 0;
+    virtual void InvalidateShelf() = 0;
+    // The window's fonts, to measure text as its controls draw it.
+    virtual platform::IFontSource& ShelfFonts() = 0;
+    // The control with the keyboard focus (null when none has it), and
+    // giving it to a control without focusing the window itself.
+    virtual ZRControl* ShelfFocus() = 0;
+    virtual void FocusShelfControl(ZRControl* control) = 0;
     // The category tabs anew from the database ("全部" first); the shelf's
     // category stays selected.
     virtual void RebuildCategoryTabs() = 0;
@@ -77,6 +86,9 @@ enum ShelfControlId : int {
     kIdStripPanel = 252,   // the panel with the strip, shown while open
     kIdStripClosed = 253,  // stays hidden
 };
+
+// "BookMenu"'s element that opens the categories to move the book to.
+constexpr int kIdBookMenuMove = 103;
 
 // Menu commands of "SortMenu" and "BookMenu".
 enum ShelfMenuCommand : int {

@@ -59,8 +59,28 @@ HWindow MCShelfMainFeature::ShelfWindow() {
     return host_ ? host_->Handle() : nullptr;
 }
 
-ZRPaintManager& MCShelfMainFeature::ShelfPaintManager() {
-    return host_->PaintManager();
+ZRControl* MCShelfMainFeature::ShelfControl(int id) {
+    return host_->FindControlById(id);
+}
+
+ZRControl* MCShelfMainFeature::ShelfControl(const std::wstring& name) {
+    return host_->FindControlByName(name);
+}
+
+void MCShelfMainFeature::InvalidateShelf() {
+    host_->Invalidate();
+}
+
+p::IFontSource& MCShelfMainFeature::ShelfFonts() {
+    return host_->Fonts();
+}
+
+ZRControl* MCShelfMainFeature::ShelfFocus() {
+    return host_->FocusedControl();
+}
+
+void MCShelfMainFeature::FocusShelfControl(ZRControl* control) {
+    host_->FocusControl(control);
 }
 
 void MCShelfMainFeature::RebuildCategoryTabs() {

@@ -36,7 +36,12 @@ public:
 
     // IShelfHost
     HWindow ShelfWindow() override;
-    ZRPaintManager& ShelfPaintManager() override;
+    ZRControl* ShelfControl(int id) override;
+    ZRControl* ShelfControl(const std::wstring& name) override;
+    void InvalidateShelf() override;
+    platform::IFontSource& ShelfFonts() override;
+    ZRControl* ShelfFocus() override;
+    void FocusShelfControl(ZRControl* control) override;
     void RebuildCategoryTabs() override;
     std::vector<MCCategoryRecord> CategoryTabs() override;
     void SearchTitle(const std::wstring& title, bool exact) override;

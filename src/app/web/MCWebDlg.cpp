@@ -45,7 +45,7 @@ MCWebDlgLook WebDlgLook(MCWebDlgPage page) {
 }
 
 void ShowWebDialogPage(ZRWindowImplBase& dialog, ITomelWeb& sink, const std::wstring& url) {
-    ZRControl* control = dialog.PaintManager().FindControlById(kView);
+    ZRControl* control = dialog.FindControlById(kView);
     if (auto* view = control ? control->As<ZRTomelWeb>() : nullptr) {
         view->SetSink(&sink);
         view->NavigateService(url);

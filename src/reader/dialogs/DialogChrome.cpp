@@ -7,7 +7,7 @@
 #include "reader/toolbar/ReaderChrome.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/core/ZRContainer.h"
-#include "ui/core/ZRPaintManager.h"
+#include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
 namespace {
@@ -70,12 +70,12 @@ void Paint(ZRControl* control, const ReaderChrome& chrome) {
 
 }  // namespace
 
-void ApplyDialogChrome(ZRPaintManager& manager, const ReaderChrome& chrome) {
-    if (ZRControl* root = manager.GetRoot()) Paint(root, chrome);
+void ApplyDialogChrome(const ZRWindowImplBase& dialog, const ReaderChrome& chrome) {
+    if (ZRControl* root = dialog.GetRoot()) Paint(root, chrome);
 }
 
-void ApplyStoredDialogChrome(ZRPaintManager& manager) {
-    ApplyDialogChrome(manager, ChromeForScheme(MCBookDataBase::Instance().GetColorType()));
+void ApplyStoredDialogChrome(const ZRWindowImplBase& dialog) {
+    ApplyDialogChrome(dialog, ChromeForScheme(MCBookDataBase::Instance().GetColorType()));
 }
 
 }  // namespace Korvane

@@ -4,15 +4,15 @@
 
 namespace Korvane {
 
-class ZRPaintManager;
+class ZRWindowImplBase;
 struct ReaderChrome;
 
 // Paints every control of a dialog's layout in the chrome: panes in the bar
 // colour, texts, fields and plain buttons in its text, line and hover
 // colours. Buttons in the accent colour and transparent ones keep theirs.
-void ApplyDialogChrome(ZRPaintManager& manager, const ReaderChrome& chrome);
+void ApplyDialogChrome(const ZRWindowImplBase& dialog, const ReaderChrome& chrome);
 
 // The same for the stored scheme ("ColorType").
-void ApplyStoredDialogChrome(ZRPaintManager& manager);
+void ApplyStoredDialogChrome(const ZRWindowImplBase& dialog);
 
 }  // namespace Korvane

@@ -23,7 +23,7 @@ constexpr int kSchemeGroup = 100;
 void ZRTomelReaderWnd::ShowAddToShelf() {
     MCAddBookShelfDlg dialog(SiteID, StoryID, bookName_, BookCoverImage(SiteID, StoryID), this);
     if (!dialog.CreateOver(window_)) return;
-    ApplyStoredDialogChrome(dialog.PaintManager());
+    ApplyStoredDialogChrome(dialog);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     if (!dialog.WasAdded()) return;
@@ -38,7 +38,7 @@ void ZRTomelReaderWnd::ShowAddToShelf() {
 void ZRTomelReaderWnd::ShowCustomDialog() {
     MCCustomDlg dialog(this);
     if (!dialog.CreateOver(window_)) return;
-    ApplyStoredDialogChrome(dialog.PaintManager());
+    ApplyStoredDialogChrome(dialog);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
 }
@@ -49,7 +49,7 @@ void ZRTomelReaderWnd::ShowReviews() {
         BookReviewPageUrl(bookName_, bookAuthor_, IsSignedIn() ? TheUser().UserID() : L""));
     if (!dialog.CreateOver(window_)) return;
     dialog.SetControlText(101, FormatString(L"%s --的书评", bookName_));
-    ApplyStoredDialogChrome(dialog.PaintManager());
+    ApplyStoredDialogChrome(dialog);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     if (!dialog.HasLoggedIn()) return;
@@ -62,7 +62,7 @@ bool ZRTomelReaderWnd::ShowLogin() {
     dialog.SetPageUrl(LoginPageUrl());
     if (!dialog.CreateOver(window_)) return false;
     dialog.ShowSignInHeader(L"Vellora登录", 362, 288);
-    ApplyStoredDialogChrome(dialog.PaintManager());
+    ApplyStoredDialogChrome(dialog);
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     // The page stored the account; the window sends for it from now on.

@@ -9,6 +9,12 @@
 
 namespace Korvane {
 
+// Controls of the "DelBookTip" layout window.
+enum DelBookTipControlId : int {
+    kIdDelBookText = 101,
+    kIdDelBookFiles = 104,  // "同时删除此书的本地文件"
+};
+
 class MCDelBookTipWnd : public MCTipDialog {
 public:
     MCDelBookTipWnd() : MCTipDialog("DelBookTip") {}

@@ -34,7 +34,7 @@ void MCMsgDlg::Notify(ZRNotifyMsg& msg) {
 }
 
 void MCDelBookTipWnd::Notify(ZRNotifyMsg& msg) {
-    const bool checked = IsChecked(*this, 104);
+    const bool checked = IsChecked(*this, kIdDelBookFiles);
     bool handled;
     if (ClosingClick(*this, msg, &handled)) {
         ok = true;
@@ -45,11 +45,11 @@ void MCDelBookTipWnd::Notify(ZRNotifyMsg& msg) {
 void MCDelBookTipWnd::SetBookName(const std::wstring& name) {
     std::wstring text;
     FormatString(text, L"您确定要删除当前的书籍《%s》吗？", name);
-    SetControlText(101, text);
+    SetControlText(kIdDelBookText, text);
 }
 
 void MCQuitDownloadTipWnd::Notify(ZRNotifyMsg& msg) {
-    const bool checked = IsChecked(*this, 101);
+    const bool checked = IsChecked(*this, kIdQuitDownloadRemember);
     bool handled;
     if (ClosingClick(*this, msg, &handled)) {
         ok = true;
@@ -67,7 +67,7 @@ void MCMsgDlg::ShowAsNews() {
     if (ZRControl* icon = PaintManager().FindControlByName(L"icon")) {
         icon->SetAttribute(L"bknormalimage", L"res='431' restype='PNG'");
     }
-    if (ZRControl* cancel = FindById(103)) cancel->SetVisible(false);
+    if (ZRControl* cancel = FindById(kDlgCancelButton)) cancel->SetVisible(false);
 }
 
 void ShowInformation(HWindow owner, const std::wstring& title, const std::wstring& text) {

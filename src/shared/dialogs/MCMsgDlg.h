@@ -9,14 +9,20 @@
 
 namespace Korvane {
 
+// Labels of the "Msg" layout window.
+enum MsgDlgControlId : int {
+    kIdMsgText = 101,
+    kIdMsgTitle = 104,
+};
+
 class MCMsgDlg : public MCTipDialog {
 public:
     MCMsgDlg() : MCTipDialog("Msg") {}
     std::wstring GetWindowClassName() const override { return L"MsgDlg"; }
     void Notify(ZRNotifyMsg& msg) override;
 
-    void SetTitle(const std::wstring& text) { SetControlText(104, text); }
-    void SetText(const std::wstring& text) { SetControlText(101, text); }
+    void SetTitle(const std::wstring& text) { SetControlText(kIdMsgTitle, text); }
+    void SetText(const std::wstring& text) { SetControlText(kIdMsgText, text); }
     // The warning sign in place of the question mark, for a message that
     // reports a failure.
     void ShowWarningIcon();

@@ -6,6 +6,9 @@
 
 namespace Korvane {
 
+// The check box "记住我的选择" of the "QuitDownloadTip" layout window.
+constexpr int kIdQuitDownloadRemember = 101;
+
 class MCQuitDownloadTipWnd : public MCTipDialog {
 public:
     MCQuitDownloadTipWnd() : MCTipDialog("QuitDownloadTip") {}

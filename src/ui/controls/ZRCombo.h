@@ -69,7 +69,6 @@ public:
 
     ZRCombo* GetOwner() const { return owner_; }
     ZRVerticalLayout* GetLayout() const { return layout_; }
-    ZRPaintManager& GetPaintManager() { return paintManager_; }
     int GetOldSel() const { return oldSel_; }
 
     // Pop-up rectangle in screen coordinates for a list of `content` size

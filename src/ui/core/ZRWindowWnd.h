@@ -4,12 +4,15 @@
 // static procedure and gives it a last call when the window is gone.
 // ZRWindowImplBase adds the paint manager, the listener interface and a table
 // of virtual handlers; what they leave goes to the paint manager and then to
-// the default procedure.
+// the default procedure. The paint manager is the window's own (its class
+// and subclasses drive it); others see the window's controls through a few
+// look-ups and read-only queries.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
@@ -131,7 +134,41 @@ public:
     virtual LResult OnWindowPosChanged(std::uint32_t msg, WParam wParam, LParam lParam,
                                        bool& handled);
 
-    // The window's controls, drawing and input.
+    // ---- What others see of the window: its controls, looked up.
+    // The root of the controls; null before the layout is attached.
+    ZRControl* GetRoot() const { return paintManager_.GetRoot(); }
+    ZRControl* FindControlById(int id) const { return paintManager_.FindControlById(id); }
+    ZRControl* FindControlByName(const std::wstring& name) const {
+        return paintManager_.FindControlByName(name);
+    }
+    // The control of that id or name as a T; null when there is none or it
+    // is not a T.
+    template <class T>
+    T* FindControl(int id) const {
+        return paintManager_.template FindControl<T>(id);
+    }
+    template <class T>
+    T* FindControl(const std::wstring& name) const {
+        return paintManager_.template FindControl<T>(name);
+    }
+    // The control with the keyboard focus; null when none has it.
+    ZRControl* GetFocusControl() const { return paintManager_.GetFocus(); }
+    // The options of a group (null when it has none), and the selected one.
+    const std::vector<ZRControl*>* GetOptionGroup(int group) const {
+        return paintManager_.GetOptionGroup(group);
+    }
+    ZRControl* GetSelectedOption(int group) const { return paintManager_.GetSelectedOption(group); }
+    // The window of the controls' tooltips; null before the first shows.
+    HWindow GetToolTipWindow() const { return paintManager_.GetToolTipWindow(); }
+    // The smallest size the layout gives the window.
+    ZRSize GetMinInfo() const { return paintManager_.GetMinInfo(); }
+    // Where the window last saw the pointer, in client coordinates.
+    ZRPoint GetLastMousePos() const { return paintManager_.GetLastMousePos(); }
+    // The window's fonts by name, to measure text as its controls draw it.
+    platform::IFontSource& Fonts() { return paintManager_; }
+
+protected:
+    // The window's controls, drawing and input: the window's own.
     ZRPaintManager& PaintManager() { return paintManager_; }
     const ZRPaintManager& PaintManager() const { return paintManager_; }
 

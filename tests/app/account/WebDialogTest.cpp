@@ -94,7 +94,7 @@ public:
         return r;
     }
     static std::wstring TitleOf(MCWebDlg& dialog) {
-        ZRControl* title = dialog.PaintManager().FindControlById(100);
+        ZRControl* title = dialog.FindControlById(100);
         return title ? title->GetText() : std::wstring();
     }
     void Screenshot(HWindow w, const std::string& name) {

@@ -218,7 +218,7 @@ TEST_F(MainCommandsTest, WithoutATrayIconClosingCloses) {
 
 TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
     Start(false);
-    ZRControl* button = window_->PaintManager().FindControlByName(L"menubutton");
+    ZRControl* button = window_->FindControlByName(L"menubutton");
     ASSERT_NE(button, nullptr);
     ClickAt(handle_, button->GetPos());
     ASSERT_EQ(ZRMenuWnd::GetOpenMenus().size(), 1u);
@@ -230,7 +230,7 @@ TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
         {kCmdMenuQuit, L"退出"},
     };
     for (const auto& [id, text] : items) {
-        ZRControl* item = menu->PaintManager().FindControlById(id);
+        ZRControl* item = menu->FindControlById(id);
         ASSERT_NE(item, nullptr) << id;
         EXPECT_EQ(item->GetText(), text);
         EXPECT_TRUE(item->IsVisible() && item->IsEnabled()) << id;
@@ -244,7 +244,7 @@ TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
     EXPECT_EQ(menuRect.top, below.y);
     EXPECT_LE(menuRect.right, mainRect.right);
     // A click on an item closes the menu and runs its command.
-    ZRControl* clean = menu->PaintManager().FindControlById(kCmdCleanCache);
+    ZRControl* clean = menu->FindControlById(kCmdCleanCache);
     ClickAt(menu->GetHWND(), clean->GetPos());
     testsupport::PumpPending();
     EXPECT_TRUE(ZRMenuWnd::GetOpenMenus().empty());

@@ -127,7 +127,7 @@ TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorne
     MCDownloadTipWnd* tip = downloads_->Tips().front();
     EXPECT_EQ(tip->SiteId(), L"fxutf");
     EXPECT_EQ(tip->StoryId(), L"2001");
-    EXPECT_EQ(tip->PaintManager().FindControlById(101)->GetText(), L"天涯明月");
+    EXPECT_EQ(tip->FindControlById(kIdDownloadTipName)->GetText(), L"天涯明月");
     const ZRRect work = p::GetWorkArea(handle_);
     ZRRect at{};
     p::GetWindowRect(tip->GetHWND(), &at);
@@ -150,10 +150,10 @@ TEST_F(DownloadFeatureTest, TheTipsShelfButtonBringsUpTheShelfPage) {
     Open([&](MCFeatureHost& host) {
         search = host.Add<MCSearchFeature>(host.Add<MCSyncFeature>()).Search();
     });
-    ZRControl* storePage = window_->PaintManager().FindControlById(300);
-    ZRControl* shelfPage = window_->PaintManager().FindControlById(301);
-    ZRControl* results = window_->PaintManager().FindControlById(303);
-    auto* tabs = window_->PaintManager().FindControl<ZRTabCtrl>(247);
+    ZRControl* storePage = window_->FindControlById(300);
+    ZRControl* shelfPage = window_->FindControlById(301);
+    ZRControl* results = window_->FindControlById(303);
+    auto* tabs = window_->FindControl<ZRTabCtrl>(247);
     ASSERT_TRUE(storePage && shelfPage && results && tabs);
     struct Case {
         const char* left;
@@ -189,7 +189,7 @@ TEST_F(DownloadFeatureTest, TheTipsShelfButtonBringsUpTheShelfPage) {
         const HWindow tipWindow = tip->GetHWND();
         tip->SetSink(downloads_);
         tip->FadeIn();
-        ZRControl* showShelf = tip->PaintManager().FindControlById(104);
+        ZRControl* showShelf = tip->FindControlById(kIdDownloadTipShelf);
         ASSERT_TRUE(PumpUntil([&] { return !showShelf->GetPos().IsEmpty(); })) << c.left;
         const ZRRect button = showShelf->GetPos();
         p::Point at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
@@ -268,8 +268,8 @@ TEST_F(DownloadFeatureTest, ACheckMarksUpdatedBooksAndTheUpdatePopUpShowsTheFirs
     ASSERT_TRUE(PumpUntil([&] { return p::IsWindowVisible(tip->GetHWND()); }));
     ASSERT_EQ(tip->Entries().size(), 1u);
     EXPECT_EQ(tip->ShownStoryId(), L"1003");
-    EXPECT_EQ(tip->PaintManager().FindControlById(102)->GetText(), L"夜行");
-    EXPECT_EQ(tip->PaintManager().FindControlById(103)->GetText(), L"最新章节:第四章 新雪");
+    EXPECT_EQ(tip->FindControlById(kIdUpdateTipName)->GetText(), L"夜行");
+    EXPECT_EQ(tip->FindControlById(kIdUpdateTipChapter)->GetText(), L"最新章节:第四章 新雪");
     // 2036 reloads the shelf: the marks come from the database then.
     EXPECT_TRUE(Shelf()->FindBook(L"fxgbk", L"1003")->Record().HaveUpdate);
     EXPECT_TRUE(Shelf()->FindBook(L"fxutf", L"2002")->Record().HaveUpdate);

@@ -61,7 +61,7 @@ protected:
         return alpha;
     }
     p::Point CentreOf(int id) {
-        const ZRRect r = tip_->PaintManager().FindControlById(id)->GetPos();
+        const ZRRect r = tip_->FindControlById(id)->GetPos();
         p::Point at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         p::ClientToScreen(handle_, &at);
         return at;
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(DownloadTipTest, UntouchedItFadesInHoldsSixSecondsFadesOutAndCloses) {
-    EXPECT_EQ(tip_->PaintManager().FindControlById(101)->GetText(), L"天涯明月");
+    EXPECT_EQ(tip_->FindControlById(kIdDownloadTipName)->GetText(), L"天涯明月");
     tip_->FadeIn();
     EXPECT_TRUE(p::IsWindowVisible(handle_));
     Step(840);
@@ -135,7 +135,7 @@ TEST_F(DownloadTipTest, TheButtonsStoreNeverShowAgainAndCallTheSink) {
         tip_->FadeIn();
         Step(850);
         if (c.neverAgain) ClickControl(102);
-        EXPECT_EQ(tip_->PaintManager().FindControl<ZROption>(102)->IsSelected(), c.neverAgain);
+        EXPECT_EQ(tip_->FindControl<ZROption>(kIdDownloadTipNever)->IsSelected(), c.neverAgain);
         ClickControl(c.button);
         Pump();
         EXPECT_EQ(MCSettings::GetFinishTip(), !c.neverAgain);

@@ -51,8 +51,8 @@ TEST_F(ClearCacheWindowTest, BooksOffTheShelfGoAndTheWindowSaysDone) {
     EXPECT_EQ(window.GetOutcome().result, CacheCleanResult::Done);
     EXPECT_EQ(TextOf(window, 101), L"删除缓存文件完成");
     EXPECT_EQ(TextOf(window, 103), L"完成");
-    EXPECT_EQ(window.FindAs<ZRProgress>(102)->GetValue(), 100);
-    EXPECT_EQ(window.PaintManager().FindControlByName(L"freedtext")->GetText(),
+    EXPECT_EQ(window.FindAs<ZRProgress>(kIdProgressBar)->GetValue(), 100);
+    EXPECT_EQ(window.FindControlByName(L"freedtext")->GetText(),
               CacheFreedText(window.GetOutcome()));
     EXPECT_EQ(window.GetOutcome().deleted, 2);
     EXPECT_TRUE(fs::exists(Folder(L"1") / "chapter1.txt"));
@@ -69,8 +69,7 @@ TEST_F(ClearCacheWindowTest, NothingToDeleteSaysSo) {
     MCClearCacheWnd window;
     ASSERT_TRUE(RunToEnd(window));
     EXPECT_EQ(TextOf(window, 101), L"删除缓存文件完成");
-    EXPECT_EQ(window.PaintManager().FindControlByName(L"freedtext")->GetText(),
-              L"书架以外的书没有缓存文件");
+    EXPECT_EQ(window.FindControlByName(L"freedtext")->GetText(), L"书架以外的书没有缓存文件");
     platform::DestroyWindow(window.GetHWND());
 }
 

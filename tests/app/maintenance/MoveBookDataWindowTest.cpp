@@ -47,7 +47,7 @@ TEST_F(MoveBookDataWindowTest, EveryBookMovesAndOpensFromTheNewFolder) {
     EXPECT_EQ(TextOf(window, 101), L"迁移数据完成");
     EXPECT_EQ(TextOf(window, 103), L"完成");
     EXPECT_EQ(TextOf(window, 104), WidePath(new_));
-    EXPECT_EQ(window.FindAs<ZRProgress>(102)->GetValue(), 100);
+    EXPECT_EQ(window.FindAs<ZRProgress>(kIdProgressBar)->GetValue(), 100);
     EXPECT_EQ(DownloadDir(), WidePath(new_) + L"/");
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(fs::exists(old_ / Key(i))) << i;
@@ -115,7 +115,7 @@ TEST_F(MoveBookDataWindowTest, ClosedAtAnyMomentEveryBookIsWholeInOneFolder) {
             }
             ZRNotifyMsg cancel;
             cancel.type = UINOTIFY_CLICK;
-            cancel.sender = window.FindById(103);
+            cancel.sender = window.FindById(kIdProgressButton);
             ASSERT_NE(cancel.sender, nullptr);
             window.Notify(cancel);
             platform::DestroyWindow(window.GetHWND());

@@ -12,6 +12,7 @@
 #include "base/Paths.h"
 #include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
+#include "support/ControlNotify.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 
@@ -51,7 +52,7 @@ protected:
         ZRControl* edit = dialog.FindById(id);
         ASSERT_NE(edit, nullptr);
         edit->SetText(text);
-        dialog.PaintManager().SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED);
+        testsupport::RaiseNotify(edit, UINOTIFY_TEXTCHANGED);
     }
     static bool Selected(MCSettingsDlg& dialog, int id) {
         auto* option = dialog.FindAs<ZROption>(id);
@@ -161,7 +162,7 @@ TEST_F(SettingsDlgTest, WithoutATrayClosingQuitsAndTheDialogSaysSo) {
         MCSettingsDlg dialog;
         dialog.SetTrayShown([tray] { return tray; });
         Open(dialog);
-        ZRControl* note = dialog.PaintManager().FindControlByName(L"traynote");
+        ZRControl* note = dialog.FindControlByName(L"traynote");
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->IsVisible(), !tray);
         EXPECT_EQ(dialog.FindById(116)->IsEnabled(), tray);

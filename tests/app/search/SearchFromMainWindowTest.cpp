@@ -20,6 +20,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
+#include "support/ControlNotify.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabCtrl.h"
 #include "ui/controls/ZRTabItem.h"
@@ -74,15 +75,13 @@ protected:
         return false;
     }
     MCSearchResultList* List() {
-        ZRControl* list = window_->PaintManager().FindControlById(kIdSearchResults);
+        ZRControl* list = window_->FindControlById(kIdSearchResults);
         return list ? list->As<MCSearchResultList>() : nullptr;
     }
-    ZRTabCtrl* Tabs() { return window_->PaintManager().FindControl<ZRTabCtrl>(kIdMainTabs); }
-    ZRControl* Page(int id) { return window_->PaintManager().FindControlById(id); }
+    ZRTabCtrl* Tabs() { return window_->FindControl<ZRTabCtrl>(kIdMainTabs); }
+    ZRControl* Page(int id) { return window_->FindControlById(id); }
     ZRControl* StatePage() { return Page(kIdSearchStatePage); }
-    std::wstring Title() {
-        return window_->PaintManager().FindControlById(kIdSearchTitle)->GetText();
-    }
+    std::wstring Title() { return window_->FindControlById(kIdSearchTitle)->GetText(); }
     // site ids of the group's rows
     std::set<std::wstring> Sites(MCSearchResultGroup* group) {
         std::set<std::wstring> sites;
@@ -110,7 +109,7 @@ protected:
 TEST_F(SearchFromMainWindowTest, ATitleSearchListsOneGroupWithARowPerSite) {
     search_->StartSearch(L" 《天涯明月》 ", true);
     EXPECT_EQ(search_->GetLastSearch(), L"天涯明月");
-    EXPECT_TRUE(window_->PaintManager().FindControlById(kIdSearchPage)->IsVisible());
+    EXPECT_TRUE(window_->FindControlById(kIdSearchPage)->IsVisible());
     ASSERT_TRUE(WaitForEnd());
     EXPECT_GE(World().sites.CountRequests("/utf/b/2003.html"), 1);
     MCSearchResultList* list = List();
@@ -157,21 +156,19 @@ TEST_F(SearchFromMainWindowTest, TheExactSearchButtonFindsOnlyThatName) {
     };
     for (const Case& c : {Case{L"exactsearchbutton", 0}, Case{L"searchbutton", 1}}) {
         SCOPED_TRACE(p::WideToUtf8(c.button));
-        ZRControl* button = window_->PaintManager().FindControlByName(c.button);
+        ZRControl* button = window_->FindControlByName(c.button);
         ASSERT_NE(button, nullptr);
-        window_->PaintManager().FindControlById(kIdSearchEdit)->SetText(L"天涯");
-        window_->PaintManager().SendNotifyEvent(button, UINOTIFY_CLICK);
+        window_->FindControlById(kIdSearchEdit)->SetText(L"天涯");
+        testsupport::RaiseNotify(button, UINOTIFY_CLICK);
         EXPECT_EQ(search_->GetLastSearch(), L"天涯");
         ASSERT_TRUE(WaitForEnd());
         EXPECT_EQ(List()->GetCount(), c.groups);
     }
-    EXPECT_EQ(window_->PaintManager().FindControlByName(L"exactsearchbutton")->GetId(),
-              kIdExactSearch);
+    EXPECT_EQ(window_->FindControlByName(L"exactsearchbutton")->GetId(), kIdExactSearch);
 }
 
 TEST_F(SearchFromMainWindowTest, AnAuthorSearchGroupsTheHitsByTitle) {
-    auto* byAuthor =
-        static_cast<ZROption*>(window_->PaintManager().FindControlByName(L"searchbyauthor"));
+    auto* byAuthor = static_cast<ZROption*>(window_->FindControlByName(L"searchbyauthor"));
     ASSERT_NE(byAuthor, nullptr);
     byAuthor->Selected(true);
     search_->StartSearch(L"古风", true);
@@ -292,7 +289,7 @@ TEST_F(SearchFromMainWindowTest, TheResultPageBelongsToTheStoreTabAndLeadsBackTo
 
     // The way back, also while a search runs: it stops, the store shows.
     search_->StartSearch(L"星河", false);
-    ZRControl* back = window_->PaintManager().FindControlByName(L"searchback");
+    ZRControl* back = window_->FindControlByName(L"searchback");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetId(), 283);
     window_->BackToSearchIndex();

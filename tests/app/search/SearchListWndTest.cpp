@@ -127,7 +127,7 @@ TEST_F(SearchListWndTest, AClickOnARowHidesTheListAndSearchesItsName) {
     testsupport::PumpPending();
     ZRNotifyMsg msg{};
     msg.type = UINOTIFY_LBUTTONDOWN;
-    msg.sender = list_->PaintManager().GetRoot()->As<ZRContainer>()->GetItemAt(1);
+    msg.sender = list_->GetRoot()->As<ZRContainer>()->GetItemAt(1);
     list_->Notify(msg);
     EXPECT_FALSE(list_->IsShown());
     EXPECT_EQ(owner_.searched, (std::vector<std::wstring>{L"书1"}));

@@ -19,6 +19,7 @@
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
+#include "support/ControlNotify.h"
 #include "support/OffscreenUi.h"
 
 namespace Korvane {
@@ -63,7 +64,7 @@ TEST(ReaderStartTest, OpeningAShelfBookStartsTheReaderWithTheBlockFilled) {
     ASSERT_NE(item, nullptr);
 
     // A double click on the book (notification 30).
-    window->PaintManager().SendNotifyEvent(item, kNotifyShelfItemOpen);
+    testsupport::RaiseNotify(item, kNotifyShelfItemOpen);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(probe) && std::chrono::steady_clock::now() < until) {
         testsupport::PumpPending();

@@ -98,9 +98,14 @@ public:
     void Notify(ZRNotifyMsg& msg) override { feature.Notify(msg); }
 
     HWindow ShelfWindow() override { return window_; }
-    ZRPaintManager& ShelfPaintManager() override { return PaintManager(); }
+    ZRControl* ShelfControl(int id) override { return FindControlById(id); }
+    ZRControl* ShelfControl(const std::wstring& name) override { return FindControlByName(name); }
+    void InvalidateShelf() override { PaintManager().Invalidate(); }
+    platform::IFontSource& ShelfFonts() override { return Fonts(); }
+    ZRControl* ShelfFocus() override { return GetFocusControl(); }
+    void FocusShelfControl(ZRControl* control) override { PaintManager().SetFocus(control, false); }
     void RebuildCategoryTabs() override {
-        auto* strip = static_cast<ZRContainer*>(PaintManager().FindControlById(113));
+        auto* strip = static_cast<ZRContainer*>(FindControlById(113));
         const std::wstring current = feature.Shelf()->GetSecondKey();
         strip->RemoveAll();
         ZROption* selected = nullptr;
@@ -165,7 +170,7 @@ protected:
         return ids;
     }
     ZROption* Tab(const std::wstring& name) {
-        auto* strip = static_cast<ZRContainer*>(window_.PaintManager().FindControlById(113));
+        auto* strip = static_cast<ZRContainer*>(window_.FindControlById(113));
         for (int i = 0; i < strip->GetCount(); ++i) {
             if (strip->GetItemAt(i)->GetText() == name)
                 return static_cast<ZROption*>(strip->GetItemAt(i));
@@ -186,18 +191,17 @@ protected:
 
 TEST_F(ShelfFeatureTest, TabsSortOptionsAndTheFilterBoxDriveTheShelf) {
     EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"1", L"2", L"3"}));
-    EXPECT_EQ(window_.PaintManager().FindControlById(151)->GetText(), L"您的书架共有 3 本书");
+    EXPECT_EQ(window_.FindControlById(151)->GetText(), L"您的书架共有 3 本书");
     Tab(L"都市")->Selected(true);
     EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"2", L"3"}));
-    static_cast<ZROption*>(window_.PaintManager().FindControlByName(L"sortbyname"))->Selected(true);
+    static_cast<ZROption*>(window_.FindControlByName(L"sortbyname"))->Selected(true);
     EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"2", L"3"}));  // 都 > A
-    static_cast<ZROption*>(window_.PaintManager().FindControlByName(L"sortbyadded"))
-        ->Selected(true);
+    static_cast<ZROption*>(window_.FindControlByName(L"sortbyadded"))->Selected(true);
     EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"3", L"2"}));
     Tab(L"全部")->Selected(true);
 
     // Typing does not filter until Return or the button; erasing shows all.
-    ZRControl* edit = window_.PaintManager().FindControlById(122);
+    ZRControl* edit = window_.FindControlById(122);
     edit->SetText(L"alpha");
     ZRNotifyMsg changed = Message(UINOTIFY_TEXTCHANGED, edit);
     window_.feature.Notify(changed);
@@ -263,7 +267,7 @@ TEST_F(ShelfFeatureTest, TheBookMenuMovesABookAndTheCategoryMenuRenamesAndRemove
     // Moving 都市 (second) up puts it first.
     window_.feature.SetMenuCategory(L"都市");
     window_.feature.OnCommand(kCmdCategoryUp);
-    auto* strip = static_cast<ZRContainer*>(window_.PaintManager().FindControlById(113));
+    auto* strip = static_cast<ZRContainer*>(window_.FindControlById(113));
     EXPECT_EQ(strip->GetItemAt(1)->GetText(), L"都市");
 }
 
@@ -275,18 +279,18 @@ TEST_F(ShelfFeatureTest, AFailedDownloadSearchesInsteadOfOpening) {
     ZRNotifyMsg focus = Message(kNotifyShelfItemFocus, Shelf()->FindBook(L"site", L"3"));
     window_.feature.Notify(focus);
     EXPECT_EQ(window_.feature.SelectedSiteId(), L"site");
-    EXPECT_TRUE(window_.PaintManager().FindControlById(118)->IsEnabled());
+    EXPECT_TRUE(window_.FindControlById(118)->IsEnabled());
     ZRNotifyMsg blur = Message(kNotifyShelfItemBlur, Shelf()->FindBook(L"site", L"3"));
     window_.feature.Notify(blur);
-    EXPECT_FALSE(window_.PaintManager().FindControlById(118)->IsEnabled());
+    EXPECT_FALSE(window_.FindControlById(118)->IsEnabled());
 }
 
 TEST_F(ShelfFeatureTest, AnEmptyShelfShowsItsWayToTheStore) {
     MCBookDataBase::Instance().ExecSQL(L"UPDATE Book SET InShelf=0;");
     window_.feature.ReloadBookShelf();
-    EXPECT_TRUE(window_.PaintManager().FindControlById(152)->IsVisible());
+    EXPECT_TRUE(window_.FindControlById(152)->IsVisible());
     EXPECT_FALSE(Shelf()->IsVisible());
-    EXPECT_EQ(window_.PaintManager().FindControlById(151)->GetText(), L"您的书架共有 0 本书");
+    EXPECT_EQ(window_.FindControlById(151)->GetText(), L"您的书架共有 0 本书");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
+#include "support/ControlNotify.h"
 #include "support/OffscreenUi.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabCtrl.h"
@@ -69,17 +70,15 @@ protected:
             setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
         }
     }
-    ZRControl* Control(const wchar_t* name) {
-        return window_->PaintManager().FindControlByName(name);
-    }
-    ZRControl* Control(int id) { return window_->PaintManager().FindControlById(id); }
+    ZRControl* Control(const wchar_t* name) { return window_->FindControlByName(name); }
+    ZRControl* Control(int id) { return window_->FindControlById(id); }
     void Click(ZRControl* control) {
         ASSERT_NE(control, nullptr);
-        window_->PaintManager().SendNotifyEvent(control, UINOTIFY_CLICK);
+        testsupport::RaiseNotify(control, UINOTIFY_CLICK);
         testsupport::PumpPending();
     }
     int CurrentTab() {
-        auto* tabs = window_->PaintManager().FindControl<ZRTabCtrl>(kIdMainTabs);
+        auto* tabs = window_->FindControl<ZRTabCtrl>(kIdMainTabs);
         for (int i = 0; tabs && i < tabs->GetCount(); ++i) {
             if (tabs->GetItemAt(i) == tabs->GetCurItem()) return i;
         }
@@ -163,7 +162,7 @@ TEST_F(ShelfMainWindowTest, NewBooksLeadToTheStoresCategoryList) {
     Click(Control(kIdShelfCategoryStore));
     EXPECT_EQ(CurrentTab(), 0);
     EXPECT_TRUE(Control(L"storepage")->IsVisible());
-    EXPECT_TRUE(window_->PaintManager().FindControl<ZROption>(kIdCategoryOption)->IsSelected());
+    EXPECT_TRUE(window_->FindControl<ZROption>(kIdCategoryOption)->IsSelected());
     EXPECT_TRUE(Control(L"categoryview")->IsVisible());
     EXPECT_FALSE(Control(L"todayview")->IsVisible());
 }

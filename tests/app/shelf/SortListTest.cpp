@@ -60,10 +60,10 @@ TEST_F(SortListTest, OneRowIsSelectedAtATimeAndShowsWhiteText) {
     EXPECT_EQ(at, 2);
     EXPECT_EQ(list_->GetRow(2)->GetLabelColor(), 0xFFFFFFFFu);
     EXPECT_EQ(list_->GetRow(0)->GetLabelColor(), 0xFF555555u);
-    EXPECT_EQ(window_->PaintManager().GetSelectedOption(MCSortListItem::kGroup), list_->GetRow(2));
+    EXPECT_EQ(window_->GetSelectedOption(MCSortListItem::kGroup), list_->GetRow(2));
     list_->Reload();
     EXPECT_EQ(list_->GetSelectedRow(), nullptr);
-    EXPECT_EQ(window_->PaintManager().GetSelectedOption(MCSortListItem::kGroup), nullptr);
+    EXPECT_EQ(window_->GetSelectedOption(MCSortListItem::kGroup), nullptr);
 }
 
 }  // namespace

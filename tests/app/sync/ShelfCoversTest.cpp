@@ -67,7 +67,7 @@ protected:
         handle_ = window_->GetHWND();
         window_->ShowWindow(true, true);  // the first paint loads the shelf
         testsupport::PumpPending();
-        window_->PaintManager().FindControl<ZRTabItem>(L"shelftab")->Selected(true);
+        window_->FindControl<ZRTabItem>(L"shelftab")->Selected(true);
         testsupport::PumpPending();
     }
     static fs::path Cover(const std::wstring& storyId) {

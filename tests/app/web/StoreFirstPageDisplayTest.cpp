@@ -48,7 +48,7 @@ protected:
         testsupport::PumpPending();
         if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
     }
-    MCBookWeb* View(int id) const { return window_->PaintManager().FindControl<MCBookWeb>(id); }
+    MCBookWeb* View(int id) const { return window_->FindControl<MCBookWeb>(id); }
 
     testing::TestTempDir dir_;
     ZRTomelWnd* window_ = nullptr;

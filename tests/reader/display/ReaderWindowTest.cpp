@@ -160,7 +160,7 @@ protected:
     void ToBrowser(std::uint32_t message, platform::WParam w, platform::LParam l = 0) {
         platform::SendMessage(wnd_->GetView()->GetHostWindow(), message, w, l);
     }
-    ZRControl* Control(int id) { return wnd_->PaintManager().FindControlById(id); }
+    ZRControl* Control(int id) { return wnd_->FindControlById(id); }
     // The keys go to the reading view.
     bool ViewHasFocus() {
         const platform::HWindow host = wnd_->GetView()->GetHostWindow();
@@ -392,7 +392,7 @@ TEST_F(ReaderWindow, TheStatusBarReportsErrorsInTheBrowser) {
 
     ShowChapter(L"2");
     // The bar lies under the reading view, across the window.
-    ZRControl* bar = wnd_->PaintManager().FindControlByName(L"statusbar");
+    ZRControl* bar = wnd_->FindControlByName(L"statusbar");
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->GetPos().top, wnd_->GetView()->GetPos().bottom);
     for (int id : {111, 112, 125}) EXPECT_TRUE(Control(id)->IsVisible()) << id;
@@ -463,7 +463,7 @@ TEST_F(ReaderWindow, DownloadedSettingsReachTheStyleControlsAndAreNotSentBack) {
     ASSERT_GT(fonts->GetItemCount(), 1);
     ASSERT_EQ(fonts->GetComboItem(1)->GetText(), L"宋体");
     const std::wstring firstFont = fonts->GetComboItem(0)->GetText();
-    const std::vector<ZRControl*>* schemes = wnd_->PaintManager().GetOptionGroup(100);
+    const std::vector<ZRControl*>* schemes = wnd_->GetOptionGroup(100);
     ASSERT_NE(schemes, nullptr);
     struct Case {
         const wchar_t *font, *size, *speed, *wait, *scheme;
@@ -589,7 +589,7 @@ TEST_F(ReaderWindow, ToolbarFollowsContentsChapterAndLocalMode) {
         for (int id : c.hidden) EXPECT_FALSE(Control(id)->IsVisible()) << id;
         // The style bar's labels only stand beside their boxes.
         for (const wchar_t* label : {L"fontlabel", L"speedlabel", L"themelabel"}) {
-            ZRControl* control = wnd_->PaintManager().FindControlByName(label);
+            ZRControl* control = wnd_->FindControlByName(label);
             ASSERT_TRUE(control);
             EXPECT_EQ(control->IsVisible(), !c.list);
         }
@@ -848,9 +848,9 @@ TEST_F(ReaderWindow, TheStyleBarFitsAtTheSmallestWidth) {
 // page starts right under the toolbar; a chapter brings the bar back.
 TEST_F(ReaderWindow, NoEmptyRowStaysUnderTheToolbar) {
     wnd_->SetBook(kSite, kBook);
-    ZRControl* bar = wnd_->PaintManager().FindControlByName(L"stylebar");
-    ZRControl* toolRule = wnd_->PaintManager().FindControlByName(L"toolrule");
-    ZRControl* styleRule = wnd_->PaintManager().FindControlByName(L"stylerule");
+    ZRControl* bar = wnd_->FindControlByName(L"stylebar");
+    ZRControl* toolRule = wnd_->FindControlByName(L"toolrule");
+    ZRControl* styleRule = wnd_->FindControlByName(L"stylerule");
     ASSERT_TRUE(bar && toolRule && styleRule);
     for (const bool list : {true, false, true}) {
         SCOPED_TRACE(list ? "contents" : "chapter");
@@ -881,10 +881,10 @@ TEST_F(ReaderWindow, AUsualTitleFitsItsRow) {
     const std::wstring line = title + L"      来源站点: " + wnd_->GetView()->GetBookSiteName();
     EXPECT_EQ(shown, L"  -  " + line);
     EXPECT_EQ(label->GetToolTip(), line);
-    ZRFontInfo* font = wnd_->PaintManager().GetFont(L"title");
+    platform::FontPtr font = wnd_->Fonts().GetFontByName(L"title");
     ASSERT_NE(font, nullptr);
     platform::DeviceContext dc;
-    dc.SelectFont(font->font);
+    dc.SelectFont(font);
     const ZRRect r = label->GetPos();
     EXPECT_LE(dc.GetTextExtent(shown).cx, r.right - r.left) << testing::U(shown);
     Screenshot("reader-window-usual-title");
@@ -1194,7 +1194,7 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
     EXPECT_TRUE(Control(117)->IsEnabled());
     EXPECT_FALSE(Control(117)->GetText().empty());
     EXPECT_EQ(Control(118)->GetText(), L"中号");
-    const std::vector<ZRControl*>* schemes = wnd_->PaintManager().GetOptionGroup(100);
+    const std::vector<ZRControl*>* schemes = wnd_->GetOptionGroup(100);
     ASSERT_NE(schemes, nullptr);
     ASSERT_EQ(schemes->size(), 7u);
     struct Case {
@@ -1205,7 +1205,7 @@ TEST_F(ReaderWindow, TheChapterListOpensTheChosenChapterAndTheWindowFollowsTheSc
     for (const Case& c : cases) {
         static_cast<ZROption*>((*schemes)[c.option])->Selected(true);
         EXPECT_EQ(Db().GetColorType(), c.name);
-        const std::uint32_t bar = wnd_->PaintManager().FindControlByName(L"toolbar")->GetBkColor();
+        const std::uint32_t bar = wnd_->FindControlByName(L"toolbar")->GetBkColor();
         EXPECT_EQ((bar & 0xFFu) < 0x80u, c.dark) << testing::U(c.name);
         EXPECT_EQ(Control(132)->GetBkColor(), bar);
         // The font box's list opens in the bar's colours, its items in the
@@ -1298,9 +1298,7 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
     auto* first = static_cast<MCChapterListItem*>(list->GetItemAt(3));
     auto* second = static_cast<MCChapterListItem*>(list->GetItemAt(4));
     ASSERT_TRUE(PumpUntil([&] { return !second->Label()->GetPos().IsEmpty(); }, 5000));
-    const auto tip = [&] {
-        return platform::GetTooltipShownText(wnd_->PaintManager().GetToolTipWindow());
-    };
+    const auto tip = [&] { return platform::GetTooltipShownText(wnd_->GetToolTipWindow()); };
     platform::Rect tipRect{};
     std::string tipColour;
     // The pointer comes to rest on the item's name until its tip shows.
@@ -1317,7 +1315,7 @@ void ReaderWindow::ChapterTipGoes(const std::string& shot) {
             return false;
         }
         testsupport::Idle(300);
-        platform::GetWindowRect(wnd_->PaintManager().GetToolTipWindow(), &tipRect);
+        platform::GetWindowRect(wnd_->GetToolTipWindow(), &tipRect);
         tipColour = testsupport::ScreenPixel(tipRect.left + 2, tipRect.top + 2);
         return true;
     };

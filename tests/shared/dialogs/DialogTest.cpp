@@ -53,11 +53,11 @@ TEST_F(DialogTest, MessageBoxIsBuiltAtItsSizeCentredWithItsTexts) {
     const ZRRect work = platform::GetWorkArea(dialog.GetHWND());
     EXPECT_LE(std::abs((r.left - work.left) - (work.right - r.right)), 1);
     EXPECT_EQ(platform::GetWindowStyle(dialog.GetHWND()) & 0x00C00000u, 0u);  // no caption
-    EXPECT_EQ(dialog.FindById(104)->GetText(), L"提示");
+    EXPECT_EQ(dialog.FindById(kIdMsgTitle)->GetText(), L"提示");
     dialog.SetTitle(L"文件夹清理提醒");
     dialog.SetText(L"你确定要删除全部缓存文件吗？");
-    EXPECT_EQ(dialog.FindById(104)->GetText(), L"文件夹清理提醒");
-    EXPECT_EQ(dialog.FindById(101)->GetText(), L"你确定要删除全部缓存文件吗？");
+    EXPECT_EQ(dialog.FindById(kIdMsgTitle)->GetText(), L"文件夹清理提醒");
+    EXPECT_EQ(dialog.FindById(kIdMsgText)->GetText(), L"你确定要删除全部缓存文件吗？");
     platform::DestroyWindow(dialog.GetHWND());
 }
 
@@ -80,8 +80,8 @@ TEST_F(DialogTest, NewsHasOnlyTheOkButton) {
     RunModal(dialog, [&] {
         dialog.ShowAsNews();
         platform::UpdateWindow(dialog.GetHWND());
-        EXPECT_FALSE(dialog.FindById(103)->IsVisible());
-        EXPECT_TRUE(dialog.FindById(102)->IsVisible());
+        EXPECT_FALSE(dialog.FindById(kDlgCancelButton)->IsVisible());
+        EXPECT_TRUE(dialog.FindById(kDlgOkButton)->IsVisible());
         QueueClick(dialog, 102);
     });
     EXPECT_TRUE(dialog.WasConfirmed());
@@ -104,7 +104,8 @@ TEST_F(DialogTest, DeleteConfirmationNamesTheBookAndReadsItsCheckBox) {
         MCDelBookTipWnd dialog;
         RunModal(dialog, [&] {
             dialog.SetBookName(L"斗罗大陆");
-            EXPECT_EQ(dialog.FindById(101)->GetText(), L"您确定要删除当前的书籍《斗罗大陆》吗？");
+            EXPECT_EQ(dialog.FindById(kIdDelBookText)->GetText(),
+                      L"您确定要删除当前的书籍《斗罗大陆》吗？");
             if (c.untick) QueueClick(dialog, 104);
             QueueClick(dialog, c.button);
         });

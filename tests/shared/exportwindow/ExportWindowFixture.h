@@ -68,9 +68,7 @@ protected:
         });
         return window;
     }
-    static ZRControl* Id(MCExportWnd* window, int id) {
-        return window->PaintManager().FindControlById(id);
-    }
+    static ZRControl* Id(MCExportWnd* window, int id) { return window->FindControlById(id); }
     // A click of the mouse in the middle of the control.
     static void Click(MCExportWnd* window, int id) {
         ZRControl* control = Id(window, id);

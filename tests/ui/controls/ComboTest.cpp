@@ -193,7 +193,8 @@ TEST_F(ComboTest, PopupHighlightsKeysMoveItAndAClickChooses) {
     EXPECT_EQ(GetFocus(), popup);
     EXPECT_EQ(GetPopupGrab(), popup);
     EXPECT_EQ(Highlighted(combo), std::vector<int>{2});
-    EXPECT_EQ(combo->GetComboItem(0)->GetManager(), &combo->GetDropWnd()->GetPaintManager());
+    EXPECT_EQ(combo->GetComboItem(0)->GetManager()->GetPaintWindow(),
+              combo->GetDropWnd()->GetHWND());
 
     Key(VK_DOWN);
     EXPECT_EQ(Highlighted(combo), std::vector<int>{3});

@@ -139,7 +139,7 @@ protected:
         MoveToScreen(r.left + x, r.top + y);
     }
     static ZRMenuElement* Element(ZRMenuWnd* menu, const wchar_t* name) {
-        return static_cast<ZRMenuElement*>(menu->PaintManager().FindControlByName(name));
+        return static_cast<ZRMenuElement*>(menu->FindControlByName(name));
     }
 };
 
@@ -204,9 +204,9 @@ TEST_F(MenuTest, HoverOpensTheSubMenuAndASiblingClosesIt) {
     // Beside the parent, 6 pixels over it, top at the item's top; the
     // Default "Menu" list styles the sub-menu too.
     EXPECT_EQ(WindowRect(sh), (Rect{300 + 188 - 6, 200 + 30, 300 + 188 - 6 + 120, 200 + 30 + 55}));
-    ZRControl* byName = sub->PaintManager().FindControlByName(L"byname");
+    ZRControl* byName = sub->FindControlByName(L"byname");
     ASSERT_NE(byName, nullptr);
-    EXPECT_EQ(byName->GetManager(), &sub->PaintManager());
+    EXPECT_EQ(byName->GetManager()->GetPaintWindow(), sub->GetHWND());
     EXPECT_EQ(static_cast<ZRMenuElement*>(byName)->GetCommandWnd(), w.GetHWND());
 
     HoverAt(h, 40, kDeleteY);
@@ -217,7 +217,7 @@ TEST_F(MenuTest, HoverOpensTheSubMenuAndASiblingClosesIt) {
     EXPECT_EQ(GetPopupGrab(), h);
     // The sub-items are the element's again.
     for (int i = 0; i < sort->GetCount(); ++i) {
-        EXPECT_EQ(sort->GetItemAt(i)->GetManager(), &menu->PaintManager());
+        EXPECT_EQ(sort->GetItemAt(i)->GetManager()->GetPaintWindow(), menu->GetHWND());
         EXPECT_EQ(sort->GetItemAt(i)->GetParent(), sort);
     }
     ZRMenuWnd::CloseMenus(nullptr, 1);

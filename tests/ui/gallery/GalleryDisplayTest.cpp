@@ -239,7 +239,7 @@ TEST_F(GalleryTest, HoverColourAndTooltipOnTheButton) {
     })) << px;
     // The tooltip shows the control's text, Chinese and Latin, after its delay.
     EXPECT_TRUE(PumpUntil([&] {
-        const platform::HWindow tip = w_.PaintManager().GetToolTipWindow();
+        const platform::HWindow tip = w_.GetToolTipWindow();
         return tip && platform::IsWindowVisible(tip) &&
                GetTooltipShownText(tip) == L"点击按钮 Click the button";
     }));
@@ -328,7 +328,7 @@ TEST_F(GalleryTest, BorderDragResizesDownToTheLayoutsMinimumAndTheShapeFollows) 
         })) << r.right - r.left
             << "x" << r.bottom - r.top;
         EXPECT_TRUE(PumpUntil([&] {
-            const ZRRect root = w_.PaintManager().GetRoot()->GetPos();
+            const ZRRect root = w_.GetRoot()->GetPos();
             return root.right == c.width && root.bottom == c.height;
         }));
         const std::string expected = "Window shape extents:  " + std::to_string(c.width) + "x" +

@@ -6,15 +6,15 @@
 namespace Korvane {
 
 void MCAddSortDlg::SetTitle(const std::wstring& text) {
-    if (ZRControl* title = FindById(104)) title->SetText(text);
+    if (ZRControl* title = FindById(kIdAddSortTitle)) title->SetText(text);
 }
 
 void MCAddSortDlg::SetText(const std::wstring& text) {
-    if (ZRControl* edit = FindById(101)) edit->SetText(text);
+    if (ZRControl* edit = FindById(kIdAddSortEdit)) edit->SetText(text);
 }
 
 void MCAddSortDlg::Confirm() {
-    if (ZRControl* edit = FindById(101)) name_ = TrimShelfText(edit->GetText());
+    if (ZRControl* edit = FindById(kIdAddSortEdit)) name_ = TrimShelfText(edit->GetText());
     Close();
 }
 
@@ -22,12 +22,12 @@ void MCAddSortDlg::Notify(ZRNotifyMsg& msg) {
     if (!msg.sender) return;
     const int id = msg.sender->GetId();
     if (msg.type == UINOTIFY_CLICK) {
-        if (id == 102) {
+        if (id == kIdAddSortOk) {
             Confirm();
-        } else if (id == 100 || id == 103) {
+        } else if (id == kIdAddSortClose || id == kIdAddSortCancel) {
             Close();
         }
-    } else if (msg.type == UINOTIFY_RETURN && id == 101) {
+    } else if (msg.type == UINOTIFY_RETURN && id == kIdAddSortEdit) {
         Confirm();
     }
 }
@@ -47,7 +47,7 @@ std::wstring AskCategoryName(HWindow owner, const std::wstring& title,
     if (!dialog.CreateOver(owner)) return {};
     dialog.SetTitle(title);
     if (!initial.empty()) dialog.SetText(initial);
-    if (ZRControl* edit = dialog.FindById(101)) edit->SetFocus();
+    if (ZRControl* edit = dialog.FindById(kIdAddSortEdit)) edit->SetFocus();
     dialog.ShowModal();
     return dialog.GetName();
 }

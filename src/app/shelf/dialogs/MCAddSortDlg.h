@@ -10,6 +10,15 @@
 
 namespace Korvane {
 
+// Controls of the "AddSort" layout window.
+enum AddSortControlId : int {
+    kIdAddSortClose = 100,
+    kIdAddSortEdit = 101,
+    kIdAddSortOk = 102,
+    kIdAddSortCancel = 103,
+    kIdAddSortTitle = 104,
+};
+
 class MCAddSortDlg : public MCShelfDialog {
 public:
     MCAddSortDlg() : MCShelfDialog("AddSort") {}

@@ -15,30 +15,30 @@ constexpr const wchar_t* kCaption = L"小说分类";
 }  // namespace
 
 MCSortList* MCSortMgrDlg::GetList() const {
-    ZRControl* control = FindById(101);
+    ZRControl* control = FindById(kIdSortMgrList);
     return control ? control->As<MCSortList>() : nullptr;
 }
 
 void MCSortMgrDlg::Notify(ZRNotifyMsg& msg) {
     if (msg.type != UINOTIFY_CLICK || !msg.sender) return;
     switch (msg.sender->GetId()) {
-        case 100:
-        case 107:
+        case kIdSortMgrClose:
+        case kIdSortMgrOk:
             Close();
             break;
-        case 102:
+        case kIdSortMgrAdd:
             Add();
             break;
-        case 103:
+        case kIdSortMgrRename:
             Rename();
             break;
-        case 104:
+        case kIdSortMgrDelete:
             Delete();
             break;
-        case 105:
+        case kIdSortMgrUp:
             MoveUp();
             break;
-        case 106:
+        case kIdSortMgrDown:
             MoveDown();
             break;
         default:
@@ -116,11 +116,11 @@ void MCSortMgrDlg::Delete() {
 }
 
 void MCSortMgrDlg::MoveUp() {
-    Move(true, 105);
+    Move(true, kIdSortMgrUp);
 }
 
 void MCSortMgrDlg::MoveDown() {
-    Move(false, 106);
+    Move(false, kIdSortMgrDown);
 }
 
 void MCSortMgrDlg::Move(bool up, int buttonId) {

@@ -14,6 +14,18 @@
 
 namespace Korvane {
 
+// Controls of the "SortMgr" layout window.
+enum SortMgrControlId : int {
+    kIdSortMgrClose = 100,
+    kIdSortMgrList = 101,
+    kIdSortMgrAdd = 102,
+    kIdSortMgrRename = 103,
+    kIdSortMgrDelete = 104,
+    kIdSortMgrUp = 105,
+    kIdSortMgrDown = 106,
+    kIdSortMgrOk = 107,
+};
+
 class IShelfSync;
 class MCSortList;
 

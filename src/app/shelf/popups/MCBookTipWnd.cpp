@@ -72,7 +72,7 @@ void MCBookTipWnd::ShowBookInfo(const std::wstring& bookName, const std::wstring
     const int width = std::max(nameWidth + 32, kMinWidth);
     p::SetWindowPos(window_, nullptr, 0, 0, width, kHeight,
                     p::SWP_NOMOVE | p::SWP_NOZORDER | p::SWP_NOACTIVATE);
-    if (ZRControl* name = PaintManager().FindControlById(100)) {
+    if (ZRControl* name = PaintManager().FindControlById(kIdBookTipName)) {
         name->SetText(line(L"书名：", bookName));
         std::wstring badge;
         if (CompareNoCaseN(stateText.c_str(), L"已完结",
@@ -82,12 +82,13 @@ void MCBookTipWnd::ShowBookInfo(const std::wstring& bookName, const std::wstring
         }
         name->SetAttribute(L"normalimage", badge);
     }
-    if (ZRControl* label = PaintManager().FindControlById(101))
+    if (ZRControl* label = PaintManager().FindControlById(kIdBookTipAuthor))
         label->SetText(line(L"作者：", author));
-    if (ZRControl* label = PaintManager().FindControlById(102)) {
+    if (ZRControl* label = PaintManager().FindControlById(kIdBookTipSite)) {
         label->SetText(line(L"站点：", siteName));
     }
-    if (ZRControl* label = PaintManager().FindControlById(103)) label->SetText(latestChapter);
+    if (ZRControl* label = PaintManager().FindControlById(kIdBookTipChapter))
+        label->SetText(latestChapter);
     PaintManager().Invalidate();
 }
 

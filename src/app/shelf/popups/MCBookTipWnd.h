@@ -11,6 +11,14 @@
 
 namespace Korvane {
 
+// Controls of the "BookTip" layout window.
+enum BookTipControlId : int {
+    kIdBookTipName = 100,
+    kIdBookTipAuthor = 101,
+    kIdBookTipSite = 102,
+    kIdBookTipChapter = 103,
+};
+
 class MCBookTipWnd : public ZRWindowImplBase {
 public:
     static constexpr int kMinWidth = 181;

@@ -17,7 +17,7 @@ std::wstring ReviewPageAddress(const std::wstring& bookName, const std::wstring&
 
 LResult MCCommentDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) {
     const LResult result = MCShelfDialog::OnCreate(msg, wParam, lParam, handled);
-    if (auto* web = FindAs<ZRTomelWeb>(102)) {
+    if (auto* web = FindAs<ZRTomelWeb>(kIdCommentWeb)) {
         web->SetSink(this);  // the page's calls
         web->Navigate(pageAddress_);
     }
@@ -27,11 +27,11 @@ LResult MCCommentDlg::OnCreate(std::uint32_t msg, WParam wParam, LParam lParam, 
 void MCCommentDlg::SetBookName(const std::wstring& bookName) {
     std::wstring title;
     FormatString(title, L"%s --的书评", bookName);
-    if (ZRControl* label = FindById(101)) label->SetText(title);
+    if (ZRControl* label = FindById(kIdCommentTitle)) label->SetText(title);
 }
 
 void MCCommentDlg::Notify(ZRNotifyMsg& msg) {
-    if (msg.type == UINOTIFY_CLICK && msg.sender && msg.sender->GetId() == 100) Close();
+    if (msg.type == UINOTIFY_CLICK && msg.sender && msg.sender->GetId() == kIdCommentClose) Close();
 }
 
 void MCCommentDlg::DlgCancel() {

@@ -11,6 +11,13 @@
 
 namespace Korvane {
 
+// Controls of the "Comment" layout window.
+enum CommentControlId : int {
+    kIdCommentClose = 100,
+    kIdCommentTitle = 101,
+    kIdCommentWeb = 102,
+};
+
 // The review page of a book: the service's path "/bookComment/pinlun" with
 // the name and the author URL-encoded from UTF-8 and the user's id.
 std::wstring ReviewPageAddress(const std::wstring& bookName, const std::wstring& author,

@@ -48,7 +48,7 @@ LResult MCSyncTipWnd::OnSysCommand(std::uint32_t, WParam wParam, LParam, bool& h
 }
 
 void MCSyncTipWnd::SetText(const std::wstring& text) {
-    if (ZRControl* label = PaintManager().FindControlById(100)) label->SetText(text);
+    if (ZRControl* label = PaintManager().FindControlById(kIdSyncTipText)) label->SetText(text);
 }
 
 }  // namespace Korvane

@@ -10,6 +10,9 @@
 
 namespace Korvane {
 
+// The label of the "SyncTip" layout window.
+constexpr int kIdSyncTipText = 100;
+
 class MCSyncTipWnd : public ZRWindowImplBase {
 public:
     std::wstring GetWindowClassName() const override { return L"SyncTipWnd"; }

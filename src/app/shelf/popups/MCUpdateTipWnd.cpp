@@ -67,13 +67,14 @@ void MCUpdateTipWnd::ShowCurrentUpdate() {
     const Entry& entry = entries_[current_];
     shownSiteId_ = entry.siteId;
     shownStoryId_ = entry.storyId;
-    if (ZRControl* name = PaintManager().FindControlById(102)) name->SetText(entry.bookName);
-    if (ZRControl* chapter = PaintManager().FindControlById(103)) {
+    if (ZRControl* name = PaintManager().FindControlById(kIdUpdateTipName))
+        name->SetText(entry.bookName);
+    if (ZRControl* chapter = PaintManager().FindControlById(kIdUpdateTipChapter)) {
         std::wstring text;
         FormatString(text, L"最新章节:%s", entry.latestChapter);
         chapter->SetText(text);
     }
-    if (ZRControl* cover = PaintManager().FindControlById(101)) {
+    if (ZRControl* cover = PaintManager().FindControlById(kIdUpdateTipCover)) {
         cover->SetAttribute(L"bknormalimage", entry.coverImage);
     }
     PaintManager().Invalidate();
@@ -157,10 +158,10 @@ void MCUpdateTipWnd::Hide() {
 void MCUpdateTipWnd::Notify(ZRNotifyMsg& msg) {
     if (msg.type != UINOTIFY_CLICK || !msg.sender) return;
     const int id = msg.sender->GetId();
-    if (id == 104) {
+    if (id == kIdUpdateTipShowShelf) {
         if (sink_) sink_->ShowShelf(this, shownSiteId_, shownStoryId_);
         Hide();
-    } else if (id == 100) {
+    } else if (id == kIdUpdateTipClose) {
         Hide();
     }
 }

@@ -13,6 +13,15 @@
 
 namespace Korvane {
 
+// Controls of the "PopupForm" layout window.
+enum UpdateTipControlId : int {
+    kIdUpdateTipClose = 100,
+    kIdUpdateTipCover = 101,
+    kIdUpdateTipName = 102,
+    kIdUpdateTipChapter = 103,
+    kIdUpdateTipShowShelf = 104,
+};
+
 class MCUpdateTipWnd;
 
 // The main window's side of the pop-up.

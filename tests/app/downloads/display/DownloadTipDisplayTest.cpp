@@ -57,7 +57,7 @@ TEST(DownloadTipDisplayTest, TheTipFadesInAtTheCornerAndItsButtonsWork) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
     // "开始阅读" with the mouse: the sink hears it, the tip closes.
-    const p::Rect button = tip->PaintManager().FindControlById(103)->GetPos();
+    const p::Rect button = tip->FindControlById(kIdDownloadTipRead)->GetPos();
     p::Point at{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
     p::ClientToScreen(handle, &at);
     testsupport::Xdo(testsupport::At(at.x, at.y) + " click 1");

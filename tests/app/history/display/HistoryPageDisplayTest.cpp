@@ -32,6 +32,7 @@
 #include "shared/MCStrings.h"
 #include "shared/link/MCLink.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/ControlNotify.h"
 #include "support/TestPaths.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabItem.h"
@@ -152,7 +153,7 @@ protected:
     // The user's choice of the history tab, then the end of an account
     // download (which reloads and shows the list).
     void OpenHistoryTab() {
-        if (auto* tab = window_->PaintManager().FindControl<ZRTabItem>(L"historytab")) {
+        if (auto* tab = window_->FindControl<ZRTabItem>(L"historytab")) {
             tab->Selected(true);
         }
         Pump();
@@ -164,7 +165,7 @@ protected:
         OpenHistoryTab();
         MCHistoryList* list = history_->List();
         if (!list || list->GetCount() == 0) return list;
-        const ZRControl* page = window_->PaintManager().FindControlByName(L"historypage");
+        const ZRControl* page = window_->FindControlByName(L"historypage");
         PumpUntil([&] {
             const ZRRect box = list->Row(list->GetCount() - 1)->CheckBox()->GetPos();
             const ZRRect area = list->GetPos();
@@ -175,12 +176,10 @@ protected:
     // Text put into an edit as typing does: the edit tells its change.
     void Type(ZRControl* edit, const std::wstring& text) {
         edit->SetText(text);
-        window_->PaintManager().SendNotifyEvent(edit, UINOTIFY_TEXTCHANGED, 0, 0);
+        testsupport::RaiseNotify(edit, UINOTIFY_TEXTCHANGED, 0, 0);
         Pump();
     }
-    ZRControl* Control(const wchar_t* name) {
-        return window_->PaintManager().FindControlByName(name);
-    }
+    ZRControl* Control(const wchar_t* name) { return window_->FindControlByName(name); }
     bool FolderExists(const wchar_t* site, const wchar_t* id) {
         return fs::exists(tomel_test::NativePath(BookFolderPath(site, id)));
     }
@@ -258,7 +257,7 @@ TEST_F(HistoryPageDisplay, RowsStatesAndRemovalByTicks) {
     ClickAt(list->Find(L"fxgbk", L"1003")->CheckBox());
     ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
     EXPECT_EQ(list->CountChecked(), 2);
-    ClickAt(window_->PaintManager().FindControlByName(L"historydelete"));
+    ClickAt(window_->FindControlByName(L"historydelete"));
     EXPECT_EQ(list->GetCount(), 2);
     history_->Actions().WaitForFolderDeletes();
     EXPECT_FALSE(FolderExists(L"fxgbk", L"1003"));
@@ -386,7 +385,7 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
     p::SetFocus(handle_);
     ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == handle_; }));
     MCHistoryListItem* row = list->Find(L"fxgbk", L"1003");
-    const auto tipText = [&] { return tip->PaintManager().FindControlById(100)->GetText(); };
+    const auto tipText = [&] { return tip->FindControlById(kIdSyncTipText)->GetText(); };
     // The X pointer itself moves: the tip, a window of its own, shows
     // beside it as it would for a user.
     const auto hover = [&](ZRControl* over) {
@@ -401,7 +400,7 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
         if (FILE* pipe = popen(command.c_str(), "r")) pclose(pipe);
         PumpUntil(
             [&] {
-                const ZRPoint last = window_->PaintManager().GetLastMousePos();
+                const ZRPoint last = window_->GetLastMousePos();
                 return last.x == client.x && last.y == client.y;
             },
             5);
@@ -434,7 +433,7 @@ TEST_F(HistoryPageDisplay, AFailedRowShowsTheSyncTipUnderTheMouse) {
         p::ScreenToClient(handle_, &client);
         EXPECT_TRUE(PumpUntil(
             [&] {
-                const ZRPoint last = window_->PaintManager().GetLastMousePos();
+                const ZRPoint last = window_->GetLastMousePos();
                 return last.x == client.x && last.y == client.y;
             },
             10));

@@ -148,7 +148,7 @@ TEST_F(SettingsDisplayTest, WithoutATrayTheGeneralPageSaysClosingQuits) {
     Show(dialog);
     ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }));
     Shoot(dialog.GetHWND(), "settings-general-notray.png");
-    EXPECT_TRUE(dialog.PaintManager().FindControlByName(L"traynote")->IsVisible());
+    EXPECT_TRUE(dialog.FindControlByName(L"traynote")->IsVisible());
     platform::DestroyWindow(dialog.GetHWND());
     testsupport::Idle(100);
 }

@@ -114,7 +114,7 @@ protected:
         if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
     }
 
-    ZRControl* Edit() { return window_->PaintManager().FindControlById(kIdSearchEdit); }
+    ZRControl* Edit() { return window_->FindControlById(kIdSearchEdit); }
     MCSearchListWnd* List() { return search_->SuggestionList(); }
     // The search box's native box has the focus, in the main window.
     bool BoxHasFocus() {
@@ -224,7 +224,7 @@ TEST_F(SearchDisplayTest, AnOpenedResultIsUploadedWithWhatItsSiteSays) {
     const std::size_t before = service_->UploadedBooks().size();
     search_->Search()->StartSearch(L"天涯明月", true);
     ASSERT_TRUE(WaitForSearchEnd());
-    auto* list = window_->PaintManager().FindControl<MCSearchResultList>(kIdSearchResults);
+    auto* list = window_->FindControl<MCSearchResultList>(kIdSearchResults);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 1);
     testsupport::Idle(500);

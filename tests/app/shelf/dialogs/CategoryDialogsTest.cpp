@@ -66,7 +66,7 @@ TEST_F(CategoryDialogsTest, TheNameDialogKeepsTheTrimmedNameOnlyWhenConfirmed) {
     for (const Case& c : cases) {
         MCAddSortDlg dialog;
         RunModal(dialog, [&] {
-            EXPECT_EQ(dialog.FindById(104)->GetText(), L"添加分类");
+            EXPECT_EQ(dialog.FindById(kIdAddSortTitle)->GetText(), L"添加分类");
             QueueClick(dialog, 101);
             QueueText(c.typed);
             if (c.button) {
@@ -82,7 +82,7 @@ TEST_F(CategoryDialogsTest, TheNameDialogKeepsTheTrimmedNameOnlyWhenConfirmed) {
     RunModal(rename, [&] {
         rename.SetTitle(L"重命名分类名称");
         rename.SetText(L"旧名");
-        EXPECT_EQ(rename.FindById(104)->GetText(), L"重命名分类名称");
+        EXPECT_EQ(rename.FindById(kIdAddSortTitle)->GetText(), L"重命名分类名称");
         QueueClick(rename, 102);
     });
     EXPECT_EQ(rename.GetName(), L"旧名");
@@ -170,7 +170,7 @@ TEST_F(SortManagerTest, AddStopsAtSixteenAndMovesKeepTheSelection) {
                 dialog.GetList()->GetSelectedRow(&at);
                 EXPECT_EQ(at, 0);
                 EXPECT_EQ(dialog.GetList()->GetRow(0)->Category().CategoryName, L"c1");
-                EXPECT_TRUE(dialog.FindById(105)->IsEnabled());
+                EXPECT_TRUE(dialog.FindById(kIdSortMgrUp)->IsEnabled());
                 QueueClick(dialog, 100);
             });
         });

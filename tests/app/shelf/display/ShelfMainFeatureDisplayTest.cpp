@@ -11,6 +11,7 @@
 #include "app/MCMainFeature.h"
 #include "app/ZRTomelWnd.h"
 #include "app/shelf/MCBookShelf.h"
+#include "app/shelf/MCShelfFeature.h"
 #include "app/shelf/ShelfWorld.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
@@ -69,7 +70,7 @@ protected:
         window_->ShowWindow(true, true);
         testsupport::PumpUntil([&] { return Shelf() && Shelf()->GetBookCount() == 40; });
         // The shelf page.
-        auto* tabs = window_->PaintManager().FindControl<ZRTabCtrl>(247);
+        auto* tabs = window_->FindControl<ZRTabCtrl>(247);
         static_cast<ZRTabItem*>(tabs->GetItemAt(1))->Selected(true);
         testsupport::Idle(500);
     }
@@ -79,7 +80,7 @@ protected:
         }
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }
-    MCBookShelf* Shelf() { return window_->PaintManager().FindControl<MCBookShelf>(114); }
+    MCBookShelf* Shelf() { return window_->FindControl<MCBookShelf>(114); }
     platform::Point Screen(const platform::Rect& r) {
         platform::Point at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         platform::ClientToScreen(window_->GetHWND(), &at);
@@ -95,7 +96,7 @@ TEST_F(ShelfPageDisplayTest, FilterCategorySortMenuAndMove) {
     ASSERT_EQ(Shelf()->GetVisibleCount(), 40);
 
     // The filter: typed, then Return.
-    ZRControl* edit = window_->PaintManager().FindControlById(122);
+    ZRControl* edit = window_->FindControlById(122);
     const platform::Point box = Screen(edit->GetPos());
     testsupport::Xdo(testsupport::At(box.x, box.y) + " click 1");
     testsupport::Idle(300);
@@ -111,13 +112,13 @@ TEST_F(ShelfPageDisplayTest, FilterCategorySortMenuAndMove) {
     EXPECT_EQ(Shelf()->GetVisibleCount(), 40);
 
     // A category tab, then a sort.
-    auto* tabs = window_->PaintManager().FindControl<ZRContainer>(113);
+    auto* tabs = window_->FindControl<ZRContainer>(113);
     ASSERT_EQ(tabs->GetCount(), 6);
     const platform::Point tab = Screen(tabs->GetItemAt(3)->GetPos());  // 仙侠
     testsupport::Xdo(testsupport::At(tab.x, tab.y) + " click 1");
     testsupport::PumpUntil([&] { return Shelf()->GetVisibleCount() == 8; });
     EXPECT_EQ(Shelf()->GetSecondKey(), L"仙侠");
-    ZRControl* byName = window_->PaintManager().FindControlByName(L"sortbyname");
+    ZRControl* byName = window_->FindControlByName(L"sortbyname");
     const platform::Point sort = Screen(byName->GetPos());
     testsupport::Xdo(testsupport::At(sort.x, sort.y) + " click 1");
     testsupport::PumpUntil([] { return MCBookShelf::GetSortKind() == 3; });
@@ -142,7 +143,7 @@ TEST_F(ShelfPageDisplayTest, FilterCategorySortMenuAndMove) {
     platform::GetWindowRect(menu->GetHWND(), &menuRect);
     const std::string shot = Shoot(window_->GetHWND(), "shelf-book-menu.png");
     (void)shot;
-    ZRControl* move = menu->PaintManager().FindControlById(103);
+    ZRControl* move = menu->FindControlById(kIdBookMenuMove);
     ASSERT_NE(move, nullptr);
     const platform::Rect m = move->GetPos();
     testsupport::Xdo(testsupport::At(menuRect.left + (m.left + m.right) / 2,
@@ -153,7 +154,7 @@ TEST_F(ShelfPageDisplayTest, FilterCategorySortMenuAndMove) {
     ZRMenuWnd* sub = ZRMenuWnd::GetOpenMenus().back();
     platform::Rect subRect{};
     platform::GetWindowRect(sub->GetHWND(), &subRect);
-    ZRControl* target = sub->PaintManager().FindControlById(117 + 3);  // 科幻
+    ZRControl* target = sub->FindControlById(117 + 3);  // 科幻
     ASSERT_NE(target, nullptr);
     const platform::Rect t = target->GetPos();
     testsupport::Xdo(testsupport::At(subRect.left + 20, subRect.top + (t.top + t.bottom) / 2) +
@@ -166,14 +167,12 @@ TEST_F(ShelfPageDisplayTest, FilterCategorySortMenuAndMove) {
 // A right click chooses the book as a left click does: the toolbar's book
 // buttons work on it while its menu is open and after the menu is gone.
 TEST_F(ShelfPageDisplayTest, ARightClickSelectsTheBookItsMenuIsFor) {
-    ZRControl* open = window_->PaintManager().FindControlById(118);
-    ZRControl* remove = window_->PaintManager().FindControlById(121);
+    ZRControl* open = window_->FindControlById(118);
+    ZRControl* remove = window_->FindControlById(121);
     ASSERT_TRUE(open && remove);
     ASSERT_FALSE(open->IsEnabled());
     const auto enabled = [&] { return open->IsEnabled() && remove->IsEnabled(); };
-    const auto focused = [&](MCBookShelfItem* item) {
-        return window_->PaintManager().GetFocus() == item;
-    };
+    const auto focused = [&](MCBookShelfItem* item) { return window_->GetFocusControl() == item; };
     MCBookShelfItem* first = Shelf()->GetBookAt(0);
     MCBookShelfItem* second = Shelf()->GetBookAt(1);
 

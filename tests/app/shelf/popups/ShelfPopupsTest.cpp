@@ -38,14 +38,14 @@ TEST_F(ShelfPopupsTest, TheBookCardFitsTheNameAndShowsOutsideTextAsText) {
     card->ShowBookInfo(L"短", L"{c #ff0000}作者{/c}", L"站<b>", L"已完结", L"第一章");
     EXPECT_EQ(RectOf(card->GetHWND()).Width(), MCBookTipWnd::kMinWidth);
     EXPECT_EQ(RectOf(card->GetHWND()).Height(), MCBookTipWnd::kHeight);
-    ZRControl* name = card->PaintManager().FindControlById(100);
+    ZRControl* name = card->FindControlById(kIdBookTipName);
     EXPECT_EQ(name->GetText(), L"{c #8a8a8a}书名：{/c}短");
     EXPECT_TRUE(name->GetStatusImage(0).empty());  // finished: no badge
     // Braces and angle brackets of the author and site print literally.
-    const std::wstring author = card->PaintManager().FindControlById(101)->GetText();
+    const std::wstring author = card->FindControlById(kIdBookTipAuthor)->GetText();
     EXPECT_EQ(author.find(L"{c #ff0000}"), std::wstring::npos);
     EXPECT_EQ(author.rfind(L"{c #8a8a8a}作者：{/c}", 0), 0u);
-    EXPECT_EQ(card->PaintManager().FindControlById(103)->GetText(), L"第一章");
+    EXPECT_EQ(card->FindControlById(kIdBookTipChapter)->GetText(), L"第一章");
 
     card->ShowBookInfo(std::wstring(30, L'长'), L"a", L"b", L"连载中", L"c");
     EXPECT_GT(RectOf(card->GetHWND()).Width(), MCBookTipWnd::kMinWidth);
@@ -68,7 +68,7 @@ TEST_F(ShelfPopupsTest, TheSyncTipHasItsLayoutSizeAndIgnoresAltF4) {
     EXPECT_EQ(RectOf(tip->GetHWND()).Width(), 154);
     EXPECT_EQ(RectOf(tip->GetHWND()).Height(), 39);
     tip->SetText(SyncTipText(5));
-    EXPECT_EQ(tip->PaintManager().FindControlById(100)->GetText(), L"请检查你的网络是否正常");
+    EXPECT_EQ(tip->FindControlById(kIdSyncTipText)->GetText(), L"请检查你的网络是否正常");
     platform::SendMessage(tip->GetHWND(), platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
     EXPECT_TRUE(platform::IsWindow(tip->GetHWND()));
     platform::DestroyWindow(tip->GetHWND());
@@ -100,9 +100,9 @@ TEST_F(ShelfPopupsTest, TheUpdatePopupShowsTheFirstBookSlidesInAndOut) {
     tip->AddUpdate(L"s", L"2", L"第二本", L"", L"第二章");
     tip->AddUpdate(L"s", L"3", L"第三本", L"", L"第三章");
     tip->ShowCurrentUpdate();
-    EXPECT_EQ(tip->PaintManager().FindControlById(102)->GetText(), L"第一本");
-    EXPECT_EQ(tip->PaintManager().FindControlById(103)->GetText(), L"最新章节:第十章");
-    EXPECT_NE(tip->PaintManager().FindControlById(101)->GetBkImage(0).find(L"res='359'"),
+    EXPECT_EQ(tip->FindControlById(kIdUpdateTipName)->GetText(), L"第一本");
+    EXPECT_EQ(tip->FindControlById(kIdUpdateTipChapter)->GetText(), L"最新章节:第十章");
+    EXPECT_NE(tip->FindControlById(kIdUpdateTipCover)->GetBkImage(0).find(L"res='359'"),
               std::wstring::npos);
 
     // Away from the pointer: it grows to its full height at the work area's
@@ -131,7 +131,7 @@ TEST_F(ShelfPopupsTest, TheUpdatePopupShowsTheFirstBookSlidesInAndOut) {
     tip->SlideIn();
     Step(400);
     r = RectOf(tip->GetHWND());
-    ZRControl* button = tip->PaintManager().FindControlById(104);
+    ZRControl* button = tip->FindControlById(kIdUpdateTipShowShelf);
     const ZRRect b = button->GetPos();
     ClickScreen(r.left + (b.left + b.right) / 2, r.top + (b.top + b.bottom) / 2);
     EXPECT_EQ(sink.shown, std::vector<std::wstring>{L"s/1"});
@@ -153,7 +153,7 @@ TEST_F(ShelfPopupsTest, TheReviewAddressEncodesNamesAsUtf8) {
     dialog.SetLoginHandler([&] { login = true; });
     ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
     dialog.SetBookName(L"斗罗大陆");
-    EXPECT_EQ(dialog.FindById(101)->GetText(), L"斗罗大陆 --的书评");
+    EXPECT_EQ(dialog.FindById(kIdCommentTitle)->GetText(), L"斗罗大陆 --的书评");
     dialog.GradeToLogin();
     Pump();
     EXPECT_TRUE(login);

@@ -134,12 +134,8 @@ protected:
         ClickAt(Control(L"storetab"));
         ASSERT_TRUE(PumpUntil([&] { return Control(L"storepage")->IsVisible(); }));
     }
-    ZRContainer* List(const wchar_t* name) {
-        return window_->PaintManager().FindControl<ZRContainer>(name);
-    }
-    ZRControl* Control(const wchar_t* name) {
-        return window_->PaintManager().FindControlByName(name);
-    }
+    ZRContainer* List(const wchar_t* name) { return window_->FindControl<ZRContainer>(name); }
+    ZRControl* Control(const wchar_t* name) { return window_->FindControlByName(name); }
     std::vector<std::wstring> Links(const wchar_t* name) {
         std::vector<std::wstring> texts;
         ZRContainer* list = List(name);
@@ -164,7 +160,7 @@ protected:
 
 // The text a store view shows, once its page has loaded.
 std::wstring PageText(ZRTomelWnd& window, int id) {
-    auto* view = window.PaintManager().FindControl<MCBookWeb>(id);
+    auto* view = window.FindControl<MCBookWeb>(id);
     if (!view || !view->HasDocument()) return {};
     return testsupport::EvalScriptText(*view, L"document.body ? document.body.innerText : ''");
 }
@@ -181,10 +177,10 @@ TEST_F(SidePanelDisplay, StorePagesListTheBooksTheServiceKnows) {
         return text.find(L"剑来") != std::wstring::npos && text.find(L"将夜") != std::wstring::npos;
     })) << p::WideToUtf8(PageText(*window_, kIdRankWeb));
     // The other pages load when they first show.
-    EXPECT_FALSE(window_->PaintManager().FindControl<MCBookWeb>(kIdCategoryWeb)->HasDocument());
+    EXPECT_FALSE(window_->FindControl<MCBookWeb>(kIdCategoryWeb)->HasDocument());
     Screenshot("store-today.png");
 
-    window_->PaintManager().FindControl<ZROption>(kIdCategoryOption)->Selected(true);
+    window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
     ASSERT_TRUE(PumpUntil([&] {
         const std::wstring text = PageText(*window_, kIdCategoryWeb);
         return text.find(L"仙侠") != std::wstring::npos && text.find(L"猫腻") != std::wstring::npos;
@@ -194,7 +190,7 @@ TEST_F(SidePanelDisplay, StorePagesListTheBooksTheServiceKnows) {
     Screenshot("store-categories.png");
 
     // The search index offers the books people read as words to search.
-    window_->PaintManager().FindControl<ZROption>(kIdSearchIndexOption)->Selected(true);
+    window_->FindControl<ZROption>(kIdSearchIndexOption)->Selected(true);
     ASSERT_TRUE(PumpUntil([&] {
         return PageText(*window_, kIdStartWeb).find(L"雪中悍刀行") != std::wstring::npos;
     })) << p::WideToUtf8(PageText(*window_, kIdStartWeb));
@@ -222,7 +218,7 @@ TEST_F(SidePanelDisplay, WithoutTheStaticAddressTheRankingAsksThroughTheProgram)
 
     // Another list of the page: asked the same way, answered to the page.
     EXPECT_EQ(testsupport::EvalScriptText(
-                  *window_->PaintManager().FindControl<MCBookWeb>(kIdRankWeb),
+                  *window_->FindControl<MCBookWeb>(kIdRankWeb),
                   L"document.querySelector('[data-list=end]').click(), 'clicked'"),
               L"clicked");
     ASSERT_TRUE(PumpUntil(
@@ -264,7 +260,7 @@ TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
     ASSERT_NE(sword, nullptr);
     ClickAt(sword);
     EXPECT_EQ(search_->GetLastSearch(), L"剑来");
-    EXPECT_EQ(window_->PaintManager().FindControlById(kIdSearchEdit)->GetText(), L"剑来");
+    EXPECT_EQ(window_->FindControlById(kIdSearchEdit)->GetText(), L"剑来");
     ASSERT_TRUE(PumpUntil([&] { return !Links(L"relatedbooks").empty(); }));
     const std::vector<std::wstring> related = Links(L"relatedbooks");
     EXPECT_NE(std::find(related.begin(), related.end(), L"雪中悍刀行"), related.end());

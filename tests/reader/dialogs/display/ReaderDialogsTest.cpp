@@ -170,7 +170,7 @@ std::wstring ComboTexts(MCLayoutDialog& dialog) {
 }
 
 TEST_F(ReaderDialogs, AddToShelfUnderANewCategoryTellsTheMainWindow) {
-    ASSERT_TRUE(wnd_->PaintManager().FindControlById(137)->IsVisible());
+    ASSERT_TRUE(wnd_->FindControlById(137)->IsVisible());
     RunDialog([&] { wnd_->ShowAddToShelf(); },
               [&](MCLayoutDialog& dialog) {
                   // "全部" is never offered; the first category is chosen.
@@ -192,7 +192,7 @@ TEST_F(ReaderDialogs, AddToShelfUnderANewCategoryTellsTheMainWindow) {
                   Screenshot("reader-addshelf-added");
                   Click(dialog, 113);
               });
-    EXPECT_FALSE(wnd_->PaintManager().FindControlById(137)->IsVisible());
+    EXPECT_FALSE(wnd_->FindControlById(137)->IsVisible());
     // The book is on the shelf under the new category, without the blanks.
     EXPECT_TRUE(Db().IsInShelf(kSite, kBook));
     MCBookRecord book;
@@ -278,7 +278,7 @@ TEST_F(ReaderDialogs, CancellingAddsNothing) {
         RunDialog([&] { wnd_->ShowAddToShelf(); },
                   [&](MCLayoutDialog& dialog) { Click(dialog, closer); });
         EXPECT_FALSE(Db().IsInShelf(kSite, kBook)) << closer;
-        EXPECT_TRUE(wnd_->PaintManager().FindControlById(137)->IsVisible()) << closer;
+        EXPECT_TRUE(wnd_->FindControlById(137)->IsVisible()) << closer;
     }
     testsupport::Idle(300);
     EXPECT_TRUE(main_.received.empty());
@@ -326,7 +326,7 @@ protected:
     }
     // The reader window's scheme option now selected, by its name.
     std::wstring WindowScheme() {
-        for (ZRControl* c : *wnd_->PaintManager().GetOptionGroup(100)) {
+        for (ZRControl* c : *wnd_->GetOptionGroup(100)) {
             if (c->As<ZROption>()->IsSelected()) return c->GetUserData();
         }
         return L"";

@@ -69,7 +69,7 @@ TEST_F(MenuDisplay, HoverOpensTheSubMenuAndItsItemPostsTheCommand) {
     ZRMenuWnd* menu = OpenMenu(w, kLeft + 50, kTop + 50);
     Rect r;
     GetWindowRect(menu->GetHWND(), &r);
-    auto* more = static_cast<ZRMenuElement*>(menu->PaintManager().FindControlByName(L"more"));
+    auto* more = static_cast<ZRMenuElement*>(menu->FindControlByName(L"more"));
     ASSERT_NE(more, nullptr);
     Xdo(At(r.left + 40, r.top + 2 + 52 + 13));
     ASSERT_TRUE(PumpUntil([&] { return more->GetSubMenuWnd() != nullptr; }));

@@ -115,7 +115,7 @@ TEST_F(DisplayTest, RealWindowShapeHoverTooltipAndCaptionDrag) {
 
     // The tooltip appears after the control's delay.
     EXPECT_TRUE(PumpUntil([&] {
-        const HWindow tip = win.PaintManager().GetToolTipWindow();
+        const HWindow tip = win.GetToolTipWindow();
         return tip && GetTooltipShownText(tip) == L"Open the book";
     }));
 
