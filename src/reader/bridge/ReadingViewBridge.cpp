@@ -206,6 +206,12 @@ struct ReadingViewBridge::Call {
     }
 };
 
+template <void (ITomelReaderWeb::*Operation)()>
+bool ReadingViewBridge::ToOwner(ZRTomelReaderWeb& view, Call&) {
+    if (ITomelReaderWeb* owner = view.GetOwner()) (owner->*Operation)();
+    return true;
+}
+
 const std::map<int, ReadingViewBridge::Handler>& ReadingViewBridge::Handlers() {
     using View = ZRTomelReaderWeb;
     // AddBookShelf has a name but no operation.
@@ -250,16 +256,8 @@ const std::map<int, ReadingViewBridge::Handler>& ReadingViewBridge::Handlers() {
          }},
         {kSpeed, [](View&, Call& call) { return call.Text(Db().GetSpeed()), true; }},
         {kMuluShow, [](View&, Call& call) { return call.Text(Db().GetMuluShow()), true; }},
-        {kFullScreen,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->FullScreen();
-             return true;
-         }},
-        {kQuitFullScreen,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->QuitFullScreen();
-             return true;
-         }},
+        {kFullScreen, ToOwner<&ITomelReaderWeb::FullScreen>},
+        {kQuitFullScreen, ToOwner<&ITomelReaderWeb::QuitFullScreen>},
         {kWaitTime,
          [](View&, Call& call) { return call.Text(Db().GetScrollPageWaitTime()), true; }},
         {kHaveReadChapterIDs,
@@ -269,21 +267,9 @@ const std::map<int, ReadingViewBridge::Handler>& ReadingViewBridge::Handlers() {
          }},
         {kLoadingStatus,
          [](View& view, Call& call) { return call.Text(view.GetStoryReader().GetStatus()), true; }},
-        {kBookGrade,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->BookGrade();
-             return true;
-         }},
-        {kGradeToLogin,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->GradeToLogin();
-             return true;
-         }},
-        {kDlgCancel,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->DlgCancel();
-             return true;
-         }},
+        {kBookGrade, ToOwner<&ITomelReaderWeb::BookGrade>},
+        {kGradeToLogin, ToOwner<&ITomelReaderWeb::GradeToLogin>},
+        {kDlgCancel, ToOwner<&ITomelReaderWeb::DlgCancel>},
         {kLogin,
          [](View& view, Call& call) {
              const auto& args = call.args;
@@ -297,47 +283,19 @@ const std::map<int, ReadingViewBridge::Handler>& ReadingViewBridge::Handlers() {
              if (view.GetOwner()) view.GetOwner()->OnLoginDone();
              return true;
          }},
-        {kChangeSource,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->ChangeSource();
-             return true;
-         }},
-        {kReaderRefresh,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->ReaderRefresh();
-             return true;
-         }},
-        {kShowMulu,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->ShowMulu();
-             return true;
-         }},
+        {kChangeSource, ToOwner<&ITomelReaderWeb::ChangeSource>},
+        {kReaderRefresh, ToOwner<&ITomelReaderWeb::ReaderRefresh>},
+        {kShowMulu, ToOwner<&ITomelReaderWeb::ShowMulu>},
         {kSetUserImage,
          [](View&, Call& call) {
              if (!Has(call.args, {Type::String})) return false;
              SaveUserImage(call.args[0].text);
              return true;
          }},
-        {kRegister,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->Register();
-             return true;
-         }},
-        {kQQLogin,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->QQLogin();
-             return true;
-         }},
-        {kSinaMircoBlogLogin,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->SinaMircoBlogLogin();
-             return true;
-         }},
-        {kQELVOLogin,
-         [](View& view, Call&) {
-             if (view.GetOwner()) view.GetOwner()->QELVOLogin();
-             return true;
-         }},
+        {kRegister, ToOwner<&ITomelReaderWeb::Register>},
+        {kQQLogin, ToOwner<&ITomelReaderWeb::QQLogin>},
+        {kSinaMircoBlogLogin, ToOwner<&ITomelReaderWeb::SinaMircoBlogLogin>},
+        {kQELVOLogin, ToOwner<&ITomelReaderWeb::QELVOLogin>},
         {kSearchEx,
          [](View& view, Call& call) {
              if (!Has(call.args, {Type::String, Type::String})) return false;

@@ -18,6 +18,7 @@
 
 namespace Korvane {
 
+class ITomelReaderWeb;
 class ZRTomelReaderWeb;
 
 class ReadingViewBridge {
@@ -70,6 +71,9 @@ private:
     // Answers the call; false when its arguments are not of the kinds it
     // takes.
     using Handler = bool (*)(ZRTomelReaderWeb& view, Call& call);
+    // A call the view's owner answers by itself; none without an owner.
+    template <void (ITomelReaderWeb::*Operation)()>
+    static bool ToOwner(ZRTomelReaderWeb& view, Call& call);
     // The page's operations by dispatch id; a name without one is not there.
     static const std::map<int, Handler>& Handlers();
 
