@@ -383,6 +383,10 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
         }
         MCSettings::SetExitDownloadTip(!remember);
     }
+    // From here the window goes: another start no longer finds it (it would
+    // hand its start to a window that is about to end) and waits for the
+    // lock instead.
+    link_.Close();
     // The export windows hide at once and close last.
     const std::vector<MCExportWnd*> exports = GetExportWindows();
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->ShowWindow(false);
@@ -400,7 +404,6 @@ LResult ZRTomelWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) {
     }
     for (auto it = exports.rbegin(); it != exports.rend(); ++it) (*it)->Close();
     features_.Run(MCMainStep::RequestsEnded);
-    link_.Close();
     handled = false;  // the default processing destroys the window
     return 0;
 }

@@ -497,6 +497,7 @@ TEST_F(MainWindowHooksTest, ClosingWhileABookDownloadsAsksFirst) {
     ASSERT_TRUE(p::IsWindow(handle_)) << "answered no: the window stays";
     EXPECT_EQ(probe_->questions, 1);
     EXPECT_TRUE(p::IsWindowVisible(handle_));
+    EXPECT_TRUE(p::FindRemoteWindow(kMainWindowClass));
     // Yes, and do not ask again.
     probe_->quit = true;
     probe_->remember = true;
@@ -517,10 +518,18 @@ TEST_F(MainWindowHooksTest, FeaturesJoinTheStartAndCloseStepsInTheirPlaces) {
     std::vector<std::string> heardAtEnd;
     window_->Features().OnStep(MCMainStep::RequestsEnded,
                                [probe = probe_, &heardAtEnd] { heardAtEnd = probe->heard; });
+    // Another start no longer finds a window that has begun to close: it
+    // would hand its start over to a window about to end.
+    std::optional<bool> foundWhileClosing;
+    window_->Features().OnStep(MCMainStep::Closing, [&foundWhileClosing] {
+        foundWhileClosing = p::FindRemoteWindow(kMainWindowClass);
+    });
+    ASSERT_TRUE(p::FindRemoteWindow(kMainWindowClass));
     p::PostMessage(handle_, p::WM_CLOSE, 0, 0);
     Pump();
     EXPECT_FALSE(p::IsWindow(handle_));
     EXPECT_EQ(heardAtEnd, (std::vector<std::string>{"closing", "hidden", "requests ended"}));
+    EXPECT_EQ(foundWhileClosing, std::optional<bool>(false));
 }
 
 // A number outside the window's table that a feature takes for some of its
