@@ -288,12 +288,10 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
         case kMsgReadingSettingsChanged:
             ReloadStyleControls();
             return 0;
-        case kMsgSyncFlags: {
-            std::lock_guard<std::mutex> lock(gateMutex_);
+        case kMsgSyncFlags:
             if (lParam & 1) categoryAllowed_ = true;
             if (lParam & 4) historyAllowed_ = true;
             return 0;
-        }
         default:
             break;
     }

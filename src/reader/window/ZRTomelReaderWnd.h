@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,8 +139,8 @@ public:
     const std::wstring& GetSearchName() const { return searchName_; }
     // Whether the page may report reading history and shelf categories
     // (from the reader's settings).
-    bool IsHistoryAllowed();
-    bool IsCategoryAllowed();
+    bool IsHistoryAllowed() const;
+    bool IsCategoryAllowed() const;
     platform::Rect GetNormalRect() const { return NormalRect; }
     platform::Rect GetFullScreenRect() const { return fullScreenRect_; }
     bool IsFullScreen() const { return inFullScreen_; }
@@ -224,7 +223,8 @@ private:
     // creation, gone with the window).
     std::unique_ptr<MCReaderSync> sync_;
 
-    std::mutex gateMutex_;  // categoryAllowed_, historyAllowed_
+    // What the main program lets the reader sync (message 2058); read when a
+    // change is queued, on the UI thread as the message.
     bool categoryAllowed_ = false, historyAllowed_ = false;
     MCSharedRing ring_;
     std::shared_ptr<IReaderSyncHost> syncLink_;  // reports of sync_ to the main window

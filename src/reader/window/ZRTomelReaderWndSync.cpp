@@ -2,7 +2,6 @@
 // reading view's history changes, the add-to-shelf dialog's shelf and
 // category changes and the style controls' settings go through MCReaderSync;
 // what it reports reaches the main window by posted messages and the ring.
-#include <mutex>
 
 #include "database/MCBookDataBase.h"
 #include "reader/window/ZRTomelReaderWnd.h"
@@ -39,13 +38,11 @@ void ZRTomelReaderWnd::SyncHistory(const std::wstring& kind, const std::wstring&
     if (sync_) sync_->SyncHistory(TheUser().Record(), allowed, kind, bookId, siteId, storyId);
 }
 
-bool ZRTomelReaderWnd::IsHistoryAllowed() {
-    std::lock_guard<std::mutex> lock(gateMutex_);
+bool ZRTomelReaderWnd::IsHistoryAllowed() const {
     return historyAllowed_;
 }
 
-bool ZRTomelReaderWnd::IsCategoryAllowed() {
-    std::lock_guard<std::mutex> lock(gateMutex_);
+bool ZRTomelReaderWnd::IsCategoryAllowed() const {
     return categoryAllowed_;
 }
 
