@@ -15,6 +15,7 @@
 #include "platform/gui/Window.h"
 #include "reader/ReaderPaths.h"
 #include "reader/chapters/MCChapterList.h"
+#include "reader/window/ReaderWindowIds.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
 #include "shared/MCWindowPlacement.h"
@@ -27,6 +28,8 @@
 namespace Korvane {
 
 namespace {
+
+using namespace ReaderWindowIds;
 
 MCBookDataBase& Db() {
     return MCBookDataBase::Instance();
@@ -41,43 +44,6 @@ constexpr int kMinWidth = 950, kMinHeight = 400;
 // Size of a window whose stored placement cannot be used.
 constexpr ZRSize kFallbackSize{kMinWidth, 650};
 const wchar_t kPlacement[] = L"WindowExReader";
-
-enum : int {
-    kTitle = 100,
-    kMinimise = 101,
-    kMaximise = 102,
-    kRestore = 103,
-    kClose = 104,
-    kRefresh = 105,
-    kPrevious = 106,
-    kNext = 107,
-    kContents = 108,
-    kContinue = 109,
-    kSearchAgain = 110,
-    kSearchAgainLink = 111,
-    kErrorReport = 112,
-    kView = 113,
-    kLocal = 114,
-    kColourHolder = 115,
-    kFontNameCombo = 117,
-    kFontSizeCombo = 118,
-    kSpeedCombo = 119,
-    kWaitTimeCombo = 120,
-    kOuter = 122,
-    kFeedback = 125,
-    kZoomBar = 127,
-    kZoomBarClose = 130,
-    kChapterList = 131,
-    kPane = 132,
-    kCustomStyle = 133,
-    kExport = 134,
-    kReverseOrder = 135,
-    kForwardOrder = 136,
-    kAddToShelf = 137,
-    kFullScreen = 138,
-    kChapterPane = 139,
-    kColourGroup = 100,
-};
 
 // Rows of the chapter pane are this far apart.
 constexpr int kChapterRowPitch = 21;

@@ -7,6 +7,7 @@
 #include "reader/dialogs/MCAddBookShelfDlg.h"
 #include "reader/dialogs/MCCustomDlg.h"
 #include "reader/dialogs/MCReaderPageDlg.h"
+#include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
@@ -15,10 +16,7 @@
 
 namespace Korvane {
 
-namespace {
-constexpr int kAddToShelfButton = 137;
-constexpr int kSchemeGroup = 100;
-}  // namespace
+using namespace ReaderWindowIds;
 
 void ZRTomelReaderWnd::ShowAddToShelf() {
     MCAddBookShelfDlg dialog(SiteID, StoryID, bookName_, BookCoverImage(SiteID, StoryID), this);
@@ -27,7 +25,7 @@ void ZRTomelReaderWnd::ShowAddToShelf() {
     if (hooks_.DialogShown) hooks_.DialogShown(dialog);
     dialog.ShowModal();
     if (!dialog.WasAdded()) return;
-    if (ZRControl* button = PaintManager().FindControlById(kAddToShelfButton)) {
+    if (ZRControl* button = PaintManager().FindControlById(kAddToShelf)) {
         button->SetVisible(false);
     }
     PaintManager().Invalidate();
@@ -71,7 +69,7 @@ bool ZRTomelReaderWnd::ShowLogin() {
 }
 
 void ZRTomelReaderWnd::SelectColorOption(const std::wstring& name) {
-    const std::vector<ZRControl*>* group = PaintManager().GetOptionGroup(kSchemeGroup);
+    const std::vector<ZRControl*>* group = PaintManager().GetOptionGroup(kColourGroup);
     if (!group) return;
     if (name.empty()) {
         for (ZRControl* control : *group) {

@@ -11,6 +11,7 @@
 #include "reader/chapters/MCChapterList.h"
 #include "reader/toolbar/FontList.h"
 #include "reader/toolbar/ReaderChrome.h"
+#include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
@@ -18,12 +19,7 @@
 namespace Korvane {
 namespace {
 
-constexpr int kFontNameCombo = 117;
-constexpr int kFontSizeCombo = 118;
-constexpr int kSpeedCombo = 119;
-constexpr int kWaitTimeCombo = 120;
-constexpr int kColourGroup = 100;
-constexpr int kChapterList = 131;
+using namespace ReaderWindowIds;
 
 // The Windows faces that stored settings name; the drawing layer maps them
 // to the installed Chinese families.
