@@ -32,6 +32,22 @@ with zipfile.ZipFile(os.path.join(out, "stored.zip"), "w", zipfile.ZIP_STORED) a
     z.comment = b"comment"
 PY
 
+# Seeds of the JSON readers: a bridge call, one with a member nested past the
+# bound, and a service reply with a half pair and a deep entry (the first byte
+# of a json_parse input picks its rules).
+mkdir -p "$dir/fuzz-seeds/bridge_codec" "$dir/fuzz-seeds/json_parse"
+python3 - "$dir/fuzz-seeds" <<'PY'
+import sys, os
+out = sys.argv[1]
+call = b'{"k":"ab","n":"go","m":"call","t":"uznbs","a":[null,null,3.5,true,"x\\ud800"]}'
+deep = b'{"k":"","n":"x","m":"call","t":"","a":[],"z":' + b"[" * 1001 + b"]" * 1001 + b"}"
+reply = b'{"books":[{"title":"\\ud800\\u0041"},' + b"[" * 40 + b"]" * 40 + b',7 /* [ */]}'
+for name, data in (("call", call), ("deep", deep)):
+    open(os.path.join(out, "bridge_codec", name), "wb").write(data)
+for name, data in (("call", b"\x43" + call), ("reply", b"\x3f" + reply), ("deep", b"\x1f" + deep)):
+    open(os.path.join(out, "json_parse", name), "wb").write(data)
+PY
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Scratch files of the targets stay inside the build folder.

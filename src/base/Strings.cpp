@@ -1,6 +1,6 @@
 #include "base/Strings.h"
 
-#include <json/json.h>
+#include <json/writer.h>
 
 #include <algorithm>
 #include <boost/uuid/random_generator.hpp>
@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/core/JsonParse.h"
 #include "platform/core/Text.h"
 
 namespace Korvane {
@@ -137,16 +138,20 @@ std::wstring EscapeUnicodeExceptPlain(std::wstring_view text) {
 }
 
 std::string JsonUtf8ToAnsi(const std::string& json) {
-    Json::CharReaderBuilder readerBuilder;
-    std::unique_ptr<Json::CharReader> reader(readerBuilder.newCharReader());
+    platform::JsonReadRules rules;
+    rules.leaveOutDeepEntries = true;
+    rules.mendLoneSurrogates = true;
     Json::Value root;
-    std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors)) return {};
-    Json::StreamWriterBuilder writerBuilder;
-    writerBuilder["indentation"] = "";
-    writerBuilder["emitUTF8"] = true;
-    const std::string compact = Json::writeString(writerBuilder, root);
-    return WideToAnsi(Utf8StringToWide(compact));
+    if (!platform::ParseJson(json, &root, rules)) return {};
+    try {
+        Json::StreamWriterBuilder writerBuilder;
+        writerBuilder["indentation"] = "";
+        writerBuilder["emitUTF8"] = true;
+        const std::string compact = Json::writeString(writerBuilder, root);
+        return WideToAnsi(Utf8StringToWide(compact));
+    } catch (...) {
+        return {};  // memory running out
+    }
 }
 
 // ---- Numbers -----------------------------------------------------------

@@ -79,8 +79,10 @@ std::string EscapeUnicode(std::wstring_view text);
 // its own, so a lone surrogate is written as it stands.
 std::wstring EscapeUnicodeExceptPlain(std::wstring_view text);
 
-// Parses UTF-8 JSON, writes it again compactly (no blanks, no indentation)
-// and returns it in ANSI. Empty when the text does not parse.
+// Parses UTF-8 JSON from outside (platform::ParseJson: half a surrogate pair
+// reads as U+FFFD, a list entry nested past kJsonMaxDepth as null), writes it
+// again compactly (no blanks, no indentation) and returns it in ANSI. Empty
+// when the text does not parse; never throws.
 std::string JsonUtf8ToAnsi(const std::string& json);
 
 // ---- Numbers -----------------------------------------------------------

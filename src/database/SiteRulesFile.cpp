@@ -1,15 +1,15 @@
 #include "database/SiteRulesFile.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include <algorithm>
-#include <memory>
 #include <set>
 
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/Schema.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/JsonParse.h"
 #include "platform/core/Text.h"
 
 namespace Korvane {
@@ -22,12 +22,9 @@ bool ReadSiteRulesFile(const std::wstring& path, std::vector<MCSiteRule>& rules,
         error = "cannot read " + platform::WideToUtf8(path);
         return false;
     }
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string parseError;
-    if (!reader->parse(bytes.data(), bytes.data() + bytes.size(), &root, &parseError)) {
+    if (!platform::ParseJson(bytes, &root, {}, &parseError)) {
         error = "not valid JSON: " + parseError;
         return false;
     }

@@ -76,6 +76,7 @@ void MCBookLists::UploadBook(const MCBookRecord& book) {
 }
 
 std::wstring MCBookLists::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
+    const PendingRequestRelease release(lock_, Slot(request->RequestType()), request);
     MCServiceReply reply;
     const bool parsed = !failed && reply.Parse(request->GetBodyText());
     switch (request->RequestType()) {
@@ -98,7 +99,6 @@ std::wstring MCBookLists::OnHttpComplete(MCWinHttp* request, bool failed, ZRHand
         default:
             break;
     }
-    ReleasePendingRequest(lock_, Slot(request->RequestType()), request);
     return {};
 }
 

@@ -1,10 +1,7 @@
 #include "service/MCServiceReply.h"
 
-#include <json/reader.h>
-
-#include <memory>
-
 #include "base/Strings.h"
+#include "platform/core/JsonParse.h"
 
 namespace Korvane {
 namespace {
@@ -36,12 +33,11 @@ std::int64_t ParseDecimal(const std::wstring& text) {
     return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 
-// Whether a body stays within the reply bounds: one pass over the bytes,
-// counting the brackets and commas outside texts and the nesting.
+// Whether a body stays within the bounds of its length and its elements:
+// one pass over the bytes, counting the brackets and commas outside texts.
 bool WithinReplyBounds(std::string_view body) {
     if (body.size() > kMaxReplyBytes) return false;
     std::size_t elements = 0;
-    std::size_t depth = 0;
     bool inText = false;
     for (std::size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
@@ -59,14 +55,8 @@ bool WithinReplyBounds(std::string_view body) {
                 break;
             case '[':
             case '{':
-                if (++depth > kMaxReplyDepth) return false;
-                [[fallthrough]];
             case ',':
                 if (++elements > kMaxReplyElements) return false;
-                break;
-            case ']':
-            case '}':
-                if (depth > 0) --depth;
                 break;
             default:
                 break;
@@ -81,20 +71,12 @@ bool MCServiceReply::Parse(std::string_view body) noexcept {
     root_ = Json::Value();
     parsed_ = false;
     if (!WithinReplyBounds(body)) return false;
-    try {
-        Json::CharReaderBuilder builder;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        Json::Value root;
-        std::string errors;
-        if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return false;
-        root_ = std::move(root);
-    } catch (...) {
-        // Memory running out, or the parser's own limits.
-        root_ = Json::Value();
-        return false;
-    }
-    parsed_ = true;
-    return true;
+    platform::JsonReadRules rules;
+    rules.maxDepth = kMaxReplyDepth;
+    rules.leaveOutDeepEntries = true;
+    rules.mendLoneSurrogates = true;
+    parsed_ = platform::ParseJson(body, &root_, rules);
+    return parsed_;
 }
 
 bool MCServiceReply::IsOk() const {
@@ -221,6 +203,7 @@ MCReadingSettings ReadReadingSettings(const Json::Value& data) {
 std::vector<MCHotBook> ReadHotBooks(const MCServiceReply& reply) {
     std::vector<MCHotBook> out;
     for (const Json::Value* e : JsonElements(reply.Root(), "books")) {
+        if (!e->isObject()) continue;
         out.push_back({JsonText(*e, "id"), JsonText(*e, "title")});
     }
     return out;
@@ -229,6 +212,7 @@ std::vector<MCHotBook> ReadHotBooks(const MCServiceReply& reply) {
 std::vector<std::wstring> ReadRelatedBooks(const MCServiceReply& reply) {
     std::vector<std::wstring> out;
     for (const Json::Value* e : JsonElements(reply.Root(), "data")) {
+        if (!e->isObject()) continue;
         out.push_back(JsonText(*e, "book_name"));
     }
     return out;
@@ -237,6 +221,7 @@ std::vector<std::wstring> ReadRelatedBooks(const MCServiceReply& reply) {
 std::vector<MCKeywordSuggestion> ReadKeywordSuggestions(const MCServiceReply& reply) {
     std::vector<MCKeywordSuggestion> out;
     for (const Json::Value* e : JsonElements(reply.Root(), "data")) {
+        if (!e->isObject()) continue;
         out.push_back({JsonText(*e, "book_id"), JsonText(*e, "title"), JsonText(*e, "category"),
                        std::wstring()});
     }

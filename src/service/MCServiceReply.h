@@ -28,13 +28,16 @@ inline constexpr std::size_t kMaxReplyBytes = 32u << 20;
 // Containers, and the values after the first in each (the brackets and
 // commas outside texts).
 inline constexpr std::size_t kMaxReplyElements = 500000;
-// Containers inside one another.
+// Containers inside one another. A list entry that holds more reads as
+// null, and the readers leave it out with the entries that are no objects;
+// more outside every list refuses the reply.
 inline constexpr std::size_t kMaxReplyDepth = 64;
 
 class MCServiceReply {
 public:
     // Parses a reply body; false (and an empty root) when it is not JSON,
-    // is past a bound above, or memory runs out while it is parsed.
+    // is past a bound above, or memory runs out while it is parsed. Half a
+    // surrogate pair escaped in a text reads as U+FFFD.
     bool Parse(std::string_view body) noexcept;
     bool IsParsed() const { return parsed_; }
     // The member "result" equals "ok" without regard to case.
@@ -90,6 +93,7 @@ bool ReadHistoryRecord(const Json::Value& element, MCBookRecord& book, bool& cur
 // The reading settings object of the settings download.
 MCReadingSettings ReadReadingSettings(const Json::Value& data);
 
+// The lists below leave out entries that are no objects.
 // Hot books: "books" [{"id", "title"}].
 struct MCHotBook {
     std::wstring ID;

@@ -21,4 +21,20 @@ void DetachPendingRequest(ZRLock& lock, MCWinHttp*& pending);
 // field when it still holds that request.
 void ReleasePendingRequest(ZRLock& lock, MCWinHttp*& pending, MCWinHttp* request);
 
+// ReleasePendingRequest when the scope of a request's last reply is left,
+// whichever way it is left.
+class PendingRequestRelease {
+public:
+    PendingRequestRelease(ZRLock& lock, MCWinHttp*& pending, MCWinHttp* request)
+        : lock_(lock), pending_(pending), request_(request) {}
+    ~PendingRequestRelease() { ReleasePendingRequest(lock_, pending_, request_); }
+    PendingRequestRelease(const PendingRequestRelease&) = delete;
+    PendingRequestRelease& operator=(const PendingRequestRelease&) = delete;
+
+private:
+    ZRLock& lock_;
+    MCWinHttp*& pending_;
+    MCWinHttp* request_;
+};
+
 }  // namespace Korvane

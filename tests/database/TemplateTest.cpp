@@ -1,4 +1,5 @@
 #include <fstream>
+#include <string>
 
 #include "TestSupport.h"
 #include "database/Schema.h"
@@ -57,7 +58,7 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
     TempFolder folder;
     const std::wstring path = folder.File("rules.json");
     const struct {
-        const char* text;
+        std::string text;
         bool ok;
     } cases[] = {
         {R"({"comment":"x","sites":[{"SiteID":"a","SiteName":"甲","ArticleName":"<b>(.*?)</b>\r\n<i>(.*?)</i>"}]})",
@@ -69,6 +70,8 @@ TEST(TemplateTest, RulesFileIsCheckedWhenRead) {
         {R"({"sites":[{"SiteID":"a","SiteName":"甲"},{"SiteID":"a","SiteName":"乙"}]})", false},
         {R"({"sites":{}})", false},
         {R"({"sites":[)", false},
+        // Nesting past the reader's bound is refused, not thrown.
+        {R"({"sites":[],"x":)" + std::string(1001, '[') + std::string(1001, ']') + "}", false},
     };
     for (const auto& c : cases) {
         std::ofstream(tomel_test::NativePath(path), std::ios::binary | std::ios::trunc) << c.text;

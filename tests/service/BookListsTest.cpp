@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServiceWorld.h"
 #include "service/MCBookLists.h"
@@ -127,6 +130,107 @@ TEST_F(BookListsTest, SuggestionsFollowTheTrimmedText) {
     ASSERT_EQ(sink_.suggestions[0].size(), 1u);
     EXPECT_EQ(U(sink_.suggestions[0][0].BookName), "剑来");
     EXPECT_TRUE(sink_.suggestions[1].empty());
+}
+
+std::string Nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// The names of a list's last reply, and how many replies it had.
+struct Heard {
+    std::size_t replies = 0;
+    std::vector<std::wstring> names;
+};
+
+Heard HeardOf(ListSink& sink, MCBookLists::Kind kind) {
+    std::lock_guard<std::mutex> guard(sink.mutex);
+    Heard heard;
+    if (kind == MCBookLists::kHotBooks) {
+        heard.replies = sink.hot.size();
+        if (!sink.hot.empty()) {
+            for (const MCHotBook& b : sink.hot.back()) heard.names.push_back(b.Title);
+        }
+    } else if (kind == MCBookLists::kRelatedBooks) {
+        heard.replies = sink.related.size();
+        if (!sink.related.empty()) heard.names = sink.related.back();
+    } else {
+        heard.replies = sink.suggestions.size();
+        if (!sink.suggestions.empty()) {
+            for (const MCKeywordSuggestion& s : sink.suggestions.back()) {
+                heard.names.push_back(s.BookName);
+            }
+        }
+    }
+    return heard;
+}
+
+// One entry of a list that cannot be read as it stands, between two that
+// can: the two stay, half a surrogate pair reads as U+FFFD (and only it), and
+// an entry that is no object or holds more than the reply's depth is left
+// out. Each reply ends its request.
+TEST_F(BookListsTest, EveryListShowsEveryEntryItCanRead) {
+    struct Case {
+        const char* what;
+        std::string entries;  // "@" stands for the member of the book's name
+        std::vector<std::wstring> shown;
+    };
+    // The list is a member of the reply's object: its entries are two levels
+    // below the reply.
+    const std::string deep = R"({"@":"深","x":)";
+    const Case cases[] = {
+        {"half a pair", R"({"@":"\ud800断"})", {L"\uFFFD断"}},
+        {"a high half before another escape", R"({"@":"\ud800\u0041"})", {L"\uFFFDA"}},
+        {"a low half alone", R"({"@":"x\udc00"})", {L"x\uFFFD"}},
+        {"a whole pair", R"({"@":"\ud83d\ude00"})", {L"\U0001F600"}},
+        {"no objects", R"(null, 7, "将夜", [{"@":"内"}])", {}},
+        {"at the reply's depth", deep + Nested(kMaxReplyDepth - 3) + "}", {L"深"}},
+        {"past the reply's depth", deep + Nested(kMaxReplyDepth - 2) + "}", {}},
+        {"1001 deep", deep + Nested(1001) + "}", {}},
+    };
+    struct List {
+        MCBookLists::Kind kind;
+        const char* path;
+        const char* member;  // the reply's member holding the list
+        const char* name;
+    };
+    const List lists[] = {
+        {MCBookLists::kHotBooks, "/pc/PcInf/hotBooks", "books", "title"},
+        {MCBookLists::kRelatedBooks, "/pc/bookRelations/getbookrelations", "data", "book_name"},
+        {MCBookLists::kSuggestions, "/pc/PcInf/GetBoolistBykword", "data", "title"},
+    };
+    MCBookLists books(sink_);
+    int asked = 0;
+    for (const List& list : lists) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(list.path) + ": " + c.what);
+            std::string entries = c.entries;
+            for (std::size_t at; (at = entries.find('@')) != std::string::npos;) {
+                entries.replace(at, 1, list.name);
+            }
+            const std::string name = std::string("\"") + list.name + "\":";
+            Service().SetFixedReply(list.path, 200,
+                                    std::string("{\"result\":\"ok\",\"") + list.member + "\":[{" +
+                                        name + "\"剑来\"}," + entries + ",{" + name +
+                                        "\"雪中悍刀行\"}]}");
+            const std::size_t before = HeardOf(sink_, list.kind).replies;
+            const std::wstring text = L"书" + std::to_wstring(++asked);
+            if (list.kind == MCBookLists::kHotBooks) {
+                books.RequestBookRelations(L"");
+            } else if (list.kind == MCBookLists::kRelatedBooks) {
+                books.RequestBookRelations(text);
+            } else {
+                books.RequestKeywordSuggestions(text, true);
+            }
+            WaitFor([&] { return !books.IsRunning(list.kind); });
+            const Heard heard = HeardOf(sink_, list.kind);
+            EXPECT_EQ(heard.replies, before + 1);
+            std::vector<std::wstring> expected{L"剑来"};
+            expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+            expected.push_back(L"雪中悍刀行");
+            EXPECT_EQ(heard.names, expected);
+        }
+        Service().SetFixedReply(list.path, 0, "");
+    }
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ std::string Nested(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
+// Objects inside one another, each the member "a" of the one around it.
+std::string NestedObjects(std::size_t depth) {
+    std::string body;
+    for (std::size_t i = 1; i < depth; ++i) body += "{\"a\":";
+    return body + "{}" + std::string(depth - 1, '}');
+}
+
 // A reply within the bounds (five sixths of the elements) whose values take
 // some 40 MB to hold.
 std::string MemoryHungryReply() {
@@ -54,7 +61,13 @@ TEST(ServiceReplyBounds, RepliesAreTakenUpToEachBound) {
         {"objects past the bound", ArrayOf("{}", kMaxReplyElements / 2 + 1), false},
         {"objects with members within the bounds", MemoryHungryReply(), true},
         {"depth at the bound", Nested(kMaxReplyDepth), true},
-        {"depth past the bound", Nested(kMaxReplyDepth + 1), false},
+        // A list entry past it is left out (read as null); outside every
+        // list the reply is refused.
+        {"a list entry past the bound", Nested(kMaxReplyDepth + 1), true},
+        {"a list entry 100000 deep", Nested(100000), true},
+        {"objects at the depth bound", NestedObjects(kMaxReplyDepth), true},
+        {"objects past the depth bound", NestedObjects(kMaxReplyDepth + 1), false},
+        {"objects 100000 deep", NestedObjects(100000), false},
         {"length at the bound", longBody, true},
         {"length past the bound", longBody + " ", false},
         {"60 MB of values", ArrayOf("0", 30u << 20), false},

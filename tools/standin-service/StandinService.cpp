@@ -4,7 +4,6 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #endif
 #include <httplib.h>
-#include <json/reader.h>
 #include <json/writer.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -32,6 +31,7 @@
 #include <thread>
 
 #include "AccountPages.h"
+#include "platform/core/JsonParse.h"
 #include "support/ListenBacklog.h"
 
 extern char** environ;
@@ -116,10 +116,7 @@ std::string WriteJson(const Json::Value& value) {
 }
 
 bool ParseJson(const std::string& text, Json::Value& out) {
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    return platform::ParseJson(text, &out);
 }
 
 // Runs a program with an argument vector (no shell); true when it exits 0.

@@ -1,6 +1,5 @@
 #include "app/web/MCPageRequest.h"
 
-#include "app/web/JsonLoneSurrogates.h"
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
@@ -35,17 +34,15 @@ void MCPageRequest::Send(const std::wstring& path) {
 }
 
 std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
-    if (!failed) {
-        // The body's JSON in its compact form; the page parses it itself.
-        // Half a surrogate pair in one entry leaves the others readable.
-        std::wstring text =
-            AnsiToWide(JsonUtf8ToAnsi(MendLoneSurrogateEscapes(request->GetBodyText())));
-        ui_.Post([text = std::move(text)](MCPageRequest& page) {
-            page.replyText_ = text;
-            if (page.onReply_) page.onReply_(text);
-        });
-    }
-    ReleasePendingRequest(lock_, PendingPageRequest, request);
+    const PendingRequestRelease release(lock_, PendingPageRequest, request);
+    if (failed) return {};
+    // The body's JSON in its compact form; the page parses it itself, and
+    // leaves out the entries it cannot read.
+    std::wstring text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
+    ui_.Post([text = std::move(text)](MCPageRequest& page) {
+        page.replyText_ = text;
+        if (page.onReply_) page.onReply_(text);
+    });
     return {};
 }
 

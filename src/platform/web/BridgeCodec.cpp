@@ -1,11 +1,11 @@
 #include "platform/web/BridgeCodec.h"
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include <charconv>
 #include <cmath>
-#include <memory>
 
+#include "platform/core/JsonParse.h"
 #include "platform/core/Text.h"
 
 namespace Korvane::platform {
@@ -49,20 +49,9 @@ std::string NumberText(double d) {
     return std::string(buf, r.ptr);
 }
 
-}  // namespace
-
-bool DecodeBridgeCall(std::string_view body, BridgeCall* call) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["failIfExtra"] = true;
-    builder["rejectDupKeys"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
-        !root.isObject()) {
-        return false;
-    }
+// The call of a parsed body; false when it is not one in the form above.
+bool ReadCall(const Json::Value& root, BridgeCall* call) {
+    if (!root.isObject()) return false;
     const Json::Value& k = root["k"];
     const Json::Value& n = root["n"];
     const Json::Value& m = root["m"];
@@ -86,6 +75,20 @@ bool DecodeBridgeCall(std::string_view body, BridgeCall* call) {
     }
     *call = std::move(c);
     return true;
+}
+
+}  // namespace
+
+bool DecodeBridgeCall(std::string_view body, BridgeCall* call) noexcept {
+    JsonReadRules rules;
+    rules.strict = true;
+    Json::Value root;
+    if (!ParseJson(body, &root, rules)) return false;
+    try {
+        return ReadCall(root, call);
+    } catch (...) {
+        return false;  // memory running out
+    }
 }
 
 std::string EncodeBridgeAnswer(const ScriptValue& value) {

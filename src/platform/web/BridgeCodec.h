@@ -25,8 +25,9 @@ struct BridgeCall {
     std::vector<ScriptValue> arguments;  // in the page's order
 };
 
-// False when the body is not a call in the form above.
-bool DecodeBridgeCall(std::string_view body, BridgeCall* call);
+// False when the body is not a call in the form above (a body nested past
+// kJsonMaxDepth among them); a page's body never makes it throw.
+bool DecodeBridgeCall(std::string_view body, BridgeCall* call) noexcept;
 std::string EncodeBridgeAnswer(const ScriptValue& value);
 std::string EncodeBridgeError(const std::string& message);
 

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ServiceWorld.h"
 #include "app/MCMessages.h"
@@ -11,6 +14,7 @@
 #include "app/sync/MCAccountSync.h"
 #include "database/MCBookDataBase.h"
 #include "database/TestSupport.h"
+#include "service/MCServiceReply.h"
 #include "service/MCSyncFlags.h"
 #include "service/MCSyncQueue.h"
 #include "service/MCUser.h"
@@ -430,6 +434,75 @@ TEST_F(AccountSyncTest, LogoutClearsTheAccountLocally) {
     EXPECT_EQ(host_.restarts, before + 1);
     EXPECT_EQ(QueuedRows(), 1);
 }
+
+// One history record that cannot be read as it stands, between two that
+// can: the two are merged, half a surrogate pair reads as U+FFFD, and a record
+// that holds more than the reply's depth is left out. (Records that are no
+// objects were always left out.)
+struct HistoryCase {
+    const char* what;
+    std::string records;
+    std::vector<std::wstring> kept;
+    const wchar_t* name;  // of book 3, when it is kept
+};
+
+void PrintTo(const HistoryCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+std::string HistoryRecord(const std::string& id, const std::string& name,
+                          const std::string& more = "") {
+    return R"({"siteid":"site1","bookid":")" + id + R"(","book_name":")" + name +
+           R"(","guid":"g-)" + id + R"(","InShelf":false,"InHistory":true)" + more + "}";
+}
+
+std::string Nested(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// The records are two levels below the reply.
+const HistoryCase kHistoryCases[] = {
+    {"HalfAPair", HistoryRecord("3", "\\ud800断"), {L"1", L"2", L"3"}, L"\uFFFD断"},
+    {"HighHalfBeforeAnotherEscape",
+     HistoryRecord("3", "\\ud800\\u0041"),
+     {L"1", L"2", L"3"},
+     L"\uFFFDA"},
+    {"PastTheReplysDepth",
+     HistoryRecord("3", "深", ",\"x\":" + Nested(kMaxReplyDepth - 2)),
+     {L"1", L"2"},
+     nullptr},
+    {"Nested1001Deep", HistoryRecord("3", "深", ",\"x\":" + Nested(1001)), {L"1", L"2"}, nullptr},
+};
+
+class HistoryReplyTest : public AccountSyncTest, public ::testing::WithParamInterface<HistoryCase> {
+protected:
+    void TearDown() override {
+        Service().SetFixedReply("/pc/history/get", 0, "");
+        AccountSyncTest::TearDown();
+    }
+};
+
+TEST_P(HistoryReplyTest, TheHistoryKeepsEveryRecordItCanRead) {
+    const HistoryCase& c = GetParam();
+    Service().SetFixedReply("/pc/history/get", 200,
+                            R"({"result":"ok","data":[)" + HistoryRecord("1", "剑来") + "," +
+                                c.records + "," + HistoryRecord("2", "雪中悍刀行") + "]}");
+    SignIn(userId_);
+    RunChain();
+    EXPECT_EQ(LocalHistory(), c.kept);
+    MCBookRecord book;
+    ASSERT_TRUE(db_.GetBook(L"site1", L"2", book));
+    EXPECT_EQ(book.StoryName, L"雪中悍刀行");
+    if (c.name) {
+        ASSERT_TRUE(db_.GetBook(L"site1", L"3", book));
+        EXPECT_EQ(book.StoryName, c.name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HistoryReplyTest, ::testing::ValuesIn(kHistoryCases),
+                         [](const ::testing::TestParamInfo<HistoryCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace Korvane

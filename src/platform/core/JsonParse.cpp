@@ -1,0 +1,229 @@
+#include "platform/core/JsonParse.h"
+
+#include <json/reader.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Text.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+// What the scan stops at outside texts: the brackets, the commas, the quote
+// and the slash that may open a comment.
+constexpr std::string_view kMarks = "\"[]{},/";
+
+// The unit of the "\uXXXX" escape at `at`, or -1 when there is none.
+int EscapedUnit(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const int digit = HexDigitValue(static_cast<unsigned char>(text[i]));
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool IsHigh(int unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLow(int unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Past the comment that starts at `at` ("//" to the line's end, "/*" to
+// "*/"); `at` + 1 when none starts there.
+std::size_t AfterComment(std::string_view text, std::size_t at) {
+    if (at + 1 < text.size() && text[at + 1] == '/') {
+        const std::size_t end = text.find_first_of("\r\n", at + 2);
+        return end == std::string_view::npos ? text.size() : end;
+    }
+    if (at + 1 < text.size() && text[at + 1] == '*') {
+        const std::size_t end = text.find("*/", at + 2);
+        return end == std::string_view::npos ? text.size() : end + 2;
+    }
+    return at + 1;
+}
+
+// The text as the parser is to read it, with the rules' rewrites, made in
+// one pass over the brackets outside texts. What is not rewritten is copied
+// only once something is.
+class Prepared {
+public:
+    Prepared(std::string_view text, const JsonReadRules& rules) : text_(text), rules_(rules) {}
+
+    // False when a container past the bound refuses the text.
+    bool Run() {
+        std::vector<Open> open;
+        std::size_t i = 0;
+        while ((i = text_.find_first_of(kMarks, i)) != std::string_view::npos) {
+            const char c = text_[i];
+            if (c == '"') {
+                i = AfterText(i + 1, rules_.mendLoneSurrogates);
+                continue;
+            }
+            if (c == '/') {
+                i = AfterComment(text_, i);
+                continue;
+            }
+            if (c == '[' || c == '{') {
+                if (open.size() < rules_.maxDepth) {
+                    open.push_back({c == '[', OutPos(i + 1)});
+                    ++i;
+                    continue;
+                }
+                const auto outer =
+                    std::find_if(open.begin(), open.end(), [](const Open& o) { return o.list; });
+                if (!rules_.leaveOutDeepEntries || outer == open.end()) return false;
+                const std::size_t level = static_cast<std::size_t>(outer - open.begin());
+                const std::size_t end = EntryEnd(i, open.size() - level - 1);
+                Replace(i, outer->entryStart, "null", end);
+                open.resize(level + 1);
+                i = end;
+                continue;
+            }
+            if (c == ',') {
+                if (!open.empty() && open.back().list) open.back().entryStart = OutPos(i + 1);
+            } else if (!open.empty()) {
+                open.pop_back();
+            }
+            ++i;
+        }
+        return true;
+    }
+
+    // The text to parse; call once, after Run.
+    std::string_view Finish() {
+        if (!changed_) return text_;
+        out_.append(text_.substr(kept_));
+        kept_ = text_.size();
+        return out_;
+    }
+
+private:
+    struct Open {
+        bool list;
+        std::size_t entryStart;  // in the output: where a list's current entry begins
+    };
+
+    // Where the text at `i` lands in the output.
+    std::size_t OutPos(std::size_t i) const { return out_.size() + (i - kept_); }
+
+    // The text before `i` goes out as it is, the output is cut back to
+    // `outEnd`, `with` follows, and the text goes on at `resume`.
+    void Replace(std::size_t i, std::size_t outEnd, std::string_view with, std::size_t resume) {
+        out_.append(text_.substr(kept_, i - kept_));
+        out_.resize(outEnd);
+        out_.append(with);
+        kept_ = resume;
+        changed_ = true;
+    }
+
+    // Past the quote that ends the text begun before `i`.
+    std::size_t AfterText(std::size_t i, bool mend) {
+        while ((i = text_.find_first_of("\"\\", i)) != std::string_view::npos) {
+            if (text_[i] == '"') return i + 1;
+            const int unit = mend ? EscapedUnit(text_, i) : -1;
+            if (IsHigh(unit) && IsLow(EscapedUnit(text_, i + 6))) {
+                i += 12;
+            } else if (IsHigh(unit) || IsLow(unit)) {
+                Replace(i, OutPos(i), "\\ufffd", i + 6);
+                i += 6;
+            } else {
+                i += 2;
+            }
+        }
+        return text_.size();
+    }
+
+    // Where the list entry around the container opened at `i` ends: at the
+    // comma or the bracket of the list holding it (`inside` containers
+    // around `i` within the entry), or at the end of the text.
+    std::size_t EntryEnd(std::size_t i, std::size_t inside) {
+        std::size_t depth = inside;
+        while ((i = text_.find_first_of(kMarks, i)) != std::string_view::npos) {
+            const char c = text_[i];
+            if (c == '"') {
+                i = AfterText(i + 1, false);
+                continue;
+            }
+            if (c == '/') {
+                i = AfterComment(text_, i);
+                continue;
+            }
+            if (c == '[' || c == '{') {
+                ++depth;
+            } else if (depth == 0) {
+                return i;
+            } else if (c != ',') {
+                --depth;
+            }
+            ++i;
+        }
+        return text_.size();
+    }
+
+    std::string_view text_;
+    const JsonReadRules& rules_;
+    std::string out_;
+    std::size_t kept_ = 0;  // the text before it is in out_
+    bool changed_ = false;
+};
+
+void Say(std::string* error, std::string_view what) noexcept {
+    if (!error) return;
+    try {
+        error->assign(what);
+    } catch (...) {
+        error->clear();
+    }
+}
+
+}  // namespace
+
+bool ParseJson(std::string_view text, Json::Value* root, const JsonReadRules& rules,
+               std::string* error) noexcept {
+    *root = Json::Value();
+    try {
+        JsonReadRules bounded = rules;
+        bounded.maxDepth = std::min(rules.maxDepth, kJsonMaxDepth);
+        Prepared prepared(text, bounded);
+        if (!prepared.Run()) {
+            Say(error, "nested deeper than " + std::to_string(bounded.maxDepth));
+            return false;
+        }
+        const std::string_view body = prepared.Finish();
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        // A second guard: the scan above keeps the parser well within it.
+        builder["stackLimit"] = static_cast<int>(bounded.maxDepth) + 1;
+        if (rules.strict) {
+            builder["failIfExtra"] = true;
+            builder["rejectDupKeys"] = true;
+        }
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        Json::Value parsed;
+        std::string errors;
+        if (!reader->parse(body.data(), body.data() + body.size(), &parsed, &errors)) {
+            Say(error, errors);
+            return false;
+        }
+        *root = std::move(parsed);
+        return true;
+    } catch (const std::exception& e) {
+        // The parser's own limits, or memory running out.
+        *root = Json::Value();
+        Say(error, e.what());
+    } catch (...) {
+        *root = Json::Value();
+        Say(error, "not readable");
+    }
+    return false;
+}
+
+}  // namespace Korvane::platform
