@@ -15,6 +15,7 @@ MCPageRequest::~MCPageRequest() {
 }
 
 void MCPageRequest::Retire() {
+    ++sent_;  // what the request posted before it was detached is dropped
     DetachPendingRequest(lock_, PendingPageRequest);
 }
 
@@ -30,23 +31,40 @@ void MCPageRequest::Send(const std::wstring& path) {
     {
         ZRAutoLock guard(lock_);
         PendingPageRequest = request;
+        pendingPath_ = path;
+        pendingSent_ = sent_;
     }
     ZRSingleton<MCWinHttpManager>::Instance().Start(request, StartPageRequestUrl(path));
 }
 
 std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
+    std::wstring text;
     if (!failed) {
         // The body's JSON in its compact form; the page parses it itself.
         // Half a surrogate pair in one entry leaves the others readable.
-        std::wstring text =
-            AnsiToWide(JsonUtf8ToAnsi(MendLoneSurrogateEscapes(request->GetBodyText())));
-        ui_.Post([text = std::move(text)](MCPageRequest& page) {
-            page.replyText_ = text;
-            if (page.onReply_) page.onReply_(text);
-        });
+        text = AnsiToWide(JsonUtf8ToAnsi(MendLoneSurrogateEscapes(request->GetBodyText())));
+    }
+    {
+        ZRAutoLock guard(lock_);
+        if (request == PendingPageRequest) {
+            if (failed) text = pendingPath_;
+            ui_.Post([sent = pendingSent_, failed, text = std::move(text)](MCPageRequest& page) {
+                page.Answer(sent, failed, text);
+            });
+        }
     }
     ReleasePendingRequest(lock_, PendingPageRequest, request);
     return {};
+}
+
+void MCPageRequest::Answer(std::uint64_t sent, bool failed, const std::wstring& text) {
+    if (sent != sent_) return;  // a later path was asked for, or the request retired
+    if (failed) {
+        if (onFailure_) onFailure_(text);
+        return;
+    }
+    replyText_ = text;
+    if (onReply_) onReply_(text);
 }
 
 }  // namespace Korvane
