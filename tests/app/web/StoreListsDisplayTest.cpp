@@ -7,7 +7,6 @@
 // the program (gotoUrl), the category page reads the static address, which
 // may itself still be on its way when the page loads.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -23,8 +22,8 @@
 #include "app/web/MCBookWeb.h"
 #include "app/web/MCPageRequest.h"
 #include "app/web/MCStorePages.h"
+#include "base/Paths.h"
 #include "database/MCBookDataBase.h"
-#include "platform/core/TestTempDir.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/ResourcePack.h"
@@ -33,7 +32,6 @@
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptCall.h"
-#include "support/TestPaths.h"
 #include "support/TestServer.h"
 #include "ui/controls/ZROption.h"
 
@@ -158,13 +156,14 @@ class StoreListsDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        ::setenv("TOMEL_DATA_DIR", dir_.Path().c_str(), 1);
+        // The process's own data folder (the display main's), which the web
+        // views keep their stores in for the process's life.
         MCBookDataBase& db = MCBookDataBase::Instance();
-        db.Open(tomel_test::WidePath(dir_.Path() / "idata.dll"));
+        db.Open(GetUserDatabasePath());
         db.EnsureTables();
         ExtractResourcePackAt(
             p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
-            p::Utf8ToWide(dir_.Path().string() + "/"));
+            GetDataFolder());
     }
     void TearDown() override {
         store_.ReleaseAll();
@@ -224,7 +223,6 @@ protected:
                                 name + "' 2>&1");
     }
 
-    testing::TestTempDir dir_;
     HoldingStore store_;
     tomel_test::ScopedEnv service_{"TOMEL_SERVICE_API_BASE", store_.Base()};
     ZRTomelWnd* window_ = nullptr;
