@@ -145,6 +145,10 @@ const std::wstring& MCFeatureHost::StaticDomain() const {
     return window_.GetStaticDomain();
 }
 
+bool MCFeatureHost::StaticDomainPending() const {
+    return window_.IsStaticDomainPending();
+}
+
 void MCFeatureHost::SearchTitle(const std::wstring& title, bool exact) const {
     if (search_) search_->SearchTitle(title, exact);
 }

@@ -83,6 +83,9 @@ enum class MCMainStep {
     // A search starts for a keyword (the result page shows, the engine is
     // not yet asked).
     SearchStarted,
+    // The service's static page address is known (StaticDomain; empty when
+    // the service gave none).
+    StaticDomainKnown,
     // The window closes for good (no tray, no question kept it) and is still
     // shown: what runs stops here, before the program's requests end.
     Closing,
@@ -212,6 +215,9 @@ public:
     void RequestExit() const;
     // The service's static page address (empty until it is known).
     const std::wstring& StaticDomain() const;
+    // The window has asked the service for the address and is waiting for
+    // the answer (MCMainStep::StaticDomainKnown follows).
+    bool StaticDomainPending() const;
     // The search, when a feature offers it; else nothing happens.
     void SearchTitle(const std::wstring& title, bool exact) const;
     void BackToSearchIndex() const;

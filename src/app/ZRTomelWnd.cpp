@@ -426,7 +426,14 @@ void ZRTomelWnd::RequestExit() {
     Close();
 }
 
+void ZRTomelWnd::SetStaticDomain(const std::wstring& address) {
+    StaticDomain = address;
+    staticDomainPending_ = false;
+    features_.Run(MCMainStep::StaticDomainKnown);
+}
+
 void ZRTomelWnd::RequestStaticDomain() {
+    staticDomainPending_ = true;
     if (!staticDomainFetch_) staticDomainFetch_ = std::make_unique<MCStaticDomainFetch>(this);
     staticDomainFetch_->Start();
 }

@@ -66,12 +66,15 @@ public:
 
     // Start-up's "-search" keyword, searched for once the layout is ready.
     void SetStartSearch(const std::wstring& keyword) { startSearch_ = keyword; }
-    // The service's static page address.
-    void SetStaticDomain(const std::wstring& address) { StaticDomain = address; }
+    // The service's static page address (empty: the service gave none); the
+    // features hear of it (MCMainStep::StaticDomainKnown).
+    void SetStaticDomain(const std::wstring& address);
     // Asks the service for the static page address on a request thread; the
     // answer arrives later through SetStaticDomain, on the UI thread.
     void RequestStaticDomain();
     const std::wstring& GetStaticDomain() const { return StaticDomain; }
+    // Asked for and not yet answered.
+    bool IsStaticDomainPending() const { return staticDomainPending_; }
 
     // The search feature's search for a book's name: it goes into the search
     // box and is searched for as a title. Nothing happens without the feature.
@@ -120,6 +123,7 @@ private:
 
     std::wstring StaticDomain;
     std::unique_ptr<MCStaticDomainFetch> staticDomainFetch_;
+    bool staticDomainPending_ = false;
     platform::Rect NormalRect;
     std::uint8_t IsMaximized = 0;
     std::uint8_t ExitRequested = 0;

@@ -1,9 +1,16 @@
 // The ranking page: three lists, filled by the program through showRank,
 // from the service's static address once the program hands it over, or,
-// without one, through the program's request to the service (gotoUrl).
+// without one, through the program's request to the service (gotoUrl),
+// whose answer comes through successCallback and whose failure through
+// failCallback.
+//
+// A list is not asked for (undefined), 'loading' while its answer is
+// awaited, 'failed' when none came, or the array of its books. The list on
+// screen shows the waiting rows until its answer came; the empty box only
+// when the request failed or the answer held no book.
 (function () {
   'use strict';
-  var lists = { hot: null, 'new': null, end: null };
+  var lists = { hot: undefined, 'new': undefined, end: undefined };
   var current = 'hot';
   var domain = '';
 
@@ -13,34 +20,70 @@
     return typeof name === 'string' && Object.prototype.hasOwnProperty.call(lists, name);
   }
 
-  function show() {
-    Store.renderBooks(document.getElementById('books'), lists[current] || [],
-                      document.getElementById('empty'));
+  function nodes() {
+    return { list: document.getElementById('books'),
+             loading: document.getElementById('loading'),
+             empty: document.getElementById('empty') };
   }
 
-  // The list the program was asked for, whose answer is awaited.
+  function show() {
+    var state = lists[current];
+    if (Array.isArray(state)) {
+      Store.showBooks(nodes(), state);
+    } else {
+      Store.showState(nodes(), state === 'failed' ? 'failed' : 'loading');
+    }
+  }
+
+  function settle(name, state) {
+    lists[name] = state;
+    if (name === current) show();
+  }
+
+  // The list whose gotoUrl answer is awaited. The program keeps one request:
+  // asking for another list retires it.
   var asked = '';
 
   // Without the static address (or a list it lacks), the program asks the
   // service for the list; its answer comes through successCallback.
   function ask(name) {
+    if (asked && asked !== name && lists[asked] === 'loading') lists[asked] = undefined;
     asked = name;
-    Store.call('gotoUrl', '/pc/page/rank?list=' + encodeURIComponent(name));
+    settle(name, 'loading');
+    if (!Store.tryCall('gotoUrl', '/pc/page/rank?list=' + encodeURIComponent(name))) {
+      asked = '';
+      settle(name, 'failed');
+    }
   }
 
+  // Asks for a list not yet asked for, and again for one whose request
+  // failed (its tab chosen again).
   function load(name) {
-    if (lists[name]) return;
+    if (Array.isArray(lists[name]) || lists[name] === 'loading') return;
     if (!domain) { ask(name); return; }
+    settle(name, 'loading');
     Store.fetchJson(domain + 'rank_' + name + '.json').then(function (data) {
-      if (data) { lists[name] = data; if (name === current) show(); } else { ask(name); }
+      if (lists[name] !== 'loading' || name === asked) return;
+      if (data) {
+        settle(name, Store.bookArray(data));
+      } else if (name === current) {
+        ask(name);
+      } else {
+        lists[name] = undefined;  // asked when its tab shows again
+      }
     });
+  }
+
+  // The list a reply or a failure is for: the one it names, else the one
+  // asked for.
+  function listOf(named) {
+    return isList(named) ? named : asked;
   }
 
   // Page function: showRank(list name, JSON text or array of books).
   window.showRank = function (name, data) {
     if (!isList(name)) return;
-    lists[name] = data;
-    if (name === current) show();
+    settle(name, Store.bookArray(data));
   };
 
   // Page function: the service's answer to gotoUrl, as JSON text
@@ -49,10 +92,20 @@
     var reply;
     try { reply = JSON.parse(String(text)); } catch (e) { return; }
     if (!reply || typeof reply !== 'object') return;
-    var name = isList(reply.list) ? reply.list : asked;
+    var name = listOf(reply.list);
     if (!isList(name)) return;
-    lists[name] = Store.bookArray(reply);
-    if (name === current) show();
+    if (name === asked) asked = '';
+    settle(name, Store.bookArray(reply));
+  };
+
+  // Page function: the gotoUrl request of the path failed (no answer, an
+  // error status, the time ran out).
+  window.failCallback = function (path) {
+    var found = /[?&]list=([^&#]*)/.exec(String(path));
+    var name = listOf(found ? decodeURIComponent(found[1]) : '');
+    if (!isList(name) || lists[name] !== 'loading') return;
+    if (name === asked) asked = '';
+    settle(name, 'failed');
   };
 
   // Page function: the service's static address.

@@ -18,6 +18,21 @@ var Store = (function () {
     return undefined;
   }
 
+  // Calls a name of window.external as call does; false when there is no
+  // bridge to take it or the program refused it, so that a page waiting for
+  // the call's answer knows none will come.
+  function tryCall(name) {
+    var ext = external();
+    var args = Array.prototype.slice.call(arguments, 1);
+    try {
+      if (!ext || typeof ext[name] !== 'function') return false;
+      ext[name].apply(ext, args);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
   function el(tag, cls, text) {
     var n = document.createElement(tag);
     if (cls) n.className = cls;
@@ -87,6 +102,53 @@ var Store = (function () {
     return shown;
   }
 
+  // What a list of a page shows: 'loading' (its answer is awaited: the
+  // waiting rows), 'failed' (no answer came: the empty box saying why),
+  // 'none' (the answer held no book: the empty box) or 'list' (the rows).
+  // nodes: {list, loading, empty}; the empty box shows the line of its
+  // reason (data-why).
+  function showState(nodes, state) {
+    var waiting = state === 'loading';
+    var empty = state === 'failed' || state === 'none';
+    if (nodes.loading) nodes.loading.classList.toggle('hidden', !waiting);
+    if (nodes.list) nodes.list.classList.toggle('hidden', state !== 'list');
+    if (nodes.empty) {
+      nodes.empty.classList.toggle('hidden', !empty);
+      if (empty) nodes.empty.setAttribute('data-why', state);
+    }
+  }
+
+  // Fills a list with the books of an answer and shows it, or the empty box
+  // when none of them can be shown.
+  function showBooks(nodes, data) {
+    var shown = renderBooks(nodes.list, data, null);
+    showState(nodes, shown ? 'list' : 'none');
+    return shown;
+  }
+
+  // The waiting rows: every list of class "skeleton" gets as many grey rows
+  // as its data-rows says, shaped as the book rows that will replace them.
+  function fillSkeletons() {
+    var lists = document.querySelectorAll('ul.skeleton');
+    Array.prototype.forEach.call(lists, function (ul) {
+      var n = parseInt(ul.getAttribute('data-rows'), 10) || 6;
+      for (var i = 0; i < n; i++) {
+        var li = el('li', 'book');
+        li.appendChild(el('span', 'rank'));
+        var info = el('div', 'info');
+        info.appendChild(el('div', 'bar'));
+        info.appendChild(el('div', 'bar short'));
+        li.appendChild(info);
+        ul.appendChild(li);
+      }
+    });
+  }
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', fillSkeletons);
+  } else {
+    fillSkeletons();
+  }
+
   // GET JSON from the static address; resolves null on any failure or
   // after the time limit, so that a page never waits on the network.
   function fetchJson(url, ms) {
@@ -107,6 +169,7 @@ var Store = (function () {
     });
   }
 
-  return { call: call, el: el, clear: clear, text: text, field: field,
-           renderBooks: renderBooks, bookArray: bookArray, fetchJson: fetchJson };
+  return { call: call, tryCall: tryCall, el: el, clear: clear, text: text, field: field,
+           renderBooks: renderBooks, bookArray: bookArray, fetchJson: fetchJson,
+           showState: showState, showBooks: showBooks };
 })();

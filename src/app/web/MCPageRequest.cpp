@@ -14,6 +14,7 @@ MCPageRequest::~MCPageRequest() {
 }
 
 void MCPageRequest::Retire() {
+    ++sent_;  // what the request posted before it was detached is dropped
     DetachPendingRequest(lock_, PendingPageRequest);
 }
 
@@ -29,21 +30,38 @@ void MCPageRequest::Send(const std::wstring& path) {
     {
         ZRAutoLock guard(lock_);
         PendingPageRequest = request;
+        pendingPath_ = path;
+        pendingSent_ = sent_;
     }
     ZRSingleton<MCWinHttpManager>::Instance().Start(request, StartPageRequestUrl(path));
 }
 
 std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle*) {
     const PendingRequestRelease release(lock_, PendingPageRequest, request);
-    if (failed) return {};
-    // The body's JSON in its compact form; the page parses it itself, and
-    // leaves out the entries it cannot read.
-    std::wstring text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
-    ui_.Post([text = std::move(text)](MCPageRequest& page) {
-        page.replyText_ = text;
-        if (page.onReply_) page.onReply_(text);
-    });
+    std::wstring text;
+    if (!failed) {
+        // The body's JSON in its compact form; the page parses it itself, and
+        // leaves out the entries it cannot read.
+        text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
+    }
+    ZRAutoLock guard(lock_);
+    if (request == PendingPageRequest) {
+        if (failed) text = pendingPath_;
+        ui_.Post([sent = pendingSent_, failed, text = std::move(text)](MCPageRequest& page) {
+            page.Answer(sent, failed, text);
+        });
+    }
     return {};
+}
+
+void MCPageRequest::Answer(std::uint64_t sent, bool failed, const std::wstring& text) {
+    if (sent != sent_) return;  // a later path was asked for, or the request retired
+    if (failed) {
+        if (onFailure_) onFailure_(text);
+        return;
+    }
+    replyText_ = text;
+    if (onReply_) onReply_(text);
 }
 
 }  // namespace Korvane

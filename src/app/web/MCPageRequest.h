@@ -4,10 +4,13 @@
 // running. The reply's JSON text travels from the request's thread to the
 // UI thread inside the posted call (ZRUiLink); there it is kept (ReplyText)
 // and handed to the reply handler, which hands it to the ranking page's
-// "successCallback".
+// "successCallback". A request that fails (no connection, an error status,
+// the time ran out) tells the failure handler its path instead, which the
+// page hears through "failCallback". Only the path asked for last is
+// answered: what a retired request posted is dropped on the UI thread.
 //
-// Send, Retire, OnReply and ReplyText on the UI thread; the reply arrives on
-// the request's thread.
+// Send, Retire, OnReply, OnFailure and ReplyText on the UI thread; the reply
+// arrives on the request's thread.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,7 @@ class MCPageRequest : public IWinHttp {
 public:
     static constexpr std::int32_t kRequestType = 10;
     using ReplyHandler = std::function<void(const std::wstring& reply)>;
+    using FailureHandler = std::function<void(const std::wstring& path)>;
 
     MCPageRequest() = default;
     // Retires the request still running.
@@ -35,6 +39,8 @@ public:
     // Takes each reply on the UI thread, after the request's thread got it
     // (never once this object is gone); none: the reply is only kept.
     void OnReply(ReplyHandler handler) { onReply_ = std::move(handler); }
+    // Takes the path of each request that failed, on the UI thread as above.
+    void OnFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
     // Retires the running request, then asks for the path (which begins
     // with "/"); an empty path asks nothing.
     void Send(const std::wstring& path);
@@ -49,10 +55,17 @@ public:
     void OnHttpProgress(MCWinHttp*, std::int32_t, double) override {}
 
 private:
-    ZRLock lock_;  // PendingPageRequest
+    // What the request's thread hands to the UI thread.
+    void Answer(std::uint64_t sent, bool failed, const std::wstring& text);
+
+    ZRLock lock_;  // PendingPageRequest, pendingPath_, pendingSent_
     MCWinHttp* PendingPageRequest = nullptr;
-    std::wstring replyText_;  // UI thread
-    ReplyHandler onReply_;    // UI thread
+    std::wstring pendingPath_;
+    std::uint64_t pendingSent_ = 0;  // the number of the send that started it
+    std::uint64_t sent_ = 0;         // UI thread: sends and retirements so far
+    std::wstring replyText_;         // UI thread
+    ReplyHandler onReply_;           // UI thread
+    FailureHandler onFailure_;       // UI thread
 
     ZRUiLink<MCPageRequest> ui_{this};
 };

@@ -55,6 +55,16 @@ void MCStorePages::Attach(MCFeatureHost& host) {
         }
     });
     pageRequest_.OnReply([this](const std::wstring& reply) { OnPageReply(reply); });
+    pageRequest_.OnFailure([this](const std::wstring& path) { OnPageFailure(path); });
+    // An address that arrives after the category page has loaded is handed
+    // over then (an empty one too: the page stops waiting for it).
+    host.OnStep(MCMainStep::StaticDomainKnown, [this] {
+        if (!IsViewLoaded(kIdCategoryWeb)) return;
+        MCBookWeb* view = View(kIdCategoryWeb);
+        if (view && view->HasDocument()) {
+            view->CallScriptFunction(L"setStaticDomain", {host_->StaticDomain()});
+        }
+    });
     // No reply reaches the window once its requests have ended.
     host.OnStep(MCMainStep::RequestsEnded, [this] { pageRequest_.Retire(); });
 }
@@ -89,6 +99,15 @@ void MCStorePages::InitViews() {
             view->SetPageLoaded([h = host_](MCBookWeb& loaded) {
                 const std::wstring& domain = h->StaticDomain();
                 if (!domain.empty()) loaded.CallScriptFunction(L"setStaticDomain", {domain});
+            });
+        } else {
+            // The category page reads all its lists from the address: when
+            // there is none and none is awaited, it hears so and stops
+            // waiting.
+            view->SetPageLoaded([h = host_](MCBookWeb& loaded) {
+                if (h->StaticDomain().empty() && !h->StaticDomainPending()) {
+                    loaded.CallScriptFunction(L"setStaticDomain", {L""});
+                }
             });
         }
     }
@@ -171,6 +190,10 @@ void MCStorePages::OnPageReply(const std::wstring& reply) {
     if (MCBookWeb* view = View(kIdRankWeb)) {
         view->CallScriptFunction(L"successCallback", {reply});
     }
+}
+
+void MCStorePages::OnPageFailure(const std::wstring& path) {
+    if (MCBookWeb* view = View(kIdRankWeb)) view->CallScriptFunction(L"failCallback", {path});
 }
 
 void MCStorePages::GotoBook(const std::wstring& bookName, const std::wstring& storyId,

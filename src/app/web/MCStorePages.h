@@ -9,8 +9,11 @@
 // (the way back from the results leads to the page that searched), a book
 // clicked on a page opens in the reader;
 // a page's request to the service (gotoUrl) is answered to the ranking page
-// through its "successCallback". The category page, at its first paint, is
-// told to show its first category ("link" 0, 0, 1).
+// through its "successCallback", or its failure through "failCallback" with
+// the path. The category page, at its first paint, is told to show its first
+// category ("link" 0, 0, 1); it reads every list from the static address,
+// and is told the address (an empty one when the service gave none) when it
+// comes after the page has loaded.
 //
 // UI thread only.
 #pragma once
@@ -66,6 +69,8 @@ private:
     bool IsSelected(int optionId) const;
     // A page request's reply: the ranking page gets it.
     void OnPageReply(const std::wstring& reply);
+    // A page request that failed: the ranking page hears its path.
+    void OnPageFailure(const std::wstring& path);
 
     MCFeatureHost* host_ = nullptr;
     bool categoryPageShown_ = false;

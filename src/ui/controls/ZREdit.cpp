@@ -256,21 +256,38 @@ void ZREdit::OnSetCursor(ZREventMsg& event) {
     ZRContainer::OnSetCursor(event);
 }
 
+bool ZREdit::OpenBox() {
+    if (editWnd_) return editWnd_->GetHWND() != nullptr;
+    auto* wnd = new ZREditWnd();
+    editWnd_ = wnd;
+    if (wnd->Init(this)) return editWnd_ == wnd && wnd->GetHWND();
+    editWnd_ = nullptr;
+    if (wnd->GetHWND()) {
+        DestroyWindow(wnd->GetHWND());  // its final message deletes it
+    } else {
+        delete wnd;
+    }
+    return false;
+}
+
+bool ZREdit::StartEditing() {
+    if (!manager_ || !IsEnabled() || !IsVisible() ||
+        !platform::IsWindowVisible(manager_->GetPaintWindow())) {
+        return false;
+    }
+    // An open box has the keyboard (it closes when it loses it); focusing
+    // the control again would take the keyboard from it.
+    if (!editWnd_ || !editWnd_->GetHWND()) {
+        SetFocus();
+        if (!IsFocused() || !OpenBox()) return false;
+    }
+    platform::SendMessage(editWnd_->GetHWND(), EM_SETSEL, 0, -1);
+    return true;
+}
+
 void ZREdit::OnLButtonDown(ZREventMsg& event) {
     if (!IsEnabled()) return;
-    if (IsFocused() && !editWnd_) {
-        auto* wnd = new ZREditWnd();
-        editWnd_ = wnd;
-        if (!wnd->Init(this)) {
-            editWnd_ = nullptr;
-            if (wnd->GetHWND()) {
-                DestroyWindow(wnd->GetHWND());  // its final message deletes it
-            } else {
-                delete wnd;
-            }
-            return;
-        }
-    }
+    if (IsFocused() && !OpenBox()) return;
     if (!editWnd_ || !editWnd_->GetHWND()) return;
     const HWindow box = editWnd_->GetHWND();
     platform::SendMessage(box, EM_SETSEL, 0, -1);

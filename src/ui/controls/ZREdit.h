@@ -4,7 +4,8 @@
 // window system's "Edit" class) over its text area; the user types there,
 // every change is copied back into the control's text (notification 18),
 // Return gives 14, Up and Down 15 and 16, and the box closes itself when it
-// loses the keyboard focus (notification 8).
+// loses the keyboard focus (notification 8). StartEditing opens the box
+// without a press, for a field that takes the keyboard as its window opens.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,15 @@ public:
     void OnLButtonDblClk(ZREventMsg& event) override;
     void PaintText(platform::DeviceContext& dc) override;
 
+    // Takes the focus and opens the box at once, with the keyboard and all of
+    // its text selected, so that typing replaces the text: what a press on
+    // the focused control does. For a shown window: showing a window gives
+    // the keyboard to the window itself, which closes a box open before (a
+    // window that opens with the box open calls this at its
+    // UINOTIFY_WINDOWINIT). False when the control is disabled or hidden,
+    // its window is not shown, or the box cannot be made.
+    bool StartEditing();
+
     // The position less the normal text padding: where the box opens.
     ZRRect GetTextRect() const;
     ZREditWnd* GetEditWnd() const { return editWnd_; }
@@ -73,6 +83,9 @@ public:
 
 private:
     friend class ZREditWnd;
+
+    // Opens the box when it is not open; false when it cannot be made.
+    bool OpenBox();
 
     ZREditWnd* editWnd_ = nullptr;
     int maxChar_ = 255;

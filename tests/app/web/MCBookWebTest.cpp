@@ -1,7 +1,7 @@
 // The start-page view in a real window: the store pages of the built
 // resource pack, their calls through window.external to the owner, the
 // static address handed to the category page, pages showing data as text,
-// and the empty state when nothing arrives. Screenshots go to
+// and the waiting and empty states. Screenshots go to
 // $TOMEL_SCREENSHOT_DIR (default /tmp).
 #include <gtest/gtest.h>
 
@@ -184,20 +184,41 @@ TEST_F(StartPages, OtherPagesGetNoStaticAddress) {
     EXPECT_EQ(Eval(L"window.__domains.length"), L"0");
 }
 
-TEST_F(StartPages, OfflinePagesShowTheirEmptyState) {
+// Offline: the ranking and the category page show the waiting rows, not the
+// empty box, until the program tells them that what they wait for will not
+// come (the ranking's request failed; there is no static address); then the
+// empty box says so. The search index shows its own empty state at once.
+TEST_F(StartPages, OfflinePagesWaitThenShowTheirEmptyState) {
     struct Case {
         std::wstring path;
+        const wchar_t* asked;   // the page's request to the owner, when it makes one
+        const wchar_t* failed;  // what the program tells the page then; none: nothing
         const char* shot;
     };
     const Case cases[] = {
-        {GetRankPagePath(), "store-rank-offline"},
-        {GetCategoryPagePath(), "store-category-offline"},
-        {GetSearchIndexPagePath(), "store-search-index-offline"},
+        {GetRankPagePath(), L"url [/pc/page/rank?list=hot]",
+         L"failCallback('/pc/page/rank?list=hot')", "store-rank-offline"},
+        {GetCategoryPagePath(), nullptr, L"setStaticDomain('')", "store-category-offline"},
+        {GetSearchIndexPagePath(), nullptr, nullptr, "store-search-index-offline"},
     };
+    const std::wstring emptyShown =
+        L"!document.getElementById('empty').classList.contains('hidden')";
+    const std::wstring loadingShown =
+        L"!!document.getElementById('loading') &&"
+        L" !document.getElementById('loading').classList.contains('hidden')";
     for (const Case& c : cases) {
-        ASSERT_TRUE(Open(c.path)) << c.shot;
-        EXPECT_EQ(Eval(L"!document.getElementById('empty').classList.contains('hidden')"), L"true")
-            << c.shot;
+        SCOPED_TRACE(c.shot);
+        ASSERT_TRUE(Open(c.path));
+        if (c.asked) {
+            ASSERT_TRUE(WaitForCall(c.asked));
+        }
+        if (c.failed) {
+            EXPECT_EQ(Eval(loadingShown), L"true");
+            EXPECT_EQ(Eval(emptyShown), L"false");
+            Eval(std::wstring(c.failed) + L", 1");
+            EXPECT_EQ(Eval(loadingShown), L"false");
+        }
+        EXPECT_EQ(Eval(emptyShown), L"true");
         Screenshot(c.shot);
     }
     for (const auto& [path, shot] : {std::pair{GetSearchLoadingPagePath(), "store-search-loading"},
@@ -259,9 +280,14 @@ TEST_F(StartPages, RankingShowsBooksAsTextAndOpensTheOneClicked) {
     Eval(L"document.querySelectorAll('#books .book')[0].click(), 1");
     ASSERT_TRUE(WaitForCall(L"book [凡人修仙传] [1024] [第两千章 飞升] 1 132"));
 
-    // Another list with nothing in it shows the empty state again.
+    // Another list waits for its answer; one with nothing in it shows the
+    // empty box, saying so.
     Eval(L"document.querySelectorAll('#tabs .tab')[1].click(), 1");
+    EXPECT_EQ(Eval(L"document.getElementById('loading').classList.contains('hidden')"), L"false");
+    EXPECT_EQ(Eval(L"document.getElementById('empty').classList.contains('hidden')"), L"true");
+    Eval(L"successCallback(JSON.stringify({list: 'new', books: []})), 1");
     EXPECT_EQ(Eval(L"document.getElementById('empty').classList.contains('hidden')"), L"false");
+    EXPECT_EQ(Eval(L"document.getElementById('empty').getAttribute('data-why')"), L"none");
 }
 
 // One entry the page cannot read (no object, a name that is no text) leaves

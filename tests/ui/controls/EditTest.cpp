@@ -265,6 +265,42 @@ TEST_F(EditTest, DisabledOrUnfocusedEditOpensNothing) {
     EXPECT_EQ(unfocused->GetEditWnd(), nullptr);
 }
 
+// StartEditing opens the box without a press: focused, its text selected,
+// so that what is typed replaces it; asked again it keeps the same box. A
+// disabled edit, and one whose window is not shown yet (showing it would
+// take the keyboard from the box), open nothing.
+TEST_F(EditTest, StartEditingOpensTheBoxAtOnceWithItsTextSelected) {
+    HostWindow w;
+    Open(w);
+    ZREdit* edit = AddEdit(w, L"text=\"旧名字\"");
+    ASSERT_TRUE(edit->StartEditing());
+    ASSERT_NE(edit->GetEditWnd(), nullptr);
+    const HWindow box = edit->GetEditWnd()->GetHWND();
+    EXPECT_EQ(GetFocus(), box);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(Selection(box), std::make_pair(0, 3));
+    SendMessage(box, EM_SETSEL, 1, 1);
+    EXPECT_TRUE(edit->StartEditing());
+    Pump();
+    ASSERT_NE(edit->GetEditWnd(), nullptr);
+    EXPECT_EQ(edit->GetEditWnd()->GetHWND(), box);
+    EXPECT_EQ(Selection(box), std::make_pair(0, 3));
+    Type(U"新");
+    EXPECT_EQ(edit->GetText(), L"新");
+
+    ZREdit* disabled = AddEdit(w, L"enabled=\"false\"", {20, 100, 220, 130});
+    EXPECT_FALSE(disabled->StartEditing());
+    EXPECT_EQ(disabled->GetEditWnd(), nullptr);
+    EXPECT_EQ(GetFocus(), box);
+
+    HostWindow hidden;
+    ASSERT_NE(hidden.Create(nullptr, L"hidden", WS_POPUP, 0, kLeft, kTop, 400, 300), nullptr);
+    ZREdit* early = AddEdit(hidden);
+    EXPECT_FALSE(early->StartEditing());
+    EXPECT_EQ(early->GetEditWnd(), nullptr);
+    DestroyWindow(hidden.GetHWND());
+}
+
 TEST_F(EditTest, SettingsFlowIntoTheOpenBoxAndTextBack) {
     HostWindow w;
     Open(w);

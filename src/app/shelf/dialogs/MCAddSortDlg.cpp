@@ -2,6 +2,7 @@
 
 #include "app/shelf/MCShelfOrder.h"
 #include "platform/gui/Window.h"
+#include "ui/controls/ZREdit.h"
 
 namespace Korvane {
 
@@ -19,6 +20,12 @@ void MCAddSortDlg::Confirm() {
 }
 
 void MCAddSortDlg::Notify(ZRNotifyMsg& msg) {
+    if (msg.type == UINOTIFY_WINDOWINIT) {
+        // The name box takes the keyboard as the dialog shows, its text
+        // selected: typing replaces the name, no click needed.
+        if (auto* edit = FindAs<ZREdit>(kIdAddSortEdit)) edit->StartEditing();
+        return;
+    }
     if (!msg.sender) return;
     const int id = msg.sender->GetId();
     if (msg.type == UINOTIFY_CLICK) {
@@ -47,7 +54,6 @@ std::wstring AskCategoryName(HWindow owner, const std::wstring& title,
     if (!dialog.CreateOver(owner)) return {};
     dialog.SetTitle(title);
     if (!initial.empty()) dialog.SetText(initial);
-    if (ZRControl* edit = dialog.FindById(kIdAddSortEdit)) edit->SetFocus();
     dialog.ShowModal();
     return dialog.GetName();
 }

@@ -1,7 +1,8 @@
 // The dialog that asks for one category name ("AddSort" layout window):
 // title 104, name edit 101 (at most 12 characters), buttons 102 OK and 103
-// Cancel, close button 100. OK, Return in the edit or Return reaching the
-// window stores the typed name without surrounding blanks and closes.
+// Cancel, close button 100. The edit takes the keyboard as the dialog opens,
+// its text selected. OK, Return in the edit or Return reaching the window
+// stores the typed name without surrounding blanks and closes.
 #pragma once
 
 #include <string>

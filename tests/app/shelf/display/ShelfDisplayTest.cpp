@@ -1,12 +1,17 @@
 // The shelf's windows on a real X server with a data folder of 40 books in 5
 // categories, half of them with cover files: screenshots of the grid, the
 // category manager, the book card and the update pop-up kept as artefacts,
-// and the grid answering the pointer.
+// the grid answering the pointer, and the category name box taking the
+// keyboard as it opens.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCSortList.h"
@@ -15,9 +20,11 @@
 #include "app/shelf/popups/MCBookTipWnd.h"
 #include "app/shelf/popups/MCUpdateTipWnd.h"
 #include "database/BookPaths.h"
+#include "platform/gui/NativeEdit.h"
 #include "platform/gui/Window.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
+#include "support/TypableText.h"
 
 namespace Korvane {
 namespace {
@@ -149,6 +156,85 @@ TEST_F(ShelfDisplayTest, TheCategoryManagerCardAndUpdatePopup) {
     testsupport::Idle(300);
     Shoot(tip->GetHWND(), "update-popup.png");
     platform::DestroyWindow(tip->GetHWND());
+}
+
+// The category manager whose notices are recorded instead of shown.
+class QuietSortMgrDlg : public MCSortMgrDlg {
+public:
+    using MCSortMgrDlg::MCSortMgrDlg;
+    std::vector<std::wstring> notices;
+
+protected:
+    void ShowNotice(const std::wstring& text, const std::wstring&) override {
+        notices.push_back(text);
+    }
+};
+
+// The name dialog opens with its box taking the keyboard and the old name
+// selected: what is typed, without a click, replaces the name, and Return
+// renames the category (in the list and the database). Typed as a user
+// does, through the X server, once a native box has the keyboard (or, if
+// none does, after a while: the keys then go to the dialog as they come).
+TEST_F(ShelfDisplayTest, TheRenameBoxTakesTheKeyboardAsItOpens) {
+    RecordingSync sync;
+    QuietSortMgrDlg dialog(sync, nullptr);
+    ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
+    dialog.ShowWindow(true, true);
+    dialog.GetList()->SelectRow(1);
+    testsupport::Idle(300);
+    const std::wstring oldName = dialog.GetList()->GetRow(1)->Category().CategoryName;
+    ASSERT_FALSE(oldName.empty());
+
+    // Only the UI thread reads the window system: the typist asks it.
+    std::atomic<bool> boxFocused{false};
+    std::atomic<bool> renamed{false};
+    std::atomic<bool> bound{true};
+    std::thread typist([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!boxFocused && std::chrono::steady_clock::now() < deadline) {
+            platform::RunOnUiThread([&] {
+                const HWindow focus = platform::GetFocus();
+                if (focus && platform::GetClassName(focus) == L"ZREditWnd" &&
+                    platform::IsEditNative(focus) && platform::IsWindowVisible(focus)) {
+                    boxFocused = true;
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        {
+            testsupport::TypableText keys("月下书斋");
+            bound = keys.Bound();
+            testsupport::RunCommand("xdotool type --delay 120 '月下书斋' 2>/dev/null");
+        }
+        testsupport::RunCommand("xdotool key Return 2>/dev/null");
+        // Should Return not end the dialog, it is closed all the same.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!renamed && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!renamed) {
+            platform::RunOnUiThread([] {
+                if (HWindow active = platform::GetActiveWindow()) {
+                    platform::PostMessage(active, platform::WM_CLOSE, 0, 0);
+                }
+            });
+        }
+    });
+    dialog.Rename();
+    renamed = true;
+    typist.join();
+    ASSERT_TRUE(bound);
+
+    EXPECT_TRUE(boxFocused) << "no native box had the keyboard as the dialog opened";
+    EXPECT_TRUE(dialog.notices.empty());
+    EXPECT_TRUE(dialog.IsChanged());
+    std::vector<std::wstring> names;
+    for (int i = 0; i < dialog.GetList()->GetCount(); ++i) {
+        names.push_back(dialog.GetList()->GetRow(i)->Category().CategoryName);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), L"月下书斋"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), oldName), names.end());
+    platform::DestroyWindow(dialog.GetHWND());
 }
 
 }  // namespace
