@@ -12,6 +12,7 @@
 #include "base/ShellWindows.h"
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttpManager.h"
+#include "database/BookPaths.h"
 #include "database/MCSettings.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
@@ -91,7 +92,7 @@ void ZRTomelWnd::InitWindow() {
     SendInstallStatistics(L"RUN");
     // The folders later steps write into.
     CreateFolderTree(GetDataFolder());
-    CreateFolderTree(MCSettings::GetDownloadDir());
+    MakeBookDataFolder(MCSettings::GetDownloadDir());
     CreateFolderTree(GetCacheFolder());
     features_.Run(MCMainStep::Created);
 }

@@ -16,6 +16,10 @@ std::wstring FolderOfKey(const std::wstring& bookKey) {
 
 }  // namespace
 
+bool MakeBookDataFolder(const std::wstring& path) {
+    return !path.empty() && platform::MakeDirectoryTree(path, 0700);
+}
+
 std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId) {
     return Md5HexOfString(siteId + storyId);
 }
@@ -27,7 +31,7 @@ std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& stor
 std::wstring BookFolderOf(const std::wstring& bookKey) {
     std::wstring folder = FolderOfKey(bookKey);
     if (folder.empty()) return folder;
-    if (!platform::PathExists(folder)) platform::MakeDirectoryTree(folder, 0700);
+    if (!platform::PathExists(folder)) MakeBookDataFolder(folder);
     return folder;
 }
 

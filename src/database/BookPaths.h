@@ -10,6 +10,13 @@ namespace Korvane {
 // to the same text share one key.
 std::wstring MakeBookKey(const std::wstring& siteId, const std::wstring& storyId);
 
+// Makes a folder that holds the user's books - the download folder, a book
+// folder, a folder inside one - with each of its missing parents, all
+// private to the user (0700): every way the program makes such folders
+// goes through here. Folders already there keep their modes. True when the
+// folder is there after.
+bool MakeBookDataFolder(const std::wstring& path);
+
 // The book's folder: download folder + key + '/'. Empty when no download
 // folder is known.
 std::wstring BookFolderPath(const std::wstring& siteId, const std::wstring& storyId);

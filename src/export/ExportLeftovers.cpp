@@ -97,8 +97,10 @@ void RemoveExportLeftovers(const std::wstring& exportFolder) {
             if (!IsPartialName(name)) return;
             const std::wstring path = exportFolder + name;
             platform::FileStatus status;
-            if (!platform::GetFileStatus(path, status, false) || !IsOwnMade(status, 0644) ||
-                status.IsDirectory() || status.links != 1 || !IsQuiet(status)) {
+            // Only a regular file is opened and removed: a FIFO, socket or
+            // device of that name is no export's.
+            if (!platform::GetFileStatus(path, status, false) || !status.IsRegular() ||
+                !IsOwnMade(status, 0644) || status.links != 1 || !IsQuiet(status)) {
                 return;
             }
             platform::FileLock probe;

@@ -40,11 +40,12 @@ private:
 std::wstring WorkFolderClaimPath(const std::wstring& workFolder);
 
 // Removes what killed exports left: partial files in the export folder
-// (ending with '/') and work folders in the temporary folder, found by their
-// names, never through a link, only when they are this user's with the
-// modes an export makes them with (a file 0644, a folder 0700, less what the
-// umask takes), nobody holds their lock and they have not been written to
-// for a minute (the time between a file's creation and its lock).
+// (ending with '/', regular files only) and work folders in the temporary
+// folder, found by their names, never through a link, only when they are
+// this user's with the modes an export makes them with (a file 0644, a
+// folder 0700, less what the umask takes), nobody holds their lock and they
+// have not been written to for a minute (the time between a file's creation
+// and its lock).
 void RemoveExportLeftovers(const std::wstring& exportFolder);
 
 }  // namespace Korvane

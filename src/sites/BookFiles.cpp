@@ -72,10 +72,11 @@ bool IsTemporaryName(std::wstring_view name) {
     return IsBookFileName(name.substr(1, name.size() - kSuffix - 2));
 }
 
-// A temporary file as WriteBookFile leaves it: a plain file of this user
-// with one link, with the mode it is made with (0600) or given (0644).
+// A temporary file as WriteBookFile leaves it: a regular file of this user
+// (the entry itself: no link, folder, FIFO, socket or device) with one link,
+// with the mode it is made with (0600) or given (0644).
 bool IsOwnTemporaryFile(const platform::FileStatus& status) {
-    return !status.IsDirectory() && !status.IsLink() && status.ownedByUs && status.links == 1 &&
+    return status.IsRegular() && status.ownedByUs && status.links == 1 &&
            (status.mode == 0600 || status.mode == 0644);
 }
 

@@ -22,9 +22,9 @@ std::wstring StoreChapterImage(const std::wstring& bookFolder, const std::string
 // killed download) left in a book folder (ending with '/'): hidden files
 // ".<name>.XXXXXX" of WriteBookFile, for a name it writes there, untouched
 // for at least kWriteLeftoverAge, so that a write still in progress, of this
-// program or the other, keeps its file. Only plain files of this user with
-// the mode such a file has go: folders, links, other names and look-alikes
-// of the user's own are left alone.
+// program or the other, keeps its file. Only regular files of this user
+// with the mode such a file has go: folders, links, FIFOs, sockets, devices,
+// other names and look-alikes of the user's own are left alone.
 inline constexpr int kWriteLeftoverAgeSeconds = 60;
 void RemoveWriteLeftovers(const std::wstring& bookFolder);
 // True when the file is an image that can be decoded.

@@ -45,6 +45,49 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// A command's standard output.
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Answers the programs' message box (title "Vellora", 391 x 174; the one of
+// the process `pid` when it is not 0) with a click on OK (true) or Cancel,
+// after a screenshot into the file `shot` when one is named. False when no
+// box comes up within `seconds`.
+inline bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {}, pid_t pid = 0) {
+    const std::string owner = pid > 0 ? " --pid " + std::to_string(pid) : std::string();
+    const std::string box = CommandOutput("timeout " + std::to_string(seconds) +
+                                          " xdotool search --all --sync --onlyvisible" + owner +
+                                          " --name '^Vellora$' 2>/dev/null | head -1");
+    const std::string window = box.substr(0, box.find('\n'));
+    if (window.empty()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
+    if (!shot.empty()) CommandOutput("import -window " + window + " '" + shot + "' 2>&1");
+    // The footer's buttons, 80 x 32, end 16 pixels from the right edge. A
+    // click that comes before the box takes input is given again.
+    const std::string x = ok ? "247" : "335";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        CommandOutput("xdotool mousemove --window " + window + " " + x + " 146 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CommandOutput("xdotool click 1 2>&1");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (CommandOutput("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null")
+                    .find(window) == std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return true;
+}
+
 class SpawnedProgram {
 public:
     // `environment` ("NAME=value" each) replaces the test's own when given.

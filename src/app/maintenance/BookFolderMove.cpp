@@ -1,6 +1,7 @@
 #include "app/maintenance/BookFolderMove.h"
 
 #include "base/Files.h"
+#include "database/BookPaths.h"
 #include "platform/core/FileSystem.h"
 
 namespace Korvane {
@@ -29,10 +30,11 @@ bool CopyOneFile(const std::wstring& from, const std::wstring& to, const std::ws
 // Merges `source` into `target`; true when every entry is there after.
 bool MergeFolder(const std::wstring& source, const std::wstring& target) {
     // A folder the move makes gets the source's mode (a book folder of the
-    // private data folder stays private); one already there keeps its own.
+    // private data folder stays private), the parents it makes on the way
+    // are private; one already there keeps its own.
     if (!p::IsDirectory(target)) {
         p::FileStatus sourceStatus;
-        if (!p::GetFileStatus(source, sourceStatus, false) || !p::MakeDirectoryTree(target) ||
+        if (!p::GetFileStatus(source, sourceStatus, false) || !MakeBookDataFolder(target) ||
             !p::SetFileMode(target, sourceStatus.mode)) {
             return false;
         }

@@ -22,10 +22,10 @@ enum class MoveTargetCheck {
 // Whether the book folders of `oldDir` may be moved to `newDir`.
 MoveTargetCheck CheckMoveTarget(const std::wstring& oldDir, const std::wstring& newDir);
 
-// Copies the folder `source` into `target` (made when missing), leaving the
-// source as it is, with the source's modes (a folder already at the target
-// keeps its own). Files missing at the target are copied; a target file at
-// least as new as its source is kept, an older one replaced. True when
+// Copies the folder `source` into `target` (made when missing, with private
+// parents: MakeBookDataFolder), leaving the source as it is, with the
+// source's modes (a folder already at the target keeps its own). Files missing at the target are
+// copied; a target file at least as new as its source is kept, an older one replaced. True when
 // every file of the source is then at the target (a copied one with the
 // source's size). Links, devices and other special entries are never
 // copied, so a folder holding one gives false.

@@ -4,6 +4,7 @@
 
 #include "app/maintenance/BookFolderMove.h"
 #include "base/Files.h"
+#include "database/BookPaths.h"
 #include "database/MCSettings.h"
 #include "platform/core/FileSystem.h"
 #include "platform/gui/Window.h"
@@ -104,7 +105,7 @@ void MCMoveBookDataWnd::StartWorker() {
 
 void MCMoveBookDataWnd::List() {
     std::vector<std::wstring> names = ListBookFolders(oldDir_);
-    if (!p::MakeDirectoryTree(newDir_)) {
+    if (!MakeBookDataFolder(newDir_)) {
         if (names.empty()) names.push_back(newDir_);
         PostEnd(false, std::move(names));
         return;

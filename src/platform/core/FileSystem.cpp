@@ -59,6 +59,7 @@ void FillStatus(const struct stat& st, bool targetIsDir, FileStatus& status) {
     status.mode = static_cast<uint32_t>(st.st_mode & 07777);
     status.ownedByUs = st.st_uid == geteuid();
     status.links = static_cast<uint32_t>(st.st_nlink);
+    status.regular = S_ISREG(st.st_mode);
     status.created = ToFileTime(st.st_ctim);
     status.accessed = ToFileTime(st.st_atim);
     status.written = ToFileTime(st.st_mtim);

@@ -30,8 +30,10 @@ struct FileStatus {
     uint32_t mode = 0;       // permission bits (07777) of the entry itself
     bool ownedByUs = false;  // owned by the user this process runs as
     uint32_t links = 0;      // hard links to it
+    bool regular = false;    // a plain file: no folder, link, FIFO, socket or device
     bool IsDirectory() const { return (attributes & kAttrDirectory) != 0; }
     bool IsLink() const { return (attributes & kAttrReparsePoint) != 0; }
+    bool IsRegular() const { return regular; }
 };
 
 std::string ToNativePath(std::wstring_view path);

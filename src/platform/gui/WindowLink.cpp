@@ -31,8 +31,12 @@ constexpr std::uint32_t kMagic = 0x4B4E4C54;  // "TLNK"
 constexpr std::uint32_t kKindPost = 1;
 constexpr std::uint32_t kKindCopyData = 2;
 constexpr std::uint32_t kKindRaise = 3;
+// Added to a post's or raise's kind: the owner answers (as to a copy) when
+// its UI thread takes the frame.
+constexpr std::uint32_t kAnswerWhenTaken = 0x100;
 constexpr std::size_t kHeaderSize = 4 * 4 + 3 * 8;
-// Answer to a copy: magic, delivered flag (u32), the procedure's result (64).
+// Answer to a copy (and to a frame that asks for one): magic, delivered flag
+// (u32), the procedure's result (64; 0 for a post or raise).
 constexpr std::size_t kAnswerSize = 4 + 4 + 8;
 constexpr int kSendTimeoutMs = 2000;
 
@@ -274,16 +278,22 @@ bool WindowLinkServer::State::ReadFrom(const std::shared_ptr<Connection>& connec
 bool WindowLinkServer::State::Deliver(const std::shared_ptr<Connection>& connection,
                                       const Header& header, std::vector<unsigned char> payload) {
     HWindow target = window;
-    switch (header.kind) {
+    // The connection to answer once the UI thread takes the frame, if asked.
+    std::shared_ptr<Connection> taker =
+        (header.kind & kAnswerWhenTaken) != 0 ? connection : nullptr;
+    switch (header.kind & ~kAnswerWhenTaken) {
         case kKindPost: {
             if (!AcceptedMessage(header.message)) {
+                if (taker) taker->Answer(false, 0);
                 return true;  // dropped; the connection stays
             }
             std::uint32_t message = header.message;
             auto wParam = static_cast<WParam>(header.wParam);
             auto lParam = static_cast<LParam>(header.lParam);
-            RunOnUiThread([target, message, wParam, lParam] {
-                if (IsWindow(target)) {
+            RunOnUiThread([target, message, wParam, lParam, taker] {
+                const bool live = IsWindow(target);
+                if (taker) taker->Answer(live, 0);
+                if (live) {
                     ForeignScope foreign;
                     SendMessage(target, message, wParam, lParam);
                 }
@@ -313,8 +323,10 @@ bool WindowLinkServer::State::Deliver(const std::shared_ptr<Connection>& connect
             return true;
         }
         case kKindRaise:
-            RunOnUiThread([target] {
-                if (IsWindow(target)) {
+            RunOnUiThread([target, taker] {
+                const bool live = IsWindow(target);
+                if (taker) taker->Answer(live, 0);
+                if (live) {
                     ShowWindow(target, SW_SHOW);
                     SetForegroundWindow(target);
                 }
@@ -480,11 +492,30 @@ bool RemoteWindow::Raise() {
     return SendFrame(kKindRaise, 0, 0, 0, 0, nullptr, 0);
 }
 
+LinkAnswer RemoteWindow::PostAndWait(std::uint32_t message, WParam wParam, LParam lParam,
+                                     int timeoutMs) {
+    if (!SendFrame(kKindPost | kAnswerWhenTaken, message, wParam, lParam, 0, nullptr, 0)) {
+        return LinkAnswer::Gone;
+    }
+    return AwaitAnswer(timeoutMs, nullptr);
+}
+
+LinkAnswer RemoteWindow::RaiseAndWait(int timeoutMs) {
+    if (!SendFrame(kKindRaise | kAnswerWhenTaken, 0, 0, 0, 0, nullptr, 0)) {
+        return LinkAnswer::Gone;
+    }
+    return AwaitAnswer(timeoutMs, nullptr);
+}
+
 bool RemoteWindow::CopyData(WParam wParam, std::uintptr_t data, const void* bytes,
                             std::uint32_t size, int timeoutMs, LResult* result) {
     if (!SendFrame(kKindCopyData, WM_COPYDATA, wParam, 0, data, bytes, size)) {
         return false;
     }
+    return AwaitAnswer(timeoutMs, result) == LinkAnswer::Taken;
+}
+
+LinkAnswer RemoteWindow::AwaitAnswer(int timeoutMs, LResult* result) {
     unsigned char answer[kAnswerSize];
     std::size_t have = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -494,7 +525,7 @@ bool RemoteWindow::CopyData(WParam wParam, std::uintptr_t data, const void* byte
                         .count();
         if (left <= 0) {
             Close();  // a late answer must not be read as the next one's
-            return false;
+            return LinkAnswer::NoAnswer;
         }
         pollfd p{fd_, POLLIN, 0};
         int rc = poll(&p, 1, static_cast<int>(left));
@@ -504,7 +535,7 @@ bool RemoteWindow::CopyData(WParam wParam, std::uintptr_t data, const void* byte
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             Close();
-            return false;
+            return LinkAnswer::Gone;
         }
         have += static_cast<std::size_t>(n);
     }
@@ -516,12 +547,12 @@ bool RemoteWindow::CopyData(WParam wParam, std::uintptr_t data, const void* byte
     std::memcpy(&value, answer + 8, 8);
     if (magic != kMagic || delivered != 1) {
         Close();
-        return false;
+        return LinkAnswer::Gone;
     }
     if (result != nullptr) {
         *result = static_cast<LResult>(value);
     }
-    return true;
+    return LinkAnswer::Taken;
 }
 
 bool FindRemoteWindow(const std::wstring& className) {

@@ -8,7 +8,10 @@
 // the frames arrived. WM_COPYDATA carries its bytes in the frame; the owner
 // hands the procedure a CopyDataStruct of its own and answers with the
 // procedure's result, which the sender waits for up to a time-out. Raising the
-// window is a request that the owner carries out itself (show, foreground).
+// window is a request that the owner carries out itself (show, foreground). A
+// post or raise may ask to be answered once the owner's UI thread has taken
+// it: a frame in the socket's buffer says nothing about an owner that is
+// stopped or stuck.
 //
 // The owner accepts only peers running as its own user, and only WM_CLOSE,
 // WM_COPYDATA (as a copy) and messages from WM_USER up. While such a message
@@ -26,8 +29,16 @@ namespace Korvane::platform {
 
 // Largest WM_COPYDATA payload carried; a larger frame closes the connection.
 inline constexpr std::uint32_t kLinkMaxPayload = 1u << 20;
-// Time a WM_COPYDATA sender waits for the answer by default.
+// Time a sender waits for the owner's answer by default (a WM_COPYDATA, a
+// post or raise whose taking it awaits).
 inline constexpr int kLinkCopyDataTimeoutMs = 5000;
+
+// What became of a message whose sender awaits the owner's answer.
+enum class LinkAnswer {
+    Taken,     // the owner's UI thread took it for its window
+    Gone,      // the link closed or dropped it, or the window is gone
+    NoAnswer,  // no answer in time: the owner is stuck or stopped
+};
 
 // The listening side. The owner keeps the object as long as the window is
 // reachable; destruction stops listening and removes the socket file.
@@ -72,6 +83,12 @@ public:
     // Queues the message for the window; true once the owner has the frame.
     // A failed send closes the connection.
     bool Post(std::uint32_t message, WParam wParam, LParam lParam);
+    // Posts the message and waits up to timeoutMs until the owner's UI thread
+    // has taken it (the answer comes before the window's procedure runs, so a
+    // procedure that takes long or opens a dialog does not hold the sender).
+    // The connection is closed unless the answer is Taken.
+    LinkAnswer PostAndWait(std::uint32_t message, WParam wParam, LParam lParam,
+                           int timeoutMs = kLinkCopyDataTimeoutMs);
     // WM_COPYDATA with wParam and {data, size, bytes}: waits up to timeoutMs
     // for the owner's procedure to return. False on time-out, a closed link
     // or a window that is gone (the connection is closed then).
@@ -79,10 +96,15 @@ public:
                   int timeoutMs = kLinkCopyDataTimeoutMs, LResult* result = nullptr);
     // Asks the owner to show its window and bring it to the front.
     bool Raise();
+    // Raise, waiting up to timeoutMs until the owner's UI thread has taken
+    // the request (as PostAndWait).
+    LinkAnswer RaiseAndWait(int timeoutMs = kLinkCopyDataTimeoutMs);
 
 private:
     bool SendFrame(std::uint32_t kind, std::uint32_t message, WParam wParam, LParam lParam,
                    std::uintptr_t data, const void* bytes, std::uint32_t size);
+    // The owner's answer to the frame just sent, waited for up to timeoutMs.
+    LinkAnswer AwaitAnswer(int timeoutMs, LResult* result);
 
     int fd_ = -1;
 };

@@ -31,13 +31,13 @@ namespace {
 constexpr unsigned kTitleString = 1000;
 
 // Hands the request to the running reader: brings it up and posts 2028
-// (a book) or 2037 (a local file). False when its window does not answer.
-bool HandOver(const MCReaderModes& modes) {
+// (a book) or 2037 (a local file), waiting until its UI thread has taken it.
+MCHandOverTry HandOver(const MCReaderModes& modes) {
     platform::RemoteWindow reader;
-    if (!reader.Connect(kReaderWindowClass) || !reader.Raise()) return false;
+    if (!reader.Connect(kReaderWindowClass) || !reader.Raise()) return MCHandOverTry::NoWindow;
     const std::uint32_t message =
         modes.ReadMode || modes.ReadListMode ? kMsgOpenHandedBook : kMsgLocalRead;
-    return reader.Post(message, 0, 0);
+    return HandOverTryOf(reader.PostAndWait(message, 0, 0, kHandOverAnswerMs));
 }
 
 // A failure the user must see: on standard error, and in a message box

@@ -8,6 +8,7 @@
 #include "base/Shell.h"
 #include "base/Strings.h"
 #include "base/ZRSingleton.h"
+#include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/Memory.h"
@@ -386,7 +387,7 @@ void ZRTomelReaderWnd::InitWindow() {
     view_->SetOwnerWindow(this);
     initialised_ = true;
     chapterListShown_ = Db().GetMuluShow() == L"1";
-    CreateFolderTree(MCSettings::GetDownloadDir() + L"LocalRead");
+    MakeBookDataFolder(MCSettings::GetDownloadDir() + L"LocalRead");
     SelectStyleControls();
     StartFontThread();
     if (ReaderModes().LocalReadMode) {

@@ -7,12 +7,32 @@
 
 namespace Korvane {
 
+MCHandOverTry HandOverTryOf(platform::LinkAnswer answer) {
+    switch (answer) {
+        case platform::LinkAnswer::Taken:
+            return MCHandOverTry::Taken;
+        case platform::LinkAnswer::Gone:
+            return MCHandOverTry::NoWindow;
+        case platform::LinkAnswer::NoAnswer:
+            return MCHandOverTry::NoAnswer;
+    }
+    return MCHandOverTry::NoWindow;
+}
+
 MCHandOver HandOverOrTakeLock(platform::SingleInstance& instance, const std::wstring& name,
-                              const std::function<bool()>& handOver, std::uint32_t waitMs) {
+                              const std::function<MCHandOverTry()>& handOver,
+                              std::uint32_t waitMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        if (handOver()) return MCHandOver::Handed;
+        switch (handOver()) {
+            case MCHandOverTry::Taken:
+                return MCHandOver::Handed;
+            case MCHandOverTry::NoAnswer:
+                return MCHandOver::NoAnswer;
+            case MCHandOverTry::NoWindow:
+                break;
+        }
         if (instance.Take(name) != platform::SingleInstance::Claim::HeldElsewhere) {
             return MCHandOver::LockTaken;
         }

@@ -36,18 +36,18 @@ std::wstring TextOfCopyData(platform::LParam lParam) {
         std::string_view(static_cast<const char*>(copy->bytes), copy->size), false);
 }
 
-bool HandSearchToRunningCopy(const std::wstring& keyword) {
+MCHandOverTry HandSearchToRunningCopy(const std::wstring& keyword) {
     platform::RemoteWindow remote;
-    if (!remote.Connect(kMainWindowClass)) {
-        return false;
-    }
+    if (!remote.Connect(kMainWindowClass)) return MCHandOverTry::NoWindow;
     // A window that closes meanwhile drops the link: the start was not
-    // taken over.
-    if (!remote.Raise()) return false;
-    if (keyword.empty()) return true;
+    // taken over. One that is stopped or stuck does not answer.
+    const MCHandOverTry raised = HandOverTryOf(remote.RaiseAndWait(kHandOverAnswerMs));
+    if (raised != MCHandOverTry::Taken || keyword.empty()) return raised;
     std::string bytes = Utf16LeBytes(keyword);
     return remote.CopyData(kCopySearchKeyword, 0, bytes.data(),
-                           static_cast<std::uint32_t>(bytes.size()));
+                           static_cast<std::uint32_t>(bytes.size()))
+               ? MCHandOverTry::Taken
+               : MCHandOverTry::NoWindow;
 }
 
 bool PostHistorySyncState(MCSharedRing& ring, HistorySyncKind kind, const std::wstring& recordId) {

@@ -18,6 +18,7 @@
 
 #include "platform/gui/Messages.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
 
@@ -33,10 +34,13 @@ bool PostToProgramWindow(const wchar_t* className, std::uint32_t message,
 // are none.
 std::wstring TextOfCopyData(platform::LParam lParam);
 
-// Start-up of a second main program: raises the running copy's window and,
-// when the keyword is not empty, hands it over (WM_COPYDATA 2032). False when
-// no main window answers or it does not take the keyword.
-bool HandSearchToRunningCopy(const std::wstring& keyword);
+// Start-up of a second main program: raises the running copy's window,
+// waiting until its UI thread has taken the request, and, when the keyword
+// is not empty, hands it over (WM_COPYDATA 2032). Taken when the window took
+// both; NoWindow when no main window is there, it went meanwhile or did not
+// take the keyword; NoAnswer when it was reached but did not take the raise
+// within kHandOverAnswerMs.
+MCHandOverTry HandSearchToRunningCopy(const std::wstring& keyword);
 
 // Reader: writes the record identifier into the ring and posts 2026 (kind,
 // the text's offset) to the main window. False when the ring cannot be made

@@ -1,6 +1,7 @@
 // The program "tomel" as a user runs it: its window on the X server (a
 // screenshot kept in the build folder's artefacts), a second start handing a
-// keyword over, "-restart" waiting for the first copy, a clean end, an
+// keyword over, a start while the first copy is stopped told that it does
+// not answer, "-restart" waiting for the first copy, a clean end, an
 // installation with a file missing and a data folder that is a link refused
 // with the message box.
 #include <fcntl.h>
@@ -61,46 +62,18 @@ bool CloseMainWindow() {
 }
 
 std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        pclose(pipe);
-    }
-    return out;
+    return tomel_test::CommandOutput(command);
 }
 
-// Answers the message box the program shows (title "Vellora", 391 x 174)
-// with a click on OK (true) or Cancel, after a screenshot into `shot` when
-// one is named. False when no box comes up.
-bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {}) {
-    const std::string box = RunCommand("timeout " + std::to_string(seconds) +
-                                       " xdotool search --sync --onlyvisible --name '^Vellora$' "
-                                       "2>/dev/null | head -1");
-    const std::string window = box.substr(0, box.find('\n'));
-    if (window.empty()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // painted
-    if (!shot.empty()) {
-        fs::create_directories(TOMEL_ARTEFACTS_DIR);
-        RunCommand("import -window " + window + " '" + TOMEL_ARTEFACTS_DIR + "/" + shot + "' 2>&1");
-    }
-    // The footer's buttons, 80 x 32, end 16 pixels from the right edge. A
-    // click that comes before the box takes input is given again.
-    const std::string x = ok ? "247" : "335";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        RunCommand("xdotool mousemove --window " + window + " " + x + " 146 2>&1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        RunCommand("xdotool click 1 2>&1");
-        const auto deadline = Clock::now() + std::chrono::seconds(3);
-        while (Clock::now() < deadline) {
-            if (RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null")
-                    .find(window) == std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    return true;
+// Answers the message box the program shows (the one of the process `pid`
+// when it is not 0) with a click on OK (true) or Cancel, after a screenshot
+// into the build folder's artefacts when one is named. False when no box
+// comes up.
+bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {}, pid_t pid = 0) {
+    if (shot.empty()) return tomel_test::AnswerMessageBox(ok, seconds, {}, pid);
+    fs::create_directories(TOMEL_ARTEFACTS_DIR);
+    return tomel_test::AnswerMessageBox(ok, seconds, std::string(TOMEL_ARTEFACTS_DIR) + "/" + shot,
+                                        pid);
 }
 
 class MainProgramTest : public ::testing::Test {
@@ -317,6 +290,42 @@ TEST_F(MainProgramTest, ARunningCopyThatDoesNotAnswerIsReported) {
     EXPECT_NE(ReadFile(folder_ / "stuck.txt").find("没有回应"), std::string::npos)
         << ReadFile(folder_ / "stuck.txt");
     EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+}
+
+// A running copy that is stopped (SIGSTOP) keeps its socket listening, so a
+// start's message reaches it; the start counts as handed over only when the
+// copy's UI thread takes it. So this start says within a few seconds that
+// the running copy does not answer, on standard error and in the message
+// box, and ends with -1. Continued, the copy takes the next start as before.
+TEST_F(MainProgramTest, AStartWhileTheRunningCopyIsStoppedSaysItDoesNotAnswer) {
+    Program first({}, folder_ / "first.txt");
+    ASSERT_TRUE(
+        first.WaitWhileRunning([] { return platform::FindRemoteWindow(kMainWindowClass); }, 60))
+        << first.Report(folder_ / "first.txt");
+    // A start hands over to the copy while it runs.
+    Program before({}, folder_ / "before.txt");
+    EXPECT_EQ(before.Wait(30), 255) << ReadFile(folder_ / "before.txt");
+    EXPECT_EQ(ReadFile(folder_ / "before.txt").find("没有回应"), std::string::npos);
+
+    ASSERT_EQ(kill(first.Id(), SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { kill(pid, SIGCONT); }
+    } resume{first.Id()};
+    Program stopped({}, folder_ / "stopped.txt");
+    EXPECT_TRUE(AnswerMessageBox(true, 60, "stopped-copy.png", stopped.Id()))
+        << stopped.Report(folder_ / "stopped.txt");
+    EXPECT_EQ(stopped.Wait(20), 255) << stopped.Report(folder_ / "stopped.txt");
+    EXPECT_NE(ReadFile(folder_ / "stopped.txt").find("没有回应"), std::string::npos)
+        << ReadFile(folder_ / "stopped.txt");
+
+    ASSERT_EQ(kill(first.Id(), SIGCONT), 0);
+    Program after({}, folder_ / "after.txt");
+    EXPECT_EQ(after.Wait(30), 255) << ReadFile(folder_ / "after.txt");
+    EXPECT_EQ(ReadFile(folder_ / "after.txt").find("没有回应"), std::string::npos)
+        << ReadFile(folder_ / "after.txt");
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(first.Wait(30), 0) << ReadFile(folder_ / "first.txt");
 }
 
 // A program that ends before its window shows is reported as soon as it

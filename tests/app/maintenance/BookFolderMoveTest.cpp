@@ -2,6 +2,7 @@
 // merging into a folder that already holds the book without losing the
 // newer file, and links never followed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -72,9 +73,10 @@ TEST_F(BookFolderMoveTest, CopyMergesWithoutLosingTheNewerFile) {
 }
 
 // A private book folder stays private where it goes: folders and files keep
-// their modes, whatever the umask would give new ones; a folder that was
-// already there keeps its own.
+// their modes, whatever the umask would give new ones; the parents the copy
+// makes are private; a folder that was already there keeps its own.
 TEST_F(BookFolderMoveTest, CopiesKeepTheirModes) {
+    const mode_t umaskBefore = umask(022);
     const fs::path source = root_ / "old" / "BOOK";
     MakeBook(source);
     Write(source / "open.txt", "x");
@@ -87,8 +89,12 @@ TEST_F(BookFolderMoveTest, CopiesKeepTheirModes) {
     for (const auto& m : modes) {
         fs::permissions(source / m.path, fs::perms(m.mode), fs::perm_options::replace);
     }
-    const fs::path target = root_ / "new" / "BOOK";
-    ASSERT_TRUE(CopyBookFolder(WidePath(source), WidePath(target)));
+    const fs::path target = root_ / "new" / "disk" / "BOOK";
+    const bool copied = CopyBookFolder(WidePath(source), WidePath(target));
+    umask(umaskBefore);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(root_ / "new").permissions()), 0700u);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(root_ / "new" / "disk").permissions()), 0700u);
     for (const auto& m : modes) {
         EXPECT_EQ(static_cast<unsigned>(fs::status(target / m.path).permissions()), m.mode)
             << m.path;

@@ -3,6 +3,7 @@
 // a move into the old folder is refused, and a book that cannot be copied
 // keeps every book and the download folder where they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "WindowWorld.h"
 #include "app/maintenance/MCMoveBookDataWnd.h"
@@ -60,6 +61,32 @@ TEST_F(MoveBookDataWindowTest, EveryBookMovesAndOpensFromTheNewFolder) {
     }
     // Files of the old folder itself are no book: they stay.
     EXPECT_EQ(Read(old_ / "readme.txt"), "a file of the user's");
+    platform::DestroyWindow(window.GetHWND());
+}
+
+// The folders the move makes for the books are private, whatever the umask
+// would give: the new download folder and each parent it makes on the way.
+// A parent that was there keeps its mode; a book folder keeps its own.
+TEST_F(MoveBookDataWindowTest, TheFoldersItMakesArePrivate) {
+    const mode_t umaskBefore = umask(022);
+    const fs::path mount = root_ / "mnt";
+    fs::create_directories(mount);
+    fs::permissions(mount, fs::perms(0751), fs::perm_options::replace);
+    fs::permissions(old_ / Key(5), fs::perms(0750), fs::perm_options::replace);
+    const fs::path target = mount / "disk" / "书库" / "小说";
+    MCMoveBookDataWnd window(WidePath(old_), WidePath(target));
+    const bool ended = RunToEnd(window);
+    umask(umaskBefore);
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(window.Succeeded());
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions());
+    };
+    EXPECT_EQ(mode(mount), 0751u);
+    for (const fs::path& made : {mount / "disk", mount / "disk" / "书库", target}) {
+        EXPECT_EQ(mode(made), 0700u) << made;
+    }
+    EXPECT_EQ(mode(target / Key(5)), 0750u);
     platform::DestroyWindow(window.GetHWND());
 }
 

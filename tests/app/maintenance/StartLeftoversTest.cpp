@@ -3,10 +3,15 @@
 // in the export folder, old EPUB work folders in the temporary folder and
 // old temporary files in the book folders. What is younger than a minute
 // (work of the other program, or just begun) and what is not ours stays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -128,6 +133,78 @@ TEST_F(StartLeftovers, OnlyOldLeftoversOfOursGo) {
     MakeFolder(temp_ / ("tomel-epub-" + std::string(kGuid1)), 5);
     RemoveStartLeftovers(L"/", L"", nullptr);
     EXPECT_FALSE(fs::exists(temp_ / ("tomel-epub-" + std::string(kGuid1))));
+}
+
+// Entries named like leftovers, with a leftover's mode and age, that are no
+// regular file: a FIFO, a socket and a link stay (and the link's target,
+// itself like a leftover); the regular leftover beside them goes.
+TEST_F(StartLeftovers, OnlyRegularFilesGo) {
+    const fs::path book = downloads_ / kBook;
+    MakeBook(book);
+    fs::create_directories(exports_);
+    const fs::path target = root_ / "home" / (kChapterTemp + ".Tt00Tt");
+    Make(target, 5);
+    // Old enough to go, as the entry itself (a link's own time).
+    const auto age = [](const fs::path& path) {
+        timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 5 * 60;
+        times[1] = times[0];
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    enum class Kind { Fifo, Socket, Link };
+    const auto make = [&](const fs::path& path, Kind kind) {
+        switch (kind) {
+            case Kind::Fifo:
+                ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+                break;
+            case Kind::Socket: {
+                // Bound at a short path (a socket's path is short), then
+                // moved into place.
+                const fs::path bound = root_ / "s";
+                const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                ASSERT_GE(fd, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(bound.string().size(), sizeof address.sun_path);
+                std::strcpy(address.sun_path, bound.c_str());
+                ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                close(fd);
+                fs::rename(bound, path);
+                break;
+            }
+            case Kind::Link:
+                fs::create_symlink(target, path);
+                break;
+        }
+        if (kind != Kind::Link) fs::permissions(path, fs::perms(0644), fs::perm_options::replace);
+        age(path);
+    };
+    struct Case {
+        fs::path path;
+        Kind kind;
+    };
+    const std::string part = ".epub.part";
+    const Case cases[] = {
+        {book / (kChapterTemp + ".Ff11Ff"), Kind::Fifo},
+        {book / (kChapterTemp + ".Ss22Ss"), Kind::Socket},
+        {book / (kChapterTemp + ".Ll33Ll"), Kind::Link},
+        {exports_ / ("." + std::string(kGuid2) + part), Kind::Fifo},
+        {exports_ / ("." + std::string(kGuid3) + part), Kind::Socket},
+        {exports_ / ("." + std::string(kGuid4) + part), Kind::Link},
+    };
+    for (const Case& c : cases) make(c.path, c.kind);
+    Make(book / (kChapterTemp + ".Rr44Rr"), 5);
+    Make(exports_ / ("." + std::string(kGuid1) + part), 5);
+
+    RemoveStartLeftovers(p::Utf8ToWide(downloads_.string()), p::Utf8ToWide(exports_.string()),
+                         nullptr);
+    for (const Case& c : cases) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(c.path))) << c.path;
+    }
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_FALSE(fs::exists(book / (kChapterTemp + ".Rr44Rr")));
+    EXPECT_FALSE(fs::exists(exports_ / ("." + std::string(kGuid1) + part)));
 }
 
 TEST_F(StartLeftovers, TheMainWindowRemovesThemWhenItStarts) {

@@ -146,6 +146,59 @@ TEST_F(WindowLinkTest, CopyDataTimesOutWhenTheOwnerDoesNotAnswerAndAfterTheWindo
     EXPECT_FALSE(ok);
 }
 
+// A post or raise that awaits its taking is answered when the owner's UI
+// thread takes it, not when the frame reaches the owner's socket: a queue
+// nobody pumps gives no answer. A message the link drops, or a window that
+// is gone, answers at once that nothing took it.
+TEST_F(WindowLinkTest, AWaitedPostOrRaiseIsAnsweredWhenTheUiThreadTakesIt) {
+    ShowWindow(window_, SW_HIDE);
+    {
+        RemoteWindow remote;
+        ASSERT_TRUE(remote.Connect(kClass));
+        EXPECT_EQ(remote.PostAndWait(2044, 0, 0, 200), LinkAnswer::NoAnswer);
+        EXPECT_FALSE(remote.IsConnected());
+        ASSERT_TRUE(remote.Connect(kClass));
+        EXPECT_EQ(remote.RaiseAndWait(200), LinkAnswer::NoAnswer);
+    }
+    // What came late is still carried out once the queue is pumped.
+    ASSERT_TRUE(PumpUntil([&] { return Only({2044}).size() == 1 && IsWindowVisible(window_); }));
+    ShowWindow(window_, SW_HIDE);
+
+    std::atomic<bool> done{false};
+    LinkAnswer raised = LinkAnswer::NoAnswer;
+    LinkAnswer posted = LinkAnswer::NoAnswer;
+    LinkAnswer dropped = LinkAnswer::NoAnswer;
+    std::thread peer([&] {
+        RemoteWindow remote;
+        if (remote.Connect(kClass)) {
+            raised = remote.RaiseAndWait(5000);
+            posted = remote.PostAndWait(2045, 3, 4, 5000);
+            dropped = remote.PostAndWait(WM_SETTEXT, 0, 0, 5000);
+        }
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    peer.join();
+    EXPECT_EQ(raised, LinkAnswer::Taken);
+    EXPECT_EQ(posted, LinkAnswer::Taken);
+    EXPECT_EQ(dropped, LinkAnswer::Gone);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    ASSERT_TRUE(PumpUntil([] { return Only({2045}).size() == 1; }));
+    EXPECT_EQ(Only({2045})[0].wParam, 3u);
+
+    DestroyWindow(window_);
+    done = false;
+    LinkAnswer gone = LinkAnswer::Taken;
+    std::thread late([&] {
+        RemoteWindow remote;
+        if (remote.Connect(kClass)) gone = remote.PostAndWait(2046, 0, 0, 5000);
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    late.join();
+    EXPECT_EQ(gone, LinkAnswer::Gone);
+}
+
 TEST_F(WindowLinkTest, FindingFollowsPublishingAndTheSocketFileGoesWithTheServer) {
     EXPECT_TRUE(FindRemoteWindow(kClass));
     EXPECT_FALSE(FindRemoteWindow(L"NoSuchForm"));

@@ -1,11 +1,15 @@
 // The reader program as the main program meets it: real processes under the
-// test's X server. This test takes the main program's place: it fills the
-// hand-off block, starts `tomelreader`, publishes a main window that records
-// what the reader sends, and reads the reading position from the database.
+// test's X server (a second start handing its book over, or told that a
+// stopped reader does not answer). This test takes the main program's place:
+// it fills the hand-off block, starts `tomelreader`, publishes a main window
+// that records what the reader sends, and reads the reading position from
+// the database.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +25,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
+#include "support/Programs.h"
 #include "support/RealDisplay.h"
 #include "ui/core/ZRWindowWnd.h"
 
@@ -219,6 +224,52 @@ TEST_F(ReaderProgram, AStartWhileTheRunningReaderClosesWaitsAndOpens) {
     closing.Release();
     EXPECT_TRUE(PumpUntil([&] { return platform::FindRemoteWindow(kReaderWindowClass); }, 30000))
         << "ended " << child_.Wait(0);
+}
+
+// A running reader that is stopped (SIGSTOP) keeps its socket listening, so
+// a second start's message reaches it; the book counts as handed over only
+// when the reader's UI thread takes it. So the second start says within a
+// few seconds that the running reader does not answer, on standard error
+// and in the message box, and ends with -1. Continued, the reader carries
+// out what came meanwhile and takes the next book as before.
+TEST_F(ReaderProgram, AStartWhileTheRunningReaderIsStoppedSaysItDoesNotAnswer) {
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>第一章的正文。</p>");
+    HandOver(L"", 0);
+    ASSERT_TRUE(Start(L"-readlist", &child_));
+    ASSERT_TRUE(PumpUntil([&] { return main_->Got(2059) && main_->Got(2031); }, 30000))
+        << "ended " << child_.Wait(0);
+
+    ASSERT_EQ(kill(child_.Id(), SIGSTOP), 0);
+    struct Continue {
+        pid_t pid;
+        ~Continue() { kill(pid, SIGCONT); }
+    } resume{child_.Id()};
+    const std::filesystem::path errors =
+        std::filesystem::path(std::getenv("TOMEL_DATA_DIR")) / "stopped-reader.txt";
+    HandOver(L"1", 0);
+    tomel_test::SpawnedProgram second(TOMEL_BINARY_DIR "/bin/tomelreader", {"-read"}, errors);
+    ASSERT_TRUE(second.Started());
+    EXPECT_TRUE(tomel_test::AnswerMessageBox(true, 60, {}, second.Id())) << second.Report(errors);
+    EXPECT_EQ(second.Wait(20), 255);
+    EXPECT_NE(tomel_test::ReadFile(errors).find("没有回应"), std::string::npos)
+        << tomel_test::ReadFile(errors);
+
+    ASSERT_EQ(kill(child_.Id(), SIGCONT), 0);
+    ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 15000));
+    std::filesystem::remove(U(ChapterTextPath(kSite, kBook, L"3")));
+    HandOver(L"3", 0);
+    tomel_test::SpawnedProgram third(TOMEL_BINARY_DIR "/bin/tomelreader", {"-read"}, errors);
+    int code = -1000;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            code = third.Wait(0);
+            return code != -1000;
+        },
+        20000));
+    EXPECT_EQ(code, 255) << tomel_test::ReadFile(errors);
+    EXPECT_EQ(tomel_test::ReadFile(errors).find("没有回应"), std::string::npos)
+        << tomel_test::ReadFile(errors);
+    EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));
 }
 
 // Without a display the reader says so, as the main program does.

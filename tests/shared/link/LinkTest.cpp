@@ -350,6 +350,25 @@ TEST_F(ReaderPeerTest, ASecondStartWaitsForTheWindowOfACopyStillStarting) {
     EXPECT_EQ(Log()[0].text, L"\u5173");
 }
 
+// A copy whose window is there but whose UI thread does not take the start
+// (stopped, stuck): the frame reaches its socket, yet the start is not
+// taken over. The wait ends once the answer is overdue, not when the
+// lock's wait ends, and the keyword is never sent.
+TEST_F(ReaderPeerTest, AWindowThatDoesNotTakeTheStartEndsTheWaitWithNoAnswer) {
+    platform::SingleInstance running;
+    ASSERT_TRUE(running.Acquire(kMainInstanceName));
+    platform::SingleInstance second;
+    const auto started = std::chrono::steady_clock::now();
+    // This thread serves the window and does not pump meanwhile.
+    const MCHandOver outcome = HandOverOrTakeLock(
+        second, kMainInstanceName, [] { return HandSearchToRunningCopy(L"\u5173"); }, 120000);
+    EXPECT_EQ(outcome, MCHandOver::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_FALSE(second.Held());
+    PumpFor(1);
+    EXPECT_TRUE(Log().empty());
+}
+
 TEST_F(ReaderPeerTest, TheHandOffBlockReachesTheReaderAtItsBounds) {
     ZRDataShare share;
     ASSERT_TRUE(share.Open());

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
                    : 1;
     }
     if (command == "search" && argc == 3) {
-        return HandSearchToRunningCopy(platform::Utf8ToWide(argv[2])) ? 0 : 1;
+        return HandSearchToRunningCopy(platform::Utf8ToWide(argv[2])) == MCHandOverTry::Taken ? 0
+                                                                                              : 1;
     }
     if (command == "handoff" && argc == 2) {
         ZRDataShare share;
