@@ -85,9 +85,8 @@ std::string WithoutLocalFileParameters(const std::string& uri) {
     char separator = '?';
     for (std::size_t start = mark + 1;;) {
         const std::size_t end = all.find_first_of("&;", start);
-        const std::string_view part = all.substr(start, end == std::string_view::npos
-                                                            ? std::string_view::npos
-                                                            : end - start);
+        const std::string_view part =
+            all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (NamesLocalFile(part)) {
             dropped = true;
         } else {

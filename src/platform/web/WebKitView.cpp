@@ -271,8 +271,8 @@ public:
     }
 
     // The bridge request of this view's page. Whether the page may call at
-    // all is decided first, from what the request says beside its body: the
-    // body of a request that is refused is never read.
+    // all is decided first, from what the request says beside its body: a
+    // page that may not call never has its body read or parsed.
     void Answer(WebKitURISchemeRequest* request) {
         // Only a request of the shown page's own origin is answered in a
         // way it can read: one of a frame of another site gets no answer.
@@ -801,7 +801,7 @@ private:
 
     // Navigations decided without knowing their frame, oldest first (a few:
     // an entry that never shows is pushed out by later ones), and whether the
-    // user started each (a click or a key while the page ran).
+    // page moved there while handling the user's input (WebKit's user gesture).
     struct Undecided {
         std::string uri;
         bool gesture;

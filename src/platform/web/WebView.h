@@ -12,9 +12,9 @@
 // and only the top document reaches the program: the engine refuses the
 // bridge to every frame inside the page (BridgeFrames.h; a file page, whose
 // origin a sandboxed frame of any site shares, gets no answer where that rule
-// could not be made). A request that is refused is answered before its body
-// is read. Any other call throws in the page. No frame, and no page, can move
-// a frame to the bridge's address: such a navigation is refused.
+// could not be made). A page that may not call is answered before its
+// request's body is read. Any other call throws in the page. A navigation to
+// the bridge's address (a frame's form posting into the page) is refused.
 //
 // The host window is told of the pointer input the page gets: left button
 // presses and double clicks (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK) and wheel

@@ -62,7 +62,8 @@ TEST_F(WebTest, FramesInsideOurPageNeverReachTheProgram) {
         EXPECT_EQ(b.GetLocationUrl(), PageUrl("framed.html"));
         b.reports.clear();
         ASSERT_EQ(Call(b, L"report", {L"still"}), UI_S_OK);
-        EXPECT_EQ(b.reports, std::vector<std::vector<ScriptValue>>{{ScriptValue::FromText(L"still")}});
+        EXPECT_EQ(b.reports,
+                  std::vector<std::vector<ScriptValue>>{{ScriptValue::FromText(L"still")}});
     }
 }
 

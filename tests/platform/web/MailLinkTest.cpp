@@ -17,7 +17,8 @@ TEST(OutsideAddress, ParametersThatNameALocalFileAreDropped) {
     };
     const Case cases[] = {
         {"mailto:help@example.com", "mailto:help@example.com"},
-        {"mailto:a@b.c?subject=Hi&body=Thanks%20a%20lot", "mailto:a@b.c?subject=Hi&body=Thanks%20a%20lot"},
+        {"mailto:a@b.c?subject=Hi&body=Thanks%20a%20lot",
+         "mailto:a@b.c?subject=Hi&body=Thanks%20a%20lot"},
         {"tel:+8610123", "tel:+8610123"},
         // By name, however it is written.
         {"mailto:a@b.c?subject=Hi&attach=/etc/passwd", "mailto:a@b.c?subject=Hi"},
@@ -57,20 +58,24 @@ protected:
         platform::SetOutsideOpener([this](const std::string& uri) { opened_.push_back(uri); });
     }
 
-    // The mail addresses the page moved to, and those it asked new windows for.
+    // The lines that begin with `start`.
     static long Count(const std::vector<std::string>& lines, const std::string& start) {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     }
 
-    // Runs the page's loop and waits until all its addresses came.
+    // Runs the page's loop and waits until it has asked for all its new
+    // windows and its last address was reported (the earlier ones may give
+    // way to the next before the engine starts on them).
     void RunLoop(TestBrowser& b, int count) {
-        const long before = Count(b.log, "before mailto:x@");
-        const std::size_t windows = b.newWindows.size();
+        const std::size_t windows = b.newWindows.size() + static_cast<std::size_t>(count);
+        const std::string last =
+            "before mailto:x@example.com?attach=/etc/passwd&n=" + std::to_string(count - 1);
+        b.log.clear();
         ASSERT_EQ(Call(b, L"mailLoop", {std::to_wstring(count)}), UI_S_OK);
         ASSERT_TRUE(PumpUntil([&] {
-            return Count(b.log, "before mailto:x@") >= before + count &&
-                   b.newWindows.size() >= windows + static_cast<std::size_t>(count);
+            return b.newWindows.size() >= windows &&
+                   std::find(b.log.begin(), b.log.end(), last) != b.log.end();
         }));
         PumpFor(300);
     }
