@@ -12,8 +12,10 @@
 #include "platform/gui/NativeHost.h"
 #include "platform/gui/Window.h"
 #include "platform/web/BridgeCodec.h"
+#include "platform/web/BridgeFrames.h"
 #include "platform/web/BridgeScript.h"
 #include "platform/web/BridgeTrust.h"
+#include "platform/web/OutsideAddress.h"
 #include "platform/web/WebView.h"
 
 namespace Korvane::platform {
@@ -55,7 +57,11 @@ std::string ValidUtf8(const std::string& s) {
     return out;
 }
 
-void OpenOutside(const std::string& uri) {
+// A mail or telephone address goes without its parameters that name a local
+// file (OutsideAddress.h).
+void OpenOutside(const std::string& address) {
+    const std::string uri =
+        IsDesktopAddress(address) ? WithoutLocalFileParameters(address) : address;
     std::function<void(const std::string&)> opener;
     {
         std::lock_guard<std::mutex> lock(g_openerMutex);
@@ -189,6 +195,10 @@ public:
         webkit_user_content_manager_add_script(content_, us);
         webkit_user_script_unref(us);
         ApplyOptions();
+        // Loads wait until the engine keeps the page's frames off the bridge.
+        WhenBridgeFrameFilterReady([this, alive = alive_](WebKitUserContentFilter* filter) {
+            if (*alive) GuardFrames(filter);
+        });
     }
 
     ~WebKitView() override {
@@ -211,11 +221,15 @@ public:
 
     void LoadUri(const std::string& uri) override {
         if (!view_) return;
+        if (loadsHeld_) {
+            heldUri_ = uri;
+            return;
+        }
         ownLoadPending_ = true;
         webkit_web_view_load_uri(view_, uri.c_str());
     }
     void Reload() override {
-        if (!view_) return;
+        if (!view_ || loadsHeld_) return;
         ownLoadPending_ = true;
         webkit_web_view_reload(view_);
     }
@@ -256,13 +270,28 @@ public:
         return true;
     }
 
-    // The bridge request of this view's page.
+    // The bridge request of this view's page. Whether the page may call at
+    // all is decided first, from what the request says beside its body: a
+    // page that may not call never has its body read or parsed.
     void Answer(WebKitURISchemeRequest* request) {
         // Only a request of the shown page's own origin is answered in a
         // way it can read: one of a frame of another site gets no answer.
         const std::string origin = RequestOrigin(request);
-        if (origin.empty() || origin != RequestOriginOf(committedUri_)) {
+        const std::string pageOrigin = RequestOriginOf(committedUri_);
+        if (origin.empty() || origin != pageOrigin) {
             Reply(request, EncodeBridgeError(kNotAvailable), "");
+            return;
+        }
+        // Our pages only, and only the document the view shows: its script
+        // tells its own key first, before any other script of the page can
+        // run; frames never get the script, and the engine refuses every
+        // request of theirs (BridgeFrames.h). A file page's origin ("null")
+        // is also that of a sandboxed frame of any site, so without the
+        // engine's rule a file page gets no answer.
+        const bool trusted = events_ && IsBridgeTrustedUri(committedUri_) &&
+                             (framesGuarded_ || pageOrigin != "null");
+        if (!trusted) {
+            Reply(request, EncodeBridgeError(kNotAvailable), origin);
             return;
         }
         std::string body;
@@ -271,19 +300,15 @@ public:
             Reply(request, EncodeBridgeError("window.external: bad request"), origin);
             return;
         }
-        // Our pages only, and only the document the view shows: its script
-        // tells its own key first, before any other script of the page can
-        // run; frames never get the script.
-        const bool trusted = events_ && IsBridgeTrustedUri(committedUri_);
         if (call.open) {
-            const bool taken = trusted && documentKey_.empty() && IsBridgeKey(call.key);
+            const bool taken = documentKey_.empty() && IsBridgeKey(call.key);
             if (taken) documentKey_ = call.key;
             Reply(request,
                   taken ? EncodeBridgeAnswer(ScriptValue()) : EncodeBridgeError(kNotAvailable),
                   origin);
             return;
         }
-        if (!trusted || documentKey_.empty() || call.key != documentKey_) {
+        if (documentKey_.empty() || call.key != documentKey_) {
             Reply(request, EncodeBridgeError(kNotAvailable), origin);
             return;
         }
@@ -313,6 +338,20 @@ private:
             webkit_user_content_manager_remove_style_sheet(content_, noScroll_);
             webkit_user_style_sheet_unref(noScroll_);
             noScroll_ = nullptr;
+        }
+    }
+
+    // The engine's rule that keeps frames off the bridge is in place (or
+    // could not be made: filter is null); the load asked for meanwhile
+    // starts.
+    void GuardFrames(WebKitUserContentFilter* filter) {
+        if (filter) webkit_user_content_manager_add_filter(content_, filter);
+        framesGuarded_ = filter != nullptr;
+        loadsHeld_ = false;
+        if (!heldUri_.empty()) {
+            const std::string uri = std::move(heldUri_);
+            heldUri_.clear();
+            LoadUri(uri);
         }
     }
 
@@ -389,6 +428,9 @@ private:
     }
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
+        // A press of the user's (not one a program sent) lets the page hand
+        // one mail or telephone address to the desktop.
+        if (e->type == GDK_BUTTON_PRESS && !e->send_event) v->clickHandOver_ = true;
         if (!v->host_ || e->button != 1) {
             return FALSE;
         }
@@ -574,6 +616,13 @@ private:
             const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
             const char* frame = webkit_navigation_action_get_frame_name(action);
             const std::string address = uri ? uri : "";
+            // The bridge answers requests of the shown page, never a
+            // navigation: a page or a frame that moves a frame there (a
+            // form that posts a call into the top frame) is refused.
+            if (HasScheme(address, {kBridgeScheme})) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             // WebKit does not say which frame a navigation is for. The view's
             // own loads (LoadUri, Reload) are the top frame's; "about:" documents (srcdoc,
             // blank) that the view did not load are sub-frames'. Any other
@@ -591,7 +640,7 @@ private:
             } else if (address.rfind("about:", 0) == 0) {
                 top = false;
             } else {
-                v->AddUndecided(address);
+                v->AddUndecided(address, webkit_navigation_action_is_user_gesture(action));
                 return FALSE;
             }
             // A handler may let go of the view (a command link that closes
@@ -644,18 +693,25 @@ private:
     // command link, a mail link) gets no response: its frame is known when
     // the engine starts on it, which then fails it without showing anything.
     // It is reported now; a top frame's mail or telephone link that nobody
-    // cancelled goes to the desktop.
+    // cancelled goes to the desktop when the user started it with a click
+    // (TakeHandOver).
     static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
                                       WebKitURIRequest* request, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
         const std::string address = uri ? uri : "";
-        if (address.empty() || EngineLoadsAddress(address) || !v->TakeUndecided(address)) return;
+        bool gesture = false;
+        if (address.empty() || EngineLoadsAddress(address) ||
+            !v->TakeUndecided(address, &gesture)) {
+            return;
+        }
         const bool top = resource == webkit_web_view_get_main_resource(view);
         const auto alive = v->alive_;
         const bool cancel =
             v->events_ && v->events_->OnBeforeNavigate(Utf8ToWide(address), L"", top);
-        if (*alive && !cancel && top && IsDesktopAddress(address)) OpenOutside(address);
+        if (*alive && !cancel && top && IsDesktopAddress(address) && v->TakeHandOver(gesture)) {
+            OpenOutside(address);
+        }
     }
 
     static void OnTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -706,9 +762,14 @@ private:
         const std::string uri =
             req && webkit_uri_request_get_uri(req) ? webkit_uri_request_get_uri(req) : "";
         const char* from = webkit_web_view_get_uri(view);
+        const bool gesture = webkit_navigation_action_is_user_gesture(action);
+        const auto alive = v->alive_;
         const bool cancel =
             v->events_ && v->events_->OnNewWindow(Utf8ToWide(uri), Utf8ToWide(from ? from : ""));
-        if (!cancel && !uri.empty()) OpenOutside(uri);
+        if (cancel || uri.empty()) return nullptr;
+        // A mail or telephone address, as the top frame's (OnResourceLoadStarted).
+        if (IsDesktopAddress(uri) && !(*alive && v->TakeHandOver(gesture))) return nullptr;
+        OpenOutside(uri);
         return nullptr;  // no window of our own
     }
 
@@ -739,18 +800,39 @@ private:
     bool tipHeld_ = false;  // no tip until the pointer moves (HoldTooltip)
 
     // Navigations decided without knowing their frame, oldest first (a few:
-    // an entry that never shows is pushed out by later ones).
-    void AddUndecided(const std::string& uri) {
+    // an entry that never shows is pushed out by later ones), and whether the
+    // page moved there while handling the user's input (WebKit's user gesture).
+    struct Undecided {
+        std::string uri;
+        bool gesture;
+    };
+    void AddUndecided(const std::string& uri, bool gesture) {
         if (undecided_.size() >= 32) undecided_.erase(undecided_.begin());
-        undecided_.push_back(uri);
+        undecided_.push_back({uri, gesture});
     }
-    bool TakeUndecided(const std::string& uri) {
-        auto it = std::find(undecided_.begin(), undecided_.end(), uri);
+    bool TakeUndecided(const std::string& uri, bool* gesture = nullptr) {
+        auto it = std::find_if(undecided_.begin(), undecided_.end(),
+                               [&](const Undecided& u) { return u.uri == uri; });
         if (it == undecided_.end()) return false;
+        if (gesture) *gesture = it->gesture;
         undecided_.erase(it);
         return true;
     }
-    std::vector<std::string> undecided_;
+    std::vector<Undecided> undecided_;
+
+    // A mail or telephone address goes to the desktop only for a navigation
+    // that the user started (gesture), and once for each click of the user's
+    // in the view: a page that moves to such addresses in a loop, or many
+    // times from one click, hands out one at most.
+    bool TakeHandOver(bool gesture) {
+        if (!gesture || !clickHandOver_) return false;
+        clickHandOver_ = false;
+        return true;
+    }
+    bool clickHandOver_ = false;   // a click of the user's not yet used for a hand-over
+    bool loadsHeld_ = true;        // until the frames are kept off the bridge (GuardFrames)
+    bool framesGuarded_ = false;   // the engine's rule is in this view's content manager
+    std::string heldUri_;          // the last load asked for while loads were held
     std::string retryUri_;         // loaded again when the failed load has finished
     std::string tlsRetried_;       // the host whose certificate was last allowed
     std::string cancelRetried_;    // the address loaded again after a dropped connection

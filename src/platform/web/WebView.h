@@ -7,9 +7,14 @@
 // thread through IWebViewEvents::OnBridgeCall; the page blocks until the
 // answer comes. A call is answered only for the document the view currently
 // shows, and only when that page is trusted (BridgeTrust.h): each document
-// makes a key of its own that its calls carry, and a request must come from
-// the shown page's origin (a frame of another site gets no answer it can
-// read). Any other call throws in the page.
+// makes a key of its own that its calls carry, a request must come from the
+// shown page's origin (a frame of another site gets no answer it can read),
+// and only the top document reaches the program: the engine refuses the
+// bridge to every frame inside the page (BridgeFrames.h; a file page, whose
+// origin a sandboxed frame of any site shares, gets no answer where that rule
+// could not be made). A page that may not call is answered before its
+// request's body is read. Any other call throws in the page. A navigation to
+// the bridge's address (a frame's form posting into the page) is refused.
 //
 // The host window is told of the pointer input the page gets: left button
 // presses and double clicks (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK) and wheel
@@ -60,8 +65,10 @@ public:
     // reported with its frame when the engine starts on it, nothing of it is
     // ever shown and its failure raises no navigate error; a top frame's
     // mailto: or tel: address that is not cancelled goes to the desktop
-    // (SetOutsideOpener). Only the top frame's such addresses are the page's
-    // commands.
+    // (SetOutsideOpener) when the user started the navigation: a click of the
+    // user's in the view lets one such address out, and none goes without
+    // one (a page's script that moves there by itself hands out nothing).
+    // Only the top frame's such addresses are the page's commands.
     // frameName: the target frame named by the page, when WebKit gives it.
     virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
                                   bool mainFrame) = 0;
@@ -84,7 +91,8 @@ public:
     virtual void OnCommandStateChange(int command, bool enabled) = 0;
     // A page asks for a new window (a link with a target, window.open); true
     // cancels, otherwise an http(s) address opens in the desktop's browser
-    // (a mailto: or tel: one in the desktop's program for it).
+    // (a mailto: or tel: one in the desktop's program for it, under the top
+    // frame's rule: started by the user, one for each click).
     virtual bool OnNewWindow(const std::wstring& uri, const std::wstring& referrer) = 0;
     // window.external.<name> of a trusted page; arguments in the page's order.
     virtual BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
@@ -112,7 +120,8 @@ public:
     virtual void SetOptions(const WebViewOptions& options) = 0;
 
     // Loads an address (UTF-8). An absolute file path is taken as a file://
-    // address.
+    // address. The first loads of a process may wait a moment until the
+    // engine has made the rule that keeps frames off the bridge.
     virtual void LoadUri(const std::string& uri) = 0;
     virtual void Reload() = 0;
     // True once a document has been committed.
@@ -130,10 +139,12 @@ public:
 };
 
 // How the view hands an address to the desktop: a page's request for a new
-// window and a top frame's mail or telephone link, when not cancelled. By
-// default an http or https address goes to the desktop's browser and a
-// mailto: or tel: address to its program for it; other schemes are never
-// opened. Tests replace it; an empty function restores the default.
+// window and a top frame's mail or telephone link, when not cancelled (a mail
+// or telephone address only as IWebViewEvents says, and without its
+// parameters that name a local file: OutsideAddress.h). By default an http or
+// https address goes to the desktop's browser and a mailto: or tel: address
+// to its program for it; other schemes are never opened. Tests replace it; an
+// empty function restores the default.
 void SetOutsideOpener(std::function<void(const std::string& uri)> opener);
 
 // Makes a file:// address of an absolute path; other text is returned as is.

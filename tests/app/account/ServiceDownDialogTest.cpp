@@ -282,9 +282,9 @@ TEST_F(ServiceDownDialog, APageThatHasBegunToArriveIsNoServiceThatIsDown) {
     EXPECT_FALSE(view->IsServiceDownShown());
 }
 
-// Links of a service page that lead off the service: a mail or telephone
-// link goes to the desktop, another site's missing page shows as that
-// site's; the service is not taken for down.
+// Links of a service page that lead off the service, clicked with the
+// pointer: a mail or telephone link goes to the desktop, another site's
+// missing page shows as that site's; the service is not taken for down.
 TEST_F(ServiceDownDialog, LinksOffTheServiceAreNoFailureOfIt) {
     tomel_test::TestServer elsewhere;
     elsewhere.Http().Get(".*", [](const httplib::Request&, httplib::Response& reply) {
@@ -325,7 +325,11 @@ TEST_F(ServiceDownDialog, LinksOffTheServiceAreNoFailureOfIt) {
         ASSERT_TRUE(testsupport::PumpUntil(
             [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
             20000, 50));
-        Eval(*view, L"document.getElementById('" + std::wstring(c.link) + L"').click(); 'ok'");
+        platform::Rect frame{};
+        ASSERT_TRUE(platform::GetWindowRect(dialog.GetHWND(), &frame));
+        ASSERT_TRUE(testsupport::ClickPageElement(*view, frame.left + view->GetPos().left,
+                                                  frame.top + view->GetPos().top,
+                                                  L"#" + std::wstring(c.link)));
         const std::wstring shown =
             L"String(!!document.getElementById('" + std::wstring(c.shownId) + L"'))";
         ASSERT_TRUE(testsupport::PumpUntil(

@@ -233,6 +233,50 @@ TEST_F(WebTest, PagesNotOursAreRefused) {
     std::filesystem::remove_all(outside);
 }
 
+// A page that may not call is refused before its request's body is read: a
+// body that is no call, and a request that is no POST, get the same answer as
+// a well-formed call. Our own page is told what is wrong with its request.
+TEST_F(WebTest, APageThatMayNotCallIsRefusedBeforeItsBodyIsRead) {
+    PageServer server;
+    const std::filesystem::path outside = DataFolder() + "-elsewhere";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "bridge.html", std::ios::binary) << ReadFixture("bridge.html");
+    struct Request {
+        const wchar_t* method;
+        const wchar_t* body;
+        const wchar_t* toOurPage;  // what our own page is told
+    };
+    const Request requests[] = {
+        {L"POST", L"not a call", L"bad request"},
+        {L"POST", L"{\"k\":", L"bad request"},
+        {L"GET", L"", L"bad request"},
+        {L"PUT", L"{}", L"bad request"},
+        {L"POST",
+         L"{\"k\":\"0123456789abcdef0123456789abcdef\",\"n\":\"Report\",\"m\":\"call\","
+         L"\"t\":\"s\",\"a\":[\"x\"]}",
+         L"not available"},
+    };
+    const std::wstring pages[] = {
+        server.Url("bridge.html"),
+        platform::Utf8ToWide("file://" + (outside / "bridge.html").string()),
+        PageUrl("bridge.html"),
+    };
+    TestBrowser& b = Open();
+    for (const std::wstring& page : pages) {
+        const bool ours = page == PageUrl("bridge.html");
+        ASSERT_TRUE(Load(b, page));
+        for (const Request& r : requests) {
+            SCOPED_TRACE(TestBrowser::Narrow(page + L" " + r.method + L" " + r.body));
+            ASSERT_EQ(Call(b, L"send", {r.body, r.method}), UI_S_OK);
+            const std::wstring expected = ours ? r.toOurPage : L"not available";
+            EXPECT_NE(lastValue_.text.find(expected), std::wstring::npos)
+                << TestBrowser::Narrow(lastValue_.text);
+        }
+    }
+    EXPECT_TRUE(b.reports.empty());
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(WebTest, APageThatMovesWithinItselfKeepsTheBridge) {
     TestBrowser& b = Open();
     ASSERT_TRUE(Load(b, PageUrl("bridge.html")));

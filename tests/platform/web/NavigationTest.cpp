@@ -108,7 +108,9 @@ TEST_F(WebTest, BeforeNavigateCanCancel) {
 
 // An address of a scheme the engine does not fetch (a program's own command
 // link, a mail link) gets no response from anywhere: it is reported with the
-// frame it moves, the page stays, and its failure is no navigate error.
+// frame it moves, the page stays, and its failure is no navigate error. A
+// page's script that moves to a mail or telephone address hands nothing to
+// the desktop (only a click does: MailLinkTest.cpp).
 TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedWithItsFrame) {
     std::vector<std::string> opened;
     platform::SetOutsideOpener([&](const std::string& uri) { opened.push_back(uri); });
@@ -122,15 +124,14 @@ TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedWithItsFrame) {
         const wchar_t* function;  // frameGo moves the page's first frame, topGo the page
         const wchar_t* address;
         const char* reported;
-        bool opened;  // handed to the desktop
     } const cases[] = {
-        {L"frameGo", L"tomelcommand:research", "before tomelcommand:research (frame)", false},
-        {L"topGo", L"tomelcommand:research", "before tomelcommand:research", false},
+        {L"frameGo", L"tomelcommand:research", "before tomelcommand:research (frame)"},
+        {L"topGo", L"tomelcommand:research", "before tomelcommand:research"},
         // Not cancelled: nothing else happens.
-        {L"topGo", L"other:thing", "before other:thing", false},
-        {L"frameGo", L"mailto:help@example.com", "before mailto:help@example.com (frame)", false},
-        {L"topGo", L"mailto:help@example.com", "before mailto:help@example.com", true},
-        {L"topGo", L"tel:+8610123", "before tel:+8610123", true},
+        {L"topGo", L"other:thing", "before other:thing"},
+        {L"frameGo", L"mailto:help@example.com", "before mailto:help@example.com (frame)"},
+        {L"topGo", L"mailto:help@example.com", "before mailto:help@example.com"},
+        {L"topGo", L"tel:+8610123", "before tel:+8610123"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(TestBrowser::Narrow(std::wstring(c.function) + L" " + c.address));
@@ -140,21 +141,11 @@ TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedWithItsFrame) {
         ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
         PumpFor(500);
         EXPECT_EQ(b.log, std::vector<std::string>{c.reported});
-        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{TestBrowser::Narrow(c.address)}
-                                   : std::vector<std::string>{});
+        EXPECT_TRUE(opened.empty());
         EXPECT_EQ(b.GetLocationUrl(), top);
         EXPECT_TRUE(b.errors.empty());
         EXPECT_EQ(b.documents, 1);
     }
-    // A cancelled mail link stays in the page.
-    b.blockUrl = L"mailto:";
-    b.log.clear();
-    opened.clear();
-    ASSERT_EQ(Call(b, L"topGo", {L"mailto:help@example.com"}), UI_S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return !b.log.empty(); }, 5000));
-    PumpFor(300);
-    EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(b.GetLocationUrl(), top);
 }
 
 TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {

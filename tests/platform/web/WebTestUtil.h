@@ -173,6 +173,12 @@ public:
                             res.set_content(body, "text/html; charset=utf-8");
                         });
         }
+        // A page of another site that tries every way to call the program.
+        const std::string attack = "<!DOCTYPE html><html><body><script>" +
+                                   ReadFixture("attack.js") + "</script></body></html>";
+        server_.Get("/attack.html", [attack](const httplib::Request&, httplib::Response& res) {
+            res.set_content(attack, "text/html; charset=utf-8");
+        });
         server_.Get("/missing.html", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("<html><body>not here</body></html>", "text/html");
@@ -208,7 +214,7 @@ protected:
         pages_ = std::filesystem::path(DataFolder()) / "pages";
         std::filesystem::create_directories(pages_);
         for (const char* page : {"bridge.html", "frames.html", "named-frames.html", "child.html",
-                                 "intruder.html", "host.html"}) {
+                                 "intruder.html", "host.html", "framed.html", "mail.html"}) {
             std::ofstream(pages_ / page, std::ios::binary) << ReadFixture(page);
         }
     }

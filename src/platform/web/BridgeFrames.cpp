@@ -1,0 +1,84 @@
+#include "platform/web/BridgeFrames.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Folders.h"
+#include "platform/core/Text.h"
+#include "platform/web/BridgeScript.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+enum class State { NotAsked, Compiling, Made, Failed };
+
+State g_state = State::NotAsked;
+WebKitUserContentFilter* g_filter = nullptr;
+std::vector<std::function<void(WebKitUserContentFilter*)>> g_waiting;
+
+// Every load of the bridge scheme made in a frame other than the top one.
+std::string RuleSource() {
+    return std::string(R"([{"trigger":{"url-filter":"^)") + kBridgeScheme +
+           R"(:","load-context":["child-frame"]},"action":{"type":"block"}}])";
+}
+
+std::string StoreFolder() {
+    const std::string data = WideToUtf8(DataFolder());
+    if (!data.empty()) return data + "/webkit/filters";
+    const std::string runtime = WideToUtf8(RuntimeFolder());
+    return runtime.empty() ? std::string() : runtime + "/webkit-filters";
+}
+
+void Finish(WebKitUserContentFilter* filter) {
+    g_filter = filter;
+    g_state = filter ? State::Made : State::Failed;
+    if (!filter) g_warning("the bridge's frame rule could not be made: file pages get no bridge");
+    // A waiting call may ask again: it is answered at once from the state.
+    std::vector<std::function<void(WebKitUserContentFilter*)>> waiting = std::move(g_waiting);
+    g_waiting.clear();
+    for (auto& ready : waiting) ready(g_filter);
+}
+
+void OnSaved(GObject* store, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    if (error) {
+        g_warning("bridge frame rule: %s", error->message);
+        g_error_free(error);
+    }
+    g_object_unref(store);
+    Finish(filter);
+}
+
+void Compile() {
+    g_state = State::Compiling;
+    const std::string folder = StoreFolder();
+    if (folder.empty()) {
+        Finish(nullptr);
+        return;
+    }
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
+    const std::string source = RuleSource();
+    GBytes* bytes = g_bytes_new(source.data(), source.size());
+    webkit_user_content_filter_store_save(store, "tomel-bridge-frames", bytes, nullptr, OnSaved,
+                                          nullptr);
+    g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void WhenBridgeFrameFilterReady(std::function<void(WebKitUserContentFilter* filter)> ready) {
+    if (g_state == State::Made || g_state == State::Failed) {
+        ready(g_filter);
+        return;
+    }
+    g_waiting.push_back(std::move(ready));
+    if (g_state == State::NotAsked) Compile();
+}
+
+}  // namespace Korvane::platform
