@@ -35,8 +35,8 @@ inline std::map<pid_t, std::string> DescendantsOf(pid_t root) {
         std::string state;
         pid_t parent = 0;
         rest >> state >> parent;
-        all[static_cast<pid_t>(std::atoi(name.c_str()))] = {parent,
-                                                           stat.substr(open + 1, close - open - 1)};
+        all[static_cast<pid_t>(std::atoi(name.c_str()))] = {
+            parent, stat.substr(open + 1, close - open - 1)};
     }
     std::map<pid_t, std::string> found;
     std::set<pid_t> level{root};

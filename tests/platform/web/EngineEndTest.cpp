@@ -46,7 +46,8 @@ TEST_F(WebTest, TheEndOfThePageProcessIsReportedAndALoadBringsThePageBack) {
         // A reload starts a new process with the page, whose bridge answers.
         const int documents = b.documents;
         b.Reload();
-        ASSERT_TRUE(PumpUntil([&] { return b.documents > documents; }, 20000)) << ::testing::PrintToString(b.log);
+        ASSERT_TRUE(PumpUntil([&] { return b.documents > documents; }, 20000))
+            << ::testing::PrintToString(b.log);
         b.reports.clear();
         ASSERT_EQ(Call(b, L"report", {L"back"}), UI_S_OK);
         ASSERT_EQ(b.reports.size(), 1u);
