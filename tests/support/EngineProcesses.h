@@ -1,10 +1,11 @@
 // The web engine's page processes (WebKitWebProcess) of a program, found
-// among its descendants in /proc, and their end as a crash would bring it
+// among its descendants in /proc, and their end as a crash brings it
 // (SIGKILL): how a test makes a program's page engine die.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,10 +64,44 @@ inline std::vector<pid_t> WebProcessesOf(pid_t root) {
     return out;
 }
 
-// Ends each page process below `root` with SIGKILL; how many there were.
-inline int KillWebProcesses(pid_t root) {
+// How long ago the process started, in milliseconds; -1 when unknown.
+inline long AgeMs(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    // Fields after the name, from the third: the start is the 22nd, in
+    // clock ticks after the boot.
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 22 && rest >> field;) ++i;
+    unsigned long long start = 0;
+    if (!(rest >> start)) return -1;
+    std::ifstream uptimeFile("/proc/uptime");
+    double uptime = 0;
+    if (!(uptimeFile >> uptime)) return -1;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return static_cast<long>(uptime * 1000.0) - static_cast<long>(start * 1000 / ticks);
+}
+
+// The page processes below `root` when each has run for `minAgeMs` at least,
+// else none. The engine aborts the program whose page process ends before it
+// has said its number to the program, as it starts: a test that ends them
+// ends only processes that are well under way (the engine starts one now
+// and then besides the page's own).
+inline std::vector<pid_t> SettledWebProcessesOf(pid_t root, long minAgeMs = 1500) {
+    std::vector<pid_t> found = WebProcessesOf(root);
+    for (pid_t pid : found) {
+        if (AgeMs(pid) < minAgeMs) return {};
+    }
+    return found;
+}
+
+// Ends the processes with SIGKILL; how many there were.
+inline int KillProcesses(const std::vector<pid_t>& pids) {
     int killed = 0;
-    for (pid_t pid : WebProcessesOf(root)) {
+    for (pid_t pid : pids) {
         if (kill(pid, SIGKILL) == 0) ++killed;
     }
     return killed;

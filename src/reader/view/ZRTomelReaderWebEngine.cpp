@@ -28,10 +28,9 @@ void ZRTomelReaderWeb::ReloadAfterEngineEnd() {
     // The text of a chapter or of a local file comes back at the place last
     // read from the page; the contents, a chapter's loading message and the
     // other pages come back as they load.
-    const bool text = state_.LocalFileMode()
-                          ? Shows(kLocalPageName)
-                          : !state_.ChapterId().empty() && ShowsChapterPage() &&
-                                !state_.LoadingShown();
+    const bool text = state_.LocalFileMode() ? Shows(kLocalPageName)
+                                             : !state_.ChapterId().empty() && ShowsChapterPage() &&
+                                                   !state_.LoadingShown();
     if (text && ShowsPageFile(NavigatedPath)) state_.SetRestoreScroll(true);
     // The contents come back in their first order: the owner's commands for
     // them start over too.
@@ -43,11 +42,10 @@ void ZRTomelReaderWeb::ShowEngineErrorPage() {
     // A dialog's page has no error page of the reader's: it stays as it is,
     // and its window closes as ever.
     if (NavigatedPath.empty()) return;
-    const ReaderErrorBook book =
-        state_.LocalFileMode()
-            ? ReaderErrorBook{local_.Title(), L"", L"", L""}
-            : ReaderErrorBook{state_.StoryName(), state_.StoryAuthor(), state_.SiteId(),
-                              state_.StoryId()};
+    const ReaderErrorBook book = state_.LocalFileMode()
+                                     ? ReaderErrorBook{local_.Title(), L"", L"", L""}
+                                     : ReaderErrorBook{state_.StoryName(), state_.StoryAuthor(),
+                                                       state_.SiteId(), state_.StoryId()};
     const std::wstring path = WriteReaderErrorPage(book, ReaderErrorCause::PageNotShown);
     if (path.empty()) return;
     NavigateNow(path);

@@ -20,7 +20,10 @@ enum class Ending { Kill, Api };
 
 void EndEngine(TestBrowser& b, Ending how) {
     if (how == Ending::Kill) {
-        EXPECT_GT(testsupport::KillWebProcesses(getpid()), 0) << "no page process";
+        std::vector<pid_t> running;
+        PumpUntil(
+            [&] { return !(running = testsupport::SettledWebProcessesOf(getpid())).empty(); });
+        EXPECT_GT(testsupport::KillProcesses(running), 0) << "no page process";
         return;
     }
     webkit_web_view_terminate_web_process(

@@ -1634,8 +1634,10 @@ class ReaderEngineEnd : public ReaderPlace {
 protected:
     // Ends the view's page processes; those that ended.
     std::vector<pid_t> EndEngine() {
-        std::vector<pid_t> ended = testsupport::WebProcessesOf(getpid());
-        EXPECT_GT(testsupport::KillWebProcesses(getpid()), 0) << "no page process";
+        std::vector<pid_t> ended;
+        PumpUntil([&] { return !(ended = testsupport::SettledWebProcessesOf(getpid())).empty(); },
+                  30000);
+        EXPECT_GT(testsupport::KillProcesses(ended), 0) << "no page process";
         return ended;
     }
     // A page process other than those given runs.
@@ -1681,8 +1683,6 @@ TEST_F(ReaderEngineEnd, EndedAgainSoonTheErrorPageShowsAndRefreshOpensTheChapter
     wnd_->GetView()->SetStoryTexts(L"星河彼岸", L"林深");
     ShowChapter(L"2");
     const std::vector<pid_t> first = EndEngine();
-    // The engine aborts the program when a page process it starts ends
-    // before it has said its number: the page comes back first.
     ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(first) && ShowsText(L"正文 2"); }, 30000));
     EndEngine();
     ASSERT_TRUE(PumpUntil(
