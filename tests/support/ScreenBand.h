@@ -58,9 +58,9 @@ struct ScreenBand {
 
 private:
     std::string Import(const std::string& format) const {
-        return "import -window root -crop " + std::to_string(width) + "x" +
-               std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
-               " +repage -depth 8 " + format + ":- 2>/dev/null";
+        return "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
+               "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 " + format +
+               ":- 2>/dev/null";
     }
     static std::string Run(const std::string& command) {
         std::string out;
