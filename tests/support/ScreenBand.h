@@ -1,8 +1,8 @@
-// A rectangle of the X server's screen as ImageMagick's import reads it back:
-// a digest of its pixels (two equal digests: the same pixels) with how many
-// colours it holds, how many of its pixels have one colour and where they
-// lie. For tests that watch another program's window. Every command line is
-// made of our own numbers and colour names.
+// A rectangle of the X server's screen as ImageMagick's import reads it back,
+// for tests that watch another program's window: a digest of its pixels
+// with how many colours they have, whether it shows pixels kept before, how
+// many of its pixels have one colour and where they lie. Every command line
+// is made of our own numbers, colour names and file paths.
 #pragma once
 
 #include <cstdio>
@@ -17,14 +17,18 @@ struct ScreenBand {
 
     // One reading of the band: a digest of its pixels and how many colours
     // they have (1 for a blank band, many for text); an empty digest when the
-    // screen cannot be read.
+    // screen cannot be read. `keepAs` names a file (PNG) that keeps the
+    // pixels read, for Shows.
     struct Pixels {
         std::string digest;
         long colours = 0;
         bool HasText() const { return !digest.empty() && colours > 8; }
     };
-    Pixels Read() const {
-        const std::string out = Run(Import("png") + " | convert - -format '%# %k' info:");
+    Pixels Read(const std::string& keepAs = {}) const {
+        const std::string source =
+            keepAs.empty() ? Import("png") + " | convert -"
+                           : Import("png") + " > '" + keepAs + "' && convert '" + keepAs + "'";
+        const std::string out = Run(source + " -format '%# %k' info:");
         Pixels pixels;
         const auto blank = out.find(' ');
         if (blank == std::string::npos || blank == 0) return pixels;
@@ -32,7 +36,15 @@ struct ScreenBand {
         pixels.colours = std::atol(out.c_str() + blank + 1);
         return pixels;
     }
-    std::string Digest() const { return Read().digest; }
+    // Whether the band shows the pixels kept in the file but for one in a
+    // thousand: the same page drawn again, whose letters' edges may come out
+    // a shade apart from one page process to the next.
+    bool Shows(const std::string& kept) const {
+        const std::string out =
+            Run(Import("png") + " | compare -metric AE -fuzz 8% '" + kept + "' - null: 2>&1");
+        if (out.empty() || (out[0] < '0' || out[0] > '9')) return false;
+        return std::atof(out.c_str()) * 1000.0 <= static_cast<double>(width) * height;
+    }
     // How many of its pixels have the colour ("#RRGGBB").
     long CountColour(const std::string& colour) const {
         return std::atol(Run(Import("png") + " | convert - -fill black +opaque '" + colour +

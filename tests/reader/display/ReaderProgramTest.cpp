@@ -299,21 +299,22 @@ protected:
         ASSERT_TRUE(Start(L"-read", &child_));
     }
 
-    // Waits until the band shows the same text twice, half a second apart;
-    // those pixels' digest, empty when it never does.
-    std::string SteadyText(const testsupport::ScreenBand& band) {
+    // Waits until the band shows the same text twice, half a second apart,
+    // and keeps those pixels in the data folder's file `name`; its path, or
+    // empty when the band never does.
+    std::string SteadyText(const testsupport::ScreenBand& band, const std::string& name) {
+        const std::string kept = U(GetDataFolder()) + "/" + name + ".png";
         std::string last;
-        std::string steady;
-        PumpUntil(
+        const bool steady = PumpUntil(
             [&] {
                 testsupport::Idle(500);
-                const testsupport::ScreenBand::Pixels now = band.Read();
-                if (now.HasText() && now.digest == last) steady = now.digest;
+                const testsupport::ScreenBand::Pixels now = band.Read(kept);
+                const bool same = now.HasText() && now.digest == last;
                 last = now.HasText() ? now.digest : std::string();
-                return !steady.empty();
+                return same;
             },
             30000);
-        return steady;
+        return steady ? kept : std::string();
     }
     // A page process of the reader other than those given runs.
     bool NewEngineRuns(const std::vector<pid_t>& ended) {
@@ -339,35 +340,31 @@ protected:
 
 TEST_F(ReaderProgramEngineEnd, TheChapterComesBackAtItsPlaceAndReadsOn) {
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 20000));
-    const std::string atPlace = SteadyText(text_);
+    const std::string atPlace = SteadyText(text_, "at-place");
     ASSERT_FALSE(atPlace.empty()) << "ended " << child_.Wait(0);
     Screenshot("engine-before");
 
     const std::vector<pid_t> ended = EndEngine();
-    // A new page process shows the same pixels: the chapter at its place.
+    // A new page process shows the same text: the chapter at its place.
     ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(ended); }, 30000))
         << "ended " << child_.Wait(0);
-    EXPECT_TRUE(PumpUntil([&] { return text_.Digest() == atPlace; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return text_.Shows(atPlace); }, 30000));
     Screenshot("engine-back");
 
     // The page reads on: the next chapter shows.
-    const std::string first = SteadyText(page_);
+    const std::string first = SteadyText(page_, "first");
+    ASSERT_FALSE(first.empty());
     testsupport::Xdo("key Right");
     EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"2"; }, 15000));
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            const std::string now = SteadyText(page_);
-            return !now.empty() && now != first;
-        },
-        30000));
+    EXPECT_TRUE(PumpUntil([&] { return !page_.Shows(first) && page_.Read().HasText(); }, 30000));
 }
 
 TEST_F(ReaderProgramEngineEnd, EndedAgainSoonTheErrorPageShowsAndRefreshOpensTheChapter) {
-    const std::string atPlace = SteadyText(text_);
+    const std::string atPlace = SteadyText(text_, "at-place");
     ASSERT_FALSE(atPlace.empty()) << "ended " << child_.Wait(0);
     const std::vector<pid_t> first = EndEngine();
     // The chapter comes back, and its engine ends again at once.
-    ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(first) && text_.Digest() == atPlace; }, 30000))
+    ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(first) && text_.Shows(atPlace); }, 30000))
         << "ended " << child_.Wait(0);
     EndEngine();
     // The error page's heading, in its red.
