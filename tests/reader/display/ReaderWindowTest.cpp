@@ -1711,6 +1711,43 @@ TEST_F(ReaderEngineEnd, EndedAgainSoonTheErrorPageShowsAndRefreshOpensTheChapter
     EXPECT_EQ(wnd_->GetView()->GetChapterID(), L"2");
 }
 
+// A local text file comes back at its place too.
+TEST_F(ReaderEngineEnd, ALocalFileComesBackAtItsPlace) {
+    const std::filesystem::path file =
+        std::filesystem::path(testing::U(GetDataFolder())) / "长文.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 150; ++i) out << "本地 第" << i << "行\r\n";
+    }
+    wnd_->GetHooks().ChooseFile = [file](std::wstring* path) {
+        *path = platform::Utf8ToWide(file.string());
+        return true;
+    };
+    platform::PostMessage(window_, kMsgLocalRead, 0, 0);
+    ASSERT_TRUE(
+        WaitForPage(L"Content_Local.html",
+                    L"document.getElementById('text').textContent.indexOf('第149行') >= 0"));
+    // The page may still be laying the text out when it first scrolls.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Eval(L"window.scrollTo(0, 600), 1");
+            return wnd_->GetView()->GetVScroll() >= 500;
+        },
+        15000, 200));
+    const int kept = wnd_->GetView()->GetVScroll();
+
+    EndEngine();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return PageSays(
+                       L"document.getElementById('text').textContent.indexOf('第149行') >= "
+                       L"0") &&
+                   PageY() == kept;
+        },
+        30000))
+        << testing::U(wnd_->GetView()->GetLocationUrl()) << " at " << PageY() << " not " << kept;
+}
+
 // The contents come back as a new page: in their first order, with the
 // window's order button to match, and 倒序 turns them round again.
 TEST_F(ReaderEngineEnd, TheContentsComeBackAndTurnRound) {
