@@ -57,12 +57,17 @@ void MCBookWeb::Init() {
 
 void MCBookWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
     ZRWebBrowser::OnDocumentComplete(frame, url);
+    if (frame == GetBrowserFrame()) recovery_.OnPageLoaded();
     if (frame != GetBrowserFrame() || !owner_) return;
     if (pageLoaded_) pageLoaded_(*this);
     if (!ContainsNoCase(GetLocationUrl(), L"category.html")) return;
     const std::wstring domain = staticDomain_ ? staticDomain_() : std::wstring();
     if (domain.empty()) return;
     CallScriptFunction(L"setStaticDomain", {domain});  // a page without it is ignored
+}
+
+void MCBookWeb::OnEngineEnded(platform::EngineEnd) {
+    recovery_.OnEngineEnded(*this);
 }
 
 bool MCBookWeb::GetIdOfName(const std::wstring& name, int* id) {
@@ -72,6 +77,15 @@ bool MCBookWeb::GetIdOfName(const std::wstring& name, int* id) {
 std::int32_t MCBookWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScriptValue>& args,
                                ZRScriptValue*) {
     if (id < kBookWebSearch || id > kBookWebGotoBook) return UI_E_NOTIMPL;
+    // "重试" of the page shown after the engine failed twice: the page that
+    // failed, once this call has returned.
+    if (id == kBookWebBackPrevious) {
+        std::wstring again = recovery_.Retry(*this);
+        if (!again.empty()) {
+            ui_.Post([again = std::move(again)](MCBookWeb& view) { view.Navigate(again); });
+            return UI_S_OK;
+        }
+    }
     if (!owner_) return UI_S_OK;
     const int own = GetId();
     switch (id) {

@@ -2,7 +2,8 @@
 // the search index (pages of the resource pack in the data folder's
 // "model" folder). Pages reach the program through six window.external
 // names, forwarded to the owner's IBookWeb; once the category page has
-// loaded, it is handed the service's static page address.
+// loaded, it is handed the service's static page address. A page whose
+// engine ended comes back (MCPageRecovery).
 //
 // UI thread only.
 #pragma once
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "app/web/IBookWeb.h"
+#include "app/web/MCPageRecovery.h"
+#include "ui/core/ZRUiLink.h"
 #include "ui/hosting/ZRWebBrowser.h"
 
 namespace Korvane {
@@ -38,6 +41,10 @@ public:
     void* GetInterface(int id) override;
     void Init() override;
     void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
+    // The page engine ended: the page loads again, once; ended again soon
+    // after, the page saying it could not be shown, whose "重试" loads it
+    // again (MCPageRecovery).
+    void OnEngineEnded(platform::EngineEnd reason) override;
 
     bool GetIdOfName(const std::wstring& name, int* id) override;
     std::int32_t Invoke(int id, std::uint16_t flags, const std::vector<ZRScriptValue>& arguments,
@@ -58,6 +65,9 @@ private:
     IBookWeb* owner_ = nullptr;
     std::function<std::wstring()> staticDomain_;
     std::function<void(MCBookWeb&)> pageLoaded_;
+    MCPageRecovery recovery_;
+    // Loads are started after the page's call in progress has returned.
+    ZRUiLink<MCBookWeb> ui_{this};
 };
 
 }  // namespace Korvane

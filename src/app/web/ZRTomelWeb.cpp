@@ -269,6 +269,12 @@ const std::map<int, ZRTomelWeb::BridgeHandler>& ZRTomelWeb::BridgeHandlers() {
                  view.ui_.Post([](ZRTomelWeb& web) { web.NavigateService(web.serviceUrl_); });
                  return;
              }
+             // "重试" of the page shown after the engine failed twice.
+             if (std::wstring again = view.recovery_.Retry(view); !again.empty()) {
+                 view.ui_.Post(
+                     [again = std::move(again)](ZRTomelWeb& web) { web.Navigate(again); });
+                 return;
+             }
              if (view.sink_) view.sink_->BackPrevious(view.GetId());
          }},
         {kTomelWebLogin,
@@ -385,6 +391,23 @@ void ZRTomelWeb::OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& u
     if (frame == GetBrowserFrame() && serviceWaiting_ && !IsServiceDownPage(url)) {
         StopServiceWait();
     }
+}
+
+void ZRTomelWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
+    ZRWebBrowser::OnDocumentComplete(frame, url);
+    if (frame == GetBrowserFrame()) recovery_.OnPageLoaded();
+}
+
+void ZRTomelWeb::OnEngineEnded(platform::EngineEnd) {
+    recovery_.OnEngineEnded(*this, [this] {
+        // A service page that has not begun to arrive is loaded as it was,
+        // watched again; any other page shown again.
+        if (serviceWaiting_ && !serviceUrl_.empty()) {
+            NavigateService(serviceUrl_);
+        } else if (!GetLocationUrl().empty()) {
+            Reload();
+        }
+    });
 }
 
 void ZRTomelWeb::OnTimer(ZREventMsg& event) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/web/ITomelWeb.h"
+#include "app/web/MCPageRecovery.h"
 #include "ui/core/ZRUiLink.h"
 #include "ui/hosting/ZRWebBrowser.h"
 
@@ -107,6 +108,12 @@ public:
     void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
                          const std::wstring& targetFrame, long statusCode, bool& cancel) override;
     void OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& url) override;
+    void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
+    // The page engine ended: the page loads again (a service page still on
+    // its way as NavigateService loads it), once; ended again soon after, the
+    // page saying it could not be shown, whose "重试" loads it again
+    // (MCPageRecovery).
+    void OnEngineEnded(platform::EngineEnd reason) override;
     void OnTimer(ZREventMsg& event) override;
 
     // Loads a page of the service, watched as described above.
@@ -158,6 +165,7 @@ private:
     std::wstring serviceUrl_;
     // A service page is loading and nothing of it has come yet.
     bool serviceWaiting_ = false;
+    MCPageRecovery recovery_;
     // Loads are started after the event or call in progress has returned.
     ZRUiLink<ZRTomelWeb> ui_{this};
 };

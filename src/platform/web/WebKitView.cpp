@@ -187,6 +187,7 @@ public:
         g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
         g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
         g_signal_connect(view_, "motion-notify-event", G_CALLBACK(OnMotion), this);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
 
         const std::string script = MakeBridgeScript();
         WebKitUserScript* us =
@@ -783,6 +784,20 @@ private:
         if (value) g_object_unref(value);
         if (error) g_error_free(error);
         if (*state->alive && state->done) state->done(ok, out);
+    }
+
+    // The process that ran the page ended: its document is gone, so no page
+    // function is called and no bridge call is answered until a new
+    // document commits (a call running then fails on its own).
+    static void OnProcessEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        v->hasDocument_ = false;
+        v->documentKey_.clear();
+        EngineEnd end = EngineEnd::Crashed;
+        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) end = EngineEnd::OutOfMemory;
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) end = EngineEnd::Ended;
+        if (v->events_) v->events_->OnEngineEnded(end);
     }
 
     WebKitWebView* view_;

@@ -52,6 +52,13 @@ inline constexpr int kNavigateErrorCannotConnect = static_cast<int>(0x800C0004u)
 inline constexpr int kNavigateErrorNotFound = static_cast<int>(0x800C0005u);
 inline constexpr int kNavigateErrorOther = static_cast<int>(0x800C0002u);
 
+// Why the engine's process that ran a view's pages ended (OnEngineEnded).
+enum class EngineEnd {
+    Crashed,      // it crashed or was killed
+    OutOfMemory,  // it went over the engine's memory limit
+    Ended,        // the program ended it
+};
+
 class IWebViewEvents {
 public:
     // A navigation of the top frame (mainFrame: the view's own page) or of a
@@ -98,6 +105,12 @@ public:
     virtual BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
                                       const std::vector<ScriptValue>& arguments,
                                       ScriptValue* result) = 0;
+    // The engine's process that ran the view's page has ended: the page is
+    // gone (the view has no document, page functions are not called and a
+    // call still running reports a failure) and nothing more of it arrives.
+    // The view shows nothing new until it loads an address again (LoadUri,
+    // Reload), which starts a new process.
+    virtual void OnEngineEnded(EngineEnd reason) = 0;
 
 protected:
     ~IWebViewEvents() = default;

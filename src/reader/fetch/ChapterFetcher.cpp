@@ -1,18 +1,11 @@
 #include "reader/fetch/ChapterFetcher.h"
 
 #include "base/Files.h"
-#include "base/Paths.h"
-#include "base/Strings.h"
 #include "base/TemplateFill.h"
-#include "base/Utf8.h"
-#include "database/MCBookDataBase.h"
-#include "platform/core/FileSystem.h"
-#include "platform/core/Text.h"
 #include "reader/ChapterFileClaims.h"
-#include "reader/PageText.h"
+#include "reader/ReaderErrorPage.h"
 #include "reader/ReaderPaths.h"
 #include "reader/view/ZRTomelReaderWeb.h"
-#include "sites/CachePage.h"
 
 namespace Korvane {
 
@@ -21,8 +14,6 @@ namespace {
 MCChapterFileClaims& Claims() {
     return MCChapterFileClaims::Instance();
 }
-
-constexpr unsigned kErrorPageTemplate = 603;
 
 }  // namespace
 
@@ -129,27 +120,10 @@ void ChapterFetcher::OnStoryFailed(const std::wstring& siteId, const std::wstrin
 }
 
 void ChapterFetcher::PostErrorPage(const std::wstring& siteId, const std::wstring& storyId) {
-    MCBookDataBase& db = MCBookDataBase::Instance();
     const ChapterFetchState::Book& book = state_.NotedBook();
-    const std::wstring& name = book.name;
-    const std::wstring& author = book.author;
-    const std::string templ = LoadResourceText(kErrorPageTemplate);
-    std::wstring page;
-    DecodeUtf8(templ.data(), templ.size(), page);
-    // Every value is text on the page, never markup.
-    page = FillTemplateFields(page, {{L"SearchStoryName", HtmlEscape(name)},
-                                     {L"StoryName", HtmlEscape(name)},
-                                     {L"SearchStoryAuthor", HtmlEscape(author)},
-                                     {L"StoryAuthor", HtmlEscape(author)},
-                                     {L"SiteName", HtmlEscape(db.GetSiteName(siteId))},
-                                     {L"SiteID", HtmlEscape(siteId)},
-                                     {L"StoryID", HtmlEscape(storyId)},
-                                     {L"ColorType", HtmlEscape(db.GetColorType())},
-                                     {L"BkColor", HtmlEscape(ArgbTextToCss(db.GetBkColor()))}});
-    const std::wstring path = GetErrorPagePath();
+    const std::wstring path = WriteReaderErrorPage({book.name, book.author, siteId, storyId},
+                                                   ReaderErrorCause::SiteFailed);
     if (path.empty()) return;
-    CreateFolderTree(GetCacheFolder());
-    if (!platform::WriteFileAtomic(path, platform::WideToUtf8(page))) return;
     if (ITomelReaderWeb* owner = view_.GetOwner()) {
         owner->PostOpenPath(path);
         owner->EnableRefresh(true);

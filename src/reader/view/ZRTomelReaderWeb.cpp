@@ -324,6 +324,8 @@ void ZRTomelReaderWeb::ShowChapterList() {
 }
 
 void ZRTomelReaderWeb::Refresh() {
+    // Asked for by the user: a page whose engine ends again is opened again.
+    recovery_.Reset();
     // A connected reader downloads again; the platform gives no cheap
     // connectivity test, so a refresh always asks the site.
     state_.SetPreferCache(false);

@@ -31,6 +31,7 @@
 #include "reader/view/ReadingViewState.h"
 #include "sites/ZRStoryReader.h"
 #include "ui/core/ZRWindowWnd.h"
+#include "ui/hosting/ZREngineRecovery.h"
 #include "ui/hosting/ZRWebBrowser.h"
 
 namespace Korvane {
@@ -48,6 +49,11 @@ public:
     void OnTimer(ZREventMsg& event) override;
     void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
                            const std::wstring& targetFrame, bool& cancel) override;
+    // The page engine ended: the page shown opens again, a chapter or a
+    // local file at its place; when the engine ends again soon after
+    // (ZREngineRecovery), the error page says the page could not be shown
+    // and 刷新 opens it again (ZRTomelReaderWebEngine.cpp).
+    void OnEngineEnded(platform::EngineEnd reason) override;
 
     // ---- window.external
     bool GetIdOfName(const std::wstring& name, int* id) override;
@@ -228,6 +234,9 @@ private:
     // A book is opened: a local file shown until now keeps its place and
     // the view reads books again.
     void LeaveLocalFile();
+    // After the page engine ended: the page asked for last, loaded again.
+    void ReloadAfterEngineEnd();
+    void ShowEngineErrorPage();
 
     // The chapter fetch: its fetcher, the fetcher's relay and what the view
     // keeps of it.
@@ -244,6 +253,7 @@ private:
     std::wstring NavigatedPath;
     bool Navigating = false;
     bool contentLoading_ = false;  // see ContentPageLoading
+    ZREngineRecovery recovery_;
 };
 
 }  // namespace Korvane

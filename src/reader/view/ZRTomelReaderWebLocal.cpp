@@ -48,6 +48,7 @@ void ZRTomelReaderWeb::ApplyLocalSettings() {
 void ZRTomelReaderWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) {
     ZRWebBrowser::OnDocumentComplete(frame, url);
     if (frame != GetBrowserFrame()) return;
+    recovery_.OnPageLoaded();
     // A load that ended without the page's ready call no longer holds back
     // the chapters opened meanwhile.
     if (contentLoading_ && ShowsChapterPage()) OnDocumentReady();

@@ -83,6 +83,7 @@ public:
             id, propertyGet ? UI_DISPATCH_PROPERTYGET : UI_DISPATCH_METHOD, arguments, result);
         return hr >= 0 ? BridgeResult::Handled : BridgeResult::Unknown;
     }
+    void OnEngineEnded(EngineEnd reason) override { owner_->OnEngineEnded(reason); }
 
 private:
     ZRWebBrowser* owner_;
@@ -134,10 +135,16 @@ void ZRWebBrowser::OnBeforeNavigate2(ZRBrowserFrame, const std::wstring&, long, 
 void ZRWebBrowser::OnDocumentComplete(ZRBrowserFrame, const std::wstring&) {}
 void ZRWebBrowser::OnNewWindow2(bool&) {}
 void ZRWebBrowser::OnNewWindow3(bool&, long, const std::wstring&, const std::wstring&) {}
+void ZRWebBrowser::OnEngineEnded(platform::EngineEnd) {}
 
 void ZRWebBrowser::NavigateUrl(const std::wstring& address) {
     navigateError_ = 0;
     if (webView_) webView_->LoadUri(AddressToUri(address));
+}
+
+void ZRWebBrowser::Reload() {
+    navigateError_ = 0;
+    if (webView_) webView_->Reload();
 }
 
 std::wstring ZRWebBrowser::GetLocationUrl() const {

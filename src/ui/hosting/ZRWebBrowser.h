@@ -78,11 +78,18 @@ public:
     virtual void OnNewWindow2(bool& cancel);
     virtual void OnNewWindow3(bool& cancel, long flags, const std::wstring& contextUrl,
                               const std::wstring& url);
+    // The engine's process that ran the page ended (it crashed, was killed
+    // or went over its memory limit): the view has no document and shows
+    // nothing new until it navigates again (Navigate or Reload start a new
+    // process).
+    virtual void OnEngineEnded(platform::EngineEnd reason);
 
     // --- operations ------------------------------------------------------------
     // Loads an address; an absolute file path is shown as that file.
     void NavigateUrl(const std::wstring& address);
     void Navigate(const std::wstring& address) { NavigateUrl(address); }
+    // Loads the page shown (or being loaded) again.
+    void Reload();
     // The address of the document shown; empty without one. Safe from any
     // thread (a copy kept by the UI thread).
     std::wstring GetLocationUrl() const;

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "app/web/MCWebDlg.h"
+#include "app/web/ServiceDownPage.h"
 #include "app/web/ZRTomelWeb.h"
 #include "base/Paths.h"
 #include "database/MCBookDataBase.h"
@@ -27,6 +29,7 @@
 #include "platform/gui/Window.h"
 #include "platform/web/WebView.h"
 #include "service/MCUser.h"
+#include "support/EngineProcesses.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
 #include "support/SilentService.h"
@@ -343,6 +346,63 @@ TEST_F(ServiceDownDialog, LinksOffTheServiceAreNoFailureOfIt) {
                                            : std::vector<std::string>{c.opened});
         platform::DestroyWindow(dialog.GetHWND());
     }
+}
+
+// The page engine of the dialog ends, as a fault of its graphics driver ends
+// it (here its page process is killed): the page comes back. Ended again as
+// soon as it is back, the program's page says the page could not be shown
+// (not that the service is down), and its "重试" loads the page again.
+TEST_F(ServiceDownDialog, APageWhoseEngineEndsComesBackThenTheRetryPage) {
+    FlakyService service;
+    service.up = true;
+    MCWebDlg dialog;
+    ZRTomelWeb* view = Open(dialog, service.Base() + "/pc/login/index/");
+    ASSERT_NE(view, nullptr);
+    const auto signIn = [&] {
+        return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true";
+    };
+    ASSERT_TRUE(testsupport::PumpUntil(signIn, 20000, 50));
+    const auto endEngine = [&] {
+        std::vector<pid_t> ended;
+        testsupport::PumpUntil(
+            [&] { return !(ended = testsupport::SettledWebProcessesOf(getpid())).empty(); }, 30000,
+            50);
+        EXPECT_GT(testsupport::KillProcesses(ended), 0) << "no page process";
+        return ended;
+    };
+    const auto newEngineRuns = [](const std::vector<pid_t>& ended) {
+        for (pid_t pid : testsupport::WebProcessesOf(getpid())) {
+            if (std::find(ended.begin(), ended.end(), pid) == ended.end()) return true;
+        }
+        return false;
+    };
+
+    const std::vector<pid_t> first = endEngine();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return newEngineRuns(first) && view->HasDocument() && signIn(); }, 30000, 50))
+        << WideToUtf8(view->GetLocationUrl());
+
+    endEngine();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return IsServiceDownPage(view->GetLocationUrl(), MCDownPage::Page) &&
+                   Eval(*view,
+                        L"String(document.readyState == 'complete' && "
+                        L"document.body.innerText)")
+                           .find(L"页面无法显示") != std::wstring::npos;
+        },
+        30000, 50))
+        << WideToUtf8(view->GetLocationUrl());
+    EXPECT_EQ(Eval(*view, L"document.body.innerText").find(L"暂时连不上"), std::wstring::npos);
+    EXPECT_FALSE(view->IsServiceDownShown());
+    Screenshot(dialog.GetHWND(), "webdlg-page-down");
+
+    Eval(*view, L"document.getElementById('retry').click(); 'ok'");
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return !IsServiceDownPage(view->GetLocationUrl(), MCDownPage::Page) && signIn(); },
+        30000, 50))
+        << WideToUtf8(view->GetLocationUrl());
+    EXPECT_NE(view->GetLocationUrl().find(L"/pc/login/index/"), std::wstring::npos);
 }
 
 }  // namespace

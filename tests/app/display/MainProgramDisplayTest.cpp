@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,7 +28,10 @@
 #include "platform/core/ProcessLock.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/EngineProcesses.h"
+#include "support/LayoutMap.h"
 #include "support/Programs.h"
+#include "support/ScreenBand.h"
 #include "support/TestServer.h"
 
 extern char** environ;
@@ -346,6 +351,116 @@ TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {
     EXPECT_EQ(program.Wait(20), 255);
     EXPECT_NE(ReadFile(folder_ / "sethome.txt").find("浏览器主页"), std::string::npos);
     EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+}
+
+// The page engine of the main window ends, as a fault of its graphics driver
+// ends it (here its page processes are killed): the store page comes back in
+// its place. Ended again as soon as it is back, the page that says the page
+// could not be shown comes instead, and its "重试" brings the store page back.
+TEST_F(MainProgramTest, AStorePageWhoseEngineEndsComesBackThenTheRetryPage) {
+    // Where the store's first page shows in the window (laid out on the
+    // offscreen window system, before anything else runs).
+    const auto layout = testsupport::LayoutMap::Build(
+        TOMEL_SOURCE_DIR "/resources/layouts/tomel.xml", "Tomel", 950, 680);
+    ASSERT_TRUE(layout);
+    const auto rank = layout->Find(L"rankweb");
+    ASSERT_TRUE(rank);
+    // A data folder of its own: a first start, whose window has its first
+    // size, and whose settings no other start reads.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TOMEL_DATA_DIR=", 0) != 0) environment.push_back(entry);
+    }
+    fs::create_directories(folder_ / "data");
+    environment.push_back("TOMEL_DATA_DIR=" + (folder_ / "data").string());
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, folder_ / "engine.txt", environment);
+    ASSERT_TRUE(program.Started());
+    std::string place;
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] {
+            place = RunCommand(
+                "xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry --shell "
+                "2>/dev/null");
+            return place.find("WIDTH=950") != std::string::npos;
+        },
+        60))
+        << program.Report(folder_ / "engine.txt");
+    const auto value = [&](const std::string& key) {
+        const auto at = place.find("\n" + key + "=");
+        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
+    };
+    const testsupport::ScreenBand page{value("X") + rank->left, value("Y") + rank->top,
+                                       rank->right - rank->left, rank->bottom - rank->top};
+    // The same text twice, half a second apart, kept in a file: its path.
+    const auto steadyPage = [&] {
+        const std::string kept = (folder_ / "store.png").string();
+        std::string last;
+        const bool steady = tomel_test::WaitFor(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const testsupport::ScreenBand::Pixels now = page.Read(kept);
+                const bool same = now.HasText() && now.digest == last;
+                last = now.HasText() ? now.digest : std::string();
+                return same;
+            },
+            30);
+        return steady ? kept : std::string();
+    };
+    const auto endEngine = [&] {
+        std::vector<pid_t> ended;
+        tomel_test::WaitFor(
+            [&] { return !(ended = testsupport::SettledWebProcessesOf(program.Id())).empty(); },
+            30);
+        EXPECT_GT(testsupport::KillProcesses(ended), 0) << "no page process";
+        return ended;
+    };
+    const auto newEngineRuns = [&](const std::vector<pid_t>& ended) {
+        for (pid_t pid : testsupport::WebProcessesOf(program.Id())) {
+            if (std::find(ended.begin(), ended.end(), pid) == ended.end()) return true;
+        }
+        return false;
+    };
+    // The retry page's one button, in the accent of the store's pages, in
+    // the middle of the view (the store page has its accent on the left).
+    const auto retryButton = [&]() -> std::optional<testsupport::ScreenBand> {
+        const auto box = page.BoxOf("#2F6FDD");
+        if (!box || box->width > 200 ||
+            std::abs(box->x + box->width / 2 - (page.x + page.width / 2)) > 30) {
+            return std::nullopt;
+        }
+        return box;
+    };
+    const std::string store = steadyPage();
+    ASSERT_FALSE(store.empty()) << program.Report(folder_ / "engine.txt");
+    ASSERT_FALSE(retryButton());
+
+    const std::vector<pid_t> first = endEngine();
+    ASSERT_TRUE(
+        program.WaitWhileRunning([&] { return newEngineRuns(first) && page.Shows(store); }, 30))
+        << program.Report(folder_ / "engine.txt");
+
+    endEngine();
+    std::optional<testsupport::ScreenBand> button;
+    ASSERT_TRUE(program.WaitWhileRunning([&] { return (button = retryButton()).has_value(); }, 30))
+        << program.Report(folder_ / "engine.txt");
+    fs::create_directories(TOMEL_ARTEFACTS_DIR);
+    RunCommand("import -window root '" + std::string(TOMEL_ARTEFACTS_DIR) +
+               "/engine-retry-page.png' 2>&1");
+
+    // A click that comes before the page takes input is given again.
+    bool back = false;
+    for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+        if (!(button = retryButton())) break;
+        RunCommand("xdotool mousemove " + std::to_string(button->x + button->width / 2) + " " +
+                   std::to_string(button->y + button->height / 2) + " click 1 2>&1");
+        back = program.WaitWhileRunning([&] { return page.Shows(store); }, 10);
+    }
+    EXPECT_TRUE(back || program.WaitWhileRunning([&] { return page.Shows(store); }, 20))
+        << program.Report(folder_ / "engine.txt");
+
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(program.Wait(30), 0) << ReadFile(folder_ / "engine.txt");
 }
 
 }  // namespace

@@ -104,6 +104,11 @@ public:
         lastProgress = progress;
         progressMax = max;
     }
+    void OnEngineEnded(platform::EngineEnd reason) override {
+        engineEnds.push_back(reason);
+        log.push_back("engine ended");
+        if (onEngineEnded) onEngineEnded();
+    }
 
     static std::string Narrow(const std::wstring& s) { return platform::WideToUtf8(s); }
 
@@ -130,6 +135,8 @@ public:
     std::function<void()> onNavigated;
     std::function<void(int id)> onInvoke;
     long lastProgress = 0, progressMax = 0;
+    std::vector<platform::EngineEnd> engineEnds;
+    std::function<void()> onEngineEnded;
 };
 
 class BrowserWindow : public testsupport::RootWindow<TestBrowser> {

@@ -18,6 +18,7 @@
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/core/ProcessLock.h"
 #include "platform/gui/Window.h"
@@ -25,8 +26,11 @@
 #include "reader/ReaderTestWorld.h"
 #include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
+#include "support/EngineProcesses.h"
+#include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
+#include "support/ScreenBand.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
@@ -306,6 +310,125 @@ TEST_F(ReaderProgram, AnUnusableInstanceLockStillOpensTheReader) {
     std::filesystem::remove(lock);
     ASSERT_TRUE(shown) << "ended " << child_.Wait(0);
     EXPECT_TRUE(PumpUntil([&] { return Requested("/utf/b/2001.html"); }, 20000));
+}
+
+// The reader's page engine ends, as a fault of its graphics driver ends it
+// (here its page process is killed): the chapter comes back at its place and
+// reads on. Ended again as soon as it is back, the error page shows, and the
+// toolbar's 刷新 opens the chapter again.
+class ReaderProgramEngineEnd : public ReaderProgram {
+protected:
+    static constexpr int kWidth = 1000, kHeight = 700;
+
+    void SetUp() override {
+        // Where the toolbar's 刷新 is, from the layout (on the offscreen
+        // window system, before the test's own starts).
+        const auto layout = testsupport::LayoutMap::Build(
+            TOMEL_SOURCE_DIR "/resources/layouts/reader.xml", "TomelReader", kWidth, kHeight);
+        ASSERT_TRUE(layout);
+        const auto refresh = layout->Find(L"refresh");
+        ASSERT_TRUE(refresh);
+        refresh_ = {(refresh->left + refresh->right) / 2, (refresh->top + refresh->bottom) / 2};
+        ReaderProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // The window where the test looks: the top left corner of the screen.
+        const std::wstring ini = GetSettingsIniPath();
+        platform::IniWriteString(ini, L"WindowExReader", L"Left", L"0");
+        platform::IniWriteString(ini, L"WindowExReader", L"Top", L"0");
+        platform::IniWriteString(ini, L"WindowExReader", L"Right", std::to_wstring(kWidth));
+        platform::IniWriteString(ini, L"WindowExReader", L"Bottom", std::to_wstring(kHeight));
+        platform::IniWriteString(ini, L"WindowExReader", L"FullScrren", L"0");
+        // The first chapter, long enough to scroll, stored as read down to
+        // 600 pixels; the second a short one.
+        std::wstring text;
+        for (int i = 0; i < 150; ++i) text += L"<p>第一章 第" + std::to_wstring(i) + L"段。</p>";
+        testing::WriteCachedChapter(kSite, kBook, L"1", text);
+        testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>第二章的正文。</p>");
+        ASSERT_TRUE(MCBookDataBase::Instance().SaveReadPosition(L"", kBook, L"key", kSite, 1, L"1",
+                                                                L"第一章", 600));
+        HandOver(L"1", 1);  // continue reading: the stored place
+        ASSERT_TRUE(Start(L"-read", &child_));
+    }
+
+    // Waits until the band shows the same text twice, half a second apart,
+    // and keeps those pixels in the data folder's file `name`; its path, or
+    // empty when the band never does.
+    std::string SteadyText(const testsupport::ScreenBand& band, const std::string& name) {
+        const std::string kept = U(GetDataFolder()) + "/" + name + ".png";
+        std::string last;
+        const bool steady = PumpUntil(
+            [&] {
+                testsupport::Idle(500);
+                const testsupport::ScreenBand::Pixels now = band.Read(kept);
+                const bool same = now.HasText() && now.digest == last;
+                last = now.HasText() ? now.digest : std::string();
+                return same;
+            },
+            30000);
+        return steady ? kept : std::string();
+    }
+    // A page process of the reader other than those given runs.
+    bool NewEngineRuns(const std::vector<pid_t>& ended) {
+        for (pid_t pid : testsupport::WebProcessesOf(child_.Id())) {
+            if (std::find(ended.begin(), ended.end(), pid) == ended.end()) return true;
+        }
+        return false;
+    }
+    std::vector<pid_t> EndEngine() {
+        std::vector<pid_t> ended;
+        PumpUntil(
+            [&] { return !(ended = testsupport::SettledWebProcessesOf(child_.Id())).empty(); },
+            30000);
+        EXPECT_GT(testsupport::KillProcesses(ended), 0) << "no page process";
+        return ended;
+    }
+
+    platform::Point refresh_;
+    // A band inside the chapter's text, and the window's whole page area.
+    const testsupport::ScreenBand text_{240, 300, 520, 300};
+    const testsupport::ScreenBand page_{0, 100, kWidth, kHeight - 100};
+};
+
+TEST_F(ReaderProgramEngineEnd, TheChapterComesBackAtItsPlaceAndReadsOn) {
+    ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 20000));
+    const std::string atPlace = SteadyText(text_, "at-place");
+    ASSERT_FALSE(atPlace.empty()) << "ended " << child_.Wait(0);
+    Screenshot("engine-before");
+
+    const std::vector<pid_t> ended = EndEngine();
+    // A new page process shows the same text: the chapter at its place.
+    ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(ended); }, 30000))
+        << "ended " << child_.Wait(0);
+    EXPECT_TRUE(PumpUntil([&] { return text_.Shows(atPlace); }, 30000));
+    Screenshot("engine-back");
+
+    // The page reads on: the next chapter shows.
+    const std::string first = SteadyText(page_, "first");
+    ASSERT_FALSE(first.empty());
+    testsupport::Xdo("key Right");
+    EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"2"; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return !page_.Shows(first) && page_.Read().HasText(); }, 30000));
+}
+
+TEST_F(ReaderProgramEngineEnd, EndedAgainSoonTheErrorPageShowsAndRefreshOpensTheChapter) {
+    const std::string atPlace = SteadyText(text_, "at-place");
+    ASSERT_FALSE(atPlace.empty()) << "ended " << child_.Wait(0);
+    const std::vector<pid_t> first = EndEngine();
+    // The chapter comes back, and its engine ends again at once.
+    ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(first) && text_.Shows(atPlace); }, 30000))
+        << "ended " << child_.Wait(0);
+    EndEngine();
+    // The error page's heading, in its red.
+    ASSERT_TRUE(PumpUntil([&] { return page_.CountColour("#C0392B") > 40; }, 30000))
+        << "ended " << child_.Wait(0);
+    Screenshot("engine-error-page");
+
+    // 刷新 on the toolbar: the chapter is fetched from its site and shows.
+    testsupport::Xdo(testsupport::At(refresh_.x, refresh_.y) + " click 1");
+    EXPECT_TRUE(PumpUntil([&] { return Requested("/utf/c/2001/1.html"); }, 20000));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return page_.CountColour("#C0392B") == 0 && text_.Read().HasText(); }, 30000));
+    Screenshot("engine-refreshed");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // and back, the messages of the main program, and what the window does for
 // its reading view.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cwchar>
 #include <filesystem>
@@ -26,10 +28,12 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/ReaderTitle.h"
 #include "reader/chapters/MCChapterList.h"
+#include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
 #include "shared/exportwindow/MCExportWnd.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/EngineProcesses.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptCall.h"
@@ -1467,13 +1471,17 @@ TEST_F(ReaderPlace, ASiteThatIsDownNeverLeavesABlankOrLoadingPage) {
         [&] { return wnd_->GetView()->GetLocationUrl().find(L"Error.html") != std::wstring::npos; },
         15000))
         << testing::U(wnd_->GetView()->GetLocationUrl());
-    // Its way back: the link that searches the book again.
+    // Its way back: the link that searches the book again, shown.
     EXPECT_TRUE(PumpUntil(
         [&] {
             return Eval(L"String(!!document.querySelector('a[href^=\"tomelreader:research\"]'))") ==
                    L"true";
         },
         5000));
+    EXPECT_EQ(Eval(L"String(document.querySelector('a.btn').offsetParent !== null)"), L"true");
+    EXPECT_EQ(Eval(L"document.querySelector('h1.site-fault').offsetParent !== null && "
+                   L"document.querySelector('h1.page-fault').offsetParent === null ? 'site' : ''"),
+              L"site");
 }
 
 // The site is down while the contents are refreshed: the contents come back
@@ -1618,6 +1626,154 @@ TEST_F(ReaderPlace, LocalFilesBetweenBooksLoseNoPlace) {
     // The toolbar is the one of a book again.
     EXPECT_TRUE(Control(106)->IsVisible());
     EXPECT_FALSE(Control(114)->IsVisible());
+}
+
+// The page engine of the reading view ends, as a fault of its graphics driver
+// ends it (here its page process is killed).
+class ReaderEngineEnd : public ReaderPlace {
+protected:
+    // Ends the view's page processes; those that ended.
+    std::vector<pid_t> EndEngine() {
+        std::vector<pid_t> ended;
+        PumpUntil([&] { return !(ended = testsupport::SettledWebProcessesOf(getpid())).empty(); },
+                  30000);
+        EXPECT_GT(testsupport::KillProcesses(ended), 0) << "no page process";
+        return ended;
+    }
+    // A page process other than those given runs.
+    static bool NewEngineRuns(const std::vector<pid_t>& ended) {
+        for (pid_t pid : testsupport::WebProcessesOf(getpid())) {
+            if (std::find(ended.begin(), ended.end(), pid) == ended.end()) return true;
+        }
+        return false;
+    }
+    // The page's script says true now (no wait for a page to come).
+    bool PageSays(const std::wstring& script) { return Eval(script) == L"true"; }
+};
+
+// The chapter comes back at its place, and the next chapter opens in it.
+TEST_F(ReaderEngineEnd, TheChapterComesBackAtItsPlaceAndReadsOn) {
+    ShowChapter(L"2");
+    testing::WriteCachedChapter(kSite, kBook, L"2", LongText(L"2"));
+    testing::WriteCachedChapter(kSite, kBook, L"3", L"<p>正文 3</p>");
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"2");
+    ASSERT_TRUE(ShowsText(L"段落 2 119"));
+    ScrollTo(600);
+
+    EndEngine();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return PageSays(
+                       L"document.getElementById('text').textContent.indexOf('段落 2 119') "
+                       L">= 0") &&
+                   PageY() == 600;
+        },
+        30000))
+        << testing::U(wnd_->GetView()->GetLocationUrl()) << " at " << PageY();
+    EXPECT_EQ(wnd_->GetView()->GetChapterID(), L"2");
+    // The place is followed again.
+    ScrollTo(900);
+    ClickControl(ReaderWindowIds::kNext);
+    EXPECT_TRUE(ShowsText(L"正文 3"));
+}
+
+// Ended again while the chapter comes back: the error page says the page
+// could not be shown, and 刷新 opens the chapter again.
+TEST_F(ReaderEngineEnd, EndedAgainSoonTheErrorPageShowsAndRefreshOpensTheChapter) {
+    wnd_->GetView()->SetStoryTexts(L"星河彼岸", L"林深");
+    ShowChapter(L"2");
+    const std::vector<pid_t> first = EndEngine();
+    ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(first) && ShowsText(L"正文 2"); }, 30000));
+    EndEngine();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return wnd_->GetView()->GetLocationUrl().find(L"Error.html") != std::wstring::npos &&
+                   PageSays(
+                       L"getComputedStyle(document.querySelector('h1.page-fault')).display "
+                       L"!= 'none'");
+        },
+        30000))
+        << testing::U(wnd_->GetView()->GetLocationUrl());
+    // It names the book and says nothing of its site.
+    EXPECT_EQ(Eval(L"document.querySelector('h1.page-fault').textContent"), L"页面无法显示！");
+    EXPECT_EQ(Eval(L"getComputedStyle(document.querySelector('h1.site-fault')).display"), L"none");
+    EXPECT_EQ(Eval(L"String(document.querySelector('a.btn').offsetParent === null)"), L"true");
+    EXPECT_EQ(Eval(L"document.querySelector('.book').textContent"), L"星河彼岸");
+    ASSERT_TRUE(PumpUntil([&] { return Control(ReaderWindowIds::kRefresh)->IsEnabled(); }, 5000));
+
+    World().sites.ResetStats();
+    ClickControl(ReaderWindowIds::kRefresh);
+    ASSERT_TRUE(WaitForPage(L"content.html",
+                            L"document.getElementById('text').textContent.length > 0 && "
+                            L"document.body.textContent.indexOf('数据加载中') < 0"))
+        << testing::U(wnd_->GetView()->GetLocationUrl());
+    EXPECT_GT(World().sites.CountRequests("/utf/c/2001/2.html"), 0);
+    EXPECT_EQ(wnd_->GetView()->GetChapterID(), L"2");
+}
+
+// A local text file comes back at its place too.
+TEST_F(ReaderEngineEnd, ALocalFileComesBackAtItsPlace) {
+    const std::filesystem::path file =
+        std::filesystem::path(testing::U(GetDataFolder())) / "长文.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < 150; ++i) out << "本地 第" << i << "行\r\n";
+    }
+    wnd_->GetHooks().ChooseFile = [file](std::wstring* path) {
+        *path = platform::Utf8ToWide(file.string());
+        return true;
+    };
+    platform::PostMessage(window_, kMsgLocalRead, 0, 0);
+    ASSERT_TRUE(
+        WaitForPage(L"Content_Local.html",
+                    L"document.getElementById('text').textContent.indexOf('第149行') >= 0"));
+    // The page may still be laying the text out when it first scrolls.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            Eval(L"window.scrollTo(0, 600), 1");
+            return wnd_->GetView()->GetVScroll() >= 500;
+        },
+        15000, 200));
+    const int kept = wnd_->GetView()->GetVScroll();
+
+    EndEngine();
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return PageSays(
+                       L"document.getElementById('text').textContent.indexOf('第149行') >= "
+                       L"0") &&
+                   PageY() == kept;
+        },
+        30000))
+        << testing::U(wnd_->GetView()->GetLocationUrl()) << " at " << PageY() << " not " << kept;
+}
+
+// The contents come back as a new page: in their first order, with the
+// window's order button to match, and 倒序 turns them round again.
+TEST_F(ReaderEngineEnd, TheContentsComeBackAndTurnRound) {
+    ShowChapter(L"2");
+    wnd_->GetView()->ShowChapterList();
+    ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
+    const std::wstring firstItem = L"document.querySelector('li a').dataset.id";
+    const std::wstring top = Eval(firstItem);
+    ClickControl(ReaderWindowIds::kReverseOrder);
+    ASSERT_TRUE(PumpUntil([&] { return Eval(firstItem) != top; }, 5000));
+    EXPECT_TRUE(Control(ReaderWindowIds::kForwardOrder)->IsVisible());
+
+    EndEngine();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return PageSays(L"document.querySelectorAll('li a').length > 0") &&
+                   Eval(firstItem) == top;
+        },
+        30000))
+        << testing::U(wnd_->GetView()->GetLocationUrl());
+    EXPECT_TRUE(wnd_->GetView()->IsListMode());
+    EXPECT_TRUE(Control(ReaderWindowIds::kReverseOrder)->IsVisible());
+    EXPECT_FALSE(Control(ReaderWindowIds::kForwardOrder)->IsVisible());
+    ClickControl(ReaderWindowIds::kReverseOrder);
+    EXPECT_TRUE(
+        PumpUntil([&] { return Eval(firstItem) != top && !Eval(firstItem).empty(); }, 5000));
 }
 
 }  // namespace

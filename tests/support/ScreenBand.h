@@ -1,0 +1,88 @@
+// A rectangle of the X server's screen as ImageMagick's import reads it back,
+// for tests that watch another program's window: a digest of its pixels
+// with how many colours they have, whether it shows pixels kept before, how
+// many of its pixels have one colour and where they lie. Every command line
+// is made of our own numbers, colour names and file paths.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace Korvane::testsupport {
+
+struct ScreenBand {
+    int x = 0, y = 0, width = 0, height = 0;
+
+    // One reading of the band: a digest of its pixels and how many colours
+    // they have (1 for a blank band, many for text); an empty digest when the
+    // screen cannot be read. `keepAs` names a file (PNG) that keeps the
+    // pixels read, for Shows.
+    struct Pixels {
+        std::string digest;
+        long colours = 0;
+        bool HasText() const { return !digest.empty() && colours > 8; }
+    };
+    Pixels Read(const std::string& keepAs = {}) const {
+        const std::string source =
+            keepAs.empty() ? Import("png") + " | convert -"
+                           : Import("png") + " > '" + keepAs + "' && convert '" + keepAs + "'";
+        const std::string out = Run(source + " -format '%# %k' info:");
+        Pixels pixels;
+        const auto blank = out.find(' ');
+        if (blank == std::string::npos || blank == 0) return pixels;
+        pixels.digest = out.substr(0, blank);
+        pixels.colours = std::atol(out.c_str() + blank + 1);
+        return pixels;
+    }
+    // Whether the band shows the pixels kept in the file but for one in a
+    // thousand: the same page drawn again, whose letters' edges may come out
+    // a shade apart from one page process to the next.
+    bool Shows(const std::string& kept) const {
+        const std::string out =
+            Run(Import("png") + " | compare -metric AE -fuzz 8% '" + kept + "' - null: 2>&1");
+        if (out.empty() || (out[0] < '0' || out[0] > '9')) return false;
+        return std::atof(out.c_str()) * 1000.0 <= static_cast<double>(width) * height;
+    }
+    // How many of its pixels have the colour ("#RRGGBB").
+    long CountColour(const std::string& colour) const {
+        return std::atol(Run(Import("png") + " | convert - -fill black +opaque '" + colour +
+                             "' -fill white -opaque '" + colour +
+                             "' -format '%[fx:mean*w*h]' info:")
+                             .c_str());
+    }
+    // The smallest rectangle of the screen that holds every pixel of the
+    // colour in the band; none when it has none.
+    std::optional<ScreenBand> BoxOf(const std::string& colour) const {
+        if (CountColour(colour) == 0) return std::nullopt;
+        const std::string box = Run(Import("png") + " | convert - -fill black +opaque '" + colour +
+                                    "' -fill white -opaque '" + colour + "' -format '%@' info:");
+        ScreenBand found;
+        if (std::sscanf(box.c_str(), "%dx%d+%d+%d", &found.width, &found.height, &found.x,
+                        &found.y) != 4) {
+            return std::nullopt;
+        }
+        found.x += x;
+        found.y += y;
+        return found;
+    }
+
+private:
+    std::string Import(const std::string& format) const {
+        return "import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) +
+               "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 " + format +
+               ":- 2>/dev/null";
+    }
+    static std::string Run(const std::string& command) {
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+            pclose(pipe);
+        }
+        return out;
+    }
+};
+
+}  // namespace Korvane::testsupport
