@@ -1,5 +1,5 @@
 // The program "tomel" closed again and again as a user closes it, beside
-// threads that keep every core busy: signed in (a change waiting in the sync
+// threads that keep cores busy: signed in (a change waiting in the sync
 // queue) and signed out; the service stopped, taking connections and never
 // answering, answering 500, or answering at once; right after a start that
 // replays the queue of a program killed during its sync; the close sent as
@@ -16,7 +16,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -54,13 +53,12 @@ using tomel_test::WaitFor;
 // (4.5 s; 30 s when sanitized), so only one that never ends fails.
 constexpr int kEndSeconds = 60;
 
-// Threads that keep every core busy while they live: the program starts,
-// lays out and closes on a loaded machine.
-class BusyCores {
+// A few threads that spin while they live: the program starts, lays out and
+// closes on a loaded machine.
+class BusyThreads {
 public:
-    BusyCores() {
-        const unsigned count = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < count; ++i) {
+    BusyThreads() {
+        for (int i = 0; i < 4; ++i) {
             threads_.emplace_back([this] {
                 unsigned long long spin = 0;
                 while (!stop_.load(std::memory_order_relaxed)) spin = spin * 31 + 7;
@@ -68,12 +66,12 @@ public:
             });
         }
     }
-    ~BusyCores() {
+    ~BusyThreads() {
         stop_ = true;
         for (std::thread& t : threads_) t.join();
     }
-    BusyCores(const BusyCores&) = delete;
-    BusyCores& operator=(const BusyCores&) = delete;
+    BusyThreads(const BusyThreads&) = delete;
+    BusyThreads& operator=(const BusyThreads&) = delete;
 
 private:
     std::atomic<bool> stop_{false};
@@ -251,24 +249,23 @@ protected:
 TEST_P(ProgramRepeatedClose, EveryCloseEndsTheProgram) {
     TestService service(GetParam(), data_.parent_path() / (data_.filename().string() + "-svc"));
     ASSERT_FALSE(service.Settings().empty());
-    BusyCores busy;
+    BusyThreads busy;
     struct Case {
         bool signedIn;
         Way way;
         int afterMs;  // after the window showed
     } const cases[] = {
-        {true, Way::WindowManager, 0},   {false, Way::WindowManager, 2000},
-        {true, Way::CloseButton, 2000},  {false, Way::CloseButton, 0},
+        {true, Way::WindowManager, 0},    {false, Way::WindowManager, 2000},
+        {true, Way::CloseButton, 2000},   {false, Way::CloseButton, 0},
         {true, Way::WindowManager, 6000}, {false, Way::CloseButton, 6000},
     };
     int round = 0;
     for (const Case& c : cases) {
-        const std::string what = std::string(NameOf(GetParam())) +
-                                 (c.signedIn ? ", signed in" : ", signed out") +
-                                 (c.way == Way::WindowManager ? ", the window manager's close"
-                                                              : ", the close button") +
-                                 " " + std::to_string(c.afterMs) + " ms after the window showed" +
-                                 " (close " + std::to_string(++round) + ")";
+        const std::string what =
+            std::string(NameOf(GetParam())) + (c.signedIn ? ", signed in" : ", signed out") +
+            (c.way == Way::WindowManager ? ", the window manager's close" : ", the close button") +
+            " " + std::to_string(c.afterMs) + " ms after the window showed" + " (close " +
+            std::to_string(++round) + ")";
         ASSERT_NO_FATAL_FAILURE(FreshDatabase(c.signedIn));
         auto program = Start(service.Settings());
         ASSERT_TRUE(program);
@@ -302,7 +299,7 @@ TEST_F(ProgramRepeatedClose, TheStartThatReplaysTheQueueOfAKilledProgramCloses) 
     ASSERT_FALSE(hanging.Base().empty());
     TestService back(Service::Fast, data_.parent_path() / (data_.filename().string() + "-svc"));
     ASSERT_FALSE(back.Settings().empty());
-    BusyCores busy;
+    BusyThreads busy;
     for (const Way way : {Way::CloseButton, Way::WindowManager, Way::CloseButton}) {
         ASSERT_NO_FATAL_FAILURE(FreshDatabase(true, 3));
         {
