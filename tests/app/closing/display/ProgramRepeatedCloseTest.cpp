@@ -49,9 +49,9 @@ using closingtest::ShownMainWindow;
 using tomel_test::ReadFile;
 using tomel_test::WaitFor;
 
-// How long a closed program may take to end: far beyond its own deadline
-// (4.5 s; 30 s when sanitized), so only one that never ends fails.
-constexpr int kEndSeconds = 60;
+// How long a closed program may take to end: beyond its own deadline (4.5 s;
+// 30 s when sanitized), so only one that never ends fails.
+constexpr int kEndSeconds = 40;
 
 // A few threads that spin while they live: the program starts, lays out and
 // closes on a loaded machine.
@@ -215,8 +215,8 @@ protected:
     }
 
     // Closes the program's main window the given way; the program must then
-    // end by itself with status 0. One that still runs is reported with its
-    // threads' stacks.
+    // end by itself with status 0. One that still runs is a fatal failure
+    // that shows its threads' stacks.
     void CloseAndWaitForTheEnd(tomel_test::SpawnedProgram& program, Way way,
                                const std::string& what) {
         SCOPED_TRACE(what);
@@ -231,9 +231,8 @@ protected:
         }
         const int status = program.Wait(kEndSeconds);
         if (status == -1000) {
-            ADD_FAILURE() << "still running " << kEndSeconds
-                          << " s after its window was closed: " << program.Report(errors_);
-            return;
+            FAIL() << "still running " << kEndSeconds
+                   << " s after its window was closed: " << program.Report(errors_);
         }
         const std::string said = ReadFile(errors_);
         EXPECT_EQ(status, 0) << said;
@@ -270,7 +269,7 @@ TEST_P(ProgramRepeatedClose, EveryCloseEndsTheProgram) {
         auto program = Start(service.Settings());
         ASSERT_TRUE(program);
         std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
-        CloseAndWaitForTheEnd(*program, c.way, what);
+        ASSERT_NO_FATAL_FAILURE(CloseAndWaitForTheEnd(*program, c.way, what));
     }
 }
 
@@ -316,10 +315,10 @@ TEST_F(ProgramRepeatedClose, TheStartThatReplaysTheQueueOfAKilledProgramCloses) 
         ASSERT_TRUE(program);
         EXPECT_TRUE(program->WaitWhileRunning([&] { return Queued() == 0; }, 60))
             << program->Report(errors_);
-        CloseAndWaitForTheEnd(*program, way,
-                              way == Way::WindowManager
-                                  ? "the window manager's close after the replay"
-                                  : "the close button after the replay");
+        ASSERT_NO_FATAL_FAILURE(CloseAndWaitForTheEnd(
+            *program, way,
+            way == Way::WindowManager ? "the window manager's close after the replay"
+                                      : "the close button after the replay"));
     }
 }
 
