@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "CloseRequest.h"
 #include "ProgramWindows.h"
+#include "support/CloseRequest.h"
 #include "support/RealDisplay.h"
 #include "support/TestServer.h"
 #include "support/WindowManager.h"

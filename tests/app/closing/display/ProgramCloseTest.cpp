@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClosingProgram.h"
 #include "FixtureSites.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
@@ -29,8 +30,6 @@
 #include "support/HoldingService.h"
 #include "support/Programs.h"
 #include "support/SilentService.h"
-
-extern char** environ;
 
 namespace Korvane {
 namespace {
@@ -42,53 +41,8 @@ using tomel_test::ReadFile;
 
 using tomel_test::WaitFor;
 
-MCBookRecord ShelfBook(const std::wstring& siteId, const std::wstring& storyId) {
-    MCBookRecord book;
-    book.ID = L"guid-" + storyId;
-    book.SiteID = siteId;
-    book.SiteName = L"阅文小站";
-    book.StoryID = storyId;
-    book.StoryName = L"书" + storyId;
-    book.StoryAuthor = L"作者";
-    book.InShelf = true;
-    book.InHistory = true;
-    return book;
-}
-
-// The test's environment for the program, with the sanitizers' settings of
-// tools/test.sh --sanitize where the test was started without them: a
-// report must end the program with a failing status, and only the system
-// libraries' process-wide caches are left out of the leak report.
-// With `everyHost`, the account pages and the product site are at the
-// service's address too.
-std::vector<std::string> ProgramEnvironment(const std::string& serviceBase,
-                                            bool everyHost = false) {
-    std::vector<std::string> out;
-    const std::vector<std::string> replaced = {"TOMEL_SERVICE_API_BASE=", "TOMEL_ACCOUNT_BASE=",
-                                               "TOMEL_ACCOUNT_SCHEME=", "TOMEL_PRODUCT_SITE="};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool ours = false;
-        for (const std::string& name : replaced) ours = ours || entry.rfind(name, 0) == 0;
-        if (!ours) out.push_back(entry);
-    }
-    out.push_back("TOMEL_SERVICE_API_BASE=" + serviceBase);
-    if (everyHost) {
-        out.push_back("TOMEL_ACCOUNT_BASE=" + serviceBase);
-        out.push_back("TOMEL_ACCOUNT_SCHEME=http");
-        out.push_back("TOMEL_PRODUCT_SITE=" + serviceBase);
-    }
-    const std::pair<const char*, std::string> sanitizers[] = {
-        {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
-        {"LSAN_OPTIONS",
-         "suppressions=" + std::string(TOMEL_SOURCE_DIR) + "/tools/lsan-suppressions.txt"},
-        {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:suppressions=" +
-                              std::string(TOMEL_SOURCE_DIR) + "/tools/ubsan-suppressions.txt"}};
-    for (const auto& [name, value] : sanitizers) {
-        if (!std::getenv(name)) out.push_back(std::string(name) + "=" + value);
-    }
-    return out;
-}
+using closingtest::ProgramEnvironment;
+using closingtest::ShelfBook;
 
 TEST(ProgramCloseTest, ClosingWhileItWorksEndsWithoutWaitingCleanAndLosesNothing) {
     const fs::path data = std::getenv("TOMEL_DATA_DIR");

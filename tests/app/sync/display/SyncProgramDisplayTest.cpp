@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "FixtureSites.h"
 #include "StandinProcess.h"
 #include "StandinService.h"
 #include "base/Strings.h"
@@ -71,9 +72,14 @@ protected:
         // side by side, each with a data folder of its own.
         folder_ = data_.string() + "-sync-program";
         fs::create_directories(folder_);
-        // The installation's database, as a first start copies it.
+        // The installation's database, as a first start copies it, with the
+        // sites of its books served by the test itself: nothing that listens
+        // on the rules' own port takes part.
         fs::copy_file(fs::path(TOMEL_BINARY_DIR) / "bin" / "idata.dll", data_ / "idata.dll",
                       fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(sites_.Start());
+        ASSERT_TRUE(
+            fixtures::FixtureSites::WriteSiteTable((data_ / "idata.dll").string(), sites_.Rules()));
         // Until the service runs: nothing answers.
         setenv("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1", 1);
     }
@@ -147,6 +153,7 @@ protected:
     }
 
     fs::path data_, folder_;
+    fixtures::FixtureSites sites_;
     std::unique_ptr<StandinProcess> service_;
 };
 

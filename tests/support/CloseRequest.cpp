@@ -1,4 +1,4 @@
-#include "CloseRequest.h"
+#include "support/CloseRequest.h"
 
 #include <X11/Xlib.h>
 
