@@ -4,10 +4,7 @@
 // the program's own page saying that the service cannot be reached, whose
 // "重试" loads the page again. Screenshots go to $TOMEL_SCREENSHOT_DIR
 // (default /tmp).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +26,7 @@
 #include "platform/gui/Window.h"
 #include "platform/web/WebView.h"
 #include "service/MCUser.h"
+#include "support/ClosedPort.h"
 #include "support/EngineProcesses.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
@@ -44,22 +42,6 @@ using platform::WideToUtf8;
 constexpr char kRawBody[] = "<html><body>Internal Server Error: trace 0x5f3a</body></html>";
 constexpr char kSignInForm[] =
     "<html><body><form id='signin'><input name='username'></form>sign-in form</body></html>";
-
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) close(fd);
-    return port;
-}
 
 // A service that answers every page with status 500 and a raw body until it
 // is told to come back, then with the sign-in form.
@@ -197,7 +179,7 @@ TEST_F(ServiceDownDialog, ShowsItsOwnPageWhateverTheServiceDoes) {
     tomel_test::SilentService silent;
     FlakyService failing;
     ASSERT_FALSE(silent.Base().empty());
-    const int closed = ClosedPort();
+    const int closed = tomel_test::ClosedPort();
     ASSERT_NE(closed, 0);
 
     struct Case {

@@ -9,11 +9,8 @@
 // program ends by itself with status 0; one that is still running is shown
 // with its threads' stacks. The shelf book belongs to the test's own fixture
 // sites, so nothing that listens elsewhere on the machine takes part.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +31,7 @@
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/CloseRequest.h"
+#include "support/ClosedPort.h"
 #include "support/Programs.h"
 #include "support/SilentService.h"
 #include "support/TestServer.h"
@@ -81,18 +79,7 @@ private:
 
 // "http://127.0.0.1:<port>" where nothing listens.
 std::string StoppedServiceBase() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) close(fd);
-    return "http://127.0.0.1:" + std::to_string(port);
+    return "http://127.0.0.1:" + std::to_string(tomel_test::ClosedPort());
 }
 
 enum class Service { Stopped, Hanging, Failing, Fast };
