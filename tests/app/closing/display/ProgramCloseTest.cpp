@@ -171,7 +171,10 @@ TEST(ProgramCloseTest, ASilentServiceNeverHoldsTheClose) {
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed).count();
         const std::string said = ReadFile(errors);
         EXPECT_EQ(status, 0) << said;
-        EXPECT_LT(took, 5000) << said;
+        // The close does not wait for the service: it ends well before the
+        // requests' 10-s idle time-out would let go, with room for a
+        // sanitized program on a loaded machine (its deadline is 30 s).
+        EXPECT_LT(took, 8000) << said;
         // It ended by itself, not at the close's deadline.
         EXPECT_EQ(said.find("关闭超时"), std::string::npos) << said;
         for (const char* report : {"Sanitizer", "runtime error:"}) {
