@@ -34,7 +34,7 @@ using tomel_test::WaitFor;
 // Whether the program shows its main window (titled with the product name)
 // mapped on the screen.
 bool MainWindowVisible(pid_t program) {
-    return !RunCommand("xdotool search --onlyvisible --pid " + std::to_string(program) +
+    return !RunCommand("xdotool search --all --onlyvisible --pid " + std::to_string(program) +
                        " --name '^Vellora$' 2>/dev/null")
                 .empty();
 }
