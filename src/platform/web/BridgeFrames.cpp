@@ -20,6 +20,10 @@ State g_state = State::NotAsked;
 WebKitUserContentFilter* g_filter = nullptr;
 std::vector<std::function<void(WebKitUserContentFilter*)>> g_waiting;
 
+// The name the compiled rule is kept under; a new rule takes a new number,
+// so that a start never takes the rule of an older one.
+constexpr char kFilterName[] = "tomel-bridge-frames-1";
+
 // Every load of the bridge scheme made in a frame other than the top one.
 std::string RuleSource() {
     return std::string(R"([{"trigger":{"url-filter":"^)") + kBridgeScheme +
@@ -55,6 +59,26 @@ void OnSaved(GObject* store, GAsyncResult* result, gpointer) {
     Finish(filter);
 }
 
+void Save(WebKitUserContentFilterStore* store) {
+    const std::string source = RuleSource();
+    GBytes* bytes = g_bytes_new(source.data(), source.size());
+    webkit_user_content_filter_store_save(store, kFilterName, bytes, nullptr, OnSaved, nullptr);
+    g_bytes_unref(bytes);
+}
+
+void OnLoaded(GObject* store, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    WebKitUserContentFilter* filter = webkit_user_content_filter_store_load_finish(
+        WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    if (error) g_error_free(error);
+    if (!filter) {
+        Save(WEBKIT_USER_CONTENT_FILTER_STORE(store));
+        return;
+    }
+    g_object_unref(store);
+    Finish(filter);
+}
+
 void Compile() {
     g_state = State::Compiling;
     const std::string folder = StoreFolder();
@@ -62,12 +86,11 @@ void Compile() {
         Finish(nullptr);
         return;
     }
+    // The rule compiled by an earlier start is taken as it is; it is
+    // compiled (and kept for the next start) only when there is none or the
+    // engine cannot read it.
     WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder.c_str());
-    const std::string source = RuleSource();
-    GBytes* bytes = g_bytes_new(source.data(), source.size());
-    webkit_user_content_filter_store_save(store, "tomel-bridge-frames", bytes, nullptr, OnSaved,
-                                          nullptr);
-    g_bytes_unref(bytes);
+    webkit_user_content_filter_store_load(store, kFilterName, nullptr, OnLoaded, nullptr);
 }
 
 }  // namespace
