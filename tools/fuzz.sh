@@ -44,7 +44,11 @@ deep = b'{"k":"","n":"x","m":"call","t":"","a":[],"z":' + b"[" * 1001 + b"]" * 1
 reply = b'{"books":[{"title":"\\ud800\\u0041"},' + b"[" * 40 + b"]" * 40 + b',7 /* [ */]}'
 for name, data in (("call", call), ("deep", deep)):
     open(os.path.join(out, "bridge_codec", name), "wb").write(data)
-for name, data in (("call", b"\x43" + call), ("reply", b"\x3f" + reply), ("deep", b"\x1f" + deep)):
+# A raw ED byte before an escape: its bytes and the escape's look like a
+# surrogate's form without one in the text.
+raw = b'\x3f{"book":"[\xed\\ud326{6[[\xed326\\u0083"}[[[}'
+for name, data in (("call", b"\x43" + call), ("reply", b"\x3f" + reply), ("deep", b"\x1f" + deep),
+                   ("raw", raw)):
     open(os.path.join(out, "json_parse", name), "wb").write(data)
 PY
 

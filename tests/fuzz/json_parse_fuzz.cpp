@@ -71,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (Depth(root) > rules.maxDepth) std::abort();
-    // Raw bytes in the text may hold a surrogate's form; only escapes are
-    // mended, so the check holds for texts without raw ED bytes.
-    if (rules.mendLoneSurrogates && !HoldsASurrogate(std::string(text)) &&
+    // Only escapes are mended. A raw ED byte may hold a surrogate's form itself,
+    // or make one with the first byte an escape writes after it ("\xED\ud326"
+    // reads as ED ED 8C A6), so the check holds for texts without raw ED bytes.
+    if (rules.mendLoneSurrogates && text.find('\xED') == std::string_view::npos &&
         TextsHoldASurrogate(root)) {
         std::abort();
     }
