@@ -5,9 +5,9 @@
 // replays the queue of a program killed during its sync; the close sent as
 // the window manager sends it (WM_DELETE_WINDOW, no window manager running)
 // and as the window's own close button does (WM_CLOSE through the window
-// link), soon after the window shows and a few seconds later. Every time the
-// program ends by itself with status 0; one that is still running is shown
-// with its threads' stacks. The shelf book belongs to the test's own fixture
+// link), soon after the window shows, a few seconds later and with the
+// history page shown. Every time the program ends by itself with status 0;
+// one that is still running is shown with its threads' stacks. The shelf book belongs to the test's own fixture
 // sites, so nothing that listens elsewhere on the machine takes part.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +25,7 @@
 
 #include "ClosingProgram.h"
 #include "FixtureSites.h"
+#include "app/MCMessages.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -239,22 +240,30 @@ TEST_P(ProgramRepeatedClose, EveryCloseEndsTheProgram) {
     struct Case {
         bool signedIn;
         Way way;
-        int afterMs;  // after the window showed
+        int afterMs;           // after the window showed
+        bool history = false;  // the history page shown first
     } const cases[] = {
         {true, Way::WindowManager, 0},    {false, Way::WindowManager, 2000},
         {true, Way::CloseButton, 2000},   {false, Way::CloseButton, 0},
         {true, Way::WindowManager, 6000}, {false, Way::CloseButton, 6000},
+        {true, Way::WindowManager, 4000, true},
     };
     int round = 0;
     for (const Case& c : cases) {
         const std::string what =
             std::string(NameOf(GetParam())) + (c.signedIn ? ", signed in" : ", signed out") +
             (c.way == Way::WindowManager ? ", the window manager's close" : ", the close button") +
-            " " + std::to_string(c.afterMs) + " ms after the window showed" + " (close " +
+            " " + std::to_string(c.afterMs) + " ms after the window showed" +
+            (c.history ? ", the history page shown" : "") + " (close " +
             std::to_string(++round) + ")";
         ASSERT_NO_FATAL_FAILURE(FreshDatabase(c.signedIn));
         auto program = Start(service.Settings());
         ASSERT_TRUE(program);
+        if (c.history) {
+            platform::RemoteWindow remote;
+            ASSERT_TRUE(remote.Connect(kMainWindowClass)) << program->Report(errors_);
+            ASSERT_TRUE(remote.Post(kMsgShowHistoryPage, 0, 0));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
         ASSERT_NO_FATAL_FAILURE(CloseAndWaitForTheEnd(*program, c.way, what));
     }

@@ -50,18 +50,25 @@ using tomel_test::ReadFile;
 // One run of the program until its window is closed.
 class Program : public tomel_test::SpawnedProgram {
 public:
-    explicit Program(const fs::path& errors) : SpawnedProgram(TOMEL_PROGRAM, {}, errors) {}
+    explicit Program(const fs::path& errors)
+        : SpawnedProgram(TOMEL_PROGRAM, {}, errors), errors_(errors) {}
     bool WindowShown() {
         return WaitFor([] { return platform::FindRemoteWindow(kMainWindowClass); }, 30);
     }
-    // Closes the window as its close button does; the exit code.
+    // Closes the window as its close button does; the exit code. A program
+    // still running is shown with its threads' stacks.
     int Close() {
         platform::RemoteWindow remote;
         if (!remote.Connect(kMainWindowClass) || !remote.Post(platform::WM_CLOSE, 0, 0)) {
             return -1;
         }
-        return Wait(30);
+        const int status = Wait(30);
+        if (status == -1000) ADD_FAILURE() << "still running 30 s after the close: " << Report(errors_);
+        return status;
     }
+
+private:
+    fs::path errors_;
 };
 
 class SyncProgram : public ::testing::Test {
