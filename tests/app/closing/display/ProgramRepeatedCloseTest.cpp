@@ -7,8 +7,9 @@
 // and as the window's own close button does (WM_CLOSE through the window
 // link), soon after the window shows, a few seconds later and with the
 // history page shown. Every time the program ends by itself with status 0;
-// one that is still running is shown with its threads' stacks. The shelf book belongs to the test's own fixture
-// sites, so nothing that listens elsewhere on the machine takes part.
+// one that is still running is shown with its threads' stacks. The shelf
+// book belongs to the test's own fixture sites, so nothing that listens
+// elsewhere on the machine takes part.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -243,9 +244,9 @@ TEST_P(ProgramRepeatedClose, EveryCloseEndsTheProgram) {
         int afterMs;           // after the window showed
         bool history = false;  // the history page shown first
     } const cases[] = {
-        {true, Way::WindowManager, 0},    {false, Way::WindowManager, 2000},
-        {true, Way::CloseButton, 2000},   {false, Way::CloseButton, 0},
-        {true, Way::WindowManager, 6000}, {false, Way::CloseButton, 6000},
+        {true, Way::WindowManager, 0},          {false, Way::WindowManager, 2000},
+        {true, Way::CloseButton, 2000},         {false, Way::CloseButton, 0},
+        {true, Way::WindowManager, 6000},       {false, Way::CloseButton, 6000},
         {true, Way::WindowManager, 4000, true},
     };
     int round = 0;
@@ -254,8 +255,8 @@ TEST_P(ProgramRepeatedClose, EveryCloseEndsTheProgram) {
             std::string(NameOf(GetParam())) + (c.signedIn ? ", signed in" : ", signed out") +
             (c.way == Way::WindowManager ? ", the window manager's close" : ", the close button") +
             " " + std::to_string(c.afterMs) + " ms after the window showed" +
-            (c.history ? ", the history page shown" : "") + " (close " +
-            std::to_string(++round) + ")";
+            (c.history ? ", the history page shown" : "") + " (close " + std::to_string(++round) +
+            ")";
         ASSERT_NO_FATAL_FAILURE(FreshDatabase(c.signedIn));
         auto program = Start(service.Settings());
         ASSERT_TRUE(program);

@@ -63,7 +63,9 @@ public:
             return -1;
         }
         const int status = Wait(30);
-        if (status == -1000) ADD_FAILURE() << "still running 30 s after the close: " << Report(errors_);
+        if (status == -1000) {
+            ADD_FAILURE() << "still running 30 s after the close: " << Report(errors_);
+        }
         return status;
     }
 

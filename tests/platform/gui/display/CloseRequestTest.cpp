@@ -121,8 +121,8 @@ protected:
 
 TEST_P(CloseRequest, ReachesTheWindowOnce) {
     const bool heldBack = GetParam();
-    HWindow h = CreateWindowEx(0, L"TomelCloseRequest", L"TomelCloseRequest",
-                               WS_POPUP | WS_VISIBLE, 120, 100, 320, 200, nullptr, nullptr);
+    HWindow h = CreateWindowEx(0, L"TomelCloseRequest", L"TomelCloseRequest", WS_POPUP | WS_VISIBLE,
+                               120, 100, 320, 200, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     GtkWidget* toplevel = ToplevelTitled("TomelCloseRequest");
     ASSERT_NE(toplevel, nullptr);
