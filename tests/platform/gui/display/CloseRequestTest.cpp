@@ -10,10 +10,9 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 
+#include "DisplayPump.h"
 #include "platform/gui/Window.h"
 #include "support/CloseRequest.h"
 
@@ -21,6 +20,7 @@ namespace {
 
 using namespace Korvane::platform;
 using namespace std::chrono_literals;
+using gui_display_test::PumpUntil;
 
 int g_closes = 0;
 
@@ -40,17 +40,6 @@ LResult KeepingProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
         return 0;
     }
     return DefWindowProc(h, m, wp, lp);
-}
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        Msg msg;
-        while (PeekMessage(&msg, true)) DispatchMessage(msg);
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
 }
 
 GtkWidget* ToplevelTitled(const char* title) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "DisplayPump.h"
 #include "platform/gui/Tooltip.h"
 #include "platform/gui/Window.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using namespace Korvane::platform;
 using namespace std::chrono_literals;
+using gui_display_test::PumpUntil;
 
 std::string Run(const std::string& command) {
     std::string out;
@@ -41,17 +43,6 @@ std::string RunPumping(const std::string& command) {
         while (PeekMessage(&msg, true)) DispatchMessage(msg);
     }
     return result.get();
-}
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        Msg msg;
-        while (PeekMessage(&msg, true)) DispatchMessage(msg);
-        if (done()) return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
 }
 
 // Colour of one screen pixel as 0xRRGGBB, read back through ImageMagick.
