@@ -326,8 +326,8 @@ public:
         Native* n = NativeOf(w);
         if (!n) return;
         EndSettling(*n);
+        ForgetCloseRequests(w.handle);
         if (n->window) {
-            ForgetCloseRequests(w.handle);
             g_signal_handlers_disconnect_by_data(n->window, w.handle);
             gtk_widget_destroy(n->window);
         }
