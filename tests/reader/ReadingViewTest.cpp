@@ -148,7 +148,10 @@ TEST_F(ReadingView, AStoredChapterTheBookDoesNotHoldIsNoPlace) {
     view_.StartRead(kSite, kBook);
     EXPECT_EQ(view_.GetChapterID(), L"1");
     EXPECT_FALSE(view_.IsRestoringScroll());
-    EXPECT_EQ(World().sites.CountRequests("/utf/c/"), 0);
+    const std::vector<std::string> asked = World().sites.RequestLog();
+    std::string list;
+    for (const std::string& path : asked) list += path + "\n";
+    EXPECT_EQ(World().sites.CountRequests("/utf/c/"), 0) << list;
 }
 
 // Reading on in the chapter page already shown opens no new page, so the
