@@ -4,9 +4,9 @@
 //
 // GDK holds back every event it has not yet delivered while a frame of one of
 // its windows is being drawn, and stops reading the connection meanwhile. A
-// frame that never finishes (its window's updates frozen, waiting on a
-// configure notify the server never sends) would keep every later close away
-// for good, and a program the user closed would go on running unseen. Here the
+// frame that never finishes (its window's updates frozen inside it) would keep
+// every later close away for good, and a program the user closed would go on
+// running unseen. Here the
 // connection is read whenever it has data, and a close request becomes the
 // window's raw close input at once; the delete event GDK makes of the same
 // request later is then passed over, so each request closes once.
