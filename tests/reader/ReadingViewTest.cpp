@@ -138,7 +138,9 @@ TEST_F(ReadingView, PositionIsSavedForTheNewChapterAndForThePageBeingLeft) {
 
 // A stored chapter that the book does not hold (another book's, stored by an
 // older reader) is no place to go to: the book opens at its first chapter and
-// nothing is asked of the site.
+// that chapter is never asked of the site. (The first chapter opens in the
+// chapter page already shown, so the view's preloader goes on from it and
+// asks for the chapters after it.)
 TEST_F(ReadingView, AStoredChapterTheBookDoesNotHoldIsNoPlace) {
     ASSERT_TRUE(Db().SaveReadPosition(Db().GetSiteName(kSite), kBook, L"k", kSite, 1, L"100004",
                                       L"第四章", 40));
@@ -148,10 +150,12 @@ TEST_F(ReadingView, AStoredChapterTheBookDoesNotHoldIsNoPlace) {
     view_.StartRead(kSite, kBook);
     EXPECT_EQ(view_.GetChapterID(), L"1");
     EXPECT_FALSE(view_.IsRestoringScroll());
-    const std::vector<std::string> asked = World().sites.RequestLog();
-    std::string list;
-    for (const std::string& path : asked) list += path + "\n";
-    EXPECT_EQ(World().sites.CountRequests("/utf/c/"), 0) << list;
+    // Every request of the view has ended: the log is whole.
+    view_.Shutdown();
+    std::string asked;
+    for (const std::string& path : World().sites.RequestLog()) asked += path + "\n";
+    EXPECT_EQ(World().sites.CountRequests("/utf/c/2001/100004"), 0) << asked;
+    EXPECT_EQ(World().sites.CountRequests("/utf/c/2001/1.html"), 0) << asked;
 }
 
 // Reading on in the chapter page already shown opens no new page, so the
