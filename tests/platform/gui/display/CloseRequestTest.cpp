@@ -54,10 +54,11 @@ GtkWidget* ToplevelTitled(const char* title) {
 }
 
 // Freezes the window's updates in the next frame, just after the toolkit
-// has begun holding back its events, as a frame waiting for a configure
-// notify that never comes does.
+// has begun holding back its events: the frame then never finishes until
+// Thaw.
 struct FrameFreezer {
     GdkWindow* window = nullptr;
+    gulong handler = 0;
     bool armed = false;
     bool frozen = false;
 
@@ -89,7 +90,6 @@ struct FrameFreezer {
         g_signal_handler_disconnect(gdk_window_get_frame_clock(window), handler);
         Thaw();
     }
-    gulong handler = 0;
 };
 
 class CloseRequest : public ::testing::TestWithParam<bool> {
