@@ -75,8 +75,9 @@ void WatchCloseRequests() {
     GdkDisplay* gdkDisplay = gdk_display_get_default();
     if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay)) return;
     Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
-    s.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    s.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    // GDK holds both atoms already: no round trip to the server at start.
+    s.protocols = gdk_x11_get_xatom_by_name_for_display(gdkDisplay, "WM_PROTOCOLS");
+    s.deleteWindow = gdk_x11_get_xatom_by_name_for_display(gdkDisplay, "WM_DELETE_WINDOW");
     // XESetWireToEvent returns the converter it replaces; the hook calls it
     // first, so every event is made as before.
     s.previous = XESetWireToEvent(display, ClientMessage, ReadEvent);
