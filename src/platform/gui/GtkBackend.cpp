@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/core/Text.h"
-#include "platform/gui/CloseRequests.h"
 #include "platform/gui/DrawInternal.h"
 #include "platform/gui/FontAliases.h"
 #include "platform/gui/NativeHost.h"
@@ -277,14 +276,12 @@ public:
         // starts: the Windows face names of settings and pages.
         InstallFontAliases();
         if (!gtk_init_check(nullptr, nullptr)) return false;
-        WatchCloseRequests();
         im_ = gtk_im_multicontext_new();
         g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
         return true;
     }
 
     void Stop() override {
-        StopWatchingCloseRequests();
         for (auto& k : kept_) gdk_event_free(k.event);
         kept_.clear();
         forwarded_.clear();
@@ -326,7 +323,6 @@ public:
         Native* n = NativeOf(w);
         if (!n) return;
         EndSettling(*n);
-        ForgetCloseRequests(w.handle);
         if (n->window) {
             g_signal_handlers_disconnect_by_data(n->window, w.handle);
             gtk_widget_destroy(n->window);
@@ -786,7 +782,6 @@ private:
         g_signal_connect(n->window, "destroy", G_CALLBACK(OnWidgetDestroyed), data);
         g_signal_connect(n->window, "window-state-event", G_CALLBACK(OnWindowState), data);
         gtk_widget_realize(n->window);
-        ListenForClose(n->window, w.handle);
         gtk_widget_show(n->fixed);
         ApplyShape(w);
         if (w.bigIcon || w.smallIcon) IconChanged(w);  // set before the toolkit window existed
@@ -1034,7 +1029,6 @@ private:
     }
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-        if (CloseAlreadyTaken(HandleOf(data))) return TRUE;
         RawInput in;
         in.kind = RawInput::Close;
         in.window = HandleOf(data);
