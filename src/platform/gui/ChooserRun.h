@@ -10,8 +10,11 @@
 
 namespace Korvane::platform::detail {
 
-// Runs `dialog` with `owner` disabled meanwhile, destroys it, and stores the
-// chosen path. True when the user accepted a path.
+// Runs `dialog` as the modal dialog of `owner`'s top-level window (transient
+// for it; none when `owner` is null) with `owner` disabled meanwhile,
+// destroys it, and stores the chosen path. True when the user accepted a
+// path. While it runs, the toolkit drops the window manager's close requests
+// to the program's other windows.
 bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path);
 
 }  // namespace Korvane::platform::detail

@@ -6,6 +6,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/gui/ChooserRun.h"
+#include "platform/gui/NativeHost.h"
 #include "platform/gui/Window.h"
 
 namespace Korvane::platform {
@@ -56,9 +57,21 @@ gboolean DropReleaseBeforeFocusShows(GtkWidget* dialog, GdkEventKey*, gpointer) 
     return focus && !gtk_widget_get_realized(focus) ? TRUE : FALSE;
 }
 
+// The chooser belongs to the toolkit window of its owner: the window manager
+// keeps it over that window and treats it as that window's modal dialog, not
+// as one that blocks the whole program.
+void BelongToOwner(HWindow owner, GtkWidget* dialog) {
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    void* container = owner ? GetNativeContainer(owner) : nullptr;
+    if (!container) return;
+    GtkWidget* top = gtk_widget_get_toplevel(static_cast<GtkWidget*>(container));
+    if (GTK_IS_WINDOW(top)) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(top));
+}
+
 }  // namespace
 
 bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path) {
+    BelongToOwner(owner, dialog);
     FitToWorkArea(owner, dialog);
     g_signal_connect(dialog, "key-release-event", G_CALLBACK(DropReleaseBeforeFocusShows), nullptr);
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);

@@ -1,23 +1,36 @@
 // The desktop's file chooser: on a small screen under a window manager, the
 // chooser and its frame stay inside the work area, so its buttons show (the
 // chooser asks for about 1100 x 750 whatever the screen); keys sent faster
-// than a hand types them reach it without complaint.
+// than a hand types them reach it without complaint. A chooser is the modal
+// dialog of its owner's window, and the window manager's close request to
+// that window while it runs closes nothing, then or later.
 #include <gtest/gtest.h>
+
+// After the test framework: Xlib defines Bool as a macro.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "DisplayPump.h"
 #include "platform/gui/FileChooser.h"
+#include "platform/gui/UiRequestedFolderChooser.h"
 #include "platform/gui/Window.h"
+#include "support/CloseRequest.h"
 #include "support/WindowManager.h"
 
 namespace {
 
 using namespace Korvane::platform;
 using namespace std::chrono_literals;
+using gui_display_test::PumpUntil;
 
 // The work area of a 1024 x 768 screen.
 constexpr int kWorkWidth = 1024;
@@ -219,6 +232,124 @@ TEST(FileChooserKeys, CtrlLLetGoAtOnceOpensTheLocationBoxWithoutComplaint) {
     EXPECT_TRUE(keys.sent);
     EXPECT_TRUE(keys.locationShown);
     EXPECT_EQ(keys.complaints, 0);
+}
+
+// The owner's window and what it saw of a chooser that ran over it: the
+// chooser is looked at from inside its own loop, the window manager's close
+// request goes to the owner's window, and the chooser is cancelled a while
+// later.
+struct OwnedChooser {
+    GtkWindow* ownerWindow = nullptr;
+    bool shown = false;
+    bool transient = false;     // for the owner's window, as the toolkit has it
+    bool transientOnX = false;  // the same, as the window manager reads it
+    bool modal = false;
+    bool closeSent = false;
+    std::chrono::steady_clock::time_point cancelAt;
+};
+
+int g_ownerCloses = 0;
+
+// Counts the close requests and keeps the window.
+LResult CountingProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
+    if (m == WM_CLOSE) {
+        ++g_ownerCloses;
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+std::string XidOf(GtkWindow* window) {
+    return std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window))));
+}
+
+gboolean LookCloseOwnerAndCancel(gpointer data) {
+    auto* run = static_cast<OwnedChooser*>(data);
+    GtkWidget* chooser = ShownChooser();
+    if (!chooser) return G_SOURCE_CONTINUE;
+    if (!run->shown) {
+        run->shown = true;
+        run->transient = gtk_window_get_transient_for(GTK_WINDOW(chooser)) == run->ownerWindow;
+        ::Window parent = 0;
+        GdkWindow* window = gtk_widget_get_window(chooser);
+        run->transientOnX =
+            XGetTransientForHint(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &parent) &&
+            std::to_string(parent) == XidOf(run->ownerWindow);
+        run->modal = gtk_window_get_modal(GTK_WINDOW(chooser));
+        run->closeSent = Korvane::testsupport::RequestClose(XidOf(run->ownerWindow));
+        run->cancelAt = std::chrono::steady_clock::now() + 2s;
+        return G_SOURCE_CONTINUE;
+    }
+    if (std::chrono::steady_clock::now() < run->cancelAt) return G_SOURCE_CONTINUE;
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    return G_SOURCE_REMOVE;
+}
+
+GtkWindow* ToolkitWindowTitled(const char* title) {
+    GtkWindow* found = nullptr;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it; it = it->next) {
+        const char* t = gtk_window_get_title(GTK_WINDOW(it->data));
+        if (t && std::string(t) == title) found = GTK_WINDOW(it->data);
+    }
+    g_list_free(all);
+    return found;
+}
+
+TEST(FileChooserOwner, IsModalToItsOwnersWindowWhichItsCloseRequestLeavesOpen) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
+    WindowClassInfo info;
+    info.name = L"TomelChooserOwner";
+    info.proc = CountingProc;
+    RegisterWindowClass(info);
+    struct Case {
+        const char* what;
+        bool folder;      // the folder chooser, else the file chooser
+        bool childOwner;  // owned by a child of the window, else by the window
+    } const cases[] = {
+        {"the folder chooser of a child", true, true},
+        {"the file chooser of the window", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ownerCloses = 0;
+        HWindow top = CreateWindowEx(0, L"TomelChooserOwner", L"TomelChooserOwner",
+                                     WS_POPUP | WS_VISIBLE, 120, 100, 420, 300, nullptr, nullptr);
+        ASSERT_NE(top, nullptr);
+        HWindow child = CreateWindowEx(0, L"TomelChooserOwner", L"", WS_CHILD | WS_VISIBLE, 20, 20,
+                                       100, 40, top, nullptr);
+        ASSERT_NE(child, nullptr);
+        OwnedChooser run;
+        run.ownerWindow = ToolkitWindowTitled("TomelChooserOwner");
+        ASSERT_NE(run.ownerWindow, nullptr);
+        ASSERT_TRUE(
+            PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(run.ownerWindow)); }, 10s));
+        const guint timer = g_timeout_add(100, LookCloseOwnerAndCancel, &run);
+        std::wstring path;
+        const HWindow owner = c.childOwner ? child : top;
+        if (c.folder) {
+            EXPECT_FALSE(ChooseFolder(owner, L"Choose a folder", &path));
+        } else {
+            EXPECT_FALSE(ChooseOpenFile(owner, L"Choose a book", {{L"Text", {L"*.txt"}}}, &path));
+        }
+        if (g_main_context_find_source_by_id(nullptr, timer)) g_source_remove(timer);
+        ASSERT_TRUE(run.shown);
+        EXPECT_TRUE(run.transient);
+        EXPECT_TRUE(run.transientOnX);
+        EXPECT_TRUE(run.modal);
+        ASSERT_TRUE(run.closeSent);
+        // The request made while the chooser ran is not carried out after it.
+        PumpUntil([] { return g_ownerCloses > 0; }, 2s);
+        EXPECT_EQ(g_ownerCloses, 0) << "the close made under the chooser came after it";
+        // The window closes on the next request, once.
+        ASSERT_TRUE(Korvane::testsupport::RequestClose(XidOf(run.ownerWindow)));
+        EXPECT_TRUE(PumpUntil([] { return g_ownerCloses > 0; }, 10s)) << "the close never came";
+        PumpUntil([] { return false; }, 1s);
+        EXPECT_EQ(g_ownerCloses, 1);
+        DestroyWindow(top);
+    }
+    ShutdownWindowSystem();
 }
 
 }  // namespace
