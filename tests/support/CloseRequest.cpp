@@ -16,9 +16,13 @@ bool RequestClose(const std::string& window) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(display);  // flushes the request
-    return true;
+    const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    // A round trip before the connection goes: the server drops the requests
+    // of a client that left before it read them, and a close sent by a
+    // sender that only flushed and exited can be lost.
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
 }
 
 }  // namespace Korvane::testsupport

@@ -7,7 +7,8 @@
 namespace Korvane::testsupport {
 
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the X window `window` (its id in
-// decimal, as xdotool gives it); false when the display cannot be opened.
+// decimal, as xdotool gives it) and returns once the X server has read it;
+// false when the display cannot be opened or the request not be made.
 bool RequestClose(const std::string& window);
 
 }  // namespace Korvane::testsupport
