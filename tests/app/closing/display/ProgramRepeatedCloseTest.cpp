@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -53,12 +54,21 @@ using tomel_test::WaitFor;
 // 30 s when sanitized), so only one that never ends fails.
 constexpr int kEndSeconds = 40;
 
-// A few threads that spin while they live: the program starts, lays out and
-// closes on a loaded machine.
+// How long a closed program may take to end when nothing it waits on is in
+// the way: its own deadline is not to be reached (the sanitized program is
+// slower in everything).
+#ifdef TOMEL_SANITIZED
+constexpr int kSoonSeconds = 30;
+#else
+constexpr int kSoonSeconds = 5;
+#endif
+
+// Threads that spin while they live (four, or as many as asked): the program
+// starts, lays out and closes on a loaded machine.
 class BusyThreads {
 public:
-    BusyThreads() {
-        for (int i = 0; i < 4; ++i) {
+    explicit BusyThreads(unsigned count = 4) {
+        for (unsigned i = 0; i < count; ++i) {
             threads_.emplace_back([this] {
                 unsigned long long spin = 0;
                 while (!stop_.load(std::memory_order_relaxed)) spin = spin * 31 + 7;
@@ -204,10 +214,10 @@ protected:
     }
 
     // Closes the program's main window the given way; the program must then
-    // end by itself with status 0. One that still runs is a fatal failure
-    // that shows its threads' stacks.
+    // end by itself within `seconds` with status 0. One that still runs is a
+    // fatal failure that shows its threads' stacks.
     void CloseAndWaitForTheEnd(tomel_test::SpawnedProgram& program, Way way,
-                               const std::string& what) {
+                               const std::string& what, int seconds = kEndSeconds) {
         SCOPED_TRACE(what);
         if (way == Way::WindowManager) {
             const std::string window = ShownMainWindow(program.Id());
@@ -218,9 +228,9 @@ protected:
             ASSERT_TRUE(remote.Connect(kMainWindowClass)) << program.Report(errors_);
             ASSERT_TRUE(remote.Post(platform::WM_CLOSE, 0, 0));
         }
-        const int status = program.Wait(kEndSeconds);
+        const int status = program.Wait(seconds);
         if (status == -1000) {
-            FAIL() << "still running " << kEndSeconds
+            FAIL() << "still running " << seconds
                    << " s after its window was closed: " << program.Report(errors_);
         }
         const std::string said = ReadFile(errors_);
@@ -286,6 +296,24 @@ INSTANTIATE_TEST_SUITE_P(Services, ProgramRepeatedClose,
                              }
                              return std::string();
                          });
+
+// Twenty window manager's closes in a row beside one busy thread per core,
+// signed in and out by turns: each ends the program soon.
+TEST_F(ProgramRepeatedClose, EveryWindowManagersCloseBesideAFullCoreLoadEndsTheProgramSoon) {
+    TestService service(Service::Stopped, data_);
+    BusyThreads busy(std::max(1u, std::thread::hardware_concurrency()));
+    for (int round = 1; round <= 20; ++round) {
+        const bool signedIn = round % 2 == 1;
+        ASSERT_NO_FATAL_FAILURE(FreshDatabase(signedIn));
+        auto program = Start(service.Settings());
+        ASSERT_TRUE(program);
+        ASSERT_NO_FATAL_FAILURE(
+            CloseAndWaitForTheEnd(*program, Way::WindowManager,
+                                  std::string(signedIn ? "signed in" : "signed out") + ", close " +
+                                      std::to_string(round) + " of 20",
+                                  kSoonSeconds));
+    }
+}
 
 // A program killed while its sync waits on a hanging service; the next
 // start, with the service back, replays the queue, and the window closes as

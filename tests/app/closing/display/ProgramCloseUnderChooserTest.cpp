@@ -1,0 +1,149 @@
+// The program "tomel" under a window manager with its folder chooser open
+// (the main menu's "修改存储位置…"): the chooser is the main window's modal
+// dialog, and the window manager's close request to the main window while it
+// shows does nothing, neither then nor once the chooser is cancelled. The
+// main window closes as ever afterwards, and the program ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "ClosingProgram.h"
+#include "database/MCSettings.h"
+#include "support/CloseRequest.h"
+#include "support/ClosedPort.h"
+#include "support/LayoutMap.h"
+#include "support/Programs.h"
+#include "support/WindowManager.h"
+
+namespace Korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+using closingtest::ProgramEnvironment;
+using closingtest::ShownMainWindow;
+using tomel_test::CommandOutput;
+using tomel_test::ReadFile;
+using tomel_test::WaitFor;
+
+#ifdef TOMEL_SANITIZED
+constexpr int kSoonSeconds = 30;
+#else
+constexpr int kSoonSeconds = 5;
+#endif
+
+// The visible window titled `title` of the process; empty when none shows.
+std::string ShownWindowTitled(pid_t program, const std::string& title) {
+    const std::string out =
+        CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(program) +
+                      " --name '^" + title + "$' 2>/dev/null");
+    return out.substr(0, out.find('\n'));
+}
+
+// A window's property as xprop prints it.
+std::string Property(const std::string& window, const std::string& name) {
+    return CommandOutput("xprop -id " + window + " " + name + " 2>/dev/null");
+}
+
+std::string Hex(const std::string& decimal) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", std::strtoul(decimal.c_str(), nullptr, 10));
+    return text;
+}
+
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Place PlaceOf(const std::string& window) {
+    const std::string text = CommandOutput("xdotool getwindowgeometry --shell " + window);
+    const auto value = [&](const std::string& key) {
+        const std::size_t at = text.find(key + "=");
+        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size() + 1);
+    };
+    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+void ClickAt(int x, int y) {
+    CommandOutput("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                  " sleep 0.3 click 1 2>&1");
+}
+
+TEST(ProgramCloseUnderChooser, TheMainWindowsCloseWhileTheFolderChooserShowsDoesNothing) {
+    testsupport::WindowManager wm;
+    if (!wm.Running()) GTEST_SKIP() << wm.Error();
+    const fs::path data = std::getenv("TOMEL_DATA_DIR");
+    const fs::path errors = data.parent_path() / (data.filename().string() + "-tomel.txt");
+    MCSettings::SetExitDownloadTip(false);  // no question: the close goes on
+    MCSettings::SetMinimizeToTray(false);   // closing closes, whatever the desktop has
+    tomel_test::SpawnedProgram program(
+        TOMEL_PROGRAM, {}, errors,
+        ProgramEnvironment("http://127.0.0.1:" + std::to_string(tomel_test::ClosedPort())));
+    ASSERT_TRUE(program.Started());
+    std::string main;
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return !(main = ShownMainWindow(program.Id())).empty(); }, 120))
+        << program.Report(errors);
+
+    // The main menu under its button, then its "修改存储位置…" (the fourth
+    // row: 设置 and 检查更新 of 32 pixels each and a rule, under the menu's
+    // top inset of 6).
+    Place window;
+    ASSERT_TRUE(WaitFor([&] { return (window = PlaceOf(main)).width > 0; }, 30));
+    const auto layout = testsupport::LayoutMap::Build(
+        TOMEL_SOURCE_DIR "/resources/layouts/tomel.xml", "Tomel", window.width, window.height);
+    ASSERT_TRUE(layout);
+    const auto button = layout->Find(L"menubutton");
+    ASSERT_TRUE(button);
+    std::string chooser;
+    for (int attempt = 0; attempt < 3 && chooser.empty(); ++attempt) {
+        ClickAt(window.x + (button->left + button->right) / 2,
+                window.y + (button->top + button->bottom) / 2);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ClickAt(window.x + button->right - 188 + 90, window.y + button->bottom + 90);
+        program.WaitWhileRunning(
+            [&] {
+                return !(chooser = ShownWindowTitled(program.Id(), "选择新的存储位置")).empty();
+            },
+            15);
+    }
+    ASSERT_FALSE(chooser.empty()) << "the folder chooser did not show: " << program.Report(errors);
+
+    // The chooser is the main window's modal dialog.
+    EXPECT_NE(Property(chooser, "WM_TRANSIENT_FOR").find("# " + Hex(main)), std::string::npos)
+        << Property(chooser, "WM_TRANSIENT_FOR") << " for " << Hex(main);
+    EXPECT_NE(Property(chooser, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos)
+        << Property(chooser, "_NET_WM_STATE");
+
+    // The close request to the main window does nothing while the chooser
+    // shows...
+    ASSERT_TRUE(testsupport::RequestClose(main));
+    EXPECT_EQ(program.Wait(5), -1000) << "the program ended under its chooser";
+    ASSERT_FALSE(ShownWindowTitled(program.Id(), "选择新的存储位置").empty());
+    // ...nor once the chooser is cancelled (the window manager's close of
+    // the chooser cancels it).
+    ASSERT_TRUE(testsupport::RequestClose(chooser));
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return ShownWindowTitled(program.Id(), "选择新的存储位置").empty(); }, 30))
+        << program.Report(errors);
+    EXPECT_EQ(program.Wait(5), -1000) << "the close made under the chooser ended the program";
+
+    // The main window closes as ever: the program ends, with status 0.
+    main = ShownMainWindow(program.Id());
+    ASSERT_FALSE(main.empty()) << program.Report(errors);
+    ASSERT_TRUE(testsupport::RequestClose(main));
+    const int status = program.Wait(kSoonSeconds);
+    if (status == -1000) {
+        FAIL() << "still running " << kSoonSeconds
+               << " s after its window was closed: " << program.Report(errors);
+    }
+    EXPECT_EQ(status, 0) << ReadFile(errors);
+}
+
+}  // namespace
+}  // namespace Korvane
