@@ -50,7 +50,7 @@ inline constexpr int kHandOverFailedStatus = 2;
 enum class MCHandOverTry {
     Taken,     // the running copy's UI thread took the start
     NoWindow,  // no window took it (none there, or it went meanwhile)
-    NoAnswer,  // a window was reached but did not take it in time
+    NoAnswer,  // a window listens but did not take the connection or the start in time
 };
 
 // What the answer to a hand-over's awaited message makes of the try.
