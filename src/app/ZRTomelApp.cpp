@@ -193,7 +193,8 @@ void ZRTomelApp::SetStartOptions(const MCStartOptions& options) {
     search = options.search;
 }
 
-bool InitInstance(int argc, const char* const* argv) {
+bool InitInstance(int argc, const char* const* argv, int* endStatus) {
+    if (endStatus != nullptr) *endStatus = -1;
     ZRTomelApp& app = ZRTomelApp::Instance();
     ZRResourceManager::Instance().SetInstance(&app);
 
@@ -225,8 +226,10 @@ bool InitInstance(int argc, const char* const* argv) {
         case MCInstanceClaim::Only:
             break;
         case MCInstanceClaim::HandedOver:
+            if (endStatus != nullptr) *endStatus = kHandOverTakenStatus;
             return false;
         case MCInstanceClaim::NoAnswer:
+            if (endStatus != nullptr) *endStatus = kHandOverFailedStatus;
             ReportStartupError(
                 L"Vellora: 另一个 Vellora 正在运行，但它的窗口没有回应，也没有退出，"
                 L"这次启动无法交给它。请稍后再试，或先结束正在运行的 Vellora。");
@@ -267,14 +270,15 @@ bool InitInstance(int argc, const char* const* argv) {
 
 int TomelMain(int argc, const char* const* argv) {
     ZRTomelApp::Instance();  // first made, last destroyed
-    const bool started = InitInstance(argc, argv);
+    int endStatus = -1;
+    const bool started = InitInstance(argc, argv, &endStatus);
     if (started) ZRPaintManager::MessageLoop();
     // No request thread outlives the loop: the pack check of a copy that
     // ended at start-up may still be running.
     ZRSingleton<MCWinHttpManager>::Instance().Shutdown();
     ZRTomelApp::Instance().SetMainWindow(nullptr);
     if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
-    return started ? 0 : -1;
+    return started ? 0 : endStatus;
 }
 
 }  // namespace Korvane

@@ -5,7 +5,8 @@
 // Start-up, in order: options; the data folder (a link or another user's
 // folder is refused); the installation and resource-pack checks; the single
 // instance ("-restart" waits for the running copy, else a "-search" keyword
-// goes to it and this copy ends; a copy that is closing is waited for);
+// goes to it and this copy ends, with its own status when the running copy
+// does not answer; a copy that is closing is waited for);
 // database upgrade, open, tables and site rules; the main window; the
 // service's static page address; the window's placement.
 #pragma once
@@ -68,11 +69,14 @@ std::uint32_t SecondStartWaitMs();
 MCInstanceClaim TakeSingleInstance(ZRTomelApp& app, const MCStartOptions& options,
                                    std::uint32_t waitMs = SecondStartWaitMs());
 
-// Start-up; false ends the process without a message loop.
-bool InitInstance(int argc, const char* const* argv);
+// Start-up; false ends the process without a message loop, with the status
+// put into `endStatus` when given: kHandOverFailedStatus when the start
+// could not be handed to the running copy, else -1 (a start the running
+// copy took over, an option that ends the program, a refusal).
+bool InitInstance(int argc, const char* const* argv, int* endStatus = nullptr);
 
 // The whole program: start-up, then the message loop until the main window
-// ends it. 0 after the loop, -1 when start-up ended the process.
+// ends it. 0 after the loop, else the status start-up gave.
 int TomelMain(int argc, const char* const* argv);
 
 }  // namespace Korvane

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -125,21 +126,78 @@ bool SendAll(int fd, const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-// A connected socket (-1 when none answers at the path).
-int ConnectTo(const std::wstring& className) {
+// Milliseconds from now to the deadline, rounded up; 0 once it has passed.
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Connects the non-blocking socket to the address by the deadline. A Unix
+// socket whose listener's queue is full fails with EAGAIN (not EINPROGRESS):
+// the connect is tried again every few milliseconds until the deadline. A
+// signal meanwhile only costs a try; the deadline stays.
+LinkReach ConnectBy(int fd, const sockaddr_un& address,
+                    std::chrono::steady_clock::time_point deadline) {
+    constexpr int kRetryMs = 20;
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return LinkReach::Connected;
+        }
+        switch (errno) {
+            case EISCONN:
+                return LinkReach::Connected;
+            case EINPROGRESS:
+            case EALREADY: {
+                // Connecting on its own: writable once done.
+                const int left = MsLeft(deadline);
+                pollfd p{fd, POLLOUT, 0};
+                const int rc = poll(&p, 1, left);
+                if (rc < 0 && errno == EINTR) continue;
+                if (rc <= 0) return rc == 0 ? LinkReach::NoAnswer : LinkReach::NoWindow;
+                int error = 0;
+                socklen_t length = sizeof error;
+                if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+                    return LinkReach::NoWindow;
+                }
+                return LinkReach::Connected;
+            }
+            case EAGAIN:
+            case EINTR: {
+                const int left = MsLeft(deadline);
+                if (left <= 0) return LinkReach::NoAnswer;
+                std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kRetryMs)));
+                continue;
+            }
+            default:
+                return LinkReach::NoWindow;  // no socket file, or nobody listens at it
+        }
+    }
+}
+
+// A connected socket of this user's owner at the class's path (-1 and why
+// in `reach` when there is none), waiting up to timeoutMs.
+int ConnectTo(const std::wstring& className, int timeoutMs, LinkReach* reach) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    *reach = LinkReach::NoWindow;
     sockaddr_un address{};
     if (!FillAddress(WindowLinkServer::SocketPath(className), &address)) {
         return -1;
     }
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return -1;
     }
-    int rc;
-    do {
-        rc = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 || !PeerIsOwnUser(fd)) {
+    *reach = ConnectBy(fd, address, deadline);
+    // The sender's reads and writes block (bounded by their own time-outs).
+    const int flags = fcntl(fd, F_GETFL);
+    if (*reach == LinkReach::Connected &&
+        (!PeerIsOwnUser(fd) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+        *reach = LinkReach::NoWindow;
+    }
+    if (*reach != LinkReach::Connected) {
         close(fd);
         return -1;
     }
@@ -375,11 +433,11 @@ bool WindowLinkServer::Publish(HWindow window, const std::wstring& className) {
         if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) {
             return false;
         }
-        int live = ConnectTo(className);
-        if (live >= 0) {
-            close(live);
-            return false;
-        }
+        // One that listens without taking connections is alive as well.
+        LinkReach reach;
+        int live = ConnectTo(className, kLinkAnswerTimeoutMs, &reach);
+        if (live >= 0) close(live);
+        if (reach != LinkReach::NoWindow) return false;
         unlink(state->path.c_str());
     }
     state->listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -446,10 +504,15 @@ RemoteWindow& RemoteWindow::operator=(RemoteWindow&& other) noexcept {
     return *this;
 }
 
-bool RemoteWindow::Connect(const std::wstring& className) {
+LinkReach RemoteWindow::Reach(const std::wstring& className, int timeoutMs) {
     Close();
-    fd_ = ConnectTo(className);
-    return fd_ >= 0;
+    LinkReach reach;
+    fd_ = ConnectTo(className, timeoutMs, &reach);
+    return reach;
+}
+
+bool RemoteWindow::Connect(const std::wstring& className) {
+    return Reach(className) == LinkReach::Connected;
 }
 
 void RemoteWindow::Close() {
@@ -507,12 +570,12 @@ LinkAnswer RemoteWindow::RaiseAndWait(int timeoutMs) {
     return AwaitAnswer(timeoutMs, nullptr);
 }
 
-bool RemoteWindow::CopyData(WParam wParam, std::uintptr_t data, const void* bytes,
-                            std::uint32_t size, int timeoutMs, LResult* result) {
+LinkAnswer RemoteWindow::CopyData(WParam wParam, std::uintptr_t data, const void* bytes,
+                                  std::uint32_t size, int timeoutMs, LResult* result) {
     if (!SendFrame(kKindCopyData, WM_COPYDATA, wParam, 0, data, bytes, size)) {
-        return false;
+        return LinkAnswer::Gone;
     }
-    return AwaitAnswer(timeoutMs, result) == LinkAnswer::Taken;
+    return AwaitAnswer(timeoutMs, result);
 }
 
 LinkAnswer RemoteWindow::AwaitAnswer(int timeoutMs, LResult* result) {
@@ -520,15 +583,13 @@ LinkAnswer RemoteWindow::AwaitAnswer(int timeoutMs, LResult* result) {
     std::size_t have = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (have < kAnswerSize) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        deadline - std::chrono::steady_clock::now())
-                        .count();
+        const int left = MsLeft(deadline);
         if (left <= 0) {
             Close();  // a late answer must not be read as the next one's
             return LinkAnswer::NoAnswer;
         }
         pollfd p{fd_, POLLIN, 0};
-        int rc = poll(&p, 1, static_cast<int>(left));
+        int rc = poll(&p, 1, left);
         if (rc < 0 && errno == EINTR) continue;
         if (rc <= 0) continue;
         ssize_t n = recv(fd_, answer + have, kAnswerSize - have, 0);
@@ -556,7 +617,8 @@ LinkAnswer RemoteWindow::AwaitAnswer(int timeoutMs, LResult* result) {
 }
 
 bool FindRemoteWindow(const std::wstring& className) {
-    int fd = ConnectTo(className);
+    LinkReach reach;
+    int fd = ConnectTo(className, kLinkAnswerTimeoutMs, &reach);
     if (fd < 0) {
         return false;
     }

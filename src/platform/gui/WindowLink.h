@@ -3,15 +3,18 @@
 // A window that the other program looks up by class name is published under
 // that name: its owner listens on the Unix stream socket
 // "<runtime folder>/<class name>.sock". Finding the window means connecting
-// to that socket. A post travels as one frame {message, wParam, lParam} and is
-// delivered to the window's procedure on the owner's UI thread, in the order
-// the frames arrived. WM_COPYDATA carries its bytes in the frame; the owner
-// hands the procedure a CopyDataStruct of its own and answers with the
-// procedure's result, which the sender waits for up to a time-out. Raising the
-// window is a request that the owner carries out itself (show, foreground). A
-// post or raise may ask to be answered once the owner's UI thread has taken
-// it: a frame in the socket's buffer says nothing about an owner that is
-// stopped or stuck.
+// to that socket. The kernel queues a few connections that the owner has
+// not accepted yet; once that queue is full (the owner is stopped or stuck)
+// a connection waits, so the sender waits only up to a time-out and takes
+// that as no answer, never for ever. A post travels as one frame {message,
+// wParam, lParam} and is delivered to the window's procedure on the owner's
+// UI thread, in the order the frames arrived. WM_COPYDATA carries its bytes
+// in the frame; the owner hands the procedure a CopyDataStruct of its own
+// and answers with the procedure's result, which the sender waits for up to
+// a time-out. Raising the window is a request that the owner carries out
+// itself (show, foreground). A post or raise may ask to be answered once the
+// owner's UI thread has taken it: a frame in the socket's buffer says
+// nothing about an owner that is stopped or stuck.
 //
 // The owner accepts only peers running as its own user, and only WM_CLOSE,
 // WM_COPYDATA (as a copy) and messages from WM_USER up. While such a message
@@ -29,9 +32,18 @@ namespace Korvane::platform {
 
 // Largest WM_COPYDATA payload carried; a larger frame closes the connection.
 inline constexpr std::uint32_t kLinkMaxPayload = 1u << 20;
-// Time a sender waits for the owner's answer by default (a WM_COPYDATA, a
-// post or raise whose taking it awaits).
-inline constexpr int kLinkCopyDataTimeoutMs = 5000;
+// Time a sender waits for the owner by default: for its connection to be
+// accepted, and for the answer to a WM_COPYDATA or to a post or raise whose
+// taking it awaits.
+inline constexpr int kLinkAnswerTimeoutMs = 5000;
+
+// What came of finding the window.
+enum class LinkReach {
+    Connected,  // the owner accepted the connection
+    NoWindow,   // none listens under the name (or not as this user)
+    NoAnswer,   // one listens but took no connection in time: it is stuck or
+                // stopped, and its queue of connections is full
+};
 
 // What became of a message whose sender awaits the owner's answer.
 enum class LinkAnswer {
@@ -50,8 +62,9 @@ public:
     WindowLinkServer& operator=(const WindowLinkServer&) = delete;
 
     // Call on the UI thread. False when there is no usable runtime folder, the
-    // name is unusable, or a live window of that class already answers (a
-    // socket file left by an ended program is replaced).
+    // name is unusable, or a live window of that class already answers or
+    // listens without taking connections (a socket file left by an ended
+    // program is replaced).
     bool Publish(HWindow window, const std::wstring& className);
     void Close();
     bool IsPublished() const;
@@ -75,7 +88,11 @@ public:
     RemoteWindow(const RemoteWindow&) = delete;
     RemoteWindow& operator=(const RemoteWindow&) = delete;
 
-    // Finds the window: connects to its owner. False when none answers.
+    // Finds the window: connects to its owner, waiting up to timeoutMs for
+    // an owner whose queue of connections is full (a signal meanwhile does
+    // not start the wait again).
+    LinkReach Reach(const std::wstring& className, int timeoutMs = kLinkAnswerTimeoutMs);
+    // Reach; false when no window was reached.
     bool Connect(const std::wstring& className);
     bool IsConnected() const { return fd_ >= 0; }
     void Close();
@@ -88,17 +105,18 @@ public:
     // procedure that takes long or opens a dialog does not hold the sender).
     // The connection is closed unless the answer is Taken.
     LinkAnswer PostAndWait(std::uint32_t message, WParam wParam, LParam lParam,
-                           int timeoutMs = kLinkCopyDataTimeoutMs);
+                           int timeoutMs = kLinkAnswerTimeoutMs);
     // WM_COPYDATA with wParam and {data, size, bytes}: waits up to timeoutMs
-    // for the owner's procedure to return. False on time-out, a closed link
-    // or a window that is gone (the connection is closed then).
-    bool CopyData(WParam wParam, std::uintptr_t data, const void* bytes, std::uint32_t size,
-                  int timeoutMs = kLinkCopyDataTimeoutMs, LResult* result = nullptr);
+    // for the owner's procedure to return (Taken, with its result). Unless
+    // Taken the connection is closed: NoAnswer on time-out, Gone for a
+    // closed link or a window that is gone.
+    LinkAnswer CopyData(WParam wParam, std::uintptr_t data, const void* bytes, std::uint32_t size,
+                        int timeoutMs = kLinkAnswerTimeoutMs, LResult* result = nullptr);
     // Asks the owner to show its window and bring it to the front.
     bool Raise();
     // Raise, waiting up to timeoutMs until the owner's UI thread has taken
     // the request (as PostAndWait).
-    LinkAnswer RaiseAndWait(int timeoutMs = kLinkCopyDataTimeoutMs);
+    LinkAnswer RaiseAndWait(int timeoutMs = kLinkAnswerTimeoutMs);
 
 private:
     bool SendFrame(std::uint32_t kind, std::uint32_t message, WParam wParam, LParam lParam,
@@ -109,8 +127,8 @@ private:
     int fd_ = -1;
 };
 
-// Whether a window of that class answers now (a connection is made and
-// closed).
+// Whether a window of that class answers now (a connection is made, waiting
+// up to kLinkAnswerTimeoutMs as Reach does, and closed).
 bool FindRemoteWindow(const std::wstring& className);
 
 // True on the UI thread while a message from another program is handled.

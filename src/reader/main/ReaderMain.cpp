@@ -1,7 +1,8 @@
 // Entry point of the reader program. The main program starts it with one of
 // "-read", "-readlist" or "-localread" after it has put the book into the
 // hand-off block. Only one reader runs: a second start hands its request to
-// the running reader and ends with -1.
+// the running reader and ends with -1, or with kHandOverFailedStatus when
+// the running reader does not answer.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -33,11 +34,15 @@ constexpr unsigned kTitleString = 1000;
 // Hands the request to the running reader: brings it up and posts 2028
 // (a book) or 2037 (a local file), waiting until its UI thread has taken it.
 MCHandOverTry HandOver(const MCReaderModes& modes) {
+    const MCHandOverDeadline deadline;
     platform::RemoteWindow reader;
-    if (!reader.Connect(kReaderWindowClass) || !reader.Raise()) return MCHandOverTry::NoWindow;
+    const MCHandOverTry reached =
+        HandOverTryOf(reader.Reach(kReaderWindowClass, deadline.LeftMs()));
+    if (reached != MCHandOverTry::Taken) return reached;
+    if (!reader.Raise()) return MCHandOverTry::NoWindow;
     const std::uint32_t message =
         modes.ReadMode || modes.ReadListMode ? kMsgOpenHandedBook : kMsgLocalRead;
-    return HandOverTryOf(reader.PostAndWait(message, 0, 0, kHandOverAnswerMs));
+    return HandOverTryOf(reader.PostAndWait(message, 0, 0, deadline.LeftMs()));
 }
 
 // A failure the user must see: on standard error, and in a message box
@@ -51,7 +56,8 @@ void ReportFailure(const std::wstring& text) {
     ShowMessageBox(nullptr, ZRResourceManager::Instance().LoadString(kTitleString), text, true);
 }
 
-bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
+// False ends the process with `endStatus` (-1 unless set).
+bool RunReader(int argc, char** argv, platform::SingleInstance& instance, int& endStatus) {
     ZRCommandLine line(argc, argv);
     MCReaderModes& modes = ReaderModes();
     modes.ReadMode = line.FindOption(L"read") != nullptr;
@@ -66,10 +72,12 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
         switch (HandOverOrTakeLock(instance, kReaderInstanceName,
                                    [&modes] { return HandOver(modes); })) {
             case MCHandOver::Handed:
+                endStatus = kHandOverTakenStatus;
                 return false;
             case MCHandOver::LockTaken:
                 break;
             case MCHandOver::NoAnswer:
+                endStatus = kHandOverFailedStatus;
                 ReportFailure(
                     L"Vellora阅读器: 另一个阅读器正在运行，但它的窗口没有回应，也没有退出，"
                     L"无法打开这本书。请稍后再试，或先结束正在运行的阅读器。");
@@ -112,8 +120,9 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance) {
 
 int main(int argc, char** argv) {
     Korvane::platform::SingleInstance instance;
-    const bool started = Korvane::RunReader(argc, argv, instance);
+    int endStatus = -1;
+    const bool started = Korvane::RunReader(argc, argv, instance, endStatus);
     if (started) Korvane::ZRPaintManager::MessageLoop();
     if (Korvane::platform::IsWindowSystemRunning()) Korvane::platform::ShutdownWindowSystem();
-    return started ? 0 : -1;
+    return started ? 0 : endStatus;
 }

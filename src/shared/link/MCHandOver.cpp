@@ -19,6 +19,28 @@ MCHandOverTry HandOverTryOf(platform::LinkAnswer answer) {
     return MCHandOverTry::NoWindow;
 }
 
+MCHandOverTry HandOverTryOf(platform::LinkReach reach) {
+    switch (reach) {
+        case platform::LinkReach::Connected:
+            return MCHandOverTry::Taken;
+        case platform::LinkReach::NoWindow:
+            return MCHandOverTry::NoWindow;
+        case platform::LinkReach::NoAnswer:
+            return MCHandOverTry::NoAnswer;
+    }
+    return MCHandOverTry::NoWindow;
+}
+
+MCHandOverDeadline::MCHandOverDeadline()
+    : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverAnswerMs)) {}
+
+int MCHandOverDeadline::LeftMs() const {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now())
+            .count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 MCHandOver HandOverOrTakeLock(platform::SingleInstance& instance, const std::wstring& name,
                               const std::function<MCHandOverTry()>& handOver,
                               std::uint32_t waitMs) {

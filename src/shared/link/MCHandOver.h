@@ -8,8 +8,19 @@
 // window and starts the program again at once gets a window. Only when
 // neither comes, or when the window is there but does not take the start in
 // time, does it say that the running copy does not answer.
+//
+// One try reaches the window, and the window takes the start, within
+// kHandOverAnswerMs from the try's beginning: a copy that does not accept
+// the connection (stopped, its queue of connections full) or does not take
+// a step of the start in time (the raise, a keyword, a book) gives no
+// answer. Such a try is not made again: the copy would get the start twice.
+//
+// A start that ends here ends with kHandOverTakenStatus when the copy took
+// it, and with kHandOverFailedStatus when it did not, so that a script or a
+// desktop launcher can tell the two apart.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,18 +35,40 @@ class SingleInstance;
 
 // How long a second start waits for the running copy's lock or window.
 inline constexpr std::uint32_t kHandOverWaitMs = 10000;
-// How long it waits for a window it reached to take the start over.
-inline constexpr int kHandOverAnswerMs = 5000;
+// How long one try waits for the window to be reached and to take the
+// start over.
+inline constexpr int kHandOverAnswerMs = platform::kLinkAnswerTimeoutMs;
+
+// The process's status when the running copy took the start over (-1, as
+// the program has always ended then; 255 to the parent) ...
+inline constexpr int kHandOverTakenStatus = -1;
+// ... and when it did not: it does not answer. Not 1, with which GTK ends a
+// process whose X server went away.
+inline constexpr int kHandOverFailedStatus = 2;
 
 // One try at handing the start over.
 enum class MCHandOverTry {
     Taken,     // the running copy's UI thread took the start
     NoWindow,  // no window took it (none there, or it went meanwhile)
-    NoAnswer,  // a window was reached but did not take it in time
+    NoAnswer,  // a window listens but did not take the connection or the start in time
 };
 
 // What the answer to a hand-over's awaited message makes of the try.
 MCHandOverTry HandOverTryOf(platform::LinkAnswer answer);
+// What reaching the window makes of the try (Taken: reached, go on).
+MCHandOverTry HandOverTryOf(platform::LinkReach reach);
+
+// The time one try has left of its kHandOverAnswerMs, counted from its
+// making.
+class MCHandOverDeadline {
+public:
+    MCHandOverDeadline();
+    // Milliseconds left; 0 once the time is up.
+    int LeftMs() const;
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
 
 enum class MCHandOver {
     Handed,     // the running copy's window took the start over

@@ -37,17 +37,20 @@ std::wstring TextOfCopyData(platform::LParam lParam) {
 }
 
 MCHandOverTry HandSearchToRunningCopy(const std::wstring& keyword) {
+    const MCHandOverDeadline deadline;
     platform::RemoteWindow remote;
-    if (!remote.Connect(kMainWindowClass)) return MCHandOverTry::NoWindow;
+    const MCHandOverTry reached = HandOverTryOf(remote.Reach(kMainWindowClass, deadline.LeftMs()));
+    if (reached != MCHandOverTry::Taken) return reached;
     // A window that closes meanwhile drops the link: the start was not
-    // taken over. One that is stopped or stuck does not answer.
-    const MCHandOverTry raised = HandOverTryOf(remote.RaiseAndWait(kHandOverAnswerMs));
+    // taken over. One that is stopped or stuck does not answer, neither to
+    // the raise nor to the keyword: it has the raise then, and trying again
+    // would raise it twice.
+    const MCHandOverTry raised = HandOverTryOf(remote.RaiseAndWait(deadline.LeftMs()));
     if (raised != MCHandOverTry::Taken || keyword.empty()) return raised;
     std::string bytes = Utf16LeBytes(keyword);
-    return remote.CopyData(kCopySearchKeyword, 0, bytes.data(),
-                           static_cast<std::uint32_t>(bytes.size()))
-               ? MCHandOverTry::Taken
-               : MCHandOverTry::NoWindow;
+    return HandOverTryOf(remote.CopyData(kCopySearchKeyword, 0, bytes.data(),
+                                         static_cast<std::uint32_t>(bytes.size()),
+                                         deadline.LeftMs()));
 }
 
 bool PostHistorySyncState(MCSharedRing& ring, HistorySyncKind kind, const std::wstring& recordId) {

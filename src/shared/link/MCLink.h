@@ -36,10 +36,10 @@ std::wstring TextOfCopyData(platform::LParam lParam);
 
 // Start-up of a second main program: raises the running copy's window,
 // waiting until its UI thread has taken the request, and, when the keyword
-// is not empty, hands it over (WM_COPYDATA 2032). Taken when the window took
-// both; NoWindow when no main window is there, it went meanwhile or did not
-// take the keyword; NoAnswer when it was reached but did not take the raise
-// within kHandOverAnswerMs.
+// is not empty, hands it over (WM_COPYDATA 2032), all within
+// kHandOverAnswerMs. Taken when the window took both; NoWindow when no main
+// window is there or it went meanwhile; NoAnswer when it did not accept the
+// connection, the raise or the keyword in time.
 MCHandOverTry HandSearchToRunningCopy(const std::wstring& keyword);
 
 // Reader: writes the record identifier into the ring and posts 2026 (kind,

@@ -1,9 +1,9 @@
 // The program "tomel" as a user runs it: its window on the X server (a
 // screenshot kept in the build folder's artefacts), a second start handing a
-// keyword over, a start while the first copy is stopped told that it does
-// not answer, "-restart" waiting for the first copy, a clean end, an
-// installation with a file missing and a data folder that is a link refused
-// with the message box.
+// keyword over, a start while the first copy is stopped (or slow over the
+// keyword) told that it does not answer, "-restart" waiting for the first
+// copy, a clean end, an installation with a file missing and a data folder
+// that is a link refused with the message box.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,10 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/ProcessLock.h"
+#include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
+#include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/EngineProcesses.h"
+#include "support/FullLinkQueue.h"
 #include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/ScreenBand.h"
@@ -284,14 +288,15 @@ TEST_F(MainProgramTest, AStartWhileTheRunningCopyClosesWaitsAndShowsItsWindow) {
 }
 
 // A copy that holds the lock and neither answers nor ends: the start says
-// so on standard error and in the message box, and ends with -1.
+// so on standard error and in the message box, and ends with the status of
+// a start that was not handed over (not the -1 of one that was).
 TEST_F(MainProgramTest, ARunningCopyThatDoesNotAnswerIsReported) {
     platform::SingleInstance stuck;
     ASSERT_TRUE(stuck.Acquire(kMainInstanceName));
     Program program({}, folder_ / "stuck.txt");
     EXPECT_TRUE(AnswerMessageBox(true, 60, "no-answer.png"))
         << program.Report(folder_ / "stuck.txt");
-    EXPECT_EQ(program.Wait(20), 255);
+    EXPECT_EQ(program.Wait(20), kHandOverFailedStatus);
     EXPECT_NE(ReadFile(folder_ / "stuck.txt").find("没有回应"), std::string::npos)
         << ReadFile(folder_ / "stuck.txt");
     EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
@@ -301,7 +306,10 @@ TEST_F(MainProgramTest, ARunningCopyThatDoesNotAnswerIsReported) {
 // start's message reaches it; the start counts as handed over only when the
 // copy's UI thread takes it. So this start says within a few seconds that
 // the running copy does not answer, on standard error and in the message
-// box, and ends with -1. Continued, the copy takes the next start as before.
+// box, and ends with the status of a start not handed over. Once the
+// copy's queue of connections is full, a start is not even accepted: it
+// says the same within the same few seconds, never waiting for ever.
+// Continued, the copy takes the next start as before.
 TEST_F(MainProgramTest, AStartWhileTheRunningCopyIsStoppedSaysItDoesNotAnswer) {
     Program first({}, folder_ / "first.txt");
     ASSERT_TRUE(
@@ -320,9 +328,21 @@ TEST_F(MainProgramTest, AStartWhileTheRunningCopyIsStoppedSaysItDoesNotAnswer) {
     Program stopped({}, folder_ / "stopped.txt");
     EXPECT_TRUE(AnswerMessageBox(true, 60, "stopped-copy.png", stopped.Id()))
         << stopped.Report(folder_ / "stopped.txt");
-    EXPECT_EQ(stopped.Wait(20), 255) << stopped.Report(folder_ / "stopped.txt");
+    EXPECT_EQ(stopped.Wait(20), kHandOverFailedStatus) << stopped.Report(folder_ / "stopped.txt");
     EXPECT_NE(ReadFile(folder_ / "stopped.txt").find("没有回应"), std::string::npos)
         << ReadFile(folder_ / "stopped.txt");
+
+    tomel_test::FullLinkQueue queue(
+        platform::ToNativePath(platform::WindowLinkServer::SocketPath(kMainWindowClass)));
+    ASSERT_TRUE(queue.Full());
+    Program unaccepted({}, folder_ / "unaccepted.txt");
+    EXPECT_TRUE(AnswerMessageBox(true, 60, {}, unaccepted.Id()))
+        << unaccepted.Report(folder_ / "unaccepted.txt");
+    EXPECT_EQ(unaccepted.Wait(20), kHandOverFailedStatus)
+        << unaccepted.Report(folder_ / "unaccepted.txt");
+    EXPECT_NE(ReadFile(folder_ / "unaccepted.txt").find("没有回应"), std::string::npos)
+        << ReadFile(folder_ / "unaccepted.txt");
+    queue.Release();
 
     ASSERT_EQ(kill(first.Id(), SIGCONT), 0);
     Program after({}, folder_ / "after.txt");
@@ -331,6 +351,85 @@ TEST_F(MainProgramTest, AStartWhileTheRunningCopyIsStoppedSaysItDoesNotAnswer) {
         << ReadFile(folder_ / "after.txt");
     ASSERT_TRUE(CloseMainWindow());
     EXPECT_EQ(first.Wait(30), 0) << ReadFile(folder_ / "first.txt");
+}
+
+// A window of the test's own (on the offscreen window system) in the
+// running copy's place: it takes the raise at once and is slow over the
+// keyword. Counts the keywords it was handed.
+class SlowKeywordCopy {
+public:
+    SlowKeywordCopy() {
+        Copies() = 0;
+        if (!platform::InitWindowSystem(platform::WindowBackend::Offscreen)) return;
+        platform::WindowClassInfo info;
+        info.name = kMainWindowClass;
+        info.proc = [](platform::HWindow window, std::uint32_t message, platform::WParam wParam,
+                       platform::LParam lParam) -> platform::LResult {
+            if (message != platform::WM_COPYDATA) {
+                return platform::DefWindowProc(window, message, wParam, lParam);
+            }
+            ++Copies();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverAnswerMs + 1500));
+            return 1;
+        };
+        platform::RegisterWindowClass(info);
+        window_ =
+            platform::CreateWindowEx(0, kMainWindowClass, L"", 0, 0, 0, 10, 10, nullptr, nullptr);
+        published_ = window_ != nullptr && link_.Publish(window_, kMainWindowClass);
+    }
+    ~SlowKeywordCopy() {
+        link_.Close();
+        if (window_ != nullptr) platform::DestroyWindow(window_);
+        platform::ShutdownWindowSystem();
+        platform::UnregisterWindowClass(kMainWindowClass);
+    }
+    SlowKeywordCopy(const SlowKeywordCopy&) = delete;
+    SlowKeywordCopy& operator=(const SlowKeywordCopy&) = delete;
+
+    bool Published() const { return published_; }
+    static void Serve() {
+        platform::Msg msg;
+        while (platform::PeekMessage(&msg, true)) platform::DispatchMessage(msg);
+    }
+    static int& Copies() {
+        static int copies = 0;
+        return copies;
+    }
+
+private:
+    platform::HWindow window_ = nullptr;
+    platform::WindowLinkServer link_;
+    bool published_ = false;
+};
+
+// A running copy that takes the raise but not the keyword in time: the
+// start says that it does not answer and ends with the status of a start
+// not handed over, having handed the keyword over once; it does not start
+// over (the copy would be raised and handed the keyword twice).
+TEST_F(MainProgramTest, AKeywordTheRunningCopyDoesNotTakeInTimeIsReportedAndNotSentAgain) {
+    platform::SingleInstance running;
+    ASSERT_TRUE(running.Acquire(kMainInstanceName));
+    SlowKeywordCopy copy;
+    ASSERT_TRUE(copy.Published());
+    Program program({"-search=关键词"}, folder_ / "slow-copy.txt");
+    ASSERT_TRUE(program.Started());
+    const auto started = Clock::now();
+    bool answered = false;
+    while (!answered && Clock::now() - started < std::chrono::seconds(90)) {
+        SlowKeywordCopy::Serve();
+        answered = AnswerMessageBox(true, 1, {}, program.Id());
+    }
+    EXPECT_TRUE(answered) << program.Report(folder_ / "slow-copy.txt");
+    EXPECT_EQ(program.Wait(20), kHandOverFailedStatus) << program.Report(folder_ / "slow-copy.txt");
+    EXPECT_NE(ReadFile(folder_ / "slow-copy.txt").find("没有回应"), std::string::npos)
+        << ReadFile(folder_ / "slow-copy.txt");
+    // Whatever came late is taken now.
+    const auto more = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < more) {
+        SlowKeywordCopy::Serve();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(SlowKeywordCopy::Copies(), 1);
 }
 
 // A program that ends before its window shows is reported as soon as it

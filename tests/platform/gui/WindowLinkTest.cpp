@@ -1,6 +1,8 @@
 // The link between programs: a published window receives posts and copies
 // sent over its socket from another thread (standing in for the other
 // program), in order, marked foreign, and answers copies with its result.
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +20,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/gui/WindowLink.h"
+#include "support/FullLinkQueue.h"
 
 namespace gui_test {
 namespace {
@@ -110,8 +113,8 @@ TEST_F(WindowLinkTest, CopyDataHandsTheBytesAndReturnsTheResult) {
         RemoteWindow remote;
         ASSERT_TRUE(remote.Connect(kClass));
         const char text[] = "k\0e\0y\0";
-        firstOk = remote.CopyData(2032, 0, text, 6, 5000, &first);
-        secondOk = remote.CopyData(2032, 5, nullptr, 0, 5000, &second);
+        firstOk = remote.CopyData(2032, 0, text, 6, 5000, &first) == LinkAnswer::Taken;
+        secondOk = remote.CopyData(2032, 5, nullptr, 0, 5000, &second) == LinkAnswer::Taken;
         finished = 1;
     });
     ASSERT_TRUE(PumpUntil([&] { return finished.load() == 1; }));
@@ -129,21 +132,21 @@ TEST_F(WindowLinkTest, CopyDataTimesOutWhenTheOwnerDoesNotAnswerAndAfterTheWindo
     RemoteWindow remote;
     ASSERT_TRUE(remote.Connect(kClass));
     // Nothing pumps the owner's queue: the sender gives up.
-    EXPECT_FALSE(remote.CopyData(2032, 0, "ab", 2, 100));
+    EXPECT_EQ(remote.CopyData(2032, 0, "ab", 2, 100), LinkAnswer::NoAnswer);
     EXPECT_FALSE(remote.IsConnected());
 
     std::atomic<bool> done{false};
-    bool ok = true;
+    LinkAnswer answer = LinkAnswer::Taken;
     DestroyWindow(window_);
     std::thread peer([&] {
         RemoteWindow again;
         ASSERT_TRUE(again.Connect(kClass));
-        ok = again.CopyData(2032, 0, "ab", 2, 5000);
+        answer = again.CopyData(2032, 0, "ab", 2, 5000);
         done = true;
     });
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
     peer.join();
-    EXPECT_FALSE(ok);
+    EXPECT_EQ(answer, LinkAnswer::Gone);
 }
 
 // A post or raise that awaits its taking is answered when the owner's UI
@@ -236,6 +239,67 @@ TEST_F(WindowLinkTest, FindingFollowsPublishingAndTheSocketFileGoesWithTheServer
         std::fclose(f);
     }
     EXPECT_FALSE(second.Publish(other, kClass));
+}
+
+void Interrupted(int) {}
+
+// An owner that takes no connection (stopped, its queue of connections
+// full): finding its window waits up to the time-out and says that the
+// owner does not answer, also while signals interrupt the wait again and
+// again; a name nobody listens under is no window at once. Such an owner
+// still counts as alive: publishing over it leaves its socket alone.
+TEST_F(WindowLinkTest, AnOwnerThatTakesNoConnectionIsNoAnswerAtTheTimeOut) {
+    using Clock = std::chrono::steady_clock;
+    const std::wstring name = L"StoppedForm";
+    const std::string path = Korvane::platform::ToNativePath(WindowLinkServer::SocketPath(name));
+    int listener = tomel_test::ListenWithoutAccepting(path);
+    ASSERT_GE(listener, 0);
+    tomel_test::FullLinkQueue queue(path);
+    ASSERT_TRUE(queue.Full());
+
+    struct sigaction interrupted {};
+    interrupted.sa_handler = Interrupted;  // no SA_RESTART: calls end with EINTR
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGUSR2, &interrupted, &saved), 0);
+    std::atomic<bool> done{false};
+    LinkReach reach = LinkReach::Connected;
+    Clock::duration took{};
+    std::thread peer([&] {
+        RemoteWindow remote;
+        const auto start = Clock::now();
+        reach = remote.Reach(name, 1000);
+        took = Clock::now() - start;
+        EXPECT_FALSE(remote.IsConnected());
+        done = true;
+    });
+    const auto bound = Clock::now() + std::chrono::seconds(30);
+    while (!done && Clock::now() < bound) {
+        pthread_kill(peer.native_handle(), SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const bool ended = done;
+    // A sender still waiting is let go: the listener's end refuses it.
+    close(listener);
+    peer.join();
+    sigaction(SIGUSR2, &saved, nullptr);
+    ASSERT_TRUE(ended) << "the sender waited past its time-out";
+    EXPECT_EQ(reach, LinkReach::NoAnswer);
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+
+    RemoteWindow none;
+    EXPECT_EQ(none.Reach(L"NoSuchForm", 1000), LinkReach::NoWindow);
+    EXPECT_EQ(none.Reach(kClass, 1000), LinkReach::Connected);
+
+    unlink(path.c_str());
+    listener = tomel_test::ListenWithoutAccepting(path);
+    ASSERT_GE(listener, 0);
+    tomel_test::FullLinkQueue again(path);
+    ASSERT_TRUE(again.Full());
+    WindowLinkServer other;
+    EXPECT_FALSE(other.Publish(MakeWindow(0, 0, 10, 10), name));
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0);
+    close(listener);
 }
 
 TEST_F(WindowLinkTest, AGarbledFrameDropsOnlyItsOwnConnection) {

@@ -18,15 +18,18 @@
 #include "base/ZRDataShare.h"
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"
 #include "platform/core/ProcessLock.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ReaderTestWorld.h"
+#include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
 #include "support/EngineProcesses.h"
+#include "support/FullLinkQueue.h"
 #include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
@@ -234,8 +237,11 @@ TEST_F(ReaderProgram, AStartWhileTheRunningReaderClosesWaitsAndOpens) {
 // a second start's message reaches it; the book counts as handed over only
 // when the reader's UI thread takes it. So the second start says within a
 // few seconds that the running reader does not answer, on standard error
-// and in the message box, and ends with -1. Continued, the reader carries
-// out what came meanwhile and takes the next book as before.
+// and in the message box, and ends with the status of a start not handed
+// over (a start that was ends with -1). Once the reader's queue of
+// connections is full, a start is not even accepted: it says the same
+// within the same few seconds, never waiting for ever. Continued, the
+// reader carries out what came meanwhile and takes the next book as before.
 TEST_F(ReaderProgram, AStartWhileTheRunningReaderIsStoppedSaysItDoesNotAnswer) {
     testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>第一章的正文。</p>");
     HandOver(L"", 0);
@@ -254,9 +260,21 @@ TEST_F(ReaderProgram, AStartWhileTheRunningReaderIsStoppedSaysItDoesNotAnswer) {
     tomel_test::SpawnedProgram second(TOMEL_BINARY_DIR "/bin/tomelreader", {"-read"}, errors);
     ASSERT_TRUE(second.Started());
     EXPECT_TRUE(tomel_test::AnswerMessageBox(true, 60, {}, second.Id())) << second.Report(errors);
-    EXPECT_EQ(second.Wait(20), 255);
+    EXPECT_EQ(second.Wait(20), kHandOverFailedStatus);
     EXPECT_NE(tomel_test::ReadFile(errors).find("没有回应"), std::string::npos)
         << tomel_test::ReadFile(errors);
+
+    tomel_test::FullLinkQueue queue(
+        platform::ToNativePath(platform::WindowLinkServer::SocketPath(kReaderWindowClass)));
+    ASSERT_TRUE(queue.Full());
+    tomel_test::SpawnedProgram unaccepted(TOMEL_BINARY_DIR "/bin/tomelreader", {"-read"}, errors);
+    ASSERT_TRUE(unaccepted.Started());
+    EXPECT_TRUE(tomel_test::AnswerMessageBox(true, 60, {}, unaccepted.Id()))
+        << unaccepted.Report(errors);
+    EXPECT_EQ(unaccepted.Wait(20), kHandOverFailedStatus) << unaccepted.Report(errors);
+    EXPECT_NE(tomel_test::ReadFile(errors).find("没有回应"), std::string::npos)
+        << tomel_test::ReadFile(errors);
+    queue.Release();
 
     ASSERT_EQ(kill(child_.Id(), SIGCONT), 0);
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 15000));
@@ -270,7 +288,7 @@ TEST_F(ReaderProgram, AStartWhileTheRunningReaderIsStoppedSaysItDoesNotAnswer) {
             return code != -1000;
         },
         20000));
-    EXPECT_EQ(code, 255) << tomel_test::ReadFile(errors);
+    EXPECT_EQ(code, 255) << tomel_test::ReadFile(errors);  // -1: taken
     EXPECT_EQ(tomel_test::ReadFile(errors).find("没有回应"), std::string::npos)
         << tomel_test::ReadFile(errors);
     EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));

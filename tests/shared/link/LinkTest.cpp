@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/ZRDataShare.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Process.h"
 #include "platform/core/ProcessLock.h"
 #include "platform/core/SharedMemory.h"
@@ -20,6 +22,7 @@
 #include "platform/gui/Window.h"
 #include "shared/link/MCHandOver.h"
 #include "shared/link/MCLink.h"
+#include "support/FullLinkQueue.h"
 
 namespace Korvane {
 namespace {
@@ -206,6 +209,11 @@ protected:
         static MCSharedRing ring;
         return ring;
     }
+    // How long the window takes over a copy: a slow running copy.
+    static int& CopyDelayMs() {
+        static int delay = 0;
+        return delay;
+    }
     static LResult Proc(platform::HWindow window, std::uint32_t message, WParam wParam,
                         LParam lParam) {
         if (message == kMsgHistorySyncState) {
@@ -216,6 +224,7 @@ protected:
         }
         if (message == platform::WM_COPYDATA) {
             Log().push_back({message, wParam, TextOfCopyData(lParam), true});
+            std::this_thread::sleep_for(std::chrono::milliseconds(CopyDelayMs()));
             return 1;
         }
         if (message == kMsgReloadShelf) {
@@ -228,6 +237,7 @@ protected:
     void SetUp() override {
         Log().clear();
         Ring().Close();
+        CopyDelayMs() = 0;
         ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
         platform::WindowClassInfo info;
         info.name = kMainWindowClass;
@@ -270,6 +280,39 @@ protected:
             Pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+
+    struct SecondStart {
+        MCHandOver outcome = MCHandOver::Handed;
+        std::chrono::steady_clock::duration took{};
+        bool held = true;
+    };
+    // A second start handing a keyword over while another copy holds the
+    // lock, on a thread of its own; this thread serves the window meanwhile
+    // (or not) for up to 60 s, then `letGo` frees a start still waiting.
+    SecondStart RunSecondStart(bool serve, const std::function<void()>& letGo = {}) {
+        using Clock = std::chrono::steady_clock;
+        platform::SingleInstance running;
+        EXPECT_TRUE(running.Acquire(kMainInstanceName));
+        platform::SingleInstance second;
+        SecondStart result;
+        std::atomic<bool> done{false};
+        const auto started = Clock::now();
+        std::thread start([&] {
+            result.outcome = HandOverOrTakeLock(
+                second, kMainInstanceName, [] { return HandSearchToRunningCopy(L"\u5173"); },
+                40000);
+            result.took = Clock::now() - started;
+            done = true;
+        });
+        while (!done && Clock::now() - started < std::chrono::seconds(60)) {
+            if (serve) Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(serve ? 1 : 50));
+        }
+        if (letGo) letGo();
+        start.join();
+        result.held = second.Held();
+        return result;
     }
 
     testing::TestTempDir dir_;
@@ -367,6 +410,37 @@ TEST_F(ReaderPeerTest, AWindowThatDoesNotTakeTheStartEndsTheWaitWithNoAnswer) {
     EXPECT_FALSE(second.Held());
     PumpFor(1);
     EXPECT_TRUE(Log().empty());
+}
+
+// A copy whose window takes the raise but is slow over the keyword: the
+// copy's time-out is no answer; the start does not go again (the copy
+// would get the raise and the keyword twice) and ends within the try's
+// time.
+TEST_F(ReaderPeerTest, AKeywordTheWindowDoesNotTakeInTimeIsNoAnswerAndNotSentAgain) {
+    CopyDelayMs() = kHandOverAnswerMs + 1500;
+    const SecondStart start = RunSecondStart(true);
+    PumpFor(2);
+    EXPECT_EQ(start.outcome, MCHandOver::NoAnswer);
+    EXPECT_LT(start.took, std::chrono::seconds(20));
+    EXPECT_FALSE(start.held);
+    EXPECT_EQ(Log().size(), 1u);
+}
+
+// A copy that takes no connection (stopped, its queue of connections
+// full): the start ends with no answer within the try's time; it does not
+// take it for a missing window and try again until the lock's wait ends.
+TEST_F(ReaderPeerTest, ACopyThatTakesNoConnectionIsNoAnswer) {
+    server_.Close();
+    const std::string path =
+        platform::ToNativePath(platform::WindowLinkServer::SocketPath(kMainWindowClass));
+    const int listener = tomel_test::ListenWithoutAccepting(path);
+    ASSERT_GE(listener, 0);
+    tomel_test::FullLinkQueue queue(path);
+    ASSERT_TRUE(queue.Full());
+    const SecondStart start = RunSecondStart(false, [listener] { close(listener); });
+    EXPECT_EQ(start.outcome, MCHandOver::NoAnswer);
+    EXPECT_LT(start.took, std::chrono::seconds(20));
+    EXPECT_FALSE(start.held);
 }
 
 TEST_F(ReaderPeerTest, TheHandOffBlockReachesTheReaderAtItsBounds) {
