@@ -64,19 +64,18 @@ protected:
                              [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     }
 
-    // Runs the page's loop and waits until it has asked for all its new
-    // windows and its last address was reported (the earlier ones may give
-    // way to the next before the engine starts on them).
+    // Runs the page's loop and waits until its last address was reported
+    // (the earlier ones may give way to the next before the engine starts on
+    // them). Its new windows come to the view while the program's call of
+    // the page is handled (the first tick's) and are refused by the engine
+    // afterwards.
     void RunLoop(TestBrowser& b, int count) {
-        const std::size_t windows = b.newWindows.size() + static_cast<std::size_t>(count);
         const std::string last =
             "before mailto:x@example.com?attach=/etc/passwd&n=" + std::to_string(count - 1);
         b.log.clear();
         ASSERT_EQ(Call(b, L"mailLoop", {std::to_wstring(count)}), UI_S_OK);
-        ASSERT_TRUE(PumpUntil([&] {
-            return b.newWindows.size() >= windows &&
-                   std::find(b.log.begin(), b.log.end(), last) != b.log.end();
-        }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return std::find(b.log.begin(), b.log.end(), last) != b.log.end(); }));
         PumpFor(300);
     }
 
