@@ -57,11 +57,10 @@ std::string ValidUtf8(const std::string& s) {
     return out;
 }
 
-// A mail or telephone address goes without its parameters that name a local
-// file (OutsideAddress.h).
+// A mail or telephone address goes with only the parts such a link needs
+// (OutsideAddress.h).
 void OpenOutside(const std::string& address) {
-    const std::string uri =
-        IsDesktopAddress(address) ? WithoutLocalFileParameters(address) : address;
+    const std::string uri = IsDesktopAddress(address) ? CleanDesktopAddress(address) : address;
     std::function<void(const std::string&)> opener;
     {
         std::lock_guard<std::mutex> lock(g_openerMutex);
