@@ -26,8 +26,6 @@ constexpr const char* kViewKey = "tomel-web-view";
 // Keeps the page from scrolling by itself: no scroll bars, no wheel
 // scrolling; the page's own script can still scroll.
 constexpr const char* kNoScrollStyle = "html, body { overflow: hidden !important; }";
-// Upper bound of a bridge request body (a call's arguments).
-constexpr gsize kMaxBridgeBody = 64u * 1024u * 1024u;
 constexpr const char* kNotAvailable = "window.external is not available to this page";
 
 std::mutex g_openerMutex;
@@ -294,9 +292,16 @@ public:
             Reply(request, EncodeBridgeError(kNotAvailable), origin);
             return;
         }
+        // A body past the bounds is not read to its end, nor parsed.
         std::string body;
         BridgeCall call;
-        if (!ReadBody(request, &body) || !DecodeBridgeCall(body, &call)) {
+        const BridgeBody decoded =
+            ReadBody(request, &body) ? DecodeBridgeCall(body, &call) : BridgeBody::Bad;
+        if (decoded == BridgeBody::TooLarge) {
+            Reply(request, EncodeBridgeError("window.external: the call is too large"), origin);
+            return;
+        }
+        if (decoded != BridgeBody::Call) {
             Reply(request, EncodeBridgeError("window.external: bad request"), origin);
             return;
         }
@@ -355,6 +360,8 @@ private:
         }
     }
 
+    // The body of a POST request; read up to a little past the bound of a
+    // call's body (DecodeBridgeCall refuses it then).
     static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
         if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
             return false;
@@ -371,10 +378,7 @@ private:
             }
             if (n == 0) break;
             body->append(buf, static_cast<std::size_t>(n));
-            if (body->size() > kMaxBridgeBody) {
-                ok = false;
-                break;
-            }
+            if (body->size() > kMaxBridgeBytes) break;
         }
         g_object_unref(in);
         return ok;
