@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     Korvane::platform::BridgeCall call;
-    if (Korvane::platform::DecodeBridgeCall(body, &call)) {
+    if (Korvane::platform::DecodeBridgeCall(body, &call) == Korvane::platform::BridgeBody::Call) {
         for (const Korvane::platform::ScriptValue& argument : call.arguments) {
             (void)Korvane::platform::EncodeBridgeAnswer(argument);
         }

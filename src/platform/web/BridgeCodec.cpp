@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/JsonBounds.h"
 #include "platform/core/JsonParse.h"
 #include "platform/core/Text.h"
 
@@ -79,15 +80,18 @@ bool ReadCall(const Json::Value& root, BridgeCall* call) {
 
 }  // namespace
 
-bool DecodeBridgeCall(std::string_view body, BridgeCall* call) noexcept {
+BridgeBody DecodeBridgeCall(std::string_view body, BridgeCall* call) noexcept {
+    if (!WithinJsonBounds(body, {kMaxBridgeBytes, kMaxBridgeElements})) {
+        return BridgeBody::TooLarge;
+    }
     JsonReadRules rules;
     rules.strict = true;
     Json::Value root;
-    if (!ParseJson(body, &root, rules)) return false;
+    if (!ParseJson(body, &root, rules)) return BridgeBody::Bad;
     try {
-        return ReadCall(root, call);
+        return ReadCall(root, call) ? BridgeBody::Call : BridgeBody::Bad;
     } catch (...) {
-        return false;  // memory running out
+        return BridgeBody::Bad;  // memory running out
     }
 }
 

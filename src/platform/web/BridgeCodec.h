@@ -8,6 +8,7 @@
 // itself: {"k": key, "n": "", "m": "open", "t": "", "a": []}.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,20 @@ struct BridgeCall {
     std::vector<ScriptValue> arguments;  // in the page's order
 };
 
-// False when the body is not a call in the form above (a body nested past
-// kJsonMaxDepth among them); a page's body never makes it throw.
-bool DecodeBridgeCall(std::string_view body, BridgeCall* call) noexcept;
+// Bounds of a call's body. A call is a name and a few arguments; these leave
+// room for texts of megabytes and thousands of arguments, and a body within
+// them is parsed in a moment.
+inline constexpr std::size_t kMaxBridgeBytes = 8u << 20;
+inline constexpr std::size_t kMaxBridgeElements = 65536;
+
+enum class BridgeBody {
+    Call,      // `call` holds it
+    TooLarge,  // past the bounds: refused before it is parsed
+    Bad,       // not a call in the form above (a body nested past kJsonMaxDepth among them)
+};
+
+// A page's body never makes it throw; `call` is set only for a call.
+BridgeBody DecodeBridgeCall(std::string_view body, BridgeCall* call) noexcept;
 std::string EncodeBridgeAnswer(const ScriptValue& value);
 std::string EncodeBridgeError(const std::string& message);
 

@@ -1,8 +1,7 @@
 #include "platform/web/OutsideAddress.h"
 
+#include <array>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace Korvane::platform {
 
@@ -15,8 +14,20 @@ int HexValue(char c) {
     return -1;
 }
 
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
 // One round of percent-decoding; a "%" without two hexadecimal digits stays.
-std::string PercentDecoded(std::string_view text) {
+std::string Decoded(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -33,76 +44,83 @@ std::string PercentDecoded(std::string_view text) {
     return out;
 }
 
-// Decoded until a round changes nothing (a value encoded twice is read as a
-// program that decodes twice would read it).
-std::string FullyDecoded(std::string_view text) {
-    std::string now(text);
-    for (;;) {
-        std::string next = PercentDecoded(now);
-        if (next == now) return now;
-        now = std::move(next);
+// Letters, digits, "-._~" and the characters of `plain` stay; every other
+// byte is percent-encoded.
+std::string Encoded(std::string_view text, std::string_view plain) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') ||
+                          std::string_view("-._~").find(ch) != std::string_view::npos ||
+                          plain.find(ch) != std::string_view::npos;
+        if (kept) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
+    return out;
 }
 
-std::string_view WithoutLeading(std::string_view text, std::string_view set) {
-    const std::size_t first = text.find_first_not_of(set);
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+// What stays as written: in recipients, what an address and the list of
+// them use; in a telephone number also its parameters' ";" and "="; in a
+// value, no separator of any kind.
+constexpr std::string_view kRecipientPlain = "!$'()*+,:@";
+constexpr std::string_view kNumberPlain = "!$'()*+,:@;=/";
+constexpr std::string_view kValuePlain = "!$'()*,:@/";
+
+constexpr std::array<std::string_view, 5> kMailParameters = {"to", "cc", "bcc", "subject", "body"};
+
+// The part before the first "?", decoded once and cut at a "?" that
+// decoding shows.
+std::string AddressPart(std::string_view rest) {
+    std::string address = Decoded(rest.substr(0, rest.find('?')));
+    const std::size_t hidden = address.find('?');
+    if (hidden != std::string::npos) address.resize(hidden);
+    return address;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
+std::string CleanMail(std::string_view rest) {
+    std::string out = "mailto:" + Encoded(AddressPart(rest), kRecipientPlain);
+    const std::size_t mark = rest.find('?');
+    if (mark == std::string_view::npos) return out;
+    char separator = '?';
+    for (std::size_t start = mark + 1; start <= rest.size();) {
+        std::size_t end = rest.find_first_of("&;", start);
+        if (end == std::string_view::npos) end = rest.size();
+        const std::string_view part = rest.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = part.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string name = Decoded(part.substr(0, equals));
+        for (const std::string_view known : kMailParameters) {
+            if (!EqualNoCase(name, known)) continue;
+            out += separator;
+            out += known;
+            out += '=';
+            out += Encoded(Decoded(part.substr(equals + 1)), kValuePlain);
+            separator = '&';
+            break;
+        }
     }
-    return true;
-}
-
-constexpr std::string_view kBlanks = " \t\r\n\f\v";
-constexpr std::string_view kBlanksAndQuotes = " \t\r\n\f\v\"'";
-
-bool NamesLocalFile(std::string_view parameter) {
-    const std::size_t equals = parameter.find('=');
-    const std::string name = FullyDecoded(parameter.substr(0, equals));
-    if (StartsWithNoCase(WithoutLeading(name, kBlanks), "attach")) return true;
-    if (equals == std::string_view::npos) return false;
-    const std::string value = FullyDecoded(parameter.substr(equals + 1));
-    const std::string_view bare = WithoutLeading(value, kBlanksAndQuotes);
-    return StartsWithNoCase(bare, "/") || StartsWithNoCase(bare, "~") ||
-           StartsWithNoCase(bare, "file:");
+    return out;
 }
 
 }  // namespace
 
-std::string WithoutLocalFileParameters(const std::string& uri) {
-    const std::size_t mark = uri.find('?');
-    if (mark == std::string::npos) return uri;
-    // The parameters kept, each with the separator written before it.
-    std::vector<std::pair<char, std::string_view>> kept;
-    bool dropped = false;
-    const std::string_view all(uri);
-    char separator = '?';
-    for (std::size_t start = mark + 1;;) {
-        const std::size_t end = all.find_first_of("&;", start);
-        const std::string_view part =
-            all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (NamesLocalFile(part)) {
-            dropped = true;
-        } else {
-            kept.emplace_back(separator, part);
-        }
-        if (end == std::string_view::npos) break;
-        separator = all[end];
-        start = end + 1;
-    }
-    if (!dropped) return uri;
-    std::string out = uri.substr(0, mark);
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        out += i == 0 ? '?' : kept[i].first;
-        out += kept[i].second;
-    }
-    return out;
+std::string CleanDesktopAddress(const std::string& uri) {
+    const std::size_t colon = uri.find(':');
+    if (colon == std::string::npos) return uri;
+    const std::string_view scheme(uri.data(), colon);
+    const std::string_view rest = std::string_view(uri).substr(colon + 1);
+    if (EqualNoCase(scheme, "mailto")) return CleanMail(rest);
+    if (EqualNoCase(scheme, "tel")) return "tel:" + Encoded(AddressPart(rest), kNumberPlain);
+    return uri;
 }
 
 }  // namespace Korvane::platform

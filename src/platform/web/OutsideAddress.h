@@ -1,22 +1,25 @@
 // What of a page's mail or telephone address goes to the desktop's program
-// for it: never a parameter that names a local file, which a mail program
-// would attach to the message it opens.
+// for it: only the parts such a link needs, so that no parameter a mail
+// program would act on (a file to attach, however it is named or hidden)
+// ever reaches it.
 #pragma once
 
 #include <string>
 
 namespace Korvane::platform {
 
-// The address's parameters are the parts after its first "?", separated by
-// "&" or ";" (mail programs split at either). A parameter is dropped when
-//  - its name, percent-decoded, without leading blanks and compared without
-//    case, begins with "attach" (attach, attachment, attachments: the names
-//    under which mail programs take files to send), or
-//  - its value, percent-decoded over and over until it no longer changes,
-//    without leading blanks and quotes, begins with "/" or "~" (a path) or,
-//    compared without case, "file:" (a file's address), whatever its name.
-// The other parameters stay as written, in their order; when none is left the
-// "?" goes too. An address that drops nothing comes back unchanged.
-std::string WithoutLocalFileParameters(const std::string& uri);
+// The address is rebuilt from what it keeps, each part percent-decoded once
+// and encoded again, so that every "?", "&", ";", "=" and "%" left in it is
+// one it means:
+//  - mailto: keeps its recipients (the text before the first "?", cut at a
+//    "?" that decoding shows) and of its parameters (after that "?",
+//    separated by "&" or ";", as mail programs split at either) only those
+//    named to, cc, bcc, subject or body (the name decoded, compared without
+//    case, written in lower case), in their order, each with its value; a
+//    parameter without "=" goes, and the "?" goes when none is left.
+//  - tel: keeps the number and its own ";" parameters, and nothing from a
+//    "?" on (decoded or not).
+// Any other address comes back unchanged.
+std::string CleanDesktopAddress(const std::string& uri);
 
 }  // namespace Korvane::platform

@@ -26,8 +26,6 @@ constexpr const char* kViewKey = "tomel-web-view";
 // Keeps the page from scrolling by itself: no scroll bars, no wheel
 // scrolling; the page's own script can still scroll.
 constexpr const char* kNoScrollStyle = "html, body { overflow: hidden !important; }";
-// Upper bound of a bridge request body (a call's arguments).
-constexpr gsize kMaxBridgeBody = 64u * 1024u * 1024u;
 constexpr const char* kNotAvailable = "window.external is not available to this page";
 
 std::mutex g_openerMutex;
@@ -57,11 +55,10 @@ std::string ValidUtf8(const std::string& s) {
     return out;
 }
 
-// A mail or telephone address goes without its parameters that name a local
-// file (OutsideAddress.h).
+// A mail or telephone address goes with only the parts such a link needs
+// (OutsideAddress.h).
 void OpenOutside(const std::string& address) {
-    const std::string uri =
-        IsDesktopAddress(address) ? WithoutLocalFileParameters(address) : address;
+    const std::string uri = IsDesktopAddress(address) ? CleanDesktopAddress(address) : address;
     std::function<void(const std::string&)> opener;
     {
         std::lock_guard<std::mutex> lock(g_openerMutex);
@@ -295,9 +292,16 @@ public:
             Reply(request, EncodeBridgeError(kNotAvailable), origin);
             return;
         }
+        // A body past the bounds is not read to its end, nor parsed.
         std::string body;
         BridgeCall call;
-        if (!ReadBody(request, &body) || !DecodeBridgeCall(body, &call)) {
+        const BridgeBody decoded =
+            ReadBody(request, &body) ? DecodeBridgeCall(body, &call) : BridgeBody::Bad;
+        if (decoded == BridgeBody::TooLarge) {
+            Reply(request, EncodeBridgeError("window.external: the call is too large"), origin);
+            return;
+        }
+        if (decoded != BridgeBody::Call) {
             Reply(request, EncodeBridgeError("window.external: bad request"), origin);
             return;
         }
@@ -356,6 +360,8 @@ private:
         }
     }
 
+    // The body of a POST request; read up to a little past the bound of a
+    // call's body (DecodeBridgeCall refuses it then).
     static bool ReadBody(WebKitURISchemeRequest* request, std::string* body) {
         if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
             return false;
@@ -372,10 +378,7 @@ private:
             }
             if (n == 0) break;
             body->append(buf, static_cast<std::size_t>(n));
-            if (body->size() > kMaxBridgeBody) {
-                ok = false;
-                break;
-            }
+            if (body->size() > kMaxBridgeBytes) break;
         }
         g_object_unref(in);
         return ok;
@@ -430,7 +433,7 @@ private:
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         // A press of the user's (not one a program sent) lets the page hand
-        // one mail or telephone address to the desktop.
+        // one address to the desktop (TakeHandOver).
         if (e->type == GDK_BUTTON_PRESS && !e->send_event) v->clickHandOver_ = true;
         if (!v->host_ || e->button != 1) {
             return FALSE;
@@ -757,6 +760,10 @@ private:
         return static_cast<WebKitView*>(self)->options_.contextMenu ? FALSE : TRUE;
     }
 
+    // A page's request for a new window (a link with a target, window.open)
+    // from any of its frames. The owner hears of it first and may take it
+    // itself; one it lets go reaches the desktop only under the rule of
+    // TakeHandOver: started by a click of the user's, one for each click.
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         WebKitURIRequest* req = webkit_navigation_action_get_request(action);
@@ -767,10 +774,8 @@ private:
         const auto alive = v->alive_;
         const bool cancel =
             v->events_ && v->events_->OnNewWindow(Utf8ToWide(uri), Utf8ToWide(from ? from : ""));
-        if (cancel || uri.empty()) return nullptr;
-        // A mail or telephone address, as the top frame's (OnResourceLoadStarted).
-        if (IsDesktopAddress(uri) && !(*alive && v->TakeHandOver(gesture))) return nullptr;
-        OpenOutside(uri);
+        if (cancel || uri.empty() || !*alive) return nullptr;
+        if (v->TakeHandOver(gesture)) OpenOutside(uri);
         return nullptr;  // no window of our own
     }
 
@@ -835,10 +840,14 @@ private:
     }
     std::vector<Undecided> undecided_;
 
-    // A mail or telephone address goes to the desktop only for a navigation
-    // that the user started (gesture), and once for each click of the user's
-    // in the view: a page that moves to such addresses in a loop, or many
-    // times from one click, hands out one at most.
+    // An address goes to the desktop (a new window's, a top frame's mail or
+    // telephone link) only for a navigation that the user started (WebKit's
+    // gesture), and once for each click of the user's in the view. The
+    // gesture alone is not enough: WebKit gives it to every request made
+    // while one input is handled, to the first timer that handling starts
+    // and to page functions the program calls. So a page that asks in a
+    // loop, from a timer or while it loads hands out nothing, and one that
+    // asks many times from one click hands out one address.
     bool TakeHandOver(bool gesture) {
         if (!gesture || !clickHandOver_) return false;
         clickHandOver_ = false;
@@ -908,7 +917,10 @@ std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& opt
     GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // A script's window.open without the user's input gets no window (the
+    // engine gives the page null and tells the view nothing); one made while
+    // the user's input is handled comes to OnCreate.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     auto view = std::make_unique<WebKitView>(WEBKIT_WEB_VIEW(widget), content, options);
     view->SetHost(host);

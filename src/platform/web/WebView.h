@@ -96,10 +96,14 @@ public:
     // The address under the pointer, or empty.
     virtual void OnStatusTextChange(const std::wstring& text) = 0;
     virtual void OnCommandStateChange(int command, bool enabled) = 0;
-    // A page asks for a new window (a link with a target, window.open); true
-    // cancels, otherwise an http(s) address opens in the desktop's browser
-    // (a mailto: or tel: one in the desktop's program for it, under the top
-    // frame's rule: started by the user, one for each click).
+    // A page, or any frame in it, asks for a new window (a link with a
+    // target, window.open); true cancels. One not cancelled goes to the
+    // desktop (SetOutsideOpener) under the top frame's rule for mail links:
+    // only when the user started it with a click in the view, and one for
+    // each click (a handler that opens five windows hands out the first).
+    // A script's window.open without the user's input (at load, from a
+    // timer, a click it made itself) is refused by the engine and not
+    // reported; the page gets null.
     virtual bool OnNewWindow(const std::wstring& uri, const std::wstring& referrer) = 0;
     // window.external.<name> of a trusted page; arguments in the page's order.
     virtual BridgeResult OnBridgeCall(const std::wstring& name, bool propertyGet,
@@ -152,9 +156,9 @@ public:
 };
 
 // How the view hands an address to the desktop: a page's request for a new
-// window and a top frame's mail or telephone link, when not cancelled (a mail
-// or telephone address only as IWebViewEvents says, and without its
-// parameters that name a local file: OutsideAddress.h). By default an http or
+// window and a top frame's mail or telephone link, when not cancelled, only
+// as IWebViewEvents says (a mail or telephone address with only the
+// parameters such a link needs: OutsideAddress.h). By default an http or
 // https address goes to the desktop's browser and a mailto: or tel: address
 // to its program for it; other schemes are never opened. Tests replace it; an
 // empty function restores the default.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/BridgeCodec.h"
 #include "platform/web/WebTestUtil.h"
 
 namespace Korvane::webtest {
@@ -179,6 +180,34 @@ TEST_F(WebTest, TextsRoundTripUnchanged) {
         ASSERT_EQ(b.reports.size(), 1u);
         EXPECT_EQ(b.reports[0].at(0), Text(L"same"));
         EXPECT_TRUE(b.reports[0].at(1) == Text(text));
+    }
+}
+
+// A call whose body is past the bounds of a call (bytes, or elements) is
+// refused before it is parsed: the page gets the exception at once, the
+// owner is not called, and the next call goes through.
+TEST_F(WebTest, ABridgeCallPastItsBoundsIsRefusedAtOnce) {
+    struct Case {
+        const char* what;
+        const wchar_t* kind;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"a text past the bytes", L"text", platform::kMaxBridgeBytes},
+        {"within the bytes, past the elements", L"numbers", 1000000},
+        {"the same between comments that hold a quote", L"hidden", 1000000},
+    };
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.calls.clear();
+        b.reports.clear();
+        ASSERT_EQ(Call(b, L"sendLarge", {std::to_wstring(c.count), c.kind}), UI_S_OK);
+        EXPECT_EQ(lastValue_.text, L"error: window.external: the call is too large");
+        EXPECT_TRUE(b.calls.empty());
+        ASSERT_EQ(Call(b, L"report", {L"after"}), UI_S_OK);
+        EXPECT_EQ(b.reports, (std::vector<std::vector<ScriptValue>>{{Text(L"after")}}));
     }
 }
 

@@ -1,5 +1,5 @@
 // Mail and telephone addresses that a page hands to the desktop: only when
-// the user clicked, once for each click, never with a file to attach.
+// the user clicked, once for each click, with only what a mail link needs.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 namespace Korvane::webtest {
 namespace {
 
-TEST(OutsideAddress, ParametersThatNameALocalFileAreDropped) {
+TEST(OutsideAddress, OnlyWhatAMailLinkNeedsIsHandedOut) {
     struct Case {
         const char* address;
         const char* handed;
@@ -19,34 +19,45 @@ TEST(OutsideAddress, ParametersThatNameALocalFileAreDropped) {
         {"mailto:help@example.com", "mailto:help@example.com"},
         {"mailto:a@b.c?subject=Hi&body=Thanks%20a%20lot",
          "mailto:a@b.c?subject=Hi&body=Thanks%20a%20lot"},
+        {"mailto:a+tag@b.c,d@e.f?to=g@h.i&cc=j@k.l&bcc=m@n.o",
+         "mailto:a+tag@b.c,d@e.f?to=g@h.i&cc=j@k.l&bcc=m@n.o"},
+        {"mailto:?to=a@b.c", "mailto:?to=a@b.c"},
         {"tel:+8610123", "tel:+8610123"},
-        // By name, however it is written.
+        {"tel:+8610123;ext=5", "tel:+8610123;ext=5"},
+        // Names compared without case, decoded once, written in lower case.
+        {"MAILTO:a@b.c?Subject=Hi&BCC=d@e.f", "mailto:a@b.c?subject=Hi&bcc=d@e.f"},
+        {"mailto:a@b.c?%73ubject=Hi", "mailto:a@b.c?subject=Hi"},
+        // Any other parameter goes, however it is named.
         {"mailto:a@b.c?subject=Hi&attach=/etc/passwd", "mailto:a@b.c?subject=Hi"},
-        {"mailto:a@b.c?attach=/etc/passwd", "mailto:a@b.c"},
         {"mailto:a@b.c?Attachment=notes.txt&cc=d@e.f", "mailto:a@b.c?cc=d@e.f"},
-        {"mailto:a@b.c?ATTACHMENTS=notes.txt", "mailto:a@b.c"},
         {"mailto:a@b.c?att%61ch=notes.txt", "mailto:a@b.c"},
-        {"mailto:a@b.c?%20attach=notes.txt", "mailto:a@b.c"},
-        {"mailto:a@b.c?attach", "mailto:a@b.c"},
-        {"mailto:a@b.c?subject=x;attach=/etc/passwd;cc=d@e.f", "mailto:a@b.c?subject=x;cc=d@e.f"},
-        {"mailto:a@b.c?attach=x&subject=y;cc=d@e.f", "mailto:a@b.c?subject=y;cc=d@e.f"},
+        {"mailto:a@b.c?%20subject=x&x-mailer=y&in-reply-to=z", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject=x;attach=/etc/passwd;cc=d@e.f", "mailto:a@b.c?subject=x&cc=d@e.f"},
         {"tel:+8610123?attach=/etc/passwd", "tel:+8610123"},
-        // By value, under any name: a path or a file's address, encoded once
-        // or more, after blanks or quotes.
-        {"mailto:a@b.c?body=%2Fetc%2Fpasswd&subject=Hi", "mailto:a@b.c?subject=Hi"},
-        {"mailto:a@b.c?x=%252Fetc%252Fpasswd", "mailto:a@b.c"},
-        {"mailto:a@b.c?x=file:///etc/passwd", "mailto:a@b.c"},
-        {"mailto:a@b.c?x=FILE%3A%2F%2F%2Fetc%2Fpasswd", "mailto:a@b.c"},
-        {"mailto:a@b.c?x=~/.ssh/id_rsa", "mailto:a@b.c"},
-        {"mailto:a@b.c?x=%20%22/etc/passwd%22", "mailto:a@b.c"},
-        // A slash or "file" elsewhere in a value names no file.
-        {"mailto:a@b.c?subject=see%20/etc&body=a/b%20file:x&n=50%25",
-         "mailto:a@b.c?subject=see%20/etc&body=a/b%20file:x&n=50%25"},
-        {"mailto:a@b.c?subject=%2", "mailto:a@b.c?subject=%2"},
-        {"mailto:a@b.c?&subject=x&", "mailto:a@b.c?&subject=x&"},
+        // A separator hidden by encoding is no separator: the name it hides
+        // in goes, and a value keeps it encoded.
+        {"mailto:a@b.c?x%26attach%3D%2Fetc%2Fpasswd", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject%3Dx%26attach%3D%2Fetc%2Fpasswd", "mailto:a@b.c"},
+        {"mailto:a@b.c?subject=x?attach=/etc/passwd",
+         "mailto:a@b.c?subject=x%3Fattach%3D/etc/passwd"},
+        {"mailto:a@b.c?subject=Q%26A&body=1+1%3D2", "mailto:a@b.c?subject=Q%26A&body=1%2B1%3D2"},
+        // A "?" hidden in the recipients ends them.
+        {"mailto:a@b.c%3Fattach=/etc/passwd", "mailto:a@b.c"},
+        {"mailto:a@b.c%3fsubject=x?cc=d@e.f", "mailto:a@b.c?cc=d@e.f"},
+        {"tel:+8610123%3Fattach=/etc/passwd", "tel:+8610123"},
+        // Decoded once only: what a second round would show stays encoded.
+        {"mailto:a@b.c?subject=%2526attach%253D", "mailto:a@b.c?subject=%2526attach%253D"},
+        {"mailto:a@b.c?body=%2Fetc%2Fpasswd", "mailto:a@b.c?body=/etc/passwd"},
+        {"mailto:a@b.c?subject=%E4%BD%A0%e5%a5%bd%20",
+         "mailto:a@b.c?subject=%E4%BD%A0%E5%A5%BD%20"},
+        {"mailto:a@b.c?subject=%2&body=50%", "mailto:a@b.c?subject=%252&body=50%25"},
+        {"mailto:a@b.c?&subject=x&", "mailto:a@b.c?subject=x"},
+        // Not a mail or telephone address: as it is.
+        {"http://example.com/?attach=x", "http://example.com/?attach=x"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::WithoutLocalFileParameters(c.address), c.handed) << c.address;
+        EXPECT_EQ(platform::CleanDesktopAddress(c.address), c.handed) << c.address;
     }
 }
 
@@ -64,19 +75,18 @@ protected:
                              [&](const std::string& l) { return l.rfind(start, 0) == 0; });
     }
 
-    // Runs the page's loop and waits until it has asked for all its new
-    // windows and its last address was reported (the earlier ones may give
-    // way to the next before the engine starts on them).
+    // Runs the page's loop and waits until its last address was reported
+    // (the earlier ones may give way to the next before the engine starts on
+    // them). Its new windows come to the view while the program's call of
+    // the page is handled (the first tick's) and are refused by the engine
+    // afterwards.
     void RunLoop(TestBrowser& b, int count) {
-        const std::size_t windows = b.newWindows.size() + static_cast<std::size_t>(count);
         const std::string last =
             "before mailto:x@example.com?attach=/etc/passwd&n=" + std::to_string(count - 1);
         b.log.clear();
         ASSERT_EQ(Call(b, L"mailLoop", {std::to_wstring(count)}), UI_S_OK);
-        ASSERT_TRUE(PumpUntil([&] {
-            return b.newWindows.size() >= windows &&
-                   std::find(b.log.begin(), b.log.end(), last) != b.log.end();
-        }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return std::find(b.log.begin(), b.log.end(), last) != b.log.end(); }));
         PumpFor(300);
     }
 

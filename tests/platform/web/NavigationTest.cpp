@@ -148,18 +148,23 @@ TEST_F(WebTest, AnAddressOfAnUnknownSchemeIsReportedWithItsFrame) {
     }
 }
 
+// A link to a new window, clicked by the user (PopupTest.cpp has the rule).
 TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {
     std::vector<std::string> opened;
     platform::SetOutsideOpener([&](const std::string& uri) { opened.push_back(uri); });
     TestBrowser& b = Open();
-    ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
-    ASSERT_EQ(Call(b, L"openWindow", {L"http://127.0.0.1:9/book.html"}), UI_S_OK);
+    ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+    platform::Rect frame;
+    ASSERT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
+    const int x = frame.left + b.GetPos().left, y = frame.top + b.GetPos().top;
+    ASSERT_TRUE(testsupport::ClickPageElement(b, x, y, L"#link"));
     ASSERT_TRUE(PumpUntil([&] { return !b.newWindows.empty(); }));
-    EXPECT_EQ(b.newWindows[0], "http://127.0.0.1:9/book.html");
-    EXPECT_EQ(b.newWindowFrom, TestBrowser::Narrow(PageUrl("bridge.html")));
-    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:9/book.html"});
+    EXPECT_EQ(b.newWindows[0], "http://example.invalid/link.html");
+    EXPECT_EQ(b.newWindowFrom, TestBrowser::Narrow(PageUrl("popups.html")));
+    EXPECT_EQ(opened, std::vector<std::string>{"http://example.invalid/link.html"});
     b.cancelNewWindow = true;
-    ASSERT_EQ(Call(b, L"openWindow", {L"http://127.0.0.1:9/other.html"}), UI_S_OK);
+    ASSERT_TRUE(testsupport::ClickPageElement(b, x, y, L"#five"));
+    ASSERT_TRUE(PumpUntil([&] { return b.title == L"click done"; }));
     PumpFor(500);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(b.newWindows.size(), 1u);  // cancelled in the first handler

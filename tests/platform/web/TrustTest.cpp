@@ -70,9 +70,11 @@ TEST(BridgeTrust, ALinkOutOfTheDataFolderIsNotOurs) {
 
 TEST(BridgeCodec, DecodesCallsAndRefusesMalformedOnes) {
     BridgeCall call;
-    ASSERT_TRUE(DecodeBridgeCall(
-        R"({"k":"ab","n":"Go\u00e9","m":"get","t":"uznbs","a":[null,null,3.5,true,"x\ud83d\ude00"]})",
-        &call));
+    ASSERT_EQ(
+        DecodeBridgeCall(
+            R"({"k":"ab","n":"Go\u00e9","m":"get","t":"uznbs","a":[null,null,3.5,true,"x\ud83d\ude00"]})",
+            &call),
+        BridgeBody::Call);
     EXPECT_EQ(call.key, "ab");
     EXPECT_EQ(call.name, L"Go\u00e9");
     EXPECT_TRUE(call.propertyGet);
@@ -92,7 +94,7 @@ TEST(BridgeCodec, DecodesCallsAndRefusesMalformedOnes) {
         R"({"k":"ab","n":"Go","m":"call","t":"x","a":[1]})",    // unknown type
         R"({"k":"ab","n":"Go","m":"call","t":"","a":[]} trailing)",
     };
-    for (const char* b : bad) EXPECT_FALSE(DecodeBridgeCall(b, &call)) << b;
+    for (const char* b : bad) EXPECT_EQ(DecodeBridgeCall(b, &call), BridgeBody::Bad) << b;
 }
 
 TEST(BridgeCodec, QuotesEveryCharacterAScriptParserMightMisread) {

@@ -173,7 +173,8 @@ inline std::string ReadFixture(const std::string& name) {
 class PageServer {
 public:
     PageServer() {
-        for (const char* page : {"bridge.html", "child.html", "intruder.html", "spy.html"}) {
+        for (const char* page :
+             {"bridge.html", "child.html", "intruder.html", "spy.html", "popups.html"}) {
             const std::string body = ReadFixture(page);
             server_.Get(std::string("/") + page,
                         [body](const httplib::Request&, httplib::Response& res) {
@@ -220,8 +221,9 @@ protected:
         }
         pages_ = std::filesystem::path(DataFolder()) / "pages";
         std::filesystem::create_directories(pages_);
-        for (const char* page : {"bridge.html", "frames.html", "named-frames.html", "child.html",
-                                 "intruder.html", "host.html", "framed.html", "mail.html"}) {
+        for (const char* page :
+             {"bridge.html", "frames.html", "named-frames.html", "child.html", "intruder.html",
+              "host.html", "framed.html", "mail.html", "popups.html"}) {
             std::ofstream(pages_ / page, std::ios::binary) << ReadFixture(page);
         }
     }

@@ -1,0 +1,53 @@
+#include "platform/core/JsonBounds.h"
+
+namespace Korvane::platform {
+
+namespace {
+
+// Past the text whose opening quote is before `at`.
+std::size_t AfterText(std::string_view text, std::size_t at) {
+    while ((at = text.find_first_of("\"\\", at)) != std::string_view::npos) {
+        if (text[at] == '"') return at + 1;
+        at += 2;
+    }
+    return text.size();
+}
+
+// Past the comment that starts at the slash at `at`, as the parser skips it;
+// `at` + 1 when none starts there.
+std::size_t AfterComment(std::string_view text, std::size_t at) {
+    if (at + 1 < text.size() && text[at + 1] == '/') {
+        const std::size_t end = text.find_first_of("\r\n", at + 2);
+        return end == std::string_view::npos ? text.size() : end;
+    }
+    if (at + 1 < text.size() && text[at + 1] == '*') {
+        const std::size_t end = text.find("*/", at + 2);
+        return end == std::string_view::npos ? text.size() : end + 2;
+    }
+    return at + 1;
+}
+
+}  // namespace
+
+bool WithinJsonBounds(std::string_view text, const JsonBounds& bounds) noexcept {
+    if (text.size() > bounds.maxBytes) return false;
+    std::size_t elements = 0;
+    std::size_t i = 0;
+    while (i < text.size() && (i = text.find_first_of("\"/[{,", i)) != std::string_view::npos) {
+        switch (text[i]) {
+            case '"':
+                i = AfterText(text, i + 1);
+                break;
+            case '/':
+                i = AfterComment(text, i);
+                break;
+            default:
+                if (++elements > bounds.maxElements) return false;
+                ++i;
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace Korvane::platform

@@ -1,0 +1,161 @@
+// New windows that pages ask for: the desktop's browser starts only for a
+// click of the user's, once for each click, from whatever frame; a page's
+// script alone (while it loads, from a timer, a click it makes itself)
+// starts nothing, whether the page is ours or not.
+#include <string>
+#include <vector>
+
+#include "platform/web/WebTestUtil.h"
+
+namespace Korvane::webtest {
+namespace {
+
+// An address as one parameter of another's query.
+std::wstring Escaped(const std::wstring& address) {
+    static const char* hex = "0123456789ABCDEF";
+    std::wstring out;
+    for (const wchar_t c : address) {
+        if ((c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9')) {
+            out += c;
+        } else {
+            out += L'%';
+            out += static_cast<wchar_t>(hex[(c >> 4) & 15]);
+            out += static_cast<wchar_t>(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+class Popups : public WebTest {
+protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        if (IsSkipped()) return;
+        platform::SetOutsideOpener([this](const std::string& uri) { opened_.push_back(uri); });
+    }
+
+    // Loads a page and waits until it (or its frame) says in its title that
+    // it has asked for its windows.
+    void LoadAndWait(TestBrowser& b, const std::wstring& url, const std::wstring& title) {
+        b.title.clear();
+        ASSERT_TRUE(Load(b, url));
+        ASSERT_TRUE(PumpUntil([&] { return b.title == title; })) << TestBrowser::Narrow(b.title);
+        PumpFor(500);
+    }
+
+    // Clicks with the real pointer at a point of the view.
+    void ClickAt(TestBrowser& b, int x, int y) {
+        platform::Rect frame;
+        ASSERT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
+        testsupport::Xdo(
+            testsupport::At(frame.left + b.GetPos().left + x, frame.top + b.GetPos().top + y) +
+            " click 1");
+    }
+
+    // Clicks the middle of an element of the top page.
+    void Click(TestBrowser& b, const wchar_t* selector) {
+        platform::Rect frame;
+        ASSERT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
+        ASSERT_TRUE(testsupport::ClickPageElement(b, frame.left + b.GetPos().left,
+                                                  frame.top + b.GetPos().top, selector));
+    }
+
+    // Clicks the button whose handler asks for five windows and waits until
+    // it has, then a while for anything that would follow.
+    void ClickFive(TestBrowser& b) {
+        ASSERT_EQ(testsupport::EvalScriptText(b, L"document.title = 'clicking'"), L"clicking");
+        ASSERT_TRUE(PumpUntil([&] { return b.title == L"clicking"; }));
+        Click(b, L"#five");
+        ASSERT_TRUE(PumpUntil([&] { return b.title == L"click done"; }, 10000));
+        PumpFor(500);
+    }
+
+    std::vector<std::string> opened_;
+    PageServer site_;   // a site that is not ours
+    PageServer other_;  // another one, framed in pages
+};
+
+TEST_F(Popups, APageScriptAloneOpensNothing) {
+    struct Case {
+        const char* what;
+        std::wstring url;
+        std::wstring title;  // the page's word that it has asked
+    };
+    const Case cases[] = {
+        {"our page, while it loads", PageUrl("popups.html?load=10"), L"load done"},
+        {"our page, from a timer", PageUrl("popups.html?timer=5"), L"timer done"},
+        {"our page, clicks it makes itself", PageUrl("popups.html?synthesised=3"),
+         L"synthesised done"},
+        {"a site's page, while it loads", site_.Url("popups.html?load=10"), L"load done"},
+        {"a frame of another site in a site's page",
+         site_.Url("popups.html?frame=" +
+                   platform::WideToUtf8(Escaped(other_.Url("popups.html?load=10")))),
+         L"frame load done"},
+        {"a frame of another site in our page, from a timer",
+         PageUrl("popups.html") + L"?frame=" + Escaped(other_.Url("popups.html?timer=5")),
+         L"frame timer done"},
+        {"a frame of another site, clicks it makes itself",
+         PageUrl("popups.html") + L"?frame=" + Escaped(other_.Url("popups.html?synthesised=3")),
+         L"frame synthesised done"},
+    };
+    TestBrowser& b = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAndWait(b, c.url, c.title);
+        EXPECT_TRUE(opened_.empty()) << opened_.front();
+        EXPECT_TRUE(b.newWindows.empty()) << b.newWindows.front();
+        opened_.clear();
+    }
+    // The view still lets a click of the user's through.
+    ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+    Click(b, L"#link");
+    ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+    EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/link.html"});
+}
+
+// One click whose handler asks for five windows opens the first only; each
+// click opens one more; a click that loads a page asking for windows while
+// it loads opens none.
+TEST_F(Popups, AClickOpensOneWindow) {
+    for (const std::wstring& url : {PageUrl("popups.html"), site_.Url("popups.html")}) {
+        SCOPED_TRACE(TestBrowser::Narrow(url));
+        opened_.clear();
+        TestBrowser& b = Open();
+        ASSERT_TRUE(Load(b, url));
+        ClickFive(b);
+        EXPECT_EQ(b.newWindows.size(), 5u);  // the owner hears of each
+        EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/click0.html"});
+
+        ClickFive(b);
+        EXPECT_EQ(opened_, (std::vector<std::string>{"http://example.invalid/click0.html",
+                                                     "http://example.invalid/click0.html"}));
+
+        b.title.clear();
+        Click(b, L"#next");
+        ASSERT_TRUE(PumpUntil([&] { return b.title == L"load done"; }));
+        PumpFor(500);
+        EXPECT_EQ(opened_.size(), 2u);
+    }
+}
+
+// A click in a frame of another site is a click of the user's too.
+TEST_F(Popups, AClickInAFrameOfAnotherSiteOpensOneWindow) {
+    TestBrowser& b = Open();
+    LoadAndWait(b, PageUrl("popups.html") + L"?frame=" + Escaped(other_.Url("popups.html?ready=1")),
+                L"frame ready");
+    // The frame's button, 150 and 90 pixels into the frame.
+    const std::wstring at = testsupport::EvalScriptText(
+        b,
+        L"(function () { var r = document.querySelector('iframe').getBoundingClientRect();"
+        L" return Math.round(r.left + 150) + ' ' + Math.round(r.top + 90); })()");
+    const std::size_t blank = at.find(L' ');
+    ASSERT_NE(blank, std::wstring::npos);
+    b.title.clear();
+    ClickAt(b, std::stoi(at.substr(0, blank)), std::stoi(at.substr(blank + 1)));
+    ASSERT_TRUE(PumpUntil([&] { return b.title == L"frame click done"; }, 10000));
+    PumpFor(500);
+    EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/click0.html"});
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
