@@ -15,11 +15,29 @@ namespace Korvane::platform {
 
 namespace {
 
+// A set of bytes, looked up in one step.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) in_[static_cast<unsigned char>(c)] = true;
+    }
+    // The first byte of the set at or after `from`; npos when there is none.
+    std::size_t FindIn(std::string_view text, std::size_t from) const {
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (in_[static_cast<unsigned char>(text[i])]) return i;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    bool in_[256] = {};
+};
+
 // What the scan stops at outside texts: the brackets, the commas, the quote
 // and the slash that may open a comment; and, where the text is prepared,
 // what starts a number.
-constexpr std::string_view kMarks = "\"[]{},/";
-constexpr std::string_view kMarksAndNumbers = "\"[]{},/-0123456789";
+constexpr ByteSet kMarks("\"[]{},/");
+constexpr ByteSet kMarksAndNumbers("\"[]{},/-0123456789");
 
 // The largest double and its negative, as the parser reads them exactly.
 constexpr std::string_view kLargestDouble = "1.7976931348623157e308";
@@ -93,7 +111,7 @@ public:
     bool Run() {
         std::vector<Open> open;
         std::size_t i = 0;
-        while ((i = text_.find_first_of(kMarksAndNumbers, i)) != std::string_view::npos) {
+        while ((i = kMarksAndNumbers.FindIn(text_, i)) != std::string_view::npos) {
             const char c = text_[i];
             if (c == '"') {
                 i = AfterText(i + 1, rules_.mendLoneSurrogates);
@@ -194,7 +212,7 @@ private:
     // around `i` within the entry), or at the end of the text.
     std::size_t EntryEnd(std::size_t i, std::size_t inside) {
         std::size_t depth = inside;
-        while ((i = text_.find_first_of(kMarks, i)) != std::string_view::npos) {
+        while ((i = kMarks.FindIn(text_, i)) != std::string_view::npos) {
             const char c = text_[i];
             if (c == '"') {
                 i = AfterText(i + 1, false);
