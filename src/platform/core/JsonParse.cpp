@@ -100,9 +100,10 @@ bool IsLow(int unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// The text as the parser is to read it, with the rules' rewrites, made in
-// one pass over the brackets outside texts. What is not rewritten is copied
-// only once something is.
+// The text as the parser is to read it, with the rules' rewrites and the
+// numbers past a double's range, made in one pass over the brackets and
+// numbers outside texts. What is not rewritten is copied only once
+// something is.
 class Prepared {
 public:
     Prepared(std::string_view text, const JsonReadRules& rules) : text_(text), rules_(rules) {}
