@@ -81,10 +81,7 @@ std::wstring MCBookLists::OnHttpComplete(MCWinHttp* request, bool failed, ZRHand
     const bool parsed = !failed && reply.Parse(request->GetBodyText());
     switch (request->RequestType()) {
         case kHotBooks:
-            if (parsed) {
-                auto books = ReadHotBooks(reply);
-                if (!books.empty()) sink_.OnHotBooks(std::move(books));
-            }
+            sink_.OnHotBooks(parsed ? ReadHotBooks(reply) : std::vector<MCHotBook>());
             break;
         case kRelatedBooks:
             if (parsed) {

@@ -21,7 +21,8 @@ namespace Korvane {
 
 class IBookListSink {
 public:
-    // Hot books; only a reply with at least one book.
+    // Hot books, at the end of every hot-book request that was not retired:
+    // none when it failed, its reply was no JSON or held no book.
     virtual void OnHotBooks(std::vector<MCHotBook> books) = 0;
     // Titles related to the last title asked for; only a non-empty list.
     virtual void OnRelatedBooks(std::vector<std::wstring> titles) = 0;

@@ -34,31 +34,30 @@ std::int64_t ParseDecimal(const std::wstring& text) {
 }
 
 // Whether a body stays within the bounds of its length and its elements:
-// one pass over the bytes, counting the brackets and commas outside texts.
+// one pass over the bytes, counting the brackets and commas the parser
+// reads, outside texts and comments.
 bool WithinReplyBounds(std::string_view body) {
     if (body.size() > kMaxReplyBytes) return false;
     std::size_t elements = 0;
-    bool inText = false;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (inText) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inText = false;
-            }
-            continue;
-        }
-        switch (c) {
+    std::size_t i = 0;
+    while ((i = body.find_first_of("\"/[{,", i)) != std::string_view::npos) {
+        switch (body[i]) {
             case '"':
-                inText = true;
+                // Past the quote that ends the text; an escape takes the
+                // character after it.
+                while ((i = body.find_first_of("\"\\", i + 1)) != std::string_view::npos &&
+                       body[i] == '\\') {
+                    ++i;
+                }
+                if (i == std::string_view::npos) return true;
+                ++i;
                 break;
-            case '[':
-            case '{':
-            case ',':
-                if (++elements > kMaxReplyElements) return false;
+            case '/':
+                i = platform::JsonCommentEnd(body, i);
                 break;
             default:
+                if (++elements > kMaxReplyElements) return false;
+                ++i;
                 break;
         }
     }

@@ -26,7 +26,7 @@ namespace Korvane {
 // past a bound is refused before it is parsed.
 inline constexpr std::size_t kMaxReplyBytes = 32u << 20;
 // Containers, and the values after the first in each (the brackets and
-// commas outside texts).
+// commas outside texts and comments: those the parser reads).
 inline constexpr std::size_t kMaxReplyElements = 500000;
 // Containers inside one another. A list entry that holds more reads as
 // null, and the readers leave it out with the entries that are no objects;

@@ -164,6 +164,37 @@ Heard HeardOf(ListSink& sink, MCBookLists::Kind kind) {
     return heard;
 }
 
+// The hot books are heard of at the end of every request, so that their
+// list stops waiting: with none when the request failed, its reply was no
+// JSON or held no book.
+TEST_F(BookListsTest, EveryHotBookRequestEndsWithItsBooksOrNone) {
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+        std::vector<std::wstring> heard;
+    };
+    const Case cases[] = {
+        {"books", 200, R"({"result":"ok","books":[{"id":"1","title":"将夜"}]})", {L"将夜"}},
+        {"an error status", 500, R"({"result":"ok","books":[{"id":"1","title":"将夜"}]})", {}},
+        {"a page that is no JSON", 200, "<html><body>请先登录网络</body></html>", {}},
+        {"no book", 200, R"({"result":"ok","books":[]})", {}},
+        {"no list", 200, R"({"result":"ok"})", {}},
+    };
+    MCBookLists lists(sink_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Service().SetFixedReply("/pc/PcInf/hotBooks", c.status, c.body);
+        const std::size_t before = HeardOf(sink_, MCBookLists::kHotBooks).replies;
+        lists.RequestBookRelations(L"");
+        WaitFor([&] { return !lists.IsRunning(MCBookLists::kHotBooks); });
+        const Heard heard = HeardOf(sink_, MCBookLists::kHotBooks);
+        EXPECT_EQ(heard.replies, before + 1);
+        EXPECT_EQ(heard.names, c.heard);
+    }
+    Service().SetFixedReply("/pc/PcInf/hotBooks", 0, "");
+}
+
 // One entry of a list that cannot be read as it stands, between two that
 // can: the two stay, half a surrogate pair reads as U+FFFD (and only it), and
 // an entry that is no object or holds more than the reply's depth is left
@@ -186,6 +217,10 @@ TEST_F(BookListsTest, EveryListShowsEveryEntryItCanRead) {
         {"at the reply's depth", deep + Nested(kMaxReplyDepth - 3) + "}", {L"深"}},
         {"past the reply's depth", deep + Nested(kMaxReplyDepth - 2) + "}", {}},
         {"1001 deep", deep + Nested(1001) + "}", {}},
+        // Read as the largest double.
+        {"a number past a double's range",
+         R"({"@":"数","n":1e999},{"@":"负","n":-1E+400})",
+         {L"数", L"负"}},
     };
     struct List {
         MCBookLists::Kind kind;

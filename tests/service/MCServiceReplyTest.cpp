@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,14 @@ TEST(ServiceReplyBounds, RepliesAreTakenUpToEachBound) {
          "{\"a\":\"" + std::string(kMaxReplyElements, ',') + "\\\"[{\",\"b\":\"" +
              std::string(kMaxReplyDepth + 1, '[') + "\"}",
          true},
+        // A quote inside a comment starts no text: the elements after it
+        // count. Brackets and commas inside comments are none.
+        {"a quote in a block comment", "/*\"*/" + ArrayOf("0", kMaxReplyElements + 1) + "// \"",
+         false},
+        {"a quote in a line comment", "// \"\r" + ArrayOf("0", kMaxReplyElements + 1) + "/* \" */",
+         false},
+        {"punctuation in comments, at the bound",
+         "/* [{,\" */" + ArrayOf("0", kMaxReplyElements) + " // ,,[\"", true},
     };
     for (const Case& c : cases) {
         MCServiceReply reply;
@@ -99,13 +108,21 @@ TEST(ServiceReplyBounds, HostileBodiesFromAServerAreRefused) {
     server.Http().Get("/objects", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(objects, "application/json");
     });
+    // A quote in a comment before them, another in a text after them.
+    const std::string commented =
+        "{\"a\":/*\"*/" + ArrayOf("0", kMaxReplyElements + 100000) + ",\"b\":\"\"}";
+    server.Http().Get("/commented", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(commented, "application/json");
+    });
     server.Start();
-    for (const char* path : {"/zeros", "/objects"}) {
+    const std::map<std::string, std::size_t> sizes = {
+        {"/zeros", zeros.size()}, {"/objects", objects.size()}, {"/commented", commented.size()}};
+    for (const auto& [path, size] : sizes) {
         MCWinHttp request;
         request.SetAutoFinish(false);
         ASSERT_TRUE(request.Run(Utf8StringToWide(server.Url(path)), std::wstring())) << path;
         const std::string body = request.GetBodyText();
-        ASSERT_EQ(body.size(), std::string(path) == "/zeros" ? zeros.size() : objects.size());
+        ASSERT_EQ(body.size(), size) << path;
         MCServiceReply reply;
         EXPECT_FALSE(reply.Parse(body)) << path;
     }

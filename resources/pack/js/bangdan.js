@@ -86,12 +86,24 @@
     settle(name, Store.bookArray(data));
   };
 
+  // The request for the list failed: it shows the failure (chosen again,
+  // it is asked again).
+  function fail(name) {
+    if (!isList(name) || lists[name] !== 'loading') return;
+    if (name === asked) asked = '';
+    settle(name, 'failed');
+  }
+
   // Page function: the service's answer to gotoUrl, as JSON text
-  // {list, books}.
+  // {list, books}. An answer the page cannot read (no JSON, no object) is
+  // the failure of the list asked for.
   window.successCallback = function (text) {
-    var reply;
-    try { reply = JSON.parse(String(text)); } catch (e) { return; }
-    if (!reply || typeof reply !== 'object') return;
+    var reply = null;
+    try { reply = JSON.parse(String(text)); } catch (e) { reply = null; }
+    if (!reply || typeof reply !== 'object') {
+      fail(asked);
+      return;
+    }
     var name = listOf(reply.list);
     if (!isList(name)) return;
     if (name === asked) asked = '';
@@ -99,13 +111,10 @@
   };
 
   // Page function: the gotoUrl request of the path failed (no answer, an
-  // error status, the time ran out).
+  // error status, the time ran out, an answer that is no JSON).
   window.failCallback = function (path) {
     var found = /[?&]list=([^&#]*)/.exec(String(path));
-    var name = listOf(found ? decodeURIComponent(found[1]) : '');
-    if (!isList(name) || lists[name] !== 'loading') return;
-    if (name === asked) asked = '';
-    settle(name, 'failed');
+    fail(listOf(found ? decodeURIComponent(found[1]) : ''));
   };
 
   // Page function: the service's static address.

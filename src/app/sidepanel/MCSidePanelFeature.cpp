@@ -35,8 +35,7 @@ void MCSidePanelFeature::Attach(MCFeatureHost& host) {
     sync_.SetHotBooksSink([this](std::vector<MCHotBook> books) { ShowHotBooks(books); });
     sync_.SetRelatedBooksSink(
         [this](std::vector<std::wstring> titles) { ShowRelatedBooks(titles); });
-    host.OnClick(L"hotrefresh",
-                 [this](ZRNotifyMsg&) { sync_.BookLists().RequestBookRelations(std::wstring()); });
+    host.OnClick(L"hotrefresh", [this](ZRNotifyMsg&) { AskHotBooks(); });
     host.OnNotify([this](ZRNotifyMsg& msg) {
         if (msg.type == UINOTIFY_CLICK) OnTaggedClick(msg);
     });
@@ -51,23 +50,38 @@ void MCSidePanelFeature::OnTaggedClick(ZRNotifyMsg& msg) {
     sync_.BookLists().RequestBookRelations(title);
 }
 
+void MCSidePanelFeature::AskHotBooks() {
+    Fill(kIdHotBooks, {}, {});
+    SetVisible(L"hotempty", false);
+    SetVisible(L"hotloading", true);
+    sync_.BookLists().RequestBookRelations(std::wstring());
+}
+
 void MCSidePanelFeature::ShowHotBooks(const std::vector<MCHotBook>& books) {
     std::vector<std::wstring> titles, ids;
     for (const MCHotBook& book : books) {
         titles.push_back(book.Title);
         ids.push_back(book.ID);
     }
-    Fill(kIdHotBooks, L"hotempty", titles, ids);
+    Fill(kIdHotBooks, titles, ids);
+    SetVisible(L"hotloading", false);
+    SetVisible(L"hotempty", titles.empty());
 }
 
 void MCSidePanelFeature::ShowRelatedBooks(const std::vector<std::wstring>& titles) {
-    Fill(kIdRelatedBooks, L"relatedempty", titles, {});
+    if (titles.empty()) return;
+    Fill(kIdRelatedBooks, titles, {});
+    SetVisible(L"relatedempty", false);
 }
 
-void MCSidePanelFeature::Fill(int listId, const wchar_t* emptyName,
-                              const std::vector<std::wstring>& texts,
+void MCSidePanelFeature::SetVisible(const wchar_t* name, bool visible) {
+    if (!host_) return;
+    if (ZRControl* control = host_->FindControlByName(name)) control->SetVisible(visible);
+}
+
+void MCSidePanelFeature::Fill(int listId, const std::vector<std::wstring>& texts,
                               const std::vector<std::wstring>& userData) {
-    if (!host_ || texts.empty()) return;
+    if (!host_) return;
     const MCFeatureHost& pm = *host_;
     auto* list = pm.FindControl<ZRContainer>(listId);
     if (!list) return;
@@ -88,7 +102,6 @@ void MCSidePanelFeature::Fill(int listId, const wchar_t* emptyName,
         link->SetToolTip(texts[i]);
         list->Add(link);
     }
-    if (ZRControl* empty = pm.FindControlByName(emptyName)) empty->SetVisible(false);
     list->NeedUpdate();
 }
 

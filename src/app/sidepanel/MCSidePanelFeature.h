@@ -2,9 +2,13 @@
 // asked for again by button 254) and the books related to the hot book
 // last chosen (container 257), one name link each. A link puts its name
 // into the search box and searches for exactly that book; choosing a book
-// also asks the service for its related books. Each list keeps its empty
-// state (shown while it has no link, as when the service cannot be
-// reached) until the service sends one.
+// also asks the service for its related books.
+//
+// While the hot books are asked for (from the window's start, and again
+// after each 换一批) their box says so ("hotloading"); when the request
+// ends, it shows the books, or its empty state ("hotempty") when the
+// request failed or brought none. The related books keep their empty state
+// until the service sends some.
 #pragma once
 
 #include <string>
@@ -37,10 +41,12 @@ private:
     // The sync feature's lists no longer reach the panel.
     void Detach();
     void OnTaggedClick(ZRNotifyMsg& msg);
-    // Replaces the links of container `listId`; the empty state shows while
-    // there are none.
-    void Fill(int listId, const wchar_t* emptyName, const std::vector<std::wstring>& texts,
+    // The hot books' box waits for the service's answer, and asks for it.
+    void AskHotBooks();
+    // Replaces the links of container `listId`.
+    void Fill(int listId, const std::vector<std::wstring>& texts,
               const std::vector<std::wstring>& userData);
+    void SetVisible(const wchar_t* name, bool visible);
 
     MCSyncFeature& sync_;
     MCFeatureHost* host_ = nullptr;

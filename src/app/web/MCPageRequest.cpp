@@ -41,8 +41,10 @@ std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
     std::wstring text;
     if (!failed) {
         // The body's JSON in its compact form; the page parses it itself, and
-        // leaves out the entries it cannot read.
+        // leaves out the entries it cannot read. A body that is no JSON (a
+        // login page put in the service's place, a cut reply) is a failure.
         text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
+        failed = text.empty();
     }
     ZRAutoLock guard(lock_);
     if (request == PendingPageRequest) {

@@ -5,9 +5,10 @@
 // UI thread inside the posted call (ZRUiLink); there it is kept (ReplyText)
 // and handed to the reply handler, which hands it to the ranking page's
 // "successCallback". A request that fails (no connection, an error status,
-// the time ran out) tells the failure handler its path instead, which the
-// page hears through "failCallback". Only the path asked for last is
-// answered: what a retired request posted is dropped on the UI thread.
+// the time ran out, a body that is no JSON) tells the failure handler its
+// path instead, which the page hears through "failCallback". Only the path
+// asked for last is answered: what a retired request posted is dropped on
+// the UI thread.
 //
 // Send, Retire, OnReply, OnFailure and ReplyText on the UI thread; the reply
 // arrives on the request's thread.
@@ -48,7 +49,7 @@ public:
     void Retire();
     bool IsRunning();
     // The last reply that reached the UI thread: its JSON, compact, as wide
-    // text (empty when the body was no JSON).
+    // text.
     const std::wstring& ReplyText() const { return replyText_; }
 
     std::wstring OnHttpComplete(MCWinHttp* request, bool failed, ZRHandle* stopEvent) override;

@@ -3,7 +3,10 @@
 #include <json/reader.h>
 
 #include <algorithm>
+#include <limits>
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "platform/core/Text.h"
@@ -12,9 +15,70 @@ namespace Korvane::platform {
 
 namespace {
 
+// A set of bytes, looked up in one step.
+class ByteSet {
+public:
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) in_[static_cast<unsigned char>(c)] = true;
+    }
+    // The first byte of the set at or after `from`; npos when there is none.
+    std::size_t FindIn(std::string_view text, std::size_t from) const {
+        for (std::size_t i = from; i < text.size(); ++i) {
+            if (in_[static_cast<unsigned char>(text[i])]) return i;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    bool in_[256] = {};
+};
+
 // What the scan stops at outside texts: the brackets, the commas, the quote
-// and the slash that may open a comment.
-constexpr std::string_view kMarks = "\"[]{},/";
+// and the slash that may open a comment; and, where the text is prepared,
+// what starts a number.
+constexpr ByteSet kMarks("\"[]{},/");
+constexpr ByteSet kMarksAndNumbers("\"[]{},/-0123456789");
+
+// The largest double and its negative, as the parser reads them exactly.
+constexpr std::string_view kLargestDouble = "1.7976931348623157e308";
+constexpr std::string_view kLowestDouble = "-1.7976931348623157e308";
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The end of the number at `at`, as the parser reads one: a minus, digits,
+// a fraction, an exponent. `wide` is set when it may lie past a double's
+// range: it has an exponent, or more than 308 digits before its point.
+std::size_t NumberEnd(std::string_view text, std::size_t at, bool& wide) {
+    std::size_t i = at;
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    wide = i - digits > 308;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && IsDigit(text[i]);) ++i;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        wide = true;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+    }
+    return i;
+}
+
+// Whether the parser refuses the number for lying past a double's range: it
+// reads numbers with a stream, which fails on them holding ± the largest
+// double. (One too small for a double reads as 0.)
+bool PastDoubleRange(std::string_view number) {
+    std::istringstream stream{std::string(number)};
+    stream.imbue(std::locale::classic());
+    double value = 0;
+    if (stream >> value) return false;
+    return value == std::numeric_limits<double>::max() ||
+           value == std::numeric_limits<double>::lowest();
+}
 
 // The unit of the "\uXXXX" escape at `at`, or -1 when there is none.
 int EscapedUnit(std::string_view text, std::size_t at) {
@@ -36,23 +100,10 @@ bool IsLow(int unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Past the comment that starts at `at` ("//" to the line's end, "/*" to
-// "*/"); `at` + 1 when none starts there.
-std::size_t AfterComment(std::string_view text, std::size_t at) {
-    if (at + 1 < text.size() && text[at + 1] == '/') {
-        const std::size_t end = text.find_first_of("\r\n", at + 2);
-        return end == std::string_view::npos ? text.size() : end;
-    }
-    if (at + 1 < text.size() && text[at + 1] == '*') {
-        const std::size_t end = text.find("*/", at + 2);
-        return end == std::string_view::npos ? text.size() : end + 2;
-    }
-    return at + 1;
-}
-
-// The text as the parser is to read it, with the rules' rewrites, made in
-// one pass over the brackets outside texts. What is not rewritten is copied
-// only once something is.
+// The text as the parser is to read it, with the rules' rewrites and the
+// numbers past a double's range, made in one pass over the brackets and
+// numbers outside texts. What is not rewritten is copied only once
+// something is.
 class Prepared {
 public:
     Prepared(std::string_view text, const JsonReadRules& rules) : text_(text), rules_(rules) {}
@@ -61,14 +112,18 @@ public:
     bool Run() {
         std::vector<Open> open;
         std::size_t i = 0;
-        while ((i = text_.find_first_of(kMarks, i)) != std::string_view::npos) {
+        while ((i = kMarksAndNumbers.FindIn(text_, i)) != std::string_view::npos) {
             const char c = text_[i];
             if (c == '"') {
                 i = AfterText(i + 1, rules_.mendLoneSurrogates);
                 continue;
             }
             if (c == '/') {
-                i = AfterComment(text_, i);
+                i = JsonCommentEnd(text_, i);
+                continue;
+            }
+            if (c == '-' || IsDigit(c)) {
+                i = AfterNumber(i);
                 continue;
             }
             if (c == '[' || c == '{') {
@@ -141,19 +196,31 @@ private:
         return text_.size();
     }
 
+    // Past the number at `i`; one past a double's range reads as ± the
+    // largest double.
+    std::size_t AfterNumber(std::size_t i) {
+        bool wide = false;
+        const std::size_t end = NumberEnd(text_, i, wide);
+        const std::string_view number = text_.substr(i, end - i);
+        if (wide && PastDoubleRange(number)) {
+            Replace(i, OutPos(i), number.front() == '-' ? kLowestDouble : kLargestDouble, end);
+        }
+        return end;
+    }
+
     // Where the list entry around the container opened at `i` ends: at the
     // comma or the bracket of the list holding it (`inside` containers
     // around `i` within the entry), or at the end of the text.
     std::size_t EntryEnd(std::size_t i, std::size_t inside) {
         std::size_t depth = inside;
-        while ((i = text_.find_first_of(kMarks, i)) != std::string_view::npos) {
+        while ((i = kMarks.FindIn(text_, i)) != std::string_view::npos) {
             const char c = text_[i];
             if (c == '"') {
                 i = AfterText(i + 1, false);
                 continue;
             }
             if (c == '/') {
-                i = AfterComment(text_, i);
+                i = JsonCommentEnd(text_, i);
                 continue;
             }
             if (c == '[' || c == '{') {
@@ -185,6 +252,18 @@ void Say(std::string* error, std::string_view what) noexcept {
 }
 
 }  // namespace
+
+std::size_t JsonCommentEnd(std::string_view text, std::size_t at) noexcept {
+    if (at + 1 < text.size() && text[at + 1] == '/') {
+        const std::size_t end = text.find_first_of("\r\n", at + 2);
+        return end == std::string_view::npos ? text.size() : end;
+    }
+    if (at + 1 < text.size() && text[at + 1] == '*') {
+        const std::size_t end = text.find("*/", at + 2);
+        return end == std::string_view::npos ? text.size() : end + 2;
+    }
+    return at + 1;
+}
 
 bool ParseJson(std::string_view text, Json::Value* root, const JsonReadRules& rules,
                std::string* error) noexcept {

@@ -32,8 +32,15 @@ struct JsonReadRules {
     bool strict = false;
 };
 
+// Past the comment that starts at `at` (a "/" outside texts), as the parser
+// skips it: "//" to the line's end, "/*" past its "*/" (an unclosed one to
+// the text's end); `at` + 1 when none starts there.
+std::size_t JsonCommentEnd(std::string_view text, std::size_t at) noexcept;
+
 // False, with a null root, when the text is no JSON or breaks a rule;
-// `error` (when given) then says why.
+// `error` (when given) then says why. A number past a double's range (1e999)
+// reads as the largest double of its sign, where the parser alone would
+// refuse the whole text for it; one too small for a double reads as 0.
 bool ParseJson(std::string_view text, Json::Value* root, const JsonReadRules& rules = {},
                std::string* error = nullptr) noexcept;
 

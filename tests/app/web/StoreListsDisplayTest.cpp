@@ -258,6 +258,9 @@ TEST_F(StoreListsDisplay, RankingListsWaitForTheirAnswerThenShowItOrTheFailure) 
     const Failure failures[] = {
         {"an error status", Answer{500, R"({"result":"fail"})", false, true}},
         {"a connection closed", Answer{200, "", true, true}},
+        {"a page that is no JSON",
+         Answer{200, "<!DOCTYPE html><html><body><form>请先登录网络</form></body></html>", false,
+                true}},
     };
     int asked = 0;
     for (const Failure& f : failures) {
@@ -279,6 +282,63 @@ TEST_F(StoreListsDisplay, RankingListsWaitForTheirAnswerThenShowItOrTheFailure) 
     Click(kIdRankWeb, L"[data-list=end]");
     EXPECT_EQ(State(kIdRankWeb), L"list:诡秘之主|将夜");
     EXPECT_EQ(store_.Arrived("end"), 1);
+}
+
+// The page's own reading of an answer: one it cannot read (no JSON, no
+// object) is the failure of the list asked for, which it then says.
+TEST_F(StoreListsDisplay, AnAnswerThePageCannotReadIsTheListsFailure) {
+    store_.Set("hot", RankReply("hot", {"剑来"}, false));
+    store_.Set("new", Answer{500, "", false, true});
+    Open();
+    ASSERT_TRUE(WaitForState(kIdRankWeb, L"list:剑来")) << p::WideToUtf8(State(kIdRankWeb));
+    const wchar_t* answers[] = {L"'<html><body>请先登录网络</body></html>'", L"''", L"'null'",
+                                L"'\"ok\"'"};
+    int asked = 0;
+    for (const wchar_t* answer : answers) {
+        SCOPED_TRACE(p::WideToUtf8(answer));
+        Click(kIdRankWeb, L"[data-list=hot]");
+        Click(kIdRankWeb, L"[data-list=new]");
+        ASSERT_TRUE(WaitForArrival("new", ++asked));
+        EXPECT_EQ(State(kIdRankWeb), L"loading");
+        EXPECT_EQ(testsupport::EvalScriptText(
+                      *View(kIdRankWeb), L"successCallback(" + std::wstring(answer) + L"), 'ok'"),
+                  L"ok");
+        EXPECT_TRUE(WaitForState(kIdRankWeb, L"failed+text")) << p::WideToUtf8(State(kIdRankWeb));
+        // Said at once, not when the request ends (it is still held).
+        EXPECT_TRUE(pages_->PageRequest().IsRunning());
+    }
+    // The request's own end, later, changes nothing.
+    store_.ReleaseAll();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !pages_->PageRequest().IsRunning(); }, 30000));
+    testsupport::Idle(500);
+    EXPECT_EQ(State(kIdRankWeb), L"failed+text");
+}
+
+// A number past a double's range in a list's answer, whether the program
+// reads it (gotoUrl) or the page itself (the static address): every book
+// shows.
+TEST_F(StoreListsDisplay, ANumberPastADoublesRangeLeavesTheListWhole) {
+    const std::string books =
+        R"([{"book_name":"剑来","n":1e999},{"book_name":"将夜","n":-1E+400},{"book_name":"诡秘之主"}])";
+    struct Case {
+        const char* how;
+        std::string domain;
+    };
+    const Case cases[] = {{"asked through the program", ""},
+                          {"read from the static address", store_.Base() + "/static/"}};
+    store_.Set("hot", Answer{200, R"({"result":"ok","list":"hot","books":)" + books + "}"});
+    store_.Set("rank_hot", Answer{200, books});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Open(c.domain);
+        EXPECT_TRUE(WaitForState(kIdRankWeb, L"list:剑来|将夜|诡秘之主"))
+            << p::WideToUtf8(State(kIdRankWeb));
+        p::DestroyWindow(handle_);
+        handle_ = nullptr;
+        testsupport::PumpPending();
+    }
+    EXPECT_EQ(store_.Arrived("hot"), 1);
+    EXPECT_EQ(store_.Arrived("rank_hot"), 1);
 }
 
 // With the static address known, the category page reads the categories and

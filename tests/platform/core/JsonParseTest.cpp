@@ -122,6 +122,38 @@ TEST(JsonParse, HalfASurrogatePairReadsAsTheReplacementCharacter) {
     EXPECT_EQ(Read(R"(["\ud800"])", JsonReadRules()), "refused");
 }
 
+// The parser alone refuses a whole text for one number past a double's
+// range; here that number reads as the largest double of its sign, and
+// everything beside it stays.
+TEST(JsonParse, ANumberPastADoublesRangeReadsAsTheLargestDouble) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string read;
+    };
+    const std::string largest = "1.7976931348623157e+308";
+    const Case cases[] = {
+        {"an exponent", R"([{"n":1},{"n":1e999},{"n":2}])",
+         R"([{"n":1},{"n":)" + largest + R"(},{"n":2}])"},
+        {"negative, with a fraction", R"({"a":-2.5E+400,"b":"x"})",
+         R"({"a":-)" + largest + R"(,"b":"x"})"},
+        {"400 digits", "[" + std::string(400, '9') + ",7]", "[" + largest + ",7]"},
+        {"the largest double itself", "[1.7976931348623157e308,1e308]", "[" + largest + ",1e+308]"},
+        {"too small reads as 0", "[1e-999]", "[0.0]"},
+        {"in a text or a comment it is no number", "[\"1e999\" /* 1e999 */, 1e2 // 1e999\n]",
+         "[\"1e999\",100.0]"},
+        {"beside an entry left out", "[1e999," + Nested(4) + ",-1e999]",
+         "[" + largest + ",null,-" + largest + "]"},
+        {"still no JSON after it", "[1e999x]", "refused"},
+    };
+    JsonReadRules rules;
+    rules.maxDepth = 4;
+    rules.leaveOutDeepEntries = true;
+    for (const Case& c : cases) EXPECT_EQ(Read(c.text, rules), c.read) << c.what;
+    // Without rules too.
+    EXPECT_EQ(Read("{\"n\":1e999}", JsonReadRules()), "{\"n\":" + largest + "}");
+}
+
 TEST(JsonParse, StrictRulesRefuseWhatFollowsAndMembersNamedTwice) {
     struct Case {
         const char* text;

@@ -1,8 +1,9 @@
 // The store page's side panel on a real X server: the hot books of the
 // stand-in service as name links, a link searching for its book and asking
-// for the books related to it, the refresh button, and the empty state when
-// the service cannot be reached. Beside it, the store's pages list the
-// books the service knows, read from its static address.
+// for the books related to it, the refresh button, the waiting words while
+// the service has not answered and the empty state when it cannot be
+// reached. Beside it, the store's pages list the books the service knows,
+// read from its static address.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -108,6 +109,9 @@ protected:
         ShowStorePage();
     }
     void TearDown() override {
+        // What a test held or fixed goes back to the service's own answers.
+        Service().HoldReplies(std::string(), false);
+        Service().SetFixedReply("/pc/PcInf/hotBooks", 0, "");
         if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
         Pump();
         p::ShutdownWindowSystem();
@@ -229,16 +233,82 @@ TEST_F(SidePanelDisplay, WithoutTheStaticAddressTheRankingAsksThroughTheProgram)
     Screenshot("store-today-asked.png");
 }
 
-// The service cannot be reached: both lists keep their empty state.
+// The service cannot be reached: both lists show their empty state.
 TEST_F(SidePanelDisplay, OfflineListsShowTheirEmptyState) {
     tomel_test::ScopedEnv away("TOMEL_SERVICE_API_BASE", "https://127.0.0.1:1");
     Open();
     ASSERT_TRUE(PumpUntil([&] { return !sync_->BookLists().IsRunning(MCBookLists::kHotBooks); }));
-    Pump();
+    ASSERT_TRUE(PumpUntil([&] { return Control(L"hotempty")->IsVisible(); }));
     EXPECT_TRUE(Links(L"hotbooks").empty());
-    EXPECT_TRUE(Control(L"hotempty")->IsVisible());
+    EXPECT_FALSE(Control(L"hotloading")->IsVisible());
     EXPECT_TRUE(Control(L"relatedempty")->IsVisible());
     Screenshot("side-panel-offline.png");
+}
+
+// The hot books' box, while the service holds its answer: the waiting
+// words, never the empty state; then the books. Asked again (换一批), it
+// waits again, and says there are none only once the request failed or
+// brought no book.
+TEST_F(SidePanelDisplay, HotBooksWaitForTheirAnswerThenShowItOrTheEmptyState) {
+    const std::string path = "/pc/PcInf/hotBooks";
+    // What the box shows: "loading", "empty", "links:<n>", or more than one.
+    auto state = [&] {
+        std::string parts;
+        auto add = [&](const std::string& part) { parts += (parts.empty() ? "" : "+") + part; };
+        auto visible = [&](const wchar_t* name) {
+            ZRControl* box = Control(name);
+            return box && box->IsVisible();
+        };
+        if (visible(L"hotloading")) add("loading");
+        if (visible(L"hotempty")) add("empty");
+        if (!Links(L"hotbooks").empty()) add("links:" + std::to_string(Links(L"hotbooks").size()));
+        return parts;
+    };
+    // Lets the window paint for a while with the request under way, and
+    // tells whether it still is.
+    auto waiting = [&] {
+        if (!PumpUntil([&] { return sync_->BookLists().IsRunning(MCBookLists::kHotBooks); })) {
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return sync_->BookLists().IsRunning(MCBookLists::kHotBooks);
+    };
+    Service().HoldReplies(path, true);
+    Open();
+    ASSERT_TRUE(waiting());
+    EXPECT_EQ(state(), "loading");
+    Screenshot("side-panel-hot-waiting.png");
+    Service().HoldReplies(path, false);
+    ASSERT_TRUE(PumpUntil([&] { return state() == "links:3"; })) << state();
+
+    struct Case {
+        const char* what;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"an error status", 500, R"({"result":"ok","books":[{"id":"1","title":"将夜"}]})"},
+        {"a page that is no JSON", 200, "<html><body>请先登录网络</body></html>"},
+        {"no book", 200, R"({"result":"ok","books":[]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Service().SetFixedReply(path, c.status, c.body);
+        Service().HoldReplies(path, true);
+        ClickAt(Control(L"hotrefresh"));
+        ASSERT_TRUE(waiting());
+        EXPECT_EQ(state(), "loading");
+        Service().HoldReplies(path, false);
+        EXPECT_TRUE(PumpUntil([&] { return state() == "empty"; })) << state();
+    }
+    Screenshot("side-panel-hot-none.png");
+    Service().SetFixedReply(path, 0, "");
+    ClickAt(Control(L"hotrefresh"));
+    EXPECT_TRUE(PumpUntil([&] { return state() == "links:3"; })) << state();
 }
 
 TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
