@@ -1,6 +1,7 @@
 #include "service/MCServiceReply.h"
 
 #include "base/Strings.h"
+#include "platform/core/JsonBounds.h"
 #include "platform/core/JsonParse.h"
 
 namespace Korvane {
@@ -33,43 +34,12 @@ std::int64_t ParseDecimal(const std::wstring& text) {
     return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
 }
 
-// Whether a body stays within the bounds of its length and its elements:
-// one pass over the bytes, counting the brackets and commas the parser
-// reads, outside texts and comments.
-bool WithinReplyBounds(std::string_view body) {
-    if (body.size() > kMaxReplyBytes) return false;
-    std::size_t elements = 0;
-    std::size_t i = 0;
-    while ((i = body.find_first_of("\"/[{,", i)) != std::string_view::npos) {
-        switch (body[i]) {
-            case '"':
-                // Past the quote that ends the text; an escape takes the
-                // character after it.
-                while ((i = body.find_first_of("\"\\", i + 1)) != std::string_view::npos &&
-                       body[i] == '\\') {
-                    ++i;
-                }
-                if (i == std::string_view::npos) return true;
-                ++i;
-                break;
-            case '/':
-                i = platform::JsonCommentEnd(body, i);
-                break;
-            default:
-                if (++elements > kMaxReplyElements) return false;
-                ++i;
-                break;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 bool MCServiceReply::Parse(std::string_view body) noexcept {
     root_ = Json::Value();
     parsed_ = false;
-    if (!WithinReplyBounds(body)) return false;
+    if (!platform::WithinJsonBounds(body, {kMaxReplyBytes, kMaxReplyElements})) return false;
     platform::JsonReadRules rules;
     rules.maxDepth = kMaxReplyDepth;
     rules.leaveOutDeepEntries = true;

@@ -1,5 +1,7 @@
 #include "platform/core/JsonBounds.h"
 
+#include "platform/core/JsonParse.h"
+
 namespace Korvane::platform {
 
 namespace {
@@ -11,20 +13,6 @@ std::size_t AfterText(std::string_view text, std::size_t at) {
         at += 2;
     }
     return text.size();
-}
-
-// Past the comment that starts at the slash at `at`, as the parser skips it;
-// `at` + 1 when none starts there.
-std::size_t AfterComment(std::string_view text, std::size_t at) {
-    if (at + 1 < text.size() && text[at + 1] == '/') {
-        const std::size_t end = text.find_first_of("\r\n", at + 2);
-        return end == std::string_view::npos ? text.size() : end;
-    }
-    if (at + 1 < text.size() && text[at + 1] == '*') {
-        const std::size_t end = text.find("*/", at + 2);
-        return end == std::string_view::npos ? text.size() : end + 2;
-    }
-    return at + 1;
 }
 
 }  // namespace
@@ -39,7 +27,7 @@ bool WithinJsonBounds(std::string_view text, const JsonBounds& bounds) noexcept 
                 i = AfterText(text, i + 1);
                 break;
             case '/':
-                i = AfterComment(text, i);
+                i = JsonCommentEnd(text, i);
                 break;
             default:
                 if (++elements > bounds.maxElements) return false;
