@@ -101,6 +101,12 @@ LResult MCWebDlg::OnNcPaint(std::uint32_t, WParam, LParam, bool& handled) {
 }
 
 void MCWebDlg::Notify(ZRNotifyMsg& msg) {
+    if (msg.type == UINOTIFY_WINDOWINIT) {
+        // The page takes the keyboard as the dialog shows, so that its own
+        // focus (a form's autofocus field) takes typing without a click.
+        if (ZRTomelWeb* view = View()) view->SetFocus();
+        return;
+    }
     if (msg.type == UINOTIFY_CLICK && msg.sender && msg.sender->GetId() == kClose) {
         PostMessage(p::WM_CLOSE);
     }

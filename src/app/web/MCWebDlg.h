@@ -2,7 +2,9 @@
 // registration, avatar, password, profile) in a page view, run modally over
 // the main window. The page drives it through window.external: it switches
 // between the sign-in and registration forms (title, header picture and
-// size follow), reports a saved picture, and closes it.
+// size follow), reports a saved picture, and closes it. As the dialog
+// shows, the page view takes the keyboard: the page's own focus (a form's
+// autofocus field) takes typing at once.
 //
 //     MCWebDlg dialog;
 //     dialog.SetUrl(LoginPageUrl());
