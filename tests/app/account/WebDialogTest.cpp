@@ -161,8 +161,8 @@ TEST_F(WebDialog, SignsInEndToEnd) {
 
 // The page has the keyboard as the dialog shows: keys typed at the screen's
 // focus, with no click into the page, land in the field the form marks
-// autofocus.
-TEST_F(WebDialog, TheSignInFormTakesTypingAsTheDialogShows) {
+// autofocus, and Tab moves on to the password field.
+TEST_F(WebDialog, TheSignInFormTakesTypingAndTabAsTheDialogShows) {
     MCWebDlg dialog;
     ASSERT_TRUE(Open(dialog, MCWebDlgPage::Login, LoginPageUrl()));
     ZRTomelWeb& view = *dialog.View();
@@ -177,6 +177,13 @@ TEST_F(WebDialog, TheSignInFormTakesTypingAsTheDialogShows) {
         testsupport::PumpUntil([&] { return Eval(view, field + L".value") == L"demo"; }, 5000, 50))
         << "the field holds '" << WideToUtf8(Eval(view, field + L".value")) << "'";
     EXPECT_EQ(platform::GetActiveWindow(), dialog.GetHWND());
+
+    testsupport::Xdo("key Tab");
+    testsupport::Xdo("type --delay 60 pw12");
+    const std::wstring password = L"document.getElementsByName('password')[0].value";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Eval(view, password) == L"pw12"; }, 5000, 50))
+        << "the password field holds '" << WideToUtf8(Eval(view, password)) << "'";
+    EXPECT_EQ(Eval(view, field + L".value"), L"demo");
 }
 
 TEST_F(WebDialog, ThePageSwitchesBetweenSignInAndRegistration) {
