@@ -174,12 +174,14 @@ void ApplyStyle(EditState& st, const EditColors* colors) {
     css += std::string(" font-weight: ") +
            (st.font.bold || st.font.weight >= 700 ? "bold" : "normal") + ";";
     css += std::string(" font-style: ") + (st.font.italic ? "italic" : "normal") + ";";
-    if (colors) {
-        css +=
-            " color: " + Hex(colors->textColor) + "; caret-color: " + Hex(colors->textColor) + ";";
-        css += " background-color: " + Hex(colors->backColor) + "; background-image: none;";
-    }
     css += " }";
+    if (colors) {
+        // The parent's colours are the box's own, not its selection's: a
+        // selection drawn in them could not be told from the text around it.
+        css += " *:not(selection) { color: " + Hex(colors->textColor) +
+               "; caret-color: " + Hex(colors->textColor) + ";";
+        css += " background-color: " + Hex(colors->backColor) + "; background-image: none; }";
+    }
     if (st.view) {
         css += " text { " +
                std::string(colors ? "background-color: " + Hex(colors->backColor) + ";" : "") +

@@ -13,7 +13,8 @@
 // multi-line box sends nothing for WM_SETTEXT). Before the box is drawn it
 // asks the parent for its colours with WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC
 // while read-only or disabled): wParam points at an EditColors to fill,
-// lParam is the edit window, and a non-zero result means "use them".
+// lParam is the edit window, and a non-zero result means "use them" (for the
+// box and its text; a selection keeps the desktop's colours, so that it shows).
 //
 // Lengths and limits are counted in UTF-16 units, as the stored formats and
 // the other program count them.

@@ -159,6 +159,33 @@ TEST_F(WebDialog, SignsInEndToEnd) {
     EXPECT_FALSE(fs::exists(data_ + "/user.png"));
 }
 
+// The page has the keyboard as the dialog shows: keys typed at the screen's
+// focus, with no click into the page, land in the field the form marks
+// autofocus, and Tab moves on to the password field.
+TEST_F(WebDialog, TheSignInFormTakesTypingAndTabAsTheDialogShows) {
+    MCWebDlg dialog;
+    ASSERT_TRUE(Open(dialog, MCWebDlgPage::Login, LoginPageUrl()));
+    ZRTomelWeb& view = *dialog.View();
+    const std::wstring field = L"document.getElementsByName('username')[0]";
+    ASSERT_EQ(Eval(view, field + L" === document.activeElement"), L"true");
+    // The page learns that its view has the keyboard a moment after the
+    // window system says so; type once it does, or after a while anyway.
+    testsupport::PumpUntil([&] { return Eval(view, L"String(document.hasFocus())") == L"true"; },
+                           5000, 50);
+    testsupport::Xdo("type --delay 60 demo");
+    EXPECT_TRUE(
+        testsupport::PumpUntil([&] { return Eval(view, field + L".value") == L"demo"; }, 5000, 50))
+        << "the field holds '" << WideToUtf8(Eval(view, field + L".value")) << "'";
+    EXPECT_EQ(platform::GetActiveWindow(), dialog.GetHWND());
+
+    testsupport::Xdo("key Tab");
+    testsupport::Xdo("type --delay 60 pw12");
+    const std::wstring password = L"document.getElementsByName('password')[0].value";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return Eval(view, password) == L"pw12"; }, 5000, 50))
+        << "the password field holds '" << WideToUtf8(Eval(view, password)) << "'";
+    EXPECT_EQ(Eval(view, field + L".value"), L"demo");
+}
+
 TEST_F(WebDialog, ThePageSwitchesBetweenSignInAndRegistration) {
     MCWebDlg dialog;
     ASSERT_TRUE(Open(dialog, MCWebDlgPage::Login, LoginPageUrl()));

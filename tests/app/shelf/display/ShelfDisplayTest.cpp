@@ -2,11 +2,12 @@
 // categories, half of them with cover files: screenshots of the grid, the
 // category manager, the book card and the update pop-up kept as artefacts,
 // the grid answering the pointer, and the category name box taking the
-// keyboard as it opens.
+// keyboard as it opens, showing the old name selected.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/shelf/MCBookShelf.h"
 #include "app/shelf/MCSortList.h"
 #include "app/shelf/ShelfWorld.h"
+#include "app/shelf/dialogs/MCAddSortDlg.h"
 #include "app/shelf/dialogs/MCSortMgrDlg.h"
 #include "app/shelf/popups/MCBookTipWnd.h"
 #include "app/shelf/popups/MCUpdateTipWnd.h"
@@ -24,7 +26,9 @@
 #include "platform/gui/Window.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
+#include "support/ScreenBand.h"
 #include "support/TypableText.h"
+#include "ui/controls/ZREdit.h"
 
 namespace Korvane {
 namespace {
@@ -234,6 +238,66 @@ TEST_F(ShelfDisplayTest, TheRenameBoxTakesTheKeyboardAsItOpens) {
     }
     EXPECT_NE(std::find(names.begin(), names.end(), L"月下书斋"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), oldName), names.end());
+    platform::DestroyWindow(dialog.GetHWND());
+}
+
+// The name dialog opens showing the old name selected, so that the user sees
+// that typing replaces it: the box has the keyboard in the active dialog, the
+// selection covers the whole name, and on the screen the selection is drawn:
+// fewer of the box's pixels show its own background than once End has taken
+// the selection away (the name and the caret alone).
+TEST_F(ShelfDisplayTest, TheRenameBoxShowsTheOldNameSelectedAsItOpens) {
+    const std::wstring oldName = L"都市言情";
+    MCAddSortDlg dialog;
+    ASSERT_NE(dialog.CreateOver(nullptr), nullptr);
+    dialog.SetTitle(L"重命名分类名称");
+    dialog.SetText(oldName);
+    dialog.ShowWindow(true, true);
+    HWindow box = nullptr;
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            const HWindow focus = platform::GetFocus();
+            if (!focus || platform::GetClassName(focus) != L"ZREditWnd" ||
+                !platform::IsEditNative(focus) || !platform::IsWindowVisible(focus)) {
+                return false;
+            }
+            box = focus;
+            return true;
+        },
+        10000, 20))
+        << "no native box took the keyboard as the dialog opened";
+    EXPECT_EQ(platform::GetActiveWindow(), dialog.GetHWND());
+    int start = -1, end = -1;
+    ASSERT_TRUE(platform::GetEditSelection(box, &start, &end));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, static_cast<int>(oldName.size()));
+
+    platform::Rect r{};
+    platform::GetWindowRect(box, &r);
+    const testsupport::ScreenBand band{r.left, r.top, r.Width(), r.Height()};
+    auto* edit = dialog.FindAs<ZREdit>(kIdAddSortEdit);
+    ASSERT_NE(edit, nullptr);
+    char background[8];
+    std::snprintf(background, sizeof background, "#%06X", edit->GetNativeBkColor() & 0xFFFFFFu);
+    // The box is on the screen once its right end, past the name, shows its
+    // background.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return testsupport::ScreenPixel(r.right - 3, (r.top + r.bottom) / 2) == background; },
+        5000, 50));
+    testsupport::Idle(300);
+    Shoot(dialog.GetHWND(), "rename-box-selected.png");
+    const long selected = band.CountColour(background);
+
+    testsupport::Xdo("key End");
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return platform::GetEditSelection(box, &start, &end) && start == end &&
+               end == static_cast<int>(oldName.size());
+    }));
+    testsupport::Idle(500);
+    const long plain = band.CountColour(background);
+    // Four characters' selection covers several hundred pixels of background.
+    EXPECT_GT(plain - selected, 300) << "background pixels: " << selected << " selected, " << plain
+                                     << " with the caret at the end";
     platform::DestroyWindow(dialog.GetHWND());
 }
 
