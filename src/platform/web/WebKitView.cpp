@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -433,8 +434,11 @@ private:
     static gboolean OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         // A press of the user's (not one a program sent) lets the page hand
-        // one address to the desktop (TakeHandOver).
-        if (e->type == GDK_BUTTON_PRESS && !e->send_event) v->clickHandOver_ = true;
+        // one address to the desktop for a while (TakeHandOver).
+        if (e->type == GDK_BUTTON_PRESS && !e->send_event) {
+            v->clickHandOver_ = true;
+            v->clickedAt_ = std::chrono::steady_clock::now();
+        }
         if (!v->host_ || e->button != 1) {
             return FALSE;
         }
@@ -511,6 +515,8 @@ private:
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
+                // A click in the page before gives the new one nothing.
+                v->clickHandOver_ = false;
                 // A new document: its script tells its own key.
                 v->documentKey_.clear();
                 // A handler may destroy the view: nothing of it is used
@@ -848,12 +854,24 @@ private:
     // and to page functions the program calls. So a page that asks in a
     // loop, from a timer or while it loads hands out nothing, and one that
     // asks many times from one click hands out one address.
+    //
+    // A click that opens nothing (into the page's text) keeps its right only
+    // for kClickLasts after the press, and only while its document is shown
+    // (OnLoadChanged): otherwise a page function the program calls, or a key
+    // handler, minutes later would still hand an address out.
     bool TakeHandOver(bool gesture) {
         if (!gesture || !clickHandOver_) return false;
         clickHandOver_ = false;
-        return true;
+        return std::chrono::steady_clock::now() - clickedAt_ < kClickLasts;
     }
-    bool clickHandOver_ = false;   // a click of the user's not yet used for a hand-over
+    // Browsers keep a user's activation one to five seconds. The longest:
+    // on a loaded machine the engine's work for a click (the web process
+    // running the page's handler, a link's request coming back) can take
+    // seconds before it reaches OnCreate, and a real click must still get
+    // through; what a page does long after a click finds it gone.
+    static constexpr std::chrono::seconds kClickLasts{5};
+    bool clickHandOver_ = false;  // a click of the user's not yet used for a hand-over
+    std::chrono::steady_clock::time_point clickedAt_;  // its press, on a monotonic clock
     bool loadsHeld_ = true;        // until the frames are kept off the bridge (GuardFrames)
     bool framesGuarded_ = false;   // the engine's rule is in this view's content manager
     std::string heldUri_;          // the last load asked for while loads were held

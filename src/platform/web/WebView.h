@@ -100,7 +100,8 @@ public:
     // target, window.open); true cancels. One not cancelled goes to the
     // desktop (SetOutsideOpener) under the top frame's rule for mail links:
     // only when the user started it with a click in the view, and one for
-    // each click (a handler that opens five windows hands out the first).
+    // each click (a handler that opens five windows hands out the first),
+    // within five seconds of the click and on the page it was made in.
     // A script's window.open without the user's input (at load, from a
     // timer, a click it made itself) is refused by the engine and not
     // reported; the page gets null.

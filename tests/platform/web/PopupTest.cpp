@@ -2,6 +2,7 @@
 // click of the user's, once for each click, from whatever frame; a page's
 // script alone (while it loads, from a timer, a click it makes itself)
 // starts nothing, whether the page is ours or not.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,24 @@ protected:
         PumpFor(500);
     }
 
+    // The program calls a page function that asks for one window, and waits
+    // until the page has asked, then a while for anything that would follow.
+    void OpenFromTheProgram(TestBrowser& b) {
+        b.title.clear();
+        testsupport::EvalScriptText(b, L"openMany(1, 'program')");
+        ASSERT_TRUE(PumpUntil([&] { return b.title == L"program done"; }));
+        PumpFor(500);
+    }
+
+    // A click on the page's link opens its one window.
+    void ExpectLinkOpens(TestBrowser& b) {
+        opened_.clear();
+        Click(b, L"#link");
+        ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+        PumpFor(500);
+        EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/link.html"});
+    }
+
     std::vector<std::string> opened_;
     PageServer site_;   // a site that is not ours
     PageServer other_;  // another one, framed in pages
@@ -108,9 +127,7 @@ TEST_F(Popups, APageScriptAloneOpensNothing) {
     }
     // The view still lets a click of the user's through.
     ASSERT_TRUE(Load(b, PageUrl("popups.html")));
-    Click(b, L"#link");
-    ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
-    EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/link.html"});
+    ExpectLinkOpens(b);
 }
 
 // One click whose handler asks for five windows opens the first only; each
@@ -136,6 +153,35 @@ TEST_F(Popups, AClickOpensOneWindow) {
         PumpFor(500);
         EXPECT_EQ(opened_.size(), 2u);
     }
+}
+
+// A click that opens nothing (into the page's text) leaves no right to open
+// a window later: the engine counts a page function the program calls as
+// the user's doing, but once the click has expired such a function opens
+// nothing. A click on a link still opens its one window.
+TEST_F(Popups, AClickThatOpensNothingExpires) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+    Click(b, L"#text");
+    PumpFor(7000);  // well past the click's five seconds
+    OpenFromTheProgram(b);
+    EXPECT_TRUE(opened_.empty()) << opened_.front();
+    ExpectLinkOpens(b);
+}
+
+// A new page takes away the right of a click made in the one before it,
+// however soon a page function the program calls asks for a window.
+TEST_F(Popups, ANewPageTakesAClickAway) {
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+    const auto clicked = std::chrono::steady_clock::now();
+    Click(b, L"#text");
+    ASSERT_TRUE(Load(b, site_.Url("popups.html")));
+    OpenFromTheProgram(b);
+    EXPECT_TRUE(opened_.empty()) << opened_.front();
+    // Within the click's time, so that the new page alone took it away.
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(5));
+    ExpectLinkOpens(b);
 }
 
 // A click in a frame of another site is a click of the user's too.
