@@ -51,9 +51,11 @@ void MCSidePanelFeature::OnTaggedClick(ZRNotifyMsg& msg) {
 }
 
 void MCSidePanelFeature::AskHotBooks() {
-    Fill(kIdHotBooks, {}, {});
-    SetVisible(L"hotempty", false);
-    SetVisible(L"hotloading", true);
+    // Books already shown stay until others come; an empty box waits.
+    if (HotBookCount() == 0) {
+        SetVisible(L"hotempty", false);
+        SetVisible(L"hotloading", true);
+    }
     sync_.BookLists().RequestBookRelations(std::wstring());
 }
 
@@ -63,9 +65,15 @@ void MCSidePanelFeature::ShowHotBooks(const std::vector<MCHotBook>& books) {
         titles.push_back(book.Title);
         ids.push_back(book.ID);
     }
-    Fill(kIdHotBooks, titles, ids);
+    // A request that failed or brought none leaves the books shown before.
+    if (!titles.empty()) Fill(kIdHotBooks, titles, ids);
     SetVisible(L"hotloading", false);
-    SetVisible(L"hotempty", titles.empty());
+    SetVisible(L"hotempty", HotBookCount() == 0);
+}
+
+int MCSidePanelFeature::HotBookCount() const {
+    const auto* list = host_ ? host_->FindControl<ZRContainer>(kIdHotBooks) : nullptr;
+    return list ? list->GetCount() : 0;
 }
 
 void MCSidePanelFeature::ShowRelatedBooks(const std::vector<std::wstring>& titles) {

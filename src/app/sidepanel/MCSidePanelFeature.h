@@ -41,8 +41,9 @@ private:
     // The sync feature's lists no longer reach the panel.
     void Detach();
     void OnTaggedClick(ZRNotifyMsg& msg);
-    // The hot books' box waits for the service's answer, and asks for it.
+    // Asks for other hot books; an empty box shows that it waits for them.
     void AskHotBooks();
+    int HotBookCount() const;
     // Replaces the links of container `listId`.
     void Fill(int listId, const std::vector<std::wstring>& texts,
               const std::vector<std::wstring>& userData);

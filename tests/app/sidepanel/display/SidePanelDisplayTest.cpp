@@ -277,38 +277,51 @@ TEST_F(SidePanelDisplay, HotBooksWaitForTheirAnswerThenShowItOrTheEmptyState) {
         }
         return sync_->BookLists().IsRunning(MCBookLists::kHotBooks);
     };
-    Service().HoldReplies(path, true);
-    Open();
-    ASSERT_TRUE(waiting());
-    EXPECT_EQ(state(), "loading");
-    Screenshot("side-panel-hot-waiting.png");
-    Service().HoldReplies(path, false);
-    ASSERT_TRUE(PumpUntil([&] { return state() == "links:3"; })) << state();
-
     struct Case {
         const char* what;
         int status;
         std::string body;
     };
-    const Case cases[] = {
+    const Case failures[] = {
         {"an error status", 500, R"({"result":"ok","books":[{"id":"1","title":"将夜"}]})"},
         {"a page that is no JSON", 200, "<html><body>请先登录网络</body></html>"},
         {"no book", 200, R"({"result":"ok","books":[]})"},
     };
-    for (const Case& c : cases) {
+    // The first answer, and each 换一批 while the box holds no book: the
+    // box waits, then says that there are none.
+    for (std::size_t i = 0; i < std::size(failures); ++i) {
+        const Case& c = failures[i];
         SCOPED_TRACE(c.what);
         Service().SetFixedReply(path, c.status, c.body);
         Service().HoldReplies(path, true);
-        ClickAt(Control(L"hotrefresh"));
+        if (i == 0) {
+            Open();
+        } else {
+            ClickAt(Control(L"hotrefresh"));
+        }
         ASSERT_TRUE(waiting());
         EXPECT_EQ(state(), "loading");
+        if (i == 0) Screenshot("side-panel-hot-waiting.png");
         Service().HoldReplies(path, false);
         EXPECT_TRUE(PumpUntil([&] { return state() == "empty"; })) << state();
     }
     Screenshot("side-panel-hot-none.png");
     Service().SetFixedReply(path, 0, "");
     ClickAt(Control(L"hotrefresh"));
-    EXPECT_TRUE(PumpUntil([&] { return state() == "links:3"; })) << state();
+    ASSERT_TRUE(PumpUntil([&] { return state() == "links:3"; })) << state();
+    // Books shown stay while 换一批 asks, and when it fails or brings none.
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.what);
+        Service().SetFixedReply(path, c.status, c.body);
+        Service().HoldReplies(path, true);
+        ClickAt(Control(L"hotrefresh"));
+        ASSERT_TRUE(waiting());
+        EXPECT_EQ(state(), "links:3");
+        Service().HoldReplies(path, false);
+        ASSERT_TRUE(PumpUntil([&] { return !sync_->BookLists().IsRunning(MCBookLists::kHotBooks); }));
+        Pump();
+        EXPECT_EQ(state(), "links:3");
+    }
 }
 
 TEST_F(SidePanelDisplay, HotBooksSearchAndBringTheirRelatedBooks) {
