@@ -78,7 +78,6 @@ LResult MCWebDlg::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {
                                      L"XML", &PaintManager());
     if (root) PaintManager().AttachDialog(root);
     PaintManager().AddNotifier(this);
-    PaintManager().AddPreMessageFilter(this);
     if (ZRTomelWeb* view = View()) view->SetUser(user_);
     ShowWebDialogPage(*this, *this, url_);
     handled = true;
@@ -99,17 +98,6 @@ LResult MCWebDlg::OnNcCalcSize(std::uint32_t, WParam, LParam, bool& handled) {
 LResult MCWebDlg::OnNcPaint(std::uint32_t, WParam, LParam, bool& handled) {
     handled = true;
     return 0;
-}
-
-LResult MCWebDlg::MessageHandler(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) {
-    // Tab is the page's while its view has the keyboard: it goes to the view
-    // at once, as a key of the page, and the dialog does not move its focus.
-    if (msg != p::WM_KEYDOWN || p::LoWord(wParam) != p::VK_TAB) return 0;
-    const ZRTomelWeb* view = View();
-    const HWindow host = view ? view->GetHostWindow() : nullptr;
-    if (!host || p::GetFocus() != host) return 0;
-    handled = true;
-    return p::SendMessage(host, msg, wParam, lParam);
 }
 
 void MCWebDlg::Notify(ZRNotifyMsg& msg) {

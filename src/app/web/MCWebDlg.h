@@ -5,7 +5,7 @@
 // size follow), reports a saved picture, and closes it. As the dialog
 // shows, the page view takes the keyboard: the page's own focus (a form's
 // autofocus field) takes typing at once, and while the view has the keyboard
-// Tab moves between the page's fields, not the dialog's controls.
+// Tab moves between the page's fields (the web browser control's rule).
 //
 //     MCWebDlg dialog;
 //     dialog.SetUrl(LoginPageUrl());
@@ -43,7 +43,7 @@ MCWebDlgLook WebDlgLook(MCWebDlgPage page);
 inline constexpr int kWebDlgLoginHeader = 461;
 inline constexpr int kWebDlgRegisterHeader = 462;
 
-class MCWebDlg : public ZRWindowImplBase, public ITomelWeb, public IMessageFilterUI {
+class MCWebDlg : public ZRWindowImplBase, public ITomelWeb {
 public:
     MCWebDlg();
 
@@ -55,9 +55,6 @@ public:
     LResult OnNcActivate(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnNcCalcSize(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
     LResult OnNcPaint(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
-    // Messages on their way to the dialog and its view, before the dialog's
-    // own keys (Tab) take them.
-    LResult MessageHandler(std::uint32_t msg, WParam wParam, LParam lParam, bool& handled) override;
 
     // Creates the window owned by `owner` in the page's size, titled with
     // the product name; the title label and header follow the page.

@@ -66,6 +66,12 @@ LResult MCReaderPageDlg::OnDestroy(std::uint32_t, WParam, LParam, bool& handled)
 }
 
 void MCReaderPageDlg::Notify(ZRNotifyMsg& msg) {
+    if (msg.type == UINOTIFY_WINDOWINIT) {
+        // The page takes the keyboard as the dialog shows, so that its own
+        // focus (a form's autofocus field) takes typing without a click.
+        if (ZRTomelReaderWeb* view = View()) view->SetFocus();
+        return;
+    }
     if (msg.type == UINOTIFY_CLICK && msg.sender && msg.sender->GetId() == closeId_) Close();
 }
 

@@ -4,6 +4,9 @@
 // "LoginDlg"). The view answers the bridge only for HTTPS pages of the
 // service's trusted hosts. The caller makes the dialog on the stack, sets
 // PageUrl, creates it over its window, runs ShowModal and reads LoggedIn.
+// As the dialog shows, its view takes the keyboard: the page's own focus (a
+// form's autofocus field) takes typing at once, and Tab moves between the
+// page's fields.
 #pragma once
 
 #include <string>

@@ -568,7 +568,7 @@ void ZRPaintManager::HideToolTip() {
 bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {
     if (message == WM_KEYDOWN && LoWord(wParam) == VK_TAB) {
         ZRControl* f = focusControl_;
-        if (f && f->IsVisible() && f->IsEnabled() && f->GetClass() == UICLASS_RICHEDIT) {
+        if (f && f->IsVisible() && f->IsEnabled()) {
             const auto* target = dynamic_cast<const ITabKeyTarget*>(f);
             if (target && target->WantsTab()) return false;
         }

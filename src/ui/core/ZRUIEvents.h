@@ -116,8 +116,9 @@ protected:
     ~IAcceleratorTranslator() = default;
 };
 
-// Implemented by the rich edit (class id 10): whether Tab is typed into it
-// instead of moving the focus.
+// Implemented by a control that may take Tab itself (the rich edit, the web
+// browser): while it has the focus and says so, Tab is typed into it instead
+// of moving the focus between the window's controls.
 class ITabKeyTarget {
 public:
     virtual bool WantsTab() const = 0;

@@ -121,6 +121,10 @@ void ZRWebBrowser::SetFocus() {
     if (hostWindow_) platform::SetFocus(hostWindow_);
 }
 
+bool ZRWebBrowser::WantsTab() const {
+    return hostWindow_ && platform::GetFocus() == hostWindow_;
+}
+
 void ZRWebBrowser::OnStatusTextChange(const std::wstring&) {}
 void ZRWebBrowser::OnProgressChange(long, long) {}
 void ZRWebBrowser::OnCommandStateChange(long, bool) {}

@@ -44,7 +44,7 @@ struct ZRExternalName {
 bool ZRLookupExternalName(const ZRExternalName* table, std::size_t count, ZRNameMatch rule,
                           const std::wstring& name, int* id);
 
-class ZRWebBrowser : public ZRActiveX {
+class ZRWebBrowser : public ZRActiveX, public ITabKeyTarget {
 public:
     ZRWebBrowser();
     ~ZRWebBrowser() override;
@@ -52,7 +52,11 @@ public:
     int GetClass() const override;
     void* GetInterface(int id) override;
     void Init() override;
+    // Gives the view the keyboard (the control becomes the window's focus).
     void SetFocus() override;
+    // Tab is the page's while the view has the keyboard: it moves between
+    // the page's own fields.
+    bool WantsTab() const override;
 
     // --- events (base behaviour: nothing, except OnNavigateError) -----------
     virtual void OnStatusTextChange(const std::wstring& text);

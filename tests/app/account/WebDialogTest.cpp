@@ -352,5 +352,35 @@ TEST_F(WebDialog, ReviewPageCallsReachTheReviewDialog) {
     EXPECT_TRUE(login);
 }
 
+// The review page has the keyboard as the dialog shows: with no click into
+// the page, Tab moves into its text box (not to the dialog's close button)
+// and keys typed land there.
+TEST_F(WebDialog, TheReviewPageTakesTabAndTypingAsTheDialogShows) {
+    MCCommentDlg dialog;
+    dialog.SetPageAddress(
+        BookReviewPageUrl(L"天涯明月", L"古风", Utf8ToWide(standin::DemoUser().id)));
+    const HWindow w = dialog.CreateOver(nullptr);
+    ASSERT_TRUE(w);
+    windows_.push_back(w);
+    platform::ShowWindow(w, platform::SW_SHOWNORMAL);
+    auto* view = dialog.FindAs<ZRTomelWeb>(102);
+    ASSERT_NE(view, nullptr);
+    const std::wstring text = L"document.getElementsByName('text')[0]";
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return Eval(*view, L"String(document.readyState == 'complete' && " + text +
+                                   L" != null)") == L"true";
+        },
+        20000, 50));
+    testsupport::PumpUntil([&] { return Eval(*view, L"String(document.hasFocus())") == L"true"; },
+                           5000, 50);
+    testsupport::Xdo("key Tab");
+    testsupport::Xdo("type --delay 60 'a fine book'");
+    EXPECT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(*view, text + L".value") == L"a fine book"; }, 5000, 50))
+        << "the text box holds '" << WideToUtf8(Eval(*view, text + L".value")) << "'";
+    EXPECT_EQ(platform::GetActiveWindow(), w);
+}
+
 }  // namespace
 }  // namespace Korvane

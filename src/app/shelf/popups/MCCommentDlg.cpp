@@ -31,6 +31,12 @@ void MCCommentDlg::SetBookName(const std::wstring& bookName) {
 }
 
 void MCCommentDlg::Notify(ZRNotifyMsg& msg) {
+    if (msg.type == UINOTIFY_WINDOWINIT) {
+        // The page takes the keyboard as the dialog shows, so that its own
+        // focus takes typing without a click.
+        if (auto* web = FindAs<ZRTomelWeb>(kIdCommentWeb)) web->SetFocus();
+        return;
+    }
     if (msg.type == UINOTIFY_CLICK && msg.sender && msg.sender->GetId() == kIdCommentClose) Close();
 }
 

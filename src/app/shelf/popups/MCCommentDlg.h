@@ -1,6 +1,7 @@
 // The review dialog ("Comment" layout window): the service's review page of
 // one book in view 102 under the title "<name> --的书评" (label 101), with
-// close button 100. Run modal over the main window.
+// close button 100. Run modal over the main window. As the dialog shows, the
+// page view takes the keyboard.
 #pragma once
 
 #include <functional>

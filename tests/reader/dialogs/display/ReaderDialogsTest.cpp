@@ -606,6 +606,36 @@ TEST_F(AccountDialogs, ClosingTheSignInLeavesTheUserOut) {
     EXPECT_FALSE(Db().LoadUser(stored) && !stored.UserID.empty());
 }
 
+// The sign-in page has the keyboard as the dialog shows: keys typed with no
+// click into the page land in the field the form marks autofocus, Tab moves
+// on to the password, and Return signs in.
+TEST_F(AccountDialogs, TheSignInFormTakesTypingAndTabAsTheDialogShows) {
+    steps_[L"LoginDlg"] = [&](MCReaderPageDlg& dialog) {
+        ASSERT_TRUE(WaitForElement(dialog, L"login"));
+        const std::wstring field = L"document.getElementsByName('username')[0]";
+        ASSERT_EQ(Eval(dialog, field + L" === document.activeElement"), L"true");
+        // The page learns that its view has the keyboard a moment after the
+        // window system says so; type once it does, or after a while anyway.
+        PumpUntil([&] { return Eval(dialog, L"String(document.hasFocus())") == L"true"; }, 5000);
+        Xdo("type --delay 60 'Shuyou'");
+        EXPECT_TRUE(PumpUntil([&] { return Eval(dialog, field + L".value") == L"Shuyou"; }, 5000))
+            << "the field holds '" << testing::U(Eval(dialog, field + L".value")) << "'";
+        EXPECT_EQ(platform::GetActiveWindow(), dialog.GetHWND());
+
+        Xdo("key Tab");
+        Xdo("type --delay 60 'secret-9'");
+        const std::wstring password = L"document.getElementsByName('password')[0].value";
+        EXPECT_TRUE(PumpUntil([&] { return Eval(dialog, password) == L"secret-9"; }, 5000))
+            << "the password field holds '" << testing::U(Eval(dialog, password)) << "'";
+        EXPECT_EQ(Eval(dialog, field + L".value"), L"Shuyou");
+        const platform::HWindow window = dialog.GetHWND();
+        Xdo("key Return");
+        EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window); }, 30000));
+    };
+    EXPECT_TRUE(wnd_->ShowLogin());
+    EXPECT_EQ(ZRTomelReaderWnd::TheUser().Record().UserID, L"reader-9");
+}
+
 // The stored user is loaded through the account record, which asks the
 // service for the user's information: a new reader window, and 2051 after
 // 2052, end with the service's name, here and in the database.
