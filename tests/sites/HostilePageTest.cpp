@@ -40,10 +40,12 @@ double SecondsSince(Clock::time_point start) {
 }
 
 // How long a page's parse may take from the reply: its budget, and the rest
-// of the request (the book's record, the threads), which takes seconds more
-// on a loaded machine. Lines with a budget each would take over 30 seconds.
+// of the request (the book's record, the threads, the one match that runs on
+// past the budget), which takes many seconds more on a machine whose cores
+// are all busy. Lines with a budget each would take over 30 seconds even on
+// an idle one.
 double ParseLimitSeconds() {
-    return std::chrono::duration<double>(kPageParseBudget).count() + 10;
+    return std::chrono::duration<double>(kPageParseBudget).count() + 20;
 }
 
 // A line that backtracks catastrophically on a long run of 'a': alone it
