@@ -74,6 +74,15 @@ void OpenEntryHost(EntryHost& host) {
     ASSERT_NE(host.child, nullptr);
     host.entry = gtk_entry_new();
     ASSERT_TRUE(AttachNativeWidget(host.child, host.entry));
+    // A click sent before the X server shows the window goes to whatever is
+    // under the pointer then.
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!gtk_widget_get_mapped(host.entry) && std::chrono::steady_clock::now() < end) {
+        Pump();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(gtk_widget_get_mapped(host.entry));
+    RunWhilePumping("sleep 0.2");
 }
 
 TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
