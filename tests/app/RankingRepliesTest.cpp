@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,17 +27,46 @@ std::string Nested(std::size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
 
+// The service's ranking address on 127.0.0.1, answering with `Body` in the
+// content type it was made with; the window system runs offscreen meanwhile.
+class RankService {
+public:
+    explicit RankService(const char* contentType) {
+        platform::InitWindowSystem(platform::WindowBackend::Offscreen);
+        server_.Http().Get("/pc/page/rank",
+                           [this, contentType](const httplib::Request&, httplib::Response& res) {
+                               std::lock_guard<std::mutex> guard(mutex_);
+                               res.set_content(body_, contentType);
+                           });
+        server_.Start();
+        api_ = std::make_unique<tomel_test::ScopedEnv>("TOMEL_SERVICE_API_BASE", server_.Base());
+    }
+    ~RankService() { platform::ShutdownWindowSystem(); }
+    void SetBody(std::string body) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        body_ = std::move(body);
+    }
+
+private:
+    std::mutex mutex_;
+    std::string body_;
+    tomel_test::TestServer server_;
+    std::unique_ptr<tomel_test::ScopedEnv> api_;
+};
+
+// Sends `path` and pumps until the request has ended and been heard.
+void SendAndWait(MCPageRequest& request, const std::wstring& path,
+                 const std::vector<std::wstring>& heard) {
+    request.Send(path);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((request.IsRunning() || heard.empty()) && std::chrono::steady_clock::now() < end) {
+        testsupport::PumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TEST(RankingReplies, TheRankingKeepsEveryEntryItCanRead) {
-    ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-    std::mutex mutex;
-    std::string body;
-    tomel_test::TestServer server;
-    server.Http().Get("/pc/page/rank", [&](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard<std::mutex> guard(mutex);
-        res.set_content(body, "application/json");
-    });
-    server.Start();
-    tomel_test::ScopedEnv api("TOMEL_SERVICE_API_BASE", server.Base());
+    RankService service("application/json");
 
     struct Case {
         const char* what;
@@ -58,42 +88,24 @@ TEST(RankingReplies, TheRankingKeepsEveryEntryItCanRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            body = R"({"list":"hot","books":[{"book_name":"剑来"},)" + c.entry +
-                   R"(,{"book_name":"雪中悍刀行"}]})";
-        }
+        service.SetBody(R"({"list":"hot","books":[{"book_name":"剑来"},)" + c.entry +
+                        R"(,{"book_name":"雪中悍刀行"}]})");
         MCPageRequest request;
         std::vector<std::wstring> heard;
         request.OnReply([&heard](const std::wstring& reply) { heard.push_back(reply); });
-        request.Send(L"/pc/page/rank?list=hot");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((request.IsRunning() || heard.empty()) && std::chrono::steady_clock::now() < end) {
-            testsupport::PumpPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        SendAndWait(request, L"/pc/page/rank?list=hot", heard);
         EXPECT_FALSE(request.IsRunning());
         ASSERT_EQ(heard.size(), 1u);
         EXPECT_EQ(heard[0], L"{\"books\":[{\"book_name\":\"剑来\"}," + c.read +
                                 L",{\"book_name\":\"雪中悍刀行\"}],\"list\":\"hot\"}");
     }
-    platform::ShutdownWindowSystem();
 }
 
 // A status-200 reply the program cannot read as JSON (a network's login page
 // in the service's place, a cut reply) is a failure: the page hears the
 // path through its failure handler, never an empty reply.
 TEST(RankingReplies, AReplyThatIsNoJsonIsAFailure) {
-    ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Offscreen));
-    std::mutex mutex;
-    std::string body;
-    tomel_test::TestServer server;
-    server.Http().Get("/pc/page/rank", [&](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard<std::mutex> guard(mutex);
-        res.set_content(body, "text/html; charset=utf-8");
-    });
-    server.Start();
-    tomel_test::ScopedEnv api("TOMEL_SERVICE_API_BASE", server.Base());
+    RankService service("text/html; charset=utf-8");
 
     const char* bodies[] = {
         "<!DOCTYPE html><html><head><title>登录</title></head><body>请先登录网络</body></html>",
@@ -102,26 +114,17 @@ TEST(RankingReplies, AReplyThatIsNoJsonIsAFailure) {
     };
     for (const char* b : bodies) {
         SCOPED_TRACE(b);
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            body = b;
-        }
+        service.SetBody(b);
         MCPageRequest request;
         std::vector<std::wstring> heard;
         request.OnReply(
             [&heard](const std::wstring& reply) { heard.push_back(L"reply " + reply); });
         request.OnFailure(
             [&heard](const std::wstring& path) { heard.push_back(L"failed " + path); });
-        request.Send(L"/pc/page/rank?list=new");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((request.IsRunning() || heard.empty()) && std::chrono::steady_clock::now() < end) {
-            testsupport::PumpPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        SendAndWait(request, L"/pc/page/rank?list=new", heard);
         EXPECT_EQ(heard, std::vector<std::wstring>{L"failed /pc/page/rank?list=new"});
         EXPECT_TRUE(request.ReplyText().empty());
     }
-    platform::ShutdownWindowSystem();
 }
 
 }  // namespace

@@ -318,7 +318,8 @@ TEST_F(SidePanelDisplay, HotBooksWaitForTheirAnswerThenShowItOrTheEmptyState) {
         ASSERT_TRUE(waiting());
         EXPECT_EQ(state(), "links:3");
         Service().HoldReplies(path, false);
-        ASSERT_TRUE(PumpUntil([&] { return !sync_->BookLists().IsRunning(MCBookLists::kHotBooks); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return !sync_->BookLists().IsRunning(MCBookLists::kHotBooks); }));
         Pump();
         EXPECT_EQ(state(), "links:3");
     }
