@@ -126,14 +126,6 @@ bool SendAll(int fd, const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-// Milliseconds from now to the deadline, rounded up; 0 once it has passed.
-int MsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-            .count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // Connects the non-blocking socket to the address by the deadline. A Unix
 // socket whose listener's queue is full fails with EAGAIN (not EINPROGRESS):
 // the connect is tried again every few milliseconds until the deadline. A
@@ -614,6 +606,13 @@ LinkAnswer RemoteWindow::AwaitAnswer(int timeoutMs, LResult* result) {
         *result = static_cast<LResult>(value);
     }
     return LinkAnswer::Taken;
+}
+
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 bool FindRemoteWindow(const std::wstring& className) {

@@ -22,6 +22,7 @@
 // address space and is never to be taken for a pointer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,10 @@ inline constexpr std::uint32_t kLinkMaxPayload = 1u << 20;
 // accepted, and for the answer to a WM_COPYDATA or to a post or raise whose
 // taking it awaits.
 inline constexpr int kLinkAnswerTimeoutMs = 5000;
+
+// Milliseconds from now to `deadline`, rounded up; 0 once it has passed: the
+// time-out to hand the link's calls when several share one deadline.
+int MsLeft(std::chrono::steady_clock::time_point deadline);
 
 // What came of finding the window.
 enum class LinkReach {

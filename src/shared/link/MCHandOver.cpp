@@ -35,10 +35,7 @@ MCHandOverDeadline::MCHandOverDeadline()
     : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(kHandOverAnswerMs)) {}
 
 int MCHandOverDeadline::LeftMs() const {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now())
-            .count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    return platform::MsLeft(end_);
 }
 
 MCHandOver HandOverOrTakeLock(platform::SingleInstance& instance, const std::wstring& name,
