@@ -115,7 +115,7 @@ const char* NameOf(Service service) {
 // the program at it.
 class TestService {
 public:
-    TestService(Service kind, const fs::path& folder) {
+    TestService(Service kind, const fs::path& folder) : kind_(kind) {
         switch (kind) {
             case Service::Stopped:
                 settings_ = Everywhere(StoppedServiceBase());
@@ -145,6 +145,7 @@ public:
         }
     }
     const std::map<std::string, std::string>& Settings() const { return settings_; }
+    Service Kind() const { return kind_; }
 
 private:
     static std::map<std::string, std::string> Everywhere(const std::string& base) {
@@ -154,6 +155,7 @@ private:
                 {"TOMEL_PRODUCT_SITE", base}};
     }
 
+    Service kind_;
     std::map<std::string, std::string> settings_;
     std::unique_ptr<tomel_test::SilentService> silent_;
     std::unique_ptr<tomel_test::TestServer> failing_;
@@ -298,20 +300,25 @@ INSTANTIATE_TEST_SUITE_P(Services, ProgramRepeatedClose,
                          });
 
 // Twenty window manager's closes in a row beside one busy thread per core,
-// signed in and out by turns: each ends the program soon.
+// signed in and out by turns, against each kind of service in turn: each
+// ends the program soon.
 TEST_F(ProgramRepeatedClose, EveryWindowManagersCloseBesideAFullCoreLoadEndsTheProgramSoon) {
-    TestService service(Service::Stopped, data_);
+    std::vector<std::unique_ptr<TestService>> services;
+    for (Service kind : {Service::Stopped, Service::Hanging, Service::Failing, Service::Fast}) {
+        services.push_back(std::make_unique<TestService>(kind, data_));
+    }
     BusyThreads busy(std::max(1u, std::thread::hardware_concurrency()));
     for (int round = 1; round <= 20; ++round) {
         const bool signedIn = round % 2 == 1;
+        const TestService& service = *services[static_cast<std::size_t>(round) % services.size()];
         ASSERT_NO_FATAL_FAILURE(FreshDatabase(signedIn));
         auto program = Start(service.Settings());
         ASSERT_TRUE(program);
-        ASSERT_NO_FATAL_FAILURE(
-            CloseAndWaitForTheEnd(*program, Way::WindowManager,
-                                  std::string(signedIn ? "signed in" : "signed out") + ", close " +
-                                      std::to_string(round) + " of 20",
-                                  kSoonSeconds));
+        ASSERT_NO_FATAL_FAILURE(CloseAndWaitForTheEnd(
+            *program, Way::WindowManager,
+            std::string(signedIn ? "signed in" : "signed out") + ", service " +
+                NameOf(service.Kind()) + ", close " + std::to_string(round) + " of 20",
+            kSoonSeconds));
     }
 }
 
