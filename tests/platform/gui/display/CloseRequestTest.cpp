@@ -13,6 +13,7 @@
 #include "DisplayPump.h"
 #include "platform/gui/Window.h"
 #include "support/CloseRequest.h"
+#include "support/ToolkitWindows.h"
 
 namespace {
 
@@ -40,17 +41,6 @@ LResult KeepingProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
     return DefWindowProc(h, m, wp, lp);
 }
 
-GtkWidget* ToplevelTitled(const char* title) {
-    GtkWidget* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* it = all; it; it = it->next) {
-        const char* t = gtk_window_get_title(GTK_WINDOW(it->data));
-        if (t && std::string(t) == title) found = GTK_WIDGET(it->data);
-    }
-    g_list_free(all);
-    return found;
-}
-
 class CloseRequest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +61,8 @@ TEST_F(CloseRequest, ReachesTheWindowOnce) {
     HWindow h = CreateWindowEx(0, L"TomelCloseRequest", L"TomelCloseRequest", WS_POPUP | WS_VISIBLE,
                                120, 100, 320, 200, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
-    GtkWidget* toplevel = ToplevelTitled("TomelCloseRequest");
+    GtkWidget* toplevel =
+        GTK_WIDGET(Korvane::testsupport::ToolkitWindowTitled("TomelCloseRequest"));
     ASSERT_NE(toplevel, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(toplevel); }, 10s));
     GdkWindow* native = gtk_widget_get_window(toplevel);

@@ -24,6 +24,7 @@
 #include "platform/gui/UiRequestedFolderChooser.h"
 #include "platform/gui/Window.h"
 #include "support/CloseRequest.h"
+#include "support/ToolkitWindows.h"
 #include "support/WindowManager.h"
 
 namespace {
@@ -285,17 +286,6 @@ gboolean LookCloseOwnerAndCancel(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-GtkWindow* ToolkitWindowTitled(const char* title) {
-    GtkWindow* found = nullptr;
-    GList* all = gtk_window_list_toplevels();
-    for (GList* it = all; it; it = it->next) {
-        const char* t = gtk_window_get_title(GTK_WINDOW(it->data));
-        if (t && std::string(t) == title) found = GTK_WINDOW(it->data);
-    }
-    g_list_free(all);
-    return found;
-}
-
 TEST(FileChooserOwner, IsModalToItsOwnersWindowWhichItsCloseRequestLeavesOpen) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ASSERT_TRUE(InitWindowSystem(WindowBackend::Gtk));
@@ -321,7 +311,7 @@ TEST(FileChooserOwner, IsModalToItsOwnersWindowWhichItsCloseRequestLeavesOpen) {
                                        100, 40, top, nullptr);
         ASSERT_NE(child, nullptr);
         OwnedChooser run;
-        run.ownerWindow = ToolkitWindowTitled("TomelChooserOwner");
+        run.ownerWindow = Korvane::testsupport::ToolkitWindowTitled("TomelChooserOwner");
         ASSERT_NE(run.ownerWindow, nullptr);
         ASSERT_TRUE(
             PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(run.ownerWindow)); }, 10s));
