@@ -298,6 +298,7 @@ TEST_F(Bridge, NamesMatchInTheirOrderWithoutCaseOverTheShorterLength) {
         {L"DocumentReady", 338},
         {L"ReadingSettings", 339},
         {L"readingsettings", 339},
+        {L"ListOrder", 340},
         // Letter case, prefixes and longer names.
         {L"previouspage", 300},
         {L"PREVIOUSPAGE", 300},

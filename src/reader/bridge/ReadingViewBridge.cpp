@@ -65,6 +65,7 @@ enum : int {
     kExportBook,
     kDocumentReady,
     kReadingSettings,
+    kListOrder,
 };
 
 // In the order the names are compared.
@@ -109,6 +110,7 @@ const ZRExternalName kNames[] = {
     {L"SinaMircoBlogLogin", kSinaMircoBlogLogin},
     {L"QELVOLogin", kQELVOLogin},
     {L"ReadingSettings", kReadingSettings},
+    {L"ListOrder", kListOrder},
 };
 
 using Type = ZRScriptValue::Type;
@@ -325,6 +327,13 @@ const std::map<int, ReadingViewBridge::Handler>& ReadingViewBridge::Handlers() {
          }},
         {kReadingSettings,
          [](View&, Call& call) { return call.Text(ReadingSettingsJson()), true; }},
+        {kListOrder,
+         [](View& view, Call& call) {
+             // The contents page's list is turned round (true) or in its order.
+             if (!Has(call.args, {Type::Bool})) return false;
+             if (view.GetOwner()) view.GetOwner()->OnListOrder(call.args[0].boolean);
+             return true;
+         }},
     };
     return handlers;
 }

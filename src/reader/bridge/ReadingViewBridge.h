@@ -1,5 +1,5 @@
 // The reading view's window.external and the texts its pages receive. The
-// bridge answers 40 names, matched in a fixed order without regard to case
+// bridge answers 41 names, matched in a fixed order without regard to case
 // over the length of the shorter text, and only for the view's own pages (or
 // those its owner trusts); an answer runs one of the view's public
 // operations or reads the stored reading settings. It keeps the chapter

@@ -47,6 +47,12 @@ public:
     virtual void FullScreen() {}
     virtual void QuitFullScreen() {}
     virtual void EnableRefresh(bool) {}
+    // The contents page was handed a book's list, in its first order (a new
+    // page or the page on screen filled again).
+    virtual void OnListShown() {}
+    // The contents page says the order its list is in now (its own order
+    // button or the view's Sort turned it).
+    virtual void OnListOrder(bool /*reversed*/) {}
 };
 
 }  // namespace Korvane

@@ -145,6 +145,9 @@ void ZRTomelReaderWeb::CallPage(const std::wstring& name, std::vector<std::wstri
 
 void ZRTomelReaderWeb::CallListReadbook() {
     bridge_.CallListReadbook(state_.StoredChapter(), state_.OpenedChapterIds());
+    // However the list came (a new page or the page on screen filled
+    // again), the owner's commands for it follow.
+    if (Owner) Owner->OnListShown();
 }
 
 void ZRTomelReaderWeb::NoteBookTexts() {

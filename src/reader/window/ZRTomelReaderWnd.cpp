@@ -483,6 +483,27 @@ void ZRTomelReaderWnd::ShowPage(std::size_t index) {
     }
 }
 
+void ZRTomelReaderWnd::OnListShown() {
+    // A list filled into the page on screen shows no page anew: its
+    // commands are enabled here, and the page starts in the list's order.
+    EnableControl(kContinue, true);
+    EnableControl(kExport, true);
+    EnableControl(kReverseOrder, true);
+    ShowListOrder(false);
+}
+
+void ZRTomelReaderWnd::OnListOrder(bool reversed) {
+    ShowListOrder(reversed);
+}
+
+void ZRTomelReaderWnd::ShowListOrder(bool reversed) {
+    // Outside the contents both stay hidden.
+    if (!listMode_) return;
+    ShowControl(kReverseOrder, !reversed);
+    ShowControl(kForwardOrder, reversed);
+    Relayout();
+}
+
 // ---------------------------------------------------------------- view owner
 
 void ZRTomelReaderWnd::SetListMode(bool list) {

@@ -125,6 +125,10 @@ public:
     void FullScreen() override { SetFullScreen(true); }
     void QuitFullScreen() override { SetFullScreen(false); }
     void EnableRefresh(bool on) override;
+    // A list on screen, however it came: 继续阅读, 导出小说 and the order
+    // buttons work, and these say the order the page tells.
+    void OnListShown() override;
+    void OnListOrder(bool reversed) override;
     // The export window of the book, from the reader's own layout.
     void ExportBook(const std::wstring& siteId, const std::wstring& storyId) override;
 
@@ -200,6 +204,8 @@ private:
     void AskForContents(const std::wstring& text, const std::wstring& caption);
     void ShowControl(int id, bool visible);
     void EnableControl(int id, bool enabled);
+    // 反向排序 for a list in its order, 正向排序 for one turned round.
+    void ShowListOrder(bool reversed);
 
     ZRTomelReaderWeb* view_ = nullptr;
     platform::Rect NormalRect;
