@@ -92,6 +92,10 @@ public:
     void FullScreen() override { Note("FullScreen"); }
     void QuitFullScreen() override { Note("QuitFullScreen"); }
     void EnableRefresh(bool on) override { Note(on ? "EnableRefresh(1)" : "EnableRefresh(0)"); }
+    void OnListShown() override { Note("OnListShown"); }
+    void OnListOrder(bool reversed) override {
+        Note(reversed ? "OnListOrder(1)" : "OnListOrder(0)");
+    }
 
     std::mutex mutex;
     std::vector<std::string> calls;

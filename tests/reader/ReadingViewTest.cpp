@@ -414,6 +414,11 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
     EXPECT_TRUE(owner_.Called("SearchEx 书名"));
     EXPECT_EQ(call(L"SearchEx", {V::FromText(L"书名"), V::FromText(L" 作者\r\n")}).first, UI_S_OK);
     EXPECT_TRUE(owner_.Called("SearchEx 书名+作者"));
+    // The contents page tells the order of its list.
+    EXPECT_EQ(call(L"ListOrder", {V::FromBool(true)}).first, UI_S_OK);
+    EXPECT_TRUE(owner_.Called("OnListOrder(1)"));
+    EXPECT_EQ(call(L"ListOrder", {V::FromBool(false)}).first, UI_S_OK);
+    EXPECT_TRUE(owner_.Called("OnListOrder(0)"));
 
     // Navigation.
     EXPECT_EQ(call(L"NextPage").first, UI_S_OK);
@@ -479,6 +484,8 @@ TEST_F(Bridge, EveryOperationIsReachedAndBadArgumentsAreRefused) {
         {L"StartRead", {V::FromText(kSite), V::FromBool(true)}},
         {L"SearchEx", {V::FromText(L"书")}},
         {L"SetUserImage", {}},
+        {L"ListOrder", {}},
+        {L"ListOrder", {V::FromText(L"true")}},
         {L"Login",
          {V::FromText(L"u"), V::FromText(L"k"), V::FromText(L"id"), V::FromText(L"1"),
           V::FromNumber(2), V::FromNumber(3), V::FromText(L"")}},
