@@ -2,8 +2,10 @@
 // of the text (1 to 8 MiB) and the form of its numbers, each of three
 // characters: "101" (an integer), "1.5" (a fraction) and "1e1" (an exponent,
 // which the pass for numbers past a double's range reads before the
-// parser). The time per byte stays the same as the text grows, and numbers
-// with an exponent cost about what fractions cost.
+// parser). BM_ParseNumbers parses the list; BM_ScanNumbers puts a byte the
+// parser refuses at once before it, so that only the pass over the numbers
+// remains. The time per byte stays the same as the text grows, and numbers
+// with an exponent cost about what the others cost.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -16,9 +18,10 @@ using namespace Korvane;
 
 const char* const kNumbers[] = {"101", "1.5", "1e1"};
 
-// "[n,n,...,n]" of about `bytes` bytes.
-std::string NumberList(const char* number, std::size_t bytes) {
-    std::string text = "[";
+// "[n,n,...,n]" of about `bytes` bytes, after `before`.
+std::string NumberList(const char* number, std::size_t bytes, const char* before = "") {
+    std::string text = before;
+    text += '[';
     text.reserve(bytes + 4);
     while (text.size() + 5 < bytes) {
         text += number;
@@ -41,6 +44,23 @@ void BM_ParseNumbers(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseNumbers)
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 8}})
+    ->ArgNames({"form", "MiB"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ScanNumbers(benchmark::State& state) {
+    const char* number = kNumbers[state.range(0)];
+    const std::string text =
+        NumberList(number, static_cast<std::size_t>(state.range(1)) << 20, "x");
+    for (auto _ : state) {
+        Json::Value root;
+        if (platform::ParseJson(text, &root)) state.SkipWithError("parsed");
+    }
+    state.SetLabel(number);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanNumbers)
     ->ArgsProduct({{0, 1, 2}, {1, 2, 4, 8}})
     ->ArgNames({"form", "MiB"})
     ->Unit(benchmark::kMillisecond)
