@@ -172,11 +172,16 @@ TEST(RankingReplies, AReplyPastTheServiceBoundsIsAFailure) {
             [&heard](const std::wstring& path) { heard.push_back(L"failed " + path); });
         SendAndWait(request, L"/pc/page/rank?list=hot", heard);
         ASSERT_EQ(heard.size(), 1u);
+        // What was heard is named by its start and length: a reply may be
+        // a megabyte long.
+        const std::wstring start = heard[0].substr(0, 40);
         if (c.read.empty()) {
-            EXPECT_EQ(heard[0], L"failed /pc/page/rank?list=hot");
+            EXPECT_TRUE(heard[0] == L"failed /pc/page/rank?list=hot")
+                << "heard " << heard[0].size() << " characters: " << start;
             EXPECT_TRUE(request.ReplyText().empty());
         } else {
-            EXPECT_TRUE(heard[0] == c.read) << "a reply of " << heard[0].size() << " characters";
+            EXPECT_TRUE(heard[0] == c.read)
+                << "heard " << heard[0].size() << " characters: " << start;
         }
     }
 }
