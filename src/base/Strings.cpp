@@ -137,7 +137,7 @@ std::wstring EscapeUnicodeExceptPlain(std::wstring_view text) {
     return out;
 }
 
-std::string JsonUtf8ToAnsi(const std::string& json) {
+std::string JsonUtf8ToAnsi(std::string_view json) {
     platform::JsonReadRules rules;
     rules.leaveOutDeepEntries = true;
     rules.mendLoneSurrogates = true;

@@ -83,7 +83,7 @@ std::wstring EscapeUnicodeExceptPlain(std::wstring_view text);
 // reads as U+FFFD, a list entry nested past kJsonMaxDepth as null), writes it
 // again compactly (no blanks, no indentation) and returns it in ANSI. Empty
 // when the text does not parse; never throws.
-std::string JsonUtf8ToAnsi(const std::string& json);
+std::string JsonUtf8ToAnsi(std::string_view json);
 
 // ---- Numbers -----------------------------------------------------------
 

@@ -36,10 +36,14 @@ std::int64_t ParseDecimal(const std::wstring& text) {
 
 }  // namespace
 
+bool WithinReplyBounds(std::string_view body) noexcept {
+    return platform::WithinJsonBounds(body, {kMaxReplyBytes, kMaxReplyElements});
+}
+
 bool MCServiceReply::Parse(std::string_view body) noexcept {
     root_ = Json::Value();
     parsed_ = false;
-    if (!platform::WithinJsonBounds(body, {kMaxReplyBytes, kMaxReplyElements})) return false;
+    if (!WithinReplyBounds(body)) return false;
     platform::JsonReadRules rules;
     rules.maxDepth = kMaxReplyDepth;
     rules.leaveOutDeepEntries = true;

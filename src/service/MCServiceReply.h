@@ -33,6 +33,11 @@ inline constexpr std::size_t kMaxReplyElements = 500000;
 // more outside every list refuses the reply.
 inline constexpr std::size_t kMaxReplyDepth = 64;
 
+// Whether a reply body keeps within kMaxReplyBytes and kMaxReplyElements
+// (platform::WithinJsonBounds): every reply of the service is asked before
+// it is parsed.
+bool WithinReplyBounds(std::string_view body) noexcept;
+
 class MCServiceReply {
 public:
     // Parses a reply body; false (and an empty root) when it is not JSON,

@@ -3,7 +3,8 @@
 // stands leaves its neighbours, half a surrogate pair reads as U+FFFD, an
 // entry nested past the bound reads as null (the page leaves it out), a
 // number past a double's range reads as the largest double, and every reply
-// ends its request; a reply that is no JSON is a failure.
+// ends its request; a reply that is no JSON, or past the bounds of every
+// service reply, is a failure.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "app/web/MCPageRequest.h"
 #include "platform/core/JsonParse.h"
 #include "platform/gui/Window.h"
+#include "service/MCServiceReply.h"
 #include "support/OffscreenUi.h"
 #include "support/ScopedEnv.h"
 #include "support/TestServer.h"
@@ -124,6 +126,63 @@ TEST(RankingReplies, AReplyThatIsNoJsonIsAFailure) {
         SendAndWait(request, L"/pc/page/rank?list=new", heard);
         EXPECT_EQ(heard, std::vector<std::wstring>{L"failed /pc/page/rank?list=new"});
         EXPECT_TRUE(request.ReplyText().empty());
+    }
+}
+
+// A reply past the bounds of every service reply, in bytes or in elements,
+// is the list's failure before it is parsed; one at the bounds is taken. The
+// elements count as the parser reads them: a quote in a comment opens no
+// text that would hide the commas after it.
+TEST(RankingReplies, AReplyPastTheServiceBoundsIsAFailure) {
+    RankService service("application/json");
+
+    const std::string list = R"({"list":"hot","books":[{"book_name":"剑来"}]})";
+    const std::wstring read = L"{\"books\":[{\"book_name\":\"剑来\"}],\"list\":\"hot\"}";
+    // `list` holds 4 elements: its two objects, its list and the comma
+    // between its members. Each entry added is one more.
+    auto withEntries = [](std::size_t elements, const char* entry) {
+        std::string body = R"({"list":"hot","books":[{"book_name":"剑来"})";
+        for (std::size_t i = 4; i < elements; ++i) body += entry;
+        return body + "]}";
+    };
+    auto padded = [&list](std::size_t bytes) {
+        return list + std::string(bytes - list.size(), ' ');
+    };
+    std::wstring atBound = L"{\"books\":[{\"book_name\":\"剑来\"}";
+    for (std::size_t i = 4; i < kMaxReplyElements; ++i) atBound += L",0";
+    atBound += L"],\"list\":\"hot\"}";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::wstring read;  // empty: the list's failure
+    };
+    const Case cases[] = {
+        {"bytes at the bound", padded(kMaxReplyBytes), read},
+        {"a byte past the bound", padded(kMaxReplyBytes + 1), L""},
+        {"elements at the bound", withEntries(kMaxReplyElements, R"(,/*"*/0)"), atBound},
+        {"an element past the bound", withEntries(kMaxReplyElements + 1, R"(,/*"*/0)"), L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.SetBody(c.body);
+        MCPageRequest request;
+        std::vector<std::wstring> heard;
+        request.OnReply([&heard](const std::wstring& reply) { heard.push_back(reply); });
+        request.OnFailure(
+            [&heard](const std::wstring& path) { heard.push_back(L"failed " + path); });
+        SendAndWait(request, L"/pc/page/rank?list=hot", heard);
+        ASSERT_EQ(heard.size(), 1u);
+        // What was heard is named by its start and length: a reply may be
+        // a megabyte long.
+        const std::wstring start = heard[0].substr(0, 40);
+        if (c.read.empty()) {
+            EXPECT_TRUE(heard[0] == L"failed /pc/page/rank?list=hot")
+                << "heard " << heard[0].size() << " characters: " << start;
+            EXPECT_TRUE(request.ReplyText().empty());
+        } else {
+            EXPECT_TRUE(heard[0] == c.read)
+                << "heard " << heard[0].size() << " characters: " << start;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ServiceWorld.h"
 #include "base/Md5.h"
 #include "base/http/MCWinHttp.h"
@@ -387,10 +389,14 @@ TEST_F(ServiceRequests, UploadedBooksFeedHotBooksSuggestionsAndRelations) {
     MCBookRecord other = b;
     other.StoryName = L"盘龙";
     EXPECT_TRUE(Fetch(AddBookUrl(other)).ok);
+    // An upload of a book the service has (a test run again) updates its
+    // row where it stands.
     const Json::Value uploaded = Service().UploadedBooks();
-    ASSERT_GE(uploaded.size(), 2u);
-    EXPECT_EQ(uploaded[uploaded.size() - 2]["book_name"].asString(), "星辰变");
-    EXPECT_EQ(uploaded[uploaded.size() - 2]["author"].asString(), U(b.StoryAuthor));
+    const auto found = std::find_if(uploaded.begin(), uploaded.end(), [](const Json::Value& u) {
+        return u["book_name"].asString() == "星辰变";
+    });
+    ASSERT_NE(found, uploaded.end());
+    EXPECT_EQ((*found)["author"].asString(), U(b.StoryAuthor));
 
     std::vector<std::wstring> hot;
     for (const MCHotBook& h : ReadHotBooks(Reply(HotBooksUrl()))) hot.push_back(h.Title);

@@ -1,5 +1,5 @@
-// The stand-in service's limits on request bodies, measured on the wire, and
-// tools/run.sh leaving nothing of it behind.
+// The stand-in service's limits on request bodies, measured on the wire, its
+// one row per uploaded book, and tools/run.sh leaving nothing of it behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -7,12 +7,14 @@
 #include <openssl/ssl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -386,6 +388,76 @@ TEST(RunScript, LeavesNoStandinFolderBehind) {
         EXPECT_TRUE(fs::is_empty(root / "tmp"))
             << fs::directory_iterator(root / "tmp")->path().string();
     }
+}
+
+// ---- Uploaded books -------------------------------------------------------
+
+class StandinBooks : public tomel_test::ServiceWorld {};
+
+// A book is kept in one row: a second upload of it (the same name, author
+// and site name) replaces the record of the first where it stands, so the
+// lists name it once; another author or another site is another book.
+TEST_F(StandinBooks, AnUploadOfABookKeptUpdatesItsRow) {
+    MCBookRecord book;
+    book.SiteID = L"fxgbk";
+    book.SiteName = L"书海阁";
+    book.StoryName = L"一书一行";
+    book.StoryAuthor = L"甲";
+    book.StoryLastInfo = L"第一章";
+    MCBookRecord otherAuthor = book;
+    otherAuthor.StoryAuthor = L"乙";
+    MCBookRecord otherSite = book;
+    otherSite.SiteID = L"fxutf";
+    otherSite.SiteName = L"阅文小站";
+    MCBookRecord again = book;
+    again.StoryLastInfo = L"第二章";
+    for (const MCBookRecord& b : {book, otherAuthor, otherSite, again}) {
+        const Answer a = Fetch(AddBookUrl(b));
+        ASSERT_TRUE(a.ok) << a.status << " " << a.body;
+    }
+
+    std::vector<std::string> kept;
+    for (const Json::Value& b : Service().UploadedBooks()) {
+        if (b["book_name"].asString() != "一书一行") continue;
+        kept.push_back(b["author"].asString() + " " + b["sitename"].asString() + " " +
+                       b["last_chapter_title"].asString());
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"甲 书海阁 第二章", "乙 书海阁 第一章",
+                                              "甲 阅文小站 第一章"}));
+    MCServiceReply hot;
+    ASSERT_TRUE(hot.Parse(Fetch(HotBooksUrl()).body));
+    const auto books = ReadHotBooks(hot);
+    EXPECT_EQ(std::count_if(books.begin(), books.end(),
+                            [](const MCHotBook& b) { return b.Title == L"一书一行"; }),
+              3);
+}
+
+// A file kept from before that holds a book in more rows (uploads of it
+// were once all kept) names it once from the start: its newest row stays.
+TEST(StandinBooksFile, RowsOfOneBookFromBeforeBecomeOne) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder.Path() + "/standin.sqlite").c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "CREATE TABLE books(seq INTEGER PRIMARY KEY, record TEXT);"
+            "INSERT INTO books(record) VALUES"
+            R"(('{"book_name":"旧书","author":"甲","sitename":"书海阁","intro":"1"}'),)"
+            R"(('{"book_name":"旧书","author":"甲","sitename":"阅文小站","intro":"2"}'),)"
+            R"(('{"book_name":"旧书","author":"甲","sitename":"书海阁","intro":"3"}'),)"
+            R"(('{"book_name":"新书","author":"乙","sitename":"书海阁","intro":"4"}'),)"
+            R"(('{"book_name":"旧书","author":"甲","sitename":"书海阁","intro":"5"}');)";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    standin::StandinOptions options;
+    options.folder = folder.Path();
+    standin::StandinService service(options);
+    ASSERT_TRUE(service.Start());
+    std::vector<std::string> intros;
+    for (const Json::Value& b : service.UploadedBooks()) intros.push_back(b["intro"].asString());
+    EXPECT_EQ(intros, (std::vector<std::string>{"2", "4", "5"}));
 }
 
 }  // namespace

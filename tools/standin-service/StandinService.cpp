@@ -441,6 +441,52 @@ struct StandinService::Impl {
                     {user, site, book, WriteJson(record)});
     }
 
+    // The rows of the books kept with the same name, author and site name as
+    // `record`, oldest first.
+    std::vector<std::string> BookRows(const Json::Value& record) {
+        std::vector<std::string> out;
+        for (const auto& row : store.Query("SELECT seq, record FROM books ORDER BY seq", {})) {
+            Json::Value r;
+            if (ParseJson(row[1], r) && SameBook(r, record)) out.push_back(row[0]);
+        }
+        return out;
+    }
+    static bool SameBook(const Json::Value& a, const Json::Value& b) {
+        for (const char* name : {"book_name", "author", "sitename"}) {
+            if (a.get(name, "").asString() != b.get(name, "").asString()) return false;
+        }
+        return true;
+    }
+    // One row per book: an upload of a book kept already replaces the record
+    // of its newest row, which keeps its place in the lists, and the rows of
+    // the book before it go.
+    void PutBook(const Json::Value& record) {
+        std::vector<std::string> rows = BookRows(record);
+        if (rows.empty()) {
+            store.Query("INSERT INTO books(record) VALUES(?)", {WriteJson(record)});
+            return;
+        }
+        store.Query("UPDATE books SET record=? WHERE seq=?", {WriteJson(record), rows.back()});
+        rows.pop_back();
+        for (const std::string& seq : rows) store.Query("DELETE FROM books WHERE seq=?", {seq});
+    }
+    // A file kept from before may hold a book in more rows; its newest stays.
+    void KeepOneRowPerBook() {
+        const auto rows = store.Query("SELECT seq, record FROM books ORDER BY seq DESC", {});
+        std::vector<Json::Value> kept;
+        for (const auto& row : rows) {
+            Json::Value r;
+            if (!ParseJson(row[1], r)) continue;
+            const bool seen = std::any_of(kept.begin(), kept.end(),
+                                          [&r](const Json::Value& k) { return SameBook(k, r); });
+            if (seen) {
+                store.Query("DELETE FROM books WHERE seq=?", {row[0]});
+            } else {
+                kept.push_back(std::move(r));
+            }
+        }
+    }
+
     bool Handle(const httplib::Request& req, httplib::Response& res);
     // "username" and "password" of a user added with a password: the
     // account as JSON ("format=json") or a page that hands it to the
@@ -563,7 +609,7 @@ bool StandinService::Impl::Handle(const httplib::Request& req, httplib::Response
         for (const auto& [name, value] : req.params) {
             if (name != "time" && name != "token") r[name] = value;
         }
-        store.Query("INSERT INTO books(record) VALUES(?)", {WriteJson(r)});
+        PutBook(r);
         ReplyOk(res);
     } else if (path == "/pc/PcInf/hotBooks") {
         Json::Value body;
@@ -944,6 +990,7 @@ bool StandinService::Start(int port, int pagePort) {
     fs::create_directories(d.folder);
     if (!fs::exists(d.folder + "/server.pem") && !MakeCertificates(d.folder)) return false;
     if (!d.store.Open(d.folder + "/standin.sqlite")) return false;
+    d.KeepOneRowPerBook();
 
     d.api = std::make_unique<httplib::SSLServer>((d.folder + "/server.pem").c_str(),
                                                  (d.folder + "/server.key").c_str());
@@ -1296,7 +1343,7 @@ void StandinService::PutCategory(const std::string& userId, const Json::Value& e
 
 void StandinService::PutUploadedBook(const Json::Value& record) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->store.Query("INSERT INTO books(record) VALUES(?)", {WriteJson(record)});
+    impl_->PutBook(record);
 }
 
 void StandinService::PutShelfEntry(const std::string& userId, const Json::Value& entry) {

@@ -4,6 +4,7 @@
 #include "base/ZRSingleton.h"
 #include "base/http/MCWinHttp.h"
 #include "base/http/MCWinHttpManager.h"
+#include "service/MCServiceReply.h"
 #include "service/ServiceRequests.h"
 #include "sites/PendingRequest.h"
 
@@ -42,8 +43,10 @@ std::wstring MCPageRequest::OnHttpComplete(MCWinHttp* request, bool failed, ZRHa
     if (!failed) {
         // The body's JSON in its compact form; the page parses it itself, and
         // leaves out the entries it cannot read. A body that is no JSON (a
-        // login page put in the service's place, a cut reply) is a failure.
-        text = AnsiToWide(JsonUtf8ToAnsi(request->GetBodyText()));
+        // login page put in the service's place, a cut reply) is a failure,
+        // and so is one past the bounds of every service reply, unparsed.
+        const std::string_view body = request->GetBodyTextView();
+        if (WithinReplyBounds(body)) text = AnsiToWide(JsonUtf8ToAnsi(body));
         failed = text.empty();
     }
     ZRAutoLock guard(lock_);

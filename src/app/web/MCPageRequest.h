@@ -6,9 +6,10 @@
 // and handed to the reply handler, which hands it to the ranking page's
 // "successCallback". A request that fails (no connection, an error status,
 // the time ran out, a body that is no JSON) tells the failure handler its
-// path instead, which the page hears through "failCallback". Only the path
-// asked for last is answered: what a retired request posted is dropped on
-// the UI thread.
+// path instead, which the page hears through "failCallback"; so does a
+// body past the bounds of every service reply (WithinReplyBounds), which is
+// never parsed. Only the path asked for last is answered: what a retired
+// request posted is dropped on the UI thread.
 //
 // Send, Retire, OnReply, OnFailure and ReplyText on the UI thread; the reply
 // arrives on the request's thread.

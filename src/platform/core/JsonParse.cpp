@@ -3,10 +3,11 @@
 #include <json/reader.h>
 
 #include <algorithm>
-#include <limits>
-#include <locale>
+#include <charconv>
+#include <cstdint>
 #include <memory>
-#include <sstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/core/Text.h"
@@ -68,16 +69,57 @@ std::size_t NumberEnd(std::string_view text, std::size_t at, bool& wide) {
     return i;
 }
 
-// Whether the parser refuses the number for lying past a double's range: it
-// reads numbers with a stream, which fails on them holding ± the largest
-// double. (One too small for a double reads as 0.)
+// The digits from `at` on; `at` is moved past them.
+std::string_view DigitsAt(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return text.substr(start, at - start);
+}
+
+// Whether the number (as NumberEnd reads one) is 1 or more in size: the power
+// of ten of its first digit that is not 0, with the exponent, is 0 or more.
+// Asked of a number past a double's range, which is then past its largest
+// value rather than below its smallest.
+bool AtLeastOne(std::string_view number) {
+    std::size_t i = number.front() == '-' ? 1 : 0;
+    const std::string_view whole = DigitsAt(number, i);
+    std::string_view fraction;
+    if (i < number.size() && number[i] == '.') fraction = DigitsAt(number, ++i);
+    std::int64_t power = 0;
+    if (const std::size_t lead = whole.find_first_not_of('0'); lead != std::string_view::npos) {
+        power = static_cast<std::int64_t>(whole.size() - 1 - lead);
+    } else if (const std::size_t first = fraction.find_first_not_of('0');
+               first != std::string_view::npos) {
+        power = -static_cast<std::int64_t>(first + 1);
+    } else {
+        return false;  // 0
+    }
+    // The exponent, held at a size far past any number's digits.
+    constexpr std::int64_t kHeld = std::int64_t{1} << 48;
+    std::int64_t exponent = 0;
+    bool negative = false;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        if (i < number.size() && (number[i] == '+' || number[i] == '-')) {
+            negative = number[i++] == '-';
+        }
+        for (const char c : DigitsAt(number, i)) {
+            exponent = std::min(exponent * 10 + (c - '0'), kHeld);
+        }
+    }
+    return power + (negative ? -exponent : exponent) >= 0;
+}
+
+// Whether the parser refuses the number for lying past a double's range, as
+// its stream does, which fails on such a number holding ± the largest
+// double. (One too small for a double reads as 0; a number the stream
+// cannot read to its end the parser refuses for itself.) Read without a
+// stream of its own: one per number costs many times the parse.
 bool PastDoubleRange(std::string_view number) {
-    std::istringstream stream{std::string(number)};
-    stream.imbue(std::locale::classic());
     double value = 0;
-    if (stream >> value) return false;
-    return value == std::numeric_limits<double>::max() ||
-           value == std::numeric_limits<double>::lowest();
+    const char* end = number.data() + number.size();
+    const std::from_chars_result read = std::from_chars(number.data(), end, value);
+    return read.ec == std::errc::result_out_of_range && read.ptr == end && AtLeastOne(number);
 }
 
 // The unit of the "\uXXXX" escape at `at`, or -1 when there is none.
