@@ -352,6 +352,20 @@ TEST_F(ReaderProgram, StartsWhileTheFileChooserShowsAreTaken) {
     EXPECT_TRUE(platform::FindRemoteWindow(kReaderWindowClass));
 }
 
+// A close through the window link is served under the chooser: the reader
+// closes, its chooser with it, and ends cleanly.
+TEST_F(ReaderProgram, ACloseWhileTheFileChooserShowsEndsTheReader) {
+    ASSERT_TRUE(Start(L"-localread", &child_));
+    ASSERT_TRUE(PumpUntil([&] { return !ShownFileChooser(child_.Id()).empty(); }, 60000))
+        << "ended " << child_.Wait(0);
+    platform::RemoteWindow reader;
+    ASSERT_TRUE(reader.Connect(kReaderWindowClass));
+    ASSERT_TRUE(reader.Post(platform::WM_CLOSE, 0, 0));
+    int code = -1;
+    EXPECT_TRUE(PumpUntil([&] { return child_.Wait(0, &code); }, 20000)) << "still running";
+    EXPECT_EQ(code, 0);
+}
+
 // Without a display the reader says so, as the main program does.
 TEST_F(ReaderProgram, WithoutADisplayItSaysSo) {
     HandOver(L"", 0);

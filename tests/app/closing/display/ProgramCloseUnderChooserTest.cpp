@@ -18,6 +18,8 @@
 
 #include "ClosingProgram.h"
 #include "database/MCSettings.h"
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
 #include "support/CloseRequest.h"
 #include "support/ClosedPort.h"
 #include "support/LayoutMap.h"
@@ -168,7 +170,8 @@ TEST(ProgramCloseUnderChooser, TheMainWindowsCloseWhileTheFolderChooserShowsDoes
 
 // A start while the running copy shows its folder chooser hands over to it
 // as to a copy without one: taken (-1), the window brought up and the
-// keyword searched, the chooser left as it was.
+// keyword searched, the chooser left as it was. A close through the window
+// link then closes the program, the chooser with it.
 TEST(ProgramUnderChooser, ASecondStartWithAKeywordIsTakenAndSearched) {
     testsupport::WindowManager wm;
     if (!wm.Running()) GTEST_SKIP() << wm.Error();
@@ -206,14 +209,12 @@ TEST(ProgramUnderChooser, ASecondStartWithAKeywordIsTakenAndSearched) {
         << program.Report(errors);
     EXPECT_FALSE(ShownWindowTitled(program.Id(), "选择新的存储位置").empty());
 
-    // Cancelled, the chooser goes and the program closes as ever.
-    ASSERT_TRUE(testsupport::RequestClose(chooser));
-    ASSERT_TRUE(program.WaitWhileRunning(
-        [&] { return ShownWindowTitled(program.Id(), "选择新的存储位置").empty(); }, 30))
-        << program.Report(errors);
-    main = ShownMainWindow(program.Id());
-    ASSERT_FALSE(main.empty()) << program.Report(errors);
-    ASSERT_TRUE(testsupport::RequestClose(main));
+    // A close through the window link (as a script sends it) is served
+    // under the chooser too: the main window closes, the chooser goes with
+    // it, and the program ends cleanly.
+    platform::RemoteWindow remote;
+    ASSERT_TRUE(remote.Connect(kMainWindowClass));
+    ASSERT_TRUE(remote.Post(platform::WM_CLOSE, 0, 0));
     EXPECT_EQ(program.Wait(kSoonSeconds * 2), 0) << program.Report(errors);
 }
 
