@@ -32,6 +32,8 @@ using FileChooserHook = void (*)(FileChooserDialog& dialog);
 // (may be null) is disabled; `hook` (may be null) is called once before it
 // shows; it opens in `folder` when that is not empty. True with the chosen file's path in *path;
 // false when the user cancels or the window system has no display (the offscreen backend).
+// The program's messages are served while it shows (see ChooserRun.h): false
+// too when a chooser shows already, or it ended under WM_QUIT or with its owner.
 bool ChooseOpenFile(HWindow owner, const std::wstring& title,
                     const std::vector<FileFilter>& filters, std::wstring* path,
                     FileChooserHook hook = nullptr, const std::wstring& folder = {});

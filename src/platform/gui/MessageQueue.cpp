@@ -586,6 +586,13 @@ void QueueInput(const RawInput& input) {
     PushItem(std::move(item));
 }
 
+void PostWake() {
+    Item item;
+    item.kind = Item::Posted;
+    item.msg = Msg{nullptr, WM_NULL, 0, 0, Now(), {}};
+    PushItem(std::move(item));
+}
+
 void ResetQueue() {
     QueueState& q = Q();
     std::lock_guard<std::mutex> lock(q.mutex);

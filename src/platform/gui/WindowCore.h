@@ -152,6 +152,10 @@ public:
 // Core entry points for backends (UI thread unless noted).
 WindowRec* Find(HWindow window);
 void QueueInput(const RawInput& input);  // any thread
+// Queues WM_NULL for no window: a loop waiting in GetMessage for a state that
+// a toolkit signal changed takes it and looks at that state again.
+// Dispatching it does nothing. Any thread.
+void PostWake();
 // The window moved or was resized by the window manager (screen rect).
 void NotifyPlaced(HWindow window, const Rect& screenRect);
 // The display says a top-level window was iconified or unmapped by someone

@@ -240,6 +240,9 @@ LResult ZRTomelReaderWnd::HandleMessage(std::uint32_t message, WParam wParam, LP
             OpenLocalOrRefresh();
             return 0;
         case kMsgLocalRead:
+            // A chooser or a question of the window's own is open: the
+            // request only brings the window up, the one open stays.
+            if (!platform::IsWindowEnabled(window_)) return 0;
             ReaderModes().LocalReadMode = true;
             OpenLocalOrRefresh();
             return 0;

@@ -16,6 +16,9 @@ constexpr std::uint64_t kLargeLocalFile = 0x100000;
 }  // namespace
 
 void ZRTomelReaderWnd::OpenLocalOrRefresh() {
+    // A window that is disabled has a chooser or a question of its own open:
+    // a local file handed over meanwhile only brings it up.
+    if (!platform::IsWindowEnabled(window_)) return;
     EnableRefresh(false);
     if (!view_) return;
     if (!ReaderModes().LocalReadMode) {
@@ -23,13 +26,19 @@ void ZRTomelReaderWnd::OpenLocalOrRefresh() {
         view_->Refresh();
         return;
     }
+    // The program's messages are served while the chooser shows: the window
+    // may close under it (and this object go with it), or a book be handed
+    // over, which leaves local reading.
+    const HWindow self = window_;
     std::wstring path;
     const bool chosen =
         hooks_.ChooseFile ? hooks_.ChooseFile(&path) : ChooseLocalTextFile(window_, &path);
+    if (!platform::IsWindow(self)) return;
     if (!chosen) {
-        Close();
+        if (ReaderModes().LocalReadMode) Close();
         return;
     }
+    ReaderModes().LocalReadMode = true;
     if (GetFileSizeByPath(path) > kLargeLocalFile) {
         ShowMessageBox(window_, L"提示",
                        L"您要导入的本地文件体积较大，导入过程可能会花费一些时间，请您耐心等待！");

@@ -28,6 +28,7 @@
 #include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
+#include "support/CloseRequest.h"
 #include "support/EngineProcesses.h"
 #include "support/FullLinkQueue.h"
 #include "support/LayoutMap.h"
@@ -292,6 +293,77 @@ TEST_F(ReaderProgram, AStartWhileTheRunningReaderIsStoppedSaysItDoesNotAnswer) {
     EXPECT_EQ(tomel_test::ReadFile(errors).find("没有回应"), std::string::npos)
         << tomel_test::ReadFile(errors);
     EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));
+}
+
+// The reader's file chooser (of "-localread") on the screen, by its X window;
+// empty while it does not show.
+std::string ShownFileChooser(pid_t reader) {
+    const std::string out =
+        testsupport::RunCommand("xdotool search --all --onlyvisible --pid " +
+                                std::to_string(reader) + " --name '^打开本地小说' 2>/dev/null");
+    return out.substr(0, out.find('\n'));
+}
+
+// The exit status of a second start, the test's own loop served meanwhile
+// (the reader talks to the main window's stand-in); -1000 while it runs.
+int StatusOf(tomel_test::SpawnedProgram& start, int ms) {
+    int code = -1000;
+    PumpUntil(
+        [&] {
+            code = start.Wait(0);
+            return code != -1000;
+        },
+        ms);
+    return code;
+}
+
+// The running reader shows its file chooser: it still serves its messages.
+// A second start with a book is taken (-1) and the book opens beneath the
+// chooser; one asking for a local file again is taken and brings the reader
+// up, the one chooser staying. Cancelled then, the chooser leaves the reader
+// with the book.
+TEST_F(ReaderProgram, StartsWhileTheFileChooserShowsAreTaken) {
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>第一章的正文。</p>");
+    ASSERT_TRUE(Start(L"-localread", &child_));
+    std::string chooser;
+    ASSERT_TRUE(
+        PumpUntil([&] { return !(chooser = ShownFileChooser(child_.Id())).empty(); }, 60000))
+        << "ended " << child_.Wait(0);
+    const std::filesystem::path errors =
+        std::filesystem::path(std::getenv("TOMEL_DATA_DIR")) / "under-chooser.txt";
+
+    HandOver(L"1", 0);
+    tomel_test::SpawnedProgram book(TOMEL_BINARY_DIR "/bin/tomelreader", {"-read"}, errors);
+    ASSERT_TRUE(book.Started());
+    EXPECT_EQ(StatusOf(book, 30000), 255) << book.Report(errors);  // -1: taken
+    EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 15000));
+
+    tomel_test::SpawnedProgram local(TOMEL_BINARY_DIR "/bin/tomelreader", {"-localread"}, errors);
+    ASSERT_TRUE(local.Started());
+    EXPECT_EQ(StatusOf(local, 30000), 255) << local.Report(errors);
+    EXPECT_EQ(ShownFileChooser(child_.Id()), chooser);
+
+    ASSERT_TRUE(testsupport::RequestClose(chooser));
+    ASSERT_TRUE(PumpUntil([&] { return ShownFileChooser(child_.Id()).empty(); }, 15000));
+    // The reader stays with the book: it would end at once if it closed.
+    int code = 0;
+    EXPECT_FALSE(PumpUntil([&] { return child_.Wait(0, &code); }, 3000))
+        << "the reader ended with " << code;
+    EXPECT_TRUE(platform::FindRemoteWindow(kReaderWindowClass));
+}
+
+// A close through the window link is served under the chooser: the reader
+// closes, its chooser with it, and ends cleanly.
+TEST_F(ReaderProgram, ACloseWhileTheFileChooserShowsEndsTheReader) {
+    ASSERT_TRUE(Start(L"-localread", &child_));
+    ASSERT_TRUE(PumpUntil([&] { return !ShownFileChooser(child_.Id()).empty(); }, 60000))
+        << "ended " << child_.Wait(0);
+    platform::RemoteWindow reader;
+    ASSERT_TRUE(reader.Connect(kReaderWindowClass));
+    ASSERT_TRUE(reader.Post(platform::WM_CLOSE, 0, 0));
+    int code = -1;
+    EXPECT_TRUE(PumpUntil([&] { return child_.Wait(0, &code); }, 20000)) << "still running";
+    EXPECT_EQ(code, 0);
 }
 
 // Without a display the reader says so, as the main program does.

@@ -2,18 +2,24 @@
 // (the main menu's "修改存储位置…"): the chooser is the main window's modal
 // dialog, and the window manager's close request to the main window while it
 // shows does nothing, neither then nor once the chooser is cancelled. The
-// main window closes as ever afterwards, and the program ends.
+// main window closes as ever afterwards, and the program ends. The program
+// goes on serving its own messages under the chooser: a second start with a
+// keyword is taken and the keyword searched.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClosingProgram.h"
 #include "database/MCSettings.h"
+#include "platform/gui/WindowLink.h"
+#include "shared/link/MCLinkNames.h"
 #include "support/CloseRequest.h"
 #include "support/ClosedPort.h"
 #include "support/LayoutMap.h"
@@ -74,6 +80,44 @@ void ClickAt(int x, int y) {
                   " sleep 0.3 click 1 2>&1");
 }
 
+// Opens the folder chooser of the program whose main window is `main`
+// through the main menu; the chooser's X window, or empty (with a failure)
+// when it does not show.
+std::string OpenFolderChooser(tomel_test::SpawnedProgram& program, const std::string& main,
+                              const fs::path& errors) {
+    // The main menu under its button, then its "修改存储位置…" (the fourth
+    // row: 设置 and 检查更新 of 32 pixels each and a rule, under the menu's
+    // top inset of 6).
+    Place window;
+    if (!WaitFor([&] { return (window = PlaceOf(main)).width > 0; }, 30)) {
+        ADD_FAILURE() << "the main window has no place";
+        return {};
+    }
+    const auto layout = testsupport::LayoutMap::Build(
+        TOMEL_SOURCE_DIR "/resources/layouts/tomel.xml", "Tomel", window.width, window.height);
+    const auto button = layout ? layout->Find(L"menubutton") : std::nullopt;
+    if (!button) {
+        ADD_FAILURE() << "no menu button in the layout";
+        return {};
+    }
+    std::string chooser;
+    for (int attempt = 0; attempt < 3 && chooser.empty(); ++attempt) {
+        ClickAt(window.x + (button->left + button->right) / 2,
+                window.y + (button->top + button->bottom) / 2);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ClickAt(window.x + button->right - 188 + 90, window.y + button->bottom + 90);
+        program.WaitWhileRunning(
+            [&] {
+                return !(chooser = ShownWindowTitled(program.Id(), "选择新的存储位置")).empty();
+            },
+            15);
+    }
+    if (chooser.empty()) {
+        ADD_FAILURE() << "the folder chooser did not show: " << program.Report(errors);
+    }
+    return chooser;
+}
+
 TEST(ProgramCloseUnderChooser, TheMainWindowsCloseWhileTheFolderChooserShowsDoesNothing) {
     testsupport::WindowManager wm;
     if (!wm.Running()) GTEST_SKIP() << wm.Error();
@@ -90,29 +134,8 @@ TEST(ProgramCloseUnderChooser, TheMainWindowsCloseWhileTheFolderChooserShowsDoes
         [&] { return !(main = ShownMainWindow(program.Id())).empty(); }, 120))
         << program.Report(errors);
 
-    // The main menu under its button, then its "修改存储位置…" (the fourth
-    // row: 设置 and 检查更新 of 32 pixels each and a rule, under the menu's
-    // top inset of 6).
-    Place window;
-    ASSERT_TRUE(WaitFor([&] { return (window = PlaceOf(main)).width > 0; }, 30));
-    const auto layout = testsupport::LayoutMap::Build(
-        TOMEL_SOURCE_DIR "/resources/layouts/tomel.xml", "Tomel", window.width, window.height);
-    ASSERT_TRUE(layout);
-    const auto button = layout->Find(L"menubutton");
-    ASSERT_TRUE(button);
-    std::string chooser;
-    for (int attempt = 0; attempt < 3 && chooser.empty(); ++attempt) {
-        ClickAt(window.x + (button->left + button->right) / 2,
-                window.y + (button->top + button->bottom) / 2);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ClickAt(window.x + button->right - 188 + 90, window.y + button->bottom + 90);
-        program.WaitWhileRunning(
-            [&] {
-                return !(chooser = ShownWindowTitled(program.Id(), "选择新的存储位置")).empty();
-            },
-            15);
-    }
-    ASSERT_FALSE(chooser.empty()) << "the folder chooser did not show: " << program.Report(errors);
+    const std::string chooser = OpenFolderChooser(program, main, errors);
+    ASSERT_FALSE(chooser.empty());
 
     // The chooser is the main window's modal dialog.
     EXPECT_NE(Property(chooser, "WM_TRANSIENT_FOR").find("# " + Hex(main)), std::string::npos)
@@ -143,6 +166,56 @@ TEST(ProgramCloseUnderChooser, TheMainWindowsCloseWhileTheFolderChooserShowsDoes
                << " s after its window was closed: " << program.Report(errors);
     }
     EXPECT_EQ(status, 0) << ReadFile(errors);
+}
+
+// A start while the running copy shows its folder chooser hands over to it
+// as to a copy without one: taken (-1), the window brought up and the
+// keyword searched, the chooser left as it was. A close through the window
+// link then closes the program, the chooser with it.
+TEST(ProgramUnderChooser, ASecondStartWithAKeywordIsTakenAndSearched) {
+    testsupport::WindowManager wm;
+    if (!wm.Running()) GTEST_SKIP() << wm.Error();
+    const fs::path data = std::getenv("TOMEL_DATA_DIR");
+    const fs::path errors = data.parent_path() / (data.filename().string() + "-first.txt");
+    const fs::path secondErrors = data.parent_path() / (data.filename().string() + "-second.txt");
+    MCSettings::SetExitDownloadTip(false);
+    MCSettings::SetMinimizeToTray(false);
+    const std::vector<std::string> environment = ProgramEnvironment(
+        {{"TOMEL_SERVICE_API_BASE", "http://127.0.0.1:" + std::to_string(tomel_test::ClosedPort())},
+         {"TOMEL_TRACE", "1"}});
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors, environment);
+    ASSERT_TRUE(program.Started());
+    std::string main;
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return !(main = ShownMainWindow(program.Id())).empty(); }, 120))
+        << program.Report(errors);
+    const std::string chooser = OpenFolderChooser(program, main, errors);
+    ASSERT_FALSE(chooser.empty());
+
+    // A copy that does not take it says so only after its answer time-out
+    // and then waits in a message box: the status comes well before.
+    tomel_test::SpawnedProgram second(TOMEL_PROGRAM, {"-search", "天涯明月"}, secondErrors,
+                                      environment);
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.Wait(30), 255) << second.Report(secondErrors);  // -1: taken
+    EXPECT_EQ(ReadFile(secondErrors).find("没有回应"), std::string::npos) << ReadFile(secondErrors);
+    // The keyword, as UTF-16 units, reached the search of the running copy.
+    EXPECT_TRUE(program.WaitWhileRunning(
+        [&] {
+            return ReadFile(errors).find("search handed over: 5929 6daf 660e 6708") !=
+                   std::string::npos;
+        },
+        30))
+        << program.Report(errors);
+    EXPECT_FALSE(ShownWindowTitled(program.Id(), "选择新的存储位置").empty());
+
+    // A close through the window link (as a script sends it) is served
+    // under the chooser too: the main window closes, the chooser goes with
+    // it, and the program ends cleanly.
+    platform::RemoteWindow remote;
+    ASSERT_TRUE(remote.Connect(kMainWindowClass));
+    ASSERT_TRUE(remote.Post(platform::WM_CLOSE, 0, 0));
+    EXPECT_EQ(program.Wait(kSoonSeconds * 2), 0) << program.Report(errors);
 }
 
 }  // namespace
