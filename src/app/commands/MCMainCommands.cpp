@@ -27,7 +27,9 @@ MCMainCommandActions MCMainCommandActions::Program(MCMainTimers* timers) {
     };
     actions.moveData = [](HWindow owner) {
         std::wstring chosen;
-        if (p::ChooseFolder(owner, L"选择新的存储位置", &chosen, MCSettings::GetDownloadDir())) {
+        // The main window may be closed while its chooser shows.
+        if (p::ChooseFolder(owner, L"选择新的存储位置", &chosen, MCSettings::GetDownloadDir()) &&
+            p::IsWindow(owner)) {
             MoveDownloadFolder(owner, chosen);
         }
     };

@@ -283,7 +283,10 @@ void MCSettingsDlg::OnClick(int id) {
         case kIdChooseFolder: {
             ZRControl* dir = FindById(kIdDownloadDir);
             std::wstring chosen;
-            if (dir && p::ChooseFolder(window_, L"请选择文件夹", &chosen, dir->GetText())) {
+            const HWindow self = window_;
+            // The dialog may be closed while its chooser shows.
+            if (dir && p::ChooseFolder(self, L"请选择文件夹", &chosen, dir->GetText()) &&
+                p::IsWindow(self)) {
                 dir->SetText(chosen);
                 RefreshFreeSpace();
                 EnableApply(true);

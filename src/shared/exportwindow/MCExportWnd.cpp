@@ -242,11 +242,17 @@ void MCExportWnd::OnClick(ZRNotifyMsg& msg) {
 void MCExportWnd::BrowseExportFolder() {
     ZRControl* edit = PaintManager().FindControlById(kIdExportFolderEdit);
     if (!edit) return;
-    const bool ownerEnabled = OwnerWindow && p::IsWindowEnabled(OwnerWindow);
-    if (ownerEnabled) p::EnableWindow(OwnerWindow, false);
+    const HWindow owner = OwnerWindow;
+    const HWindow self = window_;
+    const bool ownerEnabled = owner && p::IsWindowEnabled(owner);
+    if (ownerEnabled) p::EnableWindow(owner, false);
     std::wstring chosen;
-    if (p::ChooseFolder(window_, L"请选择文件夹", &chosen, edit->GetText())) edit->SetText(chosen);
-    if (ownerEnabled) p::EnableWindow(OwnerWindow, true);
+    const bool accepted = p::ChooseFolder(self, L"请选择文件夹", &chosen, edit->GetText());
+    // The program's messages are served while the chooser shows: this window,
+    // and this object with it, may have been closed meanwhile.
+    if (ownerEnabled && p::IsWindow(owner)) p::EnableWindow(owner, true);
+    if (!p::IsWindow(self)) return;
+    if (accepted) edit->SetText(chosen);
 }
 
 // ---------------------------------------------------------------------------

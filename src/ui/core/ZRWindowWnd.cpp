@@ -220,7 +220,9 @@ void ZRWindowWnd::ShowModal() {
 
 bool ZRWindowWnd::BrowseForFolder(std::wstring& path) {
     std::wstring chosen;
-    if (!ChooseFolder(window_, L"请选择文件夹", &chosen)) return false;
+    const HWindow self = window_;
+    // The window may be closed while its chooser shows.
+    if (!ChooseFolder(self, L"请选择文件夹", &chosen) || !IsWindow(self)) return false;
     path = chosen;
     return true;
 }
