@@ -151,6 +151,40 @@ void Desktop::Key(const std::string& keyName) const {
     RunCommand("xdotool key " + Quote(keyName) + " 2>&1");
 }
 
+std::string Desktop::PixelAt(int x, int y) const {
+    const std::string out = RunCommand("import -window root -crop 1x1+" + std::to_string(x) + "+" +
+                                       std::to_string(y) + " -depth 8 txt:- 2>/dev/null");
+    // The first line is a header; the pixel line holds "... #RRGGBB ...".
+    const auto line = out.find('\n');
+    const auto at = line == std::string::npos ? std::string::npos : out.find('#', line);
+    return at == std::string::npos ? std::string() : out.substr(at, 7);
+}
+
+bool Desktop::WaitForPixel(int x, int y, const std::string& colour, int seconds) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (PixelAt(x, y) == colour) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool Desktop::WaitForColour(int x, int y, int width, int height, const std::string& colour,
+                            long count, int seconds) const {
+    const auto shot = artefacts_ / ".colour.png";
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        RunCommand("import -window root " + Quote(shot.string()) + " 2>&1");
+        const bool found = CountColour(shot, x, y, width, height, colour) >= count;
+        if (found || Clock::now() >= deadline) {
+            std::error_code ignored;
+            std::filesystem::remove(shot, ignored);
+            return found;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 std::filesystem::path Desktop::Shot(const std::string& name) const {
     const auto path = artefacts_ / (name + ".png");
     RunCommand("import -window root " + Quote(path.string()) + " 2>&1");

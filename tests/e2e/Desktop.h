@@ -42,6 +42,16 @@ public:
     void TypeText(const std::string& utf8) const;
     void Key(const std::string& keyName) const;
 
+    // The colour ("#RRGGBB") of one screen pixel.
+    std::string PixelAt(int x, int y) const;
+    // True once the screen pixel has this colour, within the time: a control
+    // shown and painted.
+    bool WaitForPixel(int x, int y, const std::string& colour, int seconds) const;
+    // True once at least `count` pixels of the screen's rectangle have this
+    // colour, within the time.
+    bool WaitForColour(int x, int y, int width, int height, const std::string& colour, long count,
+                       int seconds) const;
+
     // The whole screen as artefacts/<name>.png; its path.
     std::filesystem::path Shot(const std::string& name) const;
     // How many pixels of the screen's rectangle have this colour ("#RRGGBB").

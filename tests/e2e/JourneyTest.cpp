@@ -178,30 +178,28 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"loginbutton"));
     const auto dialog = desktop_.WaitForOtherWindow(kMainTitle, main->id, 30);
     ASSERT_TRUE(dialog) << Errors();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const auto s = desktop_.Shot("02-sign-in");
-            return desktop_.CountColour(s, dialog->x, dialog->y + 65, dialog->width,
-                                        dialog->height - 65, "#2B6CB0") > 200;
-        },
-        60));
-    // On a loaded machine the page may take a click's focus after the keys
-    // that follow it, so the form is filled again until the sign-in is
-    // stored.
-    bool signedIn = false;
-    for (int attempt = 0; attempt < 3 && !signedIn; ++attempt) {
-        desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 15);
-        Pause(500);
+    // The form has loaded: its sign-in button shows, below the fields.
+    ASSERT_TRUE(desktop_.WaitForPixel(dialog->x + 60, dialog->y + 65 + 34 + 124, "#2B6CB0", 60))
+        << Errors();
+    desktop_.Shot("02-sign-in");
+    // Each field is typed into once it has the keys: a focused field of the
+    // page is outlined in the accent colour.
+    const auto typeInto = [&](int middle, const std::string& text) {
+        desktop_.ClickAt(dialog->x + 180, middle);
+        ASSERT_TRUE(
+            desktop_.WaitForColour(dialog->x, middle - 16, dialog->width, 33, "#2B6CB0", 200, 30))
+            << "the field at " << middle << " did not take the keys";
         desktop_.Key("ctrl+a");
-        desktop_.TypeText("demo");
-        desktop_.ClickAt(dialog->x + 180, dialog->y + 65 + 34 + 14 + 30 + 6 + 15);
-        Pause(500);
-        desktop_.Key("ctrl+a");
-        desktop_.TypeText("tomel2013");
-        desktop_.Key("Return");
-        signedIn = WaitFor([&] { return Query(db, "select UserName from User") == "demo"; }, 30);
-    }
-    ASSERT_TRUE(signedIn) << Query(db, "select UserName from User");
+        desktop_.TypeText(text);
+    };
+    const int nameField = dialog->y + 65 + 34 + 14 + 15;
+    typeInto(nameField, "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    typeInto(nameField + 30 + 6, "tomel2013");
+    ASSERT_FALSE(HasFatalFailure());
+    desktop_.Key("Return");
+    ASSERT_TRUE(WaitFor([&] { return Query(db, "select UserName from User") == "demo"; }, 60))
+        << Query(db, "select UserName from User");
     EXPECT_TRUE(WaitFor([&] { return !desktop_.WaitForOtherWindow(kMainTitle, main->id, 1); }, 30));
     Pause(1000);
     desktop_.Shot("03-signed-in");
@@ -240,8 +238,6 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
                      main->y + list->top + 37 + 13 + (secondSiteFirst ? 0 : 26));
     auto reader = desktop_.WaitForWindow(kReaderTitle, 30);
     ASSERT_TRUE(reader) << Errors();
-    Pause(4000);
-    desktop_.Shot("05-reader-contents");
     const auto page = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width, reader->height);
     ASSERT_TRUE(page);
     // On the contents the toolbar trades the chapter buttons for the book's.
@@ -252,6 +248,15 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     const auto contents = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width,
                                            reader->height, {}, contentsState);
     ASSERT_TRUE(contents);
+    // The window shows before it has opened the book: its toolbar is the
+    // book's once "继续阅读" (green, with "加入书架" after it) shows.
+    const auto continueButton = contents->Find(L"continue");
+    ASSERT_TRUE(continueButton);
+    ASSERT_TRUE(desktop_.WaitForPixel(
+        reader->x + continueButton->left + 4,
+        reader->y + (continueButton->top + continueButton->bottom) / 2, "#2F7D6D", 60))
+        << Errors();
+    desktop_.Shot("05-reader-contents");
 
     // "加入书架" with a category of the user's own: the dialog switches to a
     // new name, which is typed in and added.
@@ -262,11 +267,16 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_TRUE(desktop_.ClickControl(*reader, *contents, L"addshelf"));
     const auto shelve = desktop_.WaitForWindowOfSize(402, 185, 30);
     ASSERT_TRUE(shelve) << Errors();
-    Pause(800);
-    desktop_.Shot("06-add-to-shelf");
     const auto choose =
         LayoutMap::Build(kReaderLayout, "AddBookShelf", shelve->width, shelve->height);
     ASSERT_TRUE(choose);
+    // Painted: "存入书架" shows in green.
+    const auto addButton = choose->Find(L"add");
+    ASSERT_TRUE(addButton);
+    ASSERT_TRUE(desktop_.WaitForPixel(shelve->x + addButton->left + 4,
+                                      shelve->y + (addButton->top + addButton->bottom) / 2,
+                                      "#2F7D6D", 30));
+    desktop_.Shot("06-add-to-shelf");
     ASSERT_TRUE(desktop_.ClickControl(*shelve, *choose, L"newmode"));
     const auto naming =
         LayoutMap::Build(kReaderLayout, "AddBookShelf", shelve->width, shelve->height, {},
@@ -275,9 +285,17 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
                           {L"newcategory", true},
                           {L"choosemode", true}});
     ASSERT_TRUE(naming);
-    Pause(500);
+    // The empty name box shows where the list of categories was (its name
+    // and its arrow gone), with the focus the switch gave it; the click
+    // keeps it there. Its left part, where the caret blinks, is left out.
+    const auto nameBox = naming->Find(L"newcategory");
+    ASSERT_TRUE(nameBox);
+    const int boxWidth = nameBox->right - nameBox->left - 24;
+    const int boxHeight = nameBox->bottom - nameBox->top - 8;
+    ASSERT_TRUE(desktop_.WaitForColour(shelve->x + nameBox->left + 20, shelve->y + nameBox->top + 4,
+                                       boxWidth, boxHeight, "#FFFFFF",
+                                       static_cast<long>(boxWidth) * boxHeight, 30));
     ASSERT_TRUE(desktop_.ClickControl(*shelve, *naming, L"newcategory"));
-    Pause(300);
     desktop_.TypeText(category);
     Pause(300);
     desktop_.Shot("07-new-category");

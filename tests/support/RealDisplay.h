@@ -28,6 +28,12 @@ inline void PrintTo(const Rect& r, std::ostream* os) {
 
 namespace Korvane::testsupport {
 
+// How long a display test waits for a state that comes by itself (a window
+// mapped or placed, a page painted, a field focused, typed text arrived):
+// long enough for a machine loaded on every core, and only spent when the
+// state never comes.
+constexpr int kLoadedWaitMs = 30000;
+
 // Runs the message loop until done() or the time is up, looking every
 // pollMs.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = 4000, int pollMs = 10) {

@@ -66,4 +66,33 @@ inline bool ClickPageElement(ZRWebBrowser& browser, int originX, int originY,
     return true;
 }
 
+// True when the element that `selector` finds is the page's focused element
+// and the page has the keyboard: keys typed now go into it.
+inline bool PageElementHasKeys(ZRWebBrowser& browser, const std::wstring& selector) {
+    return EvalScriptText(browser,
+                          L"String(document.hasFocus() && document.activeElement === "
+                          L"document.querySelector('" +
+                              selector + L"'))") == L"true";
+}
+
+// The value of the form field that `selector` finds.
+inline std::wstring PageFieldValue(ZRWebBrowser& browser, const std::wstring& selector) {
+    return EvalScriptText(browser, L"document.querySelector('" + selector + L"').value");
+}
+
+// Types `ascii` (our own letters, no quote) into a form field of the page as
+// a user does: a click into the field, the keys once the field has them,
+// and true once the field holds exactly that text. `origin` is the screen
+// point of the view's top left corner.
+inline bool TypeIntoPageField(ZRWebBrowser& browser, int originX, int originY,
+                              const std::wstring& selector, const std::string& ascii) {
+    if (!ClickPageElement(browser, originX, originY, selector)) return false;
+    if (!PumpUntil([&] { return PageElementHasKeys(browser, selector); }, kLoadedWaitMs, 50)) {
+        return false;
+    }
+    Xdo("type --delay 60 '" + ascii + "'");
+    const std::wstring typed(ascii.begin(), ascii.end());
+    return PumpUntil([&] { return PageFieldValue(browser, selector) == typed; }, kLoadedWaitMs, 50);
+}
+
 }  // namespace Korvane::testsupport

@@ -72,15 +72,42 @@ public:
     bool Running() const { return running_; }
     const std::string& Error() const { return error_; }
 
+    // The X window (its number, as xdotool gives it) shown with exactly
+    // this title (our own, without quotes); empty when none is shown.
+    static std::string ShownWindowTitled(const std::string& title) {
+        std::string id =
+            Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        id = id.substr(0, id.find('\n'));
+        return id.find_first_not_of("0123456789") == std::string::npos ? id : std::string();
+    }
+    // True once the manager has taken the window in: framed, placed, and
+    // the frame's extents named on the window. A move asked for before that
+    // gives way to the manager's own placement.
+    static bool HasPlaced(const std::string& window) {
+        return !window.empty() &&
+               Output("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null").find(" = ") !=
+                   std::string::npos;
+    }
+    // True when the manager has given the window the keyboard.
+    static bool IsActive(const std::string& window) {
+        std::string active = Output("xdotool getactivewindow 2>/dev/null");
+        active = active.substr(0, active.find('\n'));
+        return !window.empty() && active == window;
+    }
+
 private:
-    static bool Named() {
+    static std::string Output(const std::string& command) {
         std::string out;
-        if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+        if (FILE* p = popen(command.c_str(), "r")) {
             char buf[256];
             while (std::fgets(buf, sizeof buf, p)) out += buf;
             pclose(p);
         }
-        return out.find("window id") != std::string::npos;
+        return out;
+    }
+    static bool Named() {
+        return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
     }
 
     pid_t pid_ = 0;

@@ -105,7 +105,7 @@ protected:
                                  platform::CW_USEDEFAULT));
         window_ = wnd_->GetHWND();
         wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, testsupport::kLoadedWaitMs));
     }
     void TearDown() override {
         if (window_ && platform::IsWindow(window_)) {
@@ -136,7 +136,7 @@ protected:
                 return wnd_->GetView()->GetLocationUrl().find(page) != std::wstring::npos &&
                        Eval(ready) == L"true";
             },
-            15000, 50);
+            testsupport::kLoadedWaitMs, 50);
     }
     // Opens a cached chapter and waits until the page shows it.
     // The chapter list beside the chapter shown, filled.
@@ -158,7 +158,8 @@ protected:
             << testing::U(Eval(L"document.getElementById('text').textContent")) << " | "
             << testing::U(wnd_->GetView()->GetChapterID()) << " list "
             << wnd_->GetView()->IsListMode();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->GetView()->IsBrowserWindowSubclassed(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->GetView()->IsBrowserWindowSubclassed(); },
+                              testsupport::kLoadedWaitMs));
     }
     // A message to the browser window, as the window system gives it.
     void ToBrowser(std::uint32_t message, platform::WParam w, platform::LParam l = 0) {
@@ -266,7 +267,21 @@ TEST_F(ReaderWindow, EscRightAfterF11ComesBackToThePlaceBefore) {
 }
 
 void ReaderWindow::FullScreenForAMoment() {
+    using testsupport::kLoadedWaitMs;
+    using testsupport::WindowManager;
     ShowChapter(L"2");
+    // A window manager places a new window itself: the window is moved once
+    // the manager is done with it, as a user moves it on the desktop.
+    std::string shown;
+    if (wm_) {
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                shown = WindowManager::ShownWindowTitled("Vellora阅读器");
+                return WindowManager::HasPlaced(shown);
+            },
+            kLoadedWaitMs, 50))
+            << "window " << shown;
+    }
     platform::SetWindowPos(window_, nullptr, 100, 80, 1000, 660, platform::SWP_NOZORDER);
     const platform::Rect normal = RectOf(window_);
     const auto back = [&] { return ShownRect() == normal && RectOf(window_) == normal; };
@@ -274,24 +289,29 @@ void ReaderWindow::FullScreenForAMoment() {
         return "shown " + ::testing::PrintToString(ShownRect()) + ", window " +
                ::testing::PrintToString(RectOf(window_));
     };
-    ASSERT_TRUE(PumpUntil(back, 15000)) << where();
+    ASSERT_TRUE(PumpUntil(back, kLoadedWaitMs)) << where();
     const platform::Rect screen{0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
                                 platform::GetSystemMetrics(platform::SM_CYSCREEN)};
     for (int delay : {0, 300, 1000}) {
         SCOPED_TRACE("Esc " + std::to_string(delay) + " ms after full screen began");
         wnd_->GetView()->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return ViewHasFocus(); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return ViewHasFocus(); }, kLoadedWaitMs));
+        // The keys go where the manager gives the keyboard.
+        if (wm_) {
+            ASSERT_TRUE(
+                PumpUntil([&] { return WindowManager::IsActive(shown); }, kLoadedWaitMs, 50));
+        }
         testsupport::Xdo("key F11");
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen(); }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsFullScreen(); }, kLoadedWaitMs));
         testsupport::Idle(delay);
         wnd_->SaveWindowPos();
         EXPECT_EQ(platform::IniGetInt(GetSettingsIniPath(), L"WindowExReader", L"Top", -1),
                   normal.top);
         testsupport::Xdo("key Escape");
-        ASSERT_TRUE(PumpUntil([&] { return !wnd_->IsFullScreen(); }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return !wnd_->IsFullScreen(); }, kLoadedWaitMs));
         // The window manager may answer seconds later on a loaded machine;
         // once the window shows where it was, it stays there.
-        EXPECT_TRUE(PumpUntil(back, 15000)) << where();
+        EXPECT_TRUE(PumpUntil(back, kLoadedWaitMs)) << where();
         EXPECT_FALSE(PumpUntil([&] { return !back(); }, 1500)) << where();
         EXPECT_EQ(wnd_->GetNormalRect(), normal);
         EXPECT_NE(wnd_->GetNormalRect(), screen);
@@ -304,9 +324,9 @@ void ReaderWindow::FullScreenForAMoment() {
     EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Right", -1), normal.right);
     EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Bottom", -1), normal.bottom);
     platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
-    EXPECT_TRUE(PumpUntil([&] { return ShownRect() != normal; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return ShownRect() != normal; }, kLoadedWaitMs));
     platform::ShowWindow(window_, platform::SW_RESTORE);
-    EXPECT_TRUE(PumpUntil(back, 15000)) << where();
+    EXPECT_TRUE(PumpUntil(back, kLoadedWaitMs)) << where();
 }
 
 TEST_F(ReaderWindow, ClosingTakesTheExportWindowsAlong) {

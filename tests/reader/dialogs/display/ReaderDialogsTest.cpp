@@ -152,7 +152,7 @@ protected:
                                 name + ".png 2>/dev/null");
     }
     bool MainReceived(std::vector<std::uint32_t> expected) {
-        return PumpUntil([&] { return main_.received == expected; }, 5000);
+        return PumpUntil([&] { return main_.received == expected; }, testsupport::kLoadedWaitMs);
     }
 
     FakeMainWindow main_;
@@ -489,8 +489,8 @@ protected:
             ASSERT_NE(dialog, nullptr);
             const std::wstring kind = shown.GetWindowClassName();
             platform::RunOnUiThread([&, dialog, kind] {
-                ASSERT_TRUE(
-                    PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); }, 5000));
+                ASSERT_TRUE(PumpUntil([&] { return platform::IsWindowVisible(dialog->GetHWND()); },
+                                      testsupport::kLoadedWaitMs));
                 shown_.push_back(kind);
                 steps_[kind](*dialog);
                 // A step that failed leaves no dialog behind to wait for.
@@ -510,21 +510,6 @@ protected:
     }
     static std::wstring Eval(MCReaderPageDlg& dialog, const std::wstring& script) {
         return testsupport::EvalScriptText(*dialog.View(), script);
-    }
-    // Clicks the middle of an element of the dialog's page.
-    static void ClickPage(MCReaderPageDlg& dialog, const std::wstring& selector) {
-        const std::wstring at =
-            Eval(dialog, L"(function(){var r=document.querySelector('" + selector +
-                             L"').getBoundingClientRect();return Math.round(r.left+r.width/2)+','+"
-                             L"Math.round(r.top+r.height/2);})()");
-        const std::size_t comma = at.find(L',');
-        ASSERT_NE(comma, std::wstring::npos) << selector;
-        platform::Rect host;
-        ASSERT_TRUE(platform::GetWindowRect(dialog.View()->GetHostWindow(), &host));
-        Xdo(testsupport::At(host.left + std::stoi(at.substr(0, comma)),
-                            host.top + std::stoi(at.substr(comma + 1))) +
-            " click 1");
-        testsupport::Idle(150);
     }
 
     static standin::StandinService* service_;
@@ -560,17 +545,24 @@ TEST_F(AccountDialogs, SigningInFromTheReviewsTellsTheMainWindow) {
         ASSERT_NE(comma, std::wstring::npos);
         platform::Rect host;
         ASSERT_TRUE(platform::GetWindowRect(dialog.View()->GetHostWindow(), &host));
-        EXPECT_TRUE(PumpUntil([&] {
-            return testsupport::ScreenPixel(host.left + std::stoi(button.substr(0, comma)),
-                                            host.top + std::stoi(button.substr(comma + 1))) !=
-                   "#FFFFFF";
-        }));
-        // Typed into the form as a user would; the page signs in and hands
-        // over the account.
-        ClickPage(dialog, L"input[name=username]");
-        Xdo("type --delay 100 'Shuyou'");
-        ClickPage(dialog, L"input[name=password]");
-        Xdo("type --delay 100 'secret-9'");
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return testsupport::ScreenPixel(host.left + std::stoi(button.substr(0, comma)),
+                                                host.top + std::stoi(button.substr(comma + 1))) !=
+                       "#FFFFFF";
+            },
+            testsupport::kLoadedWaitMs, 50));
+        // Typed into the form as a user would, each field once it has the
+        // keys; the page signs in and hands over the account.
+        ZRWebBrowser& page = *dialog.View();
+        ASSERT_TRUE(testsupport::TypeIntoPageField(page, host.left, host.top,
+                                                   L"input[name=username]", "Shuyou"))
+            << "the name field holds '"
+            << testing::U(testsupport::PageFieldValue(page, L"input[name=username]")) << "'";
+        ASSERT_TRUE(testsupport::TypeIntoPageField(page, host.left, host.top,
+                                                   L"input[name=password]", "secret-9"))
+            << "the password field holds '"
+            << testing::U(testsupport::PageFieldValue(page, L"input[name=password]")) << "'";
         Screenshot("reader-login-default");
         const platform::HWindow window = dialog.GetHWND();
         Xdo("key Return");
