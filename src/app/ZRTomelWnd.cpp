@@ -63,7 +63,9 @@ std::uint32_t ZRTomelWnd::GetClassStyle() const {
 }
 
 void ZRTomelWnd::OnFinalMessage(HWindow) {
-    delete this;
+    // A handler of this window may still run: a chooser or a modal window
+    // it opened served the message that closed the window.
+    DeleteWhenIdle();
 }
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,9 @@ std::uint32_t ZRTomelReaderWnd::GetClassStyle() const {
 }
 
 void ZRTomelReaderWnd::OnFinalMessage(HWindow) {
-    delete this;
+    // A handler of this window may still run: a chooser or a modal window
+    // it opened served the message that closed the window.
+    DeleteWhenIdle();
 }
 
 LResult ZRTomelReaderWnd::OnDestroy(std::uint32_t, WParam, LParam, bool& handled) {

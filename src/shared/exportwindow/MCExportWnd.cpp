@@ -98,7 +98,9 @@ std::wstring MCExportWnd::GetWindowClassName() const {
 }
 
 void MCExportWnd::OnFinalMessage(HWindow) {
-    delete this;
+    // A handler of this window may still run: a chooser or a modal window
+    // it opened served the message that closed the window.
+    DeleteWhenIdle();
 }
 
 LResult MCExportWnd::OnCreate(std::uint32_t, WParam, LParam, bool& handled) {

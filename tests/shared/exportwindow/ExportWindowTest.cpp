@@ -3,6 +3,7 @@
 // its end with the progress shown, cancelled half-way, refused by a folder it
 // cannot write, and one window per book.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "database/MCBookDataBase.h"
 #include "platform/gui/Window.h"
 #include "shared/exportwindow/MCExportWnd.h"
+#include "support/ToolkitWindows.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRProgress.h"
@@ -218,6 +220,52 @@ TEST_F(ExportWindowTest, AStoredFolderThatIsGoneGivesWayToTheDesktop) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Id(window, kIdExportFolderEdit)->GetText(), home + L"Desk");
     EXPECT_EQ(MCBookDataBase::Instance().GetExportFolder(), home + L"Desk");
+}
+
+// The program's messages are served while the folder chooser shows: a close
+// that reaches the window meanwhile takes the window, and the chooser with it.
+// The owner it had disabled is enabled again and nothing of the window is
+// touched once the chooser returns.
+p::LResult PlainOwnerProc(p::HWindow h, std::uint32_t m, p::WParam wp, p::LParam lp) {
+    return p::DefWindowProc(h, m, wp, lp);
+}
+
+gboolean CloseWhenTheChooserShows(gpointer data) {
+    auto* window = static_cast<p::HWindow*>(data);
+    GtkWindow* chooser = testsupport::ToolkitWindowTitled("请选择文件夹");
+    if (!chooser || !gtk_widget_get_mapped(GTK_WIDGET(chooser))) return G_SOURCE_CONTINUE;
+    p::PostMessage(*window, p::WM_CLOSE, 0, 0);
+    *window = nullptr;
+    return G_SOURCE_REMOVE;
+}
+
+TEST_F(ExportWindowTest, AWindowClosedWhileItsFolderChooserShowsLeavesItsOwnerEnabled) {
+    AddCachedBook("wnd7", 2, "关窗");
+    p::WindowClassInfo info;
+    info.name = L"TomelExportChooserOwner";
+    info.proc = PlainOwnerProc;
+    p::RegisterWindowClass(info);
+    const p::HWindow owner =
+        p::CreateWindowEx(0, L"TomelExportChooserOwner", L"TomelExportChooserOwner",
+                          p::WS_POPUP | p::WS_VISIBLE, 40, 40, 300, 200, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    OpenExportWindow(L"wnd7", L"hand", owner, kMainExportLayout);
+    ASSERT_EQ(GetExportWindows().size(), 1u);
+    MCExportWnd* window = GetExportWindows().back();
+    ASSERT_TRUE(PumpUntil([&] {
+        ZRControl* edit = Id(window, kIdExportFolderEdit);
+        return edit && !edit->GetText().empty();
+    }));
+    p::HWindow toClose = window->GetHWND();
+    const guint watch = g_timeout_add(20, CloseWhenTheChooserShows, &toClose);
+    Click(window, kIdExportBrowse);  // returns once the chooser has gone
+    if (g_main_context_find_source_by_id(nullptr, watch)) g_source_remove(watch);
+    EXPECT_EQ(toClose, nullptr) << "the chooser did not show";
+    EXPECT_TRUE(GetExportWindows().empty());
+    EXPECT_TRUE(p::IsWindowEnabled(owner));
+    EXPECT_EQ(testsupport::ToolkitWindowTitled("请选择文件夹"), nullptr);
+    p::DestroyWindow(owner);
+    Pump();
 }
 
 }  // namespace
