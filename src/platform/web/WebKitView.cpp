@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Folders.h"
 #include "platform/core/Text.h"
@@ -17,6 +18,7 @@
 #include "platform/web/BridgeScript.h"
 #include "platform/web/BridgeTrust.h"
 #include "platform/web/OutsideAddress.h"
+#include "platform/web/ViewKeys.h"
 #include "platform/web/WebView.h"
 
 namespace Korvane::platform {
@@ -145,6 +147,15 @@ bool IsVouchedForByBundle(GTlsCertificate* certificate, const std::string& host,
 
 class WebKitView;
 
+// The script world in which the view moves the page's focus.
+constexpr const char* kKeyboardWorld = "tomel-keyboard";
+
+// A Tab into the page waiting for the page's focus to go back to its start.
+struct TabState {
+    std::shared_ptr<std::atomic<bool>> alive;
+    bool forward;
+};
+
 // A call of a page function in flight: the view may be gone when it ends.
 struct CallState {
     std::shared_ptr<std::atomic<bool>> alive;
@@ -182,6 +193,7 @@ public:
         g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), this);
         g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
         g_signal_connect(view_, "button-press-event", G_CALLBACK(OnButtonPress), this);
+        g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyPress), this);
         g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
         g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
         g_signal_connect(view_, "motion-notify-event", G_CALLBACK(OnMotion), this);
@@ -234,6 +246,30 @@ public:
     }
 
     bool HasDocument() const override { return view_ && hasDocument_; }
+
+    // The page's focus goes back to its start, then the engine's own Tab
+    // moves it to the first field (Shift+Tab: the last), as for a Tab of
+    // the user's from outside the page. The start is set in a world of our
+    // own, out of the page's scripts' reach, before the key goes. A page
+    // without a field keeps the keyboard with none focused (so that its
+    // keys scroll it); the next Tab passes the focus on.
+    void FocusByTab(bool forward) override {
+        if (!view_) return;
+        if (!gtk_widget_has_focus(GTK_WIDGET(view_))) gtk_widget_grab_focus(GTK_WIDGET(view_));
+        enteringByTab_ = true;
+        auto* state = new TabState{alive_, forward};
+        webkit_web_view_evaluate_javascript(
+            view_, "if (document.activeElement) document.activeElement.blur();", -1, kKeyboardWorld,
+            nullptr, nullptr, OnFocusReset, state);
+    }
+
+    // The page gave its focus back: Tab passed its last field. The view's
+    // own Tab into a page without a field gives it back too: that one is
+    // kept (FocusByTab).
+    void FocusLeft(bool forward) {
+        if (std::exchange(enteringByTab_, false)) return;
+        if (events_) events_->OnFocusLeaves(forward);
+    }
 
     bool CallFunction(const std::wstring& name, const std::vector<std::wstring>& arguments,
                       CallDone done) override {
@@ -435,10 +471,7 @@ private:
         auto* v = static_cast<WebKitView*>(self);
         // A press of the user's (not one a program sent) lets the page hand
         // one address to the desktop for a while (TakeHandOver).
-        if (e->type == GDK_BUTTON_PRESS && !e->send_event) {
-            v->clickHandOver_ = true;
-            v->clickedAt_ = std::chrono::steady_clock::now();
-        }
+        if (e->type == GDK_BUTTON_PRESS && !e->send_event) v->UserActed();
         if (!v->host_ || e->button != 1) {
             return FALSE;
         }
@@ -448,6 +481,21 @@ private:
         } else if (e->type == GDK_2BUTTON_PRESS) {
             PostMessage(v->host_, WM_LBUTTONDBLCLK, KeysOf(e->state) | MK_LBUTTON, at);
         }
+        return FALSE;
+    }
+    // A key of the user's in the page is the user's act as a click is
+    // (IsUserActivationKey): Enter on a focused link opens it as a click
+    // does. A key the view gave back unhandled comes to it once more; that
+    // is the same press, which gives nothing new.
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        if (!e->send_event) v->enteringByTab_ = false;
+        if (!IsUserActivationKey(*e)) return FALSE;
+        if (v->lastKey_.type == GDK_KEY_PRESS && IsSameKeyPress(v->lastKey_, *e)) return FALSE;
+        v->lastKey_ = *e;
+        v->lastKey_.string = nullptr;  // not kept
+        v->lastKey_.window = nullptr;
+        v->UserActed();
         return FALSE;
     }
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
@@ -515,8 +563,9 @@ private:
                 const char* uri = webkit_web_view_get_uri(view);
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
-                // A click in the page before gives the new one nothing.
-                v->clickHandOver_ = false;
+                // A click or key in the page before gives the new one
+                // nothing.
+                v->inputHandOver_ = false;
                 // A new document: its script tells its own key.
                 v->documentKey_.clear();
                 // A handler may destroy the view: nothing of it is used
@@ -704,7 +753,7 @@ private:
     // the engine starts on it, which then fails it without showing anything.
     // It is reported now; a top frame's mail or telephone link that nobody
     // cancelled goes to the desktop when the user started it with a click
-    // (TakeHandOver).
+    // or a key (TakeHandOver).
     static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
                                       WebKitURIRequest* request, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
@@ -769,7 +818,8 @@ private:
     // A page's request for a new window (a link with a target, window.open)
     // from any of its frames. The owner hears of it first and may take it
     // itself; one it lets go reaches the desktop only under the rule of
-    // TakeHandOver: started by a click of the user's, one for each click.
+    // TakeHandOver: started by a click or key press of the user's, one for
+    // each press.
     static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         WebKitURIRequest* req = webkit_navigation_action_get_request(action);
@@ -783,6 +833,18 @@ private:
         if (cancel || uri.empty() || !*alive) return nullptr;
         if (v->TakeHandOver(gesture)) OpenOutside(uri);
         return nullptr;  // no window of our own
+    }
+
+    static void OnFocusReset(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<TabState> state(static_cast<TabState*>(data));
+        auto* view = WEBKIT_WEB_VIEW(source);
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, nullptr);
+        if (value) g_object_unref(value);
+        // Only while the view still has the keyboard: a click or a key
+        // since then has put it elsewhere.
+        if (*state->alive && gtk_widget_has_focus(GTK_WIDGET(view))) {
+            PressTab(GTK_WIDGET(view), state->forward);
+        }
     }
 
     static void OnCallDone(GObject* source, GAsyncResult* result, gpointer data) {
@@ -848,30 +910,40 @@ private:
 
     // An address goes to the desktop (a new window's, a top frame's mail or
     // telephone link) only for a navigation that the user started (WebKit's
-    // gesture), and once for each click of the user's in the view. The
-    // gesture alone is not enough: WebKit gives it to every request made
-    // while one input is handled, to the first timer that handling starts
-    // and to page functions the program calls. So a page that asks in a
-    // loop, from a timer or while it loads hands out nothing, and one that
-    // asks many times from one click hands out one address.
+    // gesture), and once for each click or key press of the user's in the
+    // view (UserActed). The gesture alone is not enough: WebKit gives it to
+    // every request made while one input is handled, to the first timer
+    // that handling starts and to page functions the program calls. So a
+    // page that asks in a loop, from a timer or while it loads hands out
+    // nothing, and one that asks many times from one click hands out one
+    // address.
     //
-    // A click that opens nothing (into the page's text) keeps its right only
-    // for kClickLasts after the press, and only while its document is shown
-    // (OnLoadChanged): otherwise a page function the program calls, or a key
-    // handler, minutes later would still hand an address out.
+    // A press that opens nothing (a click into the page's text, a key typed
+    // into a field) keeps its right only for kInputLasts after the press,
+    // and only while its document is shown (OnLoadChanged): otherwise a
+    // page function the program calls, or a page's timer, minutes later
+    // would still hand an address out.
     bool TakeHandOver(bool gesture) {
-        if (!gesture || !clickHandOver_) return false;
-        clickHandOver_ = false;
-        return std::chrono::steady_clock::now() - clickedAt_ < kClickLasts;
+        if (!gesture || !inputHandOver_) return false;
+        inputHandOver_ = false;
+        return std::chrono::steady_clock::now() - inputAt_ < kInputLasts;
+    }
+    // A button press or a key press of the user's in the view (not one a
+    // program sent).
+    void UserActed() {
+        inputHandOver_ = true;
+        inputAt_ = std::chrono::steady_clock::now();
     }
     // Browsers keep a user's activation one to five seconds. The longest:
     // on a loaded machine the engine's work for a click (the web process
     // running the page's handler, a link's request coming back) can take
     // seconds before it reaches OnCreate, and a real click must still get
     // through; what a page does long after a click finds it gone.
-    static constexpr std::chrono::seconds kClickLasts{5};
-    bool clickHandOver_ = false;  // a click of the user's not yet used for a hand-over
-    std::chrono::steady_clock::time_point clickedAt_;  // its press, on a monotonic clock
+    static constexpr std::chrono::seconds kInputLasts{5};
+    bool inputHandOver_ = false;  // a press of the user's not yet used for a hand-over
+    std::chrono::steady_clock::time_point inputAt_;  // its press, on a monotonic clock
+    GdkEventKey lastKey_{};        // the last key press of the user's the view had
+    bool enteringByTab_ = false;   // FocusByTab's key is on its way, no key of the user's since
     bool loadsHeld_ = true;        // until the frames are kept off the bridge (GuardFrames)
     bool framesGuarded_ = false;   // the engine's rule is in this view's content manager
     std::string heldUri_;          // the last load asked for while loads were held
@@ -948,6 +1020,12 @@ std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& opt
         gtk_widget_destroy(widget);
         return nullptr;
     }
+    // The page's focus leaving it is the window's to move on.
+    WatchFocusLeaving(widget, [widget](bool forward) {
+        if (auto* v = static_cast<WebKitView*>(g_object_get_data(G_OBJECT(widget), kViewKey))) {
+            v->FocusLeft(forward);
+        }
+    });
     return view;
 }
 

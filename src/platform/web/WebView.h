@@ -19,7 +19,9 @@
 // The host window is told of the pointer input the page gets: left button
 // presses and double clicks (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK) and wheel
 // turns (WM_MOUSEWHEEL, with MK_CONTROL while Ctrl is down) are posted to it.
-// Keys reach it as the window system's key messages.
+// Keys reach it as the window system's key messages. Tab moves between the
+// page's own fields; past the last one (Shift+Tab: the first) the page gives
+// the keyboard back (OnFocusLeaves), and FocusByTab brings it in again.
 //
 // UI thread only.
 #pragma once
@@ -72,9 +74,11 @@ public:
     // reported with its frame when the engine starts on it, nothing of it is
     // ever shown and its failure raises no navigate error; a top frame's
     // mailto: or tel: address that is not cancelled goes to the desktop
-    // (SetOutsideOpener) when the user started the navigation: a click of the
-    // user's in the view lets one such address out, and none goes without
-    // one (a page's script that moves there by itself hands out nothing).
+    // (SetOutsideOpener) when the user started the navigation: a click or a
+    // key press of the user's in the view (not one a program sent; any key
+    // but Escape and the modifiers alone, as browsers count a user's
+    // activation) lets one such address out, and none goes without one (a
+    // page's script that moves there by itself hands out nothing).
     // Only the top frame's such addresses are the page's commands.
     // frameName: the target frame named by the page, when WebKit gives it.
     virtual bool OnBeforeNavigate(const std::wstring& uri, const std::wstring& frameName,
@@ -99,9 +103,10 @@ public:
     // A page, or any frame in it, asks for a new window (a link with a
     // target, window.open); true cancels. One not cancelled goes to the
     // desktop (SetOutsideOpener) under the top frame's rule for mail links:
-    // only when the user started it with a click in the view, and one for
-    // each click (a handler that opens five windows hands out the first),
-    // within five seconds of the click and on the page it was made in.
+    // only when the user started it with a click or a key press in the view
+    // (Enter on a focused link), and one for each press (a handler that
+    // opens five windows hands out the first), within five seconds of the
+    // press and on the page it was made in.
     // A script's window.open without the user's input (at load, from a
     // timer, a click it made itself) is refused by the engine and not
     // reported; the page gets null.
@@ -116,6 +121,11 @@ public:
     // The view shows nothing new until it loads an address again (LoadUri,
     // Reload), which starts a new process.
     virtual void OnEngineEnded(EngineEnd reason) = 0;
+    // Tab (forward) moved the page's focus past its last field, or
+    // Shift+Tab past its first: the page has no focused field now and the
+    // keyboard is the window's to move on to its next (previous) control.
+    // Until it does, the view keeps the keyboard.
+    virtual void OnFocusLeaves(bool forward) = 0;
 
 protected:
     ~IWebViewEvents() = default;
@@ -144,6 +154,11 @@ public:
     virtual void Reload() = 0;
     // True once a document has been committed.
     virtual bool HasDocument() const = 0;
+    // Tab into the page from the window's controls: the view takes the
+    // keyboard and the page's focus goes to its first field (forward) or
+    // last, whatever field it had before. A page without one gives the
+    // keyboard back at once (OnFocusLeaves).
+    virtual void FocusByTab(bool forward) = 0;
 
     // Calls the page's global function `name` with text arguments, passed to
     // it in this order as typed values (no script source is made from them).

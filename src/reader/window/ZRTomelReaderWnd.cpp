@@ -188,7 +188,9 @@ LResult ZRTomelReaderWnd::OnClose(std::uint32_t, WParam, LParam, bool& handled) 
 
 LResult ZRTomelReaderWnd::OnSetFocus(std::uint32_t, WParam, LParam, bool& handled) {
     handled = false;
-    if (view_) view_->SetFocus();
+    // The keys are the reading view's, unless Tab has moved them on to
+    // another control of the window.
+    if (view_ && !PaintManager().IsMovingTabFocus()) view_->SetFocus();
     return 0;
 }
 

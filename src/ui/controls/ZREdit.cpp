@@ -77,6 +77,9 @@ bool ZREditWnd::Init(ZREdit* owner) {
     EnableWindow(self, owner->IsEnabled());
     SendMessage(EM_SETREADONLY, owner->readOnly_ ? 1 : 0, 0);
     platform::ShowWindow(self, SW_SHOWNOACTIVATE);
+    // The box is the control's window while it is open: the keyboard in it
+    // keeps the control the window's focus, where Tab goes on from.
+    owner->SetNativeWindow(self);
     platform::SetFocus(self);
     return true;
 }
@@ -151,6 +154,7 @@ void ZREditWnd::OnFinalMessage(HWindow) {
     hasBrush_ = false;
     if (owner_ && owner_->editWnd_ == this) {
         owner_->editWnd_ = nullptr;
+        owner_->SetNativeWindow(nullptr);
         owner_->Invalidate();
     }
     owner_ = nullptr;

@@ -391,6 +391,26 @@ bool ZRPaintManager::SetNextTabControl(bool forward) {
     return true;
 }
 
+void ZRPaintManager::MoveTabFocus(bool forward) {
+    SetNextTabControl(forward);
+    if (focusNeeded_) return;  // the first paint chooses
+    ZRControl* now = focusControl_;
+    // A child window of ours (an edit box, a web view) that has the keyboard
+    // would keep it while the focus moved on without it.
+    HWindow keyboard = platform::GetFocus();
+    while (keyboard && keyboard != window_ && (GetWindowStyle(keyboard) & WS_CHILD)) {
+        keyboard = GetParent(keyboard);
+    }
+    if (allowFocus_ && window_ && keyboard == window_ && platform::GetFocus() != window_) {
+        const bool outer = std::exchange(movingTabFocus_, true);
+        platform::SetFocus(window_);
+        movingTabFocus_ = outer;
+    }
+    if (now && now == focusControl_) {
+        if (auto* target = dynamic_cast<ITabKeyTarget*>(now)) target->TabbedInto(forward);
+    }
+}
+
 void ZRPaintManager::SetCapture() {
     if (window_) platform::SetCapture(window_);
     mouseCaptured_ = true;
@@ -572,7 +592,7 @@ bool ZRPaintManager::PreMessageHandler(std::uint32_t message, WParam wParam) {
             const auto* target = dynamic_cast<const ITabKeyTarget*>(f);
             if (target && target->WantsTab()) return false;
         }
-        SetNextTabControl((GetKeyState(VK_SHIFT) & 0x8000) == 0);
+        MoveTabFocus((GetKeyState(VK_SHIFT) & 0x8000) == 0);
         return true;
     }
     if (message == WM_SYSKEYDOWN && focusControl_) {

@@ -88,6 +88,15 @@ public:
     ZRControl* GetFocus() const { return focusControl_; }
     void SetFocus(ZRControl* control, bool focusWindow);
     bool SetNextTabControl(bool forward);
+    // What Tab (forward) and Shift+Tab do: the focus moves to the next
+    // (previous) tab stop and the keyboard with it. A native box or a hosted
+    // view of the window that had the keyboard gives it back to the window,
+    // and a control that takes Tab itself is told it was tabbed into
+    // (ITabKeyTarget::TabbedInto).
+    void MoveTabFocus(bool forward);
+    // True while MoveTabFocus moves the keyboard: a window that gives the
+    // keyboard to a control of its own whenever it gets it leaves it alone.
+    bool IsMovingTabFocus() const { return movingTabFocus_; }
     void SetCapture();
     void ReleaseCapture();
     bool IsCaptured() const { return mouseCaptured_; }
@@ -264,6 +273,7 @@ private:
     ZRFontInfo* defaultBoldFont_ = nullptr;
     std::map<std::wstring, std::wstring> defaultAttributes_;
     bool focusNeeded_ = false;
+    bool movingTabFocus_ = false;
     int lastTimerId_ = 4096;
     bool allowFocus_ = true;
     bool registered_ = false;

@@ -122,6 +122,9 @@ protected:
 class ITabKeyTarget {
 public:
     virtual bool WantsTab() const = 0;
+    // Tab (forward) or Shift+Tab moved the window's focus onto the control;
+    // a control with fields of its own starts at its first (last) one.
+    virtual void TabbedInto(bool /*forward*/) {}
 
 protected:
     ~ITabKeyTarget() = default;

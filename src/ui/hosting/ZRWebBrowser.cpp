@@ -84,12 +84,15 @@ public:
         return hr >= 0 ? BridgeResult::Handled : BridgeResult::Unknown;
     }
     void OnEngineEnded(EngineEnd reason) override { owner_->OnEngineEnded(reason); }
+    void OnFocusLeaves(bool forward) override { owner_->FocusLeavesPage(forward); }
 
 private:
     ZRWebBrowser* owner_;
 };
 
-ZRWebBrowser::ZRWebBrowser() : sink_(std::make_unique<Sink>(this)) {}
+ZRWebBrowser::ZRWebBrowser() : sink_(std::make_unique<Sink>(this)) {
+    SetFlag(UIFLAG_TABSTOP, true);
+}
 
 ZRWebBrowser::~ZRWebBrowser() {
     if (webView_) webView_->SetEvents(nullptr);
@@ -123,6 +126,20 @@ void ZRWebBrowser::SetFocus() {
 
 bool ZRWebBrowser::WantsTab() const {
     return hostWindow_ && platform::GetFocus() == hostWindow_;
+}
+
+void ZRWebBrowser::TabbedInto(bool forward) {
+    if (!hostWindow_ || !webView_) return;
+    platform::SetFocus(hostWindow_);
+    if (platform::GetFocus() == hostWindow_) webView_->FocusByTab(forward);
+}
+
+// The page gave the keyboard back: Tab goes on from this control in the
+// window's order (back into this page when it is the window's only stop).
+void ZRWebBrowser::FocusLeavesPage(bool forward) {
+    if (!manager_ || !IsVisible() || !IsEnabled()) return;
+    manager_->SetFocus(this, false);
+    manager_->MoveTabFocus(forward);
 }
 
 void ZRWebBrowser::OnStatusTextChange(const std::wstring&) {}

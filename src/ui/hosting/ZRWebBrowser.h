@@ -55,8 +55,12 @@ public:
     // Gives the view the keyboard (the control becomes the window's focus).
     void SetFocus() override;
     // Tab is the page's while the view has the keyboard: it moves between
-    // the page's own fields.
+    // the page's own fields. Past the last one (Shift+Tab: the first) the
+    // window's next (previous) control gets the focus; the control is a tab
+    // stop, and Tab into it gives the view the keyboard on the page's first
+    // field (Shift+Tab: its last).
     bool WantsTab() const override;
+    void TabbedInto(bool forward) override;
 
     // --- events (base behaviour: nothing, except OnNavigateError) -----------
     virtual void OnStatusTextChange(const std::wstring& text);
@@ -119,6 +123,7 @@ public:
 private:
     class Sink;
     void SetLocationCache(const std::wstring& url);
+    void FocusLeavesPage(bool forward);
 
     std::unique_ptr<Sink> sink_;
     int navigateError_ = 0;

@@ -1,0 +1,162 @@
+// Tab in the main window on a real X server, with real keys: in a store
+// page it moves through the page's own fields, past the last one (Shift+Tab:
+// the first) on to the window's next (previous) control, and from the
+// window's controls into the page again at its first (last) field; from the
+// header's open search box it goes on to the next control and takes the
+// keyboard with it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "app/MCFeatureHost.h"
+#include "app/ZRTomelWnd.h"
+#include "app/web/MCBookWeb.h"
+#include "app/web/MCStorePages.h"
+#include "database/MCBookDataBase.h"
+#include "platform/core/TestTempDir.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "service/ResourcePack.h"
+#include "shared/MCStrings.h"
+#include "support/OffscreenUi.h"
+#include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
+#include "support/TestPaths.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+
+class StoreKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        ::setenv("TOMEL_DATA_DIR", dir_.Path().c_str(), 1);
+        MCBookDataBase& db = MCBookDataBase::Instance();
+        db.Open(tomel_test::WidePath(dir_.Path() / "idata.dll"));
+        db.EnsureTables();
+        ExtractResourcePackAt(
+            p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
+            p::Utf8ToWide(dir_.Path().string() + "/"));
+        window_ = new ZRTomelWnd();
+        pages_ = &window_->Features().Add<MCStorePages>();
+    }
+    void TearDown() override {
+        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        testsupport::PumpPending();
+        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
+    }
+    MCBookWeb* View(int id) const { return window_->FindControl<MCBookWeb>(id); }
+    // The name of the window's focused control.
+    std::wstring Focused() const {
+        ZRControl* f = window_->GetFocusControl();
+        return f ? f->GetName() : L"";
+    }
+    // The text of the page's focused element; "BODY" when none is.
+    static std::wstring PageFocus(MCBookWeb& view) {
+        return testsupport::EvalScriptText(
+            view,
+            L"document.activeElement && document.activeElement !== document.body ?"
+            L" document.activeElement.textContent.trim() : 'BODY'");
+    }
+    // Presses a key and waits until the window's focus is on `control` and,
+    // in the page, on the element with the text `field` (empty: the page is
+    // not where the keys go).
+    ::testing::AssertionResult KeyTo(const std::string& key, const std::wstring& control,
+                                     const std::wstring& field, MCBookWeb& view) {
+        testsupport::Xdo("key " + key);
+        const bool there = testsupport::PumpUntil(
+            [&] {
+                if (Focused() != control) return false;
+                const bool inPage = p::GetFocus() == view.GetHostWindow();
+                if (field.empty()) return !inPage && p::GetFocus() == handle_;
+                return inPage && PageFocus(view) == field;
+            },
+            10000, 50);
+        if (there) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << key << ": the focus is on " << p::WideToUtf8(Focused()) << ", the page's on "
+               << p::WideToUtf8(PageFocus(view)) << ", the keyboard "
+               << (p::GetFocus() == view.GetHostWindow() ? "in the page"
+                   : p::GetFocus() == handle_            ? "in the window"
+                                                         : "elsewhere");
+    }
+    void ShowWithTheRanking() {
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
+                                  950, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        rank_ = View(kIdRankWeb);
+        ASSERT_NE(rank_, nullptr);
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] {
+                return window_->IsLayoutBuilt() && rank_->HasDocument() &&
+                       testsupport::EvalScriptText(*rank_, L"document.readyState") == L"complete";
+            },
+            20000, 50));
+    }
+
+    MCBookWeb* rank_ = nullptr;
+    testing::TestTempDir dir_;
+    ZRTomelWnd* window_ = nullptr;
+    MCStorePages* pages_ = nullptr;
+    HWindow handle_ = nullptr;
+};
+
+// The ranking's fields are its three list tabs; in the window's order the
+// side panel's refresh button comes after the page, the search options
+// before it.
+TEST_F(StoreKeys, TabLeavesTheStorePageAtItsEndsAndComesBackIn) {
+    ShowWithTheRanking();
+    rank_->SetFocus();
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return p::GetFocus() == rank_->GetHostWindow() && PageFocus(*rank_) == L"BODY"; },
+        10000, 50));
+    struct Step {
+        const char* key;
+        const wchar_t* control;
+        const wchar_t* field;  // empty: the keys are the window's
+    };
+    const Step steps[] = {
+        {"Tab", L"rankweb", L"热门"},       {"Tab", L"rankweb", L"新书"},
+        {"Tab", L"rankweb", L"完本"},       {"Tab", L"hotrefresh", L""},
+        {"shift+Tab", L"rankweb", L"完本"}, {"shift+Tab", L"rankweb", L"新书"},
+        {"shift+Tab", L"rankweb", L"热门"}, {"shift+Tab", L"searchoption", L""},
+        {"Tab", L"rankweb", L"热门"},
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(KeyTo(s.key, s.control, s.field, *rank_));
+    }
+}
+
+// From the header's open search box Tab goes on to the next control and
+// takes the keyboard with it: what is typed then no longer lands in the box.
+TEST_F(StoreKeys, TabLeavesTheOpenSearchBox) {
+    ShowWithTheRanking();
+    ZRControl* edit = window_->FindControlById(111);
+    ASSERT_NE(edit, nullptr);
+    const ZRRect r = edit->GetPos();
+    p::Point at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    p::ClientToScreen(handle_, &at);
+    // The first click focuses the box, the second opens it.
+    for (int i = 0; i < 2 && p::GetFocus() == handle_; ++i) {
+        testsupport::Xdo(testsupport::At(at.x, at.y) + " click 1");
+        testsupport::PumpUntil([&] { return p::GetFocus() != handle_; }, 3000, 50);
+    }
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return p::GetFocus() && p::GetParent(p::GetFocus()) == handle_; }, 5000, 50));
+    testsupport::Xdo("type --delay 60 abc");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->GetText() == L"abc"; }, 5000, 50));
+
+    ASSERT_TRUE(KeyTo("Tab", L"exactsearchbutton", L"", *rank_));
+    testsupport::Xdo("type --delay 60 xyz");
+    testsupport::Idle(500);
+    EXPECT_EQ(edit->GetText(), L"abc");
+    ASSERT_TRUE(KeyTo("shift+Tab", L"searchedit", L"", *rank_));
+}
+
+}  // namespace
+}  // namespace Korvane

@@ -1,0 +1,170 @@
+// Keys in a page: a key press of the user's in the view is the user's act as
+// a click is (Enter on a focused link with a target hands its one address
+// to the desktop), once per press and until a new page; a key a program
+// sends, or one a page's script makes, hands out nothing.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/web/WebTestUtil.h"
+#include "support/ToolkitWindows.h"
+
+namespace Korvane::webtest {
+namespace {
+
+class PageKeys : public WebTest {
+protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        if (IsSkipped()) return;
+        platform::SetOutsideOpener([this](const std::string& uri) { opened_.push_back(uri); });
+    }
+
+    // Loads a page, gives its view the keyboard and focuses an element of it
+    // (the page's own focus, as a Tab of the user's would).
+    void LoadAndFocus(TestBrowser& b, const std::wstring& url, const std::wstring& selector) {
+        ASSERT_TRUE(Load(b, url));
+        b.SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return platform::GetFocus() == b.GetHostWindow(); }, 5000));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return testsupport::EvalScriptText(
+                           b, L"var e = document.querySelector('" + selector +
+                                  L"'); e.focus(); String(document.hasFocus() && "
+                                  L"document.activeElement === e)") == L"true";
+            },
+            5000));
+    }
+
+    // A key another program sent to the program's top-level window (an X
+    // event it sent, as remote controls do): the toolkit marks it sent.
+    static void SendKeyFromAProgram(guint keyval) {
+        GtkWindow* top = testsupport::ToolkitWindowTitled("web");
+        ASSERT_NE(top, nullptr);
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(top));
+        GdkDisplay* display = gdk_window_get_display(window);
+        GdkKeymapKey* keys = nullptr;
+        gint count = 0;
+        ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval,
+                                                      &keys, &count));
+        for (const GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+            GdkEvent* e = gdk_event_new(type);
+            e->key.window = GDK_WINDOW(g_object_ref(window));
+            e->key.send_event = TRUE;
+            e->key.time = GDK_CURRENT_TIME;
+            e->key.keyval = keyval;
+            e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+            e->key.string = g_strdup("");
+            gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+            gdk_event_put(e);
+            gdk_event_free(e);
+        }
+        g_free(keys);
+    }
+
+    // The program calls a page function that asks for a window, named
+    // after `tag`, and waits until the page has asked, then a while for
+    // anything to follow.
+    void OpenFromTheProgram(TestBrowser& b, const std::wstring& tag) {
+        b.title.clear();
+        testsupport::EvalScriptText(b, L"openMany(1, '" + tag + L"')");
+        ASSERT_TRUE(PumpUntil([&] { return b.title == tag + L" done"; }));
+        PumpFor(500);
+    }
+
+    std::vector<std::string> opened_;
+};
+
+// Enter on a focused link with a target: the user's key opens its one
+// window, as a click does; a mail link with a target hands out its address
+// with only what a mail link needs. The same key sent by a program, or made
+// by the page's script, opens nothing.
+TEST_F(PageKeys, EnterOnAFocusedLinkWithATargetHandsOutItsOneAddress) {
+    struct Case {
+        const char* what;
+        const char* page;
+        const wchar_t* link;
+        int how;  // 0: the user's key, 1: sent by a program, 2: made by the page
+        std::vector<std::string> opened;
+    };
+    const std::vector<std::string> none;
+    const Case cases[] = {
+        {"a new window's link, the user's Enter",
+         "popups.html",
+         L"#link",
+         0,
+         {"http://example.invalid/link.html"}},
+        {"a mail link with a target, the user's Enter",
+         "mail.html",
+         L"#targeted",
+         0,
+         {"mailto:help@example.com?subject=Hi"}},
+        {"a new window's link, Enter sent by a program", "popups.html", L"#link", 1, none},
+        {"a mail link with a target, Enter sent by a program", "mail.html", L"#targeted", 1, none},
+        {"a new window's link, a key the page makes", "popups.html", L"#link", 2, none},
+        {"a mail link with a target, a key the page makes", "mail.html", L"#targeted", 2, none},
+    };
+    TestBrowser& b = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened_.clear();
+        b.newWindows.clear();
+        LoadAndFocus(b, PageUrl(c.page), c.link);
+        if (c.how == 0) {
+            testsupport::RunWhilePumping("xdotool key Return");
+        } else if (c.how == 1) {
+            SendKeyFromAProgram(GDK_KEY_Return);
+        } else {
+            // From a timer of the page's, outside the program's call: the
+            // page focuses the link and makes Enter, and its key handler
+            // asks for a window too.
+            b.title.clear();
+            testsupport::EvalScriptText(
+                b, std::wstring(L"setTimeout(function () { setTimeout(function () {"
+                                L" var e = document.querySelector('") +
+                       c.link +
+                       L"'); e.addEventListener('keydown', function () {"
+                       L" window.open('http://example.invalid/key.html'); });"
+                       L" e.focus();"
+                       L" ['keydown', 'keypress', 'keyup'].forEach(function (t) {"
+                       L" e.dispatchEvent(new KeyboardEvent(t, {key: 'Enter', code: 'Enter',"
+                       L" keyCode: 13, which: 13, bubbles: true, cancelable: true})); });"
+                       L" document.title = 'keys made'; }, 50); }, 50)");
+            ASSERT_TRUE(PumpUntil([&] { return b.title == L"keys made"; }));
+        }
+        if (c.opened.empty()) {
+            PumpFor(1500);
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+            PumpFor(500);
+        }
+        EXPECT_EQ(opened_, c.opened);
+    }
+}
+
+// One key press of the user's lets one address out, however often the page
+// asks afterwards (a key the page does not use comes back to the view once
+// more: that is the same press); a new page takes the press's right away.
+TEST_F(PageKeys, AKeyPressLetsOneAddressOutUntilANewPage) {
+    TestBrowser& b = Open();
+    LoadAndFocus(b, PageUrl("popups.html"), L"#link");
+    testsupport::RunWhilePumping("xdotool key F9");  // a key the page does nothing with
+    PumpFor(500);
+    OpenFromTheProgram(b, L"first");
+    OpenFromTheProgram(b, L"second");
+    EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/first0.html"});
+
+    opened_.clear();
+    LoadAndFocus(b, PageUrl("popups.html"), L"#link");
+    const auto pressed = std::chrono::steady_clock::now();
+    testsupport::RunWhilePumping("xdotool key F9");
+    PumpFor(300);
+    ASSERT_TRUE(Load(b, PageUrl("popups.html?ready=1")));
+    OpenFromTheProgram(b, L"later");
+    EXPECT_TRUE(opened_.empty()) << opened_.front();
+    // Within the press's time, so that the new page alone took it away.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace Korvane::webtest

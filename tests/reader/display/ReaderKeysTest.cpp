@@ -1,0 +1,129 @@
+// Tab in the reader window with real keys: through the reading page's own
+// buttons, past its last (Shift+Tab: its first) on to the window's next
+// (previous) control, and from there into the page again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/MCBookDataBase.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "reader/ReaderTestWorld.h"
+#include "reader/window/ZRTomelReaderWnd.h"
+#include "support/RealDisplay.h"
+#include "support/ScriptCall.h"
+
+namespace Korvane {
+namespace {
+
+using testing::World;
+using testsupport::PumpUntil;
+
+const std::wstring kSite = L"fxutf";
+const std::wstring kBook = L"2001";
+
+class ReaderKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World().Reset();
+        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
+        testing::InstallReadingPages();
+        ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
+        MCBookDataBase::Instance().ClearTable(L"HTMLParam");
+        ReaderModes() = MCReaderModes{};
+        ReaderModes().ReadMode = true;
+        wnd_ = new ZRTomelReaderWnd;
+        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
+                                 platform::CW_USEDEFAULT));
+        window_ = wnd_->GetHWND();
+        wnd_->RestoreWindowPos();
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
+    }
+    void TearDown() override {
+        if (window_ && platform::IsWindow(window_)) {
+            platform::DestroyWindow(window_);
+            testsupport::Idle(50);
+        }
+        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+    }
+    std::wstring Eval(const std::wstring& script) {
+        return testsupport::EvalScriptText(*wnd_->GetView(), script);
+    }
+    std::wstring PageFocus() {
+        return Eval(
+            L"document.activeElement && document.activeElement !== document.body ?"
+            L" document.activeElement.id : 'BODY'");
+    }
+    std::wstring Focused() const {
+        ZRControl* f = wnd_->GetFocusControl();
+        return f ? f->GetName() : L"";
+    }
+
+    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
+    platform::HWindow window_ = nullptr;
+};
+
+// The chapter page's buttons: 目录, 换源, 上一章 and 下一章 above the text,
+// 上一章, 目录 and 下一章 below it. In the window's order the control after
+// the reading view is the error page's search link, the one before it the
+// custom settings button.
+TEST_F(ReaderKeys, TabLeavesTheReadingPageAtItsEndsAndComesBackIn) {
+    testing::WriteCachedChapter(kSite, kBook, L"1", L"<p>正文 1</p>");
+    wnd_->SetBook(kSite, kBook);
+    wnd_->SetListMode(false);
+    wnd_->GetView()->SetPreferCache(true);
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"1");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return wnd_->GetView()->GetLocationUrl().find(L"content.html") != std::wstring::npos &&
+                   Eval(L"document.getElementById('text').textContent") == L"正文 1";
+        },
+        15000, 50));
+    const platform::HWindow host = wnd_->GetView()->GetHostWindow();
+    wnd_->GetView()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return platform::GetFocus() == host; }, 5000));
+    struct Step {
+        const char* key;
+        const wchar_t* control;  // the window's focused control
+        const wchar_t* field;    // the page's; empty: the keys are the window's
+    };
+    const Step steps[] = {
+        {"Tab", L"view", L"toContents"}, {"Tab", L"view", L"source"},
+        {"Tab", L"view", L"prevTop"},    {"Tab", L"view", L"nextTop"},
+        {"Tab", L"view", L"prev"},       {"Tab", L"view", L"contents"},
+        {"Tab", L"view", L"next"},       {"Tab", L"searchagainlink", L""},
+        {"shift+Tab", L"view", L"next"}, {"shift+Tab", L"view", L"contents"},
+        {"Tab", L"view", L"next"},       {"Tab", L"searchagainlink", L""},
+        {"shift+Tab", L"view", L"next"},
+    };
+    for (const Step& s : steps) {
+        testsupport::Xdo(std::string("key ") + s.key);
+        const bool there = PumpUntil(
+            [&] {
+                if (Focused() != s.control) return false;
+                const bool inPage = platform::GetFocus() == host;
+                if (!*s.field) return !inPage && platform::GetFocus() == window_;
+                return inPage && PageFocus() == s.field;
+            },
+            10000, 50);
+        ASSERT_TRUE(there) << s.key << ": the focus is on " << platform::WideToUtf8(Focused())
+                           << ", the page's on " << platform::WideToUtf8(PageFocus());
+    }
+    // Shift+Tab from the page's first button leaves it backwards, and Tab
+    // comes back in at that first button.
+    for (int i = 0; i < 6; ++i) testsupport::Xdo("key shift+Tab");
+    ASSERT_TRUE(PumpUntil([&] { return PageFocus() == L"toContents"; }, 10000, 50))
+        << platform::WideToUtf8(PageFocus());
+    testsupport::Xdo("key shift+Tab");
+    EXPECT_TRUE(PumpUntil([&] { return Focused() == L"custom" && platform::GetFocus() == window_; },
+                          10000, 50))
+        << platform::WideToUtf8(Focused());
+    testsupport::Xdo("key Tab");
+    EXPECT_TRUE(PumpUntil(
+        [&] { return platform::GetFocus() == host && PageFocus() == L"toContents"; }, 10000, 50))
+        << platform::WideToUtf8(PageFocus());
+}
+
+}  // namespace
+}  // namespace Korvane
