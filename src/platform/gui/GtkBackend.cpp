@@ -435,14 +435,17 @@ public:
 
     void ShapeChanged(WindowRec& w) override { ApplyShape(w); }
 
-    void SurfaceChanged(WindowRec& w, const Rect& dirty) override {
+    void SurfaceChanged(WindowRec& w, const Region& dirty) override {
         Native* n = NativeOf(w);
-        if (!n) return;
+        // A hosted widget draws itself: the surface of its window is never
+        // shown, and a redraw asked for it would only draw the widget again.
+        if (!n || n->hosted) return;
         GtkWidget* widget = n->area ? n->area : n->window;
         if (!widget) return;
-        const Point off = n->area ? Point{} : n->offset;
-        gtk_widget_queue_draw_area(widget, dirty.left - off.x, dirty.top - off.y, dirty.Width(),
-                                   dirty.Height());
+        cairo_region_t* region = cairo_region_copy(draw_detail::RegionOf(dirty));
+        if (!n->area) cairo_region_translate(region, -n->offset.x, -n->offset.y);
+        gtk_widget_queue_draw_region(widget, region);
+        cairo_region_destroy(region);
     }
 
     void TitleChanged(WindowRec& w) override {
@@ -781,6 +784,7 @@ private:
         g_signal_connect(n->window, "focus-out-event", G_CALLBACK(OnFocus), data);
         g_signal_connect(n->window, "destroy", G_CALLBACK(OnWidgetDestroyed), data);
         g_signal_connect(n->window, "window-state-event", G_CALLBACK(OnWindowState), data);
+        g_signal_connect(n->window, "realize", G_CALLBACK(OnRealize), nullptr);
         gtk_widget_realize(n->window);
         gtk_widget_show(n->fixed);
         ApplyShape(w);
@@ -820,6 +824,41 @@ private:
         } else {
             gdk_window_input_shape_combine_region(gw, r, -n->offset.x, -n->offset.y);
         }
+    }
+
+    static void OnRealize(GtkWidget* widget, gpointer) {
+        gdk_window_set_invalidate_handler(gtk_widget_get_window(widget), WholeHostedWidgets);
+    }
+
+    // Every redraw of a top-level toolkit window, asked for by the program or
+    // by the X server, covers each hosted widget it reaches whole. The page
+    // engine's view draws nothing when asked to draw part of itself, which
+    // left the window's surface showing through there; the drawing of the
+    // window's surface and of its children is one frame, so the widget is
+    // drawn over it in that same frame.
+    static void WholeHostedWidgets(GdkWindow* window, cairo_region_t* region) {
+        gpointer user = nullptr;
+        gdk_window_get_user_data(window, &user);
+        if (!user || !GTK_IS_BIN(user)) return;
+        GtkWidget* top = GTK_WIDGET(user);
+        GtkWidget* board = gtk_bin_get_child(GTK_BIN(top));
+        if (!board || !GTK_IS_CONTAINER(board)) return;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(board));
+        for (GList* c = children; c; c = c->next) {
+            GtkWidget* child = GTK_WIDGET(c->data);
+            if (!g_object_get_data(G_OBJECT(child), kWindowKey) || !gtk_widget_is_drawable(child)) {
+                continue;
+            }
+            GtkAllocation a;
+            gtk_widget_get_allocation(child, &a);
+            int x = 0, y = 0;
+            if (!gtk_widget_translate_coordinates(child, top, 0, 0, &x, &y)) continue;
+            const cairo_rectangle_int_t whole{x, y, a.width, a.height};
+            if (cairo_region_contains_rectangle(region, &whole) == CAIRO_REGION_OVERLAP_PART) {
+                cairo_region_union_rectangle(region, &whole);
+            }
+        }
+        g_list_free(children);
     }
 
     static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {

@@ -44,6 +44,7 @@ struct WindowRec {
     std::map<std::wstring, void*> props;
     Region update;
     bool updateErase = false;
+    Region painting;  // the update region a paint under way took (BeginPaint to EndPaint)
     std::unique_ptr<Bitmap> surface;
     std::unique_ptr<DeviceContext> paintDc;
     std::optional<Region> shape;
@@ -122,7 +123,8 @@ public:
     virtual void Shown(WindowRec&, bool /*show*/, bool /*activate*/) {}
     virtual void Placed(WindowRec&) {}  // position or size changed by the program
     virtual void ShapeChanged(WindowRec&) {}
-    virtual void SurfaceChanged(WindowRec&, const Rect& /*dirty*/) {}
+    // The window's surface changed within `dirty` (client coordinates).
+    virtual void SurfaceChanged(WindowRec&, const Region& /*dirty*/) {}
     virtual void TitleChanged(WindowRec&) {}
     virtual void IconChanged(WindowRec&) {}
     virtual void StateChanged(WindowRec&) {}  // maximised or restored

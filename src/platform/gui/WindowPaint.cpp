@@ -43,6 +43,7 @@ bool BeginPaint(HWindow window, PaintStruct* ps) {
     ps->paint = w->update.Bounds();
     ps->erase = w->updateErase;
     Region clip = w->update;
+    w->painting = clip;
     w->update = Region();
     w->updateErase = false;
     if (ps->erase) SendMessage(window, WM_ERASEBKGND, 0, 0);
@@ -60,9 +61,13 @@ void EndPaint(HWindow window, PaintStruct* ps) {
     WindowRec* w = Find(window);
     if (!w) return;
     w->paintDc.reset();
+    // What changed is the region the paint took, not its bounding box: two
+    // controls far apart are two small rectangles, not the area between them.
+    Region changed = std::move(w->painting);
+    w->painting = Region();
     if (ps) {
         ps->dc = nullptr;
-        if (!ps->paint.IsEmpty()) S().backend->SurfaceChanged(*w, ps->paint);
+        if (!changed.IsEmpty()) S().backend->SurfaceChanged(*w, changed);
     }
 }
 
@@ -98,7 +103,7 @@ bool UpdateLayeredWindow(HWindow window, const Point* position, const Size* size
     dc.AlphaBlend({0, 0, sz.cx, sz.cy}, source, src, constantAlpha, true);
     w->layeredShown = true;
     w->update = Region();
-    S().backend->SurfaceChanged(*w, {0, 0, sz.cx, sz.cy});
+    S().backend->SurfaceChanged(*w, Region(Rect{0, 0, sz.cx, sz.cy}));
     return true;
 }
 

@@ -34,7 +34,9 @@
 #include "service/ResourcePack.h"
 #include "service/ServiceRequests.h"
 #include "shared/MCStrings.h"
+#include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
+#include "support/ScreenBand.h"
 #include "support/ScriptCall.h"
 #include "ui/controls/ZROption.h"
 #include "ui/core/ZRContainer.h"
@@ -199,6 +201,74 @@ TEST_F(SidePanelDisplay, StorePagesListTheBooksTheServiceKnows) {
         return PageText(*window_, kIdStartWeb).find(L"雪中悍刀行") != std::wstring::npos;
     })) << p::WideToUtf8(PageText(*window_, kIdStartWeb));
     Screenshot("store-search-index.png");
+}
+
+// 今日推荐 and 换一批 repainted together, far apart above and beside the
+// ranking, leave the ranking's page on the screen as it was.
+TEST_F(SidePanelDisplay, RepaintingTheOptionAndTheRefreshButtonLeavesTheRankingWhole) {
+    ExtractResourcePackAt(p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
+                          GetDataFolder());
+    Open(true);
+    ASSERT_TRUE(PumpUntil([&] {
+        return PageText(*window_, kIdRankWeb).find(L"剑来") != std::wstring::npos &&
+               Links(L"hotbooks").size() == 3;
+    }));
+    p::Point origin{0, 0};
+    p::ClientToScreen(handle_, &origin);
+    const ZRRect view = window_->FindControl<MCBookWeb>(kIdRankWeb)->GetPos();
+    const testsupport::ScreenBand page{origin.x + view.left + 4, origin.y + view.top + 4,
+                                       view.right - view.left - 8, view.bottom - view.top - 8};
+    // The page as drawn: the same pixels, with its text, twice running.
+    fs::create_directories(TOMEL_ARTEFACTS_DIR);
+    const std::string kept = std::string(TOMEL_ARTEFACTS_DIR) + "/ranking-before.png";
+    std::string last;
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto pixels = page.Read(kept);
+        const bool settled = pixels.HasText() && pixels.digest == last;
+        last = pixels.digest;
+        return settled;
+    }));
+
+    ZRControl* today = Control(L"todayoption");
+    ZRControl* refresh = Control(L"hotrefresh");
+    const ZRRect button = refresh->GetPos();
+    const p::Point watch{button.left + 6, (button.top + button.bottom) / 2};
+    auto painted = [&] {
+        const p::Bitmap* surface = p::GetWindowSurface(handle_);
+        if (!surface) return std::string();
+        const std::uint32_t argb = surface->GetPixel(watch.x, watch.y);
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", (argb >> 16) & 0xFF,
+                      (argb >> 8) & 0xFF, argb & 0xFF);
+        return std::string(colour);
+    };
+    auto shown = [&] { return testsupport::ScreenPixel(origin.x + watch.x, origin.y + watch.y); };
+    // Clicks as the user gives them, through the X server.
+    auto click = [&](ZRControl* control) {
+        const ZRRect r = control->GetPos();
+        testsupport::Xdo(
+            testsupport::At(origin.x + (r.left + r.right) / 2, origin.y + (r.top + r.bottom) / 2) +
+            " click 1");
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string normal = painted();
+        click(today);
+        click(refresh);
+        // The button, hot under the pointer, has reached the screen.
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::string hot = painted();
+            return hot != normal && shown() == hot;
+        })) << "before "
+            << normal << ", painted " << painted() << ", shown " << shown();
+        EXPECT_TRUE(page.Shows(kept))
+            << "the window's background over the ranking: " << page.CountColour("#FFFFFF")
+            << " pixels";
+        Screenshot("ranking-after-refresh.png");
+        // The pointer leaves the button.
+        testsupport::Xdo(testsupport::At(origin.x + button.left - 120, origin.y + button.top));
+        ASSERT_TRUE(PumpUntil([&] { return painted() == normal && shown() == normal; }));
+    }
 }
 
 // Without the static address the ranking asks the program for its lists
