@@ -16,6 +16,7 @@
 #include "platform/gui/Window.h"
 #include "reader/ReaderPaths.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/display/ReaderWindowOpen.h"
 #include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "shared/exportwindow/MCExportWnd.h"
@@ -60,13 +61,9 @@ protected:
         share_.Clear();
         ReaderModes() = MCReaderModes{};
         ReaderModes().ReadMode = true;
-        wnd_ = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT));
+        wnd_ = testing::OpenReaderWindow();
+        ASSERT_NE(wnd_, nullptr);
         window_ = wnd_->GetHWND();
-        wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
     }
     void TearDown() override {
         for (MCExportWnd* w : std::vector<MCExportWnd*>(GetExportWindows())) w->Close();

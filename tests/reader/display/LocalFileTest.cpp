@@ -14,6 +14,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/display/ReaderWindowOpen.h"
 #include "reader/view/LocalTextPage.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
@@ -58,13 +59,9 @@ protected:
         if (share.Open()) share.Clear();
         ReaderModes() = MCReaderModes{};
         ReaderModes().ReadMode = true;
-        wnd_ = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT));
+        wnd_ = testing::OpenReaderWindow();
+        ASSERT_NE(wnd_, nullptr);
         window_ = wnd_->GetHWND();
-        wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
         // Files are opened here, as the open-file command does.
         ReaderModes().LocalReadMode = true;
         wnd_->SetListMode(false);

@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/display/ReaderWindowOpen.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
@@ -32,13 +33,9 @@ protected:
         MCBookDataBase::Instance().ClearTable(L"HTMLParam");
         ReaderModes() = MCReaderModes{};
         ReaderModes().ReadMode = true;
-        wnd_ = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT));
+        wnd_ = testing::OpenReaderWindow();
+        ASSERT_NE(wnd_, nullptr);
         window_ = wnd_->GetHWND();
-        wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
     }
     void TearDown() override {
         if (window_ && platform::IsWindow(window_)) {

@@ -28,6 +28,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/ReaderTitle.h"
 #include "reader/chapters/MCChapterList.h"
+#include "reader/display/ReaderWindowOpen.h"
 #include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
@@ -99,13 +100,9 @@ protected:
         if (share.Open()) share.Clear();
         ReaderModes() = MCReaderModes{};
         ReaderModes().ReadMode = true;
-        wnd_ = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT));
+        wnd_ = testing::OpenReaderWindow();
+        ASSERT_NE(wnd_, nullptr);
         window_ = wnd_->GetHWND();
-        wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, testsupport::kLoadedWaitMs));
     }
     void TearDown() override {
         if (window_ && platform::IsWindow(window_)) {

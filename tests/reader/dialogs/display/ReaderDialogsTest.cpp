@@ -20,6 +20,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/dialogs/MCCustomDlg.h"
 #include "reader/dialogs/MCReaderPageDlg.h"
+#include "reader/display/ReaderWindowOpen.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
@@ -100,13 +101,9 @@ protected:
 
     // A new reader window, up and initialised.
     void OpenReader() {
-        wnd_ = new ZRTomelReaderWnd;
-        ASSERT_TRUE(wnd_->Create(nullptr, L"Vellora阅读器", 0x06CF0000, 0, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT, platform::CW_USEDEFAULT,
-                                 platform::CW_USEDEFAULT));
+        wnd_ = testing::OpenReaderWindow();
+        ASSERT_NE(wnd_, nullptr);
         window_ = wnd_->GetHWND();
-        wnd_->RestoreWindowPos();
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsInitialised(); }, 5000));
     }
     // Runs the dialog the reader opens with `open`; `steps` runs inside its
     // modal loop once it shows.
