@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "StorePagesWindow.h"
 #include "app/MCFeatureHost.h"
 #include "app/ZRTomelWnd.h"
 #include "app/web/MCBookWeb.h"
@@ -28,33 +29,7 @@ namespace {
 
 namespace p = platform;
 
-class StoreFirstPageDisplay : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        ::setenv("TOMEL_DATA_DIR", dir_.Path().c_str(), 1);
-        MCBookDataBase& db = MCBookDataBase::Instance();
-        db.Open(tomel_test::WidePath(dir_.Path() / "idata.dll"));
-        db.EnsureTables();
-        // The pages as a user gets them: unpacked from the built pack.
-        ExtractResourcePackAt(
-            p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
-            p::Utf8ToWide(dir_.Path().string() + "/"));
-        window_ = new ZRTomelWnd();
-        pages_ = &window_->Features().Add<MCStorePages>();
-    }
-    void TearDown() override {
-        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
-        testsupport::PumpPending();
-        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
-    }
-    MCBookWeb* View(int id) const { return window_->FindControl<MCBookWeb>(id); }
-
-    testing::TestTempDir dir_;
-    ZRTomelWnd* window_ = nullptr;
-    MCStorePages* pages_ = nullptr;
-    HWindow handle_ = nullptr;
-};
+class StoreFirstPageDisplay : public testing::StorePagesWindow {};
 
 TEST_F(StoreFirstPageDisplay, TheRankingLoadsFromTheWindowsCreationOnceAndAloneToItsEnd) {
     ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,

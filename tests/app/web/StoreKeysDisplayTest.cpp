@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "StorePagesWindow.h"
 #include "app/MCFeatureHost.h"
 #include "app/ZRTomelWnd.h"
 #include "app/web/MCBookWeb.h"
@@ -29,26 +30,8 @@ namespace {
 
 namespace p = platform;
 
-class StoreKeys : public ::testing::Test {
+class StoreKeys : public testing::StorePagesWindow {
 protected:
-    void SetUp() override {
-        if (!p::InitWindowSystem(p::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        ::setenv("TOMEL_DATA_DIR", dir_.Path().c_str(), 1);
-        MCBookDataBase& db = MCBookDataBase::Instance();
-        db.Open(tomel_test::WidePath(dir_.Path() / "idata.dll"));
-        db.EnsureTables();
-        ExtractResourcePackAt(
-            p::Utf8ToWide(std::string(TOMEL_BINARY_DIR) + "/pack/BookResource.dll"),
-            p::Utf8ToWide(dir_.Path().string() + "/"));
-        window_ = new ZRTomelWnd();
-        pages_ = &window_->Features().Add<MCStorePages>();
-    }
-    void TearDown() override {
-        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
-        testsupport::PumpPending();
-        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
-    }
-    MCBookWeb* View(int id) const { return window_->FindControl<MCBookWeb>(id); }
     // The name of the window's focused control.
     std::wstring Focused() const {
         ZRControl* f = window_->GetFocusControl();
@@ -74,7 +57,7 @@ protected:
                 if (field.empty()) return !inPage && p::GetFocus() == handle_;
                 return inPage && PageFocus(view) == field;
             },
-            10000, 50);
+            testsupport::kLoadedWaitMs, 50);
         if (there) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << key << ": the focus is on " << p::WideToUtf8(Focused()) << ", the page's on "
@@ -100,10 +83,6 @@ protected:
     }
 
     MCBookWeb* rank_ = nullptr;
-    testing::TestTempDir dir_;
-    ZRTomelWnd* window_ = nullptr;
-    MCStorePages* pages_ = nullptr;
-    HWindow handle_ = nullptr;
 };
 
 // The ranking's fields are its three list tabs; in the window's order the
