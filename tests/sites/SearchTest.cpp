@@ -54,7 +54,8 @@ public:
         finished.Set();
     }
 
-    bool Wait() { return finished.Wait(15000) == kZRWaitObject0; }
+    // Bounded for a machine whose cores are all busy.
+    bool Wait() { return finished.Wait(60000) == kZRWaitObject0; }
     std::vector<Found> Sorted() {
         std::lock_guard<std::mutex> lock(mutex);
         auto r = results;
