@@ -185,6 +185,27 @@ bool Desktop::WaitForColour(int x, int y, int width, int height, const std::stri
     }
 }
 
+bool Desktop::WaitForDark(int x, int y, int width, int height, long count, int seconds) const {
+    const auto shot = artefacts_ / ".dark.png";
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(x) + "+" + std::to_string(y);
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        RunCommand("import -window root " + Quote(shot.string()) + " 2>&1");
+        const long dark =
+            std::atol(RunCommand("convert " + Quote(shot.string()) + " -crop " + crop +
+                                 " +repage -colorspace Gray -threshold 50% -negate "
+                                 "-format '%[fx:mean*w*h]' info: 2>/dev/null")
+                          .c_str());
+        if (dark >= count || Clock::now() >= deadline) {
+            std::error_code ignored;
+            std::filesystem::remove(shot, ignored);
+            return dark >= count;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
 std::filesystem::path Desktop::Shot(const std::string& name) const {
     const auto path = artefacts_ / (name + ".png");
     RunCommand("import -window root " + Quote(path.string()) + " 2>&1");

@@ -52,6 +52,10 @@ public:
     bool WaitForColour(int x, int y, int width, int height, const std::string& colour, long count,
                        int seconds) const;
 
+    // True once at least `count` pixels of the screen's rectangle are darker
+    // than mid-grey, within the time: text or an enabled control shown.
+    bool WaitForDark(int x, int y, int width, int height, long count, int seconds) const;
+
     // The whole screen as artefacts/<name>.png; its path.
     std::filesystem::path Shot(const std::string& name) const;
     // How many pixels of the screen's rectangle have this colour ("#RRGGBB").

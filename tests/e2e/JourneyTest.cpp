@@ -7,11 +7,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,6 +110,80 @@ bool WaitFor(F condition, int seconds) {
 void Pause(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+// Watches, from its start, for the download-finished tip of the book: the
+// corner pop-up (262 x 134) shown while the book's download state is done.
+// It shows for some seconds and fades, whatever the user does elsewhere, so
+// it is looked for the whole time rather than after the next steps.
+class TipWatch {
+public:
+    TipWatch(const Desktop& desktop, fs::path db, std::string book)
+        : desktop_(desktop),
+          db_(std::move(db)),
+          book_(std::move(book)),
+          start_(std::chrono::steady_clock::now()),
+          thread_([this] { Run(); }) {}
+    ~TipWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    // The tip's place, once seen within `seconds` of the watch's start.
+    std::optional<WindowPlace> Wait(int seconds) {
+        const auto deadline = start_ + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto tip = Seen()) return tip;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return Seen();
+    }
+    // What was seen and when, for a failure's message.
+    std::string Log() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return log_;
+    }
+
+private:
+    std::optional<WindowPlace> Seen() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return tip_;
+    }
+    void Note(const std::string& line) {
+        const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start_)
+                               .count();
+        std::lock_guard<std::mutex> lock(mutex_);
+        log_ += std::to_string(since / 1000.0) + " s: " + line + "\n";
+    }
+    void Run() {
+        bool done = false;
+        while (!stop_) {
+            if (!done && Query(db_, "select DownState from Book where " + book_) == "1") {
+                done = true;
+                Note("the book's download state is done");
+            }
+            if (const auto tip = desktop_.WaitForWindowOfSize(262, 134, 1)) {
+                // Another book's tip shows before this book is done.
+                if (done || Query(db_, "select DownState from Book where " + book_) == "1") {
+                    desktop_.Shot("10-download-finished");
+                    Note("the tip shows");
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    tip_ = tip;
+                    return;
+                }
+            }
+        }
+    }
+
+    const Desktop& desktop_;
+    const fs::path db_;
+    const std::string book_;
+    const std::chrono::steady_clock::time_point start_;
+    mutable std::mutex mutex_;
+    std::optional<WindowPlace> tip_;
+    std::string log_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
 
 class JourneyTest : public ::testing::Test {
 protected:
@@ -207,8 +285,14 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     // 3. A title searched on every fixture site: the hits arrive grouped by
     // book, the keyword highlighted.
     ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"searchedit"));
-    Pause(300);
     desktop_.TypeText("天涯明月");
+    // The keyword is searched once the box shows it whole (its four
+    // characters darken some 200 pixels; the grey hint none).
+    const auto searchBox = home->Find(L"searchedit");
+    ASSERT_TRUE(searchBox);
+    ASSERT_TRUE(desktop_.WaitForDark(main->x + searchBox->left, main->y + searchBox->top,
+                                     searchBox->Width(), searchBox->Height(), 170, 30))
+        << "the search box does not show the typed text";
     desktop_.Key("Return");
     const auto results =
         LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"searchpage"});
@@ -299,6 +383,9 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     desktop_.TypeText(category);
     Pause(300);
     desktop_.Shot("07-new-category");
+    // Shelved, the book is downloaded in the background: its tip may show at
+    // any step from here on.
+    TipWatch tipWatch(desktop_, db, kBook);
     ASSERT_TRUE(desktop_.ClickControl(*shelve, *naming, L"add"));
     const std::string shelfQuery =
         "select InShelf || '|' || StoryCategory from Book where " + kBook;
@@ -324,8 +411,6 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     const auto shelf =
         LayoutMap::Build(kMainLayout, "Tomel", main->width, main->height, {L"shelfpage"});
     ASSERT_TRUE(shelf);
-    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"shelftab"));
-    Pause(1000);
     const auto tabs = shelf->Find(L"categorytabs");
     ASSERT_TRUE(tabs);
     // The tabs are "全部" and then the stored categories, higher index first,
@@ -342,6 +427,12 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
         }
     }
     ASSERT_TRUE(found) << Query(db, tabOrder);
+    // The shelf page shows with the category's tab: its folder icon, grey
+    // while another tab is chosen.
+    ASSERT_TRUE(desktop_.ClickControl(*main, *home, L"shelftab"));
+    ASSERT_TRUE(desktop_.WaitForColour(main->x + tabs->left, main->y + tabs->top + tab * 30,
+                                       tabs->Width(), 28, "#8A94A3", 10, 30))
+        << "no tab for the category";
     desktop_.ClickAt(main->x + tabs->left + 60, main->y + tabs->top + tab * 30 + 14);
     const auto books = shelf->Find(L"bookshelf");
     ASSERT_TRUE(books);
@@ -359,9 +450,8 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
 
     // 4. Being on the shelf, the whole book is downloaded; the tip tells when
     // it is done, and every chapter is stored in the book's folder.
-    const auto tip = desktop_.WaitForWindowOfSize(262, 134, 180);
-    ASSERT_TRUE(tip) << Errors();
-    desktop_.Shot("10-download-finished");
+    const auto tip = tipWatch.Wait(180);
+    ASSERT_TRUE(tip) << tipWatch.Log() << Errors();
     EXPECT_EQ(Query(db, "select DownState from Book where " + kBook), "1");
     const int chapters = std::atoi(
         Query(db, "select count(*) from Chapter where SiteID = 'fxutf' and ArticleID = '2003'")
@@ -371,8 +461,15 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     const auto tipMap = LayoutMap::Build(std::string(TOMEL_LAYOUTS_DIR) + "/shelf.xml",
                                          "DownloadTip", tip->width, tip->height);
     ASSERT_TRUE(tipMap);
-    // "查看书架" brings the shelf to the front.
-    ASSERT_TRUE(desktop_.ClickControl(*tip, *tipMap, L"showshelf"));
+    // "查看书架" brings the shelf to the front and closes the tip, when it
+    // still shows: it fades by itself some seconds after it showed.
+    std::cout << "download tip: " << tipWatch.Log();
+    if (desktop_.WaitForWindowOfSize(262, 134, 1)) {
+        std::cout << "download tip: still shown at the shelf's check\n";
+        ASSERT_TRUE(desktop_.ClickControl(*tip, *tipMap, L"showshelf"));
+    } else {
+        std::cout << "download tip: gone by the shelf's check\n";
+    }
     EXPECT_TRUE(WaitFor([&] { return !desktop_.WaitForWindowOfSize(262, 134, 1); }, 20));
 
     // 5. Opened from the shelf by a double click on its cover, the reader
@@ -381,8 +478,6 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     desktop_.DoubleClickAt(bookX, bookY);
     reader = desktop_.WaitForWindow(kReaderTitle, 30);
     ASSERT_TRUE(reader) << Errors();
-    Pause(3000);
-    desktop_.Shot("11-reader-from-shelf");
     const auto chapter = [&] {
         return Query(db, "select ReadChapterName from Book where " + kBook);
     };
@@ -394,6 +489,16 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     const auto shelvedContents = LayoutMap::Build(kReaderLayout, "TomelReader", reader->width,
                                                   reader->height, {}, shelvedState);
     ASSERT_TRUE(shelvedContents);
+    // The book is open once its toolbar's "继续阅读" shows.
+    const auto shelvedContinue = shelvedContents->Find(L"continue");
+    ASSERT_TRUE(shelvedContinue);
+    const auto waitForContents = [&] {
+        return desktop_.WaitForPixel(
+            reader->x + shelvedContinue->left + 4,
+            reader->y + (shelvedContinue->top + shelvedContinue->bottom) / 2, "#2F7D6D", 60);
+    };
+    ASSERT_TRUE(waitForContents()) << Errors();
+    desktop_.Shot("11-reader-from-shelf");
     ASSERT_TRUE(desktop_.ClickControl(*reader, *shelvedContents, L"continue"));
     ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第", 0) == 0; }, 30)) << chapter();
     const std::string firstChapter = chapter();
@@ -424,7 +529,10 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     const auto sizeBox = page->Find(L"fontsize");
     ASSERT_TRUE(sizeBox);
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"fontsize"));
-    Pause(800);
+    // The list is open once its chosen row shows, green, below the box.
+    ASSERT_TRUE(desktop_.WaitForColour(reader->x + sizeBox->left, reader->y + sizeBox->bottom,
+                                       sizeBox->Width(), 6 * 24 + 2, "#2F7D6D", 800, 30))
+        << "the list of sizes did not open";
     desktop_.Shot("14-font-sizes");
     // The list's rows are 24 pixels high inside a 1-pixel border: "最小",
     // "小号", "中号" (the first start's), then "中大".
@@ -446,18 +554,20 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_TRUE(desktop_.WaitForNoWindow(kReaderTitle, 20));
     const auto strip = shelf->Find(L"recentstrip");
     ASSERT_TRUE(strip);
-    Pause(1000);
+    // The main window shows again with the strip's first row, the book.
+    ASSERT_TRUE(
+        desktop_.WaitForDark(main->x + strip->left, main->y + strip->top + 10, 160, 20, 40, 30))
+        << "the recent strip shows no book";
     desktop_.Shot("16-shelf-recent");
     const auto readTime = [&] { return Query(db, "select ReadTime from Book where " + kBook); };
     const std::string readBefore = readTime();
     desktop_.ClickAt(main->x + strip->left + 60, main->y + strip->top + 20);
     reader = desktop_.WaitForWindow(kReaderTitle, 30);
     ASSERT_TRUE(reader) << Errors();
-    Pause(2500);
+    ASSERT_TRUE(waitForContents()) << Errors();
     desktop_.Shot("17-reader-again");
-    // "继续阅读" once the contents are there: asked again every few seconds
-    // until the reading time moves (it counts seconds).
-    Pause(1000);
+    // "继续阅读": asked again every few seconds until the reading time moves
+    // (it counts seconds).
     EXPECT_TRUE(WaitFor(
         [&] {
             desktop_.ClickControl(*reader, *shelvedContents, L"continue");
@@ -477,13 +587,25 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     fs::create_directories(exports);
     const auto exportOnce = [&](const std::wstring& format, const std::string& shotName) {
         desktop_.ClickAt(bookX, bookY);  // the book gets the focus
-        Pause(500);
+        // "导出小说" is enabled once a book is chosen: its text turns from
+        // light grey to blue.
+        const auto exportButton = shelf->Find(L"exportbook");
+        ASSERT_TRUE(exportButton);
+        ASSERT_TRUE(desktop_.WaitForDark(main->x + exportButton->left, main->y + exportButton->top,
+                                         exportButton->Width(), exportButton->Height(), 40, 30))
+            << "导出小说 stays disabled";
         ASSERT_TRUE(desktop_.ClickControl(*main, *shelf, L"exportbook"));
         const auto window = desktop_.WaitForWindowOfSize(431, 264, 30);
         ASSERT_TRUE(window) << Errors();
         const auto choice = LayoutMap::Build(kMainLayout, "Exprot", window->width, window->height);
         ASSERT_TRUE(choice);
-        Pause(1000);
+        // The window is painted once the folder box shows its border.
+        const auto folderBox = choice->Find(L"folderedit");
+        ASSERT_TRUE(folderBox);
+        ASSERT_TRUE(desktop_.WaitForColour(window->x + folderBox->left, window->y + folderBox->top,
+                                           folderBox->Width(), folderBox->Height(), "#D8DFE8",
+                                           folderBox->Width(), 30))
+            << "the export window is not painted";
         ASSERT_TRUE(desktop_.ClickControl(*window, *choice, L"folderedit"));
         desktop_.Key("ctrl+a");
         desktop_.TypeText(exports.string());
