@@ -25,6 +25,10 @@ namespace {
 
 // The control timer that ends the wait for a service page.
 constexpr int kServiceWaitTimer = 1;
+// How long the page engine may take to come to a service page's request (its
+// processes started on a loaded machine) before the service's own wait
+// begins anyway.
+constexpr std::uint32_t kEngineComesMs = 30000;
 
 constexpr ZRExternalName kNames[] = {
     {L"BookGrade", kTomelWebBookGrade},
@@ -348,10 +352,24 @@ std::int32_t ZRTomelWeb::Invoke(int id, std::uint16_t, const std::vector<ZRScrip
 void ZRTomelWeb::NavigateService(const std::wstring& url) {
     serviceUrl_ = url;
     serviceWaiting_ = true;
+    serviceAsked_ = false;
     if (ZRPaintManager* manager = GetManager()) {
-        manager->SetTimer(this, kServiceWaitTimer, serviceWaitMs_);
+        manager->SetTimer(this, kServiceWaitTimer, kEngineComesMs + serviceWaitMs_);
     }
     Navigate(url);
+}
+
+void ZRTomelWeb::OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
+                                   const std::wstring& targetFrame, bool& cancel) {
+    ZRWebBrowser::OnBeforeNavigate2(frame, url, flags, targetFrame, cancel);
+    // The engine asks for the page: the service's wait starts now, once per
+    // load (a retry of the same load goes on counting).
+    if (frame == GetBrowserFrame() && serviceWaiting_ && !serviceAsked_ && !cancel) {
+        serviceAsked_ = true;
+        if (ZRPaintManager* manager = GetManager()) {
+            manager->SetTimer(this, kServiceWaitTimer, serviceWaitMs_);
+        }
+    }
 }
 
 bool ZRTomelWeb::IsServiceDownShown() const {

@@ -14,7 +14,8 @@
 // A service page loaded with NavigateService never leaves the view blank or
 // showing the server's error body: when the service cannot be reached,
 // answers a page with an error status, or has sent nothing of the page
-// within ServiceWaitMs, the view shows the program's own page saying so,
+// within ServiceWaitMs of the page engine asking for it (the engine's own
+// start is not the service's), the view shows the program's own page saying so,
 // whose "重试" loads the service page again. A page whose first bytes have
 // come is left to load and show however long it takes; the failure of a
 // link off the service (another site's page) is no failure of the service.
@@ -107,6 +108,8 @@ public:
 
     void OnNavigateError(ZRBrowserFrame frame, const std::wstring& url,
                          const std::wstring& targetFrame, long statusCode, bool& cancel) override;
+    void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long flags,
+                           const std::wstring& targetFrame, bool& cancel) override;
     void OnNavigateComplete2(ZRBrowserFrame frame, const std::wstring& url) override;
     void OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url) override;
     // The page engine ended: the page loads again (a service page still on
@@ -121,8 +124,9 @@ public:
     // Whether the view shows the page that says the service cannot be
     // reached.
     bool IsServiceDownShown() const;
-    // How long the service may take to send the first bytes of a page
-    // before the view gives up on it (10 s unless set).
+    // How long the service may take to send the first bytes of a page,
+    // counted from when the page engine asks for it, before the view gives
+    // up on it (10 s unless set).
     void SetServiceWaitMs(std::uint32_t ms) { serviceWaitMs_ = ms; }
 
     // Saves a Base64 PNG as "user.png" in the data folder (through a
@@ -165,6 +169,8 @@ private:
     std::wstring serviceUrl_;
     // A service page is loading and nothing of it has come yet.
     bool serviceWaiting_ = false;
+    // The engine has asked for that page: the service's wait runs.
+    bool serviceAsked_ = false;
     MCPageRecovery recovery_;
     // Loads are started after the event or call in progress has returned.
     ZRUiLink<ZRTomelWeb> ui_{this};

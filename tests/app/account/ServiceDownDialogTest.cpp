@@ -267,6 +267,43 @@ TEST_F(ServiceDownDialog, APageThatHasBegunToArriveIsNoServiceThatIsDown) {
     EXPECT_FALSE(view->IsServiceDownShown());
 }
 
+// The page engine is slow to come to the request (its start on a loaded
+// machine; here its page is busy in a script): the wait for the service
+// counts from when the engine asks for the page, and the service that then
+// answers at once is no service that is down.
+TEST_F(ServiceDownDialog, AnEngineSlowToComeToThePageIsNoServiceThatIsDown) {
+    FlakyService service;
+    service.up = true;
+    MCWebDlg dialog;
+    ZRTomelWeb* view = Open(dialog, service.Base() + "/ready");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
+        20000, 50));
+    // The page's engine is busy for three times the wait: the script goes to
+    // it before the page's request does, and its answer is not waited for.
+    const std::uint32_t waitMs = 1500;
+    ASSERT_EQ(view->CallScriptFunction(
+                  L"eval", {L"var end = Date.now() + 4500; while (Date.now() < end) {} 'ok'"},
+                  [](std::int32_t, const ZRScriptValue&) {}),
+              UI_S_OK);
+    view->SetServiceWaitMs(waitMs);
+    view->NavigateService(Utf8ToWide(service.Base() + "/pc/login/index/"));
+    // Whichever page comes once the engine is free.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return ShowsServiceDown(*view) ||
+                   (view->GetLocationUrl().find(L"/pc/login/index/") != std::wstring::npos &&
+                    Eval(*view, L"String(!!document.getElementById('signin'))") == L"true");
+        },
+        30000, 50))
+        << WideToUtf8(view->GetLocationUrl());
+    EXPECT_FALSE(view->IsServiceDownShown());
+    // Nor later, once the wait would have ended.
+    testsupport::Idle(2 * waitMs);
+    EXPECT_FALSE(view->IsServiceDownShown()) << WideToUtf8(view->GetLocationUrl());
+}
+
 // Links of a service page that lead off the service, clicked with the
 // pointer: a mail or telephone link goes to the desktop, another site's
 // missing page shows as that site's; the service is not taken for down.
