@@ -106,7 +106,6 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     Program first({}, folder_ / "first.txt");
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForMainWindow(true, 20)) << ReadFile(folder_ / "first.txt");
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // painted
     // The built tree is a complete installation: the check passed, copied
     // the template database and put the pack's pages into the data folder.
     const fs::path data = std::getenv("TOMEL_DATA_DIR");
@@ -118,17 +117,20 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
         RunCommand("xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry %@ 2>&1");
     EXPECT_NE(geometry.find("Geometry: 950x680"), std::string::npos) << geometry;
 
-    // The screenshot stays in the build folder for a look by eye.
+    // The screenshot stays in the build folder for a look by eye. The
+    // accent colour of the caption row (logo, product name, selected tab)
+    // comes on the screen once the window is painted.
     fs::create_directories(TOMEL_ARTEFACTS_DIR);
     const std::string shot = std::string(TOMEL_ARTEFACTS_DIR) + "/main-window.png";
-    RunCommand("import -window root '" + shot + "' 2>&1");
-    ASSERT_TRUE(fs::exists(shot));
-    // The accent colour of the caption row (logo, product name, selected
-    // tab) is on the screen.
-    const std::string accent =
-        RunCommand("convert '" + shot +
-                   "' -fill black +opaque '#2B6CB0' -fill white -opaque '#2B6CB0' -format "
-                   "'%[fx:mean*w*h]' info:");
+    std::string accent;
+    const auto paintedBy = Clock::now() + std::chrono::seconds(30);
+    do {
+        RunCommand("import -window root '" + shot + "' 2>&1");
+        ASSERT_TRUE(fs::exists(shot));
+        accent = RunCommand("convert '" + shot +
+                            "' -fill black +opaque '#2B6CB0' -fill white -opaque '#2B6CB0' "
+                            "-format '%[fx:mean*w*h]' info:");
+    } while (std::atof(accent.c_str()) <= 1000.0 && Clock::now() < paintedBy);
     EXPECT_GT(std::atof(accent.c_str()), 1000.0) << accent;
 
     // A second start hands its keyword over and ends with -1.
