@@ -16,7 +16,6 @@
 #include "app/web/MCStorePages.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
-#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/ResourcePack.h"
 #include "shared/MCStrings.h"
