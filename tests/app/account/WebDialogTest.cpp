@@ -23,6 +23,7 @@
 #include "platform/web/BridgeTrust.h"
 #include "service/MCUser.h"
 #include "service/ServiceRequests.h"
+#include "support/FocusSteps.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
 
@@ -196,32 +197,14 @@ TEST_F(WebDialog, TabLeavesTheSignInFormAtItsEndsAndComesBackIn) {
         L"(function () { var a = document.activeElement; if (!a || a === document.body) return"
         L" 'BODY'; return a.name || a.id || a.tagName; })()";
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Eval(view, active) == L"username"; }, 5000));
-    struct Step {
-        const char* key;
-        const wchar_t* control;  // the dialog's focused control
-        const wchar_t* field;    // the page's; empty: the keys are the dialog's
-    };
-    const Step steps[] = {
+    const testsupport::FocusStep steps[] = {
         {"Tab", L"pageweb", L"password"},       {"Tab", L"pageweb", L"submit"},
         {"Tab", L"closebutton", L""},           {"Tab", L"pageweb", L"username"},
         {"shift+Tab", L"closebutton", L""},     {"shift+Tab", L"pageweb", L"submit"},
         {"shift+Tab", L"pageweb", L"password"}, {"shift+Tab", L"pageweb", L"username"},
     };
-    for (const Step& s : steps) {
-        testsupport::Xdo(std::string("key ") + s.key);
-        const bool there = testsupport::PumpUntil(
-            [&] {
-                ZRControl* f = dialog.GetFocusControl();
-                if (!f || f->GetName() != s.control) return false;
-                const bool inPage = platform::GetFocus() == view.GetHostWindow();
-                if (!*s.field) return !inPage && platform::GetFocus() == dialog.GetHWND();
-                return inPage && Eval(view, active) == s.field;
-            },
-            10000, 50);
-        ZRControl* f = dialog.GetFocusControl();
-        ASSERT_TRUE(there) << s.key << ": the focus is on "
-                           << (f ? WideToUtf8(f->GetName()) : std::string("nothing"))
-                           << ", the page's on " << WideToUtf8(Eval(view, active));
+    for (const testsupport::FocusStep& s : steps) {
+        ASSERT_TRUE(testsupport::KeyMovesFocus(dialog, view, active, s, 10000));
     }
 }
 

@@ -16,10 +16,10 @@
 #include "app/web/MCStorePages.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
-#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/ResourcePack.h"
 #include "shared/MCStrings.h"
+#include "support/FocusSteps.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
@@ -32,39 +32,14 @@ namespace p = platform;
 
 class StoreKeys : public testing::StorePagesWindow {
 protected:
-    // The name of the window's focused control.
-    std::wstring Focused() const {
-        ZRControl* f = window_->GetFocusControl();
-        return f ? f->GetName() : L"";
-    }
     // The text of the page's focused element; "BODY" when none is.
-    static std::wstring PageFocus(MCBookWeb& view) {
-        return testsupport::EvalScriptText(
-            view,
-            L"document.activeElement && document.activeElement !== document.body ?"
-            L" document.activeElement.textContent.trim() : 'BODY'");
-    }
-    // Presses a key and waits until the window's focus is on `control` and,
-    // in the page, on the element with the text `field` (empty: the page is
-    // not where the keys go).
-    ::testing::AssertionResult KeyTo(const std::string& key, const std::wstring& control,
-                                     const std::wstring& field, MCBookWeb& view) {
-        testsupport::Xdo("key " + key);
-        const bool there = testsupport::PumpUntil(
-            [&] {
-                if (Focused() != control) return false;
-                const bool inPage = p::GetFocus() == view.GetHostWindow();
-                if (field.empty()) return !inPage && p::GetFocus() == handle_;
-                return inPage && PageFocus(view) == field;
-            },
-            testsupport::kLoadedWaitMs, 50);
-        if (there) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << key << ": the focus is on " << p::WideToUtf8(Focused()) << ", the page's on "
-               << p::WideToUtf8(PageFocus(view)) << ", the keyboard "
-               << (p::GetFocus() == view.GetHostWindow() ? "in the page"
-                   : p::GetFocus() == handle_            ? "in the window"
-                                                         : "elsewhere");
+    static constexpr const wchar_t* kPageFocus =
+        L"document.activeElement && document.activeElement !== document.body ?"
+        L" document.activeElement.textContent.trim() : 'BODY'";
+    // Presses the step's key and waits until the window's focus and, in the
+    // ranking's page, the page's are where the step says.
+    ::testing::AssertionResult KeyTo(const testsupport::FocusStep& step) {
+        return testsupport::KeyMovesFocus(*window_, *rank_, kPageFocus, step);
     }
     void ShowWithTheRanking() {
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
@@ -92,23 +67,19 @@ TEST_F(StoreKeys, TabLeavesTheStorePageAtItsEndsAndComesBackIn) {
     ShowWithTheRanking();
     rank_->SetFocus();
     ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return p::GetFocus() == rank_->GetHostWindow() && PageFocus(*rank_) == L"BODY"; },
+        [&] {
+            return p::GetFocus() == rank_->GetHostWindow() &&
+                   testsupport::EvalScriptText(*rank_, kPageFocus) == L"BODY";
+        },
         10000, 50));
-    struct Step {
-        const char* key;
-        const wchar_t* control;
-        const wchar_t* field;  // empty: the keys are the window's
-    };
-    const Step steps[] = {
+    const testsupport::FocusStep steps[] = {
         {"Tab", L"rankweb", L"热门"},       {"Tab", L"rankweb", L"新书"},
         {"Tab", L"rankweb", L"完本"},       {"Tab", L"hotrefresh", L""},
         {"shift+Tab", L"rankweb", L"完本"}, {"shift+Tab", L"rankweb", L"新书"},
         {"shift+Tab", L"rankweb", L"热门"}, {"shift+Tab", L"searchoption", L""},
         {"Tab", L"rankweb", L"热门"},
     };
-    for (const Step& s : steps) {
-        ASSERT_TRUE(KeyTo(s.key, s.control, s.field, *rank_));
-    }
+    for (const testsupport::FocusStep& s : steps) ASSERT_TRUE(KeyTo(s));
 }
 
 // From the header's open search box Tab goes on to the next control and
@@ -130,11 +101,11 @@ TEST_F(StoreKeys, TabLeavesTheOpenSearchBox) {
     testsupport::Xdo("type --delay 60 abc");
     ASSERT_TRUE(testsupport::PumpUntil([&] { return edit->GetText() == L"abc"; }, 5000, 50));
 
-    ASSERT_TRUE(KeyTo("Tab", L"exactsearchbutton", L"", *rank_));
+    ASSERT_TRUE(KeyTo({"Tab", L"exactsearchbutton", L""}));
     testsupport::Xdo("type --delay 60 xyz");
     testsupport::Idle(500);
     EXPECT_EQ(edit->GetText(), L"abc");
-    ASSERT_TRUE(KeyTo("shift+Tab", L"searchedit", L"", *rank_));
+    ASSERT_TRUE(KeyTo({"shift+Tab", L"searchedit", L""}));
 }
 
 }  // namespace

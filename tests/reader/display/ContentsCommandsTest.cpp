@@ -16,7 +16,7 @@
 #include "platform/gui/Window.h"
 #include "reader/ReaderPaths.h"
 #include "reader/ReaderTestWorld.h"
-#include "reader/display/ReaderWindowOpen.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "shared/exportwindow/MCExportWnd.h"
@@ -28,7 +28,6 @@ namespace Korvane {
 namespace {
 
 using namespace ReaderWindowIds;
-using testing::World;
 using testsupport::PumpUntil;
 
 const std::wstring kSite = L"fxutf";
@@ -48,35 +47,28 @@ std::ostream& operator<<(std::ostream& os, const Order& o) {
               << ", 反向排序 " << o.reverseShown << ", 正向排序 " << o.forwardShown;
 }
 
-class ContentsCommands : public ::testing::Test {
+class ContentsCommands : public testing::ReaderWindowFixture {
 protected:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderWindowFixture::SetUp();
+        if (!Started()) return;
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         ASSERT_TRUE(testing::FetchBookList(kSite, kOther));
         MCBookDataBase::Instance().ClearTable(L"User");
         ASSERT_TRUE(share_.Open());
         share_.Clear();
-        ReaderModes() = MCReaderModes{};
-        ReaderModes().ReadMode = true;
-        wnd_ = testing::OpenReaderWindow();
-        ASSERT_NE(wnd_, nullptr);
-        window_ = wnd_->GetHWND();
+        OpenWindow();
     }
+    // The export windows go before the reader's window.
     void TearDown() override {
         for (MCExportWnd* w : std::vector<MCExportWnd*>(GetExportWindows())) w->Close();
-        if (window_ && platform::IsWindow(window_)) platform::DestroyWindow(window_);
+        CloseWindow();
         PumpUntil([] { return GetExportWindows().empty(); }, 5000);
         share_.Clear();
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        EndWindowSystem();
     }
 
     ZRControl* Control(int id) { return wnd_->FindControlById(id); }
-    std::wstring Eval(const std::wstring& script) {
-        return testsupport::EvalScriptText(*wnd_->GetView(), script);
-    }
     bool PageShows(const wchar_t* page, const std::wstring& condition) {
         return PumpUntil(
             [&] {
@@ -156,8 +148,6 @@ protected:
     }
 
     ZRDataShare share_;
-    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
-    platform::HWindow window_ = nullptr;
 };
 
 // Another book, or the same one again, handed over while the contents are on

@@ -14,17 +14,15 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
-#include "reader/display/ReaderWindowOpen.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "reader/view/LocalTextPage.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "support/RealDisplay.h"
-#include "support/ScriptCall.h"
 
 namespace Korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::World;
 using testsupport::PumpUntil;
 
 // The text of the files: Chinese, a character outside code page 936's
@@ -40,28 +38,23 @@ std::string Utf16(const std::wstring& text, bool bigEndian) {
     return bytes;
 }
 
-class LocalFiles : public ::testing::Test {
+class LocalFiles : public testing::ReaderWindowFixture {
 protected:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderWindowFixture::SetUp();
+        if (!Started()) return;
         folder_ = fs::path(testing::U(GetDataFolder())) / "本地文件";
         fs::create_directories(folder_);
         OpenReader();
     }
     void TearDown() override {
         CloseReader();
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        EndWindowSystem();
     }
     void OpenReader() {
         ZRDataShare share;
         if (share.Open()) share.Clear();
-        ReaderModes() = MCReaderModes{};
-        ReaderModes().ReadMode = true;
-        wnd_ = testing::OpenReaderWindow();
-        ASSERT_NE(wnd_, nullptr);
-        window_ = wnd_->GetHWND();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         // Files are opened here, as the open-file command does.
         ReaderModes().LocalReadMode = true;
         wnd_->SetListMode(false);
@@ -73,9 +66,6 @@ protected:
         }
         window_ = nullptr;
         wnd_ = nullptr;
-    }
-    std::wstring Eval(const std::wstring& script) {
-        return testsupport::EvalScriptText(*wnd_->GetView(), script);
     }
     // Shows a file of the folder and waits for its page.
     void Show(const std::string& name, const std::string& bytes) {
@@ -100,8 +90,6 @@ protected:
     }
 
     fs::path folder_;
-    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
-    platform::HWindow window_ = nullptr;
 };
 
 TEST_F(LocalFiles, EveryEncodingShowsTheSameText) {

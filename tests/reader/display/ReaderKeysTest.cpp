@@ -9,56 +9,37 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
-#include "reader/display/ReaderWindowOpen.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "reader/window/ZRTomelReaderWnd.h"
+#include "support/FocusSteps.h"
 #include "support/RealDisplay.h"
-#include "support/ScriptCall.h"
 
 namespace Korvane {
 namespace {
 
-using testing::World;
 using testsupport::PumpUntil;
 
 const std::wstring kSite = L"fxutf";
 const std::wstring kBook = L"2001";
+// The id of the page's focused element; "BODY" when none has the focus.
+const std::wstring kPageFocus =
+    L"document.activeElement && document.activeElement !== document.body ?"
+    L" document.activeElement.id : 'BODY'";
 
-class ReaderKeys : public ::testing::Test {
+class ReaderKeys : public testing::ReaderWindowFixture {
 protected:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderWindowFixture::SetUp();
+        if (!Started()) return;
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         MCBookDataBase::Instance().ClearTable(L"HTMLParam");
-        ReaderModes() = MCReaderModes{};
-        ReaderModes().ReadMode = true;
-        wnd_ = testing::OpenReaderWindow();
-        ASSERT_NE(wnd_, nullptr);
-        window_ = wnd_->GetHWND();
+        OpenWindow();
     }
-    void TearDown() override {
-        if (window_ && platform::IsWindow(window_)) {
-            platform::DestroyWindow(window_);
-            testsupport::Idle(50);
-        }
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
-    }
-    std::wstring Eval(const std::wstring& script) {
-        return testsupport::EvalScriptText(*wnd_->GetView(), script);
-    }
-    std::wstring PageFocus() {
-        return Eval(
-            L"document.activeElement && document.activeElement !== document.body ?"
-            L" document.activeElement.id : 'BODY'");
-    }
+    std::wstring PageFocus() { return Eval(kPageFocus); }
     std::wstring Focused() const {
         ZRControl* f = wnd_->GetFocusControl();
         return f ? f->GetName() : L"";
     }
-
-    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
-    platform::HWindow window_ = nullptr;
 };
 
 // The chapter page's buttons: 目录, 换源, 上一章 and 下一章 above the text,
@@ -80,12 +61,7 @@ TEST_F(ReaderKeys, TabLeavesTheReadingPageAtItsEndsAndComesBackIn) {
     const platform::HWindow host = wnd_->GetView()->GetHostWindow();
     wnd_->GetView()->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return platform::GetFocus() == host; }, 5000));
-    struct Step {
-        const char* key;
-        const wchar_t* control;  // the window's focused control
-        const wchar_t* field;    // the page's; empty: the keys are the window's
-    };
-    const Step steps[] = {
+    const testsupport::FocusStep steps[] = {
         {"Tab", L"view", L"toContents"}, {"Tab", L"view", L"source"},
         {"Tab", L"view", L"prevTop"},    {"Tab", L"view", L"nextTop"},
         {"Tab", L"view", L"prev"},       {"Tab", L"view", L"contents"},
@@ -94,18 +70,8 @@ TEST_F(ReaderKeys, TabLeavesTheReadingPageAtItsEndsAndComesBackIn) {
         {"Tab", L"view", L"next"},       {"Tab", L"searchagainlink", L""},
         {"shift+Tab", L"view", L"next"},
     };
-    for (const Step& s : steps) {
-        testsupport::Xdo(std::string("key ") + s.key);
-        const bool there = PumpUntil(
-            [&] {
-                if (Focused() != s.control) return false;
-                const bool inPage = platform::GetFocus() == host;
-                if (!*s.field) return !inPage && platform::GetFocus() == window_;
-                return inPage && PageFocus() == s.field;
-            },
-            10000, 50);
-        ASSERT_TRUE(there) << s.key << ": the focus is on " << platform::WideToUtf8(Focused())
-                           << ", the page's on " << platform::WideToUtf8(PageFocus());
+    for (const testsupport::FocusStep& s : steps) {
+        ASSERT_TRUE(testsupport::KeyMovesFocus(*wnd_, *wnd_->GetView(), kPageFocus, s, 10000));
     }
     // Shift+Tab from the page's first button leaves it backwards, and Tab
     // comes back in at that first button.

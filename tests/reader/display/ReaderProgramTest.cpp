@@ -25,6 +25,7 @@
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
 #include "shared/link/MCSharedRing.h"
@@ -80,12 +81,11 @@ MCReadRecord Position() {
     return record;
 }
 
-class ReaderProgram : public ::testing::Test {
+class ReaderProgram : public testing::ReaderDisplay {
 protected:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderDisplay::SetUp();
+        if (!Started()) return;
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         // A signed-in user: history changes go to the sync queue and the
         // ring tells the main window.
@@ -104,7 +104,7 @@ protected:
         if (main_ && platform::IsWindow(main_->GetHWND()))
             platform::DestroyWindow(main_->GetHWND());
         delete main_;
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        EndWindowSystem();
     }
 
     bool Start(const std::wstring& option, platform::ChildProcess* process) {

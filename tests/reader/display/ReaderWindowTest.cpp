@@ -28,7 +28,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/ReaderTitle.h"
 #include "reader/chapters/MCChapterList.h"
-#include "reader/display/ReaderWindowOpen.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "reader/window/ReaderWindowIds.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
@@ -37,7 +37,6 @@
 #include "support/EngineProcesses.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
-#include "support/ScriptCall.h"
 #include "support/ShownTooltips.h"
 #include "support/WindowManager.h"
 #include "ui/controls/ZRCombo.h"
@@ -78,18 +77,17 @@ platform::Rect ShownRect() {
     return {x, y, x + width, y + height};
 }
 
-class ReaderWindow : public ::testing::Test {
+class ReaderWindow : public testing::ReaderWindowFixture {
 protected:
     void SetUp() override {
-        World().Reset();
         // TOMEL_TEST_WINDOW_MANAGER=1 runs these tests under a window
         // manager, as a user's desktop has one.
         if (Managed()) {
             wm_ = std::make_unique<testsupport::WindowManager>();
             if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
         }
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderWindowFixture::SetUp();
+        if (!Started()) return;
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         Db().ClearTable(L"User");
         // Every test starts from the default reading settings: one that
@@ -98,18 +96,11 @@ protected:
         // No book waits in the hand-off block: the window opens nothing.
         ZRDataShare share;
         if (share.Open()) share.Clear();
-        ReaderModes() = MCReaderModes{};
-        ReaderModes().ReadMode = true;
-        wnd_ = testing::OpenReaderWindow();
-        ASSERT_NE(wnd_, nullptr);
-        window_ = wnd_->GetHWND();
+        OpenWindow();
     }
+    // The window manager ends after the window system.
     void TearDown() override {
-        if (window_ && platform::IsWindow(window_)) {
-            platform::DestroyWindow(window_);
-            testsupport::Idle(50);
-        }
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        ReaderWindowFixture::TearDown();
         wm_.reset();
     }
     virtual bool Managed() const {
@@ -121,11 +112,6 @@ protected:
         const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
         testsupport::RunCommand("import -window root " + std::string(out ? out : "/tmp") + "/" +
                                 name + ".png 2>/dev/null");
-    }
-    // Runs script text in the page through its global eval and gives the
-    // value as text.
-    std::wstring Eval(const std::wstring& script) {
-        return testsupport::EvalScriptText(*wnd_->GetView(), script);
     }
     bool WaitForPage(const wchar_t* page, const std::wstring& ready) {
         return PumpUntil(
@@ -194,9 +180,6 @@ protected:
     void Send(std::uint32_t message, platform::WParam w, platform::LParam l) {
         platform::SendMessage(window_, message, w, l);
     }
-
-    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
-    platform::HWindow window_ = nullptr;
 };
 
 TEST_F(ReaderWindow, FullScreenShowsOnlyTheReadingViewAndComesBack) {

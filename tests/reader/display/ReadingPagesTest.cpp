@@ -17,6 +17,7 @@
 #include "platform/core/Text.h"
 #include "reader/ReaderPaths.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 #include "support/ScriptCall.h"
@@ -26,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::U;
-using testing::World;
 
 const std::wstring kSite = L"fxutf";
 const std::wstring kBook = L"2001";
@@ -50,12 +50,11 @@ public:
     }
 };
 
-class ReadingPages : public ::testing::Test {
+class ReadingPages : public testing::ReaderDisplay {
 public:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderDisplay::SetUp();
+        if (!Started()) return;
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         view = new ZRTomelReaderWeb;
         owner.view = view;
@@ -74,7 +73,7 @@ public:
         }
         testsupport::Idle(50);
         window.reset();
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        EndWindowSystem();
     }
 
     // Runs script text in the page through its global eval and gives the

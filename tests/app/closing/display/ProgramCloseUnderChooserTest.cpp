@@ -80,6 +80,28 @@ void ClickAt(int x, int y) {
                   " sleep 0.3 click 1 2>&1");
 }
 
+// A close closes at once: no question about running downloads, and no tray
+// to hide in, whatever the desktop has.
+void CloseClosesAtOnce() {
+    MCSettings::SetExitDownloadTip(false);
+    MCSettings::SetMinimizeToTray(false);
+}
+
+// The program's main window once it shows; empty (with a failure) when the
+// program did not start or its window did not show.
+std::string MainWindowOf(tomel_test::SpawnedProgram& program, const fs::path& errors) {
+    if (!program.Started()) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    std::string main;
+    if (!program.WaitWhileRunning([&] { return !(main = ShownMainWindow(program.Id())).empty(); },
+                                  120)) {
+        ADD_FAILURE() << "its main window did not show: " << program.Report(errors);
+    }
+    return main;
+}
+
 // Opens the folder chooser of the program whose main window is `main`
 // through the main menu; the chooser's X window, or empty (with a failure)
 // when it does not show.
@@ -123,16 +145,12 @@ TEST(ProgramCloseUnderChooser, TheMainWindowsCloseWhileTheFolderChooserShowsDoes
     if (!wm.Running()) GTEST_SKIP() << wm.Error();
     const fs::path data = std::getenv("TOMEL_DATA_DIR");
     const fs::path errors = data.parent_path() / (data.filename().string() + "-tomel.txt");
-    MCSettings::SetExitDownloadTip(false);  // no question: the close goes on
-    MCSettings::SetMinimizeToTray(false);   // closing closes, whatever the desktop has
+    CloseClosesAtOnce();
     tomel_test::SpawnedProgram program(
         TOMEL_PROGRAM, {}, errors,
         ProgramEnvironment("http://127.0.0.1:" + std::to_string(tomel_test::ClosedPort())));
-    ASSERT_TRUE(program.Started());
-    std::string main;
-    ASSERT_TRUE(program.WaitWhileRunning(
-        [&] { return !(main = ShownMainWindow(program.Id())).empty(); }, 120))
-        << program.Report(errors);
+    std::string main = MainWindowOf(program, errors);
+    ASSERT_FALSE(main.empty());
 
     const std::string chooser = OpenFolderChooser(program, main, errors);
     ASSERT_FALSE(chooser.empty());
@@ -178,17 +196,13 @@ TEST(ProgramUnderChooser, ASecondStartWithAKeywordIsTakenAndSearched) {
     const fs::path data = std::getenv("TOMEL_DATA_DIR");
     const fs::path errors = data.parent_path() / (data.filename().string() + "-first.txt");
     const fs::path secondErrors = data.parent_path() / (data.filename().string() + "-second.txt");
-    MCSettings::SetExitDownloadTip(false);
-    MCSettings::SetMinimizeToTray(false);
+    CloseClosesAtOnce();
     const std::vector<std::string> environment = ProgramEnvironment(
         {{"TOMEL_SERVICE_API_BASE", "http://127.0.0.1:" + std::to_string(tomel_test::ClosedPort())},
          {"TOMEL_TRACE", "1"}});
     tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors, environment);
-    ASSERT_TRUE(program.Started());
-    std::string main;
-    ASSERT_TRUE(program.WaitWhileRunning(
-        [&] { return !(main = ShownMainWindow(program.Id())).empty(); }, 120))
-        << program.Report(errors);
+    const std::string main = MainWindowOf(program, errors);
+    ASSERT_FALSE(main.empty());
     const std::string chooser = OpenFolderChooser(program, main, errors);
     ASSERT_FALSE(chooser.empty());
 

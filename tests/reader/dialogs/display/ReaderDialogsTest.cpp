@@ -20,7 +20,7 @@
 #include "reader/ReaderTestWorld.h"
 #include "reader/dialogs/MCCustomDlg.h"
 #include "reader/dialogs/MCReaderPageDlg.h"
-#include "reader/display/ReaderWindowOpen.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "service/MCUser.h"
 #include "service/ServiceDeploy.h"
@@ -36,7 +36,6 @@
 namespace Korvane {
 namespace {
 
-using testing::World;
 using testsupport::PumpUntil;
 using testsupport::Xdo;
 
@@ -63,12 +62,11 @@ public:
     platform::WindowLinkServer link;
 };
 
-class ReaderDialogs : public ::testing::Test {
+class ReaderDialogs : public testing::ReaderWindowFixture {
 protected:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderWindowFixture::SetUp();
+        if (!Started()) return;
         ASSERT_TRUE(testing::FetchBookList(kSite, kBook));
         Db().ClearTable(L"User");
         Db().ExecSQL(L"delete from Category; delete from SyncBook; delete from SyncCategory;");
@@ -76,35 +74,25 @@ protected:
         Db().SetColorType(L"灰白");
         ZRDataShare share;
         if (share.Open()) share.Clear();
-        ReaderModes() = MCReaderModes{};
-        ReaderModes().ReadMode = true;
         ASSERT_TRUE(main_.Create(nullptr, L"main", 0x06CF0000, 0, 0, 0, 200, 100));
         ASSERT_TRUE(main_.link.Publish(main_.GetHWND(), kMainWindowClass));
-        OpenReader();
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
         wnd_->SetBook(kSite, kBook);
         wnd_->SetBookNames(L"测试之书", L"");
         wnd_->SetListMode(true);
         testsupport::Idle(300);
         main_.received.clear();
     }
+    // The reader's window goes before the main window's stand-in.
     void TearDown() override {
-        if (window_ && platform::IsWindow(window_)) {
-            platform::DestroyWindow(window_);
-            testsupport::Idle(50);
-        }
+        CloseWindow();
         main_.link.Close();
         if (main_.GetHWND() && platform::IsWindow(main_.GetHWND())) {
             platform::DestroyWindow(main_.GetHWND());
         }
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        EndWindowSystem();
     }
 
-    // A new reader window, up and initialised.
-    void OpenReader() {
-        wnd_ = testing::OpenReaderWindow();
-        ASSERT_NE(wnd_, nullptr);
-        window_ = wnd_->GetHWND();
-    }
     // Runs the dialog the reader opens with `open`; `steps` runs inside its
     // modal loop once it shows.
     void RunDialog(const std::function<void()>& open,
@@ -153,8 +141,6 @@ protected:
     }
 
     FakeMainWindow main_;
-    ZRTomelReaderWnd* wnd_ = nullptr;  // frees itself with its window
-    platform::HWindow window_ = nullptr;
 };
 
 std::wstring ComboTexts(MCLayoutDialog& dialog) {
@@ -642,9 +628,8 @@ TEST_F(AccountDialogs, TheStoredUserIsRefreshedFromTheService) {
             15000);
     };
     Db().SaveUser(L"旧名字", L"key-9", L"reader-9", 0, 0, 0);
-    platform::DestroyWindow(window_);
-    testsupport::Idle(50);
-    OpenReader();
+    CloseWindow();
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
     EXPECT_TRUE(wnd_->IsSignedIn());
     EXPECT_TRUE(refreshed()) << testing::U(ZRTomelReaderWnd::TheUser().Record().UserName);
 
