@@ -9,6 +9,7 @@
 #include "base/ZRDataShare.h"
 #include "platform/gui/Window.h"
 #include "reader/ReaderTestWorld.h"
+#include "reader/display/ReaderDisplayFixture.h"
 #include "reader/window/ZRTomelReaderWnd.h"
 #include "shared/exportwindow/MCExportWnd.h"
 #include "support/RealDisplay.h"
@@ -17,7 +18,6 @@
 namespace Korvane {
 namespace {
 
-using testing::World;
 using testsupport::PumpUntil;
 
 std::vector<std::wstring> TakeMisses() {
@@ -26,12 +26,11 @@ std::vector<std::wstring> TakeMisses() {
     return misses;
 }
 
-class ReaderLayoutLookups : public ::testing::Test {
+class ReaderLayoutLookups : public testing::ReaderDisplay {
 protected:
     void SetUp() override {
-        World().Reset();
-        if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
-        testing::InstallReadingPages();
+        ReaderDisplay::SetUp();
+        if (!Started()) return;
         // No book waits in the hand-off block.
         ZRDataShare share;
         if (share.Open()) share.Clear();
@@ -40,7 +39,7 @@ protected:
     }
     void TearDown() override {
         ZRLookupAudit::SetEnabled(false);
-        if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
+        ReaderDisplay::TearDown();
     }
 };
 
