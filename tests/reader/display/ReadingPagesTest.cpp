@@ -291,7 +291,8 @@ TEST_F(ReadingPages, EveryLinkAndButtonOfThePagesDoesWhatItSays) {
 
     const auto called = [&](const char* what) {
         return [this, what] {
-            return testsupport::PumpUntil([&] { return owner.Called(what); }, 5000);
+            return testsupport::PumpUntil([&] { return owner.Called(what); },
+                                          testsupport::kLoadedWaitMs);
         };
     };
     const auto chapterShown = [&](const wchar_t* id) {
@@ -305,6 +306,14 @@ TEST_F(ReadingPages, EveryLinkAndButtonOfThePagesDoesWhatItSays) {
     const auto listShown = [&] { return WaitForPage(L"list2.html", listReady); };
     const auto firstItem = [&] { return Eval(L"document.querySelector('li a').textContent"); };
     const std::wstring firstBefore = firstItem();
+    // The page reorders its list when it gets the click, after the click
+    // has been sent.
+    const auto firstChanged = [&](bool changed) {
+        return [&, changed] {
+            return testsupport::PumpUntil([&] { return (firstItem() != firstBefore) == changed; },
+                                          testsupport::kLoadedWaitMs, 50);
+        };
+    };
 
     struct Case {
         const wchar_t* selector;
@@ -312,8 +321,8 @@ TEST_F(ReadingPages, EveryLinkAndButtonOfThePagesDoesWhatItSays) {
     };
     const Case cases[] = {
         // The contents page.
-        {L"#order", [&] { return firstItem() != firstBefore; }},
-        {L"#order", [&] { return firstItem() == firstBefore; }},
+        {L"#order", firstChanged(true)},
+        {L"#order", firstChanged(false)},
         {L"#export", called("ExportBook fxutf/2001")},
         {L"#source", called("ChangeSource")},
         {L"#refresh", called("ReaderRefresh")},
