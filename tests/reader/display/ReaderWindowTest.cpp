@@ -304,7 +304,15 @@ void ReaderWindow::FullScreenForAMoment() {
     EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Right", -1), normal.right);
     EXPECT_EQ(platform::IniGetInt(ini, L"WindowExReader", L"Bottom", -1), normal.bottom);
     platform::ShowWindow(window_, platform::SW_SHOWMAXIMIZED);
-    EXPECT_TRUE(PumpUntil([&] { return ShownRect() != normal; }, kLoadedWaitMs));
+    // Maximised on the screen: larger both ways (a move on the way there is
+    // not it).
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const platform::Rect shownNow = ShownRect();
+            return shownNow.Width() > normal.Width() && shownNow.Height() > normal.Height();
+        },
+        kLoadedWaitMs))
+        << where();
     platform::ShowWindow(window_, platform::SW_RESTORE);
     EXPECT_TRUE(PumpUntil(back, kLoadedWaitMs)) << where();
 }
