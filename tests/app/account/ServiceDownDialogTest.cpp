@@ -150,6 +150,10 @@ public:
     static std::wstring Eval(ZRTomelWeb& view, const std::wstring& script) {
         return testsupport::EvalScriptText(view, script);
     }
+    // The page shown holds an element with this id.
+    static bool Shows(ZRTomelWeb& view, const std::wstring& id) {
+        return Eval(view, L"String(!!document.getElementById('" + id + L"'))") == L"true";
+    }
     // The view shows the page that says the service cannot be reached, with
     // its words and its button.
     static bool ShowsServiceDown(ZRTomelWeb& view) {
@@ -226,11 +230,7 @@ TEST_F(ServiceDownDialog, TryAgainLoadsThePageOnceTheServiceAnswers) {
     service.up = true;
     Eval(*view, L"document.getElementById('retry').click(); 'ok'");
     ASSERT_TRUE(testsupport::PumpUntil(
-        [&] {
-            return !view->IsServiceDownShown() &&
-                   Eval(*view, L"String(!!document.getElementById('signin'))") == L"true";
-        },
-        20000, 50))
+        [&] { return !view->IsServiceDownShown() && Shows(*view, L"signin"); }, 20000, 50))
         << WideToUtf8(view->GetLocationUrl());
     EXPECT_NE(view->GetLocationUrl().find(L"/pc/login/index/"), std::wstring::npos);
     // A page that has loaded is not replaced when the wait would have ended.
@@ -247,22 +247,16 @@ TEST_F(ServiceDownDialog, APageThatHasBegunToArriveIsNoServiceThatIsDown) {
     // wait starts.
     ZRTomelWeb* view = Open(dialog, service.Base() + "/ready");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return Eval(*view, L"String(!!document.getElementById('ready'))") == L"true"; },
-        20000, 50));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"ready"); }, 20000, 50));
     const std::uint32_t waitMs = 2000;
     view->SetServiceWaitMs(waitMs);
     view->NavigateService(Utf8ToWide(service.Base() + "/pc/login/index/"));
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return Eval(*view, L"String(!!document.getElementById('first'))") == L"true"; },
-        20000, 50));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"first"); }, 20000, 50));
     // Twice the wait with the page still coming.
     testsupport::Idle(2 * waitMs);
     EXPECT_FALSE(view->IsServiceDownShown());
     service.Release();
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
-        20000, 50))
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"signin"); }, 20000, 50))
         << WideToUtf8(view->GetLocationUrl());
     EXPECT_FALSE(view->IsServiceDownShown());
 }
@@ -277,9 +271,7 @@ TEST_F(ServiceDownDialog, AnEngineSlowToComeToThePageIsNoServiceThatIsDown) {
     MCWebDlg dialog;
     ZRTomelWeb* view = Open(dialog, service.Base() + "/ready");
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(testsupport::PumpUntil(
-        [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
-        20000, 50));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"signin"); }, 20000, 50));
     // The page's engine is busy for three times the wait: the script goes to
     // it before the page's request does, and its answer is not waited for.
     const std::uint32_t waitMs = 1500;
@@ -294,7 +286,7 @@ TEST_F(ServiceDownDialog, AnEngineSlowToComeToThePageIsNoServiceThatIsDown) {
         [&] {
             return ShowsServiceDown(*view) ||
                    (view->GetLocationUrl().find(L"/pc/login/index/") != std::wstring::npos &&
-                    Eval(*view, L"String(!!document.getElementById('signin'))") == L"true");
+                    Shows(*view, L"signin"));
         },
         30000, 50))
         << WideToUtf8(view->GetLocationUrl());
@@ -344,9 +336,7 @@ TEST_F(ServiceDownDialog, LinksOffTheServiceAreNoFailureOfIt) {
         MCWebDlg dialog;
         ZRTomelWeb* view = Open(dialog, service.Url("/pc/login/index/"));
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(testsupport::PumpUntil(
-            [&] { return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true"; },
-            20000, 50));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"signin"); }, 20000, 50));
         platform::Rect frame{};
         ASSERT_TRUE(platform::GetWindowRect(dialog.GetHWND(), &frame));
         ASSERT_TRUE(testsupport::ClickPageElement(*view, frame.left + view->GetPos().left,
@@ -377,9 +367,7 @@ TEST_F(ServiceDownDialog, APageWhoseEngineEndsComesBackThenTheRetryPage) {
     MCWebDlg dialog;
     ZRTomelWeb* view = Open(dialog, service.Base() + "/pc/login/index/");
     ASSERT_NE(view, nullptr);
-    const auto signIn = [&] {
-        return Eval(*view, L"String(!!document.getElementById('signin'))") == L"true";
-    };
+    const auto signIn = [&] { return Shows(*view, L"signin"); };
     ASSERT_TRUE(testsupport::PumpUntil(signIn, 20000, 50));
     const auto endEngine = [&] {
         std::vector<pid_t> ended;
