@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "support/TypableText.h"
+#include "support/WindowSearch.h"
 
 namespace Korvane::e2e {
 namespace {
@@ -78,11 +79,8 @@ std::optional<WindowPlace> Desktop::WaitForOtherWindow(const std::string& title,
                                                        int seconds) const {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-        const std::string ids = RunCommand("xdotool search --onlyvisible --name " +
-                                           Quote("^" + title + "$") + " 2>/dev/null");
-        std::istringstream lines(ids);
-        std::string id;
-        while (std::getline(lines, id)) {
+        for (const std::string& id :
+             testsupport::SearchWindows("--onlyvisible --name " + Quote("^" + title + "$"))) {
             if (id == except) continue;
             if (auto place = Place(id); place && place->width > 50 && place->height > 50) {
                 return place;
@@ -96,9 +94,7 @@ std::optional<WindowPlace> Desktop::WaitForOtherWindow(const std::string& title,
 std::optional<WindowPlace> Desktop::WaitForWindowOfSize(int width, int height, int seconds) const {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-        std::istringstream lines(RunCommand("xdotool search --onlyvisible --name '' 2>/dev/null"));
-        std::string id;
-        while (std::getline(lines, id)) {
+        for (const std::string& id : testsupport::SearchWindows("--onlyvisible --name ''")) {
             if (auto place = Place(id); place && place->width == width && place->height == height) {
                 return place;
             }
@@ -111,8 +107,7 @@ std::optional<WindowPlace> Desktop::WaitForWindowOfSize(int width, int height, i
 bool Desktop::WaitForNoWindow(const std::string& title, int seconds) const {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
-        if (RunCommand("xdotool search --onlyvisible --name " + Quote("^" + title + "$") +
-                       " 2>/dev/null")
+        if (testsupport::SearchWindows("--onlyvisible --name " + Quote("^" + title + "$"))
                 .empty()) {
             return true;
         }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/WindowSearch.h"
 
 extern char** environ;
 
@@ -78,10 +81,9 @@ inline bool AnswerMessageBox(bool ok, int seconds, const std::string& shot = {},
         CommandOutput("xdotool click 1 2>&1");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (CommandOutput("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null")
-                    .find(window) == std::string::npos) {
-                return true;
-            }
+            const std::vector<std::string> shown =
+                Korvane::testsupport::SearchWindows("--onlyvisible --name '^Vellora$'");
+            if (std::find(shown.begin(), shown.end(), window) == shown.end()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }

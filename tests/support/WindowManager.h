@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "support/WindowSearch.h"
+
 extern char** environ;
 
 namespace Korvane::testsupport {
@@ -75,10 +77,7 @@ public:
     // The X window (its number, as xdotool gives it) shown with exactly
     // this title (our own, without quotes); empty when none is shown.
     static std::string ShownWindowTitled(const std::string& title) {
-        std::string id =
-            Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
-        id = id.substr(0, id.find('\n'));
-        return id.find_first_not_of("0123456789") == std::string::npos ? id : std::string();
+        return FirstWindow("--onlyvisible --name '^" + title + "$'");
     }
     // True once the manager has taken the window in: framed, placed, and
     // the frame's extents named on the window. A move asked for before that

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/RealDisplay.h"
+#include "support/WindowSearch.h"
 
 namespace Korvane::programwindows {
 
@@ -34,15 +35,9 @@ inline bool WaitFor(const std::function<bool()>& done, int seconds) {
 inline std::string FindWindow(const std::string& other, int seconds) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
-        const std::string list =
-            RunCommand("xdotool search --onlyvisible --name '^Vellora$' 2>/dev/null");
-        std::size_t at = 0;
-        while (at < list.size()) {
-            const std::size_t eol = list.find('\n', at);
-            const std::string id = list.substr(at, eol - at);
-            if (!id.empty() && id != other) return id;
-            if (eol == std::string::npos) break;
-            at = eol + 1;
+        for (const std::string& id :
+             testsupport::SearchWindows("--onlyvisible --name '^Vellora$'")) {
+            if (id != other) return id;
         }
         if (Clock::now() >= end) return {};
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

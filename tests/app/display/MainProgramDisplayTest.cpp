@@ -37,6 +37,7 @@
 #include "support/Programs.h"
 #include "support/ScreenBand.h"
 #include "support/TestServer.h"
+#include "support/WindowSearch.h"
 
 extern char** environ;
 
@@ -113,8 +114,15 @@ TEST_F(MainProgramTest, StartsShowsItsWindowTakesAKeywordAndEndsCleanly) {
     EXPECT_TRUE(fs::exists(data / "model" / "loading.html"));
 
     // A first start (no set.ini) opens the window at 950 x 680.
-    const std::string geometry =
-        RunCommand("xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry %@ 2>&1");
+    std::string geometry;
+    tomel_test::WaitFor(
+        [&] {
+            const std::string id = testsupport::FirstWindow("--onlyvisible --name '^Vellora$'");
+            geometry = id.empty() ? std::string()
+                                  : RunCommand("xdotool getwindowgeometry " + id + " 2>&1");
+            return geometry.find("Geometry: ") != std::string::npos;
+        },
+        30);
     EXPECT_NE(geometry.find("Geometry: 950x680"), std::string::npos) << geometry;
 
     // The screenshot stays in the build folder for a look by eye. The

@@ -21,6 +21,7 @@
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
 #include "support/TrayHost.h"
+#include "support/WindowSearch.h"
 
 namespace Korvane {
 namespace {
@@ -34,8 +35,8 @@ using tomel_test::WaitFor;
 // Whether the program shows its main window (titled with the product name)
 // mapped on the screen.
 bool MainWindowVisible(pid_t program) {
-    return !RunCommand("xdotool search --all --onlyvisible --pid " + std::to_string(program) +
-                       " --name '^Vellora$' 2>/dev/null")
+    return !testsupport::SearchWindows("--all --onlyvisible --pid " + std::to_string(program) +
+                                       " --name '^Vellora$'")
                 .empty();
 }
 

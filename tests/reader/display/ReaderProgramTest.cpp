@@ -36,6 +36,7 @@
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
 #include "support/ScreenBand.h"
+#include "support/WindowSearch.h"
 #include "ui/core/ZRWindowWnd.h"
 
 namespace Korvane {
@@ -298,10 +299,8 @@ TEST_F(ReaderProgram, AStartWhileTheRunningReaderIsStoppedSaysItDoesNotAnswer) {
 // The reader's file chooser (of "-localread") on the screen, by its X window;
 // empty while it does not show.
 std::string ShownFileChooser(pid_t reader) {
-    const std::string out =
-        testsupport::RunCommand("xdotool search --all --onlyvisible --pid " +
-                                std::to_string(reader) + " --name '^打开本地小说' 2>/dev/null");
-    return out.substr(0, out.find('\n'));
+    return testsupport::FirstWindow("--all --onlyvisible --pid " + std::to_string(reader) +
+                                    " --name '^打开本地小说'");
 }
 
 // The exit status of a second start, the test's own loop served meanwhile

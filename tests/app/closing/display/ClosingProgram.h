@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/MCBookDataBase.h"
+#include "support/WindowSearch.h"
 
 extern char** environ;
 
@@ -77,16 +78,8 @@ inline std::vector<std::string> ProgramEnvironment(const std::string& serviceBas
 // The X window of the program's main window once it shows ("Vellora", of
 // that process); empty while it does not.
 inline std::string ShownMainWindow(pid_t program) {
-    const std::string command = "xdotool search --all --onlyvisible --pid " +
-                                std::to_string(program) + " --name '^Vellora$' 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
-    const std::size_t end = out.find('\n');
-    return out.substr(0, end);
+    return testsupport::FirstWindow("--all --onlyvisible --pid " + std::to_string(program) +
+                                    " --name '^Vellora$'");
 }
 
 }  // namespace Korvane::closingtest

@@ -25,6 +25,7 @@
 #include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/WindowManager.h"
+#include "support/WindowSearch.h"
 
 namespace Korvane {
 namespace {
@@ -45,10 +46,8 @@ constexpr int kSoonSeconds = 5;
 
 // The visible window titled `title` of the process; empty when none shows.
 std::string ShownWindowTitled(pid_t program, const std::string& title) {
-    const std::string out =
-        CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(program) +
-                      " --name '^" + title + "$' 2>/dev/null");
-    return out.substr(0, out.find('\n'));
+    return testsupport::FirstWindow("--all --onlyvisible --pid " + std::to_string(program) +
+                                    " --name '^" + title + "$'");
 }
 
 // A window's property as xprop prints it.
