@@ -94,6 +94,7 @@ void SiteTestWorld::Reset() {
     sites.ClearFailures();
     sites.ResetCatalogue();
     sites.SetDelayMs(0);
+    sites.ReleaseReplies();
     sites.ResetStats();
 }
 
