@@ -85,7 +85,7 @@ protected:
 };
 
 TEST_F(Scheduler, FourBooksRunThreeAtATime) {
-    World().sites.SetDelayMs(40);
+    World().sites.HoldReplies();  // nothing ends before the first look
     SchedulerListener listener;
     std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"),
                                             Shelf("fxutf", "2001"), Shelf("fxutf", "2002")};
@@ -97,6 +97,7 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime) {
                                             "started fxutf/2001", "queued fxutf/2002"}));
         EXPECT_TRUE(scheduler.IsDownloading());
         EXPECT_EQ(scheduler.RunningCount(), 3);
+        World().sites.ReleaseReplies();
         ASSERT_TRUE(listener.WaitEnded(4));
         EXPECT_FALSE(scheduler.IsDownloading());
         // The slot is freed just after the report.
@@ -136,7 +137,7 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime) {
 }
 
 TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain) {
-    World().sites.SetDelayMs(100);
+    World().sites.HoldReplies();  // nothing ends before both lists are seen
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
     std::vector<MCShelfBookRecord> shelf = {Shelf("nosuchsite", "1"), Shelf("fxgbk", "1001"),
@@ -155,11 +156,12 @@ TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain) {
         (std::vector<std::string>{"queued fxutf/2002", "started fxutf/2001", "started fxgbk/1003",
                                   "started fxgbk/1001", "failed nosuchsite/1"}));
     EXPECT_EQ(scheduler.BookCount(), 5u);
+    World().sites.ReleaseReplies();
     ASSERT_TRUE(listener.WaitEnded(5));
 }
 
 TEST_F(Scheduler, RemovedRunningBookFreesItsSlot) {
-    World().sites.SetDelayMs(150);
+    World().sites.HoldReplies();  // nothing ends before the removal is seen
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
     std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"),
@@ -172,6 +174,7 @@ TEST_F(Scheduler, RemovedRunningBookFreesItsSlot) {
     auto events = listener.Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "started fxutf/2002"), events.end());
     EXPECT_EQ(scheduler.RunningCount(), 3);
+    World().sites.ReleaseReplies();
     ASSERT_TRUE(listener.WaitEnded(3));
     ZRSleep(300);
     events = listener.Events();
