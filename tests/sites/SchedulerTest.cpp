@@ -85,19 +85,19 @@ protected:
 };
 
 TEST_F(Scheduler, FourBooksRunThreeAtATime) {
-    World().sites.HoldReplies();  // nothing ends before the first look
     SchedulerListener listener;
     std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"),
                                             Shelf("fxutf", "2001"), Shelf("fxutf", "2002")};
     {
         MCBookDLMgr scheduler(&listener);
+        auto held = World().sites.HoldReplies();  // nothing ends before the first look
         scheduler.UpdateBooks(shelf);
         EXPECT_EQ(listener.Events(),
                   (std::vector<std::string>{"started fxgbk/1001", "started fxgbk/1003",
                                             "started fxutf/2001", "queued fxutf/2002"}));
         EXPECT_TRUE(scheduler.IsDownloading());
         EXPECT_EQ(scheduler.RunningCount(), 3);
-        World().sites.ReleaseReplies();
+        held.Release();
         ASSERT_TRUE(listener.WaitEnded(4));
         EXPECT_FALSE(scheduler.IsDownloading());
         // The slot is freed just after the report.
@@ -137,9 +137,9 @@ TEST_F(Scheduler, FourBooksRunThreeAtATime) {
 }
 
 TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain) {
-    World().sites.HoldReplies();  // nothing ends before both lists are seen
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
+    auto held = World().sites.HoldReplies();  // nothing ends before both lists are seen
     std::vector<MCShelfBookRecord> shelf = {Shelf("nosuchsite", "1"), Shelf("fxgbk", "1001"),
                                             Shelf("fxgbk", "1003"), Shelf("fxutf", "2001"),
                                             Shelf("fxutf", "2002")};
@@ -156,14 +156,14 @@ TEST_F(Scheduler, MissingSiteFailsAtOnceAndRepeatedListsReportAgain) {
         (std::vector<std::string>{"queued fxutf/2002", "started fxutf/2001", "started fxgbk/1003",
                                   "started fxgbk/1001", "failed nosuchsite/1"}));
     EXPECT_EQ(scheduler.BookCount(), 5u);
-    World().sites.ReleaseReplies();
+    held.Release();
     ASSERT_TRUE(listener.WaitEnded(5));
 }
 
 TEST_F(Scheduler, RemovedRunningBookFreesItsSlot) {
-    World().sites.HoldReplies();  // nothing ends before the removal is seen
     SchedulerListener listener;
     MCBookDLMgr scheduler(&listener);
+    auto held = World().sites.HoldReplies();  // nothing ends before the removal is seen
     std::vector<MCShelfBookRecord> shelf = {Shelf("fxgbk", "1001"), Shelf("fxgbk", "1003"),
                                             Shelf("fxutf", "2001"), Shelf("fxutf", "2002")};
     scheduler.UpdateBooks(shelf);
@@ -174,7 +174,7 @@ TEST_F(Scheduler, RemovedRunningBookFreesItsSlot) {
     auto events = listener.Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "started fxutf/2002"), events.end());
     EXPECT_EQ(scheduler.RunningCount(), 3);
-    World().sites.ReleaseReplies();
+    held.Release();
     ASSERT_TRUE(listener.WaitEnded(3));
     ZRSleep(300);
     events = listener.Events();

@@ -114,13 +114,13 @@ protected:
 };
 
 TEST_F(DownloadFeatureTest, ADownloadShowsOnTheShelfThenTheFinishedTipAtTheCorner) {
-    World().sites.HoldReplies();  // the book downloads until the test has seen it so
+    auto held = World().sites.HoldReplies();  // the book downloads until the test has seen it so
     ShelfBook("fxutf", "2001", L"天涯明月");
     Open();
     ASSERT_NE(downloads_->DownloadManager(), nullptr);  // made by the first shelf load
     ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2001") == kDownRunning; }));
     EXPECT_TRUE(downloads_->Tips().empty());
-    World().sites.ReleaseReplies();
+    held.Release();
 
     ASSERT_TRUE(PumpUntil([&] { return !downloads_->Tips().empty(); }));
     EXPECT_EQ(StateOf("fxutf", "2001"), kDownDone);
@@ -236,7 +236,7 @@ TEST_F(DownloadFeatureTest, WithoutFinishTipOnlyTheItemChangesAndAFailureShowsOn
 }
 
 TEST_F(DownloadFeatureTest, AReloadedShelfKeepsTheStateOfARunningDownload) {
-    World().sites.HoldReplies();  // the book downloads until the reload is seen
+    auto held = World().sites.HoldReplies();  // the book downloads until the reload is seen
     ShelfBook("fxutf", "2002", L"星");
     Open();
     ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2002") == kDownRunning; }));
@@ -246,7 +246,7 @@ TEST_F(DownloadFeatureTest, AReloadedShelfKeepsTheStateOfARunningDownload) {
     p::PostMessage(handle_, kMsgReloadShelf, 0, 0);
     Pump();
     ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2002") == kDownRunning; }));
-    World().sites.ReleaseReplies();
+    held.Release();
     ASSERT_TRUE(PumpUntil([&] { return StateOf("fxutf", "2002") == kDownDone; }));
 }
 
