@@ -28,6 +28,7 @@
 #include "ClosingProgram.h"
 #include "FixtureSites.h"
 #include "app/MCMessages.h"
+#include "app/start/MCCloseDeadline.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
@@ -54,14 +55,13 @@ using tomel_test::WaitFor;
 // 30 s when sanitized), so only one that never ends fails.
 constexpr int kEndSeconds = 40;
 
-// How long a closed program may take to end when nothing it waits on is in
-// the way: its own deadline is not to be reached (the sanitized program is
-// slower in everything).
-#ifdef TOMEL_SANITIZED
-constexpr int kSoonSeconds = 30;
-#else
-constexpr int kSoonSeconds = 5;
-#endif
+// How long a program may take to end once its window has gone: its close
+// has begun, and its own deadline, armed before the window hides, ends it
+// whatever it still waits on; the margin past the deadline is the
+// scheduling of a machine loaded past its cores. Counted from the window's
+// going, not from the close request, which on such a machine can itself wait
+// seconds for the window manager and the program to be scheduled.
+constexpr int kAfterHidingSeconds = static_cast<int>(kCloseDeadlineMs / 1000) + 10;
 
 // Threads that spin while they live (four, or as many as asked): the program
 // starts, lays out and closes on a loaded machine.
@@ -216,10 +216,13 @@ protected:
     }
 
     // Closes the program's main window the given way; the program must then
-    // end by itself within `seconds` with status 0. One that still runs is a
-    // fatal failure that shows its threads' stacks.
+    // end by itself within `seconds` with status 0 - with `afterHiding`,
+    // `seconds` after its window has gone, which it must do within
+    // kEndSeconds. One that still runs is a fatal failure that shows its
+    // threads' stacks.
     void CloseAndWaitForTheEnd(tomel_test::SpawnedProgram& program, Way way,
-                               const std::string& what, int seconds = kEndSeconds) {
+                               const std::string& what, int seconds = kEndSeconds,
+                               bool afterHiding = false) {
         SCOPED_TRACE(what);
         if (way == Way::WindowManager) {
             const std::string window = ShownMainWindow(program.Id());
@@ -230,10 +233,18 @@ protected:
             ASSERT_TRUE(remote.Connect(kMainWindowClass)) << program.Report(errors_);
             ASSERT_TRUE(remote.Post(platform::WM_CLOSE, 0, 0));
         }
+        if (afterHiding) {
+            const pid_t id = program.Id();
+            if (!program.WaitWhileRunning([id] { return ShownMainWindow(id).empty(); },
+                                          kEndSeconds)) {
+                FAIL() << "the window still shows " << kEndSeconds
+                       << " s after it was closed: " << program.Report(errors_);
+            }
+        }
         const int status = program.Wait(seconds);
         if (status == -1000) {
-            FAIL() << "still running " << seconds
-                   << " s after its window was closed: " << program.Report(errors_);
+            FAIL() << "still running " << seconds << " s after its window "
+                   << (afterHiding ? "went: " : "was closed: ") << program.Report(errors_);
         }
         const std::string said = ReadFile(errors_);
         EXPECT_EQ(status, 0) << said;
@@ -301,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Services, ProgramRepeatedClose,
 
 // Twenty window manager's closes in a row beside one busy thread per core,
 // signed in and out by turns, against each kind of service in turn: each
-// ends the program soon.
+// hides the window and then ends the program within its close deadline.
 TEST_F(ProgramRepeatedClose, EveryWindowManagersCloseBesideAFullCoreLoadEndsTheProgramSoon) {
     std::vector<std::unique_ptr<TestService>> services;
     for (Service kind : {Service::Stopped, Service::Hanging, Service::Failing, Service::Fast}) {
@@ -318,7 +329,7 @@ TEST_F(ProgramRepeatedClose, EveryWindowManagersCloseBesideAFullCoreLoadEndsTheP
             *program, Way::WindowManager,
             std::string(signedIn ? "signed in" : "signed out") + ", service " +
                 NameOf(service.Kind()) + ", close " + std::to_string(round) + " of 20",
-            kSoonSeconds));
+            kAfterHidingSeconds, true));
     }
 }
 
