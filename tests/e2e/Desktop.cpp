@@ -1,12 +1,12 @@
 #include "e2e/Desktop.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "support/CommandOutput.h"
 #include "support/TypableText.h"
 #include "support/WindowSearch.h"
 
@@ -52,13 +52,7 @@ std::optional<WindowPlace> Place(const std::string& id) {
 }  // namespace
 
 std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        pclose(pipe);
-    }
-    return out;
+    return testsupport::CommandOutput(command);
 }
 
 Desktop::Desktop(std::filesystem::path artefacts) : artefacts_(std::move(artefacts)) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/CommandOutput.h"
 #include "support/WindowSearch.h"
 
 extern char** environ;
@@ -48,16 +49,7 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-// A command's standard output.
-inline std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
+using Korvane::testsupport::CommandOutput;
 
 // Answers the programs' message box (title "Vellora", 391 x 174; the one of
 // the process `pid` when it is not 0) with a click on OK (true) or Cancel,
@@ -192,14 +184,7 @@ private:
     static std::string Stacks(const std::string& target) {
         const std::string command = "command -v gdb >/dev/null && timeout 30 gdb " + target +
                                     " -batch -ex 'thread apply all bt 30' 2>/dev/null";
-        std::string text;
-        if (FILE* out = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-            pclose(out);
-        }
-        return text;
+        return CommandOutput(command);
     }
 
     std::string program_;

@@ -8,13 +8,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "platform/gui/Window.h"
+#include "support/CommandOutput.h"
 #include "ui/core/ZRPaintManager.h"
 
 namespace Korvane::platform {
@@ -55,13 +55,7 @@ inline void Idle(int ms) {
 
 // Runs a command line and gives its output; the window system waits.
 inline std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
+    return CommandOutput(command);
 }
 
 // Runs a command line while the window system keeps running, so that input

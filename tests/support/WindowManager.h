@@ -14,11 +14,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "support/CommandOutput.h"
 #include "support/WindowSearch.h"
 
 extern char** environ;
@@ -33,9 +33,7 @@ public:
             return;
         }
         // A manager that ran before leaves its name on the root window.
-        if (FILE* p = popen("xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
-            pclose(p);
-        }
+        CommandOutput("xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null");
         const char* argv[] = {"setpriv", "--pdeathsig", "TERM", "--", "openbox", nullptr};
         if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) !=
             0) {
@@ -95,15 +93,7 @@ public:
     }
 
 private:
-    static std::string Output(const std::string& command) {
-        std::string out;
-        if (FILE* p = popen(command.c_str(), "r")) {
-            char buf[256];
-            while (std::fgets(buf, sizeof buf, p)) out += buf;
-            pclose(p);
-        }
-        return out;
-    }
+    static std::string Output(const std::string& command) { return CommandOutput(command); }
     static bool Named() {
         return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
                std::string::npos;

@@ -7,11 +7,12 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/CommandOutput.h"
 
 namespace Korvane::testsupport {
 
@@ -22,12 +23,7 @@ inline std::vector<std::string> SearchWindows(const std::string& criteria) {
     const std::string command = "xdotool search " + criteria + " 2>&1";
     std::string out;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        out.clear();
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) break;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-        pclose(pipe);
+        out = CommandOutput(command);
         if (out.find("X Error") == std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
