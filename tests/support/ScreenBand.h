@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "support/CommandOutput.h"
+
 namespace Korvane::testsupport {
 
 struct ScreenBand {
@@ -74,15 +76,7 @@ private:
                "+" + std::to_string(x) + "+" + std::to_string(y) + " +repage -depth 8 " + format +
                ":- 2>/dev/null";
     }
-    static std::string Run(const std::string& command) {
-        std::string out;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-            pclose(pipe);
-        }
-        return out;
-    }
+    static std::string Run(const std::string& command) { return CommandOutput(command); }
 };
 
 }  // namespace Korvane::testsupport
