@@ -4,7 +4,9 @@
 # database beside the program carries their rules), and the stand-in of the
 # web service on 127.0.0.1 with the settings that point the program at it,
 # holding a demonstration account whose name and password it prints.
-# Everything started here stops when the program ends.
+# Everything started here stops when the program ends; the stand-in keeps the
+# accounts' shelves and reading in a file of the user's state folder, so the
+# next run goes on from where this one ended.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/deps.sh"
@@ -41,7 +43,10 @@ pids+=($!)
 standin="$top/build/tools/standin-service/standin-service"
 if [ -x "$standin" ]; then
   state=$(mktemp -d "${TMPDIR:-/tmp}/tomel-standin.XXXXXX")
-  "$standin" --folder "$state" --demo >"$state/settings.txt" &
+  kept="${XDG_STATE_HOME:-$HOME/.local/state}/tomel"
+  mkdir -p "$kept"
+  "$standin" --folder "$state" --demo --state "$kept/standin-accounts.json" \
+    >"$state/settings.txt" &
   pids+=($!)
   for _ in $(seq 1 100); do
     grep -qx ready "$state/settings.txt" 2>/dev/null && break

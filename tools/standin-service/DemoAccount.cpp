@@ -1,29 +1,44 @@
 #include "DemoAccount.h"
 
 #include <string>
+#include <utility>
+
+#include "FixtureSites.h"
 
 namespace Korvane::standin {
 namespace {
 
+using fixtures::FixtureBook;
+using fixtures::FixtureSites;
+
+// A book of the account; its title, author, class, state and chapters are
+// the fixture site's, so the shelf names the chapter the site is at.
 struct DemoBook {
     const char* site;
     const char* siteName;
     const char* id;
-    const char* title;
-    const char* author;
-    const char* category;
-    const char* chapterId;
-    const char* chapter;
+    std::size_t readChapter;  // index of the chapter read last
+    const char* category;     // the shelf's category; empty: none
     const char* readTime;
     bool inShelf;
 };
 
 const DemoBook kBooks[] = {
-    {"fxgbk", "书海阁", "1001", "天涯明月", "古风", "武侠", "100002", "第二章", "1765500000", true},
-    {"fxutf", "阅文小站", "2001", "星河彼岸", "林深", "科幻", "1", "第一章 启航", "1765400000",
-     true},
-    {"fxgbk", "书海阁", "1003", "雪中行", "古风", "", "300002", "第二章 雪落", "1765300000", false},
+    {"fxgbk", "书海阁", "1001", 1, "武侠", "1765500000", true},
+    {"fxutf", "阅文小站", "2001", 0, "科幻", "1765400000", true},
+    {"fxgbk", "书海阁", "1003", 1, "", "1765300000", false},
 };
+
+// The fixture site's book of a row; false when the sites have no such book.
+bool SiteBook(const DemoBook& row, FixtureBook& book) {
+    for (FixtureBook& b : FixtureSites::Catalogue()) {
+        if (b.siteId == row.site && b.bookId == row.id && row.readChapter < b.chapters.size()) {
+            book = std::move(b);
+            return true;
+        }
+    }
+    return false;
+}
 
 Json::Value Category(const char* guid, const char* name, int index) {
     Json::Value data;
@@ -55,26 +70,28 @@ void AddDemoAccount(StandinService& service) {
     service.AddUser(user);
     service.PutCategory(user.id, Category("7c1e0a52-demo-wuxia", "武侠", 0));
     service.PutCategory(user.id, Category("7c1e0a52-demo-kehuan", "科幻", 1));
-    for (const DemoBook& b : kBooks) {
+    for (const DemoBook& row : kBooks) {
+        FixtureBook b;
+        if (!SiteBook(row, b)) continue;
         Json::Value r;
-        r["siteid"] = b.site;
-        r["from_site"] = b.siteName;
-        r["bookid"] = b.id;
+        r["siteid"] = row.site;
+        r["from_site"] = row.siteName;
+        r["bookid"] = row.id;
         r["book_name"] = b.title;
         r["author"] = b.author;
-        r["lastchapterid"] = b.chapterId;
-        r["lastchaptertitle"] = b.chapter;
-        r["last_chapter_title"] = b.chapter;
-        r["readtime"] = b.readTime;
-        r["StoryState"] = "连载中";
-        r["guid"] = std::string("demo-") + b.site + "-" + b.id;
-        r["InShelf"] = b.inShelf;
+        r["lastchapterid"] = b.chapters[row.readChapter].id;
+        r["lastchaptertitle"] = b.chapters[row.readChapter].name;
+        r["last_chapter_title"] = b.chapters.back().name;
+        r["readtime"] = row.readTime;
+        r["StoryState"] = b.state;
+        r["guid"] = std::string("demo-") + row.site + "-" + row.id;
+        r["InShelf"] = row.inShelf;
         r["InHistory"] = true;
-        r["UpdateTime"] = b.readTime;
-        r["AddShelfTime"] = b.inShelf ? b.readTime : "0";
+        r["UpdateTime"] = row.readTime;
+        r["AddShelfTime"] = row.inShelf ? row.readTime : "0";
         r["StoryClass"] = b.category;
         r["HaveUpdate"] = false;
-        r["CategoryName"] = b.category;
+        r["CategoryName"] = row.category;
         r["VScrollBarPos"] = "0";
         r["StoryVolumnURLFromHome"] = "";
         service.PutHistoryRecord(user.id, r);
@@ -82,14 +99,16 @@ void AddDemoAccount(StandinService& service) {
 }
 
 void AddDemoBooks(StandinService& service) {
-    for (const DemoBook& b : kBooks) {
+    for (const DemoBook& row : kBooks) {
+        FixtureBook b;
+        if (!SiteBook(row, b)) continue;
         Json::Value r;
-        r["sitename"] = b.siteName;
-        r["top_domain"] = b.site;
-        r["story_id"] = b.id;
+        r["sitename"] = row.siteName;
+        r["top_domain"] = row.site;
+        r["story_id"] = row.id;
         r["book_name"] = b.title;
         r["author"] = b.author;
-        r["last_chapter_title"] = b.chapter;
+        r["last_chapter_title"] = b.chapters.back().name;
         r["category_name"] = b.category;
         service.PutUploadedBook(r);
     }

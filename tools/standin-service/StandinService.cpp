@@ -31,6 +31,7 @@
 #include <thread>
 
 #include "AccountPages.h"
+#include "AccountState.h"
 #include "platform/core/JsonParse.h"
 #include "support/ListenBacklog.h"
 
@@ -337,6 +338,76 @@ struct StandinService::Impl {
     std::condition_variable heldChanged;
 
     std::map<std::string, int> passes;  // held replies still let go, by path
+    std::string stateFile;              // where the accounts are kept; empty: nowhere
+    std::string stateWritten;           // the text last written there
+    std::string stateError;             // the last failure said on the log
+
+    // The accounts' data as AccountState.h keeps it.
+    Json::Value AccountsSnapshot() {
+        Json::Value users(Json::objectValue);
+        for (const auto& row : store.Query(
+                 "SELECT id FROM users UNION SELECT user FROM categories UNION SELECT user FROM "
+                 "shelf UNION SELECT user FROM history UNION SELECT user FROM settings",
+                 {})) {
+            const std::string& id = row[0];
+            if (id.empty()) continue;
+            Json::Value u;
+            u["categories"] = CategoriesOf(id);
+            u["shelf"] = Rows("SELECT data FROM shelf WHERE user=? ORDER BY rowid", {id});
+            u["history"] = HistoryOf(id);
+            u["settings"] = SettingsOf(id);
+            users[id] = u;
+        }
+        return users;
+    }
+    // Writes the accounts when they changed since the last write.
+    void SaveAccounts() {
+        if (stateFile.empty()) return;
+        const std::string text = AccountStateText(AccountsSnapshot());
+        if (text == stateWritten) return;
+        std::string error;
+        if (WriteFileAtomically(stateFile, text, &error)) {
+            stateWritten = text;
+            stateError.clear();
+        } else if (error != stateError) {
+            std::fprintf(stderr, "standin-service: cannot keep the accounts in %s: %s\n",
+                         stateFile.c_str(), error.c_str());
+            stateError = error;
+        }
+    }
+    // Puts what `users` (AccountStateRead::users) holds in place of what is
+    // held of each user.
+    void RestoreAccounts(const Json::Value& users) {
+        for (const std::string& id : users.getMemberNames()) {
+            const Json::Value& u = users[id];
+            if (u.isMember("categories")) {
+                store.Query("DELETE FROM categories WHERE user=?", {id});
+                for (const Json::Value& e : u["categories"]) {
+                    store.Query("REPLACE INTO categories(user, name, data) VALUES(?,?,?)",
+                                {id, e["name"].asString(), WriteJson(e)});
+                }
+            }
+            if (u.isMember("shelf")) {
+                store.Query("DELETE FROM shelf WHERE user=?", {id});
+                for (const Json::Value& e : u["shelf"]) {
+                    store.Query("REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
+                                {id, e["site_id"].asString(), e["book_id"].asString(),
+                                 WriteJson(e)});
+                }
+            }
+            if (u.isMember("history")) {
+                store.Query("DELETE FROM history WHERE user=?", {id});
+                for (const Json::Value& r : u["history"]) PutHistory(id, r);
+            }
+            if (u.isMember("settings")) {
+                store.Query("DELETE FROM settings WHERE user=?", {id});
+                if (u["settings"].isObject()) {
+                    store.Query("INSERT INTO settings(user, data) VALUES(?,?)",
+                                {id, WriteJson(u["settings"])});
+                }
+            }
+        }
+    }
 
     void WaitWhileHeld(const std::string& path) {
         std::unique_lock<std::mutex> guard(lock);
@@ -1056,6 +1127,7 @@ bool StandinService::Start(int port, int pagePort) {
             } else if (!d.Handle(req, res)) {
                 d.ReplyError(res, 404, "no such request");
             }
+            d.SaveAccounts();
         }();
         d.WaitWhileHeld(req.path);
     };
@@ -1091,7 +1163,10 @@ bool StandinService::Start(int port, int pagePort) {
         // anything else.
         std::lock_guard<std::mutex> guard(d.lock);
         t_postBody.clear();
-        if (d.AccountPage(req, res)) return;
+        if (d.AccountPage(req, res)) {
+            d.SaveAccounts();
+            return;
+        }
         res.set_content(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Tomel</title>"
             "</head><body></body></html>",
@@ -1333,12 +1408,14 @@ Json::Value StandinService::UploadedBooks() const {
 void StandinService::PutHistoryRecord(const std::string& userId, const Json::Value& record) {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->PutHistory(userId, record);
+    impl_->SaveAccounts();
 }
 
 void StandinService::PutCategory(const std::string& userId, const Json::Value& entry) {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->store.Query("REPLACE INTO categories(user, name, data) VALUES(?,?,?)",
                        {userId, entry["name"].asString(), WriteJson(entry)});
+    impl_->SaveAccounts();
 }
 
 void StandinService::PutUploadedBook(const Json::Value& record) {
@@ -1351,6 +1428,23 @@ void StandinService::PutShelfEntry(const std::string& userId, const Json::Value&
     impl_->store.Query(
         "REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
         {userId, entry["site_id"].asString(), entry["book_id"].asString(), WriteJson(entry)});
+    impl_->SaveAccounts();
+}
+
+std::string StandinService::KeepAccountsIn(const std::string& path) {
+    const AccountStateRead read = ReadAccountState(path);
+    std::string note;
+    if (!read.problem.empty()) {
+        const std::string copy = KeepBrokenCopy(path);
+        note = path + ": " + read.problem +
+               (copy.empty() ? std::string() : "; the file is kept as " + copy);
+    }
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->RestoreAccounts(read.users);
+    impl_->stateFile = path;
+    impl_->stateWritten.clear();
+    impl_->SaveAccounts();
+    return note;
 }
 
 std::vector<StandinRequest> StandinService::Requests() const {

@@ -122,6 +122,15 @@ public:
     // Puts a book as an upload would ({form values}).
     void PutUploadedBook(const Json::Value& record);
 
+    // Keeps the accounts' categories, bookshelf, reading history and reading
+    // settings in the file at `path` (AccountState.h), as a service keeps
+    // them across its restarts: what the file holds of a user replaces what
+    // is held of them now (a list that the file does not hold well stays),
+    // and from now on every change is written to it. A file that could not
+    // be used whole is copied beside it first. The returned note says what
+    // was wrong with it, empty when nothing was.
+    std::string KeepAccountsIn(const std::string& path);
+
     std::vector<StandinRequest> Requests() const;
     void ClearRequests();
 

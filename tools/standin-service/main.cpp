@@ -1,7 +1,7 @@
 // standin-service [--port N] [--page-port N] [--folder DIR]
 //                 [--pack FILE --pack-version N] [--user ID KEY NAME]
 //                 [--update-reply FILE] [--site-db ARCHIVE] [--demo]
-//                 [--request-log FILE]
+//                 [--request-log FILE] [--state FILE]
 // Serves the stand-in web service on 127.0.0.1 until interrupted. It prints
 // the CA certificate to trust and the environment that points the programs
 // at it, one "NAME=value" a line, then "ready". With --demo it holds the
@@ -9,7 +9,10 @@
 // programs' default site, whose books the rankings open) and prints its name
 // and password first. With
 // --request-log it writes, when it stops, one line per request it answered:
-// method, status, target and form body, separated by blanks.
+// method, status, target and form body, separated by blanks. With --state it
+// keeps the accounts' categories, shelves, reading histories and reading
+// settings in FILE across its runs (read at the start, after the
+// demonstration's rows, whose place it takes; written at every change).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     std::string siteDbFile;
     bool demo = false;
     std::string requestLog;
+    std::string stateFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -60,6 +64,8 @@ int main(int argc, char** argv) {
             siteDbFile = argv[++i];
         } else if (a == "--request-log" && i + 1 < argc) {
             requestLog = argv[++i];
+        } else if (a == "--state" && i + 1 < argc) {
+            stateFile = argv[++i];
         } else if (a == "--demo") {
             demo = true;
             options.defaultSite = Korvane::standin::kDemoDefaultSite;
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: %s [--port N] [--page-port N] [--folder DIR] [--pack FILE "
                          "--pack-version N] [--user ID KEY NAME] [--update-reply FILE] "
-                         "[--site-db ARCHIVE] [--demo] [--request-log FILE]\n",
+                         "[--site-db ARCHIVE] [--demo] [--request-log FILE] [--state FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -91,6 +97,10 @@ int main(int argc, char** argv) {
         Korvane::standin::AddDemoBooks(service);
         const auto user = Korvane::standin::DemoUser();
         std::printf("Demo account: %s, password %s\n", user.name.c_str(), user.password.c_str());
+    }
+    if (!stateFile.empty()) {
+        const std::string note = service.KeepAccountsIn(stateFile);
+        if (!note.empty()) std::fprintf(stderr, "standin-service: %s\n", note.c_str());
     }
     if (!packFile.empty()) {
         std::ifstream in(packFile, std::ios::binary);

@@ -134,5 +134,27 @@ TEST_F(TrayMenuTest, TheIconsMenuShowsHidesAndEndsTheProgram) {
     }
 }
 
+// Beside a tray the window is shown, hidden into the tray and the program
+// ended without one complaint of the toolkit on its output.
+TEST_F(TrayMenuTest, StartAndCloseBesideATrayLeaveNoCriticalMessage) {
+    tomel_test::TrayHost host;
+    ASSERT_TRUE(host.Ready()) << host.Error();
+    const fs::path errors = folder_ / "tomel.txt";
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors, host.Environment());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(host.WaitForItem(60)) << ReadFile(errors);
+    ASSERT_TRUE(WaitFor([&] { return MainWindowVisible(program.Id()); }, 60)) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
+
+    platform::RemoteWindow window;
+    ASSERT_TRUE(window.Connect(kMainWindowClass));
+    ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return !MainWindowVisible(program.Id()); }, 30));
+    ASSERT_TRUE(WaitFor([&] { return host.MenuLabels().size() == 3; }, 30)) << host.Error();
+    ASSERT_TRUE(host.Click(L"退出")) << host.Error();
+    EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -259,6 +259,33 @@ TEST_F(StartPages, NoResultPageTellsANoHitFromNoSiteReached) {
     }
 }
 
+// The search page's search finds books by their title only: its words (the
+// page as shown, the field's placeholder, the page title) name the title and
+// never offer a search by author, nor does the no-result page's advice.
+TEST_F(StartPages, SearchPagesSayTheySearchByTitleOnly) {
+    const std::wstring words =
+        L"[document.title, document.body.innerText,"
+        L" Array.prototype.map.call(document.querySelectorAll('[placeholder]'),"
+        L" function (n) { return n.getAttribute('placeholder'); }).join('|')].join('\\n')";
+    struct Case {
+        std::wstring address;
+        const wchar_t* ready;
+    };
+    const Case cases[] = {
+        {GetSearchIndexPagePath(), L"true"},
+        {GetSearchNonePagePath(), L"document.getElementById('hint').textContent != ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::WideToUtf8(c.address));
+        ASSERT_TRUE(Open(c.address, c.ready));
+        const std::wstring text = Eval(words);
+        EXPECT_NE(text.find(L"书名"), std::wstring::npos) << platform::WideToUtf8(text);
+        EXPECT_EQ(text.find(L"作者"), std::wstring::npos) << platform::WideToUtf8(text);
+    }
+    ASSERT_TRUE(Open(GetSearchIndexPagePath()));
+    EXPECT_EQ(Eval(L"document.getElementById('keyword').placeholder"), L"书名");
+}
+
 TEST_F(StartPages, RankingShowsBooksAsTextAndOpensTheOneClicked) {
     ASSERT_TRUE(Open(GetRankPagePath()));
     Eval(

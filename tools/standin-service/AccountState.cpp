@@ -1,0 +1,181 @@
+#include "AccountState.h"
+
+#include <fcntl.h>
+#include <json/writer.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/JsonParse.h"
+
+namespace Korvane::standin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far more than the accounts of a demonstration ever hold.
+constexpr std::uintmax_t kMaxStateBytes = 64u << 20;
+
+bool IsText(const Json::Value& v, const char* name) {
+    return v.isObject() && v[name].isString();
+}
+
+bool CategoryOk(const Json::Value& e) {
+    return IsText(e, "name") && !e["name"].asString().empty() && e["data"].isObject();
+}
+bool ShelfEntryOk(const Json::Value& e) {
+    return IsText(e, "site_id") && IsText(e, "book_id") && e["data"].isObject();
+}
+bool HistoryRecordOk(const Json::Value& e) {
+    return IsText(e, "siteid") && IsText(e, "bookid");
+}
+
+// The well-formed entries of a list; `dropped` set when any was not.
+Json::Value GoodEntries(const Json::Value& list, bool (*ok)(const Json::Value&), bool& dropped) {
+    Json::Value out(Json::arrayValue);
+    for (const Json::Value& e : list) {
+        if (ok(e)) {
+            out.append(e);
+        } else {
+            dropped = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+AccountStateRead ReadAccountState(const std::string& path) {
+    AccountStateRead read;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return read;
+    read.found = true;
+    if (!fs::is_regular_file(status)) {
+        read.problem = "not a regular file";
+        return read;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxStateBytes) {
+        read.problem = ec ? "cannot be read" : "larger than " + std::to_string(kMaxStateBytes);
+        return read;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        read.problem = "cannot be read";
+        return read;
+    }
+    Json::Value root;
+    std::string why;
+    if (!platform::ParseJson(bytes.str(), &root, {}, &why)) {
+        for (char& c : why) c = c == '\n' ? ' ' : c;
+        read.problem = "no JSON (" + why + ")";
+        return read;
+    }
+    if (!root.isObject() || !root["users"].isObject()) {
+        read.problem = "no \"users\" object";
+        return read;
+    }
+    bool dropped = false;
+    const Json::Value& users = root["users"];
+    for (const std::string& id : users.getMemberNames()) {
+        const Json::Value& u = users[id];
+        if (id.empty() || !u.isObject()) {
+            dropped = true;
+            continue;
+        }
+        Json::Value kept(Json::objectValue);
+        const struct {
+            const char* name;
+            bool (*ok)(const Json::Value&);
+        } lists[] = {{"categories", CategoryOk}, {"shelf", ShelfEntryOk},
+                     {"history", HistoryRecordOk}};
+        for (const auto& list : lists) {
+            if (!u.isMember(list.name)) continue;
+            if (u[list.name].isArray()) {
+                kept[list.name] = GoodEntries(u[list.name], list.ok, dropped);
+            } else {
+                dropped = true;
+            }
+        }
+        if (u.isMember("settings")) {
+            if (u["settings"].isObject() || u["settings"].isNull()) {
+                kept["settings"] = u["settings"];
+            } else {
+                dropped = true;
+            }
+        }
+        read.users[id] = kept;
+    }
+    if (dropped) read.problem = "entries of the wrong form were left out";
+    return read;
+}
+
+std::string AccountStateText(const Json::Value& users) {
+    Json::Value root;
+    root["version"] = 1;
+    root["users"] = users;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = " ";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, root) + "\n";
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    auto fail = [&](const char* step) {
+        if (error) *error = std::string(step) + ": " + std::strerror(errno);
+        return false;
+    };
+    if (fd < 0) return fail("cannot make a temporary file");
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const bool written = done == text.size() && fsync(fd) == 0;
+    const int saved = errno;
+    close(fd);
+    if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int why = written ? errno : saved;
+        unlink(temp.c_str());
+        errno = why;
+        return fail(written ? "cannot replace the file" : "cannot write");
+    }
+    // The rename itself reaches the disc with the folder.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+std::string KeepBrokenCopy(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    std::string copy = path + ".broken-" + std::to_string(seconds);
+    for (int n = 1; fs::exists(copy, ec); ++n) {
+        copy = path + ".broken-" + std::to_string(seconds) + "-" + std::to_string(n);
+    }
+    return fs::copy_file(path, copy, ec) ? copy : std::string();
+}
+
+}  // namespace Korvane::standin
