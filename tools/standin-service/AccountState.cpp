@@ -97,8 +97,8 @@ AccountStateRead ReadAccountState(const std::string& path) {
         const struct {
             const char* name;
             bool (*ok)(const Json::Value&);
-        } lists[] = {{"categories", CategoryOk}, {"shelf", ShelfEntryOk},
-                     {"history", HistoryRecordOk}};
+        } lists[] = {
+            {"categories", CategoryOk}, {"shelf", ShelfEntryOk}, {"history", HistoryRecordOk}};
         for (const auto& list : lists) {
             if (!u.isMember(list.name)) continue;
             if (u[list.name].isArray()) {

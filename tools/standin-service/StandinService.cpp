@@ -390,9 +390,9 @@ struct StandinService::Impl {
             if (u.isMember("shelf")) {
                 store.Query("DELETE FROM shelf WHERE user=?", {id});
                 for (const Json::Value& e : u["shelf"]) {
-                    store.Query("REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
-                                {id, e["site_id"].asString(), e["book_id"].asString(),
-                                 WriteJson(e)});
+                    store.Query(
+                        "REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
+                        {id, e["site_id"].asString(), e["book_id"].asString(), WriteJson(e)});
                 }
             }
             if (u.isMember("history")) {

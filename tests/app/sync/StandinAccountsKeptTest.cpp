@@ -16,6 +16,7 @@
 
 #include "DemoAccount.h"
 #include "FixtureSites.h"
+#include "ServiceWorld.h"
 #include "StandinProcess.h"
 #include "StandinService.h"
 #include "base/http/MCWinHttp.h"
@@ -23,7 +24,6 @@
 #include "platform/core/JsonParse.h"
 #include "service/MCServiceReply.h"
 #include "service/ServiceRequests.h"
-#include "ServiceWorld.h"
 
 namespace Korvane {
 namespace {
@@ -99,8 +99,8 @@ protected:
     fs::path state_ = folder_.Path() / "state" / "accounts.json";
     int runs_ = 0;
     std::vector<std::unique_ptr<ScopedEnv>> env_;
-    const std::vector<std::wstring> demoReading_{L"fxgbk/1001 第二章 夜雨", L"fxgbk/1003 第二章 雪落",
-                                                 L"fxutf/2001 第一章 启航"};
+    const std::vector<std::wstring> demoReading_{
+        L"fxgbk/1001 第二章 夜雨", L"fxgbk/1003 第二章 雪落", L"fxutf/2001 第一章 启航"};
 
     void SetUp() override { fs::create_directories(state_.parent_path()); }
 };
@@ -238,7 +238,8 @@ TEST(StandinDemoBooks, NameTheChaptersTheFixtureSitesAreAt) {
                 return ch.id == r["lastchapterid"].asString() &&
                        ch.name == r["lastchaptertitle"].asString();
             });
-        EXPECT_TRUE(readOne) << r["lastchapterid"].asString() << " " << r["lastchaptertitle"].asString();
+        EXPECT_TRUE(readOne) << r["lastchapterid"].asString() << " "
+                             << r["lastchaptertitle"].asString();
     }
     const Json::Value shelf = service.Shelf(kDemoUser);
     ASSERT_EQ(shelf.size(), 2u);
