@@ -73,6 +73,84 @@ void FreeMenuCommand(gpointer data, GClosure*) {
     delete static_cast<MenuCommand*>(data);
 }
 
+// What the icon shows and does, for an icon drawn in an X tray.
+struct FallbackIcon {
+    std::string file;
+    std::string tip;
+    GtkWidget* menu = nullptr;
+    HWindow owner = nullptr;
+    std::uint32_t activateCommand = 0;
+};
+
+constexpr const char* kFallbackKey = "tomel-fallback-icon";
+
+// The indicator's icon in an X tray (no StatusNotifier host) is a status
+// icon of our own, made whole in one call: a status icon hidden, renamed or
+// shown again while the tray is taking it in leaves the toolkit's count of
+// its window's updates unmatched (a CRITICAL on every start). A left click
+// does what the icon's activation does; a right click opens the menu, unless
+// the owner is disabled under a modal dialog.
+struct TomelIndicator {
+    AppIndicator parent;
+};
+struct TomelIndicatorClass {
+    AppIndicatorClass parentClass;
+};
+
+G_DEFINE_TYPE(TomelIndicator, tomel_indicator, APP_INDICATOR_TYPE)
+
+// The icon being made: the library may ask for the tray icon while the
+// indicator is being constructed, before its data is set.
+thread_local const FallbackIcon* constructing = nullptr;
+
+const FallbackIcon* FallbackOf(AppIndicator* indicator) {
+    const auto* data =
+        static_cast<const FallbackIcon*>(g_object_get_data(G_OBJECT(indicator), kFallbackKey));
+    return data ? data : constructing;
+}
+
+void OnStatusActivate(GtkStatusIcon*, gpointer indicator) {
+    const FallbackIcon* icon = FallbackOf(static_cast<AppIndicator*>(indicator));
+    if (icon && icon->activateCommand != 0) {
+        PostMessage(icon->owner, WM_COMMAND, icon->activateCommand, 0);
+    }
+}
+
+void OnStatusPopup(GtkStatusIcon*, guint, guint, gpointer indicator) {
+    const FallbackIcon* icon = FallbackOf(static_cast<AppIndicator*>(indicator));
+    if (!icon || !icon->menu || !IsWindowEnabled(icon->owner)) return;
+    gtk_menu_popup_at_pointer(GTK_MENU(icon->menu), nullptr);
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+GtkStatusIcon* MakeStatusIcon(AppIndicator* indicator) {
+    const FallbackIcon* icon = FallbackOf(indicator);
+    const FallbackIcon none;
+    if (!icon) icon = &none;
+    // Everything at once: the icon's window is shown as it is made.
+    auto* status = GTK_STATUS_ICON(g_object_new(
+        GTK_TYPE_STATUS_ICON, "file", icon->file.empty() ? nullptr : icon->file.c_str(), "title",
+        icon->tip.c_str(), "tooltip-text", icon->tip.c_str(), nullptr));
+    g_signal_connect_object(status, "activate", G_CALLBACK(OnStatusActivate), indicator,
+                            GConnectFlags(0));
+    g_signal_connect_object(status, "popup-menu", G_CALLBACK(OnStatusPopup), indicator,
+                            GConnectFlags(0));
+    return status;
+}
+
+void DropStatusIcon(AppIndicator*, GtkStatusIcon* status) {
+    gtk_status_icon_set_visible(status, FALSE);
+    g_object_unref(status);
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+void tomel_indicator_class_init(TomelIndicatorClass* type) {
+    type->parentClass.fallback = MakeStatusIcon;
+    type->parentClass.unfallback = DropStatusIcon;
+}
+
+void tomel_indicator_init(TomelIndicator*) {}
+
 }  // namespace
 
 bool TrayHostPresent() {
@@ -83,6 +161,7 @@ bool TrayHostPresent() {
 struct TrayIcon::Impl {
     AppIndicator* indicator = nullptr;
     GtkWidget* menu = nullptr;
+    FallbackIcon fallback;
 };
 
 TrayIcon::TrayIcon() : impl_(std::make_unique<Impl>()) {}
@@ -112,8 +191,14 @@ bool TrayIcon::Show(HWindow owner, const std::wstring& iconFile, const std::wstr
         gtk_menu_shell_append(GTK_MENU_SHELL(impl_->menu), item);
     }
     gtk_widget_show_all(impl_->menu);
+    impl_->fallback = FallbackIcon{icon.string(), WideToUtf8(tip), impl_->menu, owner,
+                                   activateItem ? activateCommand : 0};
+    constructing = &impl_->fallback;
     impl_->indicator =
-        app_indicator_new("tomel", icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+        APP_INDICATOR(g_object_new(tomel_indicator_get_type(), "id", "tomel", "category",
+                                   "ApplicationStatus", "icon-name", icon.stem().c_str(), nullptr));
+    constructing = nullptr;
+    g_object_set_data(G_OBJECT(impl_->indicator), kFallbackKey, &impl_->fallback);
     app_indicator_set_icon_theme_path(impl_->indicator, icon.parent_path().c_str());
     app_indicator_set_icon_full(impl_->indicator, icon.stem().c_str(), WideToUtf8(tip).c_str());
     app_indicator_set_title(impl_->indicator, WideToUtf8(tip).c_str());

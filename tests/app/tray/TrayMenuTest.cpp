@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,27 +19,24 @@
 
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/CommandOutput.h"
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
 #include "support/TrayHost.h"
 #include "support/WindowSearch.h"
+
+// Last: its macros would rename words of the headers above.
+#include <X11/Xlib.h>
 
 namespace Korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testsupport::CommandOutput;
 using testsupport::RunCommand;
 using tomel_test::ReadFile;
 using tomel_test::WaitFor;
-
-// Whether the program shows its main window (titled with the product name)
-// mapped on the screen.
-bool MainWindowVisible(pid_t program) {
-    return !testsupport::SearchWindows("--all --onlyvisible --pid " + std::to_string(program) +
-                                       " --name '^Vellora$'")
-                .empty();
-}
 
 // The process's state letter ('Z' for one ended and not yet reaped), or 0
 // when there is no such process.
@@ -69,6 +67,75 @@ std::set<pid_t> Descendants(pid_t root) {
     }
     found.erase(root);
     return found;
+}
+
+// Whether an X tray (the owner of the screen's tray selection) runs.
+bool XTrayRuns() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != 0;
+    XCloseDisplay(display);
+    return owned;
+}
+
+struct ShownWindow {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The windows titled with the product name that the program shows mapped
+// on the screen: its main window, and its icon in an X tray.
+std::vector<ShownWindow> ShownWindows(pid_t program) {
+    std::vector<ShownWindow> shown;
+    for (const std::string& id : testsupport::SearchWindows(
+             "--all --onlyvisible --pid " + std::to_string(program) + " --name '^Vellora$'")) {
+        ShownWindow window;
+        std::istringstream lines(
+            CommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        for (std::string line; std::getline(lines, line);) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (key == "X") window.x = value;
+            if (key == "Y") window.y = value;
+            if (key == "WIDTH") window.width = value;
+            if (key == "HEIGHT") window.height = value;
+        }
+        shown.push_back(window);
+    }
+    return shown;
+}
+
+bool IconSized(const ShownWindow& w) {
+    return w.width > 0 && w.width <= 64 && w.height > 0 && w.height <= 64;
+}
+
+// Whether the program shows its main window.
+bool MainWindowVisible(pid_t program) {
+    for (const ShownWindow& w : ShownWindows(program)) {
+        if (!IconSized(w)) return true;
+    }
+    return false;
+}
+
+// The centre of the program's icon in an X tray, or none.
+std::optional<std::pair<int, int>> TrayIconCentre(pid_t program) {
+    for (const ShownWindow& w : ShownWindows(program)) {
+        if (IconSized(w)) return std::make_pair(w.x + w.width / 2, w.y + w.height / 2);
+    }
+    return std::nullopt;
+}
+
+// Whether the program shows a pop-up menu (a mapped override-redirect
+// window of its own that takes the pointer).
+bool MenuShown(pid_t program) {
+    for (const std::string& id :
+         testsupport::SearchWindows("--all --onlyvisible --pid " + std::to_string(program))) {
+        const std::string info = CommandOutput("xwininfo -id " + id + " 2>/dev/null");
+        if (info.find("Override Redirect State: yes") != std::string::npos) return true;
+    }
+    return false;
 }
 
 class TrayMenuTest : public ::testing::Test {
@@ -152,6 +219,47 @@ TEST_F(TrayMenuTest, StartAndCloseBesideATrayLeaveNoCriticalMessage) {
     ASSERT_TRUE(WaitFor([&] { return !MainWindowVisible(program.Id()); }, 30));
     ASSERT_TRUE(WaitFor([&] { return host.MenuLabels().size() == 3; }, 30)) << host.Error();
     ASSERT_TRUE(host.Click(L"退出")) << host.Error();
+    EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
+}
+
+// An X tray (no StatusNotifier host): the icon comes without one complaint
+// of the toolkit, a left click on it brings the hidden window back and its
+// right-click menu ends the program.
+TEST_F(TrayMenuTest, AnXTraysIconComesWithoutComplaintAndAnswersBothButtons) {
+    tomel_test::SpawnedProgram tray("/usr/bin/trayer", {"--edge", "top", "--align", "right"},
+                                    folder_ / "trayer.txt");
+    ASSERT_TRUE(tray.Started());
+    ASSERT_TRUE(tray.WaitWhileRunning(XTrayRuns, 30)) << ReadFile(folder_ / "trayer.txt");
+
+    // No session bus: the indicator has only the X tray to go to.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) environment.push_back(*e);
+    }
+    environment.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (folder_ / "no-bus").string());
+    const fs::path errors = folder_ / "tomel.txt";
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors, environment);
+    ASSERT_TRUE(program.Started());
+    std::optional<std::pair<int, int>> icon;
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return MainWindowVisible(program.Id()) && (icon = TrayIconCentre(program.Id())); },
+        60))
+        << program.State() << ReadFile(errors);
+    const std::string at = std::to_string(icon->first) + " " + std::to_string(icon->second);
+
+    // Closed into the tray, a left click on the icon shows it again.
+    platform::RemoteWindow window;
+    ASSERT_TRUE(window.Connect(kMainWindowClass));
+    ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
+    ASSERT_TRUE(WaitFor([&] { return !MainWindowVisible(program.Id()); }, 30));
+    RunCommand("xdotool mousemove " + at + " click 1");
+    EXPECT_TRUE(WaitFor([&] { return MainWindowVisible(program.Id()); }, 30));
+
+    // A right click opens the menu; its last entry, 退出, ends the program.
+    RunCommand("xdotool mousemove " + at + " click 3");
+    ASSERT_TRUE(WaitFor([&] { return MenuShown(program.Id()); }, 30));
+    RunCommand("xdotool key Up Return");
     EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
     EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
 }
