@@ -75,9 +75,9 @@ inline double ContrastRatio(std::uint32_t a, std::uint32_t b) {
 
 // The text of a field as the screen shows it.
 struct TextContrast {
-    bool hasText = false;     // some pixels stand apart from the background
-    std::uint32_t back = 0;   // the background behind the text
-    std::uint32_t text = 0;   // the text's pixel that stands apart the most
+    bool hasText = false;    // some pixels stand apart from the background
+    std::uint32_t back = 0;  // the background behind the text
+    std::uint32_t text = 0;  // the text's pixel that stands apart the most
     double ratio = 1.0;
 };
 
@@ -99,7 +99,8 @@ inline TextContrast MeasureText(const ScreenPixels& pixels) {
     auto commonest = [&](int left, int top, int right, int bottom) {
         std::map<std::uint32_t, int> counts;
         for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) ++counts[pixels.rgb[std::size_t(y) * pixels.width + x]];
+            for (int x = left; x < right; ++x)
+                ++counts[pixels.rgb[std::size_t(y) * pixels.width + x]];
         }
         return std::max_element(counts.begin(), counts.end(),
                                 [](const auto& a, const auto& b) { return a.second < b.second; })

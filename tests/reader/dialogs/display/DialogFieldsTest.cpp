@@ -23,7 +23,7 @@ using testsupport::TextContrast;
 
 constexpr int kClose = 100;
 constexpr int kCover = 102;
-constexpr int kBookName = 103;    // read-only
+constexpr int kBookName = 103;     // read-only
 constexpr int kNewCategory = 104;  // typed into
 constexpr int kNewMode = 106;
 constexpr int kPicture = 103;  // the theme dialog's, read-only
@@ -59,8 +59,7 @@ protected:
     // The box of the edit is open and has the keyboard.
     static bool BoxOpen(MCLayoutDialog& dialog, int id) {
         auto* edit = dialog.FindAs<ZREdit>(id);
-        return edit && edit->GetEditWnd() &&
-               platform::GetFocus() == edit->GetEditWnd()->GetHWND();
+        return edit && edit->GetEditWnd() && platform::GetFocus() == edit->GetEditWnd()->GetHWND();
     }
     static bool BoxClosed(MCLayoutDialog& dialog, int id) {
         auto* edit = dialog.FindAs<ZREdit>(id);
@@ -119,32 +118,36 @@ protected:
     // each in every state it goes through.
     std::vector<Seen> ReadFields() {
         std::vector<Seen> seen;
-        RunDialog([&] { wnd_->ShowAddToShelf(); }, [&](MCLayoutDialog& dialog) {
-            ReadReadOnlyField(dialog, kBookName, seen);
-            if (HasFatalFailure()) return;
+        RunDialog(
+            [&] { wnd_->ShowAddToShelf(); },
+            [&](MCLayoutDialog& dialog) {
+                ReadReadOnlyField(dialog, kBookName, seen);
+                if (HasFatalFailure()) return;
 
-            // A new category typed, then all of it selected.
-            Click(dialog, kNewMode);
-            Click(dialog, kNewCategory);
-            ASSERT_TRUE(PumpUntil([&] { return BoxOpen(dialog, kNewCategory); }, kLoadedWaitMs));
-            Xdo("type --delay 20 'Night Reads'");
-            ASSERT_TRUE(PumpUntil(
-                [&] { return dialog.FindById(kNewCategory)->GetText() == L"Night Reads"; },
-                kLoadedWaitMs));
-            seen.push_back({kNewCategory, Shown::Box, WaitReadable(dialog, kNewCategory, Any)});
-            auto typed = Changed(dialog, kNewCategory);
-            Xdo("key ctrl+a");
-            seen.push_back(
-                {kNewCategory, Shown::BoxSelected, WaitReadable(dialog, kNewCategory, typed)});
+                // A new category typed, then all of it selected.
+                Click(dialog, kNewMode);
+                Click(dialog, kNewCategory);
+                ASSERT_TRUE(
+                    PumpUntil([&] { return BoxOpen(dialog, kNewCategory); }, kLoadedWaitMs));
+                Xdo("type --delay 20 'Night Reads'");
+                ASSERT_TRUE(PumpUntil(
+                    [&] { return dialog.FindById(kNewCategory)->GetText() == L"Night Reads"; },
+                    kLoadedWaitMs));
+                seen.push_back({kNewCategory, Shown::Box, WaitReadable(dialog, kNewCategory, Any)});
+                auto typed = Changed(dialog, kNewCategory);
+                Xdo("key ctrl+a");
+                seen.push_back(
+                    {kNewCategory, Shown::BoxSelected, WaitReadable(dialog, kNewCategory, typed)});
 
-            // A click beside the fields closes the box; the control paints
-            // what was typed.
-            Click(dialog, kCover);
-            ASSERT_TRUE(PumpUntil([&] { return BoxClosed(dialog, kNewCategory); }, kLoadedWaitMs));
-            seen.push_back(
-                {kNewCategory, Shown::Painted, WaitReadable(dialog, kNewCategory, Any)});
-            Click(dialog, kClose);
-        });
+                // A click beside the fields closes the box; the control paints
+                // what was typed.
+                Click(dialog, kCover);
+                ASSERT_TRUE(
+                    PumpUntil([&] { return BoxClosed(dialog, kNewCategory); }, kLoadedWaitMs));
+                seen.push_back(
+                    {kNewCategory, Shown::Painted, WaitReadable(dialog, kNewCategory, Any)});
+                Click(dialog, kClose);
+            });
         return seen;
     }
 };
@@ -156,18 +159,24 @@ TEST_F(DialogFields, AddToShelfFieldsReadInEverySchemeFocusedOrNot) {
         Shown shown;
     };
     const Case cases[] = {
-        {L"夜间", kBookName, Shown::Painted},        {L"夜间", kBookName, Shown::BoxSelected},
-        {L"夜间", kBookName, Shown::Box},            {L"夜间", kNewCategory, Shown::Box},
-        {L"夜间", kNewCategory, Shown::BoxSelected}, {L"夜间", kNewCategory, Shown::Painted},
-        {L"灰白", kBookName, Shown::Painted},        {L"灰白", kBookName, Shown::BoxSelected},
-        {L"灰白", kBookName, Shown::Box},            {L"灰白", kNewCategory, Shown::Box},
-        {L"灰白", kNewCategory, Shown::BoxSelected}, {L"灰白", kNewCategory, Shown::Painted},
+        {L"夜间", kBookName, Shown::Painted},
+        {L"夜间", kBookName, Shown::BoxSelected},
+        {L"夜间", kBookName, Shown::Box},
+        {L"夜间", kNewCategory, Shown::Box},
+        {L"夜间", kNewCategory, Shown::BoxSelected},
+        {L"夜间", kNewCategory, Shown::Painted},
+        {L"灰白", kBookName, Shown::Painted},
+        {L"灰白", kBookName, Shown::BoxSelected},
+        {L"灰白", kBookName, Shown::Box},
+        {L"灰白", kNewCategory, Shown::Box},
+        {L"灰白", kNewCategory, Shown::BoxSelected},
+        {L"灰白", kNewCategory, Shown::Painted},
     };
     std::wstring scheme;
     std::vector<Seen> seen;
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << testing::U(c.scheme) << " field " << c.field << ", "
-                                          << ShownName(c.shown));
+        SCOPED_TRACE(::testing::Message()
+                     << testing::U(c.scheme) << " field " << c.field << ", " << ShownName(c.shown));
         if (scheme != c.scheme) {
             scheme = c.scheme;
             Db().SetColorType(scheme);
@@ -203,10 +212,11 @@ TEST_F(DialogFields, ThemeDialogPictureFieldReadsInEveryScheme) {
             scheme = c.scheme;
             Db().SetColorType(scheme);
             seen.clear();
-            RunDialog([&] { wnd_->ShowCustomDialog(); }, [&](MCLayoutDialog& dialog) {
-                ReadReadOnlyField(dialog, kPicture, seen);
-                Click(dialog, kClose);
-            });
+            RunDialog([&] { wnd_->ShowCustomDialog(); },
+                      [&](MCLayoutDialog& dialog) {
+                          ReadReadOnlyField(dialog, kPicture, seen);
+                          Click(dialog, kClose);
+                      });
         }
         const Seen* found = Find(seen, kPicture, c.shown);
         ASSERT_NE(found, nullptr);
