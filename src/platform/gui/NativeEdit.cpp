@@ -176,11 +176,15 @@ void ApplyStyle(EditState& st, const EditColors* colors) {
     css += std::string(" font-style: ") + (st.font.italic ? "italic" : "normal") + ";";
     css += " }";
     if (colors) {
-        // The parent's colours are the box's own, not its selection's: a
-        // selection drawn in them could not be told from the text around it.
+        // The parent's colours are the box's text, caret and background in
+        // every state. The selection swaps them: it stands out from the text
+        // around it and reads as well as the box does, where the desktop's
+        // selection colours could sit on any background.
         css += " *:not(selection) { color: " + Hex(colors->textColor) +
                "; caret-color: " + Hex(colors->textColor) + ";";
         css += " background-color: " + Hex(colors->backColor) + "; background-image: none; }";
+        css += " selection { color: " + Hex(colors->backColor) +
+               "; background-color: " + Hex(colors->textColor) + "; background-image: none; }";
     }
     if (st.view) {
         css += " text { " +

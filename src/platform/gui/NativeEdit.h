@@ -14,7 +14,8 @@
 // asks the parent for its colours with WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC
 // while read-only or disabled): wParam points at an EditColors to fill,
 // lParam is the edit window, and a non-zero result means "use them" (for the
-// box and its text; a selection keeps the desktop's colours, so that it shows).
+// box, its text and caret; a selection shows the two swapped). Without an
+// answer the box keeps the desktop's colours.
 //
 // Lengths and limits are counted in UTF-16 units, as the stored formats and
 // the other program count them.
@@ -36,7 +37,6 @@ bool RegisterEditClass();
 inline constexpr std::uint32_t WM_SETFONT =
     0x0030;  // wParam: const Font* (copied), or null for the default
 inline constexpr std::uint32_t WM_GETFONT = 0x0031;
-inline constexpr std::uint32_t WM_CTLCOLORSTATIC = 0x0138;
 inline constexpr std::uint32_t EM_GETSEL = 0x00B0;  // result: MakeLParam(start, end)
 inline constexpr std::uint32_t EM_SETSEL = 0x00B1;  // wParam start, lParam end; -1 end: to the end
 inline constexpr std::uint32_t EM_GETMODIFY = 0x00B8;

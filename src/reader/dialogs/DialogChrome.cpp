@@ -45,13 +45,19 @@ void Paint(ZRControl* control, const ReaderChrome& chrome) {
             control->SetTextColor(IsMuted(control->GetName()) ? chrome.mutedText : chrome.text);
             break;
         case UICLASS_EDIT:
-        case UICLASS_COMBO:
-            control->SetBkColor(chrome.dark ? chrome.frame : chrome.bar);
+        case UICLASS_COMBO: {
+            const std::uint32_t field = chrome.dark ? chrome.frame : chrome.bar;
+            control->SetBkColor(field);
+            // An edit's open box shows its text on the same field colour.
+            if (control->GetClass() == UICLASS_EDIT) {
+                control->SetAttribute(L"nativebkcolor", ColourText(field));
+            }
             control->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
             control->SetAttribute(L"bordercolor", line);
             control->SetTextColor(chrome.text);
             if (auto* combo = control->As<ZRCombo>()) ApplyComboListChrome(*combo, chrome);
             break;
+        }
         case UICLASS_COMBOELEMENT:
         case UICLASS_OPTION:
             break;

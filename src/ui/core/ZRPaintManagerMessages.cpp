@@ -53,6 +53,7 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
         case WM_TIMER:
         case WM_COMMAND:
         case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
         case WM_UI_DELAYEDCLEANUP:
             return OnOtherMessage(message, wParam, lParam, result);
         default:
@@ -333,8 +334,11 @@ bool ZRPaintManager::OnOtherMessage(std::uint32_t message, WParam wParam, LParam
             }
             return false;
         }
+        // Reflected to the native child that sent them: a box asks its colours
+        // with WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC while read-only or disabled.
         case WM_COMMAND:
-        case WM_CTLCOLOREDIT: {
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC: {
             const HWindow child = reinterpret_cast<HWindow>(lParam);
             if (!child || !IsWindow(child)) return false;
             result = SendMessage(child, message + 0x2000, wParam, lParam);

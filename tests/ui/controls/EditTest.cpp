@@ -331,17 +331,25 @@ TEST_F(EditTest, SettingsFlowIntoTheOpenBoxAndTextBack) {
 }
 
 TEST_F(EditTest, BoxColoursComeFromTheEdit) {
+    // A box asks its window with WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC while
+    // read-only; either reaches the edit.
     struct Case {
         const wchar_t* attributes;
+        std::uint32_t ask;
         std::uint32_t back;
         std::uint32_t text;
     };
     const Case cases[] = {
-        {L"", 0xFFFFFFFFu, 0xFF000000u},
-        {L"nativebkcolor=\"#ffffffff\"", 0xFFFFFFFFu, 0xFF000000u},
-        {L"nativebkcolor=\"#FF102030\" normaltextcolor=\"#FF405060\"", 0xFF102030u, 0xFF405060u},
+        {L"", WM_CTLCOLOREDIT, 0xFFFFFFFFu, 0xFF000000u},
+        {L"nativebkcolor=\"#ffffffff\"", WM_CTLCOLOREDIT, 0xFFFFFFFFu, 0xFF000000u},
+        {L"nativebkcolor=\"#FF102030\" normaltextcolor=\"#FF405060\"", WM_CTLCOLOREDIT, 0xFF102030u,
+         0xFF405060u},
         // The box's colours are opaque whatever alpha the layout wrote.
-        {L"nativebkcolor=\"102030\" normaltextcolor=\"#00405060\"", 0xFF102030u, 0xFF405060u},
+        {L"nativebkcolor=\"102030\" normaltextcolor=\"#00405060\"", WM_CTLCOLOREDIT, 0xFF102030u,
+         0xFF405060u},
+        {L"readonly=\"true\" nativebkcolor=\"#FF15181C\" normaltextcolor=\"#FFC9CED6\"",
+         WM_CTLCOLORSTATIC, 0xFF15181Cu, 0xFFC9CED6u},
+        {L"readonly=\"true\"", WM_CTLCOLORSTATIC, 0xFFFFFFFFu, 0xFF000000u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -354,7 +362,7 @@ TEST_F(EditTest, BoxColoursComeFromTheEdit) {
         EditColors colors;
         colors.backColor = 0;
         colors.textColor = 0;
-        EXPECT_NE(SendMessage(w.GetHWND(), WM_CTLCOLOREDIT, reinterpret_cast<WParam>(&colors),
+        EXPECT_NE(SendMessage(w.GetHWND(), c.ask, reinterpret_cast<WParam>(&colors),
                               reinterpret_cast<LParam>(box)),
                   0);
         EXPECT_EQ(colors.backColor, c.back);

@@ -27,6 +27,7 @@
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 #include "support/ScreenBand.h"
+#include "support/ScreenContrast.h"
 #include "support/TypableText.h"
 #include "ui/controls/ZREdit.h"
 
@@ -245,7 +246,8 @@ TEST_F(ShelfDisplayTest, TheRenameBoxTakesTheKeyboardAsItOpens) {
 // that typing replaces it: the box has the keyboard in the active dialog, the
 // selection covers the whole name, and on the screen the selection is drawn:
 // fewer of the box's pixels show its own background than once End has taken
-// the selection away (the name and the caret alone).
+// the selection away (the name and the caret alone). Either way the name
+// reads against what is behind it.
 TEST_F(ShelfDisplayTest, TheRenameBoxShowsTheOldNameSelectedAsItOpens) {
     const std::wstring oldName = L"都市言情";
     MCAddSortDlg dialog;
@@ -287,6 +289,18 @@ TEST_F(ShelfDisplayTest, TheRenameBoxShowsTheOldNameSelectedAsItOpens) {
     testsupport::Idle(300);
     Shoot(dialog.GetHWND(), "rename-box-selected.png");
     const long selected = band.CountColour(background);
+    // The name reads, selected or not, as well as text on the box does.
+    auto readable = [&](testsupport::TextContrast& seen) {
+        return testsupport::PumpUntil(
+            [&] {
+                seen = testsupport::MeasureText(
+                    testsupport::ReadScreen(r.left, r.top, r.Width(), r.Height()));
+                return seen.ratio >= 4.5;
+            },
+            testsupport::kLoadedWaitMs);
+    };
+    testsupport::TextContrast seen;
+    EXPECT_TRUE(readable(seen)) << "selected: " << seen;
 
     testsupport::Xdo("key End");
     ASSERT_TRUE(testsupport::PumpUntil([&] {
@@ -295,6 +309,7 @@ TEST_F(ShelfDisplayTest, TheRenameBoxShowsTheOldNameSelectedAsItOpens) {
     }));
     testsupport::Idle(500);
     const long plain = band.CountColour(background);
+    EXPECT_TRUE(readable(seen)) << "caret at the end: " << seen;
     // Four characters' selection covers several hundred pixels of background.
     EXPECT_GT(plain - selected, 300) << "background pixels: " << selected << " selected, " << plain
                                      << " with the caret at the end";

@@ -1,6 +1,7 @@
 // The edit control's native box under X, driven by real input: typing,
-// Return, and a click elsewhere.
+// Return, a click elsewhere, and the edit's colours in the box.
 #include "platform/gui/NativeEdit.h"
+#include "support/ScreenContrast.h"
 #include "ui/controls/ZREdit.h"
 #include "ui/support/EditDisplaySupport.h"
 
@@ -73,6 +74,62 @@ TEST_F(EditDisplay, TypingReturnAndAClickElsewhere) {
 
     w.Close();
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
+}
+
+// A box asks for its colours in the way its state calls for (read-only:
+// WM_CTLCOLORSTATIC); either way it shows the edit's, here light text on a
+// dark field (the painted field around it darker still), with its selection
+// in the two swapped.
+TEST_F(EditDisplay, BoxShowsTheEditsColoursReadOnlyOrNot) {
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "editable");
+        HostWindow w;
+        auto* edit = w.root->Put(new ZREdit, {20, 30, 220, 60});
+        edit->ApplyAttributeList(
+            L"normaltextpadding=\"4,4,4,4\" normalbkcolor=\"#FF000000\" "
+            L"nativebkcolor=\"#FF15181C\" normaltextcolor=\"#FFC9CED6\" text=\"Field\"");
+        edit->ApplyAttributeList(readOnly ? L"readonly=\"true\"" : L"readonly=\"false\"");
+        const HWindow h = Show(w);
+        ASSERT_TRUE(h);
+        Click(100, 45);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return edit->GetEditWnd() && GetFocus() == edit->GetEditWnd()->GetHWND(); },
+            testsupport::kLoadedWaitMs));
+        Rect r;
+        GetWindowRect(edit->GetEditWnd()->GetHWND(), &r);
+        // The box's background away from the text.
+        std::string pixel;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                pixel = ScreenPixel(r.right - 6, (r.top + r.bottom) / 2);
+                return pixel == "#15181C";
+            },
+            testsupport::kLoadedWaitMs))
+            << pixel;
+        // Its text as the box opens, all of it selected, then with the caret
+        // moved to the end: the background behind the text, and the text
+        // readable on it.
+        struct Step {
+            const char* key;
+            std::uint32_t back;
+        };
+        const Step steps[] = {{nullptr, 0xC9CED6u}, {"End", 0x15181Cu}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.key ? step.key : "opened");
+            if (step.key) Xdo(std::string("key ") + step.key);
+            testsupport::TextContrast seen;
+            EXPECT_TRUE(PumpUntil(
+                [&] {
+                    seen = testsupport::MeasureText(
+                        testsupport::ReadScreen(r.left, r.top, r.right - r.left, r.bottom - r.top));
+                    return seen.back == step.back && seen.ratio >= 4.5;
+                },
+                testsupport::kLoadedWaitMs))
+                << seen;
+        }
+        w.Close();
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(h); }));
+    }
 }
 
 TEST_F(EditDisplay, DigitsOnlyBoxRefusesLetters) {
