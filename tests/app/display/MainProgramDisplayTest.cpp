@@ -31,6 +31,7 @@
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/DesktopHandler.h"
 #include "support/EngineProcesses.h"
 #include "support/FullLinkQueue.h"
 #include "support/LayoutMap.h"
@@ -48,6 +49,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // A run of the program with its standard error in a file.
+// The desktop the programs started here find: its browser handles http and
+// https.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
+
 class Program : public tomel_test::SpawnedProgram {
 public:
     Program(const std::vector<std::string>& arguments, const fs::path& errors,
@@ -236,7 +241,7 @@ TEST_F(MainProgramTest, ADataFolderThatIsALinkIsRefused) {
 }
 
 // An installation without the reader: the message box tells the user; OK
-// opens the product's home page (a stand-in for xdg-open records it),
+// opens the product's home page (the desktop's browser gets it),
 // Cancel opens nothing; either way the program ends with -1 and no window.
 TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
     const fs::path installed = fs::path(TOMEL_PROGRAM).parent_path();
@@ -247,16 +252,8 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
         fs::create_hard_link(installed / name, program / name, linked);
         if (linked) fs::copy_file(installed / name, program / name);
     }
-    const fs::path tools = folder_ / "tools";
-    fs::create_directories(tools);
-    {
-        std::ofstream opener(tools / "xdg-open");
-        opener << "#!/bin/sh\necho \"$@\" >> '" << (folder_ / "opened.txt").string() << "'\n";
-    }
-    fs::permissions(tools / "xdg-open", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
     setenv("TOMEL_PRODUCT_SITE", "http://home.example/", 1);
+    g_desktop.Clear();
 
     for (const bool ok : {false, true}) {
         Program run({}, folder_ / "run.txt", (program / "tomel").string());
@@ -265,11 +262,17 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
         EXPECT_NE(ReadFile(folder_ / "run.txt").find("核心文件丢失"), std::string::npos)
             << ReadFile(folder_ / "run.txt");
         EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
-        // xdg-open runs on its own: give it a moment.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(ReadFile(folder_ / "opened.txt"), ok ? "http://home.example/\n" : "") << ok;
+        // The handler runs on its own: wait for it, and give one that
+        // should not come a moment.
+        if (ok) {
+            EXPECT_TRUE(g_desktop.WaitForLines(1));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        EXPECT_EQ(g_desktop.Received(), ok ? std::vector<std::string>{"browser http://home.example/"}
+                                           : std::vector<std::string>{})
+            << ok;
     }
-    setenv("PATH", path.c_str(), 1);
     unsetenv("TOMEL_PRODUCT_SITE");
 }
 
