@@ -89,8 +89,10 @@ private:
                    "x-scheme-handler/http;x-scheme-handler/https;");
         WriteEntry(apps / "tomel-test-files.desktop", "Test Files", script, "folder %f",
                    "inode/directory;");
-        {
-            std::ofstream out(root_ / "config" / "mimeapps.list");
+        // Beside the applications too, where GIO also reads it: a test that
+        // gives XDG_CONFIG_HOME a folder of its own keeps the defaults.
+        for (const fs::path& folder : {root_ / "config", apps}) {
+            std::ofstream out(folder / "mimeapps.list");
             out << "[Default Applications]\n"
                    "x-scheme-handler/http=tomel-test-browser.desktop\n"
                    "x-scheme-handler/https=tomel-test-browser.desktop\n"
