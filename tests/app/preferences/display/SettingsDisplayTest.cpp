@@ -150,15 +150,30 @@ TEST_F(SettingsDisplayTest, EditedWithThePointerAndKeyboardAndSaved) {
 
 // The dialog's links hand their addresses to the desktop: the product's site
 // to its browser, the download folder (a name that needs escaping in an
-// address) to its file manager, and an update the user takes opens its
-// download page in the browser. Each reaches its handler once.
+// address) to its file manager, and an update the user takes in the update
+// dialog opens its download page in the browser. Each reaches its handler
+// once.
 TEST_F(SettingsDisplayTest, ItsLinksReachTheDesktopsHandlers) {
     tomel_test::ScopedEnv site("TOMEL_PRODUCT_SITE", "https://www.example.org/");
     const fs::path folder = root_ / "下载 书籍";
     fs::create_directories(folder);
     g_desktop.Clear();
     MCSettingsDlg dialog;
-    dialog.SetShowUpdate([](const MCUpdateInfo&, HWindow) { return true; });
+    // The update dialog as the program shows it, whose download button the
+    // pointer clicks as soon as it shows.
+    dialog.SetShowUpdate([](const MCUpdateInfo& offered, HWindow owner) {
+        MCSoftUpdateDlg update(offered);
+        if (!update.CreateOver(owner)) return false;
+        Show(update);
+        EXPECT_TRUE(PumpUntil([&] {
+            ZRControl* download = update.FindById(1);
+            return download && download->IsVisible() &&
+                   download->GetPos().right > download->GetPos().left;
+        }));
+        Xdo(Over(update, 1) + " click 1");
+        update.ShowModal();
+        return update.WasAccepted();
+    });
     ASSERT_NE(dialog.CreateModal(), nullptr);
     Show(dialog);
     ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }));
