@@ -25,8 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/ProgramVersion.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/ProcessLock.h"
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCHandOver.h"
@@ -463,6 +465,90 @@ TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {
     EXPECT_EQ(program.Wait(20), 255);
     EXPECT_NE(ReadFile(folder_ / "sethome.txt").find("浏览器主页"), std::string::npos);
     EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+}
+
+// The "≡" menu of the running program: "Vellora 官网" and "反馈意见", clicked
+// with the pointer, hand their pages to the desktop's browser, each once.
+TEST_F(MainProgramTest, TheMenusWebPagesReachTheDesktopsBrowser) {
+    const std::string layouts = TOMEL_SOURCE_DIR "/resources/layouts/tomel.xml";
+    const auto main = testsupport::LayoutMap::Build(layouts, "Tomel", 950, 680);
+    const auto menu = testsupport::LayoutMap::Build(layouts, "MainMenu", 188, 400);
+    ASSERT_TRUE(main && menu);
+    const auto button = main->Find(L"menubutton");
+    ASSERT_TRUE(button);
+    // A data folder of its own: a first start, whose window has its first size.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TOMEL_DATA_DIR=", 0) != 0 && entry.rfind("TOMEL_PRODUCT_SITE=", 0) != 0) {
+            environment.push_back(entry);
+        }
+    }
+    fs::create_directories(folder_ / "data");
+    environment.push_back("TOMEL_DATA_DIR=" + (folder_ / "data").string());
+    environment.push_back("TOMEL_PRODUCT_SITE=http://home.example");
+    g_desktop.Clear();
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, folder_ / "menu.txt", environment);
+    ASSERT_TRUE(program.Started());
+    std::string place;
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] {
+            place = RunCommand(
+                "xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry --shell "
+                "2>/dev/null");
+            return place.find("WIDTH=950") != std::string::npos;
+        },
+        60))
+        << program.Report(folder_ / "menu.txt");
+    const auto value = [&](const std::string& key) {
+        const auto at = place.find("\n" + key + "=");
+        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
+    };
+    const int left = value("X"), top = value("Y");
+    const auto clickAt = [](int x, int y) {
+        RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                   " click 1 2>&1");
+    };
+    // The windows the program shows, one a line.
+    const auto shown = [&] {
+        return RunCommand("xdotool search --onlyvisible --pid " + std::to_string(program.Id()) +
+                          " 2>/dev/null");
+    };
+    const std::vector<std::pair<std::wstring, std::string>> items = {
+        {L"productsite", "browser http://home.example"},
+        {L"feedback", "browser http://home.example/help/cuowu?url=&v=" +
+                          platform::WideToUtf8(GetVersionText())},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [name, line] : items) {
+        // The menu opens under the button, its right edge at the button's:
+        // one more window of the program's. A click before the window takes
+        // input is given again.
+        const std::string before = shown();
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            clickAt(left + (button->left + button->right) / 2,
+                    top + (button->top + button->bottom) / 2);
+            opened = program.WaitWhileRunning(
+                [&] {
+                    const std::string now = shown();
+                    return std::count(now.begin(), now.end(), '\n') >
+                           std::count(before.begin(), before.end(), '\n');
+                },
+                10);
+        }
+        ASSERT_TRUE(opened) << program.Report(folder_ / "menu.txt");
+        const auto item = menu->Find(name);
+        ASSERT_TRUE(item);
+        const int menuLeft = left + button->right - 188, menuTop = top + button->bottom;
+        clickAt(menuLeft + (item->left + item->right) / 2, menuTop + (item->top + item->bottom) / 2);
+        expected.push_back(line);
+        ASSERT_TRUE(g_desktop.WaitForLines(expected.size())) << platform::WideToUtf8(name);
+    }
+    EXPECT_EQ(g_desktop.Received(), expected);
+
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(program.Wait(30), 0) << ReadFile(folder_ / "menu.txt");
 }
 
 // The page engine of the main window ends, as a fault of its graphics driver
