@@ -271,8 +271,9 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
-        EXPECT_EQ(g_desktop.Received(), ok ? std::vector<std::string>{"browser http://home.example/"}
-                                           : std::vector<std::string>{})
+        EXPECT_EQ(g_desktop.Received(),
+                  ok ? std::vector<std::string>{"browser http://home.example/"}
+                     : std::vector<std::string>{})
             << ok;
     }
     unsetenv("TOMEL_PRODUCT_SITE");
@@ -516,8 +517,8 @@ TEST_F(MainProgramTest, TheMenusWebPagesReachTheDesktopsBrowser) {
     };
     const std::vector<std::pair<std::wstring, std::string>> items = {
         {L"productsite", "browser http://home.example"},
-        {L"feedback", "browser http://home.example/help/cuowu?url=&v=" +
-                          platform::WideToUtf8(GetVersionText())},
+        {L"feedback",
+         "browser http://home.example/help/cuowu?url=&v=" + platform::WideToUtf8(GetVersionText())},
     };
     std::vector<std::string> expected;
     for (const auto& [name, line] : items) {
@@ -541,7 +542,8 @@ TEST_F(MainProgramTest, TheMenusWebPagesReachTheDesktopsBrowser) {
         const auto item = menu->Find(name);
         ASSERT_TRUE(item);
         const int menuLeft = left + button->right - 188, menuTop = top + button->bottom;
-        clickAt(menuLeft + (item->left + item->right) / 2, menuTop + (item->top + item->bottom) / 2);
+        clickAt(menuLeft + (item->left + item->right) / 2,
+                menuTop + (item->top + item->bottom) / 2);
         expected.push_back(line);
         ASSERT_TRUE(g_desktop.WaitForLines(expected.size())) << platform::WideToUtf8(name);
     }

@@ -198,10 +198,10 @@ TEST_F(SettingsDisplayTest, ItsLinksReachTheDesktopsHandlers) {
     checker.join();
     ASSERT_TRUE(arrived(3));
 
-    EXPECT_EQ(g_desktop.Received(),
-              (std::vector<std::string>{"browser https://www.example.org/",
-                                        "folder " + folder.string(),
-                                        "browser https://downloads.example.org/tomel-2.100.tar.gz"}));
+    EXPECT_EQ(
+        g_desktop.Received(),
+        (std::vector<std::string>{"browser https://www.example.org/", "folder " + folder.string(),
+                                  "browser https://downloads.example.org/tomel-2.100.tar.gz"}));
     platform::DestroyWindow(dialog.GetHWND());
     testsupport::Idle(100);
 }
