@@ -15,9 +15,10 @@ namespace Korvane::platform {
 // shell), and runs on its own: nothing waits for it. False when no handler
 // is set or known for the address, or it cannot be started.
 //
-// Finding the handler reads only local files (for a file:// address the
-// file's type too), so the call returns at once; it uses no window system
-// and may run on any thread.
+// Finding the handler reads local files only (for a file:// address the
+// file's type too) and nothing waits for the handler, so the call is short
+// enough for the UI thread. It needs no window system (no launch context is
+// given) and may run on any thread: GIO locks its table of handlers.
 bool OpenWithDesktop(const std::string& uri);
 
 // Whether the address starts with "http://", "https://" or "file:" (without
