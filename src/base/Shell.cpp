@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/ProgramVersion.h"
 #include "platform/core/Autostart.h"
+#include "platform/core/DesktopOpen.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Process.h"

@@ -37,8 +37,10 @@ bool ShellExecuteProgram(platform::ChildProcess* process, const std::wstring& ve
 // program runs with the user's rights.
 bool RunElevated(const std::wstring& program, const std::wstring& parameters);
 
-// Opens an http, https or file address in the user's browser; any other
-// address is refused (false).
+// Hands an http, https or file address to the desktop's default handler for
+// it (platform/core/DesktopOpen.h: a browser, a file manager for a folder).
+// False when it is refused (any other address) or nothing took it: no
+// handler, or the handler could not be started.
 bool OpenUrlInBrowser(const std::wstring& url);
 
 // The browser's start page cannot be set on Linux: always false.

@@ -119,22 +119,6 @@ bool IsExecutableFile(const std::wstring& path) {
            access(native.c_str(), X_OK) == 0;
 }
 
-bool IsBrowserAddress(const std::wstring& url) {
-    auto startsWith = [&](std::wstring_view prefix) {
-        if (url.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (FoldCase(url[i]) != prefix[i]) return false;
-        }
-        return true;
-    };
-    return startsWith(L"http://") || startsWith(L"https://") || startsWith(L"file:");
-}
-
-bool OpenUrl(const std::wstring& url) {
-    if (!IsBrowserAddress(url)) return false;
-    return StartProcess(L"xdg-open", {url});
-}
-
 void EndProcessNow(int exitCode) {
     std::fflush(nullptr);
     _exit(exitCode);

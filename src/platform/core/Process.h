@@ -1,7 +1,6 @@
 // Starting programs: always with an argument vector, never through a shell,
-// so no character of an argument is ever interpreted. Addresses are opened
-// in the user's browser with xdg-open, for http, https and file addresses
-// only.
+// so no character of an argument is ever interpreted. Addresses go to the
+// desktop through DesktopOpen.h.
 #pragma once
 
 #include <string>
@@ -45,14 +44,6 @@ bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& 
 
 // A regular file that this user may execute.
 bool IsExecutableFile(const std::wstring& path);
-
-// Whether the address starts with "http://", "https://" or "file:" (without
-// regard to case).
-bool IsBrowserAddress(const std::wstring& url);
-
-// Opens the address in the user's browser (xdg-open); false for any other
-// kind of address or when xdg-open cannot be started.
-bool OpenUrl(const std::wstring& url);
 
 // Ends the process at once with the exit code, after flushing the standard
 // streams: no destructors and no exit handlers run, as when the process is

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/core/DesktopOpen.h"
 #include "platform/core/Folders.h"
 #include "platform/core/Text.h"
 #include "platform/gui/NativeHost.h"
@@ -72,7 +73,7 @@ void OpenOutside(const std::string& address) {
         return;
     }
     if (!HasScheme(uri, {"http", "https"}) && !IsDesktopAddress(uri)) return;
-    g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
+    OpenWithDesktop(uri);
 }
 
 // Whether the engine can fetch an address of this scheme: the schemes it

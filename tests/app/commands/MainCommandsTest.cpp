@@ -17,9 +17,11 @@
 #include "database/MCBookDataBase.h"
 #include "database/MCSettings.h"
 #include "platform/core/TestTempDir.h"
+#include "platform/core/Text.h"
 #include "platform/gui/OffscreenInput.h"
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
+#include "support/DesktopHandler.h"
 #include "support/OffscreenUi.h"
 #include "support/ScopedEnv.h"
 #include "ui/controls/ZRMenu.h"
@@ -41,6 +43,9 @@ public:
 private:
     bool shown_;
 };
+
+// The desktop of this test program: its browser handles http and https.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
 
 class MainCommandsTest : public ::testing::Test {
 protected:
@@ -249,6 +254,31 @@ TEST_F(MainCommandsTest, TheMenuButtonOpensTheMainMenuWhoseItemsAreCommands) {
     testsupport::PumpPending();
     EXPECT_TRUE(ZRMenuWnd::GetOpenMenus().empty());
     EXPECT_EQ(log_, std::vector<std::wstring>{L"clean"});
+}
+
+// With the program's own actions, "Vellora 官网" and "反馈意见" of the menu
+// hand their pages to the desktop's browser, each once.
+TEST_F(MainCommandsTest, TheMenusWebPagesReachTheDesktopsBrowser) {
+    actions_.openUrl = MCMainCommandActions::Program(nullptr).openUrl;
+    Start(false);
+    g_desktop.Clear();
+    ZRControl* button = window_->FindControlByName(L"menubutton");
+    ASSERT_NE(button, nullptr);
+    const std::vector<std::pair<int, std::string>> items = {
+        {kCmdProductSite, "browser https://www.example.org"},
+        {kCmdFeedback,
+         "browser https://www.example.org/help/cuowu?url=&v=" + p::WideToUtf8(GetVersionText())},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [id, line] : items) {
+        ClickAt(handle_, button->GetPos());
+        ASSERT_EQ(ZRMenuWnd::GetOpenMenus().size(), 1u);
+        ZRMenuWnd* menu = ZRMenuWnd::GetOpenMenus()[0];
+        ClickAt(menu->GetHWND(), menu->FindControlById(id)->GetPos());
+        expected.push_back(line);
+        ASSERT_TRUE(g_desktop.WaitForLines(expected.size())) << id;
+    }
+    EXPECT_EQ(g_desktop.Received(), expected);
 }
 
 TEST_F(MainCommandsTest, TheHotKeyPutsTheWindowAwayWhereItCanBeFoundAgain) {

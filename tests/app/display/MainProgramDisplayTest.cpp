@@ -25,12 +25,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/ProgramVersion.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/ProcessLock.h"
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCHandOver.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/DesktopHandler.h"
 #include "support/EngineProcesses.h"
 #include "support/FullLinkQueue.h"
 #include "support/LayoutMap.h"
@@ -48,6 +51,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // A run of the program with its standard error in a file.
+// The desktop the programs started here find: its browser handles http and
+// https.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
+
 class Program : public tomel_test::SpawnedProgram {
 public:
     Program(const std::vector<std::string>& arguments, const fs::path& errors,
@@ -236,7 +243,7 @@ TEST_F(MainProgramTest, ADataFolderThatIsALinkIsRefused) {
 }
 
 // An installation without the reader: the message box tells the user; OK
-// opens the product's home page (a stand-in for xdg-open records it),
+// opens the product's home page (the desktop's browser gets it),
 // Cancel opens nothing; either way the program ends with -1 and no window.
 TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
     const fs::path installed = fs::path(TOMEL_PROGRAM).parent_path();
@@ -247,16 +254,8 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
         fs::create_hard_link(installed / name, program / name, linked);
         if (linked) fs::copy_file(installed / name, program / name);
     }
-    const fs::path tools = folder_ / "tools";
-    fs::create_directories(tools);
-    {
-        std::ofstream opener(tools / "xdg-open");
-        opener << "#!/bin/sh\necho \"$@\" >> '" << (folder_ / "opened.txt").string() << "'\n";
-    }
-    fs::permissions(tools / "xdg-open", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
     setenv("TOMEL_PRODUCT_SITE", "http://home.example/", 1);
+    g_desktop.Clear();
 
     for (const bool ok : {false, true}) {
         Program run({}, folder_ / "run.txt", (program / "tomel").string());
@@ -265,11 +264,18 @@ TEST_F(MainProgramTest, AMissingInstallFileStopsTheStartWithTheMessage) {
         EXPECT_NE(ReadFile(folder_ / "run.txt").find("核心文件丢失"), std::string::npos)
             << ReadFile(folder_ / "run.txt");
         EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
-        // xdg-open runs on its own: give it a moment.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(ReadFile(folder_ / "opened.txt"), ok ? "http://home.example/\n" : "") << ok;
+        // The handler runs on its own: wait for it, and give one that
+        // should not come a moment.
+        if (ok) {
+            EXPECT_TRUE(g_desktop.WaitForLines(1));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        EXPECT_EQ(g_desktop.Received(),
+                  ok ? std::vector<std::string>{"browser http://home.example/"}
+                     : std::vector<std::string>{})
+            << ok;
     }
-    setenv("PATH", path.c_str(), 1);
     unsetenv("TOMEL_PRODUCT_SITE");
 }
 
@@ -460,6 +466,91 @@ TEST_F(MainProgramTest, SetHomeReportsFailureAndEnds) {
     EXPECT_EQ(program.Wait(20), 255);
     EXPECT_NE(ReadFile(folder_ / "sethome.txt").find("浏览器主页"), std::string::npos);
     EXPECT_FALSE(platform::FindRemoteWindow(kMainWindowClass));
+}
+
+// The "≡" menu of the running program: "Vellora 官网" and "反馈意见", clicked
+// with the pointer, hand their pages to the desktop's browser, each once.
+TEST_F(MainProgramTest, TheMenusWebPagesReachTheDesktopsBrowser) {
+    const std::string layouts = TOMEL_SOURCE_DIR "/resources/layouts/tomel.xml";
+    const auto main = testsupport::LayoutMap::Build(layouts, "Tomel", 950, 680);
+    const auto menu = testsupport::LayoutMap::Build(layouts, "MainMenu", 188, 400);
+    ASSERT_TRUE(main && menu);
+    const auto button = main->Find(L"menubutton");
+    ASSERT_TRUE(button);
+    // A data folder of its own: a first start, whose window has its first size.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TOMEL_DATA_DIR=", 0) != 0 && entry.rfind("TOMEL_PRODUCT_SITE=", 0) != 0) {
+            environment.push_back(entry);
+        }
+    }
+    fs::create_directories(folder_ / "data");
+    environment.push_back("TOMEL_DATA_DIR=" + (folder_ / "data").string());
+    environment.push_back("TOMEL_PRODUCT_SITE=http://home.example");
+    g_desktop.Clear();
+    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, folder_ / "menu.txt", environment);
+    ASSERT_TRUE(program.Started());
+    std::string place;
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] {
+            place = RunCommand(
+                "xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry --shell "
+                "2>/dev/null");
+            return place.find("WIDTH=950") != std::string::npos;
+        },
+        60))
+        << program.Report(folder_ / "menu.txt");
+    const auto value = [&](const std::string& key) {
+        const auto at = place.find("\n" + key + "=");
+        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
+    };
+    const int left = value("X"), top = value("Y");
+    const auto clickAt = [](int x, int y) {
+        RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                   " click 1 2>&1");
+    };
+    // The windows the program shows, one a line.
+    const auto shown = [&] {
+        return RunCommand("xdotool search --onlyvisible --pid " + std::to_string(program.Id()) +
+                          " 2>/dev/null");
+    };
+    const std::vector<std::pair<std::wstring, std::string>> items = {
+        {L"productsite", "browser http://home.example"},
+        {L"feedback",
+         "browser http://home.example/help/cuowu?url=&v=" + platform::WideToUtf8(GetVersionText())},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [name, line] : items) {
+        // The menu opens under the button, its right edge at the button's:
+        // one more window of the program's. A click before the window takes
+        // input is given again.
+        const std::string before = shown();
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            clickAt(left + (button->left + button->right) / 2,
+                    top + (button->top + button->bottom) / 2);
+            opened = program.WaitWhileRunning(
+                [&] {
+                    const std::string now = shown();
+                    return std::count(now.begin(), now.end(), '\n') >
+                           std::count(before.begin(), before.end(), '\n');
+                },
+                10);
+        }
+        ASSERT_TRUE(opened) << program.Report(folder_ / "menu.txt");
+        const auto item = menu->Find(name);
+        ASSERT_TRUE(item);
+        const int menuLeft = left + button->right - 188, menuTop = top + button->bottom;
+        clickAt(menuLeft + (item->left + item->right) / 2,
+                menuTop + (item->top + item->bottom) / 2);
+        expected.push_back(line);
+        ASSERT_TRUE(g_desktop.WaitForLines(expected.size())) << platform::WideToUtf8(name);
+    }
+    EXPECT_EQ(g_desktop.Received(), expected);
+
+    ASSERT_TRUE(CloseMainWindow());
+    EXPECT_EQ(program.Wait(30), 0) << ReadFile(folder_ / "menu.txt");
 }
 
 // The page engine of the main window ends, as a fault of its graphics driver

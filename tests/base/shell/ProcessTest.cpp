@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "base/Shell.h"
+#include "base/UrlCoding.h"
 #include "base/shell/ShellTestSupport.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Process.h"
+#include "support/DesktopHandler.h"
 #include "support/TestPaths.h"
 
 namespace Korvane {
@@ -125,50 +128,60 @@ TEST_F(ProcessTest, WaitHonoursItsTimeLimit) {
     EXPECT_EQ(code, 3);
 }
 
-class BrowserTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // A stand-in for xdg-open, found first on PATH, that records the address.
-        WriteScript(dir_ / "bin" / "xdg-open", "printf '%s' \"$1\" > \"" +
-                                                   (dir_ / "opened.tmp").string() + "\"; mv \"" +
-                                                   (dir_ / "opened.tmp").string() + "\" \"" +
-                                                   (dir_ / "opened").string() + "\"\n");
-        const char* path = std::getenv("PATH");
-        savedPath_ = path ? path : "";
-        setenv("PATH", ((dir_ / "bin").string() + ":" + savedPath_).c_str(), 1);
+// The desktop of this test program: its browser handles http and https, its
+// file manager folders; nothing handles anything else.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
+
+// Addresses go to the desktop's default handler for them, each as one
+// argument that no shell reads; true only when a handler took the address.
+TEST(OpenUrlInBrowserTest, HandsTheAddressToTheDesktopsHandlerForIt) {
+    TempDir dir;
+    // A folder whose name needs escaping in an address: Chinese letters, a
+    // blank, a "%" and a "#".
+    const fs::path folder = dir / "下载 目录 100%#1";
+    fs::create_directories(folder);
+    // A file of a type that nothing handles.
+    {
+        std::ofstream blob(dir / "book.tomelblob", std::ios::binary);
+        blob << std::string("\0\1\2\xff\xfe", 5);
     }
-    void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
-
-    TempDir dir_;
-    std::string savedPath_;
-};
-
-TEST_F(BrowserTest, OpensOnlyWebAndFileAddresses) {
     struct Case {
         std::wstring url;
-        bool opened;
+        std::string received;  // the handler's line, empty: nothing opened
     };
     const std::vector<Case> cases = {
-        {L"http://example.com/book?id=1&x=$(id)", true},
-        {L"https://example.com/", true},
-        {L"HTTPS://EXAMPLE.COM/", true},
-        {L"file:///tmp/page.html", true},
-        {L"javascript:alert(1)", false},
-        {L"ftp://example.com/", false},
-        {L"mailto:someone@example.com", false},
-        {L"--help", false},
-        {L"/etc/passwd", false},
-        {L"www.example.com", false},
-        {L"", false},
+        {L"http://example.com/book?id=1&x=$(touch pwned)`touch pwned2`;touch pwned3",
+         "browser http://example.com/book?id=1&x=$(touch pwned)`touch pwned2`;touch pwned3"},
+        {L"https://example.com/", "browser https://example.com/"},
+        {L"HTTPS://EXAMPLE.COM/", "browser HTTPS://EXAMPLE.COM/"},
+        {L"https://example.com/'\"; touch pwned4 #",
+         "browser https://example.com/'\"; touch pwned4 #"},
+        {FileUrlOf(tomel_test::WidePath(folder)), "folder " + folder.string()},
+        {FileUrlOf(tomel_test::WidePath(dir / "book.tomelblob")), ""},
+        {FileUrlOf(tomel_test::WidePath(dir / "missing folder")), ""},
+        {L"tomel-nothing://example.com/", ""},
+        {L"javascript:alert(1)", ""},
+        {L"ftp://example.com/", ""},
+        {L"mailto:someone@example.com", ""},
+        {L"--help", ""},
+        {L"/etc/passwd", ""},
+        {L"www.example.com", ""},
+        {L"", ""},
     };
+    std::vector<std::string> expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::ToNativePath(c.url));
-        fs::remove(dir_ / "opened");
-        EXPECT_EQ(OpenUrlInBrowser(c.url), c.opened);
-        if (c.opened) {
-            ASSERT_TRUE(WaitForFile(dir_ / "opened"));
-            EXPECT_EQ(ReadText(dir_ / "opened"), platform::ToNativePath(c.url));
-        }
+        EXPECT_EQ(OpenUrlInBrowser(c.url), !c.received.empty());
+        if (c.received.empty()) continue;
+        expected.push_back(c.received);
+        ASSERT_TRUE(g_desktop.WaitForLines(expected.size()));
+    }
+    // Each address reached its handler once, as it was given; no shell ran
+    // any part of one.
+    EXPECT_EQ(g_desktop.Received(), expected);
+    for (const char* name : {"pwned", "pwned2", "pwned3", "pwned4"}) {
+        EXPECT_FALSE(fs::exists(fs::current_path() / name)) << name;
+        EXPECT_FALSE(fs::exists(g_desktop.Root() / name)) << name;
     }
     EXPECT_FALSE(SetIeStartPage(L"https://example.com/"));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/web/WebTestUtil.h"
+#include "support/DesktopHandler.h"
 
 namespace Korvane::webtest {
 namespace {
@@ -26,6 +27,9 @@ std::wstring Escaped(const std::wstring& address) {
     }
     return out;
 }
+
+// The desktop of this test program: its browser handles http and https.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
 
 class Popups : public WebTest {
 protected:
@@ -128,6 +132,20 @@ TEST_F(Popups, APageScriptAloneOpensNothing) {
     // The view still lets a click of the user's through.
     ASSERT_TRUE(Load(b, PageUrl("popups.html")));
     ExpectLinkOpens(b);
+}
+
+// Without an opener of the test's, a link's window goes where the programs'
+// other addresses go: the desktop's browser, once.
+TEST_F(Popups, ALinksWindowReachesTheDesktopsBrowser) {
+    platform::SetOutsideOpener({});
+    g_desktop.Clear();
+    TestBrowser& b = Open();
+    ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+    Click(b, L"#link");
+    ASSERT_TRUE(PumpUntil([&] { return !g_desktop.Received().empty(); }, 10000));
+    PumpFor(500);
+    EXPECT_EQ(g_desktop.Received(),
+              std::vector<std::string>{"browser http://example.invalid/link.html"});
 }
 
 // One click whose handler asks for five windows opens the first only; each

@@ -34,6 +34,7 @@
 #include "service/MCUser.h"
 #include "shared/exportwindow/MCExportWnd.h"
 #include "shared/link/MCLinkNames.h"
+#include "support/DesktopHandler.h"
 #include "support/EngineProcesses.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
@@ -370,36 +371,20 @@ std::wstring Encoded(const std::wstring& text) {
     return out;
 }
 
+// The desktop of this test program: its browser handles http and https.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
+
 // The status bar under the text: 112 reports the chapter's address on the
-// product's error-report page in the browser, 125 opens the same page
-// without an address; its link 121 stays hidden. The browser is a stand-in
-// on PATH that records the address it was given.
+// product's error-report page in the desktop's browser, 125 opens the same
+// page without an address, each once; its link 121 stays hidden.
 TEST_F(ReaderWindow, TheStatusBarReportsErrorsInTheBrowser) {
-    namespace fs = std::filesystem;
-    const fs::path bin = fs::path(testing::U(GetDataFolder())) / "browser";
-    fs::create_directories(bin);
-    const fs::path opened = bin / "opened";
-    {
-        std::ofstream script(bin / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".tmp' && mv '"
-               << opened.string() << ".tmp' '" << opened.string() << "'\n";
-    }
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    tomel_test::ScopedEnv searchPath("PATH", bin.string() + ":" + (path ? path : ""));
     tomel_test::ScopedEnv site("TOMEL_PRODUCT_SITE", "http://product.test");
+    g_desktop.Clear();
+    std::size_t seen = 0;
     const auto openedAddress = [&]() -> std::wstring {
-        std::wstring address;
-        PumpUntil(
-            [&] {
-                std::ifstream in(opened, std::ios::binary);
-                std::string text((std::istreambuf_iterator<char>(in)), {});
-                address = platform::Utf8ToWide(text);
-                return !address.empty();
-            },
-            10000);
-        fs::remove(opened);
-        return address;
+        if (!PumpUntil([&] { return g_desktop.Received().size() > seen; }, 10000)) return {};
+        const std::string line = g_desktop.Received()[seen++];
+        return platform::Utf8ToWide(line.rfind("browser ", 0) == 0 ? line.substr(8) : line);
     };
 
     ShowChapter(L"2");
@@ -419,6 +404,7 @@ TEST_F(ReaderWindow, TheStatusBarReportsErrorsInTheBrowser) {
                                    L"&v=" + Encoded(version));
     ClickControl(125);
     EXPECT_EQ(openedAddress(), L"http://product.test/help/cuowu?url=&v=" + Encoded(version));
+    EXPECT_EQ(g_desktop.Received().size(), 2u);
 }
 
 // 110 searches the book again with the main program: "-search=" and the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "FolderWorld.h"
 #include "app/maintenance/MCCacheTipWnd.h"
@@ -18,7 +19,9 @@
 #include "database/MCSettings.h"
 #include "platform/core/IniFile.h"
 #include "platform/gui/Window.h"
+#include "support/DesktopHandler.h"
 #include "support/RealDisplay.h"
+#include "support/ScopedEnv.h"
 #include "ui/controls/ZRCombo.h"
 
 namespace Korvane {
@@ -29,6 +32,10 @@ using testsupport::PumpUntil;
 using testsupport::Xdo;
 using tomel_test::WidePath;
 namespace fs = std::filesystem;
+
+// The desktop of this test program: its browser handles http and https, its
+// file manager folders.
+const testsupport::DesktopHandler& g_desktop = testsupport::DesktopHandler::ForProcess();
 
 class SettingsDisplayTest : public tomel_test::FolderWorld {
 protected:
@@ -137,6 +144,64 @@ TEST_F(SettingsDisplayTest, EditedWithThePointerAndKeyboardAndSaved) {
     EXPECT_EQ(Stored(L"RunUpdate"), L"0");
     EXPECT_EQ(Stored(L"AutoUpdateTime"), L"3");
     EXPECT_EQ(dialog.GetDownloadDir(), WidePath(folder));
+    platform::DestroyWindow(dialog.GetHWND());
+    testsupport::Idle(100);
+}
+
+// The dialog's links hand their addresses to the desktop: the product's site
+// to its browser, the download folder (a name that needs escaping in an
+// address) to its file manager, and an update the user takes in the update
+// dialog opens its download page in the browser. Each reaches its handler
+// once.
+TEST_F(SettingsDisplayTest, ItsLinksReachTheDesktopsHandlers) {
+    tomel_test::ScopedEnv site("TOMEL_PRODUCT_SITE", "https://www.example.org/");
+    const fs::path folder = root_ / "下载 书籍";
+    fs::create_directories(folder);
+    g_desktop.Clear();
+    MCSettingsDlg dialog;
+    // The update dialog as the program shows it, whose download button the
+    // pointer clicks as soon as it shows.
+    dialog.SetShowUpdate([](const MCUpdateInfo& offered, HWindow owner) {
+        MCSoftUpdateDlg update(offered);
+        if (!update.CreateOver(owner)) return false;
+        Show(update);
+        EXPECT_TRUE(PumpUntil([&] {
+            ZRControl* download = update.FindById(1);
+            return download && download->IsVisible() &&
+                   download->GetPos().right > download->GetPos().left;
+        }));
+        Xdo(Over(update, 1) + " click 1");
+        update.ShowModal();
+        return update.WasAccepted();
+    });
+    ASSERT_NE(dialog.CreateModal(), nullptr);
+    Show(dialog);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsLoaded(); }));
+    const auto arrived = [](std::size_t count) {
+        return PumpUntil([&] { return g_desktop.Received().size() >= count; },
+                         testsupport::kLoadedWaitMs);
+    };
+
+    Click(dialog, 105);  // the update page and its link to the site
+    Click(dialog, 128);
+    ASSERT_TRUE(arrived(1));
+
+    Click(dialog, 103);  // the download page and its folder
+    dialog.FindById(131)->SetText(WidePath(folder));
+    Click(dialog, 134);
+    ASSERT_TRUE(arrived(2));
+
+    MCUpdateInfo info;
+    info.Version = L"2.100.0.1";
+    info.downsite = L"https://downloads.example.org/tomel-2.100.tar.gz";
+    std::thread checker([&] { dialog.OnUpdate(kUpdateOffered, info.downsite, info); });
+    checker.join();
+    ASSERT_TRUE(arrived(3));
+
+    EXPECT_EQ(
+        g_desktop.Received(),
+        (std::vector<std::string>{"browser https://www.example.org/", "folder " + folder.string(),
+                                  "browser https://downloads.example.org/tomel-2.100.tar.gz"}));
     platform::DestroyWindow(dialog.GetHWND());
     testsupport::Idle(100);
 }
