@@ -13,6 +13,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/DrawInternal.h"
 #include "platform/gui/FontAliases.h"
+#include "platform/gui/HostedInput.h"
 #include "platform/gui/NativeHost.h"
 #include "platform/gui/WindowCore.h"
 
@@ -51,7 +52,7 @@ struct Native {
 // where the program put it.
 constexpr int kSettleMs = 3000;
 
-constexpr const char* kWindowKey = "tomel-window";
+constexpr const char* kWindowKey = kHostKey;
 
 // The container of a top-level window's native children. A GtkFixed asks
 // its window to be large enough for every child; the window manager then
@@ -88,14 +89,6 @@ bool PrimaryButtonHeld(GtkWidget* widget) {
     GdkModifierType state{};
     gdk_window_get_device_position(window, pointer, nullptr, nullptr, &state);
     return (state & GDK_BUTTON1_MASK) != 0;
-}
-
-// The child window hosting `widget` or one of its ancestors, or null.
-HWindow HostOf(GtkWidget* widget) {
-    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
-        if (gpointer h = g_object_get_data(G_OBJECT(w), kWindowKey)) return static_cast<HWindow>(h);
-    }
-    return nullptr;
 }
 
 Native* NativeOf(WindowRec& w) {
@@ -276,12 +269,14 @@ public:
         // starts: the Windows face names of settings and pages.
         InstallFontAliases();
         if (!gtk_init_check(nullptr, nullptr)) return false;
+        GuardHostedInput();
         im_ = gtk_im_multicontext_new();
         g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
         return true;
     }
 
     void Stop() override {
+        EndHostedInputGuard();
         for (auto& k : kept_) gdk_event_free(k.event);
         kept_.clear();
         forwarded_.clear();

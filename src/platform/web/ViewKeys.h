@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <vector>
 
 namespace Korvane::platform {
 
@@ -16,9 +17,34 @@ namespace Korvane::platform {
 // not Escape. Browsers count the same keys as a user's activation.
 bool IsUserActivationKey(const GdkEventKey& e);
 
-// Whether two key events are the same press (a key the view handed back
-// unhandled reaches it once more).
-bool IsSameKeyPress(const GdkEventKey& a, const GdkEventKey& b);
+// The keys of the user's that are down in a view. A key held down is one
+// act: the window system repeats it as further presses with no release
+// between them (the toolkit asks X for detectable auto-repeat), and a press
+// of a key that is already down starts nothing new; a press after the
+// key's release does. A release the view never sees (the keyboard went
+// elsewhere while the key was down) must not keep the key down: the view
+// forgets every key when it loses the keyboard, and a key whose last press
+// or repeat is older than any repeat's delay counts as released.
+class HeldKeys {
+public:
+    // Whether `press` (one of the user's) starts a new press: false for a
+    // key already down (a repeat) and for a press seen before (handed back).
+    bool Press(const GdkEventKey& press);
+    // A release of the user's; a release older than the key's press (one
+    // handed back after the key went down again) leaves it down.
+    void Release(const GdkEventKey& release);
+    // The view lost the keyboard: releases may go elsewhere.
+    void Clear() { down_.clear(); }
+
+private:
+    struct Down {
+        guint16 code;
+        guint32 pressed;  // the key's first press, in the server's time
+        guint32 last;     // its last press or repeat
+    };
+    std::vector<Down> down_;
+    GdkEventKey lastPress_{};
+};
 
 // Gives `view` a Tab (Shift+Tab when !forward) of the program's own, marked
 // as sent by a program, so that the page moves its focus as for the user's

@@ -1,7 +1,8 @@
 // Keys in a page: a key press of the user's in the view is the user's act as
 // a click is (Enter on a focused link with a target hands its one address
-// to the desktop), once per press and until a new page; a key a program
-// sends, or one a page's script makes, hands out nothing.
+// to the desktop), once per press and until a new page, however long the
+// key is held; a key a program sends, or one a page's script makes, hands
+// out nothing.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -9,8 +10,41 @@
 #include "platform/web/WebTestUtil.h"
 #include "support/ToolkitWindows.h"
 
+// Last: Xlib defines plain names (None, Bool) that the others use.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 namespace Korvane::webtest {
 namespace {
+
+// The X server repeats a held key as a user's desktop does, while this
+// lives (the test displays start without key repeat).
+class KeyRepeatOn {
+public:
+    KeyRepeatOn() : display_(XOpenDisplay(nullptr)) {
+        if (!display_) return;
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 300, 40);
+        XAutoRepeatOn(display_);
+        XSync(display_, False);
+    }
+    ~KeyRepeatOn() {
+        if (!display_) return;
+        XAutoRepeatOff(display_);
+        XSync(display_, False);
+        XCloseDisplay(display_);
+    }
+    KeyRepeatOn(const KeyRepeatOn&) = delete;
+    KeyRepeatOn& operator=(const KeyRepeatOn&) = delete;
+    bool IsOn() const {
+        if (!display_) return false;
+        XKeyboardState state{};
+        XGetKeyboardControl(display_, &state);
+        return state.global_auto_repeat == AutoRepeatModeOn;
+    }
+
+private:
+    Display* display_;
+};
 
 class PageKeys : public WebTest {
 protected:
@@ -22,8 +56,11 @@ protected:
 
     // Loads a page, gives its view the keyboard and focuses an element of it
     // (the page's own focus, as a Tab of the user's would).
+    // An empty `url` keeps the page shown.
     void LoadAndFocus(TestBrowser& b, const std::wstring& url, const std::wstring& selector) {
-        ASSERT_TRUE(Load(b, url));
+        if (!url.empty()) {
+            ASSERT_TRUE(Load(b, url));
+        }
         b.SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return platform::GetFocus() == b.GetHostWindow(); }, 5000));
         ASSERT_TRUE(PumpUntil(
@@ -34,6 +71,29 @@ protected:
                                   L"document.activeElement === e)") == L"true";
             },
             5000));
+    }
+
+    // The page counts the key events it gets (window.keyDowns, keyUps).
+    static void CountKeys(TestBrowser& b) {
+        testsupport::EvalScriptText(
+            b,
+            L"window.keyDowns = 0; window.keyUps = 0;"
+            L" window.addEventListener('keydown', function () { window.keyDowns++; }, true);"
+            L" window.addEventListener('keyup', function () { window.keyUps++; }, true);");
+    }
+    static int PageCount(TestBrowser& b, const wchar_t* name) {
+        const std::wstring n =
+            testsupport::EvalScriptText(b, std::wstring(L"String(") + name + L")");
+        return n.empty() ? -1 : std::stoi(n);
+    }
+
+    // Holds `key` down as a user does until the page has had it repeat a
+    // few times, then lets it go and waits for the page to see the release.
+    static void HoldKey(TestBrowser& b, const std::string& key) {
+        testsupport::Xdo("keydown " + key);
+        EXPECT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyDowns") >= 5; }));
+        testsupport::Xdo("keyup " + key);
+        ASSERT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyUps") >= 1; }));
     }
 
     // A key another program sent to the program's top-level window (an X
@@ -139,6 +199,51 @@ TEST_F(PageKeys, EnterOnAFocusedLinkWithATargetHandsOutItsOneAddress) {
             PumpFor(500);
         }
         EXPECT_EQ(opened_, c.opened);
+    }
+}
+
+// A key held down is one press of the user's, however often the desktop
+// repeats it: Enter held on a link with a target hands out its one address,
+// a letter held in a field whose key handler asks for a window opens one.
+// A press after the release is a new one, which lets one more out.
+TEST_F(PageKeys, AHeldKeyIsOnePress) {
+    struct Case {
+        const char* what;
+        const wchar_t* focus;
+        const char* key;
+        std::string first;   // the address the held key hands out
+        std::string second;  // the one of the press after its release (its start)
+    };
+    const Case cases[] = {
+        {"Enter on a new window's link", L"#link", "Return", "http://example.invalid/link.html",
+         "http://example.invalid/link.html"},
+        {"a letter in a field that opens a window on each key", L"#field", "a",
+         "http://example.invalid/typed0.html", "http://example.invalid/typed"},
+    };
+    KeyRepeatOn repeat;
+    ASSERT_TRUE(repeat.IsOn());
+    TestBrowser& b = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened_.clear();
+        ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+        testsupport::EvalScriptText(
+            b,
+            L"var f = document.createElement('input'); f.id = 'field';"
+            L" document.body.appendChild(f); var typed = 0;"
+            L" f.addEventListener('keydown', function () {"
+            L" window.open('http://example.invalid/typed' + typed++ + '.html'); }); 'ok'");
+        CountKeys(b);
+        LoadAndFocus(b, L"", c.focus);
+        HoldKey(b, c.key);
+        PumpFor(500);
+        EXPECT_EQ(opened_, std::vector<std::string>{c.first});
+
+        testsupport::Xdo(std::string("key ") + c.key);
+        ASSERT_TRUE(PumpUntil([&] { return opened_.size() >= 2; }, 10000));
+        PumpFor(500);
+        ASSERT_EQ(opened_.size(), 2U);
+        EXPECT_EQ(opened_[1].rfind(c.second, 0), 0U) << opened_[1];
     }
 }
 

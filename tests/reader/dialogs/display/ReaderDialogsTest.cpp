@@ -177,6 +177,75 @@ TEST_F(ReaderDialogs, AddToShelfFollowsTheNightScheme) {
               });
 }
 
+// The chapter list behind the add-to-shelf dialog takes no pointer input: a
+// click on a chapter and the wheel over the list reach nothing. Once the
+// dialog has closed, the page takes them again, where it was.
+TEST_F(ReaderDialogs, TheListBehindTheDialogTakesNoPointer) {
+    auto eval = [&](const std::wstring& script) { return Eval(script); };
+    // The contents, opened from a chapter as the toolbar's 目录 opens them.
+    testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>正文 2</p>");
+    wnd_->SetListMode(false);
+    wnd_->GetView()->SetPreferCache(true);
+    wnd_->GetView()->OpenChapter(kSite, kBook, L"2");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return eval(L"String(document.getElementById('text') !== null)") == L"true"; },
+        testsupport::kLoadedWaitMs));
+    wnd_->GetView()->ShowChapterList();
+    ASSERT_TRUE(PumpUntil(
+        [&] { return eval(L"String(document.querySelectorAll('li a').length > 4)") == L"true"; },
+        testsupport::kLoadedWaitMs));
+    // The page logs the pointer input that reaches it; held, it keeps the
+    // clicks from the page's own handlers.
+    ASSERT_EQ(eval(L"window.taken = []; window.held = false;"
+                   L" ['mousedown', 'click', 'wheel'].forEach(function (t) {"
+                   L" window.addEventListener(t, function (e) { taken.push(t);"
+                   L" if (held) { e.preventDefault(); e.stopPropagation(); } },"
+                   L" {capture: true, passive: false}); }); 'ok'"),
+              L"ok");
+    const std::wstring address = wnd_->GetView()->GetLocationUrl();
+    const std::wstring scrolled = eval(L"String(window.scrollY)");
+    std::string chapter;  // the xdotool words to a chapter beside the dialog
+    RunDialog(
+        [&] { wnd_->ShowAddToShelf(); },
+        [&](MCLayoutDialog& dialog) {
+            platform::Rect box;
+            ASSERT_TRUE(platform::GetWindowRect(dialog.GetHWND(), &box));
+            platform::Point origin{wnd_->GetView()->GetPos().left, wnd_->GetView()->GetPos().top};
+            platform::ClientToScreen(window_, &origin);
+            const std::wstring at = eval(
+                L"(function () { var links = document.querySelectorAll('li a');"
+                L" for (var i = 0; i < links.length; i++) {"
+                L" var r = links[i].getBoundingClientRect();"
+                L" var x = Math.round(r.left + r.width / 2) + " +
+                std::to_wstring(origin.x) + L", y = Math.round(r.top + r.height / 2) + " +
+                std::to_wstring(origin.y) + L"; if (r.width > 0 && r.top >= 0 &&" +
+                L" r.bottom <= window.innerHeight && (x < " + std::to_wstring(box.left) +
+                L" || x > " + std::to_wstring(box.right) + L" || y < " + std::to_wstring(box.top) +
+                L" || y > " + std::to_wstring(box.bottom) +
+                L")) return x + ' ' + y; } return ''; })()");
+            const std::size_t blank = at.find(L' ');
+            ASSERT_NE(blank, std::wstring::npos) << "no chapter beside the dialog";
+            chapter =
+                testsupport::At(std::stoi(at.substr(0, blank)), std::stoi(at.substr(blank + 1)));
+            Xdo(chapter + " click 1");
+            Xdo("click 5 click 5 click 5");
+            Click(dialog, 100);
+        });
+    ASSERT_FALSE(chapter.empty());
+    // Input after the dialog reaches the page after what went before it.
+    eval(L"held = true; 'ok'");
+    Xdo(chapter + " click 1");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return eval(L"taken.join(' ')").find(L"click") != std::wstring::npos; }, 10000))
+        << platform::WideToUtf8(wnd_->GetView()->GetLocationUrl());
+    EXPECT_EQ(eval(L"taken.join(' ')"), L"mousedown click");
+    EXPECT_EQ(eval(L"String(window.scrollY)"), scrolled);
+    EXPECT_EQ(wnd_->GetView()->GetLocationUrl(), address);
+    Xdo("click 5");
+    ASSERT_TRUE(
+        PumpUntil([&] { return eval(L"taken.join(' ')") == L"mousedown click wheel"; }, 10000));
+}
+
 class CustomThemeDialog : public ReaderDialogs {
 protected:
     void SetUp() override {
