@@ -267,19 +267,23 @@ TEST_F(StartPages, SearchPagesSayTheySearchByTitleOnly) {
         L"[document.title, document.body.innerText,"
         L" Array.prototype.map.call(document.querySelectorAll('[placeholder]'),"
         L" function (n) { return n.getAttribute('placeholder'); }).join('|')].join('\\n')";
+    // The no-result page follows a search of either kind (the header's search
+    // by author too): it names neither as the one searched.
     struct Case {
         std::wstring address;
         const wchar_t* ready;
+        bool namesTheTitle;
     };
     const Case cases[] = {
-        {GetSearchIndexPagePath(), L"true"},
-        {GetSearchNonePagePath(), L"document.getElementById('hint').textContent != ''"},
+        {GetSearchIndexPagePath(), L"true", true},
+        {GetSearchNonePagePath(), L"document.getElementById('hint').textContent != ''", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::WideToUtf8(c.address));
         ASSERT_TRUE(Open(c.address, c.ready));
         const std::wstring text = Eval(words);
-        EXPECT_NE(text.find(L"书名"), std::wstring::npos) << platform::WideToUtf8(text);
+        EXPECT_EQ(text.find(L"书名") != std::wstring::npos, c.namesTheTitle)
+            << platform::WideToUtf8(text);
         EXPECT_EQ(text.find(L"作者"), std::wstring::npos) << platform::WideToUtf8(text);
     }
     ASSERT_TRUE(Open(GetSearchIndexPagePath()));
