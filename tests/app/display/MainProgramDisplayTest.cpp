@@ -82,6 +82,32 @@ std::string RunCommand(const std::string& command) {
     return tomel_test::CommandOutput(command);
 }
 
+// Where the program's main window stands on the screen, once it shows at its
+// first size.
+struct WindowPlace {
+    int left = 0, top = 0;
+};
+
+// Waits while `program` runs until its main window shows at its first size;
+// false when it ended or did not show within `seconds`.
+bool WaitForMainWindowPlace(tomel_test::SpawnedProgram& program, int seconds, WindowPlace* out) {
+    std::string place;
+    const bool shown = program.WaitWhileRunning(
+        [&] {
+            place = RunCommand(
+                "xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry --shell "
+                "2>/dev/null");
+            return place.find("WIDTH=950") != std::string::npos;
+        },
+        seconds);
+    const auto value = [&](const std::string& key) {
+        const auto at = place.find("\n" + key + "=");
+        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
+    };
+    *out = WindowPlace{value("X"), value("Y")};
+    return shown;
+}
+
 // Answers the message box the program shows (the one of the process `pid`
 // when it is not 0) with a click on OK (true) or Cancel, after a screenshot
 // into the build folder's artefacts when one is named. False when no box
@@ -491,21 +517,10 @@ TEST_F(MainProgramTest, TheMenusWebPagesReachTheDesktopsBrowser) {
     g_desktop.Clear();
     tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, folder_ / "menu.txt", environment);
     ASSERT_TRUE(program.Started());
-    std::string place;
-    ASSERT_TRUE(program.WaitWhileRunning(
-        [&] {
-            place = RunCommand(
-                "xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry --shell "
-                "2>/dev/null");
-            return place.find("WIDTH=950") != std::string::npos;
-        },
-        60))
+    WindowPlace place;
+    ASSERT_TRUE(WaitForMainWindowPlace(program, 60, &place))
         << program.Report(folder_ / "menu.txt");
-    const auto value = [&](const std::string& key) {
-        const auto at = place.find("\n" + key + "=");
-        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
-    };
-    const int left = value("X"), top = value("Y");
+    const int left = place.left, top = place.top;
     const auto clickAt = [](int x, int y) {
         RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                    " click 1 2>&1");
@@ -576,21 +591,10 @@ TEST_F(MainProgramTest, AStorePageWhoseEngineEndsComesBackThenTheRetryPage) {
     environment.push_back("TOMEL_DATA_DIR=" + (folder_ / "data").string());
     tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, folder_ / "engine.txt", environment);
     ASSERT_TRUE(program.Started());
-    std::string place;
-    ASSERT_TRUE(program.WaitWhileRunning(
-        [&] {
-            place = RunCommand(
-                "xdotool search --onlyvisible --name '^Vellora$' getwindowgeometry --shell "
-                "2>/dev/null");
-            return place.find("WIDTH=950") != std::string::npos;
-        },
-        60))
+    WindowPlace place;
+    ASSERT_TRUE(WaitForMainWindowPlace(program, 60, &place))
         << program.Report(folder_ / "engine.txt");
-    const auto value = [&](const std::string& key) {
-        const auto at = place.find("\n" + key + "=");
-        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
-    };
-    const testsupport::ScreenBand page{value("X") + rank->left, value("Y") + rank->top,
+    const testsupport::ScreenBand page{place.left + rank->left, place.top + rank->top,
                                        rank->right - rank->left, rank->bottom - rank->top};
     // The same text twice, half a second apart, kept in a file: its path.
     const auto steadyPage = [&] {

@@ -1,7 +1,8 @@
 // The real program's tray icon through a notification-area host on a bus of
 // the test's own: the icon registers, its menu holds 显示/设置/退出, closing
 // the window hides it into the tray, "显示" brings it back and "退出" ends the
-// program with status 0, its helper processes and its icon with it.
+// program with status 0, its helper processes and its icon with it, without
+// one complaint of the toolkit. The same in an X tray, with real clicks.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -189,6 +190,7 @@ TEST_F(TrayMenuTest, TheIconsMenuShowsHidesAndEndsTheProgram) {
     const std::set<pid_t> helpers = Descendants(program.Id());
     ASSERT_TRUE(host.Click(L"退出")) << host.Error();
     EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
     EXPECT_TRUE(host.WaitForNoItem(30));
     for (const pid_t helper : helpers) {
         EXPECT_TRUE(WaitFor(
@@ -199,28 +201,6 @@ TEST_F(TrayMenuTest, TheIconsMenuShowsHidesAndEndsTheProgram) {
             30))
             << "helper process " << helper << " still runs";
     }
-}
-
-// Beside a tray the window is shown, hidden into the tray and the program
-// ended without one complaint of the toolkit on its output.
-TEST_F(TrayMenuTest, StartAndCloseBesideATrayLeaveNoCriticalMessage) {
-    tomel_test::TrayHost host;
-    ASSERT_TRUE(host.Ready()) << host.Error();
-    const fs::path errors = folder_ / "tomel.txt";
-    tomel_test::SpawnedProgram program(TOMEL_PROGRAM, {}, errors, host.Environment());
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(host.WaitForItem(60)) << ReadFile(errors);
-    ASSERT_TRUE(WaitFor([&] { return MainWindowVisible(program.Id()); }, 60)) << ReadFile(errors);
-    EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
-
-    platform::RemoteWindow window;
-    ASSERT_TRUE(window.Connect(kMainWindowClass));
-    ASSERT_TRUE(window.Post(platform::WM_CLOSE, 0, 0));
-    ASSERT_TRUE(WaitFor([&] { return !MainWindowVisible(program.Id()); }, 30));
-    ASSERT_TRUE(WaitFor([&] { return host.MenuLabels().size() == 3; }, 30)) << host.Error();
-    ASSERT_TRUE(host.Click(L"退出")) << host.Error();
-    EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
-    EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
 }
 
 // An X tray (no StatusNotifier host): the icon comes without one complaint
