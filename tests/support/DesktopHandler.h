@@ -115,8 +115,26 @@ private:
                            const std::filesystem::path& script, const std::string& arguments,
                            const std::string& types) {
         std::ofstream out(file);
-        out << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << script.string()
-            << " " << arguments << "\nMimeType=" << types << "\nNoDisplay=true\n";
+        out << "[Desktop Entry]\nType=Application\nName=" << name
+            << "\nExec=" << QuotedExecWord(script.string()) << " " << arguments
+            << "\nMimeType=" << types << "\nNoDisplay=true\n";
+    }
+
+    // A word of an Exec line that stays one word whatever it holds (a blank,
+    // a quote): quoted, with the characters quoting reserves escaped, and
+    // those escapes and a percent sign written as the entry's value needs.
+    static std::string QuotedExecWord(const std::string& word) {
+        std::string out = "\"";
+        for (const char c : word) {
+            if (c == '\\') {
+                out += "\\\\\\\\";
+                continue;
+            }
+            if (c == '"' || c == '`' || c == '$') out += "\\\\";
+            out += c;
+            if (c == '%') out += '%';
+        }
+        return out + "\"";
     }
 
     // One data folder that links to everything of the system's data folders
