@@ -36,11 +36,12 @@ PointerState& StateOf(GtkWidget* area) {
     return *s;
 }
 
-GtkWidget* AreaOf(GtkWidget* widget, HWindow host) {
+// The widget (of `widget` and its ancestors) that a child window hosts.
+GtkWidget* HostedArea(GtkWidget* widget) {
     for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
-        if (g_object_get_data(G_OBJECT(w), kHostKey) == host) return w;
+        if (g_object_get_data(G_OBJECT(w), kHostKey)) return w;
     }
-    return widget;
+    return nullptr;
 }
 
 // Whether `window` and the windows it lies in are enabled.
@@ -123,9 +124,9 @@ void PlainPointer(PointerState& s, GdkEvent* e) {
 void OnEvent(GdkEvent* e, gpointer) {
     if (IsPointerInput(e->type)) {
         GtkWidget* widget = gtk_get_event_widget(e);
-        if (HWindow host = widget ? HostOf(widget) : nullptr) {
-            PointerState& s = StateOf(AreaOf(widget, host));
-            if (TakesInput(host)) {
+        if (GtkWidget* area = widget ? HostedArea(widget) : nullptr) {
+            PointerState& s = StateOf(area);
+            if (TakesInput(HostOf(area))) {
                 Taken(s, e);
             } else if (!PassedWhileRefused(s, e)) {
                 PlainPointer(s, e);
@@ -143,12 +144,8 @@ void ToToolkit(GdkEvent* e, gpointer) {
 }  // namespace
 
 HWindow HostOf(GtkWidget* widget) {
-    for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
-        if (gpointer h = g_object_get_data(G_OBJECT(w), kHostKey)) {
-            return static_cast<HWindow>(h);
-        }
-    }
-    return nullptr;
+    GtkWidget* area = HostedArea(widget);
+    return area ? static_cast<HWindow>(g_object_get_data(G_OBJECT(area), kHostKey)) : nullptr;
 }
 
 void GuardHostedInput() {
