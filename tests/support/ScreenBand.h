@@ -38,6 +38,15 @@ struct ScreenBand {
         pixels.colours = std::atol(out.c_str() + blank + 1);
         return pixels;
     }
+    // Whether a window is drawn in the band, over what it showed before the
+    // window came (`before`, when given): a window mapped but not painted yet
+    // shows one colour there, or what lay below it, and a click on it finds
+    // none of its controls (they are laid out as it first paints).
+    bool Drawn(const Pixels& before) const {
+        const Pixels now = Read();
+        return now.HasText() && now.digest != before.digest;
+    }
+    bool Drawn() const { return Drawn(Pixels{}); }
     // Whether the band shows the pixels kept in the file but for one in a
     // thousand: the same page drawn again, whose letters' edges may come out
     // a shade apart from one page process to the next.

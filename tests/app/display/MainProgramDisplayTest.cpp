@@ -88,8 +88,8 @@ struct WindowPlace {
     int left = 0, top = 0;
 };
 
-// Waits while `program` runs until its main window shows at its first size;
-// false when it ended or did not show within `seconds`.
+// Waits while `program` runs until its main window shows at its first size,
+// its title band drawn; false when it ended or did not show within `seconds`.
 bool WaitForMainWindowPlace(tomel_test::SpawnedProgram& program, int seconds, WindowPlace* out) {
     std::string place;
     const bool shown = program.WaitWhileRunning(
@@ -105,7 +105,8 @@ bool WaitForMainWindowPlace(tomel_test::SpawnedProgram& program, int seconds, Wi
         return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
     };
     *out = WindowPlace{value("X"), value("Y")};
-    return shown;
+    const testsupport::ScreenBand title{out->left, out->top, 950, 80};
+    return shown && program.WaitWhileRunning([&] { return title.Drawn(); }, seconds);
 }
 
 // Answers the message box the program shows (the one of the process `pid`
@@ -535,28 +536,32 @@ TEST_F(MainProgramTest, TheMenusWebPagesReachTheDesktopsBrowser) {
         {L"feedback",
          "browser http://home.example/help/cuowu?url=&v=" + platform::WideToUtf8(GetVersionText())},
     };
+    const auto count = [](const std::string& lines) {
+        return std::count(lines.begin(), lines.end(), '\n');
+    };
+    const auto windows = count(shown());
     std::vector<std::string> expected;
     for (const auto& [name, line] : items) {
         // The menu opens under the button, its right edge at the button's:
-        // one more window of the program's. A click before the window takes
-        // input is given again.
-        const std::string before = shown();
+        // one more window of the program's. A click that opens nothing is
+        // given again. The menu opened before is gone first.
+        ASSERT_TRUE(program.WaitWhileRunning([&] { return count(shown()) == windows; }, 10));
+        const auto item = menu->Find(name);
+        ASSERT_TRUE(item);
+        const int menuLeft = left + button->right - 188, menuTop = top + button->bottom;
+        const testsupport::ScreenBand shownItem{menuLeft + item->left, menuTop + item->top,
+                                                item->right - item->left, item->bottom - item->top};
+        const auto underItem = shownItem.Read();
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
             clickAt(left + (button->left + button->right) / 2,
                     top + (button->top + button->bottom) / 2);
-            opened = program.WaitWhileRunning(
-                [&] {
-                    const std::string now = shown();
-                    return std::count(now.begin(), now.end(), '\n') >
-                           std::count(before.begin(), before.end(), '\n');
-                },
-                10);
+            opened = program.WaitWhileRunning([&] { return count(shown()) > windows; }, 10);
         }
         ASSERT_TRUE(opened) << program.Report(folder_ / "menu.txt");
-        const auto item = menu->Find(name);
-        ASSERT_TRUE(item);
-        const int menuLeft = left + button->right - 188, menuTop = top + button->bottom;
+        // The item is clicked where the menu shows it drawn.
+        ASSERT_TRUE(program.WaitWhileRunning([&] { return shownItem.Drawn(underItem); }, 10))
+            << program.Report(folder_ / "menu.txt");
         clickAt(menuLeft + (item->left + item->right) / 2,
                 menuTop + (item->top + item->bottom) / 2);
         expected.push_back(line);

@@ -24,6 +24,7 @@
 #include "support/ClosedPort.h"
 #include "support/LayoutMap.h"
 #include "support/Programs.h"
+#include "support/ScreenBand.h"
 #include "support/WindowManager.h"
 #include "support/WindowSearch.h"
 
@@ -121,11 +122,18 @@ std::string OpenFolderChooser(tomel_test::SpawnedProgram& program, const std::st
         ADD_FAILURE() << "no menu button in the layout";
         return {};
     }
+    // Each is clicked once it is drawn: a window mapped but not painted yet
+    // has no controls laid out.
+    const testsupport::ScreenBand title{window.x, window.y, window.width, 80};
+    const testsupport::ScreenBand menu{window.x + button->right - 188, window.y + button->bottom,
+                                       188, 120};
     std::string chooser;
     for (int attempt = 0; attempt < 3 && chooser.empty(); ++attempt) {
+        program.WaitWhileRunning([&] { return title.Drawn(); }, 30);
+        const auto underMenu = menu.Read();
         ClickAt(window.x + (button->left + button->right) / 2,
                 window.y + (button->top + button->bottom) / 2);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        program.WaitWhileRunning([&] { return menu.Drawn(underMenu); }, 10);
         ClickAt(window.x + button->right - 188 + 90, window.y + button->bottom + 90);
         program.WaitWhileRunning(
             [&] {
