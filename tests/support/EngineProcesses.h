@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace Korvane::testsupport {
@@ -85,15 +86,33 @@ inline long AgeMs(pid_t pid) {
     return static_cast<long>(uptime * 1000.0) - static_cast<long>(start * 1000 / ticks);
 }
 
-// The page processes below `root` when each has run for `minAgeMs` at least,
-// else none. The engine aborts the program whose page process ends before it
-// has said its number to the program, as it starts: a test that ends them
-// ends only processes that are well under way (the engine starts one now
-// and then besides the page's own).
+// Whether the page process has told the program its number: the engine
+// starts it with the socket for that as its last argument, and the process
+// closes the socket once it has written to it (its number may be taken by a
+// descriptor of another kind afterwards). Only late in the process's start,
+// after its first threads and its display connection: under load that can
+// be seconds after it began.
+inline bool HasReportedItself(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string argument, last;
+    while (std::getline(in, argument, '\0')) last = argument;
+    if (last.empty() || last.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::error_code error;
+    const auto target =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + last, error);
+    if (error) return std::filesystem::exists("/proc/" + std::to_string(pid));
+    return target.string().rfind("socket:", 0) != 0;
+}
+
+// The page processes below `root` when each has run for `minAgeMs` at least
+// and has told the program its number, else none. The engine aborts the
+// program whose page process ends before it has said its number to the
+// program: a test that ends them ends only processes that are well under
+// way (the engine starts one now and then besides the page's own).
 inline std::vector<pid_t> SettledWebProcessesOf(pid_t root, long minAgeMs = 1500) {
     std::vector<pid_t> found = WebProcessesOf(root);
     for (pid_t pid : found) {
-        if (AgeMs(pid) < minAgeMs) return {};
+        if (AgeMs(pid) < minAgeMs || !HasReportedItself(pid)) return {};
     }
     return found;
 }
