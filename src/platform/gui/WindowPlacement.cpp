@@ -144,6 +144,10 @@ bool ShowWindow(HWindow window, int command) {
             Rect oldRect = w->rect;
             ApplyPlacement(window, r, SWP_NOZORDER | SWP_NOACTIVATE);
             if ((w = Find(window)) && oldRect == w->rect) {
+                // The record may hold a place the display reported for an
+                // older request (its answer came after this one was made):
+                // the window is asked to the rectangle all the same.
+                s.backend->Placed(*w);
                 SendMessage(window, WM_SIZE, SizeKind(*w),
                             MakeLParam(w->rect.Width(), w->rect.Height()));
             }

@@ -17,6 +17,7 @@
 #include "DisplayPump.h"
 #include "platform/gui/Tooltip.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowCore.h"
 
 namespace {
 
@@ -467,6 +468,41 @@ TEST_F(Display, ClosingAndShutdownWithOpenWindowsAreClean) {
     EXPECT_TRUE(IsWindow(other));
     ShutdownWindowSystem();  // destroys the remaining window
     EXPECT_FALSE(IsWindow(other));
+}
+
+}  // namespace
+
+namespace {
+
+// Where the X server shows the window titled `title` (no window manager
+// here: the window's own place).
+Rect ShownPlace(const std::string& title) {
+    const std::string out =
+        RunPumping("xdotool search --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null");
+    const auto value = [&](const std::string& key) {
+        const auto at = out.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
+    };
+    const int x = value("X"), y = value("Y");
+    return {x, y, x + value("WIDTH"), y + value("HEIGHT")};
+}
+
+// A busy window manager can report a place the window had before (a
+// configure event answering an older request) after the window was
+// maximised: the window's record then holds the very rectangle a restore
+// asks for. The restore still brings the window back there on the screen.
+TEST_F(Display, ARestoreReachesTheScreenAfterALateReportOfTheOldPlace) {
+    HWindow h = Open(L"TomelRestoreTest");
+    const Rect normal{200, 150, 500, 350};
+    ASSERT_TRUE(PumpUntil([&] { return ShownPlace("TomelRestoreTest") == normal; }));
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(PumpUntil([&] { return ShownPlace("TomelRestoreTest").Width() > 300; }));
+    detail::NotifyPlaced(h, normal);
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(PumpUntil([&] { return ShownPlace("TomelRestoreTest") == normal; }))
+        << ShownPlace("TomelRestoreTest").Width();
+    EXPECT_FALSE(IsZoomed(h));
+    DestroyWindow(h);
 }
 
 }  // namespace
