@@ -8,6 +8,7 @@
 
 #include "support/CommandOutput.h"
 #include "support/TypableText.h"
+#include "support/WindowGeometry.h"
 #include "support/WindowSearch.h"
 
 namespace Korvane::e2e {
@@ -29,24 +30,9 @@ std::string Quote(const std::string& word) {
 }
 
 std::optional<WindowPlace> Place(const std::string& id) {
-    std::istringstream lines(
-        RunCommand("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-    WindowPlace place;
-    place.id = id;
-    std::string line;
-    int found = 0;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        const int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X") place.x = value, ++found;
-        if (key == "Y") place.y = value, ++found;
-        if (key == "WIDTH") place.width = value, ++found;
-        if (key == "HEIGHT") place.height = value, ++found;
-    }
-    if (found != 4) return std::nullopt;
-    return place;
+    const auto shown = testsupport::ShownGeometryOf(id);
+    if (!shown) return std::nullopt;
+    return WindowPlace{id, shown->x, shown->y, shown->width, shown->height};
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/RealDisplay.h"
+#include "support/WindowGeometry.h"
 #include "support/WindowSearch.h"
 
 namespace Korvane::programwindows {
@@ -44,22 +45,11 @@ inline std::string FindWindow(const std::string& other, int seconds) {
     }
 }
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Geometry = testsupport::ShownGeometry;
 
+// Where `window` shows; all zeros when it is gone.
 inline Geometry GeometryOf(const std::string& window) {
-    Geometry g;
-    const std::string text = RunCommand("xdotool getwindowgeometry --shell " + window);
-    auto value = [&](const char* key) {
-        const std::size_t at = text.find(std::string(key) + "=");
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + std::strlen(key) + 1);
-    };
-    g.x = value("X");
-    g.y = value("Y");
-    g.width = value("WIDTH");
-    g.height = value("HEIGHT");
-    return g;
+    return testsupport::ShownGeometryOf(window).value_or(Geometry{});
 }
 
 // Asks a started program to end, waits up to 10 s, then kills it.

@@ -40,6 +40,7 @@
 #include "support/Programs.h"
 #include "support/ScreenBand.h"
 #include "support/TestServer.h"
+#include "support/WindowGeometry.h"
 #include "support/WindowSearch.h"
 
 extern char** environ;
@@ -100,11 +101,9 @@ bool WaitForMainWindowPlace(tomel_test::SpawnedProgram& program, int seconds, Wi
             return place.find("WIDTH=950") != std::string::npos;
         },
         seconds);
-    const auto value = [&](const std::string& key) {
-        const auto at = place.find("\n" + key + "=");
-        return at == std::string::npos ? 0 : std::atoi(place.c_str() + at + key.size() + 2);
-    };
-    *out = WindowPlace{value("X"), value("Y")};
+    const auto geometry =
+        testsupport::ParseShownGeometry(place).value_or(testsupport::ShownGeometry{});
+    *out = WindowPlace{geometry.x, geometry.y};
     const testsupport::ScreenBand title{out->left, out->top, 950, 80};
     return shown && program.WaitWhileRunning([&] { return title.Drawn(); }, seconds);
 }

@@ -24,6 +24,7 @@
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
 #include "support/TrayHost.h"
+#include "support/WindowGeometry.h"
 #include "support/WindowSearch.h"
 
 // Last: its macros would rename words of the headers above.
@@ -80,9 +81,7 @@ bool XTrayRuns() {
     return owned;
 }
 
-struct ShownWindow {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using ShownWindow = testsupport::ShownGeometry;
 
 // The windows titled with the product name that the program shows mapped
 // on the screen: its main window, and its icon in an X tray.
@@ -90,20 +89,7 @@ std::vector<ShownWindow> ShownWindows(pid_t program) {
     std::vector<ShownWindow> shown;
     for (const std::string& id : testsupport::SearchWindows(
              "--all --onlyvisible --pid " + std::to_string(program) + " --name '^Vellora$'")) {
-        ShownWindow window;
-        std::istringstream lines(
-            CommandOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
-        for (std::string line; std::getline(lines, line);) {
-            const auto eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = line.substr(0, eq);
-            const int value = std::atoi(line.c_str() + eq + 1);
-            if (key == "X") window.x = value;
-            if (key == "Y") window.y = value;
-            if (key == "WIDTH") window.width = value;
-            if (key == "HEIGHT") window.height = value;
-        }
-        shown.push_back(window);
+        if (const auto window = testsupport::ShownGeometryOf(id)) shown.push_back(*window);
     }
     return shown;
 }

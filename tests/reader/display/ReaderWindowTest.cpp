@@ -39,6 +39,7 @@
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/ShownTooltips.h"
+#include "support/WindowGeometry.h"
 #include "support/WindowManager.h"
 #include "ui/controls/ZRCombo.h"
 #include "ui/controls/ZROption.h"
@@ -66,16 +67,11 @@ platform::Rect RectOf(platform::HWindow window) {
 
 // Where the X server shows the reader's window; empty when it shows none.
 platform::Rect ShownRect() {
-    const std::string text = testsupport::RunCommand(
+    const auto shown = testsupport::ParseShownGeometry(testsupport::RunCommand(
         "xdotool search --onlyvisible --name '^Vellora阅读器$' getwindowgeometry --shell "
-        "2>/dev/null");
-    const auto value = [&](const std::string& key) {
-        const auto at = text.find("\n" + key + "=");
-        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 2);
-    };
-    const int x = value("X"), y = value("Y"), width = value("WIDTH"), height = value("HEIGHT");
-    if (width <= 0 || height <= 0) return {};
-    return {x, y, x + width, y + height};
+        "2>/dev/null"));
+    if (!shown || shown->width <= 0 || shown->height <= 0) return {};
+    return {shown->x, shown->y, shown->x + shown->width, shown->y + shown->height};
 }
 
 class ReaderWindow : public testing::ReaderWindowFixture {

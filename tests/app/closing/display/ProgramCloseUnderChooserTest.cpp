@@ -25,6 +25,7 @@
 #include "support/LayoutMap.h"
 #include "support/Programs.h"
 #include "support/ScreenBand.h"
+#include "support/WindowGeometry.h"
 #include "support/WindowManager.h"
 #include "support/WindowSearch.h"
 
@@ -62,17 +63,11 @@ std::string Hex(const std::string& decimal) {
     return text;
 }
 
-struct Place {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Place = testsupport::ShownGeometry;
 
+// Where `window` shows; all zeros when it is gone.
 Place PlaceOf(const std::string& window) {
-    const std::string text = CommandOutput("xdotool getwindowgeometry --shell " + window);
-    const auto value = [&](const std::string& key) {
-        const std::size_t at = text.find(key + "=");
-        return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size() + 1);
-    };
-    return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    return testsupport::ShownGeometryOf(window).value_or(Place{});
 }
 
 void ClickAt(int x, int y) {

@@ -18,6 +18,7 @@
 #include "platform/gui/Tooltip.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowCore.h"
+#include "support/WindowGeometry.h"
 
 namespace {
 
@@ -470,21 +471,13 @@ TEST_F(Display, ClosingAndShutdownWithOpenWindowsAreClean) {
     EXPECT_FALSE(IsWindow(other));
 }
 
-}  // namespace
-
-namespace {
-
 // Where the X server shows the window titled `title` (no window manager
 // here: the window's own place).
 Rect ShownPlace(const std::string& title) {
-    const std::string out =
-        RunPumping("xdotool search --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null");
-    const auto value = [&](const std::string& key) {
-        const auto at = out.find(key + "=");
-        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + key.size() + 1);
-    };
-    const int x = value("X"), y = value("Y");
-    return {x, y, x + value("WIDTH"), y + value("HEIGHT")};
+    const auto shown = Korvane::testsupport::ParseShownGeometry(RunPumping(
+        "xdotool search --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null"));
+    if (!shown) return {};
+    return {shown->x, shown->y, shown->x + shown->width, shown->y + shown->height};
 }
 
 // A busy window manager can report a place the window had before (a
