@@ -158,7 +158,7 @@ public:
     std::string State() {
         const int code = Wait(0);
         if (code == -1000) {
-            return "running:\n" + Stacks("-p " + std::to_string(pid_));
+            return "running:\n" + Threads() + Stacks("-p " + std::to_string(pid_));
         }
         std::string text = "ended with " + std::to_string(code);
         if (code > 128) {
@@ -179,6 +179,31 @@ public:
     }
 
 private:
+    // Each thread's name, state and the kernel call it waits in, as the
+    // kernel shows them: they tell a process that is ending (its threads
+    // gone or in "D" state) from one that still runs, where gdb can no
+    // longer attach.
+    std::string Threads() const {
+        namespace fs = std::filesystem;
+        const fs::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+        std::string text;
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator(tasks, error)) {
+            const auto read = [&](const char* name) {
+                std::ifstream in(task.path() / name);
+                std::string value;
+                std::getline(in, value);
+                return value;
+            };
+            const std::string stat = read("stat");
+            const auto close = stat.rfind(')');
+            const std::string state = close == std::string::npos ? "?" : stat.substr(close + 2, 1);
+            text += "thread " + task.path().filename().string() + " " + read("comm") + " " + state +
+                    " " + read("wchan") + "\n";
+        }
+        return text;
+    }
+
     // Each thread's stack from gdb (when the machine has it), for `target`:
     // "-p <pid>" or "<program> <core file>".
     static std::string Stacks(const std::string& target) {

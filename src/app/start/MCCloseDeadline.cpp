@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "app/MCFeatureHost.h"
@@ -18,8 +17,7 @@ void ArmCloseDeadline(std::uint32_t deadlineMs) {
     std::thread([deadlineMs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(deadlineMs));
         MCTrace(L"the close did not end in time: the process ends now");
-        std::fputs("Vellora: 程序关闭超时，已直接结束。\n", stderr);
-        platform::EndProcessNow(0);
+        platform::EndProcessNow(0, "Vellora: 程序关闭超时，已直接结束。\n");
     }).detach();
 }
 

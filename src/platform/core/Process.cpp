@@ -119,8 +119,18 @@ bool IsExecutableFile(const std::wstring& path) {
            access(native.c_str(), X_OK) == 0;
 }
 
-void EndProcessNow(int exitCode) {
-    std::fflush(nullptr);
+void EndProcessNow(int exitCode, std::string_view lastWord) {
+    // A thread stuck inside a write holds its stream for as long as it is
+    // stuck: a stream another thread holds keeps its buffer, as a kill
+    // would, rather than keep the process from ending.
+    for (FILE* stream : {stdout, stderr}) {
+        if (ftrylockfile(stream) != 0) continue;
+        if (stream == stderr && !lastWord.empty()) {
+            fwrite_unlocked(lastWord.data(), 1, lastWord.size(), stream);
+        }
+        fflush_unlocked(stream);
+        funlockfile(stream);
+    }
     _exit(exitCode);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Korvane::platform {
@@ -46,8 +47,9 @@ bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& 
 bool IsExecutableFile(const std::wstring& path);
 
 // Ends the process at once with the exit code, after flushing the standard
-// streams: no destructors and no exit handlers run, as when the process is
-// killed.
-[[noreturn]] void EndProcessNow(int exitCode);
+// streams that no other thread holds, `lastWord` written to the error
+// stream before it is flushed: no destructors and no exit handlers run, as
+// when the process is killed. Any thread.
+[[noreturn]] void EndProcessNow(int exitCode, std::string_view lastWord = {});
 
 }  // namespace Korvane::platform
