@@ -187,8 +187,12 @@ private:
         namespace fs = std::filesystem;
         const fs::path tasks = "/proc/" + std::to_string(pid_) + "/task";
         std::string text;
+        // The process may end under the walk: an error ends the list, it
+        // never throws out of a failure's report.
         std::error_code error;
-        for (const auto& task : fs::directory_iterator(tasks, error)) {
+        for (fs::directory_iterator it(tasks, error), end; !error && it != end;
+             it.increment(error)) {
+            const fs::directory_entry& task = *it;
             const auto read = [&](const char* name) {
                 std::ifstream in(task.path() / name);
                 std::string value;
@@ -197,7 +201,9 @@ private:
             };
             const std::string stat = read("stat");
             const auto close = stat.rfind(')');
-            const std::string state = close == std::string::npos ? "?" : stat.substr(close + 2, 1);
+            const std::string state = close == std::string::npos || close + 2 >= stat.size()
+                                          ? "?"
+                                          : stat.substr(close + 2, 1);
             text += "thread " + task.path().filename().string() + " " + read("comm") + " " + state +
                     " " + read("wchan") + "\n";
         }
