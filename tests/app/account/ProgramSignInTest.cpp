@@ -95,8 +95,15 @@ TEST(ProgramSignIn, SignsInThroughTheWebDialog) {
     EXPECT_EQ(d.width, 361);
     EXPECT_EQ(d.height, 288);
     // The page has loaded: its sign-in button shows.
-    ASSERT_TRUE(WaitFor(
-        [&] { return testsupport::ScreenPixel(d.x + 60, d.y + 65 + 34 + 124) == "#2B6CB0"; }, 60));
+    const int buttonX = d.x + 60, buttonY = d.y + 65 + 34 + 124;
+    if (!WaitFor([&] { return testsupport::ScreenPixel(buttonX, buttonY) == "#2B6CB0"; }, 60)) {
+        Shot("root", "main-login-not-shown.png");
+        const Geometry now = GeometryOf(dialog);
+        FAIL() << "no sign-in button at " << buttonX << "," << buttonY << " (shows "
+               << testsupport::ScreenPixel(buttonX, buttonY) << "); the dialog was found at " << d.x
+               << "," << d.y << " and is now at " << now.x << "," << now.y << " " << now.width
+               << "x" << now.height << "; see main-login-not-shown.png";
+    }
     // The name field (focused by the page), then the password field.
     ClickAt(d.x + 180, d.y + 65 + 34 + 14 + 15);
     RunCommand("xdotool type --delay 50 demo 2>&1");
