@@ -19,6 +19,14 @@
 
 namespace Korvane::testsupport {
 
+// The state letter of a /proc stat line ("pid (name) S ...": the name may
+// hold blanks and brackets), 'Z' for a process ended and not yet reaped; 0
+// when the line has none (the process is gone).
+inline char StateLetter(const std::string& stat) {
+    const auto close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
 // Every process below `root` (children, their children...) with its name:
 // the parent of each is read from /proc/<pid>/stat.
 inline std::map<pid_t, std::string> DescendantsOf(pid_t root) {

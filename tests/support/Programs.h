@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/CommandOutput.h"
+#include "support/EngineProcesses.h"
 #include "support/WindowSearch.h"
 
 extern char** environ;
@@ -199,13 +200,9 @@ private:
                 std::getline(in, value);
                 return value;
             };
-            const std::string stat = read("stat");
-            const auto close = stat.rfind(')');
-            const std::string state = close == std::string::npos || close + 2 >= stat.size()
-                                          ? "?"
-                                          : stat.substr(close + 2, 1);
-            text += "thread " + task.path().filename().string() + " " + read("comm") + " " + state +
-                    " " + read("wchan") + "\n";
+            const char state = Korvane::testsupport::StateLetter(read("stat"));
+            text += "thread " + task.path().filename().string() + " " + read("comm") + " " +
+                    (state ? state : '?') + " " + read("wchan") + "\n";
         }
         return text;
     }

@@ -10,10 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "platform/gui/WindowLink.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/CommandOutput.h"
+#include "support/EngineProcesses.h"
 #include "support/Programs.h"
 #include "support/RealDisplay.h"
 #include "support/TrayHost.h"
@@ -39,37 +38,6 @@ using testsupport::CommandOutput;
 using testsupport::RunCommand;
 using tomel_test::ReadFile;
 using tomel_test::WaitFor;
-
-// The process's state letter ('Z' for one ended and not yet reaped), or 0
-// when there is no such process.
-char ProcessState(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
-}
-
-// Every process below `root` (the web view's helper processes).
-std::set<pid_t> Descendants(pid_t root) {
-    std::set<pid_t> found{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            const std::string stat = ReadFile(entry.path() / "stat");
-            const auto close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(stat.substr(close + 2));
-            char state = 0;
-            pid_t parent = 0;
-            rest >> state >> parent;
-            const pid_t pid = static_cast<pid_t>(std::stol(name));
-            if (found.count(parent) && found.insert(pid).second) grew = true;
-        }
-    }
-    found.erase(root);
-    return found;
-}
 
 // Whether an X tray (the owner of the screen's tray selection) runs.
 bool XTrayRuns() {
@@ -173,7 +141,10 @@ TEST_F(TrayMenuTest, TheIconsMenuShowsHidesAndEndsTheProgram) {
     EXPECT_TRUE(WaitFor([&] { return MainWindowVisible(program.Id()); }, 30));
 
     // "退出" ends it: status 0, its icon gone from the host, no process left.
-    const std::set<pid_t> helpers = Descendants(program.Id());
+    std::set<pid_t> helpers;
+    for (const auto& [helper, name] : testsupport::DescendantsOf(program.Id())) {
+        helpers.insert(helper);
+    }
     ASSERT_TRUE(host.Click(L"退出")) << host.Error();
     EXPECT_EQ(program.Wait(60), 0) << ReadFile(errors);
     EXPECT_EQ(ReadFile(errors).find("CRITICAL"), std::string::npos) << ReadFile(errors);
@@ -181,7 +152,8 @@ TEST_F(TrayMenuTest, TheIconsMenuShowsHidesAndEndsTheProgram) {
     for (const pid_t helper : helpers) {
         EXPECT_TRUE(WaitFor(
             [&] {
-                const char state = ProcessState(helper);
+                const char state =
+                    testsupport::StateLetter(ReadFile("/proc/" + std::to_string(helper) + "/stat"));
                 return state == 0 || state == 'Z';
             },
             30))
