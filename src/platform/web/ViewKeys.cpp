@@ -6,24 +6,6 @@ namespace Korvane::platform {
 
 namespace {
 
-// Longer than any repeat delay a desktop offers (X's default is 660 ms,
-// desktops let it go to 2 s): a key down for this long without a repeat
-// was released where the view did not see it.
-constexpr guint32 kRepeatGapMs = 2500;
-
-// Whether server time `a` is later than or the same as `b` (the 32-bit
-// millisecond clock wraps).
-bool NotBefore(guint32 a, guint32 b) {
-    return static_cast<gint32>(a - b) >= 0;
-}
-
-// Whether two key events are the same press (a key the view handed back
-// unhandled reaches it once more).
-bool IsSameKeyPress(const GdkEventKey& a, const GdkEventKey& b) {
-    return a.type == b.type && a.time == b.time && a.hardware_keycode == b.hardware_keycode &&
-           a.keyval == b.keyval && a.state == b.state;
-}
-
 constexpr const char* kLeavingKey = "tomel-focus-leaving";
 
 using Leaving = std::function<void(bool forward)>;
@@ -78,30 +60,6 @@ void SendKey(GtkWidget* view, GdkEventType type, bool forward) {
 
 bool IsUserActivationKey(const GdkEventKey& e) {
     return e.type == GDK_KEY_PRESS && !e.send_event && !e.is_modifier && e.keyval != GDK_KEY_Escape;
-}
-
-bool HeldKeys::Press(const GdkEventKey& press) {
-    if (lastPress_.type == GDK_KEY_PRESS && IsSameKeyPress(lastPress_, press)) return false;
-    lastPress_ = press;
-    lastPress_.string = nullptr;  // not kept
-    lastPress_.window = nullptr;
-    for (Down& d : down_) {
-        if (d.code != press.hardware_keycode) continue;
-        const bool repeat = NotBefore(press.time, d.last) && press.time - d.last < kRepeatGapMs;
-        d.last = press.time;
-        if (repeat) return false;
-        d.pressed = press.time;
-        return true;
-    }
-    down_.push_back(Down{press.hardware_keycode, press.time, press.time});
-    return true;
-}
-
-void HeldKeys::Release(const GdkEventKey& release) {
-    if (release.send_event) return;
-    std::erase_if(down_, [&](const Down& d) {
-        return d.code == release.hardware_keycode && NotBefore(release.time, d.pressed);
-    });
 }
 
 void PressTab(GtkWidget* view, bool forward) {

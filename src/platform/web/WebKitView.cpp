@@ -18,6 +18,7 @@
 #include "platform/web/BridgeFrames.h"
 #include "platform/web/BridgeScript.h"
 #include "platform/web/BridgeTrust.h"
+#include "platform/web/HeldKeys.h"
 #include "platform/web/OutsideAddress.h"
 #include "platform/web/ViewKeys.h"
 #include "platform/web/WebView.h"
@@ -195,8 +196,7 @@ public:
         g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
         g_signal_connect(view_, "button-press-event", G_CALLBACK(OnButtonPress), this);
         g_signal_connect(view_, "key-press-event", G_CALLBACK(OnKeyPress), this);
-        g_signal_connect(view_, "key-release-event", G_CALLBACK(OnKeyRelease), this);
-        g_signal_connect(view_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+        WatchHeldKeys(gtk_widget_get_display(GTK_WIDGET(view_)));
         g_signal_connect(view_, "scroll-event", G_CALLBACK(OnScroll), this);
         g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
         g_signal_connect(view_, "motion-notify-event", G_CALLBACK(OnMotion), this);
@@ -488,24 +488,16 @@ private:
     }
     // A key of the user's in the page is the user's act as a click is
     // (IsUserActivationKey): Enter on a focused link opens it as a click
-    // does. A key held down is one act, however often it repeats, and a key
-    // the view gave back unhandled comes to it once more: neither gives
-    // anything new (HeldKeys).
+    // does. A key held down is one act until the X server has it go up,
+    // however often it repeats and wherever the keyboard went meanwhile, and
+    // a key the view gave back unhandled comes to it once more: neither
+    // gives anything new (TakeKeyDown).
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         if (!e->send_event) v->enteringByTab_ = false;
         if (!IsUserActivationKey(*e)) return FALSE;
-        if (!v->heldKeys_.Press(*e)) return FALSE;
+        if (!TakeKeyDown(*e)) return FALSE;
         v->UserActed();
-        return FALSE;
-    }
-    static gboolean OnKeyRelease(GtkWidget*, GdkEventKey* e, gpointer self) {
-        static_cast<WebKitView*>(self)->heldKeys_.Release(*e);
-        return FALSE;
-    }
-    // The releases of keys down now go elsewhere.
-    static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self) {
-        static_cast<WebKitView*>(self)->heldKeys_.Clear();
         return FALSE;
     }
     static gboolean OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
@@ -952,7 +944,6 @@ private:
     static constexpr std::chrono::seconds kInputLasts{5};
     bool inputHandOver_ = false;  // a press of the user's not yet used for a hand-over
     std::chrono::steady_clock::time_point inputAt_;  // its press, on a monotonic clock
-    HeldKeys heldKeys_;                              // the user's keys down in the view
     bool enteringByTab_ = false;   // FocusByTab's key is on its way, no key of the user's since
     bool loadsHeld_ = true;        // until the frames are kept off the bridge (GuardFrames)
     bool framesGuarded_ = false;   // the engine's rule is in this view's content manager
