@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <json/writer.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/JsonParse.h"
 
@@ -50,33 +49,53 @@ Json::Value GoodEntries(const Json::Value& list, bool (*ok)(const Json::Value&),
     return out;
 }
 
+// The whole regular file at `path` into `bytes`; false, with `why` set, when
+// it cannot be read whole.
+bool ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string tooLarge = "larger than " + std::to_string(kMaxStateBytes) + " bytes";
+    auto fail = [&](const std::string& what) {
+        why = what;
+        if (fd >= 0) close(fd);
+        return false;
+    };
+    auto failed = [&] { return fail(std::string("cannot be read: ") + std::strerror(errno)); };
+    if (fd < 0) return failed();
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return failed();
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxStateBytes) return fail(tooLarge);
+    bytes.clear();
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed();
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxStateBytes) return fail(tooLarge);
+    }
+    close(fd);
+    return true;
+}
+
 }  // namespace
 
 AccountStateRead ReadAccountState(const std::string& path) {
     AccountStateRead read;
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) return read;
+    // A file that cannot even be looked at counts as there.
+    if (fs::status(path, ec).type() == fs::file_type::not_found) return read;
     read.found = true;
-    if (!fs::is_regular_file(status)) {
-        read.problem = "not a regular file";
-        return read;
-    }
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxStateBytes) {
-        read.problem = ec ? "cannot be read" : "larger than " + std::to_string(kMaxStateBytes);
-        return read;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
-        read.problem = "cannot be read";
+    std::string bytes;
+    if (!ReadWhole(path, bytes, read.problem)) {
+        read.unreadable = true;
         return read;
     }
     Json::Value root;
     std::string why;
-    if (!platform::ParseJson(bytes.str(), &root, {}, &why)) {
+    if (!platform::ParseJson(bytes, &root, {}, &why)) {
         for (char& c : why) c = c == '\n' ? ' ' : c;
         read.problem = "no JSON (" + why + ")";
         return read;

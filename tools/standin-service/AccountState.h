@@ -19,6 +19,9 @@ struct AccountStateRead {
     // holding only its well-formed entries.
     Json::Value users = Json::Value(Json::objectValue);
     bool found = false;  // the file exists
+    // It exists but its bytes could not all be read (no regular file, no
+    // permission, an error of the disc, too large): what it holds is unknown.
+    bool unreadable = false;
     // Something of the file was left out (or the file could not be read):
     // why, for the service's log; empty when the whole file was used.
     std::string problem;
@@ -26,7 +29,7 @@ struct AccountStateRead {
 
 // Reads the file at `path`; a file that is missing, unreadable, too large,
 // no JSON or not of the shape above gives what of it is usable (possibly
-// nothing) and says why.
+// nothing) and says why. It never waits for a writer (a pipe in its place).
 AccountStateRead ReadAccountState(const std::string& path);
 
 // The text of the file for `users` (user id -> {"categories", "shelf",

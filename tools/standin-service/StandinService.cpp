@@ -31,7 +31,7 @@
 #include <thread>
 
 #include "AccountPages.h"
-#include "AccountState.h"
+#include "AccountStateFile.h"
 #include "platform/core/JsonParse.h"
 #include "support/ListenBacklog.h"
 
@@ -259,6 +259,7 @@ public:
             " PRIMARY KEY(user, siteid, bookid));"
             "CREATE TABLE IF NOT EXISTS history(seq INTEGER PRIMARY KEY, user TEXT, siteid TEXT,"
             " bookid TEXT, record TEXT);"
+            "CREATE INDEX IF NOT EXISTS history_book ON history(user, siteid, bookid);"
             "CREATE TABLE IF NOT EXISTS settings(user TEXT PRIMARY KEY, data TEXT);"
             "CREATE TABLE IF NOT EXISTS passwords(id TEXT PRIMARY KEY, name TEXT, password TEXT);"
             "CREATE TABLE IF NOT EXISTS books(seq INTEGER PRIMARY KEY, record TEXT);"
@@ -272,6 +273,7 @@ public:
     bool Exec(const std::string& sql) {
         return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
+    sqlite3* Handle() const { return db_; }
 
     // Runs one statement with text parameters; rows of text columns.
     std::vector<std::vector<std::string>> Query(const std::string& sql,
@@ -338,76 +340,10 @@ struct StandinService::Impl {
     std::condition_variable heldChanged;
 
     std::map<std::string, int> passes;  // held replies still let go, by path
-    std::string stateFile;              // where the accounts are kept; empty: nowhere
-    std::string stateWritten;           // the text last written there
-    std::string stateError;             // the last failure said on the log
+    AccountStateFile stateFile;         // where the accounts are kept
 
-    // The accounts' data as AccountState.h keeps it.
-    Json::Value AccountsSnapshot() {
-        Json::Value users(Json::objectValue);
-        for (const auto& row : store.Query(
-                 "SELECT id FROM users UNION SELECT user FROM categories UNION SELECT user FROM "
-                 "shelf UNION SELECT user FROM history UNION SELECT user FROM settings",
-                 {})) {
-            const std::string& id = row[0];
-            if (id.empty()) continue;
-            Json::Value u;
-            u["categories"] = CategoriesOf(id);
-            u["shelf"] = Rows("SELECT data FROM shelf WHERE user=? ORDER BY rowid", {id});
-            u["history"] = HistoryOf(id);
-            u["settings"] = SettingsOf(id);
-            users[id] = u;
-        }
-        return users;
-    }
-    // Writes the accounts when they changed since the last write.
-    void SaveAccounts() {
-        if (stateFile.empty()) return;
-        const std::string text = AccountStateText(AccountsSnapshot());
-        if (text == stateWritten) return;
-        std::string error;
-        if (WriteFileAtomically(stateFile, text, &error)) {
-            stateWritten = text;
-            stateError.clear();
-        } else if (error != stateError) {
-            std::fprintf(stderr, "standin-service: cannot keep the accounts in %s: %s\n",
-                         stateFile.c_str(), error.c_str());
-            stateError = error;
-        }
-    }
-    // Puts what `users` (AccountStateRead::users) holds in place of what is
-    // held of each user.
-    void RestoreAccounts(const Json::Value& users) {
-        for (const std::string& id : users.getMemberNames()) {
-            const Json::Value& u = users[id];
-            if (u.isMember("categories")) {
-                store.Query("DELETE FROM categories WHERE user=?", {id});
-                for (const Json::Value& e : u["categories"]) {
-                    store.Query("REPLACE INTO categories(user, name, data) VALUES(?,?,?)",
-                                {id, e["name"].asString(), WriteJson(e)});
-                }
-            }
-            if (u.isMember("shelf")) {
-                store.Query("DELETE FROM shelf WHERE user=?", {id});
-                for (const Json::Value& e : u["shelf"]) {
-                    store.Query(
-                        "REPLACE INTO shelf(user, siteid, bookid, data) VALUES(?,?,?,?)",
-                        {id, e["site_id"].asString(), e["book_id"].asString(), WriteJson(e)});
-                }
-            }
-            if (u.isMember("history")) {
-                store.Query("DELETE FROM history WHERE user=?", {id});
-                for (const Json::Value& r : u["history"]) PutHistory(id, r);
-            }
-            if (u.isMember("settings")) {
-                store.Query("DELETE FROM settings WHERE user=?", {id});
-                if (u["settings"].isObject()) {
-                    store.Query("INSERT INTO settings(user, data) VALUES(?,?)",
-                                {id, WriteJson(u["settings"])});
-                }
-            }
-        }
-    }
+    // Writes the accounts to their file when the store changed.
+    void SaveAccounts() { stateFile.SaveIfChanged(store.Handle()); }
 
     void WaitWhileHeld(const std::string& path) {
         std::unique_lock<std::mutex> guard(lock);
@@ -468,13 +404,11 @@ struct StandinService::Impl {
     // shelf and that have no entry of their own.
     Json::Value ShelfOf(const std::string& user) {
         Json::Value out = Rows("SELECT data FROM shelf WHERE user=? ORDER BY rowid", {user});
+        std::set<std::pair<Json::Value, Json::Value>> listed;
+        for (const Json::Value& s : out) listed.emplace(s["site_id"], s["book_id"]);
         for (const Json::Value& h : HistoryOf(user)) {
             if (!h.get("InShelf", false).asBool()) continue;
-            bool listed = false;
-            for (const Json::Value& s : out) {
-                listed = listed || (s["site_id"] == h["siteid"] && s["book_id"] == h["bookid"]);
-            }
-            if (listed) continue;
+            if (!listed.emplace(h["siteid"], h["bookid"]).second) continue;
             Json::Value d;
             d["AddTime"] = h["AddShelfTime"];
             d["CategoryName"] = h["CategoryName"];
@@ -1432,19 +1366,8 @@ void StandinService::PutShelfEntry(const std::string& userId, const Json::Value&
 }
 
 std::string StandinService::KeepAccountsIn(const std::string& path) {
-    const AccountStateRead read = ReadAccountState(path);
-    std::string note;
-    if (!read.problem.empty()) {
-        const std::string copy = KeepBrokenCopy(path);
-        note = path + ": " + read.problem +
-               (copy.empty() ? std::string() : "; the file is kept as " + copy);
-    }
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->RestoreAccounts(read.users);
-    impl_->stateFile = path;
-    impl_->stateWritten.clear();
-    impl_->SaveAccounts();
-    return note;
+    return impl_->stateFile.Open(impl_->store.Handle(), path);
 }
 
 std::vector<StandinRequest> StandinService::Requests() const {

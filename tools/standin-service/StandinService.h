@@ -126,9 +126,11 @@ public:
     // settings in the file at `path` (AccountState.h), as a service keeps
     // them across its restarts: what the file holds of a user replaces what
     // is held of them now (a list that the file does not hold well stays),
-    // and from now on every change is written to it. A file that could not
-    // be used whole is copied beside it first. The returned note says what
-    // was wrong with it, empty when nothing was.
+    // and from now on every change is written to it (AccountStateFile.h). A
+    // file that could not be used whole is copied beside it first; one that
+    // could not be read whole, or not copied, is never written over. The
+    // returned note says what was wrong with it, empty when nothing was.
+    // Call it after Start.
     std::string KeepAccountsIn(const std::string& path);
 
     std::vector<StandinRequest> Requests() const;

@@ -2,11 +2,16 @@
 // a fresh folder on every run and one state file: what an account sent (a
 // book read to its end, a category, reading settings) is there again after
 // a restart, and a broken or hostile state file neither stops the service
-// nor loses the good entries it holds. And the demonstration account's
-// books name the chapters the fixture sites are at.
+// nor loses the good entries it holds; one it cannot read is never written
+// over; a file of many entries starts and answers at once. And the
+// demonstration account's books name the chapters the fixture sites are at.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +37,7 @@ namespace fs = std::filesystem;
 
 using standin_test::StandinProcess;
 using tomel_test::ScopedEnv;
+using tomel_test::SpawnedProgram;
 using tomel_test::W;
 
 const std::string kDemoUser = standin::DemoUser().id;
@@ -85,6 +91,52 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // One run of the stand-in as tools/run.sh starts it, its settings written
+    // to a file and its error output kept, waited for up to `seconds`; as
+    // root it runs as the user "nobody" when `asNobody` is set, for a state
+    // file that is not its own. Null (with the test failed) when it was not
+    // ready in time.
+    std::unique_ptr<SpawnedProgram> StartRunWithin(int seconds, bool asNobody = false) {
+        const fs::path folder = folder_.Path() / ("run" + std::to_string(++runs_));
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+        const fs::path settings = folder_.Path() / ("settings" + std::to_string(runs_));
+        errors_ = folder_.Path() / ("errors" + std::to_string(runs_));
+        std::vector<std::string> args{"-c", R"(exec "$@" >"$0")", settings.string()};
+        if (asNobody && geteuid() == 0) {
+            args.insert(args.end(),
+                        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+        }
+        args.insert(args.end(),
+                    {std::string(TOMEL_BINARY_DIR) + "/tools/standin-service/standin-service",
+                     "--folder", folder.string(), "--demo", "--state", state_.string()});
+        auto service = std::make_unique<SpawnedProgram>("/bin/sh", args, errors_);
+        const bool ready = service->WaitWhileRunning(
+            [&] { return tomel_test::ReadFile(settings).find("\nready\n") != std::string::npos; },
+            seconds);
+        if (!ready) {
+            ADD_FAILURE() << "not ready within " << seconds << " s: " << service->Report(errors_);
+            return nullptr;
+        }
+        env_.clear();
+        std::istringstream lines(tomel_test::ReadFile(settings));
+        for (std::string line; std::getline(lines, line);) {
+            // NAME=value lines, as tools/run.sh takes them.
+            const auto eq = line.find('=');
+            if (eq == std::string::npos || eq == 0 ||
+                line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != eq) {
+                continue;
+            }
+            env_.push_back(
+                std::make_unique<ScopedEnv>(line.substr(0, eq).c_str(), line.substr(eq + 1)));
+        }
+        return service;
+    }
+    // Ends a run as tools/run.sh does; false when it did not end in time.
+    static bool EndRun(SpawnedProgram& service) {
+        kill(service.Id(), SIGTERM);
+        return service.Wait(20) == 0;
+    }
     std::vector<fs::path> BrokenCopies() const {
         std::vector<fs::path> out;
         for (const auto& e : fs::directory_iterator(state_.parent_path())) {
@@ -97,6 +149,7 @@ protected:
 
     test::TempFolder folder_;
     fs::path state_ = folder_.Path() / "state" / "accounts.json";
+    fs::path errors_;  // the error output of the last StartRunWithin
     int runs_ = 0;
     std::vector<std::unique_ptr<ScopedEnv>> env_;
     const std::vector<std::wstring> demoReading_{
@@ -210,6 +263,123 @@ TEST_F(StandinAccountsKept, ABrokenStateFileKeepsItsGoodEntriesAndACopy) {
     auto service = StartRun();
     ASSERT_TRUE(service->Ready());
     EXPECT_EQ(Reading(W(kDemoUser)), demoReading_);
+}
+
+// A state file the service may not read (another user's, or of mode 000),
+// in a folder where it could make a copy if it could read: the service
+// starts from the demonstration's rows and answers, but never writes over the
+// file, and says so once on its error output however many changes come.
+TEST_F(StandinAccountsKept, AFileItCannotReadIsNeverWrittenOver) {
+    const std::string text = R"({"version": 1, "users": {")" + kDemoUser +
+                             R"(": {"shelf": [{"site_id": "fxgbk", "book_id": "1001",)"
+                             R"( "data": {"StoryName": "天涯明月"}}]}}})";
+    {
+        std::ofstream out(state_, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    fs::permissions(state_.parent_path(), fs::perms::all);
+    // As root the service runs as "nobody", for whom the file is of another
+    // user; any other user has the file of mode 000.
+    fs::permissions(
+        state_, geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+    struct stat before {};
+    ASSERT_EQ(stat(state_.c_str(), &before), 0);
+    {
+        auto service = StartRunWithin(60, true);
+        ASSERT_TRUE(service);
+        const std::wstring user = W(kDemoUser);
+        EXPECT_EQ(Reading(user), demoReading_);
+        EXPECT_TRUE(Ask(AddCategoryUrl(user, {L"cat-new", L"历史", 2})).IsOk());
+        EXPECT_TRUE(Ask(AddCategoryUrl(user, {L"cat-two", L"游记", 3})).IsOk());
+        EXPECT_EQ(Names(Ask(GetCategoryUrl(user)), nullptr),
+                  (std::vector<std::wstring>{L"历史", L"武侠", L"游记", L"科幻"}));
+        EXPECT_TRUE(EndRun(*service));
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(state_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    fs::permissions(state_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(state_), text);
+    EXPECT_TRUE(BrokenCopies().empty());
+    // Said once, naming the file.
+    const std::string errors = tomel_test::ReadFile(errors_);
+    std::size_t said = 0;
+    for (std::size_t at = errors.find(state_.string()); at != std::string::npos;
+         at = errors.find(state_.string(), at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u) << errors;
+}
+
+// A state file of 60,000 entries: the service is ready within seconds (it
+// was minutes when it restored them one write at a time), its reads leave the
+// file as it is, and a change writes them all back with the new one.
+TEST_F(StandinAccountsKept, SixtyThousandEntriesStartAndReadAtOnce) {
+    constexpr int kCategories = 10000, kShelf = 20000, kHistory = 30000;
+    {
+        std::ofstream out(state_, std::ios::binary | std::ios::trunc);
+        out << R"({"version": 1, "users": {")" << kDemoUser << R"(": {"categories": [)";
+        for (int i = 0; i < kCategories; ++i) {
+            out << (i ? "," : "") << R"({"name": "类)" << i << R"(", "data": {"Name": "类)" << i
+                << R"(", "Guid": "cat-)" << i << R"(", "Order": )" << i << "}}";
+        }
+        out << R"(], "shelf": [)";
+        for (int i = 0; i < kShelf; ++i) {
+            out << (i ? "," : "") << R"({"site_id": "fxgbk", "book_id": ")" << i
+                << R"(", "data": {"StoryName": "书)" << i << R"(", "LastArticleInfo": "第一章"}})";
+        }
+        // Half the books read are on the shelf through their record alone.
+        out << R"(], "history": [)";
+        for (int i = 0; i < kHistory; ++i) {
+            out << (i ? "," : "") << R"({"siteid": "fxutf", "bookid": ")" << i
+                << R"(", "book_name": "书)" << i << R"(", "lastchaptertitle": "第一章",)"
+                << R"( "InShelf": )" << (i % 2 ? "true" : "false") << "}";
+        }
+        out << R"(], "settings": {"fontname": "文泉驿"}}}})";
+    }
+    // An hour old, so that a write shows however coarse the file times are.
+    fs::last_write_time(state_, fs::last_write_time(state_) - std::chrono::hours(1));
+    const auto written = fs::last_write_time(state_);
+    const std::string text = ReadAll(state_);
+
+    const auto start = std::chrono::steady_clock::now();
+    auto service = StartRunWithin(20);
+    ASSERT_TRUE(service);
+    const std::wstring user = W(kDemoUser);
+    const auto ready = std::chrono::steady_clock::now();
+    const MCServiceReply shelf = Ask(GetBookselfUrl(user));
+    EXPECT_EQ(JsonElements(shelf.Root(), "data").size(), std::size_t{kShelf + kHistory / 2});
+    EXPECT_EQ(Ask(GetHistoryUrl(user)).Member("data").size(), Json::ArrayIndex{kHistory});
+    EXPECT_EQ(Ask(GetCategoryUrl(user)).Member("data").size(), Json::ArrayIndex{kCategories});
+    // Small replies, so that the time is the service's: each wrote the whole
+    // file before.
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(JsonText(Ask(GetSettingUrl(user)).Member("data"), "fontname"), L"文泉驿");
+    }
+    const auto answered = std::chrono::steady_clock::now();
+    auto seconds = [](auto from, auto to) {
+        return std::chrono::duration<double>(to - from).count();
+    };
+    std::printf("ready after %.2f s, five reads of the settings in %.2f s\n", seconds(start, ready),
+                seconds(before, answered));
+    EXPECT_LT(seconds(before, answered), 5.0);  // generous for a loaded machine
+    EXPECT_EQ(fs::last_write_time(state_), written);
+    EXPECT_EQ(ReadAll(state_), text);
+
+    EXPECT_TRUE(Ask(AddCategoryUrl(user, {L"cat-new", L"历史", 2})).IsOk());
+    ASSERT_TRUE(EndRun(*service));
+    EXPECT_NE(fs::last_write_time(state_), written);
+    Json::Value kept;
+    ASSERT_TRUE(platform::ParseJson(ReadAll(state_), &kept));
+    const Json::Value& u = kept["users"][kDemoUser];
+    EXPECT_EQ(u["categories"].size(), Json::ArrayIndex{kCategories + 1});
+    EXPECT_EQ(u["shelf"].size(), Json::ArrayIndex{kShelf});
+    EXPECT_EQ(u["history"].size(), Json::ArrayIndex{kHistory});
+    EXPECT_TRUE(BrokenCopies().empty());
 }
 
 // The demonstration's books as the fixture sites serve them: the shelf, the
