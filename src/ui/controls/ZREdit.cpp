@@ -4,6 +4,7 @@
 
 #include "platform/gui/NativeEdit.h"
 #include "ui/core/ZRPaintManager.h"
+#include "ui/core/ZRReflectedMessages.h"
 #include "ui/images/ZRImageString.h"
 
 namespace Korvane {
@@ -12,11 +13,10 @@ using namespace platform;
 
 namespace {
 
-// Messages reflected to a child window by the paint manager of its parent.
-constexpr std::uint32_t kReflectBase = 0x2000;
-constexpr std::uint32_t OCM_COMMAND = kReflectBase + WM_COMMAND;
-constexpr std::uint32_t OCM_CTLCOLOREDIT = kReflectBase + WM_CTLCOLOREDIT;
-constexpr std::uint32_t OCM_CTLCOLORSTATIC = kReflectBase + WM_CTLCOLORSTATIC;
+// Messages reflected to the box by the paint manager of its parent.
+constexpr std::uint32_t OCM_COMMAND = ReflectedMessage(WM_COMMAND);
+constexpr std::uint32_t OCM_CTLCOLOREDIT = ReflectedMessage(WM_CTLCOLOREDIT);
+constexpr std::uint32_t OCM_CTLCOLORSTATIC = ReflectedMessage(WM_CTLCOLORSTATIC);
 
 // The text of a box through its messages (the box keeps its own text).
 void SetBoxText(HWindow box, const std::wstring& text) {

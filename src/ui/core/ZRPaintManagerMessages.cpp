@@ -6,6 +6,7 @@
 
 #include "platform/gui/Window.h"
 #include "ui/core/ZRPaintManager.h"
+#include "ui/core/ZRReflectedMessages.h"
 
 namespace Korvane {
 
@@ -341,7 +342,7 @@ bool ZRPaintManager::OnOtherMessage(std::uint32_t message, WParam wParam, LParam
         case WM_CTLCOLORSTATIC: {
             const HWindow child = reinterpret_cast<HWindow>(lParam);
             if (!child || !IsWindow(child)) return false;
-            result = SendMessage(child, message + 0x2000, wParam, lParam);
+            result = SendMessage(child, ReflectedMessage(message), wParam, lParam);
             return true;
         }
         case WM_UI_DELAYEDCLEANUP: {
