@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "database/MCBookDataBase.h"
 #include "reader/toolbar/ReaderChrome.h"
@@ -25,6 +26,29 @@ bool Painted(std::uint32_t colour) {
     return (colour & kAlphaMask) != 0 && colour != kAccent;
 }
 
+// Marks drawn dark for a light caption, and their light drawings for a dark
+// one: the close mark's light drawing is the one its red hover shows.
+struct MarkPair {
+    std::wstring_view onLight;
+    std::wstring_view onDark;
+};
+constexpr MarkPair kMarks[] = {{L"res='183'", L"res='187'"}};
+
+// A button without a background of its own shows its mark on the caption
+// or pane behind it: the mark follows the scheme.
+void ShowMarkFor(ZRControl* control, bool dark) {
+    std::wstring image = control->GetStatusImage(0);
+    for (const MarkPair& mark : kMarks) {
+        const std::wstring_view from = dark ? mark.onLight : mark.onDark;
+        const std::wstring_view to = dark ? mark.onDark : mark.onLight;
+        const std::size_t at = image.find(from);
+        if (at == std::wstring::npos) continue;
+        image.replace(at, from.size(), to);
+        control->SetAttribute(L"normalimage", image);
+        return;
+    }
+}
+
 bool IsMuted(const std::wstring& name) {
     return name.size() > 5 && name.compare(name.size() - 5, 5, L"label") == 0;
 }
@@ -39,6 +63,8 @@ void Paint(ZRControl* control, const ReaderChrome& chrome) {
                 control->SetAttribute(L"pushedbkcolor", line);
                 control->SetAttribute(L"bordercolor", line);
                 control->SetTextColor(chrome.text);
+            } else if ((control->GetBkColor() & kAlphaMask) == 0) {
+                ShowMarkFor(control, chrome.dark);
             }
             break;
         case UICLASS_LABEL:

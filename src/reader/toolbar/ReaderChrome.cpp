@@ -92,10 +92,9 @@ void ApplyComboListChrome(ZRCombo& combo, const ReaderChrome& chrome) {
     combo.SetAttribute(L"dropbox", L"vscrollbar=\"true\" normalbkcolor=\"" +
                                        ColourText(chrome.bar) + L"\" bordercolor=\"" + line +
                                        L"\" bordersize=\"1\" inset=\"1,1,1,1\"");
-    for (int i = 0; ZRControl* item = combo.GetComboItem(i); ++i) {
-        item->SetTextColor(chrome.text);
-        item->SetAttribute(L"hotbkcolor", ColourText(chrome.hover));
-    }
+    // The combo gives these to each row, also to rows added later.
+    combo.SetAttribute(L"itemnormaltextcolor", ColourText(chrome.text));
+    combo.SetAttribute(L"itemhotbkcolor", ColourText(chrome.hover));
 }
 
 void ApplyChrome(ZRPaintManager& manager, const ReaderChrome& chrome) {

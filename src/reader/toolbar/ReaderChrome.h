@@ -29,9 +29,9 @@ ReaderChrome ChromeForScheme(const std::wstring& colorType);
 // the accent colour keep it.
 void ApplyChrome(ZRPaintManager& manager, const ReaderChrome& chrome);
 
-// Paints a combo box's drop-down list (its box, border and items) in the
-// chrome, so the list that opens over a dark page is dark too. The chosen
-// item keeps the accent colour.
+// Paints a combo box's drop-down list (its box, border and items, those
+// added later too) in the chrome, so the list that opens over a dark page is
+// dark too. The chosen item keeps the accent colour.
 void ApplyComboListChrome(ZRCombo& combo, const ReaderChrome& chrome);
 
 }  // namespace Korvane

@@ -1,6 +1,7 @@
 #include "ui/controls/ZRCombo.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/gui/PopupWindow.h"
 #include "ui/controls/ZRScrollBar.h"
@@ -17,6 +18,9 @@ ZRComboElement* AsElement(ZRControl* c) {
 }
 
 constexpr int VK_F4 = VK_F1 + 3;
+
+// Before a row's attribute name, an attribute of the combo for all its rows.
+constexpr std::wstring_view kItemPrefix = L"item";
 
 ZROption* AsOption(ZRControl* c) {
     return c ? c->As<ZROption>() : nullptr;
@@ -139,6 +143,7 @@ void ZRComboWnd::OnCreate() {
     }
     if (owner_) {
         for (ZRControl* item : owner_->comboItems_) {
+            owner_->GiveItemColours(item);
             layout_->Add(item);
             if (ZROption* option = AsOption(item)) option->SetGroup(UICOMBO_OPTIONGROUP);
         }
@@ -341,6 +346,7 @@ ZRControl* ZRCombo::GetComboItem(int index) const {
 bool ZRCombo::Add(ZRControl* control) {
     if (ZRComboElement* element = AsElement(control)) {
         element->SetOwner(this);
+        GiveItemColours(element);
         comboItems_.push_back(control);
         return true;
     }
@@ -350,6 +356,7 @@ bool ZRCombo::Add(ZRControl* control) {
 bool ZRCombo::AddAt(ZRControl* control, int index) {
     if (ZRComboElement* element = AsElement(control)) {
         element->SetOwner(this);
+        GiveItemColours(element);
         const int at = std::clamp(index, 0, static_cast<int>(comboItems_.size()));
         comboItems_.insert(comboItems_.begin() + at, control);
         return true;
@@ -471,9 +478,35 @@ void ZRCombo::SetAttribute(const std::wstring& name, const std::wstring& value) 
         dropBoxRoundCorner_ = {v[0], v[1]};
     } else if (name == L"dropboxlayeredwindow") {
         dropBoxLayered_ = value == L"true";
+    } else if (IsItemColour(name)) {
+        SetItemColour(name.substr(kItemPrefix.size()), value);
     } else {
         ZRContainer::SetAttribute(name, value);
     }
+}
+
+bool ZRCombo::IsItemColour(const std::wstring& name) {
+    constexpr std::wstring_view kColour = L"color";
+    return name.size() > kItemPrefix.size() + kColour.size() && name.starts_with(kItemPrefix) &&
+           name.ends_with(kColour);
+}
+
+void ZRCombo::SetItemColour(const std::wstring& name, const std::wstring& value) {
+    auto same = std::find_if(itemColours_.begin(), itemColours_.end(),
+                             [&](const auto& colour) { return colour.first == name; });
+    if (same == itemColours_.end()) {
+        itemColours_.emplace_back(name, value);
+    } else {
+        same->second = value;
+    }
+    for (ZRControl* item : comboItems_) {
+        item->SetAttribute(name, value);
+        item->Invalidate();
+    }
+}
+
+void ZRCombo::GiveItemColours(ZRControl* item) const {
+    for (const auto& [name, value] : itemColours_) item->SetAttribute(name, value);
 }
 
 }  // namespace Korvane

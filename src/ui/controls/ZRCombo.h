@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/controls/ZROption.h"
@@ -121,6 +122,16 @@ public:
 
 private:
     friend class ZRComboWnd;
+
+    // The combo's colours for its rows: "item" before a row's colour
+    // attribute (itemnormaltextcolor, itemhotbkcolor...). Each row gets them
+    // when it is added and again when the list opens, so a row added or
+    // changed after the combo was coloured reads like the others; they win
+    // over the row's own.
+    static bool IsItemColour(const std::wstring& name);
+    void SetItemColour(const std::wstring& name, const std::wstring& value);
+    void GiveItemColours(ZRControl* item) const;
+    std::vector<std::pair<std::wstring, std::wstring>> itemColours_;
 
     std::wstring dropBoxAttributes_;
     ZRComboWnd* dropWnd_ = nullptr;

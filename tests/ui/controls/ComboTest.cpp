@@ -376,5 +376,47 @@ TEST_F(ComboTest, ReleasingTheMouseDoesNotOpenAndDisabledDoesNotOpen) {
     EXPECT_EQ(combo->GetDropWnd(), nullptr);
 }
 
+// The combo's row colours reach every row, however and whenever it comes:
+// added before or after the colours, put in the middle, added again after
+// the list was emptied, or coloured by itself after it was added; a combo
+// without row colours leaves its rows' own.
+TEST_F(ComboTest, RowsTakeTheCombosRowColoursWhenAddedAndWhenTheListOpens) {
+    constexpr std::uint32_t kRowText = 0xFFC9CED6u, kRowHot = 0xFF2A3037u, kOwn = 0xFF050607u;
+    auto row = [](const wchar_t* text) {
+        auto* item = new ZRComboElement;
+        item->SetText(text);
+        item->SetFixedHeight(22);
+        item->SetAttribute(L"normaltextcolor", L"#FF050607");
+        item->SetAttribute(L"hotbkcolor", L"#FFE9F2F0");
+        return item;
+    };
+    HostWindow w;
+    ZRCombo* combo = w.root->Put(MakeCombo(0), kComboRect);
+    ZRCombo* plain = w.root->Put(MakeCombo(0), {200, 20, 360, 44});
+    Open(w);
+    combo->Add(row(L"before"));
+    combo->ApplyAttributeList(L"itemnormaltextcolor=\"#FFC9CED6\" itemhotbkcolor=\"#FF2A3037\"");
+    combo->Add(row(L"after"));
+    combo->AddAt(row(L"middle"), 1);
+    plain->Add(row(L"own"));
+    auto coloured = [&](ZRControl* item) {
+        return item->GetTextColor() == kRowText && item->GetStateBkColor(1) == kRowHot;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(coloured(combo->GetComboItem(i))) << i;
+    EXPECT_EQ(plain->GetComboItem(0)->GetTextColor(), kOwn);
+
+    combo->RemoveAll();
+    combo->Add(row(L"again"));
+    combo->Add(row(L"recoloured"));
+    combo->GetComboItem(1)->SetTextColor(kOwn);
+    Click(50, 30);
+    ASSERT_NE(Popup(combo), nullptr);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(coloured(combo->GetComboItem(i))) << i;
+
+    // A new colour reaches the rows there are.
+    combo->SetAttribute(L"itemnormaltextcolor", L"#FF101112");
+    EXPECT_EQ(combo->GetComboItem(0)->GetTextColor(), 0xFF101112u);
+}
+
 }  // namespace
 }  // namespace Korvane::popupstest
