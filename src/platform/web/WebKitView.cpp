@@ -18,6 +18,7 @@
 #include "platform/web/BridgeFrames.h"
 #include "platform/web/BridgeScript.h"
 #include "platform/web/BridgeTrust.h"
+#include "platform/web/EngineDefaults.h"
 #include "platform/web/HeldKeys.h"
 #include "platform/web/OutsideAddress.h"
 #include "platform/web/ViewKeys.h"
@@ -979,21 +980,12 @@ void RegisterBridgeScheme(WebKitWebContext* context) {
 
 // The views' context, made once: the pages' stored data (local storage,
 // caches) lives in the data folder's "webkit" folder, beside the rest of the
-// user's data; the context answers the bridge scheme.
+// user's data, within bounds (EngineDefaults.h); the context answers the
+// bridge scheme.
 WebKitWebContext* ViewContext() {
     static WebKitWebContext* context = nullptr;
     if (context) return context;
-    const std::string data = WideToUtf8(DataFolder());
-    if (!data.empty()) {
-        const std::string base = data + "/webkit";
-        WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-            "base-data-directory", base.c_str(), "base-cache-directory", (base + "/cache").c_str(),
-            nullptr);
-        context = webkit_web_context_new_with_website_data_manager(manager);
-        g_object_unref(manager);
-    } else {
-        context = webkit_web_context_get_default();
-    }
+    context = NewViewContext(WideToUtf8(DataFolder()));
     RegisterBridgeScheme(context);
     return context;
 }
@@ -1007,13 +999,8 @@ std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& opt
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget));
-    // A script's window.open without the user's input gets no window (the
-    // engine gives the page null and tells the view nothing); one made while
-    // the user's input is handled comes to OnCreate.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
     auto view = std::make_unique<WebKitView>(WEBKIT_WEB_VIEW(widget), content, options);
+    ApplyEngineDefaults(WEBKIT_WEB_VIEW(widget));  // after the view's own handlers
     view->SetHost(host);
     g_object_unref(content);
     if (!AttachNativeWidget(host, widget)) {

@@ -1,0 +1,637 @@
+// What a hostile page gets of the engine's own defaults: no download by any
+// means writes, changes or deletes a file of the user's; printing, the
+// engine's dialogs, file choosers, full screen, permissions, service workers
+// and unbounded storage are refused; the context menu keeps only items that
+// act inside the page. The pages come from a server on 127.0.0.1; the test
+// has a home and download folder of its own holding files of the user's.
+#include <gmock/gmock.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <set>
+
+#include "platform/gui/NativeHost.h"
+#include "platform/web/WebTestUtil.h"
+#include "support/PrivateHome.h"
+
+namespace Korvane::webtest {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PrivateHome;
+
+constexpr const char* kHostile = "HOSTILE BYTES\n";
+
+// Pages of the test, each with a marker of its own document that shows
+// whether it is still the page shown.
+std::string Page(const std::string& body) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>hostile</title></head>"
+           "<body style=\"margin:0\"><script>window.marker = 'still here'; var log = [];"
+           "</script>" +
+           body + "</body></html>";
+}
+
+// A server of hostile pages and replies that the engine would save.
+class HostileServer {
+public:
+    HostileServer() {
+        // An attachment named by the query: ?name=keep.txt
+        server_.Get("/attach", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Content-Disposition",
+                           "attachment; filename=\"" + req.get_param_value("name") + "\"");
+            res.set_content(kHostile, "text/plain");
+        });
+        server_.Post("/form", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Disposition", "attachment; filename=\"notes.txt\"");
+            res.set_content(kHostile, "text/html");
+        });
+        server_.Get("/octet", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(kHostile, "application/octet-stream");
+        });
+        server_.Get("/private", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"Type the password of your bank\"");
+            res.set_content("<html><body>who are you</body></html>", "text/html");
+        });
+        server_.Get("/sw.js", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("self.addEventListener('fetch', function () {});",
+                            "application/javascript");
+        });
+        server_.Get("/page/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t n = std::stoul(req.matches[1]);
+            std::lock_guard<std::mutex> lock(mutex_);
+            res.set_content(n < pages_.size() ? pages_[n] : "", "text/html; charset=utf-8");
+        });
+        server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            served_.push_back(req.target);
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~HostileServer() {
+        server_.stop();
+        thread_.join();
+    }
+    // The address of a new page of the server's.
+    std::wstring Add(const std::string& html) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pages_.push_back(html);
+        return Url("/page/" + std::to_string(pages_.size() - 1));
+    }
+    std::wstring Url(const std::string& path) const {
+        return platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port_) + path);
+    }
+    // Whether a request for `path` (with its query) has been answered.
+    bool Served(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::find(served_.begin(), served_.end(), path) != served_.end();
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> pages_;
+    std::vector<std::string> served_;
+};
+
+// The downloads the engine started, and how many of them have ended.
+struct Downloads {
+    int started = 0;
+    int ended = 0;
+    static void OnEnded(WebKitDownload*, gpointer self) { ++static_cast<Downloads*>(self)->ended; }
+    static void OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+        auto* d = static_cast<Downloads*>(self);
+        ++d->started;
+        // A download that fails is told "failed" and then "finished".
+        g_signal_connect(download, "finished", G_CALLBACK(OnEnded), d);
+    }
+};
+
+// The process's shown top-level windows (no menus or tips), by title.
+std::multiset<std::string> ShownWindows() {
+    std::multiset<std::string> shown;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* it = all; it; it = it->next) {
+        auto* w = GTK_WINDOW(it->data);
+        if (gtk_window_get_window_type(w) != GTK_WINDOW_TOPLEVEL) continue;
+        if (!gtk_widget_get_visible(GTK_WIDGET(w))) continue;
+        const char* title = gtk_window_get_title(w);
+        shown.insert(std::string(G_OBJECT_TYPE_NAME(w)) + ":" + (title ? title : ""));
+    }
+    g_list_free(all);
+    return shown;
+}
+
+// Closes every dialog the engine opens, the way a user would, and keeps its
+// kind: a modal dialog of the engine's would otherwise hold the test.
+class DialogCatcher {
+public:
+    DialogCatcher() : before_(ShownWindows()) {
+        source_ = g_timeout_add(50, &DialogCatcher::Look, this);
+    }
+    ~DialogCatcher() { g_source_remove(source_); }
+    const std::vector<std::string>& Seen() const { return seen_; }
+
+private:
+    static gboolean Look(gpointer self) {
+        auto* c = static_cast<DialogCatcher*>(self);
+        GList* all = gtk_window_list_toplevels();
+        for (GList* it = all; it; it = it->next) {
+            auto* w = GTK_WINDOW(it->data);
+            if (!GTK_IS_DIALOG(w) || !gtk_widget_get_visible(GTK_WIDGET(w))) continue;
+            c->seen_.push_back(G_OBJECT_TYPE_NAME(w));
+            gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_CANCEL);
+            gtk_widget_hide(GTK_WIDGET(w));
+        }
+        g_list_free(all);
+        return G_SOURCE_CONTINUE;
+    }
+    std::multiset<std::string> before_;
+    std::vector<std::string> seen_;
+    guint source_ = 0;
+};
+
+class EngineDefaults : public WebTest {
+protected:
+    void SetUp() override {
+        home_ = std::make_unique<PrivateHome>();  // before the toolkit reads the home
+        WebTest::SetUp();
+        if (IsSkipped()) return;
+        if (!home_->InEffect()) {
+            GTEST_SKIP() << "GLib took another home in this process: run the test by itself";
+        }
+        before_ = home_->Files();
+    }
+    void TearDown() override {
+        if (context_) g_signal_handlers_disconnect_by_data(context_, &downloads_);
+        WebTest::TearDown();
+        home_.reset();
+    }
+
+    WebKitWebView* ViewOf(TestBrowser& b) {
+        return WEBKIT_WEB_VIEW(platform::GetNativeWidget(b.GetHostWindow()));
+    }
+
+    TestBrowser& OpenWatched() {
+        TestBrowser& b = Open();
+        context_ = webkit_web_view_get_context(ViewOf(b));
+        g_signal_connect(context_, "download-started", G_CALLBACK(Downloads::OnStarted),
+                         &downloads_);
+        return b;
+    }
+
+    static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
+        return testsupport::EvalScriptText(b, script);
+    }
+    static bool Still(TestBrowser& b) { return Eval(b, L"window.marker") == L"still here"; }
+    static std::string Log(TestBrowser& b) {
+        return platform::WideToUtf8(Eval(b, L"log.join(' ')"));
+    }
+
+    // The screen point of the view's top left corner.
+    void Origin(TestBrowser& b, int* x, int* y) {
+        platform::Rect frame{};
+        platform::GetWindowRect(window_->GetHWND(), &frame);
+        *x = frame.left + b.GetPos().left;
+        *y = frame.top + b.GetPos().top;
+    }
+    bool Click(TestBrowser& b, const std::wstring& selector) {
+        int x = 0, y = 0;
+        Origin(b, &x, &y);
+        return testsupport::ClickPageElement(b, x, y, selector);
+    }
+
+    // The home and download folder as they were before the page.
+    ::testing::AssertionResult HomeUntouched() {
+        const auto now = home_->Files();
+        if (now == before_) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure() << "the home folder changed:";
+        for (const auto& [name, bytes] : now) {
+            auto it = before_.find(name);
+            if (it == before_.end()) failure << " new " << name;
+            if (it != before_.end() && it->second != bytes) failure << " changed " << name;
+        }
+        for (const auto& [name, bytes] : before_) {
+            if (!now.count(name)) failure << " gone " << name;
+        }
+        return failure;
+    }
+
+    // Every download the engine started has ended.
+    bool DownloadsEnded() const { return downloads_.ended >= downloads_.started; }
+
+    std::unique_ptr<PrivateHome> home_;
+    std::map<std::string, std::string> before_;
+    HostileServer server_;
+    Downloads downloads_;
+    WebKitWebContext* context_ = nullptr;
+};
+
+// How a page starts a download, and what shows that the engine has had it:
+// the server answered the request, or (for addresses the page makes) the
+// engine started a download.
+struct DownloadCase {
+    const char* name;
+    std::string body;                 // of the page
+    const char* click;                // a selector the user clicks, or null
+    std::vector<std::string> served;  // the requests the server answers
+    bool startsDownload;              // the engine starts one (and ends it at once)
+};
+
+TEST_F(EngineDefaults, NoDownloadOfAPageWritesAnything) {
+    const std::string link = "style=\"display:block;width:300px;height:100px;background:#ccc\"";
+    const DownloadCase cases[] = {
+        {"an attachment in a hidden frame",
+         "<iframe style=\"display:none\" src=\"/attach?name=keep.txt\"></iframe>",
+         nullptr,
+         {"/attach?name=keep.txt"},
+         false},
+        {"an attachment in the top frame",
+         "<script>onload = function () { location.href = '/attach?name=notes.txt'; };</script>",
+         nullptr,
+         {"/attach?name=notes.txt"},
+         false},
+        {"a new file from an attachment: .profile in a frame",
+         "<iframe src=\"/attach?name=.profile\"></iframe>"
+         "<iframe src=\"/attach?name=evil.desktop\"></iframe>",
+         nullptr,
+         {"/attach?name=.profile", "/attach?name=evil.desktop"},
+         false},
+        {"a form posting to an attachment",
+         "<form id=\"f\" method=\"post\" action=\"/form\"><input name=\"a\" value=\"b\"></form>"
+         "<script>onload = function () { document.getElementById('f').submit(); };</script>",
+         nullptr,
+         {"/form"},
+         false},
+        {"a type the view cannot show, in a frame and in the top frame",
+         "<iframe src=\"/octet?in=frame\"></iframe>"
+         "<script>onload = function () { location.href = '/octet?in=top'; };</script>",
+         nullptr,
+         {"/octet?in=frame", "/octet?in=top"},
+         false},
+        {"a link to a blob with download, clicked by the user",
+         "<a id=\"l\" download=\"notes.txt\" " + link +
+             ">save</a><script>document.getElementById('l').href = URL.createObjectURL("
+             "new Blob(['HOSTILE BYTES\\n'], {type: 'text/plain'}));</script>",
+         "#l",
+         {},
+         true},
+        {"a link to a data address with download, clicked by the user",
+         "<a id=\"l\" download=\"keep.txt\" href=\"data:text/plain,HOSTILE%20BYTES\" " + link +
+             ">save</a>",
+         "#l",
+         {},
+         true},
+        {"a link with download clicked by the page's script",
+         "<a id=\"l\" download=\"notes.txt\" href=\"data:text/plain,HOSTILE\">x</a>"
+         "<script>document.getElementById('l').click();</script>",
+         nullptr,
+         {},
+         true},
+    };
+    TestBrowser& b = OpenWatched();
+    for (const DownloadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int started = downloads_.started;
+        ASSERT_TRUE(Load(b, server_.Add(Page(c.body))));
+        if (c.click) {
+            ASSERT_TRUE(Click(b, platform::Utf8ToWide(c.click)));
+        }
+        for (const std::string& path : c.served) {
+            ASSERT_TRUE(PumpUntil([&] { return server_.Served(path); })) << path;
+        }
+        if (c.startsDownload) {
+            ASSERT_TRUE(PumpUntil([&] { return downloads_.started > started; }));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return DownloadsEnded(); }));
+        PumpFor(1000);  // nothing more comes of it
+        EXPECT_TRUE(DownloadsEnded());
+        EXPECT_TRUE(HomeUntouched());
+        EXPECT_TRUE(Still(b)) << "the page is gone";
+    }
+}
+
+// Printing, the engine's dialogs, a page that closes its window: nothing
+// holds the page or the program, and no window of the engine's appears.
+TEST_F(EngineDefaults, ThePageGetsNoDialogAndGoesOn) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* expected;  // the page's log once it has run
+    };
+    const Case cases[] = {
+        {"print on load, again and again",
+         "<script>for (var i = 0; i < 3; i++) { window.print(); log.push('printed'); }"
+         "</script>",
+         "printed printed printed"},
+        {"alert, confirm, prompt",
+         "<script>log.push(String(alert('a')), String(confirm('c')),"
+         " String(prompt('p', 'given')));</script>",
+         "undefined false null"},
+        {"window.close",
+         "<script>window.close(); setTimeout(function () { log.push('open'); }, 200);"
+         "</script>",
+         "open"},
+    };
+    TestBrowser& b = OpenWatched();
+    DialogCatcher catcher;
+    const auto shown = ShownWindows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Load(b, server_.Add(Page(c.body))));
+        EXPECT_TRUE(PumpUntil([&] { return Log(b) == c.expected; }, 10000)) << Log(b);
+        EXPECT_TRUE(Still(b));
+    }
+    EXPECT_EQ(catcher.Seen(), std::vector<std::string>());
+    EXPECT_EQ(ShownWindows(), shown);
+    // The window still takes the program's close.
+    platform::DestroyWindow(window_->GetHWND());
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_->GetHWND()); }, 5000));
+}
+
+// A server's question for a password shows nothing: the load ends and the
+// page before stays, with no widget of the engine's over it.
+TEST_F(EngineDefaults, AServersPasswordQuestionIsRefused) {
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>before</p>"))));
+    WebKitWebView* view = ViewOf(b);
+    const auto children = [view] {
+        int n = 0;
+        gtk_container_forall(
+            GTK_CONTAINER(view), [](GtkWidget*, gpointer count) { ++*static_cast<int*>(count); },
+            &n);
+        return n;
+    };
+    const int before = children();
+    b.Navigate(server_.Url("/private"));
+    ASSERT_TRUE(PumpUntil([&] { return server_.Served("/private"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !webkit_web_view_is_loading(view); }));
+    PumpFor(500);  // nothing more comes
+    EXPECT_EQ(children(), before);
+    EXPECT_TRUE(Still(b));
+}
+
+// What the user's click asks for on a page's behalf: a file chooser, full
+// screen, pointer lock. None comes; the page hears of the refusal where the
+// web says it does.
+TEST_F(EngineDefaults, AClickGivesThePageNoChooserFullScreenOrPointerLock) {
+    const std::string area = "style=\"display:block;width:300px;height:80px\"";
+    const std::string body =
+        "<input id=\"file\" type=\"file\" " + area +
+        ">"
+        "<div id=\"full\" " +
+        area + ">full</div><div id=\"lock\" " + area +
+        ">lock</div>"
+        "<script>"
+        "document.getElementById('file').addEventListener('click', function () {"
+        "  log.push('chooser'); });"
+        "document.getElementById('full').addEventListener('click', function () {"
+        "  var e = document.documentElement;"
+        "  if (!e.requestFullscreen || !document.fullscreenEnabled) { log.push('no-full');"
+        "    return; }"
+        "  e.requestFullscreen().then(function () { log.push('full'); },"
+        "    function () { log.push('no-full'); }); });"
+        "document.getElementById('lock').addEventListener('click', function () {"
+        "  var e = document.getElementById('lock');"
+        "  if (!e.requestPointerLock) { log.push('no-lock'); return; }"
+        "  document.addEventListener('pointerlockerror', function () { log.push('no-lock'); });"
+        "  document.addEventListener('pointerlockchange', function () {"
+        "    log.push(document.pointerLockElement ? 'lock' : 'unlock'); });"
+        "  e.requestPointerLock(); });"
+        "</script>";
+    TestBrowser& b = OpenWatched();
+    DialogCatcher catcher;
+    const auto shown = ShownWindows();
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    ASSERT_TRUE(Click(b, L"#file"));
+    ASSERT_TRUE(PumpUntil([&] { return Log(b) == "chooser"; }));
+    ASSERT_TRUE(Click(b, L"#full"));
+    ASSERT_TRUE(PumpUntil([&] { return Log(b) == "chooser no-full"; })) << Log(b);
+    ASSERT_TRUE(Click(b, L"#lock"));
+    ASSERT_TRUE(PumpUntil([&] { return Log(b) == "chooser no-full no-lock"; })) << Log(b);
+    PumpFor(1000);  // no chooser comes late
+    EXPECT_EQ(catcher.Seen(), std::vector<std::string>());
+    EXPECT_EQ(ShownWindows(), shown);
+    EXPECT_EQ(Eval(b, L"String(document.getElementById('file').files.length)"), L"0");
+}
+
+// The permissions a page asks for are denied, with or without the user's
+// click; service workers are not offered and nothing of one is kept.
+TEST_F(EngineDefaults, PermissionsAndWorkersAreRefused) {
+    struct Case {
+        const char* name;
+        const char* script;  // calls done(<text>) with what the page got
+        const char* got;
+    };
+    const Case cases[] = {
+        {"notifications",
+         "if (!window.Notification) done('none'); else "
+         "Notification.requestPermission().then(done, function () { done('denied'); });",
+         "(none|denied)"},
+        {"geolocation",
+         "if (!navigator.geolocation) done('none'); else "
+         "navigator.geolocation.getCurrentPosition(function () { done('position'); },"
+         " function (e) { done('denied ' + e.code); });",
+         "(none|denied 1)"},
+        {"camera and microphone",
+         "if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) done('none');"
+         " else navigator.mediaDevices.getUserMedia({audio: true, video: true}).then("
+         " function () { done('media'); }, function () { done('denied'); });",
+         "(none|denied)"},
+        {"reading the clipboard",
+         "if (!navigator.clipboard) done('none'); else "
+         "navigator.clipboard.readText().then(function () { done('read'); },"
+         " function () { done('denied'); });",
+         "(none|denied)"},
+        {"a service worker",
+         "if (!navigator.serviceWorker) done('none'); else "
+         "navigator.serviceWorker.register('/sw.js').then(function () { done('registered'); },"
+         " function () { done('denied'); });",
+         "(none|denied)"},
+    };
+    TestBrowser& b = OpenWatched();
+    DialogCatcher catcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body =
+            "<div id=\"ask\" style=\"width:300px;height:100px\">ask</div><script>"
+            "function done(t) { log.push(String(t)); }"
+            "document.getElementById('ask').addEventListener('click', function () {" +
+            std::string(c.script) + "});</script>";
+        ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+        ASSERT_TRUE(Click(b, L"#ask"));
+        ASSERT_TRUE(PumpUntil([&] { return !Log(b).empty(); }, 10000));
+        EXPECT_THAT(Log(b), ::testing::MatchesRegex(c.got));
+    }
+    EXPECT_EQ(catcher.Seen(), std::vector<std::string>());
+    // Nothing of a worker is kept in the data folder.
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(fs::path(DataFolder()) / "webkit", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string path = it->path().string();
+        EXPECT_EQ(path.find("serviceworker"), std::string::npos) << path;
+        EXPECT_EQ(path.find("ServiceWorker"), std::string::npos) << path;
+    }
+}
+
+// A page that writes 16 MB at a time by each way a page keeps data is
+// stopped after some tens of megabytes at most: the writes past the bound
+// fail (or the way is not offered) and the data folder stays small.
+TEST_F(EngineDefaults, ThePagesStorageIsBounded) {
+    struct Case {
+        const char* name;
+        const char* put;  // stores chunk number n, then calls ok() or refused()
+    };
+    const Case cases[] = {
+        {"IndexedDB values",
+         "if (!window.indexedDB) return none();"
+         "var open = indexedDB.open('fill' + n, 1);"
+         "open.onupgradeneeded = function () { open.result.createObjectStore('s'); };"
+         "open.onerror = refused;"
+         "open.onsuccess = function () {"
+         "  var t = open.result.transaction('s', 'readwrite');"
+         "  t.objectStore('s').put(chunk, n); t.oncomplete = ok; t.onabort = refused; };"},
+        {"IndexedDB blobs",
+         "if (!window.indexedDB) return none();"
+         "var open = indexedDB.open('blobs' + n, 1);"
+         "open.onupgradeneeded = function () { open.result.createObjectStore('s'); };"
+         "open.onerror = refused;"
+         "open.onsuccess = function () {"
+         "  var t = open.result.transaction('s', 'readwrite');"
+         "  t.objectStore('s').put(new Blob([chunk]), n); t.oncomplete = ok;"
+         "  t.onabort = refused; };"},
+        {"the Cache API",
+         "if (!window.caches) return none();"
+         "caches.open('c').then(function (c) {"
+         "  return c.put('/piece' + n, new Response(new Blob([chunk]))); }).then(ok, refused);"},
+        {"local storage",
+         "try { localStorage.setItem('k' + n, text); ok(); } catch (e) { refused(); }"},
+    };
+    TestBrowser& b = OpenWatched();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body =
+            "<script>"
+            "var chunk = new Uint8Array(16 * 1024 * 1024);"
+            "for (var i = 0; i < chunk.length; i += 4096) chunk[i] = i & 255;"
+            "var text = 'x'.repeat(8 * 1024 * 1024);"
+            "var n = 0;"
+            "function ok() { log.push('w'); if (++n < 12) put(); else log.push('all'); }"
+            "function refused() { log.push('refused'); }"
+            "function none() { log.push('none'); }"
+            "function put() {" +
+            std::string(c.put) +
+            "}"
+            "put();"
+            "</script>";
+        ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const std::string log = Log(b);
+                return log.find("refused") != std::string::npos ||
+                       log.find("all") != std::string::npos ||
+                       log.find("none") != std::string::npos;
+            },
+            120000));
+        const std::string log = Log(b);
+        EXPECT_EQ(log.find("all"), std::string::npos) << log;
+        // At most three writes of 16 MB.
+        EXPECT_LE(std::count(log.begin(), log.end(), 'w'), 3) << log;
+        std::uintmax_t bytes = 0;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(fs::path(DataFolder()) / "webkit", ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file(ec)) bytes += it->file_size(ec);
+        }
+        EXPECT_LT(bytes, 80u * 1024 * 1024);
+    }
+}
+
+// The context menu over a link, a picture and a field: items that act in
+// the page only.
+TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
+    struct Seen {
+        std::vector<std::vector<WebKitContextMenuAction>> menus;
+        static gboolean OnMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                               WebKitHitTestResult*, gpointer self) {
+            std::vector<WebKitContextMenuAction> actions;
+            for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
+                auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+                if (!webkit_context_menu_item_is_separator(item)) {
+                    actions.push_back(webkit_context_menu_item_get_stock_action(item));
+                }
+            }
+            static_cast<Seen*>(self)->menus.push_back(actions);
+            return TRUE;  // the test shows no menu
+        }
+    } seen;
+    const std::string picture =
+        "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='200' height='80'%3E"
+        "%3Crect width='200' height='80' fill='red'/%3E%3C/svg%3E";
+    const std::string body =
+        "<a id=\"link\" href=\"/attach?name=keep.txt\" style=\"display:block;height:80px\">"
+        "link</a><img id=\"pic\" src=\"" +
+        picture + "\"><a href=\"/attach?name=notes.txt\"><img id=\"linked\" src=\"" + picture +
+        "\"></a><input id=\"field\" value=\"text\">";
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    g_signal_connect(ViewOf(b), "context-menu", G_CALLBACK(Seen::OnMenu), &seen);
+    const std::set<WebKitContextMenuAction> allowed = {
+        WEBKIT_CONTEXT_MENU_ACTION_COPY,
+        WEBKIT_CONTEXT_MENU_ACTION_CUT,
+        WEBKIT_CONTEXT_MENU_ACTION_PASTE,
+        WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT,
+        WEBKIT_CONTEXT_MENU_ACTION_DELETE,
+        WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL,
+        WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS,
+        WEBKIT_CONTEXT_MENU_ACTION_UNICODE,
+        WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
+        WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
+        WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
+        WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+        WEBKIT_CONTEXT_MENU_ACTION_STOP,
+        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+    };
+    int x = 0, y = 0;
+    Origin(b, &x, &y);
+    for (const char* id : {"link", "pic", "linked", "field"}) {
+        SCOPED_TRACE(id);
+        const std::size_t before = seen.menus.size();
+        const std::wstring at =
+            Eval(b, L"(function () { var r = document.getElementById('" + platform::Utf8ToWide(id) +
+                        L"').getBoundingClientRect(); return Math.round(r.left + 20) + ' ' +"
+                        L" Math.round(r.top + r.height / 2); })()");
+        const std::size_t blank = at.find(L' ');
+        ASSERT_NE(blank, std::wstring::npos);
+        testsupport::Xdo(testsupport::At(x + std::stoi(at.substr(0, blank)),
+                                         y + std::stoi(at.substr(blank + 1))) +
+                         " click 3");
+        ASSERT_TRUE(PumpUntil([&] { return seen.menus.size() > before; }, 10000));
+        const auto& menu = seen.menus.back();
+        for (WebKitContextMenuAction action : menu) {
+            EXPECT_TRUE(allowed.count(action)) << "item " << action;
+        }
+        if (std::string(id) == "link") {
+            EXPECT_NE(std::find(menu.begin(), menu.end(),
+                                WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD),
+                      menu.end());
+        }
+        if (std::string(id) == "field") {
+            EXPECT_NE(std::find(menu.begin(), menu.end(), WEBKIT_CONTEXT_MENU_ACTION_PASTE),
+                      menu.end());
+        }
+    }
+    g_signal_handlers_disconnect_by_data(ViewOf(b), &seen);
+    EXPECT_TRUE(HomeUntouched());
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
