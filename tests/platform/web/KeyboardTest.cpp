@@ -4,6 +4,7 @@
 // key is held; a key a program sends, or one a page's script makes, hands
 // out nothing.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,17 +14,18 @@
 // Last: Xlib defines plain names (None, Bool) that the others use.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace Korvane::webtest {
 namespace {
 
-// The X server repeats a held key as a user's desktop does, while this
-// lives (the test displays start without key repeat).
+// The X server repeats a held key as a user's desktop does, after
+// `delayMs`, while this lives (the test displays start without key repeat).
 class KeyRepeatOn {
 public:
-    KeyRepeatOn() : display_(XOpenDisplay(nullptr)) {
+    explicit KeyRepeatOn(unsigned delayMs = 300) : display_(XOpenDisplay(nullptr)) {
         if (!display_) return;
-        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 300, 40);
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, delayMs, 40);
         XAutoRepeatOn(display_);
         XSync(display_, False);
     }
@@ -44,6 +46,51 @@ public:
 
 private:
     Display* display_;
+};
+
+// Another top-level window of the test's, which takes the keyboard from
+// the program's window while a key is held, and counts the keys it gets.
+class OtherWindow {
+public:
+    OtherWindow() : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+        gtk_window_set_title(GTK_WINDOW(window_), "other");
+        gtk_window_move(GTK_WINDOW(window_), 700, 50);
+        gtk_window_resize(GTK_WINDOW(window_), 100, 100);
+        g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), &presses);
+        g_signal_connect(window_, "key-release-event", G_CALLBACK(OnKey), &releases);
+        gtk_widget_show(window_);
+    }
+    ~OtherWindow() { gtk_widget_destroy(window_); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+
+    // Gives this window the keyboard and waits until it has it.
+    void TakeKeyboard() {
+        EXPECT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(window_); }));
+        FocusXWindow(gtk_widget_get_window(window_));
+        EXPECT_TRUE(PumpUntil([&] { return gtk_window_is_active(GTK_WINDOW(window_)); }));
+    }
+    // Gives the keyboard back to the program's window.
+    static void GiveBack() {
+        GtkWindow* top = testsupport::ToolkitWindowTitled("web");
+        ASSERT_NE(top, nullptr);
+        FocusXWindow(gtk_widget_get_window(GTK_WIDGET(top)));
+        EXPECT_TRUE(PumpUntil([&] { return gtk_window_is_active(top); }));
+    }
+
+    int presses = 0;
+    int releases = 0;
+
+private:
+    static void FocusXWindow(GdkWindow* window) {
+        testsupport::Xdo("windowfocus --sync " + std::to_string(gdk_x11_window_get_xid(window)));
+    }
+    static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer count) {
+        ++*static_cast<int*>(count);
+        return FALSE;
+    }
+
+    GtkWidget* window_;
 };
 
 class PageKeys : public WebTest {
@@ -94,6 +141,49 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyDowns") >= 5; }));
         testsupport::Xdo("keyup " + key);
         ASSERT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyUps") >= 1; }));
+    }
+
+    // Presses `key` and holds it until the page has had `downs` key downs
+    // (its press and repeats), calling `during` meanwhile, then lets it go
+    // and waits for the page to see the release.
+    static void HoldKeyFor(TestBrowser& b, const std::string& key, int downs,
+                           const std::function<void()>& during = {}) {
+        testsupport::Xdo("keydown " + key);
+        EXPECT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyDowns") >= 3; }));
+        if (during) during();
+        EXPECT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyDowns") >= downs; }));
+        testsupport::Xdo("keyup " + key);
+        ASSERT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyUps") >= 1; }));
+    }
+
+    // Whether a pop-up window of the process (a list's menu) is shown.
+    static bool ShownPopup() {
+        bool shown = false;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* it = all; it; it = it->next) {
+            GtkWindow* w = GTK_WINDOW(it->data);
+            if (gtk_window_get_window_type(w) == GTK_WINDOW_POPUP &&
+                gtk_widget_get_mapped(GTK_WIDGET(w))) {
+                shown = true;
+            }
+        }
+        g_list_free(all);
+        return shown;
+    }
+
+    // A list's pop-up a held key left open has the keyboard: Escape closes
+    // it, as the user would. Whether there was one.
+    static bool CloseShownPopup() {
+        if (!ShownPopup()) return false;
+        testsupport::Xdo("key Escape");
+        EXPECT_TRUE(PumpUntil([] { return !ShownPopup(); }));
+        return true;
+    }
+
+    static std::string Listed(const std::vector<std::string>& addresses) {
+        std::string out;
+        for (const std::string& a : addresses) out += a + "\n";
+        return out;
     }
 
     // A key another program sent to the program's top-level window (an X
@@ -244,6 +334,102 @@ TEST_F(PageKeys, AHeldKeyIsOnePress) {
         PumpFor(500);
         ASSERT_EQ(opened_.size(), 2U);
         EXPECT_EQ(opened_[1].rfind(c.second, 0), 0U) << opened_[1];
+    }
+}
+
+// A held key stays one press whatever the page or the desktop does while
+// it is down: a page slow to answer each key (the engine hands the press
+// back after newer repeats), a page that moves its focus to a list on each
+// key (its pop-up takes the keyboard and gives it back), the window losing
+// and regaining the keyboard, a desktop whose repeat waits longer than
+// usual. A press after the release is a new one, also one made in another
+// window and released there before the keyboard came back.
+TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
+    // A field whose key handler asks for a window on each key, after
+    // `busy` ms of work.
+    const auto field = [](int busy) {
+        return L"var f = document.createElement('input'); f.id = 'field';"
+               L" document.body.appendChild(f); var typed = 0;"
+               L" f.addEventListener('keydown', function () {"
+               L" var end = Date.now() + " +
+               std::to_wstring(busy) +
+               L"; while (Date.now() < end) {}"
+               L" window.open('http://example.invalid/typed' + typed++ + '.html'); }); 'ok'";
+    };
+    // A list that takes the page's focus on each key, which also asks for
+    // a window.
+    const std::wstring list =
+        L"var s = document.createElement('select'); s.id = 'list';"
+        L" ['one', 'two', 'three'].forEach(function (t) {"
+        L" var o = document.createElement('option'); o.textContent = t; s.appendChild(o); });"
+        L" document.body.appendChild(s); var listed = 0;"
+        L" window.addEventListener('keydown', function () {"
+        L" window.open('http://example.invalid/listed' + listed++ + '.html'); s.focus(); },"
+        L" true); 'ok'";
+    struct Case {
+        const char* what;
+        std::wstring page;     // what the page adds to popups.html
+        const wchar_t* focus;  // the element that has the page's focus
+        const char* key;
+        unsigned delayMs;     // the desktop's repeat delay
+        int downs;            // the key downs the page sees before the release
+        bool awayAndBack;     // the window loses the keyboard and gets it back meanwhile
+        std::string address;  // the start of every address handed out
+    };
+    const Case cases[] = {
+        {"a slow page, a letter", field(120), L"#field", "a", 300, 8, false,
+         "http://example.invalid/typed"},
+        {"a page that focuses a list, Enter", list, L"#link", "Return", 300, 12, false,
+         "http://example.invalid/listed"},
+        {"a page that focuses a list, Space", list, L"#link", "space", 300, 12, false,
+         "http://example.invalid/listed"},
+        {"the window loses the keyboard and gets it back", field(0), L"#field", "a", 300, 8, true,
+         "http://example.invalid/typed"},
+        {"a repeat delay of 3 s", field(0), L"#field", "a", 3000, 5, false,
+         "http://example.invalid/typed"},
+    };
+    TestBrowser& b = Open();
+    OtherWindow other;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyRepeatOn repeat(c.delayMs);
+        ASSERT_TRUE(repeat.IsOn());
+        CloseShownPopup();
+        opened_.clear();
+        ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+        ASSERT_EQ(testsupport::EvalScriptText(b, c.page), L"ok");
+        CountKeys(b);
+        LoadAndFocus(b, L"", c.focus);
+        HoldKeyFor(b, c.key, c.downs, [&] {
+            if (!c.awayAndBack) return;
+            const int before = other.presses;
+            other.TakeKeyboard();
+            // The repeats go to the other window for a while.
+            EXPECT_TRUE(PumpUntil([&] { return other.presses >= before + 3; }));
+            const int seen = PageCount(b, L"window.keyDowns");
+            OtherWindow::GiveBack();
+            EXPECT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyDowns") >= seen + 3; }));
+        });
+        // Whatever the page still does with the keys it had.
+        PumpFor(500);
+        ASSERT_EQ(opened_.size(), 1U) << Listed(opened_);
+        EXPECT_EQ(opened_[0].rfind(c.address, 0), 0U) << opened_[0];
+
+        if (c.awayAndBack) {
+            // A press made and released in the other window leaves the key up.
+            const int released = other.releases;
+            other.TakeKeyboard();
+            testsupport::Xdo(std::string("key ") + c.key);
+            EXPECT_TRUE(PumpUntil([&] { return other.releases > released; }));
+            OtherWindow::GiveBack();
+            LoadAndFocus(b, L"", c.focus);
+        }
+        if (CloseShownPopup()) LoadAndFocus(b, L"", c.focus);
+        testsupport::Xdo(std::string("key ") + c.key);
+        ASSERT_TRUE(PumpUntil([&] { return opened_.size() >= 2; }, 10000));
+        PumpFor(500);
+        ASSERT_EQ(opened_.size(), 2U) << Listed(opened_);
+        EXPECT_EQ(opened_[1].rfind(c.address, 0), 0U) << opened_[1];
     }
 }
 
