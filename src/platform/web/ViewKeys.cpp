@@ -67,7 +67,7 @@ void PressTab(GtkWidget* view, bool forward) {
     SendKey(view, GDK_KEY_RELEASE, forward);
 }
 
-void WatchFocusLeaving(GtkWidget* view, std::function<void(bool forward)> leaves) {
+void WatchFocusLeaves(GtkWidget* view, std::function<void(bool forward)> leaves) {
     GtkWidget* top = gtk_widget_get_toplevel(view);
     if (!top || top == view || !GTK_IS_WINDOW(top)) return;
     const bool watched = g_object_get_data(G_OBJECT(view), kLeavingKey) != nullptr;

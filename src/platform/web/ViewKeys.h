@@ -1,7 +1,7 @@
 // The keyboard of a web view on the toolkit's side: which keys count as the
 // user's acts in the page, and the Tab that moves the page's focus in from
-// the window's controls or out to them. Only the web view's own
-// code uses this (it includes the toolkit).
+// the window's controls or out to them. Only the web view's own code uses
+// this (it includes the toolkit).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -26,6 +26,6 @@ void PressTab(GtkWidget* view, bool forward);
 // first. The engine then asks the top-level window to move the toolkit's
 // focus on from the view; that move is taken over and the toolkit's focus
 // stays on the view. The watch ends with the view.
-void WatchFocusLeaving(GtkWidget* view, std::function<void(bool forward)> leaves);
+void WatchFocusLeaves(GtkWidget* view, std::function<void(bool forward)> leaves);
 
 }  // namespace Korvane::platform

@@ -270,7 +270,7 @@ public:
     // The page gave its focus back: Tab passed its last field. The view's
     // own Tab into a page without a field gives it back too: that one is
     // kept (FocusByTab).
-    void FocusLeft(bool forward) {
+    void FocusLeaves(bool forward) {
         if (std::exchange(enteringByTab_, false)) return;
         if (events_) events_->OnFocusLeaves(forward);
     }
@@ -1009,9 +1009,9 @@ std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& opt
         return nullptr;
     }
     // The page's focus leaving it is the window's to move on.
-    WatchFocusLeaving(widget, [widget](bool forward) {
+    WatchFocusLeaves(widget, [widget](bool forward) {
         if (auto* v = static_cast<WebKitView*>(g_object_get_data(G_OBJECT(widget), kViewKey))) {
-            v->FocusLeft(forward);
+            v->FocusLeaves(forward);
         }
     });
     return view;

@@ -156,8 +156,9 @@ public:
     virtual bool HasDocument() const = 0;
     // Tab into the page from the window's controls: the view takes the
     // keyboard and the page's focus goes to its first field (forward) or
-    // last, whatever field it had before. A page without one gives the
-    // keyboard back at once (OnFocusLeaves).
+    // last, whatever field it had before. A page without one keeps the
+    // keyboard with none focused (so that its keys scroll it); the next Tab
+    // gives it back (OnFocusLeaves).
     virtual void FocusByTab(bool forward) = 0;
 
     // Calls the page's global function `name` with text arguments, passed to

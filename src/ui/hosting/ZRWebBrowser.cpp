@@ -84,7 +84,7 @@ public:
         return hr >= 0 ? BridgeResult::Handled : BridgeResult::Unknown;
     }
     void OnEngineEnded(EngineEnd reason) override { owner_->OnEngineEnded(reason); }
-    void OnFocusLeaves(bool forward) override { owner_->FocusLeavesPage(forward); }
+    void OnFocusLeaves(bool forward) override { owner_->OnFocusLeaves(forward); }
 
 private:
     ZRWebBrowser* owner_;
@@ -136,7 +136,7 @@ void ZRWebBrowser::TabbedInto(bool forward) {
 
 // The page gave the keyboard back: Tab goes on from this control in the
 // window's order (back into this page when it is the window's only stop).
-void ZRWebBrowser::FocusLeavesPage(bool forward) {
+void ZRWebBrowser::OnFocusLeaves(bool forward) {
     if (!manager_ || !IsVisible() || !IsEnabled()) return;
     manager_->SetFocus(this, false);
     manager_->MoveTabFocus(forward);

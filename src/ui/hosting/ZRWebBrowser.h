@@ -123,7 +123,7 @@ public:
 private:
     class Sink;
     void SetLocationCache(const std::wstring& url);
-    void FocusLeavesPage(bool forward);
+    void OnFocusLeaves(bool forward);
 
     std::unique_ptr<Sink> sink_;
     int navigateError_ = 0;

@@ -412,8 +412,10 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         });
         // Whatever the page still does with the keys it had.
         PumpFor(500);
-        ASSERT_EQ(opened_.size(), 1U) << Listed(opened_);
-        EXPECT_EQ(opened_[0].rfind(c.address, 0), 0U) << opened_[0];
+        // One address, and the case goes on whatever it gave.
+        const std::size_t held = opened_.size();
+        EXPECT_EQ(held, 1U) << Listed(opened_);
+        for (const std::string& a : opened_) EXPECT_EQ(a.rfind(c.address, 0), 0U) << a;
 
         if (c.awayAndBack) {
             // A press made and released in the other window leaves the key up.
@@ -426,10 +428,10 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         }
         if (CloseShownPopup()) LoadAndFocus(b, L"", c.focus);
         testsupport::Xdo(std::string("key ") + c.key);
-        ASSERT_TRUE(PumpUntil([&] { return opened_.size() >= 2; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return opened_.size() > held; }, 10000));
         PumpFor(500);
-        ASSERT_EQ(opened_.size(), 2U) << Listed(opened_);
-        EXPECT_EQ(opened_[1].rfind(c.address, 0), 0U) << opened_[1];
+        ASSERT_EQ(opened_.size(), held + 1) << Listed(opened_);
+        EXPECT_EQ(opened_.back().rfind(c.address, 0), 0U) << opened_.back();
     }
 }
 
