@@ -7,12 +7,16 @@
 
 namespace Korvane {
 
-void MCTrace(const std::wstring& text) {
+std::string MCTraceLine(const std::wstring& text) {
     static const bool enabled = std::getenv("TOMEL_TRACE") != nullptr;
-    if (enabled) {
-        std::fprintf(stderr, "tomel: %s\n", platform::WideToUtf8(text).c_str());
-        std::fflush(stderr);
-    }
+    return enabled ? "tomel: " + platform::WideToUtf8(text) + "\n" : std::string();
+}
+
+void MCTrace(const std::wstring& text) {
+    const std::string line = MCTraceLine(text);
+    if (line.empty()) return;
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace Korvane

@@ -16,8 +16,11 @@ void ArmCloseDeadline(std::uint32_t deadlineMs) {
     // Detached: a process that ends first takes the thread with it.
     std::thread([deadlineMs] {
         std::this_thread::sleep_for(std::chrono::milliseconds(deadlineMs));
-        MCTrace(L"the close did not end in time: the process ends now");
-        platform::EndProcessNow(0, "Vellora: 程序关闭超时，已直接结束。\n");
+        // Its trace goes out with its word: nothing at the end waits on the
+        // error stream.
+        platform::EndProcessNow(
+            0, MCTraceLine(L"the close did not end in time: the process ends now") +
+                   "Vellora: 程序关闭超时，已直接结束。\n");
     }).detach();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/Process.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "platform/core/FileSystem.h"
@@ -26,6 +29,30 @@ void ReapInBackground(int pid) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+}
+
+// Makes every later write to `fd` take only what the other end can take at
+// once. A pipe, FIFO or terminal gets an open description of its own in
+// place of the one it shares with other processes, one that never waits,
+// so theirs is left as it was; a socket's own is set not to wait (a
+// process that ends gives it up). A regular file takes writes without
+// waiting for anyone and stays as it is.
+void NeverWaitOn(int fd) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return;
+    if (!S_ISSOCK(st.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (own >= 0) {
+            dup2(own, fd);
+            close(own);
+            return;
+        }
+        // A pipe with no reader left (ENXIO) fails a write at once anyway.
+        if (errno == ENXIO) return;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 int DecodeStatus(int status) {
@@ -120,16 +147,19 @@ bool IsExecutableFile(const std::wstring& path) {
 }
 
 void EndProcessNow(int exitCode, std::string_view lastWord) {
-    // A thread stuck inside a write holds its stream for as long as it is
-    // stuck: a stream another thread holds keeps its buffer, as a kill
-    // would, rather than keep the process from ending.
-    for (FILE* stream : {stdout, stderr}) {
-        if (ftrylockfile(stream) != 0) continue;
-        if (stream == stderr && !lastWord.empty()) {
-            fwrite_unlocked(lastWord.data(), 1, lastWord.size(), stream);
-        }
-        fflush_unlocked(stream);
-        funlockfile(stream);
+    // Nothing here may wait: not on a stream's lock (a thread stuck inside
+    // a write holds its stream for as long as it is stuck), not on a reader
+    // (a full pipe nobody reads, a stopped terminal). What a stream or its
+    // other end cannot take at once is lost, as in a kill.
+    signal(SIGPIPE, SIG_IGN);
+    NeverWaitOn(STDOUT_FILENO);
+    NeverWaitOn(STDERR_FILENO);
+    if (ftrylockfile(stdout) == 0) fflush_unlocked(stdout);
+    if (ftrylockfile(stderr) == 0) fflush_unlocked(stderr);
+    // Past the error stream's lock: the word goes out even while another
+    // thread holds the stream.
+    if (!lastWord.empty()) {
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, lastWord.data(), lastWord.size());
     }
     _exit(exitCode);
 }

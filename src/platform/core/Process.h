@@ -46,10 +46,11 @@ bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& 
 // A regular file that this user may execute.
 bool IsExecutableFile(const std::wstring& path);
 
-// Ends the process at once with the exit code, after flushing the standard
-// streams that no other thread holds, `lastWord` written to the error
-// stream before it is flushed: no destructors and no exit handlers run, as
-// when the process is killed. Any thread.
+// Ends the process at once with the exit code: no destructors and no exit
+// handlers run, as when the process is killed. Nothing keeps it waiting:
+// the standard streams that no other thread holds are flushed as far as
+// their other ends take the text at once, then `lastWord` is written to the
+// error stream as far as it takes it at once. Any thread.
 [[noreturn]] void EndProcessNow(int exitCode, std::string_view lastWord = {});
 
 }  // namespace Korvane::platform

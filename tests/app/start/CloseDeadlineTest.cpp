@@ -2,8 +2,12 @@
 // it goes ahead, the process ends at the deadline, with status 0 and a word
 // on the standard error stream.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/MCFeatureHost.h"
@@ -53,6 +57,28 @@ TEST(CloseDeadline, AClosingWindowThatNeverFinishesStillEndsTheProgram) {
             std::exit(5);  // the close returned: not what this test is about
         },
         ::testing::ExitedWithCode(0), "关闭超时");
+}
+
+// With tracing on, the deadline still ends the process while a thread is
+// stuck inside a write to the error stream (and so holds it): its trace
+// and its word go out past the stream.
+TEST(CloseDeadline, EndsWhileAThreadIsStuckWritingTheErrorStream) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            setenv("TOMEL_TRACE", "1", 1);
+            static std::atomic<bool> taken{false};
+            std::thread([] {
+                flockfile(stderr);
+                taken = true;
+                for (;;) pause();
+            }).detach();
+            while (!taken) std::this_thread::yield();
+            ArmCloseDeadline(100);
+            for (;;) pause();
+        },
+        ::testing::ExitedWithCode(0), "tomel: the close did not end in time.*关闭超时");
 }
 
 }  // namespace
