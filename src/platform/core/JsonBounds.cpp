@@ -4,19 +4,6 @@
 
 namespace Korvane::platform {
 
-namespace {
-
-// Past the text whose opening quote is before `at`.
-std::size_t AfterText(std::string_view text, std::size_t at) {
-    while ((at = text.find_first_of("\"\\", at)) != std::string_view::npos) {
-        if (text[at] == '"') return at + 1;
-        at += 2;
-    }
-    return text.size();
-}
-
-}  // namespace
-
 bool WithinJsonBounds(std::string_view text, const JsonBounds& bounds) noexcept {
     if (text.size() > bounds.maxBytes) return false;
     std::size_t elements = 0;
@@ -24,7 +11,7 @@ bool WithinJsonBounds(std::string_view text, const JsonBounds& bounds) noexcept 
     while (i < text.size() && (i = text.find_first_of("\"/[{,", i)) != std::string_view::npos) {
         switch (text[i]) {
             case '"':
-                i = AfterText(text, i + 1);
+                i = JsonTextEnd(text, i + 1);
                 break;
             case '/':
                 i = JsonCommentEnd(text, i);

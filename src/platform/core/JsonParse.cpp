@@ -221,11 +221,13 @@ private:
         changed_ = true;
     }
 
-    // Past the quote that ends the text begun before `i`.
+    // Past the quote that ends the text begun before `i`; with `mend`, a
+    // lone surrogate's escape in it becomes the replacement character's.
     std::size_t AfterText(std::size_t i, bool mend) {
+        if (!mend) return JsonTextEnd(text_, i);
         while ((i = text_.find_first_of("\"\\", i)) != std::string_view::npos) {
             if (text_[i] == '"') return i + 1;
-            const int unit = mend ? EscapedUnit(text_, i) : -1;
+            const int unit = EscapedUnit(text_, i);
             if (IsHigh(unit) && IsLow(EscapedUnit(text_, i + 6))) {
                 i += 12;
             } else if (IsHigh(unit) || IsLow(unit)) {
@@ -294,6 +296,14 @@ void Say(std::string* error, std::string_view what) noexcept {
 }
 
 }  // namespace
+
+std::size_t JsonTextEnd(std::string_view text, std::size_t at) noexcept {
+    while ((at = text.find_first_of("\"\\", at)) != std::string_view::npos) {
+        if (text[at] == '"') return at + 1;
+        at += 2;
+    }
+    return text.size();
+}
 
 std::size_t JsonCommentEnd(std::string_view text, std::size_t at) noexcept {
     if (at + 1 < text.size() && text[at + 1] == '/') {

@@ -37,6 +37,10 @@ struct JsonReadRules {
 // the text's end); `at` + 1 when none starts there.
 std::size_t JsonCommentEnd(std::string_view text, std::size_t at) noexcept;
 
+// Past the quote that ends the text ("...", with its escapes) whose opening
+// quote is before `at`; the text's end when it is left open.
+std::size_t JsonTextEnd(std::string_view text, std::size_t at) noexcept;
+
 // False, with a null root, when the text is no JSON or breaks a rule;
 // `error` (when given) then says why. A number past a double's range (1e999)
 // reads as the largest double of its sign, where the parser alone would
