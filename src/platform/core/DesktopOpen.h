@@ -12,8 +12,11 @@ namespace Korvane::platform {
 // file's type (a file manager for a folder), as GIO finds them in the user's
 // and the system's mimeapps.list and .desktop files. The handler gets the
 // address as one argument of its own (its Exec line is split without a
-// shell), and runs on its own: nothing waits for it. False when no handler
-// is set or known for the address, or it cannot be started.
+// shell): the address itself where its Exec line takes addresses (%u, %U),
+// the file's path for a file:// address where it takes files (%f, %F), as a
+// file manager's often does. It runs on its own: nothing waits for it.
+// False when no handler is set or known for the address, or it cannot be
+// started.
 //
 // Finding the handler reads local files only (for a file:// address the
 // file's type too) and nothing waits for the handler, so the call is short
