@@ -52,8 +52,6 @@ struct Native {
 // where the program put it.
 constexpr int kSettleMs = 3000;
 
-constexpr const char* kWindowKey = kHostKey;
-
 // The container of a top-level window's native children. A GtkFixed asks
 // its window to be large enough for every child; the window manager then
 // keeps the window at least that large, and a window made smaller (leaving
@@ -628,7 +626,7 @@ public:
         if (n->area) gtk_widget_destroy(n->area);
         n->area = GTK_WIDGET(widget);
         n->hosted = true;
-        g_object_set_data(G_OBJECT(n->area), kWindowKey, w.handle);
+        g_object_set_data(G_OBJECT(n->area), kHostKey, w.handle);
         g_signal_connect(n->area, "focus-in-event", G_CALLBACK(OnWidgetFocus), w.handle);
         gtk_widget_add_events(n->area, GDK_ENTER_NOTIFY_MASK);
         g_signal_connect(n->area, "enter-notify-event", G_CALLBACK(OnWidgetEnter), nullptr);
@@ -841,7 +839,7 @@ private:
         GList* children = gtk_container_get_children(GTK_CONTAINER(board));
         for (GList* c = children; c; c = c->next) {
             GtkWidget* child = GTK_WIDGET(c->data);
-            if (!g_object_get_data(G_OBJECT(child), kWindowKey) || !gtk_widget_is_drawable(child)) {
+            if (!g_object_get_data(G_OBJECT(child), kHostKey) || !gtk_widget_is_drawable(child)) {
                 continue;
             }
             GtkAllocation a;

@@ -1,5 +1,8 @@
 #include "platform/gui/HostedInput.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/gui/WindowCore.h"
 
 namespace Korvane::platform::detail {
@@ -8,12 +11,13 @@ namespace {
 
 constexpr const char* kStateKey = "tomel-hosted-input";
 
-// A place outside any widget.
-constexpr double kFarOutside = -100000;
+// A place outside any widget (drag events carry short screen points).
+constexpr double kFarOutside = -30000;
 
 // What the guard keeps of a hosted widget's pointer.
 struct PointerState {
-    guint buttons = 0;  // the buttons it took a press of and no release yet
+    guint buttons = 0;                       // the buttons it took a press of and no release yet
+    std::vector<GdkEventSequence*> touches;  // the touches it took the begin of, not yet ended
     // The shape the widget gave the pointer, put back once its window takes
     // input again; `shaped` the toolkit window it is of.
     GdkWindow* shaped = nullptr;
@@ -90,14 +94,34 @@ void Taken(PointerState& s, GdkEvent* e) {
     if (e->type == GDK_BUTTON_RELEASE && e->button.button < 32) {
         s.buttons &= ~(1U << e->button.button);
     }
+    if (e->type == GDK_TOUCH_BEGIN) s.touches.push_back(e->touch.sequence);
+    if (e->type == GDK_TOUCH_END || e->type == GDK_TOUCH_CANCEL) {
+        std::erase(s.touches, e->touch.sequence);
+    }
+}
+
+// Whether the end of a touch, for a widget whose window takes no input,
+// still goes on: the end or cancel of a touch whose begin the widget took,
+// moved far outside it like a button's release. Its updates, and every
+// event of a touch begun meanwhile, stay away.
+bool TouchEndPassed(PointerState& s, GdkEvent* e) {
+    if (e->type != GDK_TOUCH_END && e->type != GDK_TOUCH_CANCEL) return false;
+    const auto it = std::find(s.touches.begin(), s.touches.end(), e->touch.sequence);
+    if (it == s.touches.end()) return false;
+    s.touches.erase(it);
+    e->touch.x = kFarOutside;
+    e->touch.y = kFarOutside;
+    e->touch.x_root = kFarOutside;
+    e->touch.y_root = kFarOutside;
+    return true;
 }
 
 // Whether the event, for a widget whose window takes no input, still goes
 // on: only the release of a button it took before, moved far outside the
 // widget, so that what the press began (a drag, a selection) ends without a
-// click on what was pressed; and the end of touches.
+// click on what was pressed; and likewise the end of a touch it took.
 bool PassedWhileRefused(PointerState& s, GdkEvent* e) {
-    if (e->type == GDK_TOUCH_CANCEL) return true;
+    if (TouchEndPassed(s, e)) return true;
     if (e->type != GDK_BUTTON_RELEASE || e->button.button >= 32) return false;
     const guint bit = 1U << e->button.button;
     if (!(s.buttons & bit)) return false;
@@ -121,7 +145,61 @@ void PlainPointer(PointerState& s, GdkEvent* e) {
     gdk_window_set_cursor(window, nullptr);
 }
 
+// The hosted widget in `widget` (a top-level window or a container in it)
+// under the point (x, y) of the top-level `top`, or null.
+GtkWidget* HostedAreaAt(GtkWidget* widget, GtkWidget* top, int x, int y) {
+    if (!gtk_widget_is_drawable(widget)) return nullptr;
+    if (g_object_get_data(G_OBJECT(widget), kHostKey)) {
+        int wx = 0, wy = 0;
+        if (!gtk_widget_translate_coordinates(top, widget, x, y, &wx, &wy)) return nullptr;
+        GtkAllocation a;
+        gtk_widget_get_allocation(widget, &a);
+        return wx >= 0 && wy >= 0 && wx < a.width && wy < a.height ? widget : nullptr;
+    }
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    // The last child lies on top.
+    for (GList* c = g_list_last(children); c && !found; c = c->prev) {
+        found = HostedAreaAt(GTK_WIDGET(c->data), top, x, y);
+    }
+    g_list_free(children);
+    return found;
+}
+
+// Whether a drag's motion or drop at its point goes to a hosted widget whose
+// window, or a window it lies in, takes no input.
+bool DropRefused(GdkEvent* e) {
+    GtkWidget* widget = gtk_get_event_widget(e);
+    GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+    GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
+    if (!window) return false;
+    int left = 0, up = 0;
+    gdk_window_get_origin(window, &left, &up);
+    GtkWidget* area = HostedAreaAt(top, top, e->dnd.x_root - left, e->dnd.y_root - up);
+    return area && !TakesInput(HostOf(area));
+}
+
+// A drag over a hosted widget that takes no input finds no target there:
+// moved far outside, the toolkit tells the widget the drag has left (if it
+// was over it) and answers the source that nothing is taken; a drop is
+// answered as failed, so that the source ends its drag at once.
+void HandleDrag(GdkEvent* e) {
+    const bool refused =
+        (e->type == GDK_DRAG_MOTION || e->type == GDK_DROP_START) && DropRefused(e);
+    if (refused) {
+        e->dnd.x_root = static_cast<gshort>(kFarOutside);
+        e->dnd.y_root = static_cast<gshort>(kFarOutside);
+    }
+    gtk_main_do_event(e);
+    if (refused && e->type == GDK_DROP_START) gdk_drop_finish(e->dnd.context, FALSE, e->dnd.time);
+}
+
 void OnEvent(GdkEvent* e, gpointer) {
+    if (e->type == GDK_DRAG_MOTION || e->type == GDK_DROP_START) {
+        HandleDrag(e);
+        return;
+    }
     if (IsPointerInput(e->type)) {
         GtkWidget* widget = gtk_get_event_widget(e);
         if (GtkWidget* area = widget ? HostedArea(widget) : nullptr) {

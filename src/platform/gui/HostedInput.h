@@ -11,22 +11,26 @@
 
 namespace Korvane::platform::detail {
 
-// The object data of a hosted widget that names its child window.
+// The object data of a hosted widget that names its child window (its
+// HWindow); only hosted widgets have it.
 inline constexpr const char* kHostKey = "tomel-window";
 
 // The child window hosting `widget` or one of its ancestors, or null.
 HWindow HostOf(GtkWidget* widget);
 
 // Puts a handler before the toolkit's own that drops the pointer and touch
-// input (buttons, wheel, motion, crossings) of a hosted widget whose window,
-// or a window it lies in, is disabled. The page or field behind looks and
-// stays as it was: its hover, its scroll place and its focus; the pointer
+// input (buttons, wheel, motion, crossings, touches) of a hosted widget whose
+// window, or a window it lies in, is disabled. The page or field behind looks
+// and stays as it was: its hover, its scroll place and its focus; the pointer
 // over it is the arrow meanwhile, its own shape back with the first input
 // after. A button it took while its window took input still gets its
 // release, far outside it, so that nothing stays dragged and what was
-// pressed gets no click. Keys come through the message queue, which keeps
-// them from disabled windows. `EndHostedInputGuard` gives the toolkit its
-// handler back.
+// pressed gets no click; a touch whose begin it took likewise gets its end,
+// while the touch's updates and touches begun meanwhile stay away.
+// A drag from anywhere finds no drop target over such a widget: the source
+// is told nothing is taken there, and a drop there fails at once. Keys come
+// through the message queue, which keeps them from disabled windows.
+// `EndHostedInputGuard` gives the toolkit its handler back.
 void GuardHostedInput();
 void EndHostedInputGuard();
 
