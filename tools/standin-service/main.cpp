@@ -12,7 +12,9 @@
 // method, status, target and form body, separated by blanks. With --state it
 // keeps the accounts' categories, shelves, reading histories and reading
 // settings in FILE across its runs (read at the start, after the
-// demonstration's rows, whose place it takes; written at every change).
+// demonstration's rows, whose place it takes; written after every change; a
+// file it cannot read, or that is broken and cannot be copied, is left as it
+// is, which it says once on its error output).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
