@@ -153,7 +153,8 @@ protected:
         if (during) during();
         EXPECT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyDowns") >= downs; }));
         testsupport::Xdo("keyup " + key);
-        ASSERT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyUps") >= 1; }));
+        // A list's pop-up open at the time takes the release.
+        ASSERT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyUps") >= 1 || ShownPopup(); }));
     }
 
     // Whether a pop-up window of the process (a list's menu) is shown.
@@ -346,10 +347,13 @@ TEST_F(PageKeys, AHeldKeyIsOnePress) {
 // window and released there before the keyboard came back.
 TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
     // A field whose key handler asks for a window on each key, after
-    // `busy` ms of work.
-    const auto field = [](int busy) {
+    // `busy` ms of work. A read-only one takes no key: the engine hands each
+    // back to the view.
+    const auto field = [](int busy, bool readOnly) {
         return L"var f = document.createElement('input'); f.id = 'field';"
-               L" document.body.appendChild(f); var typed = 0;"
+               L" f.readOnly = " +
+               std::wstring(readOnly ? L"true" : L"false") +
+               L"; document.body.appendChild(f); var typed = 0;"
                L" f.addEventListener('keydown', function () {"
                L" var end = Date.now() + " +
                std::to_wstring(busy) +
@@ -377,15 +381,15 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         std::string address;  // the start of every address handed out
     };
     const Case cases[] = {
-        {"a slow page, a letter", field(120), L"#field", "a", 300, 8, false,
+        {"a slow page, a letter", field(120, true), L"#field", "a", 300, 8, false,
          "http://example.invalid/typed"},
         {"a page that focuses a list, Enter", list, L"#link", "Return", 300, 12, false,
          "http://example.invalid/listed"},
         {"a page that focuses a list, Space", list, L"#link", "space", 300, 12, false,
          "http://example.invalid/listed"},
-        {"the window loses the keyboard and gets it back", field(0), L"#field", "a", 300, 8, true,
-         "http://example.invalid/typed"},
-        {"a repeat delay of 3 s", field(0), L"#field", "a", 3000, 5, false,
+        {"the window loses the keyboard and gets it back", field(0, false), L"#field", "a", 300, 8,
+         true, "http://example.invalid/typed"},
+        {"a repeat delay of 3 s", field(0, false), L"#field", "a", 3000, 5, false,
          "http://example.invalid/typed"},
     };
     TestBrowser& b = Open();
