@@ -576,9 +576,11 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
         "%3Crect width='200' height='80' fill='red'/%3E%3C/svg%3E";
     const std::string body =
         "<a id=\"link\" href=\"/attach?name=keep.txt\" style=\"display:block;height:80px\">"
-        "link</a><img id=\"pic\" src=\"" +
-        picture + "\"><a href=\"/attach?name=notes.txt\"><img id=\"linked\" src=\"" + picture +
-        "\"></a><input id=\"field\" value=\"text\">";
+        "link</a><img id=\"pic\" width=\"200\" height=\"80\" src=\"" +
+        picture +
+        "\"><a href=\"/attach?name=notes.txt\"><img id=\"linked\" width=\"200\" height=\"80\" "
+        "src=\"" +
+        picture + "\"></a><input id=\"field\" value=\"text\">";
     TestBrowser& b = OpenWatched();
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
     g_signal_connect(ViewOf(b), "context-menu", G_CALLBACK(Seen::OnMenu), &seen);
