@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "platform/core/JsonParse.h"
 
@@ -36,12 +37,13 @@ bool HistoryRecordOk(const Json::Value& e) {
     return IsText(e, "siteid") && IsText(e, "bookid");
 }
 
-// The well-formed entries of a list; `dropped` set when any was not.
-Json::Value GoodEntries(const Json::Value& list, bool (*ok)(const Json::Value&), bool& dropped) {
+// The well-formed entries of a list, moved out of it; `dropped` set when
+// any was not.
+Json::Value GoodEntries(Json::Value& list, bool (*ok)(const Json::Value&), bool& dropped) {
     Json::Value out(Json::arrayValue);
-    for (const Json::Value& e : list) {
+    for (Json::Value& e : list) {
         if (ok(e)) {
-            out.append(e);
+            out.append(std::move(e));
         } else {
             dropped = true;
         }
@@ -105,9 +107,11 @@ AccountStateRead ReadAccountState(const std::string& path) {
         return read;
     }
     bool dropped = false;
-    const Json::Value& users = root["users"];
+    // Entries are moved out of the parsed file, not copied: it may hold tens
+    // of thousands.
+    Json::Value& users = root["users"];
     for (const std::string& id : users.getMemberNames()) {
-        const Json::Value& u = users[id];
+        Json::Value& u = users[id];
         if (id.empty() || !u.isObject()) {
             dropped = true;
             continue;
@@ -128,12 +132,12 @@ AccountStateRead ReadAccountState(const std::string& path) {
         }
         if (u.isMember("settings")) {
             if (u["settings"].isObject() || u["settings"].isNull()) {
-                kept["settings"] = u["settings"];
+                kept["settings"] = std::move(u["settings"]);
             } else {
                 dropped = true;
             }
         }
-        read.users[id] = kept;
+        read.users[id] = std::move(kept);
     }
     if (dropped) read.problem = "entries of the wrong form were left out";
     return read;

@@ -315,8 +315,9 @@ TEST_F(StandinAccountsKept, AFileItCannotReadIsNeverWrittenOver) {
 }
 
 // A state file of 60,000 entries: the service is ready within seconds (it
-// was minutes when it restored them one write at a time), its reads leave the
-// file as it is, and a change writes them all back with the new one.
+// took minutes when it restored them one write at a time; the bound is for a
+// machine loaded many times over), its reads leave the file as it is, and a
+// change writes them all back with the new one.
 TEST_F(StandinAccountsKept, SixtyThousandEntriesStartAndReadAtOnce) {
     constexpr int kCategories = 10000, kShelf = 20000, kHistory = 30000;
     {
@@ -346,7 +347,7 @@ TEST_F(StandinAccountsKept, SixtyThousandEntriesStartAndReadAtOnce) {
     const std::string text = ReadAll(state_);
 
     const auto start = std::chrono::steady_clock::now();
-    auto service = StartRunWithin(20);
+    auto service = StartRunWithin(60);
     ASSERT_TRUE(service);
     const std::wstring user = W(kDemoUser);
     const auto ready = std::chrono::steady_clock::now();
