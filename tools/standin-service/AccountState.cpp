@@ -1,7 +1,6 @@
 #include "AccountState.h"
 
 #include <fcntl.h>
-#include <json/writer.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,16 +140,6 @@ AccountStateRead ReadAccountState(const std::string& path) {
     }
     if (dropped) read.problem = "entries of the wrong form were left out";
     return read;
-}
-
-std::string AccountStateText(const Json::Value& users) {
-    Json::Value root;
-    root["version"] = 1;
-    root["users"] = users;
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = " ";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, root) + "\n";
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error) {

@@ -32,10 +32,6 @@ struct AccountStateRead {
 // nothing) and says why. It never waits for a writer (a pipe in its place).
 AccountStateRead ReadAccountState(const std::string& path);
 
-// The text of the file for `users` (user id -> {"categories", "shelf",
-// "history", "settings"}).
-std::string AccountStateText(const Json::Value& users);
-
 // Writes `text` to `path` through a temporary file in the same folder that
 // is synced and renamed over it. False, with `error` set, when that fails
 // (the file at `path` is then left as it was).

@@ -66,18 +66,11 @@ std::string CompactJson(const Json::Value& value) {
     return out.str();
 }
 
-// The rows' JSON values (rows that are no JSON left out).
-Json::Value JsonRows(Statement& st, const std::string& user) {
-    Json::Value out(Json::arrayValue);
-    st.Each({user}, [&out](std::string_view text) {
-        Json::Value v;
-        if (platform::ParseJson(std::string(text), &v)) out.append(std::move(v));
-    });
-    return out;
-}
-
-// The accounts' data of the store, in the file's shape (AccountState.h).
-Json::Value Accounts(sqlite3* db) {
+// The file's text (AccountState.h) for the accounts of `db`, made of the
+// entries' stored JSON texts as they are: the store holds only what the
+// service wrote from values it had parsed, and parsing and writing anew tens
+// of thousands of entries would take a second at every change.
+std::string AccountsText(sqlite3* db) {
     Statement ids(db,
                   "SELECT id FROM users UNION SELECT user FROM categories UNION SELECT user FROM "
                   "shelf UNION SELECT user FROM history UNION SELECT user FROM settings");
@@ -89,16 +82,32 @@ Json::Value Accounts(sqlite3* db) {
     ids.Each({}, [&users](std::string_view id) {
         if (!id.empty()) users.emplace_back(id);
     });
-    Json::Value out(Json::objectValue);
+    std::string text = "{\"version\": 1, \"users\": {";
+    auto list = [&text](const char* name, Statement& rows, const std::string& user) {
+        text += std::string("\n  \"") + name + "\": [";
+        const char* between = "\n   ";
+        rows.Each({user}, [&](std::string_view entry) {
+            if (entry.empty()) return;
+            text += between;
+            text += entry;
+            between = ",\n   ";
+        });
+        text += "],";
+    };
+    const char* between = "\n ";
     for (const std::string& id : users) {
-        Json::Value& u = out[id];
-        u["categories"] = JsonRows(categories, id);
-        u["shelf"] = JsonRows(shelf, id);
-        u["history"] = JsonRows(history, id);
-        const Json::Value kept = JsonRows(settings, id);
-        u["settings"] = kept.empty() ? Json::Value() : kept[0];
+        text += between;
+        text += CompactJson(Json::Value(id));
+        text += ": {";
+        list("categories", categories, id);
+        list("shelf", shelf, id);
+        list("history", history, id);
+        std::string kept;
+        settings.Each({id}, [&kept](std::string_view entry) { kept = entry; });
+        text += "\n  \"settings\": " + (kept.empty() ? std::string("null") : kept) + "}";
+        between = ",\n ";
     }
-    return out;
+    return text + "\n}}\n";
 }
 
 // Puts what `users` (AccountStateRead::users) holds in place of what `db`
@@ -193,7 +202,7 @@ void AccountStateFile::SaveIfChanged(sqlite3* db) {
     const std::int64_t changes = sqlite3_total_changes64(db);
     if (changes == changes_) return;
     changes_ = changes;
-    const std::string text = AccountStateText(Accounts(db));
+    const std::string text = AccountsText(db);
     if (text == written_) return;
     std::string error;
     if (WriteFileAtomically(path_, text, &error)) {
