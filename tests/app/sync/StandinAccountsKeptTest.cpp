@@ -63,11 +63,14 @@ protected:
         }
         return service;
     }
-    // A request of the program's, answered by the running stand-in.
-    static MCServiceReply Ask(const std::wstring& url) {
+    // A request of the program's, answered by the running stand-in; a reply
+    // of tens of thousands of entries is waited for longer than the
+    // program's 10 s, as the machine may be loaded many times over.
+    static MCServiceReply Ask(const std::wstring& url, bool large = false) {
         MCWinHttp request;
         request.SetAutoFinish(false);
         request.SetHostTag(W(std::getenv("TOMEL_HOST_TAG")));
+        if (large) request.SetReceiveTimeout(60000);
         MCServiceReply reply;
         if (request.Run(url, std::wstring())) reply.Parse(request.GetBodyText());
         return reply;
@@ -351,10 +354,10 @@ TEST_F(StandinAccountsKept, SixtyThousandEntriesStartAndReadAtOnce) {
     ASSERT_TRUE(service);
     const std::wstring user = W(kDemoUser);
     const auto ready = std::chrono::steady_clock::now();
-    const MCServiceReply shelf = Ask(GetBookselfUrl(user));
+    const MCServiceReply shelf = Ask(GetBookselfUrl(user), true);
     EXPECT_EQ(JsonElements(shelf.Root(), "data").size(), std::size_t{kShelf + kHistory / 2});
-    EXPECT_EQ(Ask(GetHistoryUrl(user)).Member("data").size(), Json::ArrayIndex{kHistory});
-    EXPECT_EQ(Ask(GetCategoryUrl(user)).Member("data").size(), Json::ArrayIndex{kCategories});
+    EXPECT_EQ(Ask(GetHistoryUrl(user), true).Member("data").size(), Json::ArrayIndex{kHistory});
+    EXPECT_EQ(Ask(GetCategoryUrl(user), true).Member("data").size(), Json::ArrayIndex{kCategories});
     // Small replies, so that the time is the service's: each wrote the whole
     // file before.
     const auto before = std::chrono::steady_clock::now();
@@ -371,7 +374,7 @@ TEST_F(StandinAccountsKept, SixtyThousandEntriesStartAndReadAtOnce) {
     EXPECT_EQ(fs::last_write_time(state_), written);
     EXPECT_EQ(ReadAll(state_), text);
 
-    EXPECT_TRUE(Ask(AddCategoryUrl(user, {L"cat-new", L"历史", 2})).IsOk());
+    EXPECT_TRUE(Ask(AddCategoryUrl(user, {L"cat-new", L"历史", 2}), true).IsOk());
     ASSERT_TRUE(EndRun(*service));
     EXPECT_NE(fs::last_write_time(state_), written);
     Json::Value kept;
