@@ -129,14 +129,22 @@ std::multiset<std::string> ShownWindows() {
 }
 
 // Closes every dialog the engine opens, the way a user would, and keeps its
-// kind: a modal dialog of the engine's would otherwise hold the test.
+// kind: a modal dialog of the engine's would otherwise hold the test. Keeps
+// too every top-level window the process shows while it lives, however
+// briefly, by kind and title.
 class DialogCatcher {
 public:
-    DialogCatcher() : before_(ShownWindows()) {
+    DialogCatcher() {
         source_ = g_timeout_add(50, &DialogCatcher::Look, this);
+        show_ = g_signal_lookup("show", GTK_TYPE_WIDGET);
+        hook_ = g_signal_add_emission_hook(show_, 0, &DialogCatcher::OnShow, this, nullptr);
     }
-    ~DialogCatcher() { g_source_remove(source_); }
+    ~DialogCatcher() {
+        g_signal_remove_emission_hook(show_, hook_);
+        g_source_remove(source_);
+    }
     const std::vector<std::string>& Seen() const { return seen_; }
+    const std::vector<std::string>& Shown() const { return shown_; }
 
 private:
     static gboolean Look(gpointer self) {
@@ -152,9 +160,21 @@ private:
         g_list_free(all);
         return G_SOURCE_CONTINUE;
     }
-    std::multiset<std::string> before_;
+    static gboolean OnShow(GSignalInvocationHint*, guint, const GValue* params, gpointer self) {
+        GObject* shown = static_cast<GObject*>(g_value_get_object(&params[0]));
+        if (GTK_IS_WINDOW(shown) &&
+            gtk_window_get_window_type(GTK_WINDOW(shown)) == GTK_WINDOW_TOPLEVEL) {
+            const char* title = gtk_window_get_title(GTK_WINDOW(shown));
+            static_cast<DialogCatcher*>(self)->shown_.push_back(
+                std::string(G_OBJECT_TYPE_NAME(shown)) + ":" + (title ? title : ""));
+        }
+        return TRUE;  // stays
+    }
     std::vector<std::string> seen_;
+    std::vector<std::string> shown_;
     guint source_ = 0;
+    guint show_ = 0;
+    gulong hook_ = 0;
 };
 
 class EngineDefaults : public WebTest {
@@ -187,7 +207,7 @@ protected:
     }
 
     static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
-        return testsupport::EvalScriptText(b, script);
+        return testsupport::EvalScriptText(b, script, testsupport::kLoadedWaitMs);
     }
     static bool Still(TestBrowser& b) { return Eval(b, L"window.marker") == L"still here"; }
     static std::string Log(TestBrowser& b) {
@@ -344,12 +364,21 @@ TEST_F(EngineDefaults, ThePageGetsNoDialogAndGoesOn) {
     const auto shown = ShownWindows();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::size_t seen = catcher.Seen().size();
+        const std::size_t windows = catcher.Shown().size();
         ASSERT_TRUE(Load(b, server_.Add(Page(c.body))));
-        EXPECT_TRUE(PumpUntil([&] { return Log(b) == c.expected; }, 10000)) << Log(b);
+        EXPECT_TRUE(PumpUntil([&] { return Log(b) == c.expected; }, testsupport::kLoadedWaitMs))
+            << Log(b);
         EXPECT_TRUE(Still(b));
+        // No window of the engine's came for this case, not even one that
+        // was closed again.
+        EXPECT_EQ(
+            std::vector<std::string>(catcher.Shown().begin() + windows, catcher.Shown().end()),
+            std::vector<std::string>());
+        EXPECT_EQ(std::vector<std::string>(catcher.Seen().begin() + seen, catcher.Seen().end()),
+                  std::vector<std::string>());
+        EXPECT_EQ(ShownWindows(), shown);
     }
-    EXPECT_EQ(catcher.Seen(), std::vector<std::string>());
-    EXPECT_EQ(ShownWindows(), shown);
     // The window still takes the program's close.
     platform::DestroyWindow(window_->GetHWND());
     EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_->GetHWND()); }, 5000));
@@ -553,24 +582,49 @@ TEST_F(EngineDefaults, ThePagesStorageIsBounded) {
     }
 }
 
-// The context menu over a link, a picture and a field: items that act in
-// the page only.
-TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
-    struct Seen {
-        std::vector<std::vector<WebKitContextMenuAction>> menus;
-        static gboolean OnMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
-                               WebKitHitTestResult*, gpointer self) {
-            std::vector<WebKitContextMenuAction> actions;
-            for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
-                auto* item = static_cast<WebKitContextMenuItem*>(it->data);
-                if (!webkit_context_menu_item_is_separator(item)) {
-                    actions.push_back(webkit_context_menu_item_get_stock_action(item));
-                }
+// The menus the engine offers the view and the ones that reach the test's
+// handler, connected after the view's own: one the handlers before it took
+// (the filter's empty menu) is offered and does not reach it.
+struct MenuWatch {
+    explicit MenuWatch(WebKitWebView* view) : view_(view) {
+        signal_ = g_signal_lookup("context-menu", WEBKIT_TYPE_WEB_VIEW);
+        hook_ = g_signal_add_emission_hook(signal_, 0, &MenuWatch::OnOffered, this, nullptr);
+        g_signal_connect(view_, "context-menu", G_CALLBACK(MenuWatch::OnMenu), this);
+    }
+    ~MenuWatch() {
+        g_signal_handlers_disconnect_by_data(view_, this);
+        g_signal_remove_emission_hook(signal_, hook_);
+    }
+    int offered = 0;
+    std::vector<std::vector<WebKitContextMenuAction>> menus;
+
+private:
+    static gboolean OnOffered(GSignalInvocationHint*, guint, const GValue*, gpointer self) {
+        ++static_cast<MenuWatch*>(self)->offered;
+        return TRUE;  // stays
+    }
+    static gboolean OnMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                           gpointer self) {
+        std::vector<WebKitContextMenuAction> actions;
+        for (GList* it = webkit_context_menu_get_items(menu); it; it = it->next) {
+            auto* item = static_cast<WebKitContextMenuItem*>(it->data);
+            if (!webkit_context_menu_item_is_separator(item)) {
+                actions.push_back(webkit_context_menu_item_get_stock_action(item));
             }
-            static_cast<Seen*>(self)->menus.push_back(actions);
-            return TRUE;  // the test shows no menu
         }
-    } seen;
+        static_cast<MenuWatch*>(self)->menus.push_back(actions);
+        return TRUE;  // the test shows no menu
+    }
+    WebKitWebView* view_;
+    guint signal_ = 0;
+    gulong hook_ = 0;
+};
+
+// The context menu over a link, a picture and a field: items that act in
+// the page only. Each right-click is made where the page has seen the
+// pointer over the element, and the page logs the clicks it gets, so that a
+// missing menu tells whether the click reached the page at all.
+TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
     const std::string picture =
         "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='200' height='80'%3E"
         "%3Crect width='200' height='80' fill='red'/%3E%3C/svg%3E";
@@ -580,10 +634,17 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
         picture +
         "\"><a href=\"/attach?name=notes.txt\"><img id=\"linked\" width=\"200\" height=\"80\" "
         "src=\"" +
-        picture + "\"></a><input id=\"field\" value=\"text\">";
+        picture +
+        "\"></a><input id=\"field\" value=\"text\">"
+        "<script>var over = '', menus = [];"
+        "function idOf(e) { var t = e.target.closest && e.target.closest('[id]');"
+        "  return t ? t.id : String(e.target.nodeName); }"
+        "document.addEventListener('mousemove', function (e) { over = idOf(e); }, true);"
+        "document.addEventListener('contextmenu', function (e) { menus.push(idOf(e)); }, true);"
+        "</script>";
     TestBrowser& b = OpenWatched();
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-    g_signal_connect(ViewOf(b), "context-menu", G_CALLBACK(Seen::OnMenu), &seen);
+    MenuWatch watch(ViewOf(b));
     const std::set<WebKitContextMenuAction> allowed = {
         WEBKIT_CONTEXT_MENU_ACTION_COPY,
         WEBKIT_CONTEXT_MENU_ACTION_CUT,
@@ -602,22 +663,51 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
         WEBKIT_CONTEXT_MENU_ACTION_STOP,
         WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
     };
+    using testsupport::kLoadedWaitMs;
     int x = 0, y = 0;
     Origin(b, &x, &y);
     for (const char* id : {"link", "pic", "linked", "field"}) {
         SCOPED_TRACE(id);
-        const std::size_t before = seen.menus.size();
-        const std::wstring at =
-            Eval(b, L"(function () { var r = document.getElementById('" + platform::Utf8ToWide(id) +
-                        L"').getBoundingClientRect(); return Math.round(r.left + 20) + ' ' +"
-                        L" Math.round(r.top + r.height / 2); })()");
+        const std::wstring wid = platform::Utf8ToWide(id);
+        // A point inside the element once the page is laid out.
+        std::wstring at;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                at = Eval(b, L"(function () { var r = document.getElementById('" + wid +
+                                 L"').getBoundingClientRect(); if (document.readyState !="
+                                 L" 'complete' || r.width < 40 || r.height < 10) return '';"
+                                 L" return Math.round(r.left + 20) + ' ' +"
+                                 L" Math.round(r.top + r.height / 2); })()");
+                return !at.empty();
+            },
+            kLoadedWaitMs));
         const std::size_t blank = at.find(L' ');
-        ASSERT_NE(blank, std::wstring::npos);
-        testsupport::Xdo(testsupport::At(x + std::stoi(at.substr(0, blank)),
-                                         y + std::stoi(at.substr(blank + 1))) +
-                         " click 3");
-        ASSERT_TRUE(PumpUntil([&] { return seen.menus.size() > before; }, 10000));
-        const auto& menu = seen.menus.back();
+        ASSERT_NE(blank, std::wstring::npos) << platform::WideToUtf8(at);
+        const int px = x + std::stoi(at.substr(0, blank));
+        const int py = y + std::stoi(at.substr(blank + 1));
+        // The pointer there, as the page sees it: moved again a pixel aside
+        // while the page has not seen it.
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoadedWaitMs);
+        bool over = false;
+        for (int step = 0; !over && std::chrono::steady_clock::now() < end; ++step) {
+            testsupport::Xdo(testsupport::At(px + step % 2, py));
+            over = PumpUntil([&] { return Eval(b, L"over") == wid; }, 2000);
+        }
+        ASSERT_TRUE(over) << "the page saw the pointer over "
+                          << platform::WideToUtf8(Eval(b, L"over"));
+        const std::size_t before = watch.menus.size();
+        const int offered = watch.offered;
+        const std::wstring pageMenus = Eval(b, L"String(menus.length)");
+        testsupport::Xdo("click 3");
+        ASSERT_TRUE(
+            PumpUntil([&] { return Eval(b, L"String(menus.length)") != pageMenus; }, kLoadedWaitMs))
+            << "the right-click did not reach the page";
+        EXPECT_EQ(Eval(b, L"menus[menus.length - 1]"), wid);
+        ASSERT_TRUE(PumpUntil([&] { return watch.menus.size() > before; }, kLoadedWaitMs))
+            << "menus offered to the view: " << watch.offered - offered
+            << " (one offered and not shown is one the view's handlers took)";
+        const auto& menu = watch.menus.back();
         for (WebKitContextMenuAction action : menu) {
             EXPECT_TRUE(allowed.count(action)) << "item " << action;
         }
@@ -631,7 +721,6 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
                       menu.end());
         }
     }
-    g_signal_handlers_disconnect_by_data(ViewOf(b), &seen);
     EXPECT_TRUE(HomeUntouched());
 }
 
