@@ -442,20 +442,29 @@ protected:
     // Waits until the band shows the same text twice, half a second apart,
     // and keeps those pixels in the data folder's file `name`; its path, or
     // empty when the band never does.
+    // When it never does, `seen_` says what the band showed meanwhile.
     std::string SteadyText(const testsupport::ScreenBand& band, const std::string& name) {
         const std::string kept = U(GetDataFolder()) + "/" + name + ".png";
         std::string last;
+        int reads = 0, withText = 0, changes = 0;
         const bool steady = PumpUntil(
             [&] {
                 testsupport::Idle(500);
                 const testsupport::ScreenBand::Pixels now = band.Read(kept);
+                ++reads;
+                if (now.HasText()) ++withText;
+                if (now.HasText() && !last.empty() && now.digest != last) ++changes;
                 const bool same = now.HasText() && now.digest == last;
                 last = now.HasText() ? now.digest : std::string();
                 return same;
             },
             30000);
+        seen_ = "band \"" + name + "\": " + std::to_string(reads) + " reads, " +
+                std::to_string(withText) + " with text, " + std::to_string(changes) +
+                " changes of its text";
         return steady ? kept : std::string();
     }
+    std::string seen_;
     // A page process of the reader other than those given runs.
     bool NewEngineRuns(const std::vector<pid_t>& ended) {
         for (pid_t pid : testsupport::WebProcessesOf(child_.Id())) {
@@ -481,7 +490,7 @@ protected:
 TEST_F(ReaderProgramEngineEnd, TheChapterComesBackAtItsPlaceAndReadsOn) {
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 20000));
     const std::string atPlace = SteadyText(text_, "at-place");
-    ASSERT_FALSE(atPlace.empty()) << "ended " << child_.Wait(0);
+    ASSERT_FALSE(atPlace.empty()) << seen_ << "; ended " << child_.Wait(0);
     Screenshot("engine-before");
 
     const std::vector<pid_t> ended = EndEngine();
@@ -493,7 +502,7 @@ TEST_F(ReaderProgramEngineEnd, TheChapterComesBackAtItsPlaceAndReadsOn) {
 
     // The page reads on: the next chapter shows.
     const std::string first = SteadyText(page_, "first");
-    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(first.empty()) << seen_;
     testsupport::Xdo("key Right");
     EXPECT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"2"; }, 15000));
     EXPECT_TRUE(PumpUntil([&] { return !page_.Shows(first) && page_.Read().HasText(); }, 30000));
@@ -501,7 +510,7 @@ TEST_F(ReaderProgramEngineEnd, TheChapterComesBackAtItsPlaceAndReadsOn) {
 
 TEST_F(ReaderProgramEngineEnd, EndedAgainSoonTheErrorPageShowsAndRefreshOpensTheChapter) {
     const std::string atPlace = SteadyText(text_, "at-place");
-    ASSERT_FALSE(atPlace.empty()) << "ended " << child_.Wait(0);
+    ASSERT_FALSE(atPlace.empty()) << seen_ << "; ended " << child_.Wait(0);
     const std::vector<pid_t> first = EndEngine();
     // The chapter comes back, and its engine ends again at once.
     ASSERT_TRUE(PumpUntil([&] { return NewEngineRuns(first) && text_.Shows(atPlace); }, 30000))
