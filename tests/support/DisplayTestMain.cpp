@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,22 +29,28 @@ namespace {
 pid_t g_server = 0;
 std::thread g_watcher;
 std::atomic<bool> g_stopping{false};
+std::atomic<bool> g_ended{false};
 
 // The toolkit ends a process whose X server went away with exit status 1
 // and no word on the default log levels: the server's own end is reported
 // here, and the toolkit's line is let through (children inherit it).
+// The server is waited for but not reaped, so that its id stays its own
+// while StopPrivateServer may still signal it.
 void WatchServer(pid_t server) {
-    int status = 0;
-    while (waitpid(server, &status, 0) < 0 && errno == EINTR) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(server), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
     }
+    g_ended = true;
     if (g_stopping) return;
     char line[160];
+    const bool signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
     const int n =
-        WIFSIGNALED(status)
+        signalled
             ? std::snprintf(line, sizeof line, "\nThe test's Xvfb (%d) was ended by signal %d.\n",
-                            static_cast<int>(server), WTERMSIG(status))
+                            static_cast<int>(server), info.si_status)
             : std::snprintf(line, sizeof line, "\nThe test's Xvfb (%d) ended with status %d.\n",
-                            static_cast<int>(server), WEXITSTATUS(status));
+                            static_cast<int>(server), info.si_status);
     if (n > 0) (void)!write(2, line, static_cast<size_t>(n));
 }
 
@@ -115,13 +122,24 @@ bool StartPrivateServer() {
     return true;
 }
 
+// The server takes SIGTERM as a request: it notes it and ends the next time
+// it looks, which is before it goes to sleep waiting for its clients. A
+// request that comes just after that look and before the sleep is noted but
+// not seen until something wakes the server, and an idle server with no
+// client left sleeps until its next timer, minutes away. So it is asked
+// again until it has ended (each request wakes it), and killed after 10 s.
 void StopPrivateServer() {
-    if (g_server > 0) {
-        g_stopping = true;
+    if (g_server <= 0) return;
+    g_stopping = true;
+    for (int i = 0; i < 100 && !g_ended; ++i) {
         kill(g_server, SIGTERM);
-        g_watcher.join();  // it reaps the server
-        g_server = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    if (!g_ended) kill(g_server, SIGKILL);
+    g_watcher.join();
+    while (waitpid(g_server, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    g_server = 0;
 }
 
 // After a failed test: whether the test's X server still takes a new client
