@@ -125,9 +125,9 @@ bool StartPrivateServer() {
 // The server takes SIGTERM as a request: it notes it and ends the next time
 // it looks, which is before it goes to sleep waiting for its clients. A
 // request that comes just after that look and before the sleep is noted but
-// not seen until something wakes the server, and an idle server with no
-// client left sleeps until its next timer, minutes away. So it is asked
-// again until it has ended (each request wakes it), and killed after 10 s.
+// not seen until something wakes the server, and an idle server sleeps
+// until its next timer, minutes away. So it is asked again until it has
+// ended (each request wakes it), and killed after 10 s.
 void StopPrivateServer() {
     if (g_server <= 0) return;
     g_stopping = true;
