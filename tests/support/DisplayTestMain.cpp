@@ -131,9 +131,11 @@ bool StartPrivateServer() {
 void StopPrivateServer() {
     if (g_server <= 0) return;
     g_stopping = true;
-    for (int i = 0; i < 100 && !g_ended; ++i) {
-        kill(g_server, SIGTERM);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Looked at every 5 ms, so that a server that ends at once is not
+    // waited for longer; asked every 100 ms.
+    for (int i = 0; i < 2000 && !g_ended; ++i) {
+        if (i % 20 == 0) kill(g_server, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!g_ended) kill(g_server, SIGKILL);
     g_watcher.join();
