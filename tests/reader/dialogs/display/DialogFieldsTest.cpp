@@ -190,12 +190,8 @@ TEST_F(DialogFields, AddToShelfFieldsReadInEverySchemeFocusedOrNot) {
 
 // The theme dialog's read-only picture field, in the scheme it opens on.
 TEST_F(DialogFields, ThemeDialogPictureFieldReadsInEveryScheme) {
-    ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, kLoadedWaitMs));
-    wnd_->SetListMode(false);
-    Db().SetBkColor(L"");
-    Db().SetBkImage(L"");
-    Db().SetFontColor(L"");
-    wnd_->GetHooks().Ask = [](const std::wstring&, const std::wstring&) { return false; };
+    ASSERT_NO_FATAL_FAILURE(
+        ShowChapterInSchemeColours([](const std::wstring&, const std::wstring&) { return false; }));
     struct Case {
         const wchar_t* scheme;
         Shown shown;

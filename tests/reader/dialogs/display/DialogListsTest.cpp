@@ -316,12 +316,8 @@ TEST_P(DialogLists, RowsAndMarksReadInEachScheme) {
     // A third category: two rows besides the chosen one.
     Db().SaveCategoryName(L"", L"言情");
     if (&dialog == &kTheme) {
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, kLoadedWaitMs));
-        wnd_->SetListMode(false);
-        Db().SetBkColor(L"");
-        Db().SetBkImage(L"");
-        Db().SetFontColor(L"");
-        wnd_->GetHooks().Ask = [](const std::wstring&, const std::wstring&) { return false; };
+        ASSERT_NO_FATAL_FAILURE(ShowChapterInSchemeColours(
+            [](const std::wstring&, const std::wstring&) { return false; }));
     }
     const std::pair<const char*, double> readings[] = {
         {"close mark", kMark},          {"arrow", kMark},

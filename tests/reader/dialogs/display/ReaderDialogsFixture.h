@@ -82,6 +82,18 @@ protected:
         EndWindowSystem();
     }
 
+    // The chapter page shown in the colours of the stored scheme, with no
+    // colour or picture of the user's: the theme dialog opens on the
+    // schemes. `ask` answers the window's questions.
+    void ShowChapterInSchemeColours(
+        std::function<bool(const std::wstring&, const std::wstring&)> ask) {
+        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, testsupport::kLoadedWaitMs));
+        wnd_->SetListMode(false);
+        Db().SetBkColor(L"");
+        Db().SetBkImage(L"");
+        Db().SetFontColor(L"");
+        wnd_->GetHooks().Ask = std::move(ask);
+    }
     // Runs the dialog the reader opens with `open`; `steps` runs inside its
     // modal loop once it shows.
     void RunDialog(const std::function<void()>& open,

@@ -251,17 +251,13 @@ protected:
     void SetUp() override {
         ReaderDialogs::SetUp();
         if (IsSkipped()) return;
-        ASSERT_TRUE(PumpUntil([&] { return wnd_->IsStyleReady(); }, 20000));
-        wnd_->SetListMode(false);
-        Db().SetBkColor(L"");
-        Db().SetBkImage(L"");
-        Db().SetFontColor(L"");
+        ASSERT_NO_FATAL_FAILURE(
+            ShowChapterInSchemeColours([&](const std::wstring&, const std::wstring& text) {
+                asked_.push_back(text);
+                return answer_;
+            }));
         Db().SetRowSpace(L"140");
         Db().SetContentWidth(L"85");
-        wnd_->GetHooks().Ask = [&](const std::wstring&, const std::wstring& text) {
-            asked_.push_back(text);
-            return answer_;
-        };
     }
     struct Stored {
         std::wstring colorType, bkColor, bkImage, fontColor, rowSpace, width;
