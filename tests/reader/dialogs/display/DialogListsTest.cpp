@@ -99,6 +99,27 @@ protected:
     using Pixels = std::function<ScreenPixels()>;
     using Seen = std::map<std::string, TextContrast>;
 
+    // What one reading of the screen gave: whether it shows what is waited
+    // for, and whether that reads well enough to stop.
+    struct Look {
+        bool shows = false, reads = false;
+    };
+    // Reads the screen with `read` until `look` finds it reads well enough,
+    // or for a while more once it first shows what is waited for.
+    static void ReadUntilItReads(const Pixels& read,
+                                 const std::function<Look(const ScreenPixels&)>& look) {
+        std::optional<std::chrono::steady_clock::time_point> showing;
+        PumpUntil(
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (showing && now - *showing > kPaintedWait) return true;
+                const Look seen = look(read());
+                if (!seen.shows) return false;
+                if (!showing) showing = now;
+                return seen.reads;
+            },
+            kLoadedWaitMs);
+    }
     // Waits until `read` shows what `shown` asks for and reads at `least`,
     // for a while more once it shows; gives what it shows then (or at the end
     // of the wait).
@@ -106,18 +127,11 @@ protected:
                                      const std::function<bool(const ScreenPixels&)>& shown,
                                      double least) {
         TextContrast seen;
-        std::optional<std::chrono::steady_clock::time_point> showing;
-        PumpUntil(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                if (showing && now - *showing > kPaintedWait) return true;
-                const ScreenPixels pixels = read();
-                if (!pixels.Complete() || !shown(pixels)) return false;
-                if (!showing) showing = now;
-                seen = testsupport::MeasureText(pixels);
-                return seen.hasText && seen.ratio >= least;
-            },
-            kLoadedWaitMs);
+        ReadUntilItReads(read, [&](const ScreenPixels& pixels) {
+            if (!pixels.Complete() || !shown(pixels)) return Look{};
+            seen = testsupport::MeasureText(pixels);
+            return Look{true, seen.hasText && seen.ratio >= least};
+        });
         return seen;
     }
     static bool Any(const ScreenPixels&) { return true; }
@@ -140,28 +154,21 @@ protected:
     // `least`, for a while more once all have changed; each part keeps what
     // it shows then (or at the end of the wait).
     static void WaitParts(const Pixels& read, std::vector<Part>& parts, double least) {
-        std::optional<std::chrono::steady_clock::time_point> showing;
-        PumpUntil(
-            [&] {
-                const auto now = std::chrono::steady_clock::now();
-                if (showing && now - *showing > kPaintedWait) return true;
-                const ScreenPixels pixels = read();
-                std::vector<ScreenPixels> crops;
-                for (const Part& part : parts) {
-                    const ZRRect& r = part.rect;
-                    crops.push_back(Crop(pixels, r.left, r.top, r.Width(), r.Height()));
-                    if (!crops.back().Complete() || crops.back() == part.before) return false;
-                }
-                if (!showing) showing = now;
-                bool all = true;
-                for (std::size_t i = 0; i < parts.size(); ++i) {
-                    parts[i].now = crops[i];
-                    parts[i].contrast = testsupport::MeasureText(crops[i]);
-                    all = all && parts[i].contrast.hasText && parts[i].contrast.ratio >= least;
-                }
-                return all;
-            },
-            kLoadedWaitMs);
+        ReadUntilItReads(read, [&](const ScreenPixels& pixels) {
+            std::vector<ScreenPixels> crops;
+            for (const Part& part : parts) {
+                const ZRRect& r = part.rect;
+                crops.push_back(Crop(pixels, r.left, r.top, r.Width(), r.Height()));
+                if (!crops.back().Complete() || crops.back() == part.before) return Look{};
+            }
+            bool all = true;
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                parts[i].now = crops[i];
+                parts[i].contrast = testsupport::MeasureText(crops[i]);
+                all = all && parts[i].contrast.hasText && parts[i].contrast.ratio >= least;
+            }
+            return Look{true, all};
+        });
     }
     // Keeps the lower of two readings under `name`.
     static void KeepWorst(Seen& seen, const std::string& name, const TextContrast& reading) {
