@@ -1,6 +1,7 @@
 #include "platform/core/Process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,7 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -31,28 +34,48 @@ void ReapInBackground(int pid) {
     }).detach();
 }
 
-// Makes every later write to `fd` take only what the other end can take at
-// once. A pipe, FIFO or terminal gets an open description of its own in
-// place of the one it shares with other processes, one that never waits,
-// so theirs is left as it was; a socket's own is set not to wait (a
-// process that ends gives it up). A regular file takes writes without
-// waiting for anyone and stays as it is.
-void NeverWaitOn(int fd) {
+// Makes every later write to a pipe or FIFO behind `fd` take only what the
+// other end can take at once, through an open description of this process's
+// own (reopened through /proc/self/fd) in place of the one it shares with
+// other processes, so theirs keeps its flags. A full pipe then loses only
+// its own text at once, and the other stream and the last word still go
+// out. Where the reopening is refused (another user's pipe) or `fd` is no
+// pipe, `fd` is left as it is: a flag set on a shared description would
+// stay with every other process that holds it (a socket or terminal keeps
+// it after this process has gone), and the end's bound stops any wait.
+void NeverWaitOnPipe(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return;
-    if (!S_ISSOCK(st.st_mode)) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (own >= 0) {
-            dup2(own, fd);
-            close(own);
-            return;
-        }
-        // A pipe with no reader left (ENXIO) fails a write at once anyway.
-        if (errno == ENXIO) return;
+    if (fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int own = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (own < 0) return;
+    dup2(own, fd);
+    close(own);
+}
+
+// How long the end gives the standard streams before the process ends
+// without them.
+constexpr long kEndBoundMs = 250;
+
+void* EndAfterBound(void* exitCode) {
+    timespec left{0, kEndBoundMs * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    _exit(static_cast<int>(reinterpret_cast<std::intptr_t>(exitCode)));
+}
+
+// A thread that ends the process with `exitCode` after the bound, whatever
+// the other threads wait on. False when it cannot start.
+bool StartEndBound(int exitCode) {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool started =
+        pthread_create(&thread, &attr, EndAfterBound,
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(exitCode))) == 0;
+    pthread_attr_destroy(&attr);
+    return started;
 }
 
 int DecodeStatus(int status) {
@@ -147,20 +170,28 @@ bool IsExecutableFile(const std::wstring& path) {
 }
 
 void EndProcessNow(int exitCode, std::string_view lastWord) {
-    // Nothing here may wait: not on a stream's lock (a thread stuck inside
-    // a write holds its stream for as long as it is stuck), not on a reader
-    // (a full pipe nobody reads, a stopped terminal). What a stream or its
-    // other end cannot take at once is lost, as in a kill.
+    // Nothing here may stop the end or keep it: not a stream's lock (a
+    // thread stuck inside a write holds its stream for as long as it is
+    // stuck), not a reader (a full pipe or socket nobody reads, a stopped
+    // terminal), not the terminal's job control (a write from the
+    // background of a terminal set to stop it). Nothing shared with another
+    // process is changed on the way. A write that would wait is cut short
+    // by the bound; what it had not written is lost, as in a kill.
     signal(SIGPIPE, SIG_IGN);
-    NeverWaitOn(STDOUT_FILENO);
-    NeverWaitOn(STDERR_FILENO);
-    if (ftrylockfile(stdout) == 0) fflush_unlocked(stdout);
+    signal(SIGTTOU, SIG_IGN);
+    // Without the bound nothing is written: any write could wait.
+    if (!StartEndBound(exitCode)) _exit(exitCode);
+    NeverWaitOnPipe(STDOUT_FILENO);
+    NeverWaitOnPipe(STDERR_FILENO);
+    // The error stream and the word first: a stuck output stream costs
+    // them nothing.
     if (ftrylockfile(stderr) == 0) fflush_unlocked(stderr);
     // Past the error stream's lock: the word goes out even while another
     // thread holds the stream.
     if (!lastWord.empty()) {
         [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, lastWord.data(), lastWord.size());
     }
+    if (ftrylockfile(stdout) == 0) fflush_unlocked(stdout);
     _exit(exitCode);
 }
 

@@ -47,10 +47,12 @@ bool StartProcess(const std::wstring& program, const std::vector<std::wstring>& 
 bool IsExecutableFile(const std::wstring& path);
 
 // Ends the process at once with the exit code: no destructors and no exit
-// handlers run, as when the process is killed. Nothing keeps it waiting:
-// the standard streams that no other thread holds are flushed as far as
-// their other ends take the text at once, then `lastWord` is written to the
-// error stream as far as it takes it at once. Any thread.
+// handlers run, as when the process is killed. Nothing keeps it waiting or
+// stops it, and nothing it shares with another process is changed: the
+// error stream (when no other thread holds it), then `lastWord` (past the
+// stream's lock), then the output stream go out for at most a short bound
+// (a quarter of a second), after which the process ends without what is
+// left. A full pipe behind a stream loses its text at once. Any thread.
 [[noreturn]] void EndProcessNow(int exitCode, std::string_view lastWord = {});
 
 }  // namespace Korvane::platform

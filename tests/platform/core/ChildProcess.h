@@ -20,8 +20,9 @@ namespace Korvane::testing {
 class ChildProcess {
 public:
     // Starts the helper with mode and argument; its stdin and stdout are
-    // pipes to this process.
-    bool Start(const std::string& mode, const std::string& argument) {
+    // pipes to this process, or its stdout and stderr both `outputFd` when
+    // one is given (the same open description as this process's).
+    bool Start(const std::string& mode, const std::string& argument, int outputFd = -1) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
             return false;
@@ -44,7 +45,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (outputFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+            posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        }
         int rc = posix_spawn(&pid_, exe, &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
