@@ -5,6 +5,7 @@
 #include "app/MCMessages.h"
 #include "app/history/MCHistoryList.h"
 #include "app/shelf/MCBookSlug.h"
+#include "app/shelf/MCShelfOrder.h"
 #include "app/sync/MCSyncFeature.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
@@ -116,6 +117,7 @@ void MCHistoryFeature::ClearHistoryFilter() {
     if (ZRControl* edit = host_->FindControlById(kIdHistoryFilter)) {
         edit->SetText(std::wstring());
     }
+    if (list_) list_->ApplyFilter(std::wstring());
     SetVisible(kIdHistoryClear, true);
     SetVisible(kIdHistoryClearFilter, false);
     UpdateFilterHint();
@@ -130,7 +132,11 @@ void MCHistoryFeature::UpdateFilterHint() {
 void MCHistoryFeature::ApplyHistoryFilter() {
     if (!host_ || !sync_.User().IsLogin()) return;
     ZRControl* edit = host_->FindControlById(kIdHistoryFilter);
-    if (!edit || Trimmed(edit->GetText()).empty()) return;
+    if (!edit) return;
+    // As the shelf's look-up: a blank text changes nothing.
+    const std::wstring text = TrimShelfText(edit->GetText());
+    if (text.empty()) return;
+    if (list_) list_->ApplyFilter(text);
     SetVisible(kIdHistoryClear, false);
     SetVisible(kIdHistoryClearFilter, true);
 }

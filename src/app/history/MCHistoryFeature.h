@@ -3,8 +3,9 @@
 // requests and the page's buttons (144 delete the ticked rows, 145
 // synchronise them, the select-all option), enabled by the ticks; for a
 // signed-in user the top row's clear button (140) and look-up box (edit
-// 141, 142 shows the clear-look-up button 139 in place of 140); an empty
-// list shows a note in its place. The cached folders of removed books are
+// 141; 142 or Enter shows only the rows whose title or author holds its
+// text, and the clear-look-up button 139 in place of 140, which shows every
+// row again); an empty list shows a note in its place. The cached folders of removed books are
 // deleted by workers the page keeps until the window goes.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/shelf/MCShelfOrder.h"
 #include "base/Strings.h"
 #include "database/MCBookDataBase.h"
 #include "ui/controls/TaggedText.h"
@@ -339,6 +340,7 @@ void MCHistoryList::SetBooks(const std::vector<MCHistoryBookRecord>& books) {
         row->Init();
     }
     Sort();
+    ApplyVisibility();
     Stripe();
     NeedUpdate();
     Invalidate();
@@ -370,9 +372,28 @@ void MCHistoryList::RemoveBook(const std::wstring& siteId, const std::wstring& s
     Invalidate();
 }
 
+void MCHistoryList::ApplyFilter(const std::wstring& filter) {
+    filter_ = TrimShelfText(filter);
+    ApplyVisibility();
+    Stripe();
+    NeedUpdate();
+    Invalidate();
+}
+
+bool MCHistoryList::Passes(const MCHistoryListItem* row) const {
+    const MCHistoryItemRecord record = row->GetRecord();
+    return TitleOrAuthorPasses(record.StoryName, record.StoryAuthor, filter_);
+}
+
+void MCHistoryList::ApplyVisibility() {
+    for (int i = 0; i < GetCount(); ++i) {
+        if (MCHistoryListItem* row = Row(i)) row->SetVisible(Passes(row));
+    }
+}
+
 void MCHistoryList::CheckAll(bool checked) {
     for (int i = 0; i < GetCount(); ++i) {
-        if (MCHistoryListItem* row = Row(i); row && row->CheckBox()) {
+        if (MCHistoryListItem* row = Row(i); row && row->CheckBox() && Passes(row)) {
             row->CheckBox()->Selected(checked);
         }
     }
@@ -436,10 +457,11 @@ void MCHistoryList::Sort() {
 }
 
 void MCHistoryList::Stripe() {
+    int shown = 0;
     for (int i = 0; i < GetCount(); ++i) {
         MCHistoryListItem* row = Row(i);
-        if (!row) continue;
-        const std::uint32_t color = i % 2 == 0 ? 0xFFFFFFFFu : 0xFFF6F6F6u;
+        if (!row || !Passes(row)) continue;
+        const std::uint32_t color = shown++ % 2 == 0 ? 0xFFFFFFFFu : 0xFFF6F6F6u;
         if (row->GetBkColor() != color) {
             row->SetBkColor(color);
             row->Invalidate();

@@ -96,6 +96,12 @@ public:
     // sorts again.
     void RefreshBook(const std::wstring& siteId, const std::wstring& storyId);
     void RemoveBook(const std::wstring& siteId, const std::wstring& storyId);
+    // Shows only the rows whose title or author holds the filter, trimmed
+    // and compared as the shelf's filter is (MCShelfOrder.h); an empty one
+    // shows every row. The rows that later merges bring follow it too.
+    void ApplyFilter(const std::wstring& filter);
+    const std::wstring& GetFilter() const { return filter_; }
+    // Ticks or unticks the rows shown.
     void CheckAll(bool checked);
     int CountChecked() const;
     void GetCheckedRecords(std::vector<MCHistoryItemRecord>& records) const;
@@ -110,7 +116,15 @@ public:
 private:
     void Detach(MCHistoryListItem* row);
     void Sort();
+    // Whether the filter shows the row (the row's own visibility also
+    // follows the page's).
+    bool Passes(const MCHistoryListItem* row) const;
+    // Each row shown or hidden by the filter.
+    void ApplyVisibility();
+    // Alternating backgrounds over the rows shown.
     void Stripe();
+
+    std::wstring filter_;
 };
 
 }  // namespace Korvane

@@ -65,9 +65,13 @@ bool InShelfCategory(const MCShelfBookRecord& book, const std::wstring& category
 }
 
 bool PassesShelfFilter(const MCShelfBookRecord& book, const std::wstring& filter) {
+    return TitleOrAuthorPasses(book.StoryName, book.StoryAuthor, filter);
+}
+
+bool TitleOrAuthorPasses(const std::wstring& title, const std::wstring& author,
+                         const std::wstring& filter) {
     if (filter.empty()) return true;
-    return FindNoCase(book.StoryName, filter) != kNotFound ||
-           FindNoCase(book.StoryAuthor, filter) != kNotFound;
+    return FindNoCase(title, filter) != kNotFound || FindNoCase(author, filter) != kNotFound;
 }
 
 std::wstring CoverFileOf(const std::wstring& siteId, const std::wstring& storyId) {

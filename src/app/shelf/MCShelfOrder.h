@@ -36,6 +36,9 @@ bool InShelfCategory(const MCShelfBookRecord& book, const std::wstring& category
 // Whether a book passes the filter (already trimmed): an empty filter
 // passes every book, else it occurs in the name or the author ignoring case.
 bool PassesShelfFilter(const MCShelfBookRecord& book, const std::wstring& filter);
+// The same test of a title and an author, for the reading history's rows.
+bool TitleOrAuthorPasses(const std::wstring& title, const std::wstring& author,
+                         const std::wstring& filter);
 
 // The cover file of a book ("cover.jpg" in its folder), without creating
 // the folder; empty when no download folder is known.

@@ -221,5 +221,56 @@ TEST_F(HistoryListTest, RowButtonsAndTicks) {
     EXPECT_EQ(items, std::vector<MCHistoryListItem*>{second});
 }
 
+// The filter shows only the rows whose title or author holds it, trimmed and
+// ignoring letter case, also among the rows a later merge brings; the rows
+// shown alternate their backgrounds, "全选" ticks only them, and an empty
+// filter shows every row again.
+TEST_F(HistoryListTest, AFilterShowsOnlyTheRowsThatHoldIt) {
+    const auto book = [](const wchar_t* id, const wchar_t* time, const wchar_t* title,
+                         const wchar_t* author) {
+        MCHistoryBookRecord b = Book(id, time);
+        b.StoryName = title;
+        b.StoryAuthor = author;
+        return b;
+    };
+    std::vector<MCHistoryBookRecord> books{
+        book(L"1", L"1700000004", L"Moon River", L"Ann Lee"),
+        book(L"2", L"1700000003", L"Sea", L"Bo Rivers"),
+        book(L"3", L"1700000002", L"Hill", L"Cy"),
+    };
+    list_->SetBooks(books);
+    const auto shown = [&] {
+        std::vector<std::wstring> ids;
+        for (int i = 0; i < list_->GetCount(); ++i) {
+            if (list_->Row(i)->IsVisible()) ids.push_back(list_->Row(i)->GetRecord().StoryID);
+        }
+        return ids;
+    };
+
+    list_->ApplyFilter(L" \tRIVER\r\n");
+    EXPECT_EQ(list_->GetFilter(), L"RIVER");
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(list_->Row(1)->GetBkColor(), 0xFFF6F6F6u);
+
+    books.push_back(book(L"4", L"1700000005", L"Riverside", L"Di"));
+    books.push_back(book(L"5", L"1700000006", L"Lake", L"Ed"));
+    list_->SetBooks(books);
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"4", L"1", L"2"}));
+    EXPECT_EQ(list_->Find(L"fxgbk", L"4")->GetBkColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(list_->Find(L"fxgbk", L"1")->GetBkColor(), 0xFFF6F6F6u);
+    EXPECT_EQ(list_->Find(L"fxgbk", L"2")->GetBkColor(), 0xFFFFFFFFu);
+
+    list_->CheckAll(true);
+    std::vector<MCHistoryItemRecord> ticked;
+    list_->GetCheckedRecords(ticked);
+    std::vector<std::wstring> tickedIds;
+    for (const MCHistoryItemRecord& r : ticked) tickedIds.push_back(r.StoryID);
+    EXPECT_EQ(tickedIds, (std::vector<std::wstring>{L"4", L"1", L"2"}));
+
+    list_->ApplyFilter(L"");
+    EXPECT_EQ(shown().size(), 5u);
+    EXPECT_EQ(list_->CountChecked(), 3);
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -340,6 +340,90 @@ TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
     EXPECT_FALSE(sync->IsEnabled());
 }
 
+// The look-up of a signed-in user shows only the rows whose title or author
+// holds the trimmed text, as the shelf's look-up does, until it is cleared;
+// it changes no data, and the rows a reload or a sync brings follow it.
+TEST_F(HistoryPageDisplay, LookUpShowsOnlyTheRowsThatHoldTheText) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+    ZRControl* filter = Control(L"historyfilter");
+    ZRControl* apply = Control(L"historyapplyfilter");
+    ZRControl* clear = Control(L"historyclear");
+    ZRControl* clearFilter = Control(L"historyclearfilter");
+    ASSERT_TRUE(filter && apply && clear && clearFilter);
+    sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
+    // The books of the rows shown, top down.
+    const auto shown = [&] {
+        std::vector<std::wstring> ids;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (list->Row(i)->IsVisible()) ids.push_back(list->Row(i)->GetRecord().StoryID);
+        }
+        return ids;
+    };
+    const std::vector<std::wstring> all{L"1001", L"2001", L"1003", L"2002"};
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::vector<std::wstring> shown;
+    };
+    const Case cases[] = {
+        {"part of titles", L"星河", {L"2001", L"2002"}},
+        {"part of an author", L"古", {L"1001", L"1003"}},
+        {"blanks around it", L"  林深\t ", {L"2001"}},
+        {"a whole title", L"雪中行", {L"1003"}},
+        {"nothing holds it", L"无此书", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(filter, c.text);
+        ClickAt(apply);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_TRUE(clearFilter->IsVisible());
+        EXPECT_FALSE(clear->IsVisible());
+        ClickAt(clearFilter);
+        EXPECT_EQ(shown(), all);
+        EXPECT_TRUE(clear->IsVisible());
+    }
+
+    // A blank text looks nothing up, as on the shelf: a look-up shown stays.
+    Type(filter, L"古风");
+    ClickAt(apply);
+    Type(filter, L"   ");
+    ClickAt(apply);
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"1001", L"1003"}));
+    Type(filter, L"古风");
+
+    // Books read meanwhile come with a reload and with the sync's refill of
+    // the page: only the one that holds the text shows.
+    MCBookDataBase& db = MCBookDataBase::Instance();
+    db.SaveBook(
+        Book(L"fxgbk", L"书海阁", L"1005", L"古风新作", L"佚名", L"第一章", 1765700000, false, 1));
+    db.SaveBook(
+        Book(L"fxutf", L"阅文小站", L"2005", L"海上", L"林深", L"第一章", 1765710000, false, 1));
+    p::PostMessage(handle_, kMsgReloadHistory, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 6; }));
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"1005", L"1001", L"1003"}));
+    db.SaveBook(
+        Book(L"fxgbk", L"书海阁", L"1006", L"山居", L"古风", L"第一章", 1765720000, false, 1));
+    p::SendMessage(handle_, kMsgShowHistoryPage, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 7; }));
+    EXPECT_EQ(shown(), (std::vector<std::wstring>{L"1006", L"1005", L"1001", L"1003"}));
+    EXPECT_TRUE(clearFilter->IsVisible());
+    // The rows shown alternate their backgrounds as a whole list does.
+    EXPECT_EQ(list->Find(L"fxgbk", L"1006")->GetBkColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(list->Find(L"fxgbk", L"1005")->GetBkColor(), 0xFFF6F6F6u);
+    EXPECT_EQ(list->Find(L"fxgbk", L"1001")->GetBkColor(), 0xFFFFFFFFu);
+    Screenshot("history-looked-up.png");
+
+    // Cleared: every row again, and the history in the database as it was.
+    ClickAt(clearFilter);
+    EXPECT_EQ(shown().size(), 7u);
+    std::vector<MCHistoryBookRecord> history;
+    db.GetHistoryBooks(history);
+    EXPECT_EQ(history.size(), 7u);
+}
+
 // A history without rows says so in the list's place: when no book has been
 // read, when the last rows are deleted, and no longer once a book is read.
 TEST_F(HistoryPageDisplay, AnEmptyHistorySaysSo) {
