@@ -115,14 +115,24 @@ function(tomel_add_label_targets)
   endforeach()
 endfunction()
 
+# tomel_child_folders(<var>): the child folders of the calling folder that
+# have a CMakeLists.txt, in name order. The build checks the scan again
+# (CONFIGURE_DEPENDS): a folder that gains or loses its CMakeLists.txt makes
+# the next build of a configured folder run cmake again.
+function(tomel_child_folders var)
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(TRANSFORM lists REPLACE "/CMakeLists.txt$" "")
+  list(SORT lists)
+  set(${var} ${lists} PARENT_SCOPE)
+endfunction()
+
 # tomel_add_test_folders(): adds every child folder that has a CMakeLists.txt.
 # Test folders mirror src/, so a folder may hold tests and folders of tests.
 function(tomel_add_test_folders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  tomel_child_folders(children)
   foreach(child ${children})
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
+    add_subdirectory(${child})
   endforeach()
 endfunction()
 
