@@ -33,8 +33,10 @@ public:
 
     httplib::Server& Routes() { return server_; }
 
-    void Start() {
-        port_ = server_.bind_to_any_port("127.0.0.1");
+    // Bound to `address`: "0.0.0.0" answers every 127.x.y.z, each of them
+    // an origin of its own for the engine.
+    void Start(const std::string& address = "127.0.0.1") {
+        port_ = server_.bind_to_any_port(address);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
     void Stop() {
@@ -44,8 +46,10 @@ public:
     }
 
     // "http://127.0.0.1:PORT" and `path`.
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    std::string Url(const std::string& path) const { return UrlAt("127.0.0.1", path); }
+    // The same on another address of the server's.
+    std::string UrlAt(const std::string& host, const std::string& path) const {
+        return "http://" + host + ":" + std::to_string(port_) + path;
     }
 
     // Whether the server answered `target` (path and query).

@@ -22,12 +22,15 @@ std::vector<std::function<void(WebKitUserContentFilter*)>> g_waiting;
 
 // The name the compiled rule is kept under; a new rule takes a new number,
 // so that a start never takes the rule of an older one.
-constexpr char kFilterName[] = "tomel-bridge-frames-1";
+constexpr char kFilterName[] = "tomel-bridge-frames-2";
 
-// Every load of the bridge scheme made in a frame other than the top one.
+// Every load of the bridge scheme made in a frame other than the top one;
+// and every ping of a followed link (`<a ping>`), which the engine's setting
+// for it no longer stops.
 std::string RuleSource() {
     return std::string(R"([{"trigger":{"url-filter":"^)") + kBridgeScheme +
-           R"(:","load-context":["child-frame"]},"action":{"type":"block"}}])";
+           R"(:","load-context":["child-frame"]},"action":{"type":"block"}},)" +
+           R"({"trigger":{"url-filter":".*","resource-type":["ping"]},"action":{"type":"block"}}])";
 }
 
 std::string StoreFolder() {

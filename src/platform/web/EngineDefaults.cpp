@@ -5,28 +5,23 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "platform/web/NetworkProcessWatch.h"
 
 namespace Korvane::platform {
 
 namespace {
 
-// What the pages of one site may keep, and all sites together before the
-// engine drops the least used (the stores the engine bounds by share of the
-// disk; local storage it bounds by itself, 5 MB a site). Our own pages keep
-// nothing.
-constexpr double kSiteStorageBytes = 50.0 * 1024 * 1024;
-constexpr double kAllStorageBytes = 200.0 * 1024 * 1024;
-// Where the size of the disk cannot be read, one as large as this is
-// assumed: the bounds come out smaller, never larger.
-constexpr double kAssumedDiskBytes = 1024.0 * 1024 * 1024 * 1024 * 16;
-
 // Page features that no feature of the programs uses and that would reach
-// the user's devices, files or desktop, or keep something running past the
-// page: workers that outlive it, notifications, pointer lock, the page's
-// full screen, the clipboard's script interface, the screen, gamepads,
-// speech, sharing.
+// the user's devices, files or desktop, speak, or keep something running
+// past the page: workers that outlive it, notifications, pointer lock, the
+// page's full screen, the clipboard's script interface, the screen,
+// gamepads, speech (recognition and synthesis), sharing, the GPU. The
+// engine's pickers of dates and times are switched off with their input
+// types (such a field takes typed text), as no page of ours has one.
 constexpr const char* kFeaturesOff[] = {
     "ServiceWorkers",
     "ServiceWorkerNavigationPreload",
@@ -41,20 +36,28 @@ constexpr const char* kFeaturesOff[] = {
     "ScreenOrientationLockingAPI",
     "Gamepads",
     "SpeechRecognition",
+    "SpeechSynthesisAPI",
     "WebShare",
     "WebShareFileAPI",
     "FileSystem",
     "FileSystemWritableStream",
     "MediaSession",
-    // A page's IndexedDB and Cache API: the engine bounds what they keep,
-    // but not the blobs in IndexedDB. Our pages keep nothing.
+    "WebGPU",
+    "InputTypeDate",
+    "InputTypeDateTimeLocal",
+    "InputTypeTime",
+    "InputTypeMonth",
+    "InputTypeWeek",
+    // A page's IndexedDB and Cache API: our pages keep nothing.
     "IndexedDBAPI",
     "CacheAPI",
 };
 
-// Context menu items that act inside the page: editing and copying, the
-// page's history, its media. Anything else (open in a new window, download,
-// save, inspect, full screen, an item added by someone else) is removed.
+// Context menu items that act on the page's text (editing, copying,
+// input methods, spelling) and its media. Anything else (the page's history
+// and reloading, which move a view's page where the program's own controls
+// do not; open in a new window, download, save, inspect, full screen, an
+// item added by someone else) is removed.
 constexpr WebKitContextMenuAction kMenuActionsKept[] = {
     WEBKIT_CONTEXT_MENU_ACTION_COPY,
     WEBKIT_CONTEXT_MENU_ACTION_CUT,
@@ -79,10 +82,6 @@ constexpr WebKitContextMenuAction kMenuActionsKept[] = {
     WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
     WEBKIT_CONTEXT_MENU_ACTION_COPY_VIDEO_LINK_TO_CLIPBOARD,
     WEBKIT_CONTEXT_MENU_ACTION_COPY_AUDIO_LINK_TO_CLIPBOARD,
-    WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
-    WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
-    WEBKIT_CONTEXT_MENU_ACTION_STOP,
-    WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
     WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PLAY,
     WEBKIT_CONTEXT_MENU_ACTION_MEDIA_PAUSE,
     WEBKIT_CONTEXT_MENU_ACTION_MEDIA_MUTE,
@@ -105,8 +104,10 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }
 
 // Whether the view would show the response as a document: a type it can
-// show, and no disposition but "inline" (the header's values together, as
-// the engine reads them).
+// show, and not an attachment by the engine's own rule: the disposition
+// type (the header's values together, as the engine reads them, up to the
+// first ';', without blanks around it) is "attachment" in any case. Any
+// other value, an empty one or a file name alone included, is shown.
 bool IsShownResponse(WebKitResponsePolicyDecision* decision) {
     if (!webkit_response_policy_decision_is_mime_type_supported(decision)) return false;
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
@@ -118,9 +119,9 @@ bool IsShownResponse(WebKitResponsePolicyDecision* decision) {
     const char* end = std::strchr(disposition, ';');
     gchar* type = g_strndup(disposition,
                             end ? static_cast<gsize>(end - disposition) : std::strlen(disposition));
-    const bool shown = g_ascii_strcasecmp(g_strstrip(type), "inline") == 0;
+    const bool attachment = g_ascii_strcasecmp(g_strstrip(type), "attachment") == 0;
     g_free(type);
-    return shown;
+    return !attachment;
 }
 
 // Runs after the view's own rules, where they let the engine decide: a
@@ -172,12 +173,19 @@ gboolean OnPermissionQuery(WebKitWebView*, WebKitPermissionStateQuery* query, gp
     return TRUE;
 }
 
-// Printing (window.print, from a page at any time), the page's full screen
-// and its notifications: handled, with nothing shown.
-gboolean Refused(WebKitWebView*, gpointer, gpointer) {
+// A colour field's chooser: none is shown and the field keeps its colour.
+gboolean OnColorChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer) {
+    webkit_color_chooser_request_cancel(request);
     return TRUE;
 }
-gboolean RefusedPlain(WebKitWebView*, gpointer) {
+
+// Printing (window.print, from a page at any time) and the page's
+// notifications: handled, with nothing shown.
+gboolean ShowNothing(WebKitWebView*, gpointer, gpointer) {
+    return TRUE;
+}
+// The page's full screen: handled, the view stays as it is.
+gboolean StayOutOfFullScreen(WebKitWebView*, gpointer) {
     return TRUE;
 }
 
@@ -216,17 +224,22 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKi
 
 // --- settings ----------------------------------------------------------------
 
-void SwitchOffFeatures(WebKitSettings* settings) {
+// Whether the engine has a feature of this name; `off` switches it off.
+bool FindFeature(const char* name, WebKitSettings* off) {
     WebKitFeatureList* all = webkit_settings_get_all_features();
+    bool found = false;
     for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(all, i);
-        const char* id = webkit_feature_get_identifier(feature);
-        for (const char* off : kFeaturesOff) {
-            if (g_strcmp0(id, off) == 0)
-                webkit_settings_set_feature_enabled(settings, feature, FALSE);
-        }
+        if (g_strcmp0(webkit_feature_get_identifier(feature), name) != 0) continue;
+        found = true;
+        if (off) webkit_settings_set_feature_enabled(off, feature, FALSE);
     }
     webkit_feature_list_unref(all);
+    return found;
+}
+
+void SwitchOffFeatures(WebKitSettings* settings) {
+    for (const char* name : kFeaturesOff) FindFeature(name, settings);
 }
 
 void ApplySettings(WebKitSettings* settings) {
@@ -245,83 +258,97 @@ void ApplySettings(WebKitSettings* settings) {
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_top_navigation_to_data_urls(settings, FALSE);
+    // WebGL has the graphics driver compile the page's shaders, which it
+    // keeps in a cache of its own in the user's cache folder.
+    webkit_settings_set_enable_webgl(settings, FALSE);
     SwitchOffFeatures(settings);
 }
 
-// --- stored data -------------------------------------------------------------
+// --- stored data and memory -------------------------------------------------
 
-double DiskBytes(const std::string& folder) {
-    GFile* file = g_file_new_for_path(folder.c_str());
-    GFileInfo* info =
-        g_file_query_filesystem_info(file, G_FILE_ATTRIBUTE_FILESYSTEM_SIZE, nullptr, nullptr);
-    double size = 0;
-    if (info) {
-        size = static_cast<double>(
-            g_file_info_get_attribute_uint64(info, G_FILE_ATTRIBUTE_FILESYSTEM_SIZE));
-        g_object_unref(info);
-    }
-    g_object_unref(file);
-    return size > 0 ? size : kAssumedDiskBytes;
+// The engine's memory bound for a process: ended past the limit itself,
+// looked at every kEngineMemoryCheckSeconds.
+WebKitMemoryPressureSettings* NewMemoryBound(unsigned megabytes) {
+    WebKitMemoryPressureSettings* bound = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(bound, megabytes);
+    webkit_memory_pressure_settings_set_kill_threshold(bound, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(bound, kEngineMemoryCheckSeconds);
+    return bound;
 }
 
-// The engine bounds pages' stored data as shares of the disk its folder is
-// on: the shares of our bounds. Properties the engine lacks are left out.
-WebKitWebsiteDataManager* NewDataManager(const std::string& dataFolder) {
-    const bool keep = !dataFolder.empty();
-    const std::string base = dataFolder + "/webkit";
-    const double disk = DiskBytes(keep ? dataFolder : std::string("/"));
-    auto* type = static_cast<GObjectClass*>(g_type_class_ref(WEBKIT_TYPE_WEBSITE_DATA_MANAGER));
-    std::vector<const char*> names;
-    std::vector<GValue> values;
-    auto add = [&](const char* name, auto set) {
-        if (!g_object_class_find_property(type, name)) return;
-        names.push_back(name);
-        values.emplace_back();
-        set(&values.back());
-    };
-    if (keep) {
-        add("base-data-directory", [&](GValue* v) {
-            g_value_init(v, G_TYPE_STRING);
-            g_value_set_string(v, base.c_str());
-        });
-        add("base-cache-directory", [&](GValue* v) {
-            g_value_init(v, G_TYPE_STRING);
-            g_value_set_string(v, (base + "/cache").c_str());
-        });
-    } else {
-        add("is-ephemeral", [](GValue* v) {
-            g_value_init(v, G_TYPE_BOOLEAN);
-            g_value_set_boolean(v, TRUE);
-        });
+// What the views of an earlier version kept in the data folder's "webkit"
+// folder (local storage, databases, the HTTP cache): all but the content
+// rules' folder (BridgeFrames.h).
+void RemoveKeptPageData(const std::string& dataFolder) {
+    if (dataFolder.empty()) return;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(dataFolder) / "webkit", error)) {
+        if (entry.path().filename() == "filters") continue;
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
     }
-    add("origin-storage-ratio", [&](GValue* v) {
-        g_value_init(v, G_TYPE_DOUBLE);
-        g_value_set_double(v, std::min(1.0, kSiteStorageBytes / disk));
-    });
-    add("total-storage-ratio", [&](GValue* v) {
-        g_value_init(v, G_TYPE_DOUBLE);
-        g_value_set_double(v, std::min(1.0, kAllStorageBytes / disk));
-    });
-    auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new_with_properties(
-        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, static_cast<guint>(names.size()), names.data(),
-        values.data()));
-    for (GValue& v : values) g_value_unset(&v);
-    g_type_class_unref(type);
+}
+
+// Every view of the context, for the end of the network process.
+std::vector<WebKitWebView*>& Views() {
+    static std::vector<WebKitWebView*> views;
+    return views;
+}
+
+void OnViewGone(gpointer, GObject* gone) {
+    auto& views = Views();
+    views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(gone)),
+                views.end());
+}
+
+// The network process ended: the pages lost their cookies, storage and
+// connections. Each is ended as a crash of its own process would end it, so
+// that its view loads it again or shows its error page.
+void OnNetworkProcessEnded() {
+    const std::vector<WebKitWebView*> views = Views();
+    for (WebKitWebView* view : views) {
+        if (webkit_web_view_get_uri(view)) webkit_web_view_terminate_web_process(view);
+    }
+}
+
+// Nothing is kept: the engine's ephemeral data manager keeps cookies,
+// storage and cache in memory. Its network process gets its memory bound
+// before it first starts.
+WebKitWebsiteDataManager* NewDataManager() {
+    WebKitMemoryPressureSettings* bound = NewMemoryBound(kNetworkProcessMemoryMB);
+    webkit_website_data_manager_set_memory_pressure_settings(bound);
+    webkit_memory_pressure_settings_free(bound);
+    auto* manager = WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", TRUE, nullptr));
     // Sign-in answers of HTTP authentication are not kept in the desktop's
-    // keyring; workers registered by an earlier run are never served.
+    // keyring.
     webkit_website_data_manager_set_persistent_credential_storage_enabled(manager, FALSE);
-    webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS, 0,
-                                      nullptr, nullptr, nullptr);
     return manager;
 }
 
 }  // namespace
 
 WebKitWebContext* NewViewContext(const std::string& dataFolder) {
-    WebKitWebsiteDataManager* manager = NewDataManager(dataFolder);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    // The graphics driver keeps the shaders it compiles for the engine (the
+    // program's own and the page processes', which inherit the
+    // environment) in the user's cache folder: Mesa's and NVIDIA's caches
+    // are switched off before the engine first draws.
+    g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+    g_setenv("__GL_SHADER_DISK_CACHE", "0", TRUE);
+    RemoveKeptPageData(dataFolder);
+    WebKitWebsiteDataManager* manager = NewDataManager();
+    WebKitMemoryPressureSettings* bound = NewMemoryBound(kWebProcessMemoryMB);
+    auto* context =
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                        "memory-pressure-settings", bound, nullptr));
+    webkit_memory_pressure_settings_free(bound);
     g_object_unref(manager);
+    // Pages are read one at a time: the engine's smallest caches in memory
+    // that still keep a page's resources while it is shown.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+    WatchNetworkProcess(OnNetworkProcessEnded);
     return context;
 }
 
@@ -332,11 +359,22 @@ void ApplyEngineDefaults(WebKitWebView* view) {
     g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
     g_signal_connect(view, "authenticate", G_CALLBACK(OnAuthenticate), nullptr);
     g_signal_connect(view, "run-file-chooser", G_CALLBACK(OnFileChooser), nullptr);
+    g_signal_connect(view, "run-color-chooser", G_CALLBACK(OnColorChooser), nullptr);
     g_signal_connect(view, "permission-request", G_CALLBACK(OnPermission), nullptr);
     g_signal_connect(view, "query-permission-state", G_CALLBACK(OnPermissionQuery), nullptr);
-    g_signal_connect(view, "print", G_CALLBACK(Refused), nullptr);
-    g_signal_connect(view, "show-notification", G_CALLBACK(Refused), nullptr);
-    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(RefusedPlain), nullptr);
+    g_signal_connect(view, "print", G_CALLBACK(ShowNothing), nullptr);
+    g_signal_connect(view, "show-notification", G_CALLBACK(ShowNothing), nullptr);
+    g_signal_connect(view, "enter-fullscreen", G_CALLBACK(StayOutOfFullScreen), nullptr);
+    Views().push_back(view);
+    g_object_weak_ref(G_OBJECT(view), OnViewGone, nullptr);
+}
+
+std::vector<std::string> MissingFeaturesOff() {
+    std::vector<std::string> missing;
+    for (const char* name : kFeaturesOff) {
+        if (!FindFeature(name, nullptr)) missing.emplace_back(name);
+    }
+    return missing;
 }
 
 }  // namespace Korvane::platform

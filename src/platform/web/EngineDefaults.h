@@ -1,28 +1,50 @@
 // What the engine would do by itself for a page, decided for every view of
 // the programs. No feature of the programs asks a web view to save a file,
-// print, show a dialog of the engine's, go full screen, reach a device or
-// keep a worker, so a page gets none of these: downloads are refused before a
-// byte is written, the engine's dialogs and choosers are answered with
-// nothing shown, permissions are denied, and the pages' stored data stays in
-// the data folder within a bound.
+// print, show a dialog of the engine's, go full screen, reach a device,
+// speak, keep a worker or keep anything between runs, so a page gets none of
+// these: downloads are refused before a byte is written, the engine's
+// dialogs and choosers are answered with nothing shown, permissions are
+// denied, the pages' stored data lives in memory only, and the engine's
+// processes end past a memory bound.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 namespace Korvane::platform {
 
-// The context of the views: pages' stored data under `dataFolder`'s "webkit"
-// folder (nothing kept at all when `dataFolder` is empty), bounded per site
-// and in all, with no worker registered earlier and no password kept in the
-// desktop's keyring; every download a page starts is cancelled.
+// The memory, in megabytes, that the engine's page process (each) and its
+// network process (the views' cookies, page storage and connections) may
+// take. The engine looks every kEngineMemoryCheckSeconds, asks the process
+// to free what it can, and ends it when it is still over: a page process
+// ended so is reported as the end of the view's engine (out of memory), and
+// the end of the network process ends every view's page (NewViewContext).
+// Between two looks a page can grow by what it allocates in that time.
+inline constexpr unsigned kWebProcessMemoryMB = 1024;
+inline constexpr unsigned kNetworkProcessMemoryMB = 512;
+inline constexpr double kEngineMemoryCheckSeconds = 0.5;
+
+// The context of the views. Pages keep nothing on disk: their cookies,
+// storage of every kind and HTTP cache live in the network process's memory
+// for the run (within its bound), and what the views of an earlier version
+// kept in `dataFolder`'s "webkit" folder is removed (the content rules'
+// "filters" folder stays). No worker, no password in the desktop's keyring,
+// no shader cache of the graphics driver; every download a page starts is
+// cancelled. When the network process ends, every view's page is ended
+// with it (its view reports the engine's end) and a new one starts.
 WebKitWebContext* NewViewContext(const std::string& dataFolder);
 
 // The settings and refusing handlers of a new view. Called after the view's
 // own handlers are connected: its downloads refused where the view's
 // navigation rules let a response through, its context menu kept to what
-// acts inside the page where the view shows one.
+// acts on the page's text and media where the view shows one.
 void ApplyEngineDefaults(WebKitWebView* view);
+
+// The names of the features switched off for every view that the installed
+// engine does not have (a feature renamed in a later engine): none, where
+// every one is switched off.
+std::vector<std::string> MissingFeaturesOff();
 
 }  // namespace Korvane::platform

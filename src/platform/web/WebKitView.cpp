@@ -978,10 +978,9 @@ void RegisterBridgeScheme(WebKitWebContext* context) {
     webkit_security_manager_register_uri_scheme_as_secure(sm, kBridgeScheme);
 }
 
-// The views' context, made once: the pages' stored data (local storage,
-// caches) lives in the data folder's "webkit" folder, beside the rest of the
-// user's data, within bounds (EngineDefaults.h); the context answers the
-// bridge scheme.
+// The views' context, made once: the pages keep nothing on disk and the
+// engine's processes stay within their memory bounds (EngineDefaults.h);
+// the context answers the bridge scheme.
 WebKitWebContext* ViewContext() {
     static WebKitWebContext* context = nullptr;
     if (context) return context;

@@ -11,16 +11,25 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "platform/gui/NativeHost.h"
+#include "platform/web/EngineDefaults.h"
 #include "platform/web/WebTestUtil.h"
+#include "support/AttachmentServer.h"
+#include "support/ChildTest.h"
+#include "support/EngineProcesses.h"
 #include "support/PrivateHome.h"
+#include "support/ScopedEnv.h"
 
 namespace Korvane::webtest {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::kNetworkProcessMemoryMB;
+using platform::kWebProcessMemoryMB;
 using testsupport::PrivateHome;
 
 constexpr const char* kHostile = "HOSTILE BYTES\n";
@@ -34,70 +43,90 @@ std::string Page(const std::string& body) {
            body + "</body></html>";
 }
 
-// A server of hostile pages and replies that the engine would save.
+// The value of each "/disposed/N" reply's Content-Disposition, and whether
+// the engine shows it (else it would save it).
+struct Disposition {
+    const char* value;
+    bool shown;
+};
+constexpr Disposition kDispositions[] = {
+    {"filename=\"x.html\"", true},
+    {"", true},
+    {"\"inline\"", true},
+    {"inline; filename=\"x.html\"", true},
+    {"attachment", false},
+    {" ATTACHMENT ; filename=\"x.html\"", false},
+    {"Attachment;filename=x.html", false},
+};
+
+// A server of hostile pages and replies that the engine would save, on
+// every 127.x.y.z address (each an origin of its own for the engine).
 class HostileServer {
 public:
     HostileServer() {
-        // An attachment named by the query: ?name=keep.txt
-        server_.Get("/attach", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_header("Content-Disposition",
-                           "attachment; filename=\"" + req.get_param_value("name") + "\"");
-            res.set_content(kHostile, "text/plain");
-        });
-        server_.Post("/form", [](const httplib::Request&, httplib::Response& res) {
+        httplib::Server& routes = server_.Routes();
+        routes.Post("/form", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"notes.txt\"");
             res.set_content(kHostile, "text/html");
         });
-        server_.Get("/octet", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/octet", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(kHostile, "application/octet-stream");
         });
-        server_.Get("/private", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/private", [](const httplib::Request&, httplib::Response& res) {
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"Type the password of your bank\"");
             res.set_content("<html><body>who are you</body></html>", "text/html");
         });
-        server_.Get("/sw.js", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/sw.js", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("self.addEventListener('fetch', function () {});",
                             "application/javascript");
         });
-        server_.Get("/page/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
+        routes.Post("/ping", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "text/plain");
+        });
+        routes.Get("/disposed/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+            const Disposition& d = kDispositions[std::stoul(req.matches[1])];
+            res.set_header("Content-Disposition", d.value);
+            res.set_content(Page("<script>window.marker = 'disposed';</script>"),
+                            "text/html; charset=utf-8");
+        });
+        // A mebibyte that any cache may keep for a day.
+        routes.Get("/cacheable/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Cache-Control", "public, max-age=86400");
+            res.set_header("ETag", "\"" + std::string(req.matches[1]) + "\"");
+            res.set_content(std::string(1024 * 1024, 'c'), "text/plain");
+        });
+        routes.Get("/page/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
             const std::size_t n = std::stoul(req.matches[1]);
             std::lock_guard<std::mutex> lock(mutex_);
             res.set_content(n < pages_.size() ? pages_[n] : "", "text/html; charset=utf-8");
         });
-        server_.set_logger([this](const httplib::Request& req, const httplib::Response&) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            served_.push_back(req.target);
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.Start("0.0.0.0");
     }
-    ~HostileServer() {
-        server_.stop();
-        thread_.join();
-    }
-    // The address of a new page of the server's.
-    std::wstring Add(const std::string& html) {
+    // The address of a new page of the server's (on another of its
+    // addresses with `host`).
+    std::wstring Add(const std::string& html, const std::string& host = "127.0.0.1") {
         std::lock_guard<std::mutex> lock(mutex_);
         pages_.push_back(html);
-        return Url("/page/" + std::to_string(pages_.size() - 1));
+        return platform::Utf8ToWide(
+            server_.UrlAt(host, "/page/" + std::to_string(pages_.size() - 1)));
     }
     std::wstring Url(const std::string& path) const {
-        return platform::Utf8ToWide("http://127.0.0.1:" + std::to_string(port_) + path);
+        return platform::Utf8ToWide(server_.Url(path));
     }
-    // Whether a request for `path` (with its query) has been answered.
-    bool Served(const std::string& path) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return std::find(served_.begin(), served_.end(), path) != served_.end();
+    // The server's address and port for the n-th origin of its own:
+    // "http://127.0.A.B:PORT" (n from 0; 127.0.0.1 is taken by the others).
+    std::string Origin(int n) const {
+        const std::string host =
+            "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250);
+        return server_.UrlAt(host, "");
     }
+    bool Served(const std::string& path) { return server_.Served(path); }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    testsupport::AttachmentServer server_;
     std::mutex mutex_;
     std::vector<std::string> pages_;
-    std::vector<std::string> served_;
 };
 
 // The downloads the engine started, and how many of them have ended.
@@ -179,15 +208,32 @@ private:
 
 class EngineDefaults : public WebTest {
 protected:
+    // GLib reads the home once per process: where an earlier test of this
+    // process had it read, the test runs in a process of its own (this
+    // program started anew for it alone) and passes when that one does.
     void SetUp() override {
         home_ = std::make_unique<PrivateHome>();  // before the toolkit reads the home
+        if (!home_->InEffect()) {
+            ASSERT_EQ(std::getenv(kChildVariable), nullptr)
+                << "the home of the test's own process is not the test's";
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const tomel_test::ScopedEnv child(kChildVariable, "1");
+            platform::ChildProcess process;
+            ASSERT_TRUE(tomel_test::StartChildTest(
+                std::string(test->test_suite_name()) + "." + test->name(), &process));
+            int code = -1;
+            ASSERT_TRUE(process.Wait(600000, &code));
+            EXPECT_EQ(code, 0) << "the test failed in its own process (its output is above)";
+            ranElsewhere_ = true;
+            return;
+        }
         WebTest::SetUp();
         if (IsSkipped()) return;
-        if (!home_->InEffect()) {
-            GTEST_SKIP() << "GLib took another home in this process: run the test by itself";
-        }
         before_ = home_->Files();
     }
+    static constexpr const char* kChildVariable = "TOMEL_ENGINE_DEFAULTS_CHILD";
+    // The test ran in a process of its own: this one does nothing more.
+    bool RanElsewhere() const { return ranElsewhere_; }
     void TearDown() override {
         if (context_) g_signal_handlers_disconnect_by_data(context_, &downloads_);
         WebTest::TearDown();
@@ -251,6 +297,7 @@ protected:
     HostileServer server_;
     Downloads downloads_;
     WebKitWebContext* context_ = nullptr;
+    bool ranElsewhere_ = false;
 };
 
 // How a page starts a download, and what shows that the engine has had it:
@@ -265,6 +312,7 @@ struct DownloadCase {
 };
 
 TEST_F(EngineDefaults, NoDownloadOfAPageWritesAnything) {
+    if (RanElsewhere()) return;
     const std::string link = "style=\"display:block;width:300px;height:100px;background:#ccc\"";
     const DownloadCase cases[] = {
         {"an attachment in a hidden frame",
@@ -340,6 +388,7 @@ TEST_F(EngineDefaults, NoDownloadOfAPageWritesAnything) {
 // Printing, the engine's dialogs, a page that closes its window: nothing
 // holds the page or the program, and no window of the engine's appears.
 TEST_F(EngineDefaults, ThePageGetsNoDialogAndGoesOn) {
+    if (RanElsewhere()) return;
     struct Case {
         const char* name;
         std::string body;
@@ -387,6 +436,7 @@ TEST_F(EngineDefaults, ThePageGetsNoDialogAndGoesOn) {
 // A server's question for a password shows nothing: the load ends and the
 // page before stays, with no widget of the engine's over it.
 TEST_F(EngineDefaults, AServersPasswordQuestionIsRefused) {
+    if (RanElsewhere()) return;
     TestBrowser& b = OpenWatched();
     ASSERT_TRUE(Load(b, server_.Add(Page("<p>before</p>"))));
     WebKitWebView* view = ViewOf(b);
@@ -410,6 +460,7 @@ TEST_F(EngineDefaults, AServersPasswordQuestionIsRefused) {
 // screen, pointer lock. None comes; the page hears of the refusal where the
 // web says it does.
 TEST_F(EngineDefaults, AClickGivesThePageNoChooserFullScreenOrPointerLock) {
+    if (RanElsewhere()) return;
     const std::string area = "style=\"display:block;width:300px;height:80px\"";
     const std::string body =
         "<input id=\"file\" type=\"file\" " + area +
@@ -453,6 +504,7 @@ TEST_F(EngineDefaults, AClickGivesThePageNoChooserFullScreenOrPointerLock) {
 // The permissions a page asks for are denied, with or without the user's
 // click; service workers are not offered and nothing of one is kept.
 TEST_F(EngineDefaults, PermissionsAndWorkersAreRefused) {
+    if (RanElsewhere()) return;
     struct Case {
         const char* name;
         const char* script;  // calls done(<text>) with what the page got
@@ -513,6 +565,7 @@ TEST_F(EngineDefaults, PermissionsAndWorkersAreRefused) {
 // stopped after some tens of megabytes at most: the writes past the bound
 // fail (or the way is not offered) and the data folder stays small.
 TEST_F(EngineDefaults, ThePagesStorageIsBounded) {
+    if (RanElsewhere()) return;
     struct Case {
         const char* name;
         const char* put;  // stores chunk number n, then calls ok() or refused()
@@ -625,6 +678,7 @@ private:
 // pointer over the element, and the page logs the clicks it gets, so that a
 // missing menu tells whether the click reached the page at all.
 TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
+    if (RanElsewhere()) return;
     const std::string picture =
         "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='200' height='80'%3E"
         "%3Crect width='200' height='80' fill='red'/%3E%3C/svg%3E";
@@ -636,6 +690,7 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
         "src=\"" +
         picture +
         "\"></a><input id=\"field\" value=\"text\">"
+        "<p id=\"text\" style=\"height:60px\">words of the page</p>"
         "<script>var over = '', menus = [];"
         "function idOf(e) { var t = e.target.closest && e.target.closest('[id]');"
         "  return t ? t.id : String(e.target.nodeName); }"
@@ -658,15 +713,15 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
         WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD,
         WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
         WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD,
-        WEBKIT_CONTEXT_MENU_ACTION_GO_BACK,
-        WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
-        WEBKIT_CONTEXT_MENU_ACTION_STOP,
-        WEBKIT_CONTEXT_MENU_ACTION_RELOAD,
+        WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS,
+        WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND,
+        WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING,
+        WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR,
     };
     using testsupport::kLoadedWaitMs;
     int x = 0, y = 0;
     Origin(b, &x, &y);
-    for (const char* id : {"link", "pic", "linked", "field"}) {
+    for (const char* id : {"link", "pic", "linked", "field", "text"}) {
         SCOPED_TRACE(id);
         const std::wstring wid = platform::Utf8ToWide(id);
         // A point inside the element once the page is laid out.
@@ -722,6 +777,306 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
         }
     }
     EXPECT_TRUE(HomeUntouched());
+}
+
+// Every feature switched off is one the installed engine has: a feature it
+// renamed would be left on without a word.
+TEST(EngineFeatures, EveryFeatureSwitchedOffIsTheEngines) {
+    EXPECT_EQ(platform::MissingFeaturesOff(), std::vector<std::string>())
+        << "features the installed engine does not have";
+}
+
+// What the engine's own widgets would show for a click on a field: a colour
+// chooser, a date or time picker. Nothing comes, the colour stays, and the
+// window still takes the program's close.
+TEST_F(EngineDefaults, AFieldsClickShowsNoChooserOrPicker) {
+    if (RanElsewhere()) return;
+    const std::string area = " style=\"display:block;width:300px;height:40px\"";
+    std::string body = "<input id=\"color\" type=\"color\" value=\"#336699\"" + area + ">";
+    const char* pickers[] = {"date", "time", "datetime-local", "month", "week"};
+    for (const char* type : pickers) {
+        body += "<input id=\"" + std::string(type) + "\" type=\"" + type + "\"" + area + ">";
+    }
+    TestBrowser& b = OpenWatched();
+    DialogCatcher catcher;
+    const auto shown = ShownWindows();
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    ASSERT_TRUE(Click(b, L"#color"));
+    for (const char* type : pickers) {
+        ASSERT_TRUE(Click(b, L"#" + platform::Utf8ToWide(type))) << type;
+    }
+    // Each click has reached the page: the last field has the focus.
+    ASSERT_TRUE(PumpUntil([&] { return Eval(b, L"document.activeElement.id") == L"week"; }));
+    PumpFor(1000);  // no chooser comes late
+    EXPECT_EQ(catcher.Shown(), std::vector<std::string>());
+    EXPECT_EQ(catcher.Seen(), std::vector<std::string>());
+    EXPECT_EQ(ShownWindows(), shown);
+    EXPECT_EQ(Eval(b, L"document.getElementById('color').value"), L"#336699");
+    platform::DestroyWindow(window_->GetHWND());
+    EXPECT_TRUE(PumpUntil([&] { return !platform::IsWindow(window_->GetHWND()); }, 5000));
+}
+
+// A page that speaks, draws with WebGL or pings an address with a link
+// gets none of it, and the user's cache folder (where the graphics driver
+// keeps shaders) gets nothing from it.
+TEST_F(EngineDefaults, APageDoesNotSpeakDrawWithTheGpuOrPing) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
+    const fs::path cache = g_get_user_cache_dir();
+    const auto files = [&] {
+        std::set<std::string> names;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(cache, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            names.insert(it->path().string());
+        }
+        return names;
+    };
+    const auto cachedBefore = files();
+    const std::string body =
+        "<a id=\"l\" ping=\"/ping\" href=\"#followed\""
+        " style=\"display:block;width:300px;height:80px\">link</a>"
+        "<canvas id=\"c\" width=\"200\" height=\"200\"></canvas><script>"
+        "var gl = document.getElementById('c').getContext('webgl') ||"
+        "  document.getElementById('c').getContext('experimental-webgl');"
+        "log.push(gl ? 'webgl' : 'no-webgl');"
+        "if (window.speechSynthesis && window.SpeechSynthesisUtterance) {"
+        "  var u = new SpeechSynthesisUtterance('spoken words');"
+        "  u.onstart = function () { log.push('spoke'); };"
+        "  speechSynthesis.speak(u); log.push('speech');"
+        "} else log.push('no-speech');"
+        "if (gl) setInterval(function () {"
+        "  var f = gl.createShader(gl.FRAGMENT_SHADER);"
+        "  gl.shaderSource(f, 'precision mediump float; void main() { gl_FragColor ="
+        " vec4(' + Math.random() + ', 0.0, 0.0, 1.0); }');"
+        "  gl.compileShader(f);"
+        "  var v = gl.createShader(gl.VERTEX_SHADER);"
+        "  gl.shaderSource(v, 'void main() { gl_Position = vec4(0.0); }'); gl.compileShader(v);"
+        "  var p = gl.createProgram(); gl.attachShader(p, f); gl.attachShader(p, v);"
+        "  gl.linkProgram(p); gl.useProgram(p); gl.drawArrays(gl.POINTS, 0, 1); }, 20);"
+        "</script>";
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    ASSERT_TRUE(Click(b, L"#l"));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(b, L"location.hash") == L"#followed"; }));
+    PumpFor(2000);  // a ping, a shader, speech would have come by now
+    EXPECT_EQ(Log(b), "no-webgl no-speech");
+    EXPECT_FALSE(server_.Served("/ping"));
+    EXPECT_EQ(files(), cachedBefore);
+}
+
+// Replies the engine shows are shown; those it would save (an attachment by
+// the engine's rule) are refused, and the frame keeps its page.
+TEST_F(EngineDefaults, OnlyAttachmentsAreRefused) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    for (std::size_t i = 0; i < std::size(kDispositions); ++i) {
+        const Disposition& d = kDispositions[i];
+        SCOPED_TRACE(std::string("Content-Disposition: ") + d.value);
+        ASSERT_TRUE(Load(b, server_.Add(Page("<p>before</p>"))));
+        const std::string path = "/disposed/" + std::to_string(i);
+        b.Navigate(server_.Url(path));
+        ASSERT_TRUE(PumpUntil([&] { return server_.Served(path); }));
+        ASSERT_TRUE(PumpUntil([&] { return !webkit_web_view_is_loading(ViewOf(b)); }));
+        if (d.shown) {
+            EXPECT_TRUE(PumpUntil([&] { return Eval(b, L"window.marker") == L"disposed"; }))
+                << "not shown";
+        } else {
+            PumpFor(500);
+            EXPECT_TRUE(Still(b)) << "the page is gone";
+        }
+    }
+    EXPECT_TRUE(DownloadsEnded());
+    EXPECT_TRUE(HomeUntouched());
+}
+
+// --- what a page keeps ---------------------------------------------------------
+
+// The bytes of the files below `folder`.
+std::uintmax_t BytesIn(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) bytes += it->file_size(ec);
+    }
+    return bytes;
+}
+
+// A process's resident memory in megabytes (0 once it is gone).
+long ResidentMB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+    }
+    return 0;
+}
+
+// The engine's processes of this program with the name the kernel keeps
+// (15 letters): "WebKitNetworkPr", "WebKitWebProces".
+std::vector<pid_t> EngineProcesses(const std::string& name) {
+    std::vector<pid_t> out;
+    for (const auto& [pid, comm] : testsupport::DescendantsOf(getpid())) {
+        if (comm == name) out.push_back(pid);
+    }
+    return out;
+}
+
+// The most memory any of the engine's processes of a name has held while
+// it was looked at.
+struct PeakMemory {
+    explicit PeakMemory(std::string name) : name_(std::move(name)) {}
+    void Look() {
+        for (pid_t pid : EngineProcesses(name_)) peakMB = std::max(peakMB, ResidentMB(pid));
+    }
+    long peakMB = 0;
+
+private:
+    std::string name_;
+};
+
+// A page whose top frame hops through 40 origins, each writing 5 MB of
+// local storage, whose frames of 10 more do the same, and which fetches 200
+// distinct cacheable mebibytes: the data folder and the user's cache folder
+// keep nothing of it (the engine's stores, its HTTP cache). What an earlier
+// version's views left in the data folder is gone; the content rules stay.
+TEST_F(EngineDefaults, PagesKeepNothingOnDisk) {
+    if (RanElsewhere()) return;
+    const fs::path webkit = fs::path(DataFolder()) / "webkit";
+    fs::create_directories(webkit / "localstorage");
+    std::ofstream(webkit / "localstorage" / "left.localstorage", std::ios::binary)
+        << std::string(100000, 'l');
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
+    EXPECT_FALSE(fs::exists(webkit / "localstorage"));
+    EXPECT_TRUE(fs::exists(webkit / "filters"));
+    const fs::path cache = g_get_user_cache_dir();
+    const std::uintmax_t dataBefore = BytesIn(DataFolder());
+    const std::uintmax_t cacheBefore = BytesIn(cache);
+    const std::string write =
+        "<script>try { localStorage.setItem('k', 'x'.repeat(2400000)); log.push('kept'); }"
+        " catch (e) { log.push('refused'); }</script>";
+    // The hops: each page writes, then moves the top frame to the next
+    // origin; the last one says so.
+    constexpr int kHops = 40;
+    std::wstring next = server_.Add(Page(write + "<script>log.push('end');</script>"), "127.0.0.1");
+    for (int n = kHops - 1; n >= 0; --n) {
+        const std::string host = server_.Origin(n).substr(7);  // without "http://"
+        next = server_.Add(Page(write + "<script>setTimeout(function () { location.href = '" +
+                                platform::WideToUtf8(next) + "'; }, 10);</script>"),
+                           host.substr(0, host.find(':')));
+    }
+    ASSERT_TRUE(Load(b, next));
+    ASSERT_TRUE(PumpUntil([&] { return Log(b).find("end") != std::string::npos; }, 120000))
+        << Log(b);
+    // Frames of 10 origins, and the cacheable replies.
+    std::string frames;
+    for (int n = kHops; n < kHops + 10; ++n) {
+        const std::wstring frame =
+            server_.Add(Page(write + "<script>parent.postMessage(log.join(' '), '*');</script>"),
+                        server_.Origin(n).substr(7, server_.Origin(n).rfind(':') - 7));
+        frames += "<iframe src=\"" + platform::WideToUtf8(frame) + "\"></iframe>";
+    }
+    ASSERT_TRUE(Load(
+        b, server_.Add(Page(
+               "<script>var framed = 0, fetched = 0;"
+               "addEventListener('message', function (e) { if (e.data === 'kept') framed++; });"
+               "(function next(i) { if (i === 200) return;"
+               "  fetch('/cacheable/' + i).then(function (r) { return r.text(); })"
+               "  .then(function () { fetched++; next(i + 1); }); })(0);</script>" +
+               frames))));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(b, L"framed + ' ' + fetched") == L"10 200"; }, 120000))
+        << platform::WideToUtf8(Eval(b, L"framed + ' ' + fetched"));
+    const std::uintmax_t dataGrown =
+        BytesIn(DataFolder()) - std::min(dataBefore, BytesIn(DataFolder()));
+    const std::uintmax_t cacheGrown = BytesIn(cache) - std::min(cacheBefore, BytesIn(cache));
+    EXPECT_LT(dataGrown, 1024u * 1024) << "bytes the pages left in the data folder";
+    EXPECT_LT(cacheGrown, 1024u * 1024) << "bytes the pages left in the cache folder";
+    EXPECT_TRUE(HomeUntouched());
+}
+
+// Frames of many origins each writing 5 MB of local storage, which the
+// network process holds: past its bound it ends, the page is ended with it
+// and the view hears that its engine ended; meanwhile the network process
+// held no more than its bound and what the frames wrote between two looks.
+// A page loaded afterwards is shown.
+TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    std::string origins = "[";
+    for (int n = 0; n < 300; ++n) {
+        const std::string origin = server_.Origin(n);
+        const std::wstring frame =
+            server_.Add(Page("<script>try { localStorage.setItem('k', 'x'.repeat(2400000)); }"
+                             " catch (e) {} parent.postMessage('kept', '*');</script>"),
+                        origin.substr(7, origin.rfind(':') - 7));
+        origins += (n ? ",'" : "'") + platform::WideToUtf8(frame) + "'";
+    }
+    origins += "]";
+    // Four frames at a time, each replaced by the next once it has written.
+    const std::string body =
+        "<script>var frames = " + origins +
+        ", written = 0, at = 0;"
+        "function add() { if (at >= frames.length) return; var f ="
+        " document.createElement('iframe'); f.src = frames[at++]; document.body.appendChild(f); }"
+        "addEventListener('message', function (e) { written++;"
+        "  var f = document.querySelector('iframe'); if (f) f.remove(); add(); });"
+        "for (var i = 0; i < 4; i++) add();</script>";
+    PeakMemory network("WebKitNetworkPr");
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    const long bound = kNetworkProcessMemoryMB + 256;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            network.Look();
+            return !b.engineEnds.empty() || network.peakMB > 2 * bound;
+        },
+        150000))
+        << "the engine did not end; the network process held " << network.peakMB << " MB";
+    EXPECT_LE(network.peakMB, bound);
+    EXPECT_FALSE(b.engineEnds.empty());
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
+    EXPECT_TRUE(Still(b));
+}
+
+// The network process killed from outside: the view's page ends with it and
+// the view hears that its engine ended; the next page is shown.
+TEST_F(EngineDefaults, TheEndOfTheNetworkProcessEndsThePage) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>shown</p>"))));
+    const std::vector<pid_t> network = EngineProcesses("WebKitNetworkPr");
+    ASSERT_EQ(network.size(), 1u);
+    ASSERT_EQ(testsupport::KillProcesses(network), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !b.engineEnds.empty(); }, 10000))
+        << "the view did not hear of it";
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
+    EXPECT_TRUE(Still(b));
+}
+
+// A page that allocates without end: its process ends near its bound
+// (reported as out of memory) and never holds much more than it.
+TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    // 20 MB each 50 ms, up to 4 GB (well past any bound).
+    const std::string body =
+        "<script>var kept = [];"
+        "var t = setInterval(function () { if (kept.length >= 200) return clearInterval(t);"
+        "  kept.push(new Float64Array(2.5 * 1024 * 1024).fill(kept.length + 1)); }, 50);"
+        "</script>";
+    PeakMemory page("WebKitWebProces");
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    const long bound = kWebProcessMemoryMB + 512;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            page.Look();
+            return !b.engineEnds.empty();
+        },
+        60000))
+        << "the engine did not end; the page's process held " << page.peakMB << " MB";
+    EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
+    EXPECT_LE(page.peakMB, bound);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// The engine's network process, the one that holds every view's cookies,
+// page storage and connections, is a child of this process. The engine ends
+// it past its memory bound and starts a new one for the next request, and
+// tells the views nothing: the pages go on without the data they had. The
+// watch tells the program each time that process ends, so that the pages
+// that relied on it end too.
+//
+// UI thread only.
+#pragma once
+
+#include <functional>
+
+namespace Korvane::platform {
+
+// From now on, calls `ended` each time a network process of the engine that
+// was running ends (killed past its bound, crashed, killed from outside).
+// The process is looked for among this process's children every
+// kNetworkWatchMs; a second call replaces `ended`.
+void WatchNetworkProcess(std::function<void()> ended);
+
+inline constexpr unsigned kNetworkWatchMs = 250;
+
+}  // namespace Korvane::platform
