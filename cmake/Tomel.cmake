@@ -127,9 +127,10 @@ function(tomel_child_folders var)
   set(${var} ${lists} PARENT_SCOPE)
 endfunction()
 
-# tomel_add_test_folders(): adds every child folder that has a CMakeLists.txt.
-# Test folders mirror src/, so a folder may hold tests and folders of tests.
-function(tomel_add_test_folders)
+# tomel_add_child_folders(): adds every child folder that has a CMakeLists.txt
+# (test folders mirror src/, so a folder may hold tests and folders of tests;
+# each child of tools/ and bench/ is one program).
+function(tomel_add_child_folders)
   tomel_child_folders(children)
   foreach(child ${children})
     add_subdirectory(${child})
