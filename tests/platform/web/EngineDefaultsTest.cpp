@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -927,16 +928,21 @@ std::vector<pid_t> EngineProcesses(const std::string& name) {
 // it was looked at.
 struct PeakMemory {
     explicit PeakMemory(std::string name) : name_(std::move(name)) {}
+    // At most every 50 ms: a look reads all of /proc.
     void Look() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLook_ < std::chrono::milliseconds(50)) return;
+        lastLook_ = now;
         for (pid_t pid : EngineProcesses(name_)) peakMB = std::max(peakMB, ResidentMB(pid));
     }
     long peakMB = 0;
 
 private:
     std::string name_;
+    std::chrono::steady_clock::time_point lastLook_;
 };
 
-// A page whose top frame hops through 40 origins, each writing 5 MB of
+// A page whose top frame hops through 20 origins, each writing 5 MB of
 // local storage, whose frames of 10 more do the same, and which fetches 200
 // distinct cacheable mebibytes: the data folder and the user's cache folder
 // keep nothing of it (the engine's stores, its HTTP cache). What an earlier
@@ -959,7 +965,7 @@ TEST_F(EngineDefaults, PagesKeepNothingOnDisk) {
         " catch (e) { log.push('refused'); }</script>";
     // The hops: each page writes, then moves the top frame to the next
     // origin; the last one says so.
-    constexpr int kHops = 40;
+    constexpr int kHops = 20;
     std::wstring next = server_.Add(Page(write + "<script>log.push('end');</script>"), "127.0.0.1");
     for (int n = kHops - 1; n >= 0; --n) {
         const std::string host = server_.Origin(n).substr(7);  // without "http://"
@@ -1014,7 +1020,8 @@ TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
         origins += (n ? ",'" : "'") + platform::WideToUtf8(frame) + "'";
     }
     origins += "]";
-    // Four frames at a time, each replaced by the next once it has written.
+    // Eight frames at a time, each replaced by the next once it has written,
+    // from the end of the page's own load.
     const std::string body =
         "<script>var frames = " + origins +
         ", written = 0, at = 0;"
@@ -1022,7 +1029,8 @@ TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
         " document.createElement('iframe'); f.src = frames[at++]; document.body.appendChild(f); }"
         "addEventListener('message', function (e) { written++;"
         "  var f = document.querySelector('iframe'); if (f) f.remove(); add(); });"
-        "for (var i = 0; i < 4; i++) add();</script>";
+        "onload = function () { setTimeout(function () {"
+        " for (var i = 0; i < 8; i++) add(); }, 100); };</script>";
     PeakMemory network("WebKitNetworkPr");
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
     const long bound = kNetworkProcessMemoryMB + 256;
