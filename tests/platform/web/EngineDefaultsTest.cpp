@@ -760,6 +760,14 @@ TEST_F(EngineDefaults, TheContextMenuKeepsItemsThatActInThePage) {
             PumpUntil([&] { return Eval(b, L"String(menus.length)") != pageMenus; }, kLoadedWaitMs))
             << "the right-click did not reach the page";
         EXPECT_EQ(Eval(b, L"menus[menus.length - 1]"), wid);
+        // Over the page's text nothing is left (the engine offers only the
+        // page's history and reload there): the view shows no menu.
+        if (std::string(id) == "text") {
+            ASSERT_TRUE(PumpUntil([&] { return watch.offered > offered; }, kLoadedWaitMs));
+            PumpFor(300);
+            EXPECT_EQ(watch.menus.size(), before) << "a menu over the page's text";
+            if (watch.menus.size() == before) continue;
+        }
         ASSERT_TRUE(PumpUntil([&] { return watch.menus.size() > before; }, kLoadedWaitMs))
             << "menus offered to the view: " << watch.offered - offered
             << " (one offered and not shown is one the view's handlers took)";
