@@ -157,13 +157,19 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return PageCount(b, L"window.keyUps") >= 1 || ShownPopup(); }));
     }
 
-    // Whether a pop-up window of the process (a list's menu) is shown.
+    // Whether a list's pop-up is shown: a pop-up window of the process of
+    // the kind a list's is (the toolkit's own drag windows, 1 by 1 outside
+    // the screen, stay mapped for good after a drag in the process).
     static bool ShownPopup() {
         bool shown = false;
         GList* all = gtk_window_list_toplevels();
         for (GList* it = all; it; it = it->next) {
             GtkWindow* w = GTK_WINDOW(it->data);
-            if (gtk_window_get_window_type(w) == GTK_WINDOW_POPUP &&
+            const GdkWindowTypeHint hint = gtk_window_get_type_hint(w);
+            const bool list = hint == GDK_WINDOW_TYPE_HINT_COMBO ||
+                              hint == GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU ||
+                              hint == GDK_WINDOW_TYPE_HINT_POPUP_MENU;
+            if (gtk_window_get_window_type(w) == GTK_WINDOW_POPUP && list &&
                 gtk_widget_get_mapped(GTK_WIDGET(w))) {
                 shown = true;
             }
