@@ -1,16 +1,26 @@
-// The engine's network process, found by name among this process's children.
+// The engine's network process, found by name among this process's children
+// (the lists of children of this process's threads, a few short files), and
+// then watched through a pidfd, whose end wakes the main loop: while it runs
+// nothing is read. Where the kernel gives no pidfd, that process's stat alone
+// is read at each look.
 #include "platform/web/NetworkProcessWatch.h"
 
+#include <glib-unix.h>
 #include <glib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#ifndef SYS_pidfd_open
+#define SYS_pidfd_open 434
+#endif
 
 namespace Korvane::platform {
 
@@ -19,13 +29,12 @@ namespace {
 // The kernel keeps 15 letters of a process's name.
 constexpr const char* kNetworkProcessName = "WebKitNetworkPr";
 
-// What /proc/<pid>/stat says of a process: its name, state, parent and
-// start (in clock ticks after the boot: with the number, it names one
-// process even when the number is given again later).
+// What /proc/<pid>/stat says of a process: its name, state and start (in
+// clock ticks after the boot: with the number, it names one process even
+// when the number is given again later).
 struct ProcessStat {
     std::string name;
     char state = 0;
-    pid_t parent = 0;
     unsigned long long start = 0;
 };
 
@@ -39,25 +48,36 @@ bool ReadStat(pid_t pid, ProcessStat* out) {
     out->name = line.substr(open + 1, close - open - 1);
     std::istringstream rest(line.substr(close + 1));
     std::string field;
-    rest >> out->state >> out->parent;
-    // The start is the 22nd field; the state was the 3rd, the parent the 4th.
-    for (int i = 5; i < 22 && rest >> field; ++i) {
+    rest >> out->state;
+    // The start is the 22nd field; the state was the 3rd.
+    for (int i = 4; i < 22 && rest >> field; ++i) {
     }
     return static_cast<bool>(rest >> out->start);
 }
 
+bool Running(const ProcessStat& stat) {
+    return stat.state != 'Z' && stat.state != 'X';
+}
+
+// This process's children: a child is listed under the thread that
+// started it (or the one it passed to when that thread ended).
+std::vector<pid_t> Children() {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream in(task.path() / "children");
+        pid_t pid = 0;
+        while (in >> pid) children.push_back(pid);
+    }
+    return children;
+}
+
 // A running network process of the engine among this process's children.
 bool FindNetworkProcess(pid_t* pid, unsigned long long* start) {
-    const pid_t self = getpid();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const pid_t candidate = static_cast<pid_t>(std::atoi(name.c_str()));
+    for (const pid_t child : Children()) {
         ProcessStat stat;
-        if (!ReadStat(candidate, &stat) || stat.parent != self) continue;
-        if (stat.name != kNetworkProcessName || stat.state == 'Z' || stat.state == 'X') continue;
-        *pid = candidate;
+        if (!ReadStat(child, &stat) || stat.name != kNetworkProcessName || !Running(stat)) continue;
+        *pid = child;
         *start = stat.start;
         return true;
     }
@@ -68,7 +88,8 @@ struct Watch {
     std::function<void()> ended;
     pid_t pid = 0;  // the network process seen running; 0 while none is
     unsigned long long start = 0;
-    guint source = 0;
+    int pidfd = -1;    // of that process, where the kernel gave one
+    guint source = 0;  // the looks, or the watch of the pidfd
 };
 
 Watch& TheWatch() {
@@ -76,24 +97,55 @@ Watch& TheWatch() {
     return watch;
 }
 
-gboolean Look(gpointer) {
+gboolean Look(gpointer);
+
+// The process watched has ended: looked for again from now on.
+void Ended() {
     Watch& w = TheWatch();
-    if (w.pid == 0) {
-        FindNetworkProcess(&w.pid, &w.start);
-        return G_SOURCE_CONTINUE;
-    }
-    ProcessStat stat;
-    const bool running =
-        ReadStat(w.pid, &stat) && stat.start == w.start && stat.state != 'Z' && stat.state != 'X';
-    if (running) return G_SOURCE_CONTINUE;
     w.pid = 0;
+    if (w.pidfd >= 0) close(w.pidfd);
+    w.pidfd = -1;
+    w.source = g_timeout_add(kNetworkWatchMs, Look, nullptr);
     // The handler may start loads, and so a new network process: it is
-    // looked for at the next turn.
+    // looked for at the next look.
     if (w.ended) {
         const std::function<void()> ended = w.ended;
         ended();
     }
-    return G_SOURCE_CONTINUE;
+}
+
+gboolean OnPidfd(gint, GIOCondition, gpointer) {
+    Ended();
+    return G_SOURCE_REMOVE;
+}
+
+// A pidfd of the process found, checked to be of that process (its number
+// may have been given again between the look and the open).
+int OpenPidfd(pid_t pid, unsigned long long start) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return -1;
+    ProcessStat stat;
+    if (ReadStat(pid, &stat) && stat.start == start) return fd;
+    close(fd);
+    return -1;
+}
+
+gboolean Look(gpointer) {
+    Watch& w = TheWatch();
+    if (w.pid == 0) {
+        if (!FindNetworkProcess(&w.pid, &w.start)) return G_SOURCE_CONTINUE;
+        w.pidfd = OpenPidfd(w.pid, w.start);
+        if (w.pidfd < 0) return G_SOURCE_CONTINUE;
+        // The pidfd reads as ready once the process has ended.
+        w.source = g_unix_fd_add(w.pidfd, G_IO_IN, OnPidfd, nullptr);
+        return G_SOURCE_REMOVE;
+    }
+    ProcessStat stat;
+    if (ReadStat(w.pid, &stat) && stat.start == w.start && Running(stat)) {
+        return G_SOURCE_CONTINUE;
+    }
+    Ended();
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace

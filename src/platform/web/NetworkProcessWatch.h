@@ -14,8 +14,10 @@ namespace Korvane::platform {
 
 // From now on, calls `ended` each time a network process of the engine that
 // was running ends (killed past its bound, crashed, killed from outside).
-// The process is looked for among this process's children every
-// kNetworkWatchMs; a second call replaces `ended`.
+// While none runs, one is looked for among this process's children every
+// kNetworkWatchMs; once found, its end is waited for without looking (a
+// pidfd), or seen at the next look at its own stat where the kernel gives
+// no pidfd. A second call replaces `ended`.
 void WatchNetworkProcess(std::function<void()> ended);
 
 inline constexpr unsigned kNetworkWatchMs = 250;

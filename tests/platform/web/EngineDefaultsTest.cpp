@@ -1,147 +1,28 @@
 // What a hostile page gets of the engine's own defaults: no download by any
 // means writes, changes or deletes a file of the user's; printing, the
-// engine's dialogs, file choosers, full screen, permissions, service workers
-// and unbounded storage are refused; the context menu keeps only items that
-// act inside the page. The pages come from a server on 127.0.0.1; the test
-// has a home and download folder of its own holding files of the user's.
+// engine's dialogs, choosers and pickers, full screen, permissions, service
+// workers, speech, WebGL and pings are refused; only attachments are not
+// shown; the context menu keeps only items that act on the page's text and
+// media. The fixture (EngineDefaultsFixture.h) serves the pages and keeps
+// the test's own home.
 #include <gmock/gmock.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
-#include "platform/gui/NativeHost.h"
 #include "platform/web/EngineDefaults.h"
-#include "platform/web/WebTestUtil.h"
-#include "support/AttachmentServer.h"
-#include "support/ChildTest.h"
-#include "support/EngineProcesses.h"
-#include "support/PrivateHome.h"
-#include "support/ScopedEnv.h"
+#include "platform/web/EngineDefaultsFixture.h"
 
 namespace Korvane::webtest {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::kNetworkProcessMemoryMB;
-using platform::kWebProcessMemoryMB;
-using testsupport::PrivateHome;
-
-constexpr const char* kHostile = "HOSTILE BYTES\n";
-
-// Pages of the test, each with a marker of its own document that shows
-// whether it is still the page shown.
-std::string Page(const std::string& body) {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>hostile</title></head>"
-           "<body style=\"margin:0\"><script>window.marker = 'still here'; var log = [];"
-           "</script>" +
-           body + "</body></html>";
-}
-
-// The value of each "/disposed/N" reply's Content-Disposition, and whether
-// the engine shows it (else it would save it).
-struct Disposition {
-    const char* value;
-    bool shown;
-};
-constexpr Disposition kDispositions[] = {
-    {"filename=\"x.html\"", true},
-    {"", true},
-    {"\"inline\"", true},
-    {"inline; filename=\"x.html\"", true},
-    {"attachment", false},
-    {" ATTACHMENT ; filename=\"x.html\"", false},
-    {"Attachment;filename=x.html", false},
-};
-
-// A server of hostile pages and replies that the engine would save, on
-// every 127.x.y.z address (each an origin of its own for the engine).
-class HostileServer {
-public:
-    HostileServer() {
-        httplib::Server& routes = server_.Routes();
-        routes.Post("/form", [](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Content-Disposition", "attachment; filename=\"notes.txt\"");
-            res.set_content(kHostile, "text/html");
-        });
-        routes.Get("/octet", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(kHostile, "application/octet-stream");
-        });
-        routes.Get("/private", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 401;
-            res.set_header("WWW-Authenticate", "Basic realm=\"Type the password of your bank\"");
-            res.set_content("<html><body>who are you</body></html>", "text/html");
-        });
-        routes.Get("/sw.js", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("self.addEventListener('fetch', function () {});",
-                            "application/javascript");
-        });
-        routes.Post("/ping", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("", "text/plain");
-        });
-        routes.Get("/disposed/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
-            const Disposition& d = kDispositions[std::stoul(req.matches[1])];
-            res.set_header("Content-Disposition", d.value);
-            res.set_content(Page("<script>window.marker = 'disposed';</script>"),
-                            "text/html; charset=utf-8");
-        });
-        // A mebibyte that any cache may keep for a day.
-        routes.Get("/cacheable/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_header("Cache-Control", "public, max-age=86400");
-            res.set_header("ETag", "\"" + std::string(req.matches[1]) + "\"");
-            res.set_content(std::string(1024 * 1024, 'c'), "text/plain");
-        });
-        routes.Get("/page/(\\d+)", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::size_t n = std::stoul(req.matches[1]);
-            std::lock_guard<std::mutex> lock(mutex_);
-            res.set_content(n < pages_.size() ? pages_[n] : "", "text/html; charset=utf-8");
-        });
-        server_.Start("0.0.0.0");
-    }
-    // The address of a new page of the server's (on another of its
-    // addresses with `host`).
-    std::wstring Add(const std::string& html, const std::string& host = "127.0.0.1") {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pages_.push_back(html);
-        return platform::Utf8ToWide(
-            server_.UrlAt(host, "/page/" + std::to_string(pages_.size() - 1)));
-    }
-    std::wstring Url(const std::string& path) const {
-        return platform::Utf8ToWide(server_.Url(path));
-    }
-    // The server's address and port for the n-th origin of its own:
-    // "http://127.0.A.B:PORT" (n from 0; 127.0.0.1 is taken by the others).
-    std::string Origin(int n) const {
-        const std::string host =
-            "127.0." + std::to_string(1 + n / 250) + "." + std::to_string(1 + n % 250);
-        return server_.UrlAt(host, "");
-    }
-    bool Served(const std::string& path) { return server_.Served(path); }
-
-private:
-    testsupport::AttachmentServer server_;
-    std::mutex mutex_;
-    std::vector<std::string> pages_;
-};
-
-// The downloads the engine started, and how many of them have ended.
-struct Downloads {
-    int started = 0;
-    int ended = 0;
-    static void OnEnded(WebKitDownload*, gpointer self) { ++static_cast<Downloads*>(self)->ended; }
-    static void OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
-        auto* d = static_cast<Downloads*>(self);
-        ++d->started;
-        // A download that fails is told "failed" and then "finished".
-        g_signal_connect(download, "finished", G_CALLBACK(OnEnded), d);
-    }
-};
 
 // The process's shown top-level windows (no menus or tips), by title.
 std::multiset<std::string> ShownWindows() {
@@ -205,100 +86,6 @@ private:
     guint source_ = 0;
     guint show_ = 0;
     gulong hook_ = 0;
-};
-
-class EngineDefaults : public WebTest {
-protected:
-    // GLib reads the home once per process: where an earlier test of this
-    // process had it read, the test runs in a process of its own (this
-    // program started anew for it alone) and passes when that one does.
-    void SetUp() override {
-        home_ = std::make_unique<PrivateHome>();  // before the toolkit reads the home
-        if (!home_->InEffect()) {
-            ASSERT_EQ(std::getenv(kChildVariable), nullptr)
-                << "the home of the test's own process is not the test's";
-            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            const tomel_test::ScopedEnv child(kChildVariable, "1");
-            platform::ChildProcess process;
-            ASSERT_TRUE(tomel_test::StartChildTest(
-                std::string(test->test_suite_name()) + "." + test->name(), &process));
-            int code = -1;
-            ASSERT_TRUE(process.Wait(600000, &code));
-            EXPECT_EQ(code, 0) << "the test failed in its own process (its output is above)";
-            ranElsewhere_ = true;
-            return;
-        }
-        WebTest::SetUp();
-        if (IsSkipped()) return;
-        before_ = home_->Files();
-    }
-    static constexpr const char* kChildVariable = "TOMEL_ENGINE_DEFAULTS_CHILD";
-    // The test ran in a process of its own: this one does nothing more.
-    bool RanElsewhere() const { return ranElsewhere_; }
-    void TearDown() override {
-        if (context_) g_signal_handlers_disconnect_by_data(context_, &downloads_);
-        WebTest::TearDown();
-        home_.reset();
-    }
-
-    WebKitWebView* ViewOf(TestBrowser& b) {
-        return WEBKIT_WEB_VIEW(platform::GetNativeWidget(b.GetHostWindow()));
-    }
-
-    TestBrowser& OpenWatched() {
-        TestBrowser& b = Open();
-        context_ = webkit_web_view_get_context(ViewOf(b));
-        g_signal_connect(context_, "download-started", G_CALLBACK(Downloads::OnStarted),
-                         &downloads_);
-        return b;
-    }
-
-    static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
-        return testsupport::EvalScriptText(b, script, testsupport::kLoadedWaitMs);
-    }
-    static bool Still(TestBrowser& b) { return Eval(b, L"window.marker") == L"still here"; }
-    static std::string Log(TestBrowser& b) {
-        return platform::WideToUtf8(Eval(b, L"log.join(' ')"));
-    }
-
-    // The screen point of the view's top left corner.
-    void Origin(TestBrowser& b, int* x, int* y) {
-        platform::Rect frame{};
-        platform::GetWindowRect(window_->GetHWND(), &frame);
-        *x = frame.left + b.GetPos().left;
-        *y = frame.top + b.GetPos().top;
-    }
-    bool Click(TestBrowser& b, const std::wstring& selector) {
-        int x = 0, y = 0;
-        Origin(b, &x, &y);
-        return testsupport::ClickPageElement(b, x, y, selector);
-    }
-
-    // The home and download folder as they were before the page.
-    ::testing::AssertionResult HomeUntouched() {
-        const auto now = home_->Files();
-        if (now == before_) return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "the home folder changed:";
-        for (const auto& [name, bytes] : now) {
-            auto it = before_.find(name);
-            if (it == before_.end()) failure << " new " << name;
-            if (it != before_.end() && it->second != bytes) failure << " changed " << name;
-        }
-        for (const auto& [name, bytes] : before_) {
-            if (!now.count(name)) failure << " gone " << name;
-        }
-        return failure;
-    }
-
-    // Every download the engine started has ended.
-    bool DownloadsEnded() const { return downloads_.ended >= downloads_.started; }
-
-    std::unique_ptr<PrivateHome> home_;
-    std::map<std::string, std::string> before_;
-    HostileServer server_;
-    Downloads downloads_;
-    WebKitWebContext* context_ = nullptr;
-    bool ranElsewhere_ = false;
 };
 
 // How a page starts a download, and what shows that the engine has had it:
@@ -553,86 +340,9 @@ TEST_F(EngineDefaults, PermissionsAndWorkersAreRefused) {
     }
     EXPECT_EQ(catcher.Seen(), std::vector<std::string>());
     // Nothing of a worker is kept in the data folder.
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(fs::path(DataFolder()) / "webkit", ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const std::string path = it->path().string();
+    for (const auto& [path, bytes] : FilesBelow(fs::path(DataFolder()) / "webkit")) {
         EXPECT_EQ(path.find("serviceworker"), std::string::npos) << path;
         EXPECT_EQ(path.find("ServiceWorker"), std::string::npos) << path;
-    }
-}
-
-// A page that writes 16 MB at a time by each way a page keeps data is
-// stopped after some tens of megabytes at most: the writes past the bound
-// fail (or the way is not offered) and the data folder stays small.
-TEST_F(EngineDefaults, ThePagesStorageIsBounded) {
-    if (RanElsewhere()) return;
-    struct Case {
-        const char* name;
-        const char* put;  // stores chunk number n, then calls ok() or refused()
-    };
-    const Case cases[] = {
-        {"IndexedDB values",
-         "if (!window.indexedDB) return none();"
-         "var open = indexedDB.open('fill' + n, 1);"
-         "open.onupgradeneeded = function () { open.result.createObjectStore('s'); };"
-         "open.onerror = refused;"
-         "open.onsuccess = function () {"
-         "  var t = open.result.transaction('s', 'readwrite');"
-         "  t.objectStore('s').put(chunk, n); t.oncomplete = ok; t.onabort = refused; };"},
-        {"IndexedDB blobs",
-         "if (!window.indexedDB) return none();"
-         "var open = indexedDB.open('blobs' + n, 1);"
-         "open.onupgradeneeded = function () { open.result.createObjectStore('s'); };"
-         "open.onerror = refused;"
-         "open.onsuccess = function () {"
-         "  var t = open.result.transaction('s', 'readwrite');"
-         "  t.objectStore('s').put(new Blob([chunk]), n); t.oncomplete = ok;"
-         "  t.onabort = refused; };"},
-        {"the Cache API",
-         "if (!window.caches) return none();"
-         "caches.open('c').then(function (c) {"
-         "  return c.put('/piece' + n, new Response(new Blob([chunk]))); }).then(ok, refused);"},
-        {"local storage",
-         "try { localStorage.setItem('k' + n, text); ok(); } catch (e) { refused(); }"},
-    };
-    TestBrowser& b = OpenWatched();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string body =
-            "<script>"
-            "var chunk = new Uint8Array(16 * 1024 * 1024);"
-            "for (var i = 0; i < chunk.length; i += 4096) chunk[i] = i & 255;"
-            "var text = 'x'.repeat(8 * 1024 * 1024);"
-            "var n = 0;"
-            "function ok() { log.push('w'); if (++n < 12) put(); else log.push('all'); }"
-            "function refused() { log.push('refused'); }"
-            "function none() { log.push('none'); }"
-            "function put() {" +
-            std::string(c.put) +
-            "}"
-            "put();"
-            "</script>";
-        ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                const std::string log = Log(b);
-                return log.find("refused") != std::string::npos ||
-                       log.find("all") != std::string::npos ||
-                       log.find("none") != std::string::npos;
-            },
-            120000));
-        const std::string log = Log(b);
-        EXPECT_EQ(log.find("all"), std::string::npos) << log;
-        // At most three writes of 16 MB.
-        EXPECT_LE(std::count(log.begin(), log.end(), 'w'), 3) << log;
-        std::uintmax_t bytes = 0;
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(fs::path(DataFolder()) / "webkit", ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_regular_file(ec)) bytes += it->file_size(ec);
-        }
-        EXPECT_LT(bytes, 80u * 1024 * 1024);
     }
 }
 
@@ -833,16 +543,7 @@ TEST_F(EngineDefaults, APageDoesNotSpeakDrawWithTheGpuOrPing) {
     TestBrowser& b = OpenWatched();
     ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
     const fs::path cache = g_get_user_cache_dir();
-    const auto files = [&] {
-        std::set<std::string> names;
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(cache, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            names.insert(it->path().string());
-        }
-        return names;
-    };
-    const auto cachedBefore = files();
+    const auto cachedBefore = FilesBelow(cache);
     const std::string body =
         "<a id=\"l\" ping=\"/ping\" href=\"#followed\""
         " style=\"display:block;width:300px;height:80px\">link</a>"
@@ -871,7 +572,7 @@ TEST_F(EngineDefaults, APageDoesNotSpeakDrawWithTheGpuOrPing) {
     PumpFor(2000);  // a ping, a shader, speech would have come by now
     EXPECT_EQ(Log(b), "no-webgl no-speech");
     EXPECT_FALSE(server_.Served("/ping"));
-    EXPECT_EQ(files(), cachedBefore);
+    EXPECT_EQ(FilesBelow(cache), cachedBefore);
 }
 
 // Replies the engine shows are shown; those it would save (an attachment by
@@ -897,202 +598,6 @@ TEST_F(EngineDefaults, OnlyAttachmentsAreRefused) {
     }
     EXPECT_TRUE(DownloadsEnded());
     EXPECT_TRUE(HomeUntouched());
-}
-
-// --- what a page keeps ---------------------------------------------------------
-
-// The bytes of the files below `folder`.
-std::uintmax_t BytesIn(const fs::path& folder) {
-    std::uintmax_t bytes = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec)) bytes += it->file_size(ec);
-    }
-    return bytes;
-}
-
-// A process's resident memory in megabytes (0 once it is gone).
-long ResidentMB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-    }
-    return 0;
-}
-
-// The engine's processes of this program with the name the kernel keeps
-// (15 letters): "WebKitNetworkPr", "WebKitWebProces".
-std::vector<pid_t> EngineProcesses(const std::string& name) {
-    std::vector<pid_t> out;
-    for (const auto& [pid, comm] : testsupport::DescendantsOf(getpid())) {
-        if (comm == name) out.push_back(pid);
-    }
-    return out;
-}
-
-// The most memory any of the engine's processes of a name has held while
-// it was looked at.
-struct PeakMemory {
-    explicit PeakMemory(std::string name) : name_(std::move(name)) {}
-    // At most every 50 ms: a look reads all of /proc.
-    void Look() {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastLook_ < std::chrono::milliseconds(50)) return;
-        lastLook_ = now;
-        for (pid_t pid : EngineProcesses(name_)) peakMB = std::max(peakMB, ResidentMB(pid));
-    }
-    long peakMB = 0;
-
-private:
-    std::string name_;
-    std::chrono::steady_clock::time_point lastLook_;
-};
-
-// A page whose top frame hops through 20 origins, each writing 5 MB of
-// local storage, whose frames of 10 more do the same, and which fetches 200
-// distinct cacheable mebibytes: the data folder and the user's cache folder
-// keep nothing of it (the engine's stores, its HTTP cache). What an earlier
-// version's views left in the data folder is gone; the content rules stay.
-TEST_F(EngineDefaults, PagesKeepNothingOnDisk) {
-    if (RanElsewhere()) return;
-    const fs::path webkit = fs::path(DataFolder()) / "webkit";
-    fs::create_directories(webkit / "localstorage");
-    std::ofstream(webkit / "localstorage" / "left.localstorage", std::ios::binary)
-        << std::string(100000, 'l');
-    TestBrowser& b = OpenWatched();
-    ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
-    EXPECT_FALSE(fs::exists(webkit / "localstorage"));
-    EXPECT_TRUE(fs::exists(webkit / "filters"));
-    const fs::path cache = g_get_user_cache_dir();
-    const std::uintmax_t dataBefore = BytesIn(DataFolder());
-    const std::uintmax_t cacheBefore = BytesIn(cache);
-    const std::string write =
-        "<script>try { localStorage.setItem('k', 'x'.repeat(2400000)); log.push('kept'); }"
-        " catch (e) { log.push('refused'); }</script>";
-    // The hops: each page writes, then moves the top frame to the next
-    // origin; the last one says so.
-    constexpr int kHops = 20;
-    std::wstring next = server_.Add(Page(write + "<script>log.push('end');</script>"), "127.0.0.1");
-    for (int n = kHops - 1; n >= 0; --n) {
-        const std::string host = server_.Origin(n).substr(7);  // without "http://"
-        next = server_.Add(Page(write + "<script>setTimeout(function () { location.href = '" +
-                                platform::WideToUtf8(next) + "'; }, 10);</script>"),
-                           host.substr(0, host.find(':')));
-    }
-    ASSERT_TRUE(Load(b, next));
-    ASSERT_TRUE(PumpUntil([&] { return Log(b).find("end") != std::string::npos; }, 120000))
-        << Log(b);
-    // Frames of 10 origins, and the cacheable replies.
-    std::string frames;
-    for (int n = kHops; n < kHops + 10; ++n) {
-        const std::wstring frame =
-            server_.Add(Page(write + "<script>parent.postMessage(log.join(' '), '*');</script>"),
-                        server_.Origin(n).substr(7, server_.Origin(n).rfind(':') - 7));
-        frames += "<iframe src=\"" + platform::WideToUtf8(frame) + "\"></iframe>";
-    }
-    ASSERT_TRUE(Load(
-        b, server_.Add(Page(
-               "<script>var framed = 0, fetched = 0;"
-               "addEventListener('message', function (e) { if (e.data === 'kept') framed++; });"
-               "(function next(i) { if (i === 200) return;"
-               "  fetch('/cacheable/' + i).then(function (r) { return r.text(); })"
-               "  .then(function () { fetched++; next(i + 1); }); })(0);</script>" +
-               frames))));
-    ASSERT_TRUE(PumpUntil([&] { return Eval(b, L"framed + ' ' + fetched") == L"10 200"; }, 120000))
-        << platform::WideToUtf8(Eval(b, L"framed + ' ' + fetched"));
-    const std::uintmax_t dataGrown =
-        BytesIn(DataFolder()) - std::min(dataBefore, BytesIn(DataFolder()));
-    const std::uintmax_t cacheGrown = BytesIn(cache) - std::min(cacheBefore, BytesIn(cache));
-    EXPECT_LT(dataGrown, 1024u * 1024) << "bytes the pages left in the data folder";
-    EXPECT_LT(cacheGrown, 1024u * 1024) << "bytes the pages left in the cache folder";
-    EXPECT_TRUE(HomeUntouched());
-}
-
-// Frames of many origins each writing 5 MB of local storage, which the
-// network process holds: past its bound it ends, the page is ended with it
-// and the view hears that its engine ended; meanwhile the network process
-// held no more than its bound and what the frames wrote between two looks.
-// A page loaded afterwards is shown.
-TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
-    if (RanElsewhere()) return;
-    TestBrowser& b = OpenWatched();
-    std::string origins = "[";
-    for (int n = 0; n < 300; ++n) {
-        const std::string origin = server_.Origin(n);
-        const std::wstring frame =
-            server_.Add(Page("<script>try { localStorage.setItem('k', 'x'.repeat(2400000)); }"
-                             " catch (e) {} parent.postMessage('kept', '*');</script>"),
-                        origin.substr(7, origin.rfind(':') - 7));
-        origins += (n ? ",'" : "'") + platform::WideToUtf8(frame) + "'";
-    }
-    origins += "]";
-    // Eight frames at a time, each replaced by the next once it has written,
-    // from the end of the page's own load.
-    const std::string body =
-        "<script>var frames = " + origins +
-        ", written = 0, at = 0;"
-        "function add() { if (at >= frames.length) return; var f ="
-        " document.createElement('iframe'); f.src = frames[at++]; document.body.appendChild(f); }"
-        "addEventListener('message', function (e) { written++;"
-        "  var f = document.querySelector('iframe'); if (f) f.remove(); add(); });"
-        "onload = function () { setTimeout(function () {"
-        " for (var i = 0; i < 8; i++) add(); }, 100); };</script>";
-    PeakMemory network("WebKitNetworkPr");
-    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-    const long bound = kNetworkProcessMemoryMB + 256;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            network.Look();
-            return !b.engineEnds.empty() || network.peakMB > 2 * bound;
-        },
-        150000))
-        << "the engine did not end; the network process held " << network.peakMB << " MB";
-    EXPECT_LE(network.peakMB, bound);
-    EXPECT_FALSE(b.engineEnds.empty());
-    ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
-    EXPECT_TRUE(Still(b));
-}
-
-// The network process killed from outside: the view's page ends with it and
-// the view hears that its engine ended; the next page is shown.
-TEST_F(EngineDefaults, TheEndOfTheNetworkProcessEndsThePage) {
-    if (RanElsewhere()) return;
-    TestBrowser& b = OpenWatched();
-    ASSERT_TRUE(Load(b, server_.Add(Page("<p>shown</p>"))));
-    const std::vector<pid_t> network = EngineProcesses("WebKitNetworkPr");
-    ASSERT_EQ(network.size(), 1u);
-    ASSERT_EQ(testsupport::KillProcesses(network), 1);
-    ASSERT_TRUE(PumpUntil([&] { return !b.engineEnds.empty(); }, 10000))
-        << "the view did not hear of it";
-    ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
-    EXPECT_TRUE(Still(b));
-}
-
-// A page that allocates without end: its process ends near its bound
-// (reported as out of memory) and never holds much more than it.
-TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
-    if (RanElsewhere()) return;
-    TestBrowser& b = OpenWatched();
-    // 20 MB each 50 ms, up to 4 GB (well past any bound).
-    const std::string body =
-        "<script>var kept = [];"
-        "var t = setInterval(function () { if (kept.length >= 200) return clearInterval(t);"
-        "  kept.push(new Float64Array(2.5 * 1024 * 1024).fill(kept.length + 1)); }, 50);"
-        "</script>";
-    PeakMemory page("WebKitWebProces");
-    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-    const long bound = kWebProcessMemoryMB + 512;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            page.Look();
-            return !b.engineEnds.empty();
-        },
-        60000))
-        << "the engine did not end; the page's process held " << page.peakMB << " MB";
-    EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
-    EXPECT_LE(page.peakMB, bound);
 }
 
 }  // namespace

@@ -1,0 +1,292 @@
+// What a hostile page keeps, and how much memory the engine's processes
+// may hold for it: pages keep nothing on disk (the engine's stores, its HTTP
+// cache; what an earlier version kept is removed), what a page stores is
+// bounded, and a page process or the network process past its memory bound
+// ends and its view hears of it. The fixture (EngineDefaultsFixture.h)
+// serves the pages and keeps the test's own home.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/web/EngineDefaults.h"
+#include "platform/web/EngineDefaultsFixture.h"
+#include "support/EngineProcesses.h"
+
+namespace Korvane::webtest {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::kNetworkProcessMemoryMB;
+using platform::kWebProcessMemoryMB;
+
+// The bytes of the files below `folder`.
+std::uintmax_t BytesIn(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& [path, size] : FilesBelow(folder)) bytes += size;
+    return bytes;
+}
+
+// A process's resident memory in megabytes (0 once it is gone).
+long ResidentMB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+    }
+    return 0;
+}
+
+// The engine's processes of this program with the name the kernel keeps
+// (15 letters): "WebKitNetworkPr", "WebKitWebProces".
+std::vector<pid_t> EngineProcesses(const std::string& name) {
+    std::vector<pid_t> out;
+    for (const auto& [pid, comm] : testsupport::DescendantsOf(getpid())) {
+        if (comm == name) out.push_back(pid);
+    }
+    return out;
+}
+
+// The most memory any of the engine's processes of a name has held while
+// it was looked at.
+struct PeakMemory {
+    explicit PeakMemory(std::string name) : name_(std::move(name)) {}
+    // At most every 50 ms: a look reads all of /proc.
+    void Look() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastLook_ < std::chrono::milliseconds(50)) return;
+        lastLook_ = now;
+        for (pid_t pid : EngineProcesses(name_)) peakMB = std::max(peakMB, ResidentMB(pid));
+    }
+    long peakMB = 0;
+
+private:
+    std::string name_;
+    std::chrono::steady_clock::time_point lastLook_;
+};
+
+// A page that writes 16 MB at a time by each way a page keeps data is
+// stopped after some tens of megabytes at most: the writes past the bound
+// fail (or the way is not offered) and the data folder stays small.
+TEST_F(EngineDefaults, ThePagesStorageIsBounded) {
+    if (RanElsewhere()) return;
+    struct Case {
+        const char* name;
+        const char* put;  // stores chunk number n, then calls ok() or refused()
+    };
+    const Case cases[] = {
+        {"IndexedDB values",
+         "if (!window.indexedDB) return none();"
+         "var open = indexedDB.open('fill' + n, 1);"
+         "open.onupgradeneeded = function () { open.result.createObjectStore('s'); };"
+         "open.onerror = refused;"
+         "open.onsuccess = function () {"
+         "  var t = open.result.transaction('s', 'readwrite');"
+         "  t.objectStore('s').put(chunk, n); t.oncomplete = ok; t.onabort = refused; };"},
+        {"IndexedDB blobs",
+         "if (!window.indexedDB) return none();"
+         "var open = indexedDB.open('blobs' + n, 1);"
+         "open.onupgradeneeded = function () { open.result.createObjectStore('s'); };"
+         "open.onerror = refused;"
+         "open.onsuccess = function () {"
+         "  var t = open.result.transaction('s', 'readwrite');"
+         "  t.objectStore('s').put(new Blob([chunk]), n); t.oncomplete = ok;"
+         "  t.onabort = refused; };"},
+        {"the Cache API",
+         "if (!window.caches) return none();"
+         "caches.open('c').then(function (c) {"
+         "  return c.put('/piece' + n, new Response(new Blob([chunk]))); }).then(ok, refused);"},
+        {"local storage",
+         "try { localStorage.setItem('k' + n, text); ok(); } catch (e) { refused(); }"},
+    };
+    TestBrowser& b = OpenWatched();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body =
+            "<script>"
+            "var chunk = new Uint8Array(16 * 1024 * 1024);"
+            "for (var i = 0; i < chunk.length; i += 4096) chunk[i] = i & 255;"
+            "var text = 'x'.repeat(8 * 1024 * 1024);"
+            "var n = 0;"
+            "function ok() { log.push('w'); if (++n < 12) put(); else log.push('all'); }"
+            "function refused() { log.push('refused'); }"
+            "function none() { log.push('none'); }"
+            "function put() {" +
+            std::string(c.put) +
+            "}"
+            "put();"
+            "</script>";
+        ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const std::string log = Log(b);
+                return log.find("refused") != std::string::npos ||
+                       log.find("all") != std::string::npos ||
+                       log.find("none") != std::string::npos;
+            },
+            120000));
+        const std::string log = Log(b);
+        EXPECT_EQ(log.find("all"), std::string::npos) << log;
+        // At most three writes of 16 MB.
+        EXPECT_LE(std::count(log.begin(), log.end(), 'w'), 3) << log;
+        EXPECT_LT(BytesIn(fs::path(DataFolder()) / "webkit"), 80u * 1024 * 1024);
+    }
+}
+
+// A page whose top frame hops through 20 origins, each writing 5 MB of
+// local storage, whose frames of 10 more do the same, and which fetches 200
+// distinct cacheable mebibytes: the data folder and the user's cache folder
+// keep nothing of it (the engine's stores, its HTTP cache). What an earlier
+// version's views left in the data folder is gone; the content rules stay.
+TEST_F(EngineDefaults, PagesKeepNothingOnDisk) {
+    if (RanElsewhere()) return;
+    const fs::path webkit = fs::path(DataFolder()) / "webkit";
+    fs::create_directories(webkit / "localstorage");
+    std::ofstream(webkit / "localstorage" / "left.localstorage", std::ios::binary)
+        << std::string(100000, 'l');
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
+    EXPECT_FALSE(fs::exists(webkit / "localstorage"));
+    EXPECT_TRUE(fs::exists(webkit / "filters"));
+    const fs::path cache = g_get_user_cache_dir();
+    const std::uintmax_t dataBefore = BytesIn(DataFolder());
+    const std::uintmax_t cacheBefore = BytesIn(cache);
+    const std::string write =
+        "<script>try { localStorage.setItem('k', 'x'.repeat(2400000)); log.push('kept'); }"
+        " catch (e) { log.push('refused'); }</script>";
+    // The hops: each page writes, then moves the top frame to the next
+    // origin; the last one says so.
+    constexpr int kHops = 20;
+    std::wstring next = server_.Add(Page(write + "<script>log.push('end');</script>"), "127.0.0.1");
+    for (int n = kHops - 1; n >= 0; --n) {
+        const std::string host = server_.Origin(n).substr(7);  // without "http://"
+        next = server_.Add(Page(write + "<script>setTimeout(function () { location.href = '" +
+                                platform::WideToUtf8(next) + "'; }, 10);</script>"),
+                           host.substr(0, host.find(':')));
+    }
+    ASSERT_TRUE(Load(b, next));
+    ASSERT_TRUE(PumpUntil([&] { return Log(b).find("end") != std::string::npos; }, 120000))
+        << Log(b);
+    // Frames of 10 origins, and the cacheable replies.
+    std::string frames;
+    for (int n = kHops; n < kHops + 10; ++n) {
+        const std::wstring frame =
+            server_.Add(Page(write + "<script>parent.postMessage(log.join(' '), '*');</script>"),
+                        server_.Origin(n).substr(7, server_.Origin(n).rfind(':') - 7));
+        frames += "<iframe src=\"" + platform::WideToUtf8(frame) + "\"></iframe>";
+    }
+    ASSERT_TRUE(Load(
+        b, server_.Add(Page(
+               "<script>var framed = 0, fetched = 0;"
+               "addEventListener('message', function (e) { if (e.data === 'kept') framed++; });"
+               "(function next(i) { if (i === 200) return;"
+               "  fetch('/cacheable/' + i).then(function (r) { return r.text(); })"
+               "  .then(function () { fetched++; next(i + 1); }); })(0);</script>" +
+               frames))));
+    ASSERT_TRUE(PumpUntil([&] { return Eval(b, L"framed + ' ' + fetched") == L"10 200"; }, 120000))
+        << platform::WideToUtf8(Eval(b, L"framed + ' ' + fetched"));
+    const std::uintmax_t dataGrown =
+        BytesIn(DataFolder()) - std::min(dataBefore, BytesIn(DataFolder()));
+    const std::uintmax_t cacheGrown = BytesIn(cache) - std::min(cacheBefore, BytesIn(cache));
+    EXPECT_LT(dataGrown, 1024u * 1024) << "bytes the pages left in the data folder";
+    EXPECT_LT(cacheGrown, 1024u * 1024) << "bytes the pages left in the cache folder";
+    EXPECT_TRUE(HomeUntouched());
+}
+
+// Frames of many origins each writing 5 MB of local storage, which the
+// network process holds: past its bound it ends, the page is ended with it
+// and the view hears that its engine ended; meanwhile the network process
+// held no more than its bound and what the frames wrote between two looks.
+// A page loaded afterwards is shown.
+TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    std::string origins = "[";
+    for (int n = 0; n < 300; ++n) {
+        const std::string origin = server_.Origin(n);
+        const std::wstring frame =
+            server_.Add(Page("<script>try { localStorage.setItem('k', 'x'.repeat(2400000)); }"
+                             " catch (e) {} parent.postMessage('kept', '*');</script>"),
+                        origin.substr(7, origin.rfind(':') - 7));
+        origins += (n ? ",'" : "'") + platform::WideToUtf8(frame) + "'";
+    }
+    origins += "]";
+    // Eight frames at a time, each replaced by the next once it has written,
+    // from the end of the page's own load.
+    const std::string body =
+        "<script>var frames = " + origins +
+        ", written = 0, at = 0;"
+        "function add() { if (at >= frames.length) return; var f ="
+        " document.createElement('iframe'); f.src = frames[at++]; document.body.appendChild(f); }"
+        "addEventListener('message', function (e) { written++;"
+        "  document.querySelectorAll('iframe').forEach(function (f) {"
+        "    if (f.contentWindow === e.source) f.remove(); });"
+        "  add(); });"
+        "onload = function () { setTimeout(function () {"
+        " for (var i = 0; i < 8; i++) add(); }, 100); };</script>";
+    PeakMemory network("WebKitNetworkPr");
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    const long bound = kNetworkProcessMemoryMB + 256;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            network.Look();
+            return !b.engineEnds.empty() || network.peakMB > 2 * bound;
+        },
+        120000))
+        << "the engine did not end; the network process held " << network.peakMB << " MB";
+    EXPECT_LE(network.peakMB, bound);
+    EXPECT_FALSE(b.engineEnds.empty());
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
+    EXPECT_TRUE(Still(b));
+}
+
+// The network process killed from outside: the view's page ends with it and
+// the view hears that its engine ended; the next page is shown.
+TEST_F(EngineDefaults, TheEndOfTheNetworkProcessEndsThePage) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>shown</p>"))));
+    const std::vector<pid_t> network = EngineProcesses("WebKitNetworkPr");
+    ASSERT_EQ(network.size(), 1u);
+    ASSERT_EQ(testsupport::KillProcesses(network), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !b.engineEnds.empty(); }, 10000))
+        << "the view did not hear of it";
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
+    EXPECT_TRUE(Still(b));
+}
+
+// A page that allocates without end: its process ends near its bound
+// (reported as out of memory) and never holds much more than it.
+TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    // 20 MB each 50 ms, up to 4 GB (well past any bound).
+    const std::string body =
+        "<script>var kept = [];"
+        "var t = setInterval(function () { if (kept.length >= 200) return clearInterval(t);"
+        "  kept.push(new Float64Array(2.5 * 1024 * 1024).fill(kept.length + 1)); }, 50);"
+        "</script>";
+    PeakMemory page("WebKitWebProces");
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    const long bound = kWebProcessMemoryMB + 512;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            page.Look();
+            return !b.engineEnds.empty();
+        },
+        60000))
+        << "the engine did not end; the page's process held " << page.peakMB << " MB";
+    EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
+    EXPECT_LE(page.peakMB, bound);
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
