@@ -7,6 +7,7 @@
 #include "base/Strings.h"
 #include "base/zip/ZRZip.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/OwnPages.h"
 
 namespace Korvane {
 namespace {
@@ -56,6 +57,11 @@ std::wstring GroupFolder(int typeCode, const std::wstring& dataFolder) {
         default:
             return dataFolder + L"model/";
     }
+}
+
+// Pages go to the model folder; images, style sheets and scripts are none.
+bool IsPage(int typeCode) {
+    return typeCode != kPackImage && typeCode != kPackCss && typeCode != kPackScript;
 }
 
 }  // namespace
@@ -158,12 +164,27 @@ void ExtractResourcePackAt(const std::wstring& packPath, const std::wstring& dat
     for (const MCPackAsset& asset : PackAssets()) {
         const std::wstring target = GroupFolder(asset.TypeCode, data) + asset.File;
         platform::MakeDirectoryTree(GetFolderOfPath(target, NameAlone::GivesEmpty));
-        ExtractPackResource(pack, asset.Id, target, asset.TypeCode);
+        if (ExtractPackResource(pack, asset.Id, target, asset.TypeCode) && IsPage(asset.TypeCode)) {
+            platform::AddOwnPage(target);
+        }
     }
 }
 
 void ExtractResourcePack() {
     ExtractResourcePackAt(GetResourcePackPath(), GetDataFolder());
+}
+
+void OwnPackPagesAt(const std::wstring& dataFolder) {
+    if (dataFolder.empty()) return;
+    const std::wstring data = WithTrailingSlash(dataFolder);
+    for (const MCPackAsset& asset : PackAssets()) {
+        if (IsPage(asset.TypeCode))
+            platform::AddOwnPage(GroupFolder(asset.TypeCode, data) + asset.File);
+    }
+}
+
+void OwnPackPages() {
+    OwnPackPagesAt(GetDataFolder());
 }
 
 bool CheckInstallFilesAt(const std::wstring& programFolder, const std::wstring& dataFolder) {

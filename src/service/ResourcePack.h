@@ -87,9 +87,16 @@ bool ExtractPackResource(MCResourcePack& pack, int id, const std::wstring& targe
 
 // Copies every asset of the pack into the data folder (folders made when
 // missing, files overwritten); a missing asset is skipped. Nothing happens
-// when there is no pack.
+// when there is no pack. Each page it writes becomes one of the process's
+// own pages (platform/core/OwnPages.h), which the page bridge answers.
 void ExtractResourcePack();
 void ExtractResourcePackAt(const std::wstring& packPath, const std::wstring& dataFolder);
+
+// Names the pack's pages below the data folder as the process's own pages
+// without extracting anything: for the reader, which shows the pages the
+// main program put in place.
+void OwnPackPages();
+void OwnPackPagesAt(const std::wstring& dataFolder);
 
 // The install check at start: the reader program must exist; a missing user
 // database is copied from the program folder's template (never

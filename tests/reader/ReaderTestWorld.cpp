@@ -10,6 +10,7 @@
 #include "base/ZREvent.h"
 #include "database/BookPaths.h"
 #include "platform/gui/Window.h"
+#include "service/ResourcePack.h"
 
 namespace Korvane::testing {
 
@@ -62,6 +63,8 @@ void InstallReadingPages() {
         fs::copy_file(entry.path(), css / entry.path().filename(),
                       fs::copy_options::overwrite_existing);
     }
+    // As the reader does at start: the pack's pages are its own.
+    OwnPackPages();
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {

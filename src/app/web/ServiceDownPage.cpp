@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/TemplateFill.h"
 #include "platform/core/FileSystem.h"
+#include "platform/core/OwnPages.h"
 
 namespace Korvane {
 
@@ -33,6 +34,8 @@ std::wstring WriteServiceDownPage(MCDownPage page) {
     CreateFolderTree(folder);
     const std::wstring path = CombinePath(folder, FileName(page));
     if (!platform::WriteFileAtomic(path, text, 0600)) return {};
+    // Its 重试 calls the program: the page bridge answers it as ours.
+    platform::AddOwnPage(path);
     return path;
 }
 

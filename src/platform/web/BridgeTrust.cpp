@@ -2,11 +2,10 @@
 
 #include <glib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
-#include "platform/core/Folders.h"
+#include "platform/core/OwnPages.h"
 #include "platform/core/Text.h"
 
 namespace Korvane::platform {
@@ -15,20 +14,6 @@ namespace {
 
 std::mutex g_mutex;
 std::vector<std::string> g_hosts;
-
-bool Inside(const std::filesystem::path& file, const std::wstring& folder) {
-    if (folder.empty()) return false;
-    std::error_code ec;
-    std::filesystem::path base =
-        std::filesystem::weakly_canonical(std::filesystem::path(WideToUtf8(folder)), ec);
-    if (ec || base.empty()) return false;
-    auto b = base.begin(), f = file.begin();
-    for (; b != base.end(); ++b, ++f) {
-        if (b->empty()) continue;  // a trailing separator
-        if (f == file.end() || *f != *b) return false;
-    }
-    return f != file.end();  // the folder itself is no page
-}
 
 }  // namespace
 
@@ -70,7 +55,7 @@ bool IsBridgeTrustedUri(const std::string& uri) {
             std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
         g_free(path);
         if (ec) return false;
-        return Inside(file, DataFolder()) || Inside(file, ProgramFolder());
+        return IsOwnPage(file.string());
     }
     if (scheme != "https" || host.empty() || hasUser) return false;
     const std::string withPort = port > 0 && port != 443 ? host + ":" + std::to_string(port) : host;

@@ -18,6 +18,7 @@
 #include "platform/web/BridgeTrust.h"
 #include "reader/ReaderInstance.h"
 #include "reader/window/ZRTomelReaderWnd.h"
+#include "service/ResourcePack.h"
 #include "service/ServiceDeploy.h"
 #include "shared/dialogs/MCMsgDlg.h"
 #include "shared/link/MCHandOver.h"
@@ -98,8 +99,10 @@ bool RunReader(int argc, char** argv, platform::SingleInstance& instance, int& e
         return false;
     }
     // The account pages of the reader's dialogs may reach it; no other page
-    // of the web does.
+    // of the web does. Of the files, only the pack's pages the main program
+    // put in place do.
     platform::SetBridgeTrustedHosts(GetTrustedPageHosts());
+    OwnPackPages();
     auto* window = new ZRTomelReaderWnd;
     const std::wstring title = ZRResourceManager::Instance().LoadString(kTitleString);
     if (!window->Create(nullptr, title, 0x06CF0000, 0, platform::CW_USEDEFAULT,

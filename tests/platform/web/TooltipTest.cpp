@@ -2,6 +2,7 @@
 // pointer rests on the link and goes with the page that a click leaves.
 #include <webkit2/webkit2.h>
 
+#include "platform/core/OwnPages.h"
 #include "platform/web/WebTestUtil.h"
 #include "support/ShownTooltips.h"
 #include "support/WindowManager.h"
@@ -23,6 +24,7 @@ TEST_F(WebTest, AClickThatChangesThePageTakesTheTooltipAway) {
            "<script>document.querySelector('a').addEventListener('click', function (e) {"
            " e.preventDefault(); window.external.Report('chapter 1'); });</script>"
            "</body></html>";
+    platform::AddOwnPage(platform::Utf8ToWide((pages_ / "titled.html").string()));
     testsupport::WindowManager wm;
     if (!wm.Running()) GTEST_SKIP() << wm.Error();
     TestBrowser& b = Open();

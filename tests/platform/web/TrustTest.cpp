@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/Folders.h"
+#include "platform/core/OwnPages.h"
 #include "platform/core/Text.h"
 #include "platform/web/BridgeCodec.h"
 #include "platform/web/BridgeTrust.h"
@@ -15,26 +16,49 @@
 namespace Korvane::platform {
 namespace {
 
-TEST(BridgeTrust, OnlyOurFilesAndTheConfiguredHttpsHosts) {
+// Writes a file (its folders made) and gives its path.
+std::string WriteFile(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "<p>x</p>";
+    return path.string();
+}
+
+// Of the files, only those named as the program's own pages; of the web,
+// only the configured hosts over HTTPS.
+TEST(BridgeTrust, OnlyOurPagesAndTheConfiguredHttpsHosts) {
     const std::string data = WideToUtf8(DataFolder());
     ASSERT_FALSE(data.empty());
-    std::filesystem::create_directories(data + "/model");
     const std::string program = WideToUtf8(ProgramFolder());
+    const std::string own = WriteFile(data + "/model/index.html");
+    const std::string spaced = WriteFile(data + "/model/a b.html");
+    const std::string named = WriteFile(data + "/pages/start.html");
+    for (const std::string& page : {own, spaced}) AddOwnPage(Utf8ToWide(page));
+    // Files of the data folder that the program did not put in place: a
+    // downloaded chapter, the engine's cache, one a user or a page left.
+    WriteFile(data + "/Book/1/chapter.html");
+    WriteFile(data + "/webkit/cache/page.html");
+    WriteFile(data + "/model/other.html");
+    WriteFile(data + "/dropped.html");
     SetBridgeTrustedHosts({"Service.Example.com", "account.example.com:8443"});
     struct Case {
         std::string uri;
         bool trusted;
     };
     const Case cases[] = {
-        {"file://" + data + "/model/index.html", true},
-        {"file://localhost" + data + "/model/index.html", true},
+        {"file://" + own, true},
+        {"file://localhost" + own, true},
         {"file://" + data + "/model/a%20b.html?x=1#top", true},
-        {"file://" + program + "/pages/start.html", true},
-        {"file://" + data, false},  // the folder itself
-        {"file://" + data + "/../elsewhere.html", false},
-        {"file://" + data + "x/page.html", false},  // a sibling whose name starts alike
+        {"file://" + data + "/model/../model/index.html", true},
+        {"file://" + data + "/model/other.html", false},
+        {"file://" + data + "/Book/1/chapter.html", false},
+        {"file://" + data + "/webkit/cache/page.html", false},
+        {"file://" + data + "/dropped.html", false},
+        {"file://" + data + "/model/missing.html", false},
+        {"file://" + data, false},
+        {"file://" + data + "/model", false},
+        {"file://" + program + "/pages/start.html", false},  // the program folder, not named
         {"file:///etc/passwd", false},
-        {"file://otherhost" + data + "/model/index.html", false},
+        {"file://otherhost" + own, false},
         {"https://service.example.com/user/login", true},
         {"https://SERVICE.example.com:443/user", true},
         {"https://service.example.com:8443/user", false},
@@ -50,21 +74,32 @@ TEST(BridgeTrust, OnlyOurFilesAndTheConfiguredHttpsHosts) {
         {"not a uri", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsBridgeTrustedUri(c.uri), c.trusted) << c.uri;
+    // Another file counts once the program names it as one of its pages.
+    EXPECT_FALSE(IsBridgeTrustedUri("file://" + named));
+    AddOwnPage(Utf8ToWide(named));
+    EXPECT_TRUE(IsBridgeTrustedUri("file://" + named));
     SetBridgeTrustedHosts({});
     EXPECT_FALSE(IsBridgeTrustedUri("https://service.example.com/user/login"));
 }
 
-TEST(BridgeTrust, ALinkOutOfTheDataFolderIsNotOurs) {
+// A page named ours whose folder becomes a link elsewhere is no longer
+// ours: the file it leads to is another.
+TEST(BridgeTrust, APageWhoseFolderNowLeadsElsewhereIsNotOurs) {
     const std::string data = WideToUtf8(DataFolder());
     // Beside the data folder, named after it so that parallel runs never meet.
     const std::filesystem::path outside =
         std::filesystem::path(data).parent_path() /
         (std::filesystem::path(data).filename().string() + "-target");
-    std::filesystem::create_directories(outside);
-    std::ofstream(outside / "page.html") << "x";
-    std::filesystem::remove(std::filesystem::path(data) / "link");
-    std::filesystem::create_directory_symlink(outside, std::filesystem::path(data) / "link");
-    EXPECT_FALSE(IsBridgeTrustedUri("file://" + data + "/link/page.html"));
+    WriteFile(outside / "page.html");
+    const std::filesystem::path folder = std::filesystem::path(data) / "swapped";
+    std::filesystem::remove_all(folder);
+    const std::string page = WriteFile(folder / "page.html");
+    AddOwnPage(Utf8ToWide(page));
+    EXPECT_TRUE(IsBridgeTrustedUri("file://" + page));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory_symlink(outside, folder);
+    EXPECT_FALSE(IsBridgeTrustedUri("file://" + page));
+    std::filesystem::remove(folder);
     std::filesystem::remove_all(outside);
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/OwnPages.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/web/WebView.h"
@@ -225,6 +226,8 @@ protected:
              {"bridge.html", "frames.html", "named-frames.html", "child.html", "intruder.html",
               "host.html", "framed.html", "mail.html", "popups.html"}) {
             std::ofstream(pages_ / page, std::ios::binary) << ReadFixture(page);
+            // Pages of ours, as the program's own pages are.
+            platform::AddOwnPage(platform::Utf8ToWide((pages_ / page).string()));
         }
     }
     void TearDown() override {

@@ -25,6 +25,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/MCBookLists.h"
+#include "service/ResourcePack.h"
 #include "shared/MCStrings.h"
 #include "support/RealDisplay.h"
 #include "support/TypableText.h"
@@ -69,6 +70,8 @@ protected:
             fs::copy(fs::path(TOMEL_PACK_DIR) / folder, fs::path(World().dataDir) / folder,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
         }
+        // As the program's extraction does: the pack's pages are its own.
+        OwnPackPagesAt(platform::Utf8ToWide(World().dataDir));
         service_ = new standin::StandinService();
         ASSERT_TRUE(service_->Start());
         for (const auto& [name, value] : service_->ClientEnvironment()) {
