@@ -148,6 +148,59 @@ bool IsVouchedForByBundle(GTlsCertificate* certificate, const std::string& host,
     return ok;
 }
 
+// The addresses a drag carries: the entries of a URI list (files, links),
+// and the lines of any other text (a link's "_NETSCAPE_URL", plain text)
+// that start with a scheme.
+std::vector<std::string> DragAddresses(GtkSelectionData* data) {
+    std::vector<std::string> out;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** uri = uris; *uri; ++uri) out.emplace_back(*uri);
+        g_strfreev(uris);
+        return out;
+    }
+    std::string text;
+    if (guchar* t = gtk_selection_data_get_text(data)) {
+        text = reinterpret_cast<const char*>(t);
+        g_free(t);
+    } else if (gtk_selection_data_get_format(data) == 8) {
+        gint length = 0;
+        const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
+        if (bytes && length > 0) {
+            text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        }
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        gchar* line = g_strstrip(g_strndup(text.data() + start, end - start));
+        if (g_uri_peek_scheme(line)) out.emplace_back(line);
+        g_free(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+// Whether two addresses name the same place as the engine reads them: the
+// scheme and host without case, a scheme's own port and an empty web path
+// as the engine writes them; the fragment is left out.
+bool SameAddress(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    constexpr GUriFlags kFlags =
+        static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
+    GUri* ua = g_uri_parse(a.c_str(), kFlags, nullptr);
+    GUri* ub = g_uri_parse(b.c_str(), kFlags, nullptr);
+    bool same = ua && ub && g_ascii_strcasecmp(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) == 0 &&
+                g_ascii_strcasecmp(g_uri_get_host(ua) ? g_uri_get_host(ua) : "",
+                                   g_uri_get_host(ub) ? g_uri_get_host(ub) : "") == 0 &&
+                g_uri_get_port(ua) == g_uri_get_port(ub) &&
+                g_strcmp0(g_uri_get_path(ua), g_uri_get_path(ub)) == 0 &&
+                g_strcmp0(g_uri_get_query(ua), g_uri_get_query(ub)) == 0;
+    if (ua) g_uri_unref(ua);
+    if (ub) g_uri_unref(ub);
+    return same;
+}
+
 class WebKitView;
 
 // The script world in which the view moves the page's focus.
@@ -202,6 +255,8 @@ public:
         g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
         g_signal_connect(view_, "motion-notify-event", G_CALLBACK(OnMotion), this);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
+        g_signal_connect(view_, "drag-data-received", G_CALLBACK(OnDragData), this);
+        g_signal_connect(view_, "drag-drop", G_CALLBACK(OnDragDrop), this);
 
         const std::string script = MakeBridgeScript();
         WebKitUserScript* us =
@@ -224,6 +279,7 @@ public:
             webkit_web_view_stop_loading(view_);
         }
         if (noScroll_) webkit_user_style_sheet_unref(noScroll_);
+        ForgetDrag();
         g_object_unref(content_);
     }
 
@@ -567,8 +623,9 @@ private:
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
                 // A click or key in the page before gives the new one
-                // nothing.
+                // nothing, nor does a drop on the page before.
                 v->inputHandOver_ = false;
+                v->ForgetDrag();
                 // A new document: its script tells its own key.
                 v->documentKey_.clear();
                 // A handler may destroy the view: nothing of it is used
@@ -694,8 +751,16 @@ private:
             // The view's own load shows its address in the view at once; an
             // iframe's navigation that comes before it does not match.
             const char* shown = webkit_web_view_get_uri(view);
+            const bool own = v->ownLoadPending_ && shown && address == shown;
+            // A link or a file dropped on the view that the page did not
+            // take itself leads the view nowhere: WebKit's navigation to its
+            // address is refused before anyone hears of it.
+            if (!own && v->IsDroppedAddress(address)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
             bool top;
-            if (v->ownLoadPending_ && shown && address == shown) {
+            if (own) {
                 v->ownLoadPending_ = false;
                 v->topReported_ = true;
                 top = true;
@@ -774,6 +839,26 @@ private:
         if (*alive && !cancel && top && IsDesktopAddress(address) && v->TakeHandOver(gesture)) {
             OpenOutside(address);
         }
+    }
+
+    // What a drag over the view carries reaches the view before the engine
+    // takes it (the engine's handlers run after these): the addresses of
+    // the drag under way, and whether it was dropped. The engine asks for
+    // the data while the drag moves over the page or at the drop.
+    static void OnDragData(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                           guint, guint, gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        v->TakeDrag(context);
+        for (std::string& address : DragAddresses(data)) {
+            v->dragAddresses_.push_back(std::move(address));
+        }
+    }
+    static gboolean OnDragDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint,
+                               gpointer self) {
+        auto* v = static_cast<WebKitView*>(self);
+        v->TakeDrag(context);
+        v->dragDropped_ = true;
+        return FALSE;  // the engine goes on with the drop
     }
 
     static void OnTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -876,6 +961,28 @@ private:
         if (v->events_) v->events_->OnEngineEnded(end);
     }
 
+    // A drag that is not the one seen before starts anew.
+    void TakeDrag(GdkDragContext* context) {
+        if (context == dragContext_) return;
+        ForgetDrag();
+        dragContext_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+    }
+    // The last drag no longer counts: the user acted in the view since, or
+    // a new page came.
+    void ForgetDrag() {
+        if (dragContext_) g_object_unref(dragContext_);
+        dragContext_ = nullptr;
+        dragAddresses_.clear();
+        dragDropped_ = false;
+    }
+    // Whether `address` is one that the last drop on the view brought.
+    bool IsDroppedAddress(const std::string& address) const {
+        if (!dragDropped_) return false;
+        return std::any_of(
+            dragAddresses_.begin(), dragAddresses_.end(),
+            [&](const std::string& dropped) { return SameAddress(dropped, address); });
+    }
+
     WebKitWebView* view_;
     HWindow host_ = nullptr;
     WebKitUserContentManager* content_;
@@ -936,6 +1043,7 @@ private:
     void UserActed() {
         inputHandOver_ = true;
         inputAt_ = std::chrono::steady_clock::now();
+        ForgetDrag();
     }
     // Browsers keep a user's activation one to five seconds. The longest:
     // on a loaded machine the engine's work for a click (the web process
@@ -954,6 +1062,9 @@ private:
     std::string cancelRetried_;    // the address loaded again after a dropped connection
     bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
     bool topReported_ = false;     // the coming top-frame load was reported when decided
+    GdkDragContext* dragContext_ = nullptr;   // the last drag over the view (held)
+    std::vector<std::string> dragAddresses_;  // the addresses it carries
+    bool dragDropped_ = false;                // it was dropped on the view
 };
 
 void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {

@@ -1,0 +1,199 @@
+// What is dragged from another window and dropped on a page, with real
+// pointer input: a file, a page file or a link leads the view nowhere, even
+// where the page does not take the drop itself; text still goes into the
+// page's field, and a page that takes drops itself still gets them.
+
+#include <string>
+
+#include "platform/core/OwnPages.h"
+#include "platform/web/WebTestUtil.h"
+#include "support/ToolkitDrag.h"
+
+namespace Korvane::webtest {
+namespace {
+
+// "land" takes no drop (the engine's own way with a drop goes on there);
+// "catch" takes every drop and keeps the address it carried. The page logs
+// where a drag went over it and where it dropped, its own leaving, and
+// clicks on the marker; "stamp" marks its document.
+constexpr const char* kPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>drops</title></head>
+<body style="margin:0">
+<input id="field" style="display:block;width:200px;height:30px;margin-top:40px">
+<div id="land" style="width:300px;height:80px;background:#eee">a place that takes no drop</div>
+<div id="catch" style="width:300px;height:80px;background:#ccc">a place that takes drops</div>
+<div id="marker" style="width:300px;height:40px;background:#bbb">marker</div>
+<script>
+var log = [], caught = "", stamp = "this document";
+function note(entry) { if (log[log.length - 1] !== entry) log.push(entry); }
+["dragover", "drop"].forEach(function (type) {
+  document.addEventListener(type, function (e) { note(type + ":" + (e.target.id || e.target.nodeName)); }, true);
+});
+["pagehide", "beforeunload"].forEach(function (type) {
+  window.addEventListener(type, function () { note(type); });
+});
+var c = document.getElementById("catch");
+c.addEventListener("dragenter", function (e) { e.preventDefault(); });
+c.addEventListener("dragover", function (e) { e.preventDefault(); });
+c.addEventListener("drop", function (e) {
+  e.preventDefault();
+  caught = e.dataTransfer.getData("URL").trim();
+});
+document.getElementById("marker").addEventListener("click", function () { note("marker"); });
+</script></body></html>)";
+
+// A page file that would call the program as soon as it shows.
+constexpr const char* kCallingPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>dropped</title></head><body>dropped page
+<script>try { window.external.Report("dropped page called"); } catch (e) {}</script>
+</body></html>)";
+
+class Drop : public WebTest {
+protected:
+    void SetUp() override {
+        WebTest::SetUp();
+        if (IsSkipped()) return;
+        std::ofstream(pages_ / "drops.html", std::ios::binary) << kPage;
+        // The page is one of ours: a page that leaves it for a dropped page
+        // file would hand that file the bridge's calls if it were ours too.
+        platform::AddOwnPage(platform::Utf8ToWide((pages_ / "drops.html").string()));
+    }
+
+    TestBrowser& OpenPage() {
+        TestBrowser& b = Open();
+        EXPECT_TRUE(Load(b, PageUrl("drops.html")));
+        testsupport::Xdo(testsupport::At(5, 5));
+        return b;
+    }
+
+    static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
+        return testsupport::EvalScriptText(b, script);
+    }
+    static std::wstring Log(TestBrowser& b) { return Eval(b, L"log.join(' ')"); }
+
+    // The xdotool words that move the pointer to the middle of an element.
+    std::string At(TestBrowser& b, const std::wstring& id) {
+        const std::wstring at =
+            Eval(b, L"(function () { var r = document.getElementById('" + id +
+                        L"').getBoundingClientRect(); return Math.round(r.left + r.width / 2)"
+                        L" + ' ' + Math.round(r.top + r.height / 2); })()");
+        const std::size_t blank = at.find(L' ');
+        EXPECT_NE(blank, std::wstring::npos);
+        if (blank == std::wstring::npos) return "";
+        platform::Rect frame;
+        EXPECT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
+        return testsupport::At(frame.left + b.GetPos().left + std::stoi(at.substr(0, blank)),
+                               frame.top + b.GetPos().top + std::stoi(at.substr(blank + 1)));
+    }
+
+    // Drags from the source over its way place onto the element `id` of
+    // the page, waits until the page has had the drag over it there, lets
+    // the button go and waits until the drag has ended at the source: the
+    // page has answered the drop by then.
+    void DropOnto(testsupport::DragSourceWindow& source, TestBrowser& b, const std::wstring& id) {
+        const std::string to = At(b, id);
+        ASSERT_TRUE(PumpUntil([&] { return source.Shown(); }, 10000));
+        const int begun = source.Begun();
+        testsupport::Xdo(source.SourceAt() + " mousedown 1 mousemove_relative 20 0");
+        ASSERT_TRUE(PumpUntil([&] { return source.Begun() > begun; }, 10000));
+        testsupport::Xdo(source.WayAt());
+        ASSERT_TRUE(PumpUntil([&] { return source.OverWay(); }, 10000));
+        Eval(b, L"log = []; 'ok'");
+        testsupport::Xdo(to);
+        // The engine takes what a drag carries when it comes in, and shows
+        // the page the drag with a move after that.
+        auto over = [&] { return Log(b).find(L"dragover:" + id) != std::wstring::npos; };
+        for (int step = 0; step < 20 && !PumpUntil(over, 500); ++step) {
+            testsupport::Xdo(step % 2 ? "mousemove_relative -- -1 0" : "mousemove_relative 1 0");
+        }
+        ASSERT_TRUE(over()) << "the page's log: " << platform::WideToUtf8(Log(b));
+        const int ended = source.Ended();
+        testsupport::Xdo("mouseup 1");
+        ASSERT_TRUE(PumpUntil([&] { return source.Ended() > ended; }, 10000))
+            << "the drag source still waits for the drop's end";
+    }
+
+    // Clicks the marker and waits until the page has it: what the drop set
+    // going in the page before has happened by then. A view that left the
+    // page ends the wait.
+    void ClickMarker(TestBrowser& b) {
+        testsupport::Xdo(At(b, L"marker") + " click 1");
+        ASSERT_TRUE(PumpUntil([&] {
+            return b.GetLocationUrl() != PageUrl("drops.html") || Log(b).ends_with(L"marker");
+        }));
+    }
+
+    // Whether the view heard of a navigation to `address`.
+    static bool WentTo(TestBrowser& b, const std::string& address) {
+        for (const std::string& line : b.log) {
+            if (line.find(address) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+// A file as a file manager drags it (a file:// URI list), a page file lying
+// in the data folder and a link from another window, dropped where the page
+// takes no drop: the view stays on its page, its document never leaves, and
+// the dropped page never calls the program.
+TEST_F(Drop, NoDropLeadsTheViewAway) {
+    PageServer server;
+    const std::filesystem::path notes = std::filesystem::path(DataFolder()) / "notes.txt";
+    std::ofstream(notes, std::ios::binary) << "a user's notes";
+    const std::filesystem::path dropped = std::filesystem::path(DataFolder()) / "dropped.html";
+    std::ofstream(dropped, std::ios::binary) << kCallingPage;
+    struct Case {
+        const char* what;
+        std::string uri;
+    };
+    const Case cases[] = {
+        {"a file", "file://" + notes.string()},
+        {"a page file of the data folder", "file://" + dropped.string()},
+        {"a link", platform::WideToUtf8(server.Url("child.html"))},
+    };
+    TestBrowser& b = OpenPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, c.uri, 760,
+                                             100);
+        // Each drop on the page as it loaded.
+        ASSERT_TRUE(Load(b, PageUrl("drops.html")));
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"land"));
+        ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
+        EXPECT_EQ(Log(b), L"dragover:land marker");
+        EXPECT_EQ(Eval(b, L"stamp"), L"this document");
+        EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
+        EXPECT_FALSE(WentTo(b, c.uri)) << c.uri;
+        EXPECT_TRUE(b.reports.empty());
+    }
+}
+
+// Text dropped into the page's field goes in; a link dropped where the page
+// takes drops reaches the page's own handler, and the view stays.
+TEST_F(Drop, TextGoesIntoTheFieldAndThePageTakesItsOwnDrops) {
+    PageServer server;
+    const std::string link = platform::WideToUtf8(server.Url("child.html"));
+    TestBrowser& b = OpenPage();
+    {
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, link, 760,
+                                             100);
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"catch"));
+        EXPECT_TRUE(PumpUntil([&] { return Eval(b, L"caught") == platform::Utf8ToWide(link); }))
+            << platform::WideToUtf8(Log(b));
+    }
+    {
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Text,
+                                             "dropped words", 760, 100);
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"field"));
+        EXPECT_TRUE(PumpUntil([&] {
+            return Eval(b, L"document.getElementById('field').value") == L"dropped words";
+        })) << platform::WideToUtf8(Log(b));
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
+    EXPECT_EQ(Eval(b, L"stamp"), L"this document");
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
+    EXPECT_FALSE(WentTo(b, link));
+}
+
+}  // namespace
+}  // namespace Korvane::webtest
