@@ -51,10 +51,16 @@ struct ScreenBand {
     // thousand: the same page drawn again, whose letters' edges may come out
     // a shade apart from one page process to the next.
     bool Shows(const std::string& kept) const {
+        const long apart = PixelsApartFrom(kept);
+        return apart >= 0 && apart * 1000.0 <= static_cast<double>(width) * height;
+    }
+    // How many of its pixels are apart from those kept in the file, as Shows
+    // counts them; -1 when the screen or the file cannot be read.
+    long PixelsApartFrom(const std::string& kept) const {
         const std::string out =
             Run(Import("png") + " | compare -metric AE -fuzz 8% '" + kept + "' - null: 2>&1");
-        if (out.empty() || (out[0] < '0' || out[0] > '9')) return false;
-        return std::atof(out.c_str()) * 1000.0 <= static_cast<double>(width) * height;
+        if (out.empty() || (out[0] < '0' || out[0] > '9')) return -1;
+        return static_cast<long>(std::atof(out.c_str()));
     }
     // How many of its pixels have the colour ("#RRGGBB").
     long CountColour(const std::string& colour) const {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +172,35 @@ std::wstring PageText(ZRTomelWnd& window, int id) {
     return testsupport::EvalScriptText(*view, L"document.body ? document.body.innerText : ''");
 }
 
+// The ranking's first three rows' rank badges as bands of the screen, a few
+// pixels inside their rounded edges, for the view whose page's top left
+// corner lies at (left, top) of the screen.
+std::vector<testsupport::ScreenBand> RankBadges(MCBookWeb& view, int left, int top) {
+    const std::wstring boxes = testsupport::EvalScriptText(
+        view,
+        L"Array.prototype.slice.call(document.querySelectorAll('#books .rank'), 0, 3)"
+        L".map(function (e) { var r = e.getBoundingClientRect();"
+        L" return [r.left, r.top, r.width, r.height].map(Math.round).join(' '); })"
+        L".join(';')");
+    std::vector<testsupport::ScreenBand> bands;
+    std::istringstream in(p::WideToUtf8(boxes));
+    for (std::string box; std::getline(in, box, ';');) {
+        testsupport::ScreenBand b;
+        if (std::sscanf(box.c_str(), "%d %d %d %d", &b.x, &b.y, &b.width, &b.height) != 4) continue;
+        bands.push_back({left + b.x + 4, top + b.y + 4, b.width - 8, b.height - 8});
+    }
+    return bands;
+}
+
+// Whether the screen shows each badge in the accent colour, round its
+// number: the ranking's first rows, not the waiting rows.
+bool BadgesShown(const std::vector<testsupport::ScreenBand>& badges) {
+    for (const testsupport::ScreenBand& b : badges) {
+        if (b.CountColour("#2F6FDD") * 2 < static_cast<long>(b.width) * b.height) return false;
+    }
+    return !badges.empty();
+}
+
 // Today's ranking, then the categories: the books come from the service's
 // static address, and each option shows its own page.
 TEST_F(SidePanelDisplay, StorePagesListTheBooksTheServiceKnows) {
@@ -215,19 +245,29 @@ TEST_F(SidePanelDisplay, RepaintingTheOptionAndTheRefreshButtonLeavesTheRankingW
     }));
     p::Point origin{0, 0};
     p::ClientToScreen(handle_, &origin);
-    const ZRRect view = window_->FindControl<MCBookWeb>(kIdRankWeb)->GetPos();
+    auto& rank = *window_->FindControl<MCBookWeb>(kIdRankWeb);
+    const ZRRect view = rank.GetPos();
     const testsupport::ScreenBand page{origin.x + view.left + 4, origin.y + view.top + 4,
                                        view.right - view.left - 8, view.bottom - view.top - 8};
-    // The page as drawn: the same pixels, with its text, twice running.
+    const std::vector<testsupport::ScreenBand> badges =
+        RankBadges(rank, origin.x + view.left, origin.y + view.top);
+    ASSERT_EQ(badges.size(), 3u);
+    // The page as drawn, kept once the screen shows what the page holds:
+    // the rows' badges in the accent colour, where the waiting rows' grey
+    // ones and the waiting words lay (the screen lags the page's text), and
+    // the same pixels, with its text, twice running.
     fs::create_directories(TOMEL_ARTEFACTS_DIR);
     const std::string kept = std::string(TOMEL_ARTEFACTS_DIR) + "/ranking-before.png";
     std::string last;
     ASSERT_TRUE(PumpUntil([&] {
+        if (!BadgesShown(badges)) return false;
         const auto pixels = page.Read(kept);
         const bool settled = pixels.HasText() && pixels.digest == last;
         last = pixels.digest;
         return settled;
-    }));
+    })) << (BadgesShown(badges) ? "the ranking's rows show, never the same pixels twice running"
+                                : "the screen never showed the ranking's rows");
+    const long area = static_cast<long>(page.width) * page.height;
 
     ZRControl* today = Control(L"todayoption");
     ZRControl* refresh = Control(L"hotrefresh");
@@ -262,8 +302,9 @@ TEST_F(SidePanelDisplay, RepaintingTheOptionAndTheRefreshButtonLeavesTheRankingW
         })) << "before "
             << normal << ", painted " << painted() << ", shown " << shown();
         EXPECT_TRUE(page.Shows(kept))
-            << "the window's background over the ranking: " << page.CountColour("#FFFFFF")
-            << " pixels";
+            << "the ranking on the screen differs from the one kept (ranking-before.png) in "
+            << page.PixelsApartFrom(kept) << " of " << area << " pixels"
+            << (BadgesShown(badges) ? "" : "; the ranking's rows are gone from it");
         Screenshot("ranking-after-refresh.png");
         // The pointer leaves the button.
         testsupport::Xdo(testsupport::At(origin.x + button.left - 120, origin.y + button.top));
