@@ -73,6 +73,21 @@ private:
     std::chrono::steady_clock::time_point lastLook_;
 };
 
+// Waits until the view hears that its engine ended, with `peak` looked at
+// meanwhile; gives up after `ms`, or once the processes held `giveUpMB`.
+::testing::AssertionResult EngineEnds(TestBrowser& b, PeakMemory& peak, int ms,
+                                      long giveUpMB = 1L << 30) {
+    PumpUntil(
+        [&] {
+            peak.Look();
+            return !b.engineEnds.empty() || peak.peakMB > giveUpMB;
+        },
+        ms);
+    if (!b.engineEnds.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the engine did not end; the processes held " << peak.peakMB << " MB";
+}
+
 // A page that writes 16 MB at a time by each way a page keeps data is
 // stopped after some tens of megabytes at most: the writes past the bound
 // fail (or the way is not offered) and the data folder stays small.
@@ -235,15 +250,8 @@ TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
     PeakMemory network("WebKitNetworkPr");
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
     const long bound = kNetworkProcessMemoryMB + 256;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            network.Look();
-            return !b.engineEnds.empty() || network.peakMB > 2 * bound;
-        },
-        120000))
-        << "the engine did not end; the network process held " << network.peakMB << " MB";
+    ASSERT_TRUE(EngineEnds(b, network, 120000, 2 * bound));
     EXPECT_LE(network.peakMB, bound);
-    EXPECT_FALSE(b.engineEnds.empty());
     ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
     EXPECT_TRUE(Still(b));
 }
@@ -277,13 +285,7 @@ TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
     PeakMemory page("WebKitWebProces");
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
     const long bound = kWebProcessMemoryMB + 512;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            page.Look();
-            return !b.engineEnds.empty();
-        },
-        60000))
-        << "the engine did not end; the page's process held " << page.peakMB << " MB";
+    ASSERT_TRUE(EngineEnds(b, page, 60000));
     EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
     EXPECT_LE(page.peakMB, bound);
 }
