@@ -215,8 +215,9 @@ TEST_F(DisabledWindow, TextDraggedOntoItsFieldDropsOnlyOnceEnabled) {
 }
 
 // A link dragged from another window onto a page in a disabled window does
-// not take the page there; enabled again, the same drop does.
-TEST_F(DisabledWindow, ALinkDroppedOnItsPageLeadsNowhereUntilEnabled) {
+// not reach the page, nor take it there; enabled again, the same drag comes
+// into the page, and its drop leads the view nowhere as any dropped link's.
+TEST_F(DisabledWindow, ALinkDraggedOntoItsPageReachesItOnlyOnceEnabled) {
     PageServer server;
     const std::wstring link = server.Url("child.html");
     TestBrowser& b = OpenPage();
@@ -240,10 +241,15 @@ TEST_F(DisabledWindow, ALinkDroppedOnItsPageLeadsNowhereUntilEnabled) {
     EXPECT_FALSE(wentThere());
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("disabled.html"));
 
+    Eval(b, L"log = []; 'ok'");
     ASSERT_NO_FATAL_FAILURE(DragOnto(source, b, land, true));
     ASSERT_NO_FATAL_FAILURE(Release(source));
-    EXPECT_TRUE(PumpUntil([&] { return b.GetLocationUrl() == link; }))
-        << platform::WideToUtf8(b.GetLocationUrl());
+    ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
+    const std::wstring log = Log(b);
+    EXPECT_TRUE(log.starts_with(L"dragenter") && log.ends_with(L"up:marker marker"))
+        << platform::WideToUtf8(log);
+    EXPECT_FALSE(wentThere());
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("disabled.html"));
 }
 
 // A drag the page took while its window took input, let go once the window
