@@ -147,6 +147,9 @@ bool RunChooser(HWindow owner, GtkWidget* dialog, std::wstring* path) {
     g_object_unref(dialog);
     if (ownerWasEnabled && IsWindow(owner)) {
         EnableWindow(owner, true);
+        // As after a modal window: the owner takes the keyboard back where
+        // it had it, whether or not the window manager gives the focus back.
+        SetActiveWindow(owner);
     }
     if (quit) PostQuitMessage(exitCode);
     return chosen;

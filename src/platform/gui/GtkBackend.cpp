@@ -602,7 +602,15 @@ public:
         if (!f) return;
         Native* n = NativeOf(*f);
         if (f->nativeWidget && n && n->area) {
-            if (!gtk_widget_has_focus(n->area)) gtk_widget_grab_focus(n->area);
+            // An entry keeps its caret and selection, as an edit box does when
+            // it gets the keyboard back (GTK's grab would select all of it).
+            if (!gtk_widget_has_focus(n->area)) {
+                if (GTK_IS_ENTRY(n->area)) {
+                    gtk_entry_grab_focus_without_selecting(GTK_ENTRY(n->area));
+                } else {
+                    gtk_widget_grab_focus(n->area);
+                }
+            }
             return;
         }
         WindowRec* top = Find(GetAncestorTopLevel(focus));

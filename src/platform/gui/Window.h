@@ -281,6 +281,12 @@ HWindow GetCapture();
 HWindow SetFocus(HWindow window);
 HWindow GetFocus();
 HWindow GetActiveWindow();
+// Activates the top-level window of `window` and gives the keyboard back to
+// the window in it that had it when it was last left (for another window of
+// ours or another program), or to the top-level window itself when that one
+// is gone, hidden or disabled. Nothing changes while the keyboard is in the
+// window already. Returns the window that was active.
+HWindow SetActiveWindow(HWindow window);
 bool SetForegroundWindow(HWindow window);
 
 // Bit 15 set when the key is down (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON,

@@ -38,6 +38,14 @@ HWindow GetCapture() {
 
 namespace {
 
+// The window in `top` that has the keyboard now, kept as the one to give it
+// back to when `top` is activated again.
+void RememberFocus(HWindow top, HWindow focus) {
+    if (WindowRec* t = Find(top)) {
+        t->lastFocus = focus && (focus == top || IsChild(top, focus)) ? focus : nullptr;
+    }
+}
+
 // Moves the keyboard focus, activating its top-level window. `askSystem`
 // asks the window system to activate that window too; focus the system gave
 // itself must not be asked for again: its focus events arrive late, and
@@ -53,6 +61,7 @@ HWindow MoveFocus(HWindow window, bool askSystem) {
         HWindow top = GetAncestorTopLevel(window);
         if (s.active != top) {
             HWindow prevActive = Find(s.active) ? s.active : nullptr;
+            if (prevActive) RememberFocus(prevActive, old);
             s.active = top;
             if (prevActive) {
                 SendMessage(prevActive, WM_NCACTIVATE, 0, 0);
@@ -79,6 +88,23 @@ HWindow MoveFocus(HWindow window, bool askSystem) {
 
 HWindow SetFocus(HWindow window) {
     return MoveFocus(window, true);
+}
+
+HWindow SetActiveWindow(HWindow window) {
+    const HWindow previous = GetActiveWindow();
+    const HWindow top = GetAncestorTopLevel(window);
+    if (!Find(top)) return previous;
+    const HWindow focus = GetFocus();
+    if (previous == top && (focus == top || IsChild(top, focus))) return previous;
+    HWindow target = top;
+    if (WindowRec* t = Find(top)) {
+        const HWindow last = t->lastFocus;
+        if (last && IsChild(top, last) && IsWindowVisible(last) && IsWindowEnabled(last)) {
+            target = last;
+        }
+    }
+    MoveFocus(target, true);
+    return previous;
 }
 
 HWindow GetFocus() {
@@ -109,7 +135,7 @@ void DeactivateAll() {
     State& s = S();
     HWindow old = GetFocus();
     HWindow act = GetActiveWindow();
-    if (WindowRec* a = Find(act)) a->lastFocus = old;
+    RememberFocus(act, old);
     s.focus = nullptr;
     s.active = nullptr;
     if (old) SendMessage(old, WM_KILLFOCUS, 0, 0);

@@ -96,7 +96,12 @@ LResult ZREditWnd::HandleMessage(std::uint32_t message, WParam wParam, LParam lP
             if (manager) manager->SendNotifyEvent(owner_, UINOTIFY_KILLFOCUS, wParam, 0);
             const HWindow self = window_;
             const LResult r = self ? ZRWindowWnd::HandleMessage(message, wParam, lParam) : 0;
-            if (self && IsWindow(self)) platform::PostMessage(self, WM_CLOSE, 0, 0);
+            // The keyboard gone with the whole window (to a modal dialog,
+            // another program) comes back to the open box with its caret
+            // when the window is active again: the box stays.
+            const bool windowLeft =
+                self && IsWindow(self) && GetActiveWindow() != GetAncestorTopLevel(self);
+            if (self && IsWindow(self) && !windowLeft) platform::PostMessage(self, WM_CLOSE, 0, 0);
             return r;
         }
         case WM_KEYDOWN:

@@ -138,7 +138,7 @@ bool ZRPaintManager::AttachDialog(ZRControl* root) {
         old->HandleEvent(e);
     }
     HideToolTip();
-    keyControl_ = hoverControl_ = pushedControl_ = rightControl_ = nullptr;
+    keyControl_ = hoverControl_ = pushedControl_ = rightControl_ = focusBeforeLeaving_ = nullptr;
     hoverDelayControl_ = pressedNoTip_ = nullptr;
     if (root_) delayedCleanup_.push_back(root_);
     root_ = root;
@@ -171,6 +171,7 @@ void ZRPaintManager::ReapControl(ZRControl* control) {
     if (pushedControl_ == control) pushedControl_ = nullptr;
     if (rightControl_ == control) rightControl_ = nullptr;
     if (focusControl_ == control) focusControl_ = nullptr;
+    if (focusBeforeLeaving_ == control) focusBeforeLeaving_ = nullptr;
     auto n = namedControls_.find(control->GetName());
     if (n != namedControls_.end() && n->second == control) namedControls_.erase(n);
     auto i = idControls_.find(control->GetId());
@@ -342,6 +343,7 @@ void ZRPaintManager::SetFocus(ZRControl* control, bool focusWindow) {
         old->HandleEvent(e);
     }
     if (!control) return;
+    focusBeforeLeaving_ = nullptr;
     if (control->GetManager() != this || !control->IsVisible() || !control->IsEnabled()) return;
     focusControl_ = control;
     ZREventMsg e = MakeEvent(UIEVENT_SETFOCUS, control, lastMousePoint_);

@@ -247,6 +247,9 @@ private:
     ZRControl* rightControl_ = nullptr;
     ZRControl* keyControl_ = nullptr;
     ZRControl* focusControl_ = nullptr;
+    // The control that had the focus when the keyboard left the window for
+    // another one; it takes the focus again when the keyboard comes back.
+    ZRControl* focusBeforeLeaving_ = nullptr;
     bool mouseCaptured_ = false;
     ZRPoint lastMousePoint_{-1, -1};
     bool updateNeeded_ = false;

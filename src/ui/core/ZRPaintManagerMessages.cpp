@@ -2,6 +2,7 @@
 // to the message filters, then hands it to the handler of its group.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/Window.h"
@@ -32,6 +33,7 @@ bool ZRPaintManager::MessageHandler(std::uint32_t message, WParam wParam, LParam
         case WM_NCHITTEST:
         case WM_CLOSE:
             return OnWindowMessage(message, wParam, lParam, result);
+        case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_KEYDOWN:
         case WM_KEYUP:
@@ -121,7 +123,8 @@ bool ZRPaintManager::OnWindowMessage(std::uint32_t message, WParam wParam, LPara
                 rightControl_->HandleEvent(e);
             }
             SetFocus(nullptr, true);
-            if (HWindow owner = GetWindow(window_, GW_OWNER)) platform::SetFocus(owner);
+            // The owner takes the keyboard back where it had it.
+            if (HWindow owner = GetWindow(window_, GW_OWNER)) platform::SetActiveWindow(owner);
             return false;
         }
         default:
@@ -133,9 +136,19 @@ bool ZRPaintManager::OnWindowMessage(std::uint32_t message, WParam wParam, LPara
 bool ZRPaintManager::OnKeyMessage(std::uint32_t message, WParam wParam, LParam lParam) {
     const std::uint16_t keyWord = LoWord(wParam);
     switch (message) {
+        case WM_SETFOCUS:
+            // Back from another window (a modal dialog, another program):
+            // the control that had the keyboard has it again.
+            if (ZRControl* back = std::exchange(focusBeforeLeaving_, nullptr);
+                back && !focusControl_) {
+                SetFocus(back, false);
+            }
+            return false;
         case WM_KILLFOCUS: {
-            SetFocus(nullptr, false);
             const HWindow next = reinterpret_cast<HWindow>(wParam);
+            const bool leaving = !next || GetAncestorTopLevel(next) != GetAncestorTopLevel(window_);
+            focusBeforeLeaving_ = leaving ? focusControl_ : nullptr;
+            SetFocus(nullptr, false);
             if (next) {
                 if (ZRControl* host = FindControlByWindow(next)) SetFocus(host, false);
             }

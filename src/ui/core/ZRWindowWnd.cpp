@@ -201,9 +201,11 @@ void ZRWindowWnd::ShowModal() {
             platform::SendMessage(self, WM_SYSCOMMAND, SC_CLOSE, 0);
             continue;
         }
+        // The owner takes the keyboard back where it had it (an edit box,
+        // a page, a control of its own) before this window goes.
         if (msg.message == WM_CLOSE && msg.window == self && owner) {
             EnableWindow(owner, true);
-            platform::SetFocus(owner);
+            platform::SetActiveWindow(owner);
         }
         if (!ZRPaintManager::TranslateMessage(msg)) {
             platform::TranslateMessage(msg);
@@ -212,7 +214,7 @@ void ZRWindowWnd::ShowModal() {
     }
     if (owner && IsWindow(owner)) {
         EnableWindow(owner, true);
-        platform::SetFocus(owner);
+        platform::SetActiveWindow(owner);
     }
     if (closing && IsWindow(closing)) platform::PostMessage(closing, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (quit) PostQuitMessage(exitCode);
