@@ -181,15 +181,19 @@ TEST_F(EngineDefaults, PagesKeepNothingOnDisk) {
     // origin; the last one says so.
     constexpr int kHops = 20;
     std::wstring next = server_.Add(Page(write + "<script>log.push('end');</script>"), "127.0.0.1");
+    const std::string last = platform::WideToUtf8(next.substr(next.find(L"/page/")));
     for (int n = kHops - 1; n >= 0; --n) {
         const std::string host = server_.Origin(n).substr(7);  // without "http://"
         next = server_.Add(Page(write + "<script>setTimeout(function () { location.href = '" +
                                 platform::WideToUtf8(next) + "'; }, 10);</script>"),
                            host.substr(0, host.find(':')));
     }
-    ASSERT_TRUE(Load(b, next));
-    ASSERT_TRUE(PumpUntil([&] { return Log(b).find("end") != std::string::npos; }, 120000))
-        << Log(b);
+    // The page is read once the last hop's has loaded: a script sent to a
+    // page that moves on meanwhile gets no answer.
+    b.Navigate(next);
+    ASSERT_TRUE(PumpUntil([&] { return server_.Served(last); }, 120000));
+    ASSERT_TRUE(PumpUntil([&] { return !webkit_web_view_is_loading(ViewOf(b)); }));
+    ASSERT_TRUE(PumpUntil([&] { return Log(b).find("end") != std::string::npos; })) << Log(b);
     // Frames of 10 origins, and the cacheable replies.
     std::string frames;
     for (int n = kHops; n < kHops + 10; ++n) {
