@@ -570,12 +570,17 @@ ZRControl* ZRPaintManager::PressedControlAt(ZRPoint pt) {
     // A click acts on the control: its tip would stay over what the click
     // opens, and a hover still pending would bring it back afterwards.
     HideToolTip();
-    // A window whose layout says "focus"="false" (a pop-up) leaves the focus
-    // where it is when clicked.
-    if (allowFocus_) platform::SetFocus(window_);
-    lastMousePoint_ = pt;
     ZRControl* c = FindControlAt(pt.x, pt.y);
     c = c && c->GetManager() == this ? c : nullptr;
+    // A window whose layout says "focus"="false" (a pop-up) leaves the focus
+    // where it is when clicked; so does a control that takes no focus
+    // ("notfocus") while the keyboard is in the window (an open edit box
+    // keeps it, and its caret, through the menu or dialog the click opens).
+    const HWindow keyboard = platform::GetFocus();
+    const bool keyboardHere = keyboard == window_ || platform::IsChild(window_, keyboard);
+    const bool keepsFocus = c && !c->HasFlag(UIFLAG_FOCUSABLE) && keyboardHere;
+    if (allowFocus_ && !keepsFocus) platform::SetFocus(window_);
+    lastMousePoint_ = pt;
     pressedNoTip_ = c;
     return c;
 }
