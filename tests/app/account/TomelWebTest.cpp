@@ -16,6 +16,7 @@
 #include "base/ZRDataShare.h"
 #include "database/MCBookDataBase.h"
 #include "database/MCBookRecords.h"
+#include "platform/core/OwnPages.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "service/MCUser.h"
@@ -67,6 +68,7 @@ public:
                "  story = Array.prototype.slice.call(arguments);"
                "  document.getElementById('story').textContent = story.join(' | ');"
                "}</script></body></html>";
+        platform::AddOwnPage(GetDataFolder() + L"/page.html");  // a page of the program's
         view = new ZRTomelWeb;
         view->SetId(kViewId);
         view->SetSink(&host);

@@ -18,6 +18,7 @@
 #include "app/web/ZRTomelWeb.h"
 #include "base/Paths.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/OwnPages.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/web/BridgeTrust.h"
@@ -281,6 +282,7 @@ TEST_F(WebDialog, PagesOfAnotherOriginCannotSignIn) {
     // calls that sign in: those belong to the account host's pages.
     std::ofstream(data_ + "/ours.html")
         << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>ours</body></html>";
+    platform::AddOwnPage(GetDataFolder() + L"/ours.html");
     dialog.View()->Navigate(GetDataFolder() + L"/ours.html");
     ASSERT_TRUE(WaitForPage(dialog, L"ours.html"));
     const std::wstring login =
