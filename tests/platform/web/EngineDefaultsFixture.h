@@ -26,7 +26,9 @@
 
 namespace Korvane::webtest {
 
+// What a hostile server's replies hold.
 inline constexpr const char* kHostile = "HOSTILE BYTES\n";
+
 // Pages of the test, each with a marker of its own document that shows
 // whether it is still the page shown.
 inline std::string Page(const std::string& body) {
