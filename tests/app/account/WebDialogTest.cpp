@@ -40,6 +40,9 @@ public:
     void SetUp() override {
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
         data_ = WideToUtf8(GetDataFolder());
+        // The data folder is the test program's: a picture another test of
+        // it saved is not this account's.
+        fs::remove(data_ + "/user.png");
         service_ = std::make_unique<standin::StandinService>();
         ASSERT_TRUE(service_->Start());
         standin::AddDemoAccount(*service_);
