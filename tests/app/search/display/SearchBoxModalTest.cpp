@@ -1,0 +1,252 @@
+// The main window's search box and the dialogs of its "≡" menu, on a real X
+// server under a window manager with real keys and clicks: the box that had
+// the keyboard before the menu opened 设置 or a message box has it again,
+// with its caret, once the dialog is gone, whichever way it went (its ×,
+// its buttons, the window manager's close). Typed keys land in it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "SiteTestWorld.h"
+#include "app/MCFeatureHost.h"
+#include "app/MCMainLayout.h"
+#include "app/ZRTomelWnd.h"
+#include "app/commands/MCMainCommands.h"
+#include "app/search/MCSearchFeature.h"
+#include "app/sync/MCSyncFeature.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "shared/MCStrings.h"
+#include "support/CloseRequest.h"
+#include "support/CommandOutput.h"
+#include "support/RealDisplay.h"
+#include "support/WindowManager.h"
+#include "ui/core/ZRWindowWnd.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+using testing::World;
+using testsupport::CommandOutput;
+using testsupport::PumpUntil;
+using testsupport::Xdo;
+
+// The menu's items by name; the settings dialog's caption × (100), 确定
+// (111) and 取消 (112) by id, as its layout numbers them.
+enum class Closing { Click, WindowManager };
+
+struct Case {
+    const char* name;
+    const wchar_t* menuItem;
+    Closing closing;
+    int closeId;  // for Closing::Click
+};
+
+// The window object of one of the process's own windows; null for others.
+ZRWindowImplBase* WindowObject(HWindow window) {
+    auto* object = reinterpret_cast<ZRWindowWnd*>(p::GetWindowUserData(window));
+    return dynamic_cast<ZRWindowImplBase*>(object);
+}
+
+std::string ActiveXWindow() {
+    std::string active = CommandOutput("xdotool getactivewindow 2>/dev/null");
+    return active.substr(0, active.find('\n'));
+}
+
+// Closes the dialog the menu opens, the case's way, from a thread of its
+// own. The dialog runs its loop inside the click that opened it, so the
+// test's own steps wait there; the thread asks the UI thread (a task the
+// dialog's loop runs) whether the dialog shows, has the keyboard and has its
+// button laid out, then gives the input as a user does, from outside, for
+// the dialog's loop to take.
+class DialogCloser {
+public:
+    DialogCloser(const Case& how, HWindow main, HWindow menu, const std::string& mainX)
+        : look_(std::make_shared<Look>(how, main, menu, mainX)), thread_([this] { Run(); }) {}
+    ~DialogCloser() {
+        stop_ = true;
+        thread_.join();
+    }
+    DialogCloser(const DialogCloser&) = delete;
+    DialogCloser& operator=(const DialogCloser&) = delete;
+
+    // The input has been given.
+    bool Sent() const { return sent_; }
+
+private:
+    // What the UI thread found: the input to give, once there is one.
+    struct Look {
+        Look(const Case& how, HWindow main, HWindow menu, const std::string& mainX)
+            : how(how), main(main), menu(menu), mainX(mainX) {}
+
+        void Step() {
+            if (ready) return;
+            const HWindow dialog = p::GetActiveWindow();
+            if (!dialog || dialog == main || dialog == menu) return;
+            ZRWindowImplBase* object = WindowObject(dialog);
+            if (!object) return;
+            const std::string shown = ActiveXWindow();
+            if (shown.empty() || shown == mainX) return;
+            std::lock_guard<std::mutex> lock(mutex);
+            switch (how.closing) {
+                case Closing::Click: {
+                    ZRControl* button = object->FindControlById(how.closeId);
+                    if (!button || button->GetPos().right <= button->GetPos().left) return;
+                    const ZRRect pos = button->GetPos();
+                    p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+                    p::ClientToScreen(dialog, &at);
+                    command = "xdotool " + testsupport::At(at.x, at.y) + " click 1 2>/dev/null";
+                    break;
+                }
+                case Closing::WindowManager:
+                    closeRequest = shown;
+                    break;
+            }
+            ready = true;
+        }
+
+        const Case how;
+        const HWindow main, menu;
+        const std::string mainX;
+        std::mutex mutex;
+        bool ready = false;
+        std::string command, closeRequest;
+    };
+
+    void Run() {
+        while (!stop_) {
+            std::string command, closeRequest;
+            bool ready = false;
+            {
+                std::lock_guard<std::mutex> lock(look_->mutex);
+                ready = look_->ready;
+                command = look_->command;
+                closeRequest = look_->closeRequest;
+            }
+            if (ready) {
+                if (!command.empty()) testsupport::RunCommand(command);
+                sent_ = command.empty() ? testsupport::RequestClose(closeRequest) : true;
+                return;
+            }
+            p::RunOnUiThread([look = look_] { look->Step(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> sent_{false};
+    const std::shared_ptr<Look> look_;
+    std::thread thread_;
+};
+
+class SearchBoxModalTest : public ::testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() { World(); }
+    static void TearDownTestSuite() {
+        delete wm_;
+        wm_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!wm_) wm_ = new testsupport::WindowManager();
+        if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
+        World().Reset();
+        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Gtk));
+        window_ = new ZRTomelWnd();
+        MCFeatureHost& host = window_->Features();
+        auto& sync = host.Add<MCSyncFeature>();
+        search_ = &host.Add<MCSearchFeature>(sync);
+        host.Add<MCMainCommands>(MCMainCommandActions::Program(nullptr));
+        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
+                                  950, 680),
+                  nullptr);
+        handle_ = window_->GetHWND();
+        window_->ShowWindow(true, true);
+        ASSERT_TRUE(PumpUntil([&] { return search_->SuggestionList() != nullptr; }, 10000));
+        // Clicked where the window manager has placed it, once it has the
+        // keyboard.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return p::GetActiveWindow() == handle_ &&
+                       testsupport::WindowManager::HasPlaced(ActiveXWindow());
+            },
+            10000, 50));
+    }
+    void TearDown() override {
+        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
+        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
+    }
+
+    ZRControl* Edit() { return window_->FindControlById(kIdSearchEdit); }
+    bool BoxHasFocus() {
+        const HWindow focus = p::GetFocus();
+        return focus && p::IsChild(handle_, focus);
+    }
+    // A click at the middle of `control`, shown in `window`.
+    static void ClickControl(HWindow window, ZRControl* control) {
+        const ZRRect pos = control->GetPos();
+        p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+        p::ClientToScreen(window, &at);
+        Xdo(testsupport::At(at.x, at.y) + " click 1");
+    }
+
+    static inline testsupport::WindowManager* wm_ = nullptr;
+    ZRTomelWnd* window_ = nullptr;
+    HWindow handle_ = nullptr;
+    MCSearchFeature* search_ = nullptr;
+};
+
+TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
+    const Case& c = GetParam();
+    ClickControl(handle_, Edit());
+    ASSERT_TRUE(PumpUntil([&] { return BoxHasFocus(); }));
+    Xdo("type --delay 60 ab");
+    ASSERT_TRUE(PumpUntil([&] { return Edit()->GetText() == L"ab"; }));
+    std::string mainX;
+    ASSERT_TRUE(PumpUntil([&] { return !(mainX = ActiveXWindow()).empty(); }, 4000, 50));
+
+    // The menu, as the user opens it: its button, then the item, once the
+    // menu is laid out where it shows.
+    ClickControl(handle_, window_->FindControl<ZRControl>(L"menubutton"));
+    HWindow menu = nullptr;
+    ZRControl* item = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        menu = p::GetActiveWindow();
+        if (!menu || menu == handle_ || !p::IsWindowVisible(menu)) return false;
+        ZRWindowImplBase* object = WindowObject(menu);
+        item = object ? object->FindControlByName(c.menuItem) : nullptr;
+        return item && item->GetPos().right > item->GetPos().left;
+    }));
+    const DialogCloser closer(c, handle_, menu, mainX);
+    ClickControl(menu, item);
+    ASSERT_TRUE(PumpUntil([&] { return closer.Sent() && p::IsWindowEnabled(handle_); }, 15000))
+        << (closer.Sent() ? "the dialog stayed" : "no dialog had the keyboard");
+
+    Xdo("type --delay 60 xyz");
+    EXPECT_TRUE(PumpUntil([&] { return Edit()->GetText() == L"abxyz"; }, 5000, 50))
+        << "the box reads " << p::WideToUtf8(Edit()->GetText()) << "; the keyboard is "
+        << (p::GetFocus() == handle_ ? "on the window itself"
+            : p::GetFocus()          ? "in a child window"
+                                     : "nowhere");
+    EXPECT_TRUE(BoxHasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuDialogs, SearchBoxModalTest,
+    ::testing::Values(Case{"SettingsClosedByItsX", L"settings", Closing::Click, 100},
+                      Case{"SettingsCancelled", L"settings", Closing::Click, 112},
+                      Case{"SettingsConfirmed", L"settings", Closing::Click, 111},
+                      Case{"SettingsWindowManager", L"settings", Closing::WindowManager, 0},
+                      Case{"MessageBoxWindowManager", L"cleancache", Closing::WindowManager, 0}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Korvane
