@@ -71,25 +71,10 @@ protected:
         return testsupport::EvalScriptText(b, script);
     }
 
-    // The xdotool words that move the pointer to the middle of an element.
-    std::string At(TestBrowser& b, const std::wstring& id) {
-        const std::wstring at =
-            Eval(b, L"(function () { var r = document.getElementById('" + id +
-                        L"').getBoundingClientRect(); return Math.round(r.left + r.width / 2)"
-                        L" + ' ' + Math.round(r.top + r.height / 2); })()");
-        const std::size_t blank = at.find(L' ');
-        EXPECT_NE(blank, std::wstring::npos);
-        if (blank == std::wstring::npos) return "";
-        platform::Rect frame;
-        EXPECT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
-        return testsupport::At(frame.left + b.GetPos().left + std::stoi(at.substr(0, blank)),
-                               frame.top + b.GetPos().top + std::stoi(at.substr(blank + 1)));
-    }
-
     // Clicks the marker and waits until the page has it: input that went
     // to the page before has reached it by then.
     void ClickMarker(TestBrowser& b) {
-        testsupport::Xdo(At(b, L"marker") + " click 1");
+        testsupport::Xdo(ElementAt(b, L"marker") + " click 1");
         ASSERT_TRUE(
             PumpUntil([&] { return Eval(b, L"String(log.indexOf('marker') >= 0)") == L"true"; }));
     }
@@ -148,7 +133,7 @@ protected:
 TEST_F(DisabledWindow, ItsPageTakesNoPointerInputUntilEnabled) {
     TestBrowser& b = OpenPage();
     const platform::HWindow top = window_->GetHWND();
-    const std::string target = At(b, L"target");
+    const std::string target = ElementAt(b, L"target");
 
     platform::EnableWindow(top, false);
     testsupport::Xdo(target + " click 1");
@@ -175,7 +160,7 @@ TEST_F(DisabledWindow, ItsPageTakesNoPointerInputUntilEnabled) {
 TEST_F(DisabledWindow, APressTakenBeforeEndsWithoutAClick) {
     TestBrowser& b = OpenPage();
     const platform::HWindow top = window_->GetHWND();
-    testsupport::Xdo(At(b, L"target") + " mousedown 1");
+    testsupport::Xdo(ElementAt(b, L"target") + " mousedown 1");
     ASSERT_TRUE(PumpUntil([&] { return Log(b) == L"enter move down"; }))
         << platform::WideToUtf8(Log(b));
     platform::EnableWindow(top, false);
@@ -197,7 +182,7 @@ TEST_F(DisabledWindow, TextDraggedOntoItsFieldDropsOnlyOnceEnabled) {
     const platform::HWindow top = window_->GetHWND();
     testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Text,
                                          "dropped words", 760, 100);
-    const std::string field = At(b, L"field");
+    const std::string field = ElementAt(b, L"field");
 
     platform::EnableWindow(top, false);
     ASSERT_NO_FATAL_FAILURE(DragOnto(source, b, field, false));
@@ -224,7 +209,7 @@ TEST_F(DisabledWindow, ALinkDraggedOntoItsPageReachesItOnlyOnceEnabled) {
     const platform::HWindow top = window_->GetHWND();
     testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link,
                                          platform::WideToUtf8(link), 760, 100);
-    const std::string land = At(b, L"land");
+    const std::string land = ElementAt(b, L"land");
     auto wentThere = [&] {
         for (const std::string& line : b.log) {
             if (line.find(platform::WideToUtf8(link)) != std::string::npos) return true;
@@ -260,7 +245,7 @@ TEST_F(DisabledWindow, ADropLetGoAfterTheWindowIsDisabledFails) {
     const platform::HWindow top = window_->GetHWND();
     testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Text,
                                          "dropped words", 760, 100);
-    ASSERT_NO_FATAL_FAILURE(DragOnto(source, b, At(b, L"field"), true));
+    ASSERT_NO_FATAL_FAILURE(DragOnto(source, b, ElementAt(b, L"field"), true));
     platform::EnableWindow(top, false);
     ASSERT_NO_FATAL_FAILURE(Release(source));
     platform::EnableWindow(top, true);

@@ -71,27 +71,12 @@ protected:
     }
     static std::wstring Log(TestBrowser& b) { return Eval(b, L"log.join(' ')"); }
 
-    // The xdotool words that move the pointer to the middle of an element.
-    std::string At(TestBrowser& b, const std::wstring& id) {
-        const std::wstring at =
-            Eval(b, L"(function () { var r = document.getElementById('" + id +
-                        L"').getBoundingClientRect(); return Math.round(r.left + r.width / 2)"
-                        L" + ' ' + Math.round(r.top + r.height / 2); })()");
-        const std::size_t blank = at.find(L' ');
-        EXPECT_NE(blank, std::wstring::npos);
-        if (blank == std::wstring::npos) return "";
-        platform::Rect frame;
-        EXPECT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
-        return testsupport::At(frame.left + b.GetPos().left + std::stoi(at.substr(0, blank)),
-                               frame.top + b.GetPos().top + std::stoi(at.substr(blank + 1)));
-    }
-
     // Drags from the source over its way place onto the element `id` of
     // the page, waits until the page has had the drag over it there, lets
     // the button go and waits until the drag has ended at the source: the
     // page has answered the drop by then.
     void DropOnto(testsupport::DragSourceWindow& source, TestBrowser& b, const std::wstring& id) {
-        const std::string to = At(b, id);
+        const std::string to = ElementAt(b, id);
         ASSERT_TRUE(PumpUntil([&] { return source.Shown(); }, 10000));
         const int begun = source.Begun();
         testsupport::Xdo(source.SourceAt() + " mousedown 1 mousemove_relative 20 0");
@@ -117,7 +102,7 @@ protected:
     // going in the page before has happened by then. A view that left the
     // page ends the wait.
     void ClickMarker(TestBrowser& b) {
-        testsupport::Xdo(At(b, L"marker") + " click 1");
+        testsupport::Xdo(ElementAt(b, L"marker") + " click 1");
         ASSERT_TRUE(PumpUntil([&] {
             return b.GetLocationUrl() != PageUrl("drops.html") || Log(b).ends_with(L"marker");
         }));

@@ -272,6 +272,22 @@ protected:
         return platform::Utf8ToWide(url);
     }
 
+    // The xdotool words that move the pointer to the middle of the element
+    // `id` of the page in `b`.
+    std::string ElementAt(TestBrowser& b, const std::wstring& id) {
+        const std::wstring at = testsupport::EvalScriptText(
+            b, L"(function () { var r = document.getElementById('" + id +
+                   L"').getBoundingClientRect(); return Math.round(r.left + r.width / 2)"
+                   L" + ' ' + Math.round(r.top + r.height / 2); })()");
+        const std::size_t blank = at.find(L' ');
+        EXPECT_NE(blank, std::wstring::npos);
+        if (blank == std::wstring::npos) return "";
+        platform::Rect frame;
+        EXPECT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
+        return testsupport::At(frame.left + b.GetPos().left + std::stoi(at.substr(0, blank)),
+                               frame.top + b.GetPos().top + std::stoi(at.substr(blank + 1)));
+    }
+
     // Loads a page and waits for its document.
     bool Load(TestBrowser& b, const std::wstring& url) {
         const int before = b.documents;
