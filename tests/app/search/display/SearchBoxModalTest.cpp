@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -48,6 +49,9 @@ struct Case {
     Closing closing;
     int closeId;  // for Closing::Click
 };
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // The window object of one of the process's own windows; null for others.
 ZRWindowImplBase* WindowObject(HWindow window) {
