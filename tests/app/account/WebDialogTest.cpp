@@ -172,7 +172,10 @@ TEST_F(WebDialog, TheSignInFormTakesTypingAndTabAsTheDialogShows) {
     ASSERT_TRUE(Open(dialog, MCWebDlgPage::Login, LoginPageUrl()));
     ZRTomelWeb& view = *dialog.View();
     const std::wstring field = L"document.getElementsByName('username')[0]";
-    ASSERT_EQ(Eval(view, field + L" === document.activeElement"), L"true");
+    // The engine focuses the autofocus field in a task of its own after
+    // the document has loaded.
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] { return Eval(view, field + L" === document.activeElement") == L"true"; }, 10000, 50));
     // The page learns that its view has the keyboard a moment after the
     // window system says so; type once it does, or after a while anyway.
     testsupport::PumpUntil([&] { return Eval(view, L"String(document.hasFocus())") == L"true"; },
