@@ -83,6 +83,8 @@ public:
 
     // The input has been given.
     bool Sent() const { return sent_; }
+    // The click left the dialog up, and the window manager closed it.
+    bool Missed() const { return missed_; }
 
 private:
     // What the UI thread found: the input to give, once there is one.
@@ -98,21 +100,24 @@ private:
             if (!object) return;
             const std::string shown = ActiveXWindow();
             if (shown.empty() || shown == mainX) return;
+            if (!testsupport::WindowManager::HasPlaced(shown)) return;
             std::lock_guard<std::mutex> lock(mutex);
             switch (how.closing) {
                 case Closing::Click: {
                     ZRControl* button = object->FindControlById(how.closeId);
                     if (!button || button->GetPos().right <= button->GetPos().left) return;
+                    // At the button's point of the dialog's X window, wherever
+                    // the window manager has placed it by then.
                     const ZRRect pos = button->GetPos();
-                    p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
-                    p::ClientToScreen(dialog, &at);
-                    command = "xdotool " + testsupport::At(at.x, at.y) + " click 1 2>/dev/null";
+                    command = "xdotool mousemove --window " + shown + " " +
+                              std::to_string((pos.left + pos.right) / 2) + " " +
+                              std::to_string((pos.top + pos.bottom) / 2) + " click 1 2>/dev/null";
                     break;
                 }
                 case Closing::WindowManager:
-                    closeRequest = shown;
                     break;
             }
+            window = shown;
             ready = true;
         }
 
@@ -121,22 +126,37 @@ private:
         const std::string mainX;
         std::mutex mutex;
         bool ready = false;
-        std::string command, closeRequest;
+        std::string command, window;
     };
 
     void Run() {
         while (!stop_) {
-            std::string command, closeRequest;
+            std::string command, window;
             bool ready = false;
             {
                 std::lock_guard<std::mutex> lock(look_->mutex);
                 ready = look_->ready;
                 command = look_->command;
-                closeRequest = look_->closeRequest;
+                window = look_->window;
             }
             if (ready) {
-                if (!command.empty()) testsupport::RunCommand(command);
-                sent_ = command.empty() ? testsupport::RequestClose(closeRequest) : true;
+                if (command.empty()) {
+                    sent_ = testsupport::RequestClose(window);
+                    return;
+                }
+                testsupport::RunCommand(command);
+                sent_ = true;
+                // A click that left the dialog up would keep the test in the
+                // dialog's loop: the window manager closes it, and the test
+                // fails.
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+                while (!stop_ && Viewable(window) && std::chrono::steady_clock::now() < end) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                if (!stop_ && Viewable(window)) {
+                    missed_ = true;
+                    testsupport::RequestClose(window);
+                }
                 return;
             }
             p::RunOnUiThread([look = look_] { look->Step(); });
@@ -145,7 +165,13 @@ private:
     }
 
     std::atomic<bool> stop_{false};
+    static bool Viewable(const std::string& window) {
+        return CommandOutput("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") !=
+               std::string::npos;
+    }
+
     std::atomic<bool> sent_{false};
+    std::atomic<bool> missed_{false};
     const std::shared_ptr<Look> look_;
     std::thread thread_;
 };
@@ -233,6 +259,7 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     ClickControl(menu, item);
     ASSERT_TRUE(PumpUntil([&] { return closer.Sent() && p::IsWindowEnabled(handle_); }, 15000))
         << (closer.Sent() ? "the dialog stayed" : "no dialog had the keyboard");
+    ASSERT_FALSE(closer.Missed()) << "the click left the dialog up";
 
     Xdo("type --delay 60 xyz");
     EXPECT_TRUE(PumpUntil([&] { return Edit()->GetText() == L"abxyz"; }, 5000, 50))
