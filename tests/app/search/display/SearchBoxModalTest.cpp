@@ -270,15 +270,26 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     EXPECT_TRUE(BoxHasFocus());
 }
 
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MenuDialogs, SearchBoxModalTest,
-    // Closed by a click on the dialog's ×, 取消 or 确定 (Closing::Click
-    // with the button's id: 100, 112, 111) the dialog sometimes stays up
-    // under load, the click not reaching it; those cases come back once
-    // that is understood.
     ::testing::Values(Case{"SettingsWindowManager", L"settings", Closing::WindowManager, 0},
                       Case{"MessageBoxWindowManager", L"cleancache", Closing::WindowManager, 0}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    CaseName);
+
+// Off for now: on a loaded machine, with other display tests beside it, the
+// dialog sometimes never counts as ready for the click (it is active, but a
+// check of Look::Step keeps failing), and the test waits in the dialog's
+// loop until its time limit. They pass on a quiet machine.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_MenuDialogButtons, SearchBoxModalTest,
+    ::testing::Values(Case{"SettingsClosedByItsX", L"settings", Closing::Click, 100},
+                      Case{"SettingsCancelled", L"settings", Closing::Click, 112},
+                      Case{"SettingsConfirmed", L"settings", Closing::Click, 111}),
+    CaseName);
 
 }  // namespace
 }  // namespace Korvane
