@@ -85,11 +85,14 @@ public:
                Output("xprop -id " + window + " _NET_FRAME_EXTENTS 2>/dev/null").find(" = ") !=
                    std::string::npos;
     }
+    // The X window the manager has given the keyboard; empty when none.
+    static std::string ActiveWindow() {
+        const std::string active = Output("xdotool getactivewindow 2>/dev/null");
+        return active.substr(0, active.find('\n'));
+    }
     // True when the manager has given the window the keyboard.
     static bool IsActive(const std::string& window) {
-        std::string active = Output("xdotool getactivewindow 2>/dev/null");
-        active = active.substr(0, active.find('\n'));
-        return !window.empty() && active == window;
+        return !window.empty() && ActiveWindow() == window;
     }
 
 private:

@@ -1,0 +1,321 @@
+// The keyboard after the reader's modal dialogs, on a real X server under a
+// window manager with real keys and clicks: the reading page, which has the
+// keyboard as the dialog opens (a click on a toolbar button leaves it there),
+// has it again once the dialog is gone, whichever way it went (its ×, its
+// buttons, the window manager's close), and PageDown after it reaches the
+// page. These dialogs do not close by Escape.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "platform/core/Text.h"
+#include "platform/gui/Window.h"
+#include "reader/ReaderTestWorld.h"
+#include "reader/dialogs/display/ReaderDialogsFixture.h"
+#include "reader/window/ReaderWindowIds.h"
+#include "support/CloseRequest.h"
+#include "support/CommandOutput.h"
+#include "support/RealDisplay.h"
+#include "support/WindowManager.h"
+#include "ui/core/ZRWindowWnd.h"
+
+namespace Korvane {
+namespace {
+
+namespace p = platform;
+using testsupport::CommandOutput;
+using testsupport::kLoadedWaitMs;
+using testsupport::PumpUntil;
+using testsupport::WindowManager;
+using testsupport::Xdo;
+
+using namespace readerdialogs;
+
+// What opens the dialog: Right on the book's last chapter (the question
+// whether to show the contents), a click on 自定义 (the theme dialog) or on
+// 加入书架 (the add-to-shelf dialog).
+enum class Opens { LastChapterQuestion, CustomButton, AddToShelfButton };
+enum class Closing { Click, WindowManager };
+
+struct Case {
+    const char* name;
+    Opens opens;
+    Closing closing;
+    int closeId;  // the dialog's button, for Closing::Click
+};
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// The question's × (100) and 取消 (103); the theme dialog's × (100), 确定
+// (101) and 取消 (102); the add-to-shelf dialog's × (100) and 取消 (111),
+// as their layouts number them.
+const Case kCases[] = {
+    {"QuestionClosedByItsX", Opens::LastChapterQuestion, Closing::Click, 100},
+    {"QuestionCancelled", Opens::LastChapterQuestion, Closing::Click, 103},
+    {"QuestionWindowManager", Opens::LastChapterQuestion, Closing::WindowManager, 0},
+    {"ThemeClosedByItsX", Opens::CustomButton, Closing::Click, 100},
+    {"ThemeConfirmed", Opens::CustomButton, Closing::Click, 101},
+    {"ThemeCancelled", Opens::CustomButton, Closing::Click, 102},
+    {"ThemeWindowManager", Opens::CustomButton, Closing::WindowManager, 0},
+    {"AddToShelfClosedByItsX", Opens::AddToShelfButton, Closing::Click, 100},
+    {"AddToShelfCancelled", Opens::AddToShelfButton, Closing::Click, 111},
+    {"AddToShelfWindowManager", Opens::AddToShelfButton, Closing::WindowManager, 0},
+};
+
+// The window object of one of the process's own windows; null for others.
+ZRWindowImplBase* WindowObject(HWindow window) {
+    auto* object = reinterpret_cast<ZRWindowWnd*>(p::GetWindowUserData(window));
+    return dynamic_cast<ZRWindowImplBase*>(object);
+}
+
+// Closes the dialog over the reader's window the case's way, from a thread
+// of its own: the dialog runs its loop inside the key or click that opened
+// it, where the test's own steps wait. The thread waits until the window
+// manager has placed another window than the reader's and given it the
+// keyboard, asks the UI thread (a task the dialog's loop runs) where the
+// button lies, and gives the input from outside, as a user does.
+class DialogCloser {
+public:
+    DialogCloser(const Case& how, HWindow reader, const std::string& readerX)
+        : how_(how), reader_(reader), readerX_(readerX), thread_([this] { Run(); }) {}
+    ~DialogCloser() {
+        stop_ = true;
+        thread_.join();
+    }
+    DialogCloser(const DialogCloser&) = delete;
+    DialogCloser& operator=(const DialogCloser&) = delete;
+
+    // The input has been given.
+    bool Sent() const { return sent_; }
+    // The click left the dialog up, and the window manager closed it.
+    bool Missed() const { return missed_; }
+
+private:
+    // The middle of the button in the dialog's client area, once laid out.
+    struct Button {
+        void Look(HWindow reader, int id) {
+            const HWindow dialog = p::GetActiveWindow();
+            if (!dialog || dialog == reader) return;
+            ZRWindowImplBase* object = WindowObject(dialog);
+            ZRControl* button = object ? object->FindControlById(id) : nullptr;
+            if (!button || !button->IsVisible()) return;
+            const ZRRect pos = button->GetPos();
+            if (pos.right <= pos.left || pos.bottom <= pos.top) return;
+            std::lock_guard<std::mutex> lock(mutex);
+            x = (pos.left + pos.right) / 2;
+            y = (pos.top + pos.bottom) / 2;
+            known = true;
+        }
+        std::mutex mutex;
+        bool known = false;
+        int x = 0, y = 0;
+    };
+
+    void Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+    static bool Viewable(const std::string& window) {
+        return CommandOutput("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") !=
+               std::string::npos;
+    }
+
+    void Run() {
+        std::string shown;
+        while (!stop_) {
+            shown = WindowManager::ActiveWindow();
+            if (!shown.empty() && shown != readerX_ && WindowManager::HasPlaced(shown)) break;
+            Pause();
+        }
+        if (stop_) return;
+        if (how_.closing == Closing::WindowManager) {
+            sent_ = testsupport::RequestClose(shown);
+            return;
+        }
+        const auto button = std::make_shared<Button>();
+        int x = 0, y = 0;
+        while (!stop_) {
+            p::RunOnUiThread(
+                [button, reader = reader_, id = how_.closeId] { button->Look(reader, id); });
+            Pause();
+            std::lock_guard<std::mutex> lock(button->mutex);
+            if (!button->known) continue;
+            x = button->x;
+            y = button->y;
+            break;
+        }
+        if (stop_) return;
+        // At the button's point of the dialog's X window, wherever the window
+        // manager has placed it.
+        testsupport::RunCommand("xdotool mousemove --window " + shown + " " + std::to_string(x) +
+                                " " + std::to_string(y) + " click 1 2>/dev/null");
+        sent_ = true;
+        // A click that left the dialog up would keep the test in the dialog's
+        // loop: the window manager closes it, and the test fails.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!stop_ && Viewable(shown) && std::chrono::steady_clock::now() < end) Pause();
+        if (!stop_ && Viewable(shown)) {
+            missed_ = true;
+            testsupport::RequestClose(shown);
+        }
+    }
+
+    const Case how_;
+    const HWindow reader_;
+    const std::string readerX_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> sent_{false};
+    std::atomic<bool> missed_{false};
+    std::thread thread_;
+};
+
+class DialogKeyboard : public ReaderDialogs, public ::testing::WithParamInterface<Case> {
+protected:
+    static void TearDownTestSuite() {
+        delete wm_;
+        wm_ = nullptr;
+    }
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!wm_) wm_ = new WindowManager;
+        if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
+        ReaderDialogs::SetUp();
+        if (!Started()) return;
+        // The book's last chapter, long enough to scroll.
+        std::wstring text;
+        for (int i = 0; i < 150; ++i) text += L"<p>终章第" + std::to_wstring(i) + L"段。</p>";
+        testing::WriteCachedChapter(kSite, kBook, L"6", text);
+        wnd_->SetListMode(false);
+        wnd_->GetView()->SetPreferCache(true);
+        wnd_->GetView()->OpenChapter(kSite, kBook, L"6");
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return Eval(
+                           L"String(document.getElementById('text') !== null &&"
+                           L" document.documentElement.scrollHeight > window.innerHeight * 2)") ==
+                       L"true";
+            },
+            kLoadedWaitMs, 50));
+        // Clicked and typed into once the window manager has placed it and
+        // given it the keyboard.
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return p::GetActiveWindow() == window_ &&
+                       WindowManager::HasPlaced(readerX_ = WindowManager::ActiveWindow());
+            },
+            kLoadedWaitMs, 50));
+    }
+
+    // A click at the middle of a control of the reader's window.
+    void ClickControl(ZRControl* control) const {
+        const ZRRect pos = control->GetPos();
+        p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+        p::ClientToScreen(window_, &at);
+        Xdo(testsupport::At(at.x, at.y) + " click 1");
+    }
+    HWindow PageWindow() const { return wnd_->GetView()->GetHostWindow(); }
+    int ScrollY() {
+        return std::atoi(testing::U(Eval(L"String(Math.round(window.scrollY))")).c_str());
+    }
+    std::string Keyboard() const {
+        const HWindow focus = p::GetFocus();
+        ZRControl* control = wnd_->GetFocusControl();
+        return std::string(focus == PageWindow() ? "in the page"
+                           : focus == window_    ? "on the window"
+                           : focus               ? "in another window"
+                                                 : "nowhere") +
+               ", the focused control " +
+               (control ? p::WideToUtf8(control->GetName()) : std::string("none"));
+    }
+
+    static inline WindowManager* wm_ = nullptr;
+    std::string readerX_;
+};
+
+TEST_P(DialogKeyboard, KeysAfterTheDialogReachThePage) {
+    const Case& c = GetParam();
+    ZRControl* button = nullptr;
+    switch (c.opens) {
+        case Opens::LastChapterQuestion: {
+            // The page takes the keyboard from a click into its text.
+            const ZRRect pos = wnd_->GetView()->GetPos();
+            p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+            p::ClientToScreen(window_, &at);
+            Xdo(testsupport::At(at.x, at.y) + " click 1");
+            ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == PageWindow(); }, kLoadedWaitMs))
+                << "the keyboard is " << Keyboard();
+            break;
+        }
+        case Opens::CustomButton:
+            button = wnd_->FindControlById(ReaderWindowIds::kCustomStyle);
+            break;
+        case Opens::AddToShelfButton:
+            // 加入书架 shows beside the contents of a book not on the shelf.
+            wnd_->GetView()->ShowChapterList();
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    return Eval(L"String(document.querySelectorAll('li a').length > 4)") == L"true";
+                },
+                kLoadedWaitMs, 50));
+            button = wnd_->FindControlById(ReaderWindowIds::kAddToShelf);
+            break;
+    }
+    if (button) {
+        ASSERT_TRUE(PumpUntil([&] { return button->IsVisible(); }, kLoadedWaitMs))
+            << p::WideToUtf8(button->GetName());
+    }
+    // The page notes the keys that reach it.
+    ASSERT_EQ(Eval(L"window.keys = []; window.addEventListener('keydown',"
+                   L" function (e) { keys.push(e.key); }, true); 'ok'"),
+              L"ok");
+    const bool chapter = !wnd_->GetView()->IsListMode();
+
+    std::string before;
+    wnd_->GetHooks().DialogShown = [&](ZRWindowImplBase&) { before = Keyboard(); };
+    {
+        const DialogCloser closer(c, window_, readerX_);
+        if (button) {
+            ClickControl(button);
+        } else {
+            Xdo("key Right");
+        }
+        ASSERT_TRUE(PumpUntil([&] { return closer.Sent() && p::IsWindowEnabled(window_); }, 30000))
+            << (closer.Sent() ? "the dialog stayed" : "no dialog had the keyboard");
+        ASSERT_FALSE(closer.Missed()) << "the click left the dialog up";
+    }
+    wnd_->GetHooks().DialogShown = nullptr;
+    if (button) {
+        EXPECT_EQ(before.rfind("in the page", 0), 0u)
+            << "as the dialog opened, the keyboard was " << before;
+    }
+    // Keys go once the window manager has given the reader the keyboard
+    // again, as a user's do.
+    ASSERT_TRUE(PumpUntil([&] { return WindowManager::IsActive(readerX_); }, kLoadedWaitMs, 50))
+        << "the window manager left the keyboard with " << WindowManager::ActiveWindow();
+    EXPECT_EQ(wnd_->GetView()->IsListMode(), !chapter);
+
+    const int top = ScrollY();
+    ASSERT_EQ(Eval(L"keys = []; 'ok'"), L"ok");
+    Xdo("key Next");
+    EXPECT_TRUE(PumpUntil([&] { return Eval(L"keys.join(' ')") == L"PageDown"; }, 5000, 50))
+        << "the page saw '" << testing::U(Eval(L"keys.join(' ')")) << "'; the keyboard is "
+        << Keyboard();
+    // The chapter scrolls.
+    if (chapter) {
+        EXPECT_TRUE(PumpUntil([&] { return ScrollY() > top; }, 5000, 50))
+            << "the chapter stayed at " << top;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderDialogsAndClosings, DialogKeyboard, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace Korvane
