@@ -32,16 +32,26 @@ public:
             error_ = "no display";
             return;
         }
-        // A manager that ran before leaves its name on the root window.
-        CommandOutput("xprop -root -remove _NET_SUPPORTING_WM_CHECK 2>/dev/null");
-        const char* argv[] = {"setpriv", "--pdeathsig", "TERM", "--", "openbox", nullptr};
+        // A manager that ran before leaves its name and its mark on the root
+        // window.
+        CommandOutput("xprop -root -remove _NET_SUPPORTING_WM_CHECK -remove " +
+                      std::string(kReady) + " 2>/dev/null");
+        // Openbox names itself on the root window before it has taken in the
+        // windows already there, and a window mapped in that time is never
+        // taken in (it stays unmapped). The command it runs once it has
+        // started marks the root window: from then on it takes in each window
+        // that maps.
+        const std::string mark =
+            "xprop -root -f " + std::string(kReady) + " 8s -set " + std::string(kReady) + " yes";
+        const char* argv[] = {"setpriv", "--pdeathsig", "TERM",       "--",
+                              "openbox", "--startup",   mark.c_str(), nullptr};
         if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) !=
             0) {
             pid_ = 0;
             error_ = "setpriv or openbox cannot be started";
             return;
         }
-        // The manager has taken the screen once it names itself on the root
+        // The manager is ready once its start command has marked the root
         // window.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
@@ -51,7 +61,7 @@ public:
                 error_ = "openbox ended at its start";
                 return;
             }
-            if (Named()) {
+            if (Marked()) {
                 running_ = true;
                 return;
             }
@@ -97,8 +107,9 @@ public:
 
 private:
     static std::string Output(const std::string& command) { return CommandOutput(command); }
-    static bool Named() {
-        return Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+    static constexpr const char* kReady = "_TOMEL_TEST_WM_READY";
+    static bool Marked() {
+        return Output("xprop -root " + std::string(kReady) + " 2>/dev/null").find("\"yes\"") !=
                std::string::npos;
     }
 
