@@ -40,11 +40,20 @@ protected:
         World().Reset();
         if (!platform::InitWindowSystem(platform::WindowBackend::Gtk)) GTEST_SKIP() << "no display";
         InstallReadingPages();
+        PointerToTheMiddle();
     }
     void TearDown() override { EndWindowSystem(); }
 
     // The start above went through: a fixture's own start goes on.
     static bool Started() { return !IsSkipped() && !HasFatalFailure(); }
+    // Without a window manager the X server gives the keys to the window
+    // under the pointer. Each test starts with the pointer where a new
+    // server has it, in the middle of the screen (over the reader's window
+    // and its dialogs), not where an earlier test's click left it.
+    static void PointerToTheMiddle() {
+        testsupport::Xdo(testsupport::At(platform::GetSystemMetrics(platform::SM_CXSCREEN) / 2,
+                                         platform::GetSystemMetrics(platform::SM_CYSCREEN) / 2));
+    }
     static void EndWindowSystem() {
         if (platform::IsWindowSystemRunning()) platform::ShutdownWindowSystem();
     }

@@ -552,7 +552,11 @@ TEST_F(AccountDialogs, TheSignInFormTakesTypingAndTabAsTheDialogShows) {
     steps_[L"LoginDlg"] = [&](MCReaderPageDlg& dialog) {
         ASSERT_TRUE(WaitForElement(dialog, L"login"));
         const std::wstring field = L"document.getElementsByName('username')[0]";
-        ASSERT_EQ(Eval(dialog, field + L" === document.activeElement"), L"true");
+        // The engine focuses the autofocus field in a task of its own after
+        // the document has loaded.
+        ASSERT_TRUE(PumpUntil(
+            [&] { return Eval(dialog, field + L" === document.activeElement") == L"true"; },
+            testsupport::kLoadedWaitMs, 50));
         // The page learns that its view has the keyboard a moment after the
         // window system says so; type once it does, or after a while anyway.
         PumpUntil([&] { return Eval(dialog, L"String(document.hasFocus())") == L"true"; }, 5000);
