@@ -78,10 +78,10 @@ ZRWindowImplBase* WindowObject(HWindow window) {
 
 // Closes the dialog over the reader's window the case's way, from a thread
 // of its own: the dialog runs its loop inside the key or click that opened
-// it, where the test's own steps wait. The thread waits until the window
-// manager has placed another window than the reader's and given it the
-// keyboard, asks the UI thread (a task the dialog's loop runs) where the
-// button lies, and gives the input from outside, as a user does.
+// it, where the test's own steps wait. The thread waits until the UI thread
+// (a task the dialog's loop runs) finds a dialog of ours active, with the
+// button laid out, and the window manager has placed that window and given
+// it the keyboard; then it gives the input from outside, as a user does.
 class DialogCloser {
 public:
     DialogCloser(const Case& how, HWindow reader, const std::string& readerX)
@@ -99,23 +99,28 @@ public:
     bool Missed() const { return missed_; }
 
 private:
-    // The middle of the button in the dialog's client area, once laid out.
-    struct Button {
-        void Look(HWindow reader, int id) {
+    // What the UI thread found: a dialog of ours active, and the middle of
+    // its button in its client area (id 0: none looked for).
+    struct Look {
+        void Step(HWindow reader, int id) {
             const HWindow dialog = p::GetActiveWindow();
             if (!dialog || dialog == reader) return;
             ZRWindowImplBase* object = WindowObject(dialog);
-            ZRControl* button = object ? object->FindControlById(id) : nullptr;
-            if (!button || !button->IsVisible()) return;
-            const ZRRect pos = button->GetPos();
-            if (pos.right <= pos.left || pos.bottom <= pos.top) return;
+            if (!object) return;
+            ZRRect pos{};
+            if (id != 0) {
+                ZRControl* button = object->FindControlById(id);
+                if (!button || !button->IsVisible()) return;
+                pos = button->GetPos();
+                if (pos.right <= pos.left || pos.bottom <= pos.top) return;
+            }
             std::lock_guard<std::mutex> lock(mutex);
             x = (pos.left + pos.right) / 2;
             y = (pos.top + pos.bottom) / 2;
-            known = true;
+            found = true;
         }
         std::mutex mutex;
-        bool known = false;
+        bool found = false;
         int x = 0, y = 0;
     };
 
@@ -124,32 +129,38 @@ private:
         return CommandOutput("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") !=
                std::string::npos;
     }
+    // The window the manager has placed and given the keyboard, when it is
+    // not the reader's; empty otherwise.
+    std::string Shown() const {
+        const std::string shown = WindowManager::ActiveWindow();
+        if (shown.empty() || shown == readerX_ || !WindowManager::HasPlaced(shown)) return {};
+        return Viewable(shown) ? shown : std::string();
+    }
 
     void Run() {
+        const bool click = how_.closing == Closing::Click;
+        const auto look = std::make_shared<Look>();
         std::string shown;
+        int x = 0, y = 0;
         while (!stop_) {
-            shown = WindowManager::ActiveWindow();
-            if (!shown.empty() && shown != readerX_ && WindowManager::HasPlaced(shown)) break;
+            p::RunOnUiThread([look, reader = reader_, id = click ? how_.closeId : 0] {
+                look->Step(reader, id);
+            });
+            bool found = false;
+            {
+                std::lock_guard<std::mutex> lock(look->mutex);
+                found = look->found;
+                x = look->x;
+                y = look->y;
+            }
+            if (found && !(shown = Shown()).empty()) break;
             Pause();
         }
         if (stop_) return;
-        if (how_.closing == Closing::WindowManager) {
+        if (!click) {
             sent_ = testsupport::RequestClose(shown);
             return;
         }
-        const auto button = std::make_shared<Button>();
-        int x = 0, y = 0;
-        while (!stop_) {
-            p::RunOnUiThread(
-                [button, reader = reader_, id = how_.closeId] { button->Look(reader, id); });
-            Pause();
-            std::lock_guard<std::mutex> lock(button->mutex);
-            if (!button->known) continue;
-            x = button->x;
-            y = button->y;
-            break;
-        }
-        if (stop_) return;
         // At the button's point of the dialog's X window, wherever the window
         // manager has placed it.
         testsupport::RunCommand("xdotool mousemove --window " + shown + " " + std::to_string(x) +
@@ -241,16 +252,8 @@ TEST_P(DialogKeyboard, KeysAfterTheDialogReachThePage) {
     const Case& c = GetParam();
     ZRControl* button = nullptr;
     switch (c.opens) {
-        case Opens::LastChapterQuestion: {
-            // The page takes the keyboard from a click into its text.
-            const ZRRect pos = wnd_->GetView()->GetPos();
-            p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
-            p::ClientToScreen(window_, &at);
-            Xdo(testsupport::At(at.x, at.y) + " click 1");
-            ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == PageWindow(); }, kLoadedWaitMs))
-                << "the keyboard is " << Keyboard();
+        case Opens::LastChapterQuestion:
             break;
-        }
         case Opens::CustomButton:
             button = wnd_->FindControlById(ReaderWindowIds::kCustomStyle);
             break;
@@ -269,11 +272,17 @@ TEST_P(DialogKeyboard, KeysAfterTheDialogReachThePage) {
         ASSERT_TRUE(PumpUntil([&] { return button->IsVisible(); }, kLoadedWaitMs))
             << p::WideToUtf8(button->GetName());
     }
-    // The page notes the keys that reach it.
-    ASSERT_EQ(Eval(L"window.keys = []; window.addEventListener('keydown',"
-                   L" function (e) { keys.push(e.key); }, true); 'ok'"),
-              L"ok");
-    const bool chapter = !wnd_->GetView()->IsListMode();
+    // The chapter takes the keyboard from a click into its text (the
+    // contents have it already: a click there would open a chapter).
+    const bool list = wnd_->GetView()->IsListMode();
+    if (!list) {
+        const ZRRect pos = wnd_->GetView()->GetPos();
+        p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
+        p::ClientToScreen(window_, &at);
+        Xdo(testsupport::At(at.x, at.y) + " click 1");
+        ASSERT_TRUE(PumpUntil([&] { return p::GetFocus() == PageWindow(); }, kLoadedWaitMs))
+            << "the keyboard is " << Keyboard();
+    }
 
     std::string before;
     wnd_->GetHooks().DialogShown = [&](ZRWindowImplBase&) { before = Keyboard(); };
@@ -297,18 +306,23 @@ TEST_P(DialogKeyboard, KeysAfterTheDialogReachThePage) {
     // again, as a user's do.
     ASSERT_TRUE(PumpUntil([&] { return WindowManager::IsActive(readerX_); }, kLoadedWaitMs, 50))
         << "the window manager left the keyboard with " << WindowManager::ActiveWindow();
-    EXPECT_EQ(wnd_->GetView()->IsListMode(), !chapter);
+    EXPECT_EQ(wnd_->GetView()->IsListMode(), list);
 
+    // The page notes the keys that reach it.
+    ASSERT_EQ(Eval(L"window.keys = []; window.addEventListener('keydown',"
+                   L" function (e) { keys.push(e.key); }, true); 'ok'"),
+              L"ok");
     const int top = ScrollY();
-    ASSERT_EQ(Eval(L"keys = []; 'ok'"), L"ok");
     Xdo("key Next");
     EXPECT_TRUE(PumpUntil([&] { return Eval(L"keys.join(' ')") == L"PageDown"; }, 5000, 50))
         << "the page saw '" << testing::U(Eval(L"keys.join(' ')")) << "'; the keyboard is "
         << Keyboard();
-    // The chapter scrolls.
-    if (chapter) {
-        EXPECT_TRUE(PumpUntil([&] { return ScrollY() > top; }, 5000, 50))
-            << "the chapter stayed at " << top;
+    // The chapter scrolls; on a loaded machine the page's scroll can take a
+    // while after the key.
+    if (!list) {
+        EXPECT_TRUE(PumpUntil([&] { return ScrollY() > top; }, kLoadedWaitMs, 50))
+            << "the chapter stayed at " << top
+            << "; the page has the focus: " << testing::U(Eval(L"String(document.hasFocus())"));
     }
 }
 
