@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/CommandOutput.h"
+
 namespace Korvane::testsupport {
 
 // The state letter of a /proc stat line ("pid (name) S ...": the name may
@@ -95,12 +97,15 @@ inline long AgeMs(pid_t pid) {
 }
 
 // Whether the page process has told the program its number: the engine
-// starts it with the socket for that as its last argument, and the process
-// closes the socket once it has written to it (its number may be taken by a
-// descriptor of another kind afterwards). Only late in the process's start,
-// after its first threads and its display connection: under load that can
-// be seconds after it began.
-inline bool HasReportedItself(pid_t pid) {
+// starts it with one end of a socket pair for that as its last argument; the
+// process closes its end once it has written to it, and the program its own
+// once it has read. Only late in the process's start, after its first threads
+// and its display connection: under load that can be seconds after it began.
+// The number may be taken by another descriptor afterwards, a socket too (one
+// to the network process, say): the process has not told its number while
+// the socket at that number is still paired with one that `program` holds
+// (the pair as `ss` reads it from the kernel).
+inline bool HasReportedItself(pid_t pid, pid_t program) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
     std::string argument, last;
     while (std::getline(in, argument, '\0')) last = argument;
@@ -109,7 +114,27 @@ inline bool HasReportedItself(pid_t pid) {
     const auto target =
         std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + last, error);
     if (error) return std::filesystem::exists("/proc/" + std::to_string(pid));
-    return target.string().rfind("socket:", 0) != 0;
+    if (target.string().rfind("socket:", 0) != 0) return true;
+    // "u_str ESTAB 0 0 * <inode> * <peer inode> users:((..,pid=P,fd=N),..)"
+    std::istringstream sockets(CommandOutput("ss -xpn 2>/dev/null"));
+    const std::string owner = "pid=" + std::to_string(pid) + ",fd=" + last + ")";
+    std::string line;
+    while (std::getline(sockets, line)) {
+        if (line.find(owner) == std::string::npos) continue;
+        std::istringstream fields(line);
+        std::string netid, state, received, sent, local, inode, peer, peerInode;
+        if (!(fields >> netid >> state >> received >> sent >> local >> inode >> peer >>
+              peerInode)) {
+            return false;
+        }
+        const std::string paired = "socket:[" + peerInode + "]";
+        for (const auto& fd : std::filesystem::directory_iterator(
+                 "/proc/" + std::to_string(program) + "/fd", error)) {
+            if (std::filesystem::read_symlink(fd.path(), error).string() == paired) return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 // The page processes below `root` when each has run for `minAgeMs` at least
@@ -120,7 +145,7 @@ inline bool HasReportedItself(pid_t pid) {
 inline std::vector<pid_t> SettledWebProcessesOf(pid_t root, long minAgeMs = 1500) {
     std::vector<pid_t> found = WebProcessesOf(root);
     for (pid_t pid : found) {
-        if (AgeMs(pid) < minAgeMs || !HasReportedItself(pid)) return {};
+        if (AgeMs(pid) < minAgeMs || !HasReportedItself(pid, root)) return {};
     }
     return found;
 }
