@@ -41,20 +41,14 @@ m.addEventListener("click", function () { log.push("marker"); });
 });
 </script></body></html>)";
 
-class DisabledWindow : public WebTest {
+class DisabledWindow : public OnePageTest {
 protected:
-    void SetUp() override {
-        WebTest::SetUp();
-        if (IsSkipped()) return;
-        std::ofstream(pages_ / "disabled.html", std::ios::binary) << kPage;
-    }
+    DisabledWindow() : OnePageTest("disabled.html", kPage, false) {}
 
     // The page loaded and scrolled a little, its field focused with the
     // keyboard in the view, the pointer away from the window.
     TestBrowser& OpenPage() {
-        TestBrowser& b = Open();
-        EXPECT_TRUE(Load(b, PageUrl("disabled.html")));
-        testsupport::Xdo(testsupport::At(5, 5));
+        TestBrowser& b = OnePageTest::OpenPage();
         b.SetFocus();
         EXPECT_TRUE(PumpUntil([&] { return platform::GetFocus() == b.GetHostWindow(); }, 5000));
         EXPECT_TRUE(PumpUntil([&] {
@@ -65,10 +59,6 @@ protected:
         }));
         Eval(b, L"log = []; 'ok'");
         return b;
-    }
-
-    static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
-        return testsupport::EvalScriptText(b, script);
     }
 
     // Clicks the marker and waits until the page has it: input that went

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/core/OwnPages.h"
 #include "platform/web/WebTestUtil.h"
 #include "support/ToolkitDrag.h"
 
@@ -48,27 +47,12 @@ constexpr const char* kCallingPage = R"(<!DOCTYPE html>
 <script>try { window.external.Report("dropped page called"); } catch (e) {}</script>
 </body></html>)";
 
-class Drop : public WebTest {
+// The page is one of ours: a page that leaves it for a dropped page file
+// would hand that file the bridge's calls if it were ours too.
+class Drop : public OnePageTest {
 protected:
-    void SetUp() override {
-        WebTest::SetUp();
-        if (IsSkipped()) return;
-        std::ofstream(pages_ / "drops.html", std::ios::binary) << kPage;
-        // The page is one of ours: a page that leaves it for a dropped page
-        // file would hand that file the bridge's calls if it were ours too.
-        platform::AddOwnPage(platform::Utf8ToWide((pages_ / "drops.html").string()));
-    }
+    Drop() : OnePageTest("drops.html", kPage, true) {}
 
-    TestBrowser& OpenPage() {
-        TestBrowser& b = Open();
-        EXPECT_TRUE(Load(b, PageUrl("drops.html")));
-        testsupport::Xdo(testsupport::At(5, 5));
-        return b;
-    }
-
-    static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
-        return testsupport::EvalScriptText(b, script);
-    }
     static std::wstring Log(TestBrowser& b) { return Eval(b, L"log.join(' ')"); }
 
     // Drags from the source over its way place onto the element `id` of

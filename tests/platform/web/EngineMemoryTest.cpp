@@ -73,19 +73,25 @@ private:
     std::chrono::steady_clock::time_point lastLook_;
 };
 
-// Waits until the view hears that its engine ended, with `peak` looked at
-// meanwhile; gives up after `ms`, or once the processes held `giveUpMB`.
-::testing::AssertionResult EngineEnds(TestBrowser& b, PeakMemory& peak, int ms,
+// Waits until the view hears that its engine ended, with the memory of the
+// engine's processes named `name` looked at meanwhile, and expects that they
+// held no more than `boundMB`; gives up after `ms`, or once they held
+// `giveUpMB`.
+::testing::AssertionResult EndsWithin(TestBrowser& b, const std::string& name, long boundMB, int ms,
                                       long giveUpMB = 1L << 30) {
+    PeakMemory peak(name);
     PumpUntil(
         [&] {
             peak.Look();
             return !b.engineEnds.empty() || peak.peakMB > giveUpMB;
         },
         ms);
-    if (!b.engineEnds.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "the engine did not end; the processes held " << peak.peakMB << " MB";
+    if (b.engineEnds.empty()) {
+        return ::testing::AssertionFailure()
+               << "the engine did not end; the processes held " << peak.peakMB << " MB";
+    }
+    EXPECT_LE(peak.peakMB, boundMB) << name;
+    return ::testing::AssertionSuccess();
 }
 
 // A page that writes 16 MB at a time by each way a page keeps data is
@@ -251,11 +257,9 @@ TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
         "  add(); });"
         "onload = function () { setTimeout(function () {"
         " for (var i = 0; i < 8; i++) add(); }, 100); };</script>";
-    PeakMemory network("WebKitNetworkPr");
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
     const long bound = kNetworkProcessMemoryMB + 256;
-    ASSERT_TRUE(EngineEnds(b, network, 120000, 2 * bound));
-    EXPECT_LE(network.peakMB, bound);
+    ASSERT_TRUE(EndsWithin(b, "WebKitNetworkPr", bound, 120000, 2 * bound));
     ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
     EXPECT_TRUE(Still(b));
 }
@@ -286,12 +290,9 @@ TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
         "var t = setInterval(function () { if (kept.length >= 200) return clearInterval(t);"
         "  kept.push(new Float64Array(2.5 * 1024 * 1024).fill(kept.length + 1)); }, 50);"
         "</script>";
-    PeakMemory page("WebKitWebProces");
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-    const long bound = kWebProcessMemoryMB + 512;
-    ASSERT_TRUE(EngineEnds(b, page, 60000));
+    ASSERT_TRUE(EndsWithin(b, "WebKitWebProces", kWebProcessMemoryMB + 512, 60000));
     EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
-    EXPECT_LE(page.peakMB, bound);
 }
 
 }  // namespace

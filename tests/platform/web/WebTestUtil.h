@@ -310,4 +310,35 @@ protected:
     ScriptValue lastValue_;  // of the last Call
 };
 
+// A WebTest on one page of its own, written into the pages folder before
+// each test; an own page is one of ours, as the program's own pages are.
+class OnePageTest : public WebTest {
+protected:
+    OnePageTest(std::string name, std::string text, bool own)
+        : name_(std::move(name)), text_(std::move(text)), own_(own) {}
+
+    void SetUp() override {
+        WebTest::SetUp();
+        if (IsSkipped()) return;
+        std::ofstream(pages_ / name_, std::ios::binary) << text_;
+        if (own_) platform::AddOwnPage(platform::Utf8ToWide((pages_ / name_).string()));
+    }
+
+    // The page loaded, the pointer away from the window.
+    TestBrowser& OpenPage() {
+        TestBrowser& b = Open();
+        EXPECT_TRUE(Load(b, PageUrl(name_)));
+        testsupport::Xdo(testsupport::At(5, 5));
+        return b;
+    }
+
+    static std::wstring Eval(TestBrowser& b, const std::wstring& script) {
+        return testsupport::EvalScriptText(b, script);
+    }
+
+private:
+    std::string name_, text_;
+    bool own_;
+};
+
 }  // namespace Korvane::webtest
