@@ -1503,10 +1503,22 @@ TEST_F(ReaderPlace, AChapterOpenedFromTheContentsShowsLoadingUntilItsTextArrives
     World().sites.SetDelayMs(3000);
     Eval(L"window.external.Browser('5'); 'ok'");
     ASSERT_TRUE(WaitForPage(L"content.html", L"document.readyState == 'complete'"));
-    testsupport::Idle(800);
-    EXPECT_EQ(Eval(L"String(document.body.textContent.indexOf('正文 2') >= 0)"), L"false");
-    EXPECT_EQ(Eval(L"String(document.body.textContent.indexOf('数据加载中') >= 0)"), L"true");
+    // Every look at the page until the chapter's own text has come: the
+    // text read before never shows, the loading message does.
+    bool before = false, loading = false;
+    const bool arrived = PumpUntil(
+        [&] {
+            const std::wstring body = Eval(L"document.body.textContent");
+            before = before || body.find(L"正文 2") != std::wstring::npos;
+            if (body.find(L"正文开始") != std::wstring::npos) return true;
+            loading = loading || body.find(L"数据加载中") != std::wstring::npos;
+            return false;
+        },
+        testsupport::kLoadedWaitMs, 20);
     World().sites.SetDelayMs(0);
+    EXPECT_TRUE(arrived) << testing::U(Eval(L"document.body.textContent"));
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(loading);
 }
 
 // Full screen is left from the contents page too, and two requests in a row

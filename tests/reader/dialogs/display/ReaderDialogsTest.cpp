@@ -243,7 +243,8 @@ TEST_F(ReaderDialogs, TheListBehindTheDialogTakesNoPointer) {
     EXPECT_EQ(wnd_->GetView()->GetLocationUrl(), address);
     Xdo("click 5");
     ASSERT_TRUE(
-        PumpUntil([&] { return eval(L"taken.join(' ')") == L"mousedown click wheel"; }, 10000));
+        PumpUntil([&] { return eval(L"taken.join(' ')") == L"mousedown click wheel"; }, 10000))
+        << platform::WideToUtf8(eval(L"taken.join(' ')"));
 }
 
 class CustomThemeDialog : public ReaderDialogs {
