@@ -1,8 +1,9 @@
 // The main window's search box and the dialogs of its "≡" menu, on a real X
 // server under a window manager with real keys and clicks: the box that had
-// the keyboard before the menu opened 设置 or a message box has it again,
-// with its caret, once the dialog is gone, whichever way it went (its ×,
-// its buttons, the window manager's close). Typed keys land in it.
+// the keyboard before the menu opened 设置, a message box or the folder
+// chooser has it again, with its caret, once the dialog is gone, whichever
+// way it went (its ×, its buttons, Escape, the window manager's close).
+// Typed keys land in it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,16 +15,10 @@
 #include <string>
 #include <thread>
 
-#include "SiteTestWorld.h"
-#include "app/MCFeatureHost.h"
-#include "app/MCMainLayout.h"
-#include "app/ZRTomelWnd.h"
+#include "SearchWindow.h"
 #include "app/commands/MCMainCommands.h"
-#include "app/search/MCSearchFeature.h"
-#include "app/sync/MCSyncFeature.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
-#include "shared/MCStrings.h"
 #include "support/CloseRequest.h"
 #include "support/CommandOutput.h"
 #include "support/RealDisplay.h"
@@ -41,7 +36,7 @@ using testsupport::Xdo;
 
 // The menu's items by name; the settings dialog's caption × (100), 确定
 // (111) and 取消 (112) by id, as its layout numbers them.
-enum class Closing { Click, WindowManager };
+enum class Closing { Click, Escape, WindowManager };
 
 struct Case {
     const char* name;
@@ -93,18 +88,25 @@ private:
             : how(how), main(main), menu(menu), mainX(mainX) {}
 
         void Step() {
+            std::lock_guard<std::mutex> lock(mutex);
             if (ready) return;
-            const HWindow dialog = p::GetActiveWindow();
-            if (!dialog || dialog == main || dialog == menu) return;
-            ZRWindowImplBase* object = WindowObject(dialog);
-            if (!object) return;
+            // The dialog (ours or the toolkit's chooser) holds the main
+            // window, the menu is gone, and the window manager has placed
+            // the dialog and given it the keyboard.
+            if (p::IsWindowEnabled(main) || (p::IsWindow(menu) && p::IsWindowVisible(menu))) {
+                return;
+            }
             const std::string shown = ActiveXWindow();
             if (shown.empty() || shown == mainX) return;
             if (!testsupport::WindowManager::HasPlaced(shown)) return;
-            std::lock_guard<std::mutex> lock(mutex);
             switch (how.closing) {
                 case Closing::Click: {
-                    ZRControl* button = object->FindControlById(how.closeId);
+                    // The program's own idea of the active window lags the
+                    // manager's.
+                    const HWindow dialog = p::GetActiveWindow();
+                    if (dialog == main || dialog == menu) return;
+                    ZRWindowImplBase* object = WindowObject(dialog);
+                    ZRControl* button = object ? object->FindControlById(how.closeId) : nullptr;
                     if (!button || button->GetPos().right <= button->GetPos().left) return;
                     // At the button's point of the dialog's X window, wherever
                     // the window manager has placed it by then.
@@ -114,6 +116,9 @@ private:
                               std::to_string((pos.top + pos.bottom) / 2) + " click 1 2>/dev/null";
                     break;
                 }
+                case Closing::Escape:
+                    command = "xdotool key Escape";
+                    break;
                 case Closing::WindowManager:
                     break;
             }
@@ -176,31 +181,23 @@ private:
     std::thread thread_;
 };
 
-class SearchBoxModalTest : public ::testing::TestWithParam<Case> {
+// One window manager for the program, started with its first test.
+testsupport::WindowManager& Manager() {
+    static testsupport::WindowManager manager;
+    return manager;
+}
+
+class SearchBoxModalTest : public ::testing::TestWithParam<Case>, protected testing::SearchWindow {
 protected:
     static void SetUpTestSuite() { World(); }
-    static void TearDownTestSuite() {
-        delete wm_;
-        wm_ = nullptr;
-    }
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        if (!wm_) wm_ = new testsupport::WindowManager();
-        if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
-        World().Reset();
-        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Gtk));
-        window_ = new ZRTomelWnd();
-        MCFeatureHost& host = window_->Features();
-        auto& sync = host.Add<MCSyncFeature>();
-        search_ = &host.Add<MCSearchFeature>(sync);
-        host.Add<MCMainCommands>(MCMainCommandActions::Program(nullptr));
-        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
-                                  950, 680),
-                  nullptr);
-        handle_ = window_->GetHWND();
-        window_->ShowWindow(true, true);
-        ASSERT_TRUE(PumpUntil([&] { return search_->SuggestionList() != nullptr; }, 10000));
+        if (!Manager().Running()) GTEST_SKIP() << Manager().Error();
+        OpenSearchWindow(950, [](MCFeatureHost& host) {
+            host.Add<MCMainCommands>(MCMainCommandActions::Program(nullptr));
+        });
+        if (HasFatalFailure()) return;
         // Clicked where the window manager has placed it, once it has the
         // keyboard.
         ASSERT_TRUE(PumpUntil(
@@ -208,30 +205,9 @@ protected:
                 return p::GetActiveWindow() == handle_ &&
                        testsupport::WindowManager::HasPlaced(ActiveXWindow());
             },
-            10000, 50));
+            testsupport::kLoadedWaitMs, 50));
     }
-    void TearDown() override {
-        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
-        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
-    }
-
-    ZRControl* Edit() { return window_->FindControlById(kIdSearchEdit); }
-    bool BoxHasFocus() {
-        const HWindow focus = p::GetFocus();
-        return focus && p::IsChild(handle_, focus);
-    }
-    // A click at the middle of `control`, shown in `window`.
-    static void ClickControl(HWindow window, ZRControl* control) {
-        const ZRRect pos = control->GetPos();
-        p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
-        p::ClientToScreen(window, &at);
-        Xdo(testsupport::At(at.x, at.y) + " click 1");
-    }
-
-    static inline testsupport::WindowManager* wm_ = nullptr;
-    ZRTomelWnd* window_ = nullptr;
-    HWindow handle_ = nullptr;
-    MCSearchFeature* search_ = nullptr;
+    void TearDown() override { CloseSearchWindow(); }
 };
 
 TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
@@ -277,18 +253,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(
     MenuDialogs, SearchBoxModalTest,
     ::testing::Values(Case{"SettingsWindowManager", L"settings", Closing::WindowManager, 0},
-                      Case{"MessageBoxWindowManager", L"cleancache", Closing::WindowManager, 0}),
-    CaseName);
-
-// Off for now: on a loaded machine, with other display tests beside it, the
-// dialog sometimes never counts as ready for the click (it is active, but a
-// check of Look::Step keeps failing), and the test waits in the dialog's
-// loop until its time limit. They pass on a quiet machine.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_MenuDialogButtons, SearchBoxModalTest,
-    ::testing::Values(Case{"SettingsClosedByItsX", L"settings", Closing::Click, 100},
+                      Case{"SettingsClosedByItsX", L"settings", Closing::Click, 100},
                       Case{"SettingsCancelled", L"settings", Closing::Click, 112},
-                      Case{"SettingsConfirmed", L"settings", Closing::Click, 111}),
+                      Case{"SettingsConfirmed", L"settings", Closing::Click, 111},
+                      Case{"MessageBoxWindowManager", L"cleancache", Closing::WindowManager, 0},
+                      Case{"FolderChooserEscape", L"movedata", Closing::Escape, 0},
+                      Case{"FolderChooserWindowManager", L"movedata", Closing::WindowManager, 0}),
     CaseName);
 
 }  // namespace

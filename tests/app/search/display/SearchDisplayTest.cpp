@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "SearchWindow.h"
 #include "SiteTestWorld.h"
 #include "StandinService.h"
 #include "app/MCFeatureHost.h"
@@ -60,7 +61,7 @@ int CountRequests(const standin::StandinService& service, const std::string& pat
 
 constexpr const char* kSuggestPath = "/pc/PcInf/GetBoolistBykword";
 
-class SearchDisplayTest : public ::testing::Test {
+class SearchDisplayTest : public ::testing::Test, protected testing::SearchWindow {
 protected:
     static void SetUpTestSuite() {
         World();  // data folder, database and fixture sites first
@@ -98,37 +99,14 @@ protected:
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        World().Reset();
-        ASSERT_TRUE(p::InitWindowSystem(p::WindowBackend::Gtk));
-        window_ = new ZRTomelWnd();
-        MCFeatureHost& host = window_->Features();
-        auto& sync = host.Add<MCSyncFeature>();
-        search_ = &host.Add<MCSearchFeature>(sync);
-        ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
-                                  1024, 680),
-                  nullptr);
-        handle_ = window_->GetHWND();
-        window_->ShowWindow(true, true);
-        ASSERT_TRUE(PumpUntil([&] { return search_->SuggestionList() != nullptr; }, 10000));
+        OpenSearchWindow(1024);
         testsupport::Idle(300);
     }
-    void TearDown() override {
-        if (handle_ && p::IsWindow(handle_)) p::DestroyWindow(handle_);
-        if (p::IsWindowSystemRunning()) p::ShutdownWindowSystem();
-    }
+    void TearDown() override { CloseSearchWindow(); }
 
-    ZRControl* Edit() { return window_->FindControlById(kIdSearchEdit); }
     MCSearchListWnd* List() { return search_->SuggestionList(); }
-    // The search box's native box has the focus, in the main window.
-    bool BoxHasFocus() {
-        const HWindow focus = p::GetFocus();
-        return focus && p::IsChild(handle_, focus);
-    }
     void ClickSearchBox() {
-        const ZRRect pos = Edit()->GetPos();
-        p::Point at{(pos.left + pos.right) / 2, (pos.top + pos.bottom) / 2};
-        p::ClientToScreen(handle_, &at);
-        Xdo(testsupport::At(at.x, at.y) + " click 1");
+        ClickControl(handle_, Edit());
         ASSERT_TRUE(PumpUntil([&] { return BoxHasFocus(); }));
     }
     // Types into the focused box, a key press for each character.
@@ -150,9 +128,6 @@ protected:
     }
 
     static standin::StandinService* service_;
-    ZRTomelWnd* window_ = nullptr;
-    HWindow handle_ = nullptr;
-    MCSearchFeature* search_ = nullptr;
 };
 
 standin::StandinService* SearchDisplayTest::service_ = nullptr;
