@@ -274,19 +274,25 @@ TEST_F(ServiceDownDialog, AnEngineSlowToComeToThePageIsNoServiceThatIsDown) {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"signin"); }, 20000, 50));
     // The page's engine is busy for three times the wait: the script goes to
     // it before the page's request does, and its answer is not waited for.
+    // It marks the page before, which holds the same form.
     const std::uint32_t waitMs = 1500;
     ASSERT_EQ(view->CallScriptFunction(
-                  L"eval", {L"var end = Date.now() + 4500; while (Date.now() < end) {} 'ok'"},
+                  L"eval",
+                  {L"window.before = true;"
+                   L" var end = Date.now() + 4500; while (Date.now() < end) {} 'ok'"},
                   [](std::int32_t, const ZRScriptValue&) {}),
               UI_S_OK);
     view->SetServiceWaitMs(waitMs);
     view->NavigateService(Utf8ToWide(service.Base() + "/pc/login/index/"));
-    // Whichever page comes once the engine is free.
+    // Whichever page comes once the engine is free: the view names the new
+    // address as soon as it is told to load it, so the page is told by its
+    // document.
     ASSERT_TRUE(testsupport::PumpUntil(
         [&] {
             return ShowsServiceDown(*view) ||
                    (view->GetLocationUrl().find(L"/pc/login/index/") != std::wstring::npos &&
-                    Shows(*view, L"signin"));
+                    Eval(*view, L"String(!window.before && !!document.getElementById('signin'))") ==
+                        L"true");
         },
         30000, 50))
         << WideToUtf8(view->GetLocationUrl());
