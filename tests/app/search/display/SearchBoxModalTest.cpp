@@ -1,10 +1,12 @@
-// The main window's search box and the dialogs of its "≡" menu, on a real X
-// server under a window manager with real keys and clicks: the box that had
-// the keyboard before the menu opened 设置, a message box or the folder
-// chooser has it again, with its caret, once the dialog is gone, whichever
+// The main window's search box and the main program's modal dialogs, on a
+// real X server under a window manager with real keys and clicks: the box
+// that had the keyboard before the "≡" menu opened 设置, a message box or the
+// folder chooser, or before the shelf asked for a category's name or opened
+// 分类管理, has it again, with its caret, once the dialog is gone, whichever
 // way it went (its ×, its buttons, Escape, the window manager's close).
 // Typed keys land in it.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,7 @@
 
 #include "SearchWindow.h"
 #include "app/commands/MCMainCommands.h"
+#include "app/shelf/MCShelfMainFeature.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "support/CloseRequest.h"
@@ -34,13 +37,21 @@ using testsupport::CommandOutput;
 using testsupport::PumpUntil;
 using testsupport::Xdo;
 
-// The menu's items by name; the settings dialog's caption × (100), 确定
-// (111) and 取消 (112) by id, as its layout numbers them.
-enum class Closing { Click, Escape, WindowManager };
+// The menu's items by name; the buttons by id, as the dialogs' layouts
+// number them: 设置's caption × (100), 确定 (111) and 取消 (112); the
+// category name's × (100), 确定 (102, with no name: nothing is added) and
+// 取消 (103); 分类管理's × (100) and 确定 (107).
+// The folder chooser's 取消 is the toolkit's cancel button.
+enum class Closing { Click, Escape, WindowManager, ChooserCancel };
+
+// What opens the dialog: an item of the "≡" menu, or the shelf while the
+// search box has the keyboard (its own buttons would take the keyboard).
+enum class Opens { MenuItem, AddCategory, CategoryManager };
 
 struct Case {
     const char* name;
-    const wchar_t* menuItem;
+    Opens opens;
+    const wchar_t* menuItem;  // for Opens::MenuItem
     Closing closing;
     int closeId;  // for Closing::Click
 };
@@ -52,6 +63,31 @@ void PrintTo(const Case& c, std::ostream* out) {
 ZRWindowImplBase* WindowObject(HWindow window) {
     auto* object = reinterpret_cast<ZRWindowWnd*>(p::GetWindowUserData(window));
     return dynamic_cast<ZRWindowImplBase*>(object);
+}
+
+// A click on the folder chooser's cancel button, at its place on the
+// screen; empty while the chooser is not laid out.
+std::string ChooserCancelClick() {
+    std::string command;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (!GTK_IS_FILE_CHOOSER_DIALOG(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
+            continue;
+        }
+        GtkWidget* button =
+            gtk_dialog_get_widget_for_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+        GdkWindow* window = button ? gtk_widget_get_window(button) : nullptr;
+        if (!window || !gtk_widget_get_mapped(button)) continue;
+        GtkAllocation box;
+        gtk_widget_get_allocation(button, &box);
+        if (box.width <= 1 || box.height <= 1) continue;
+        int x = 0, y = 0;
+        gdk_window_get_origin(window, &x, &y);
+        command =
+            testsupport::At(x + box.x + box.width / 2, y + box.y + box.height / 2) + " click 1";
+    }
+    g_list_free(windows);
+    return command.empty() ? command : "xdotool " + command + " 2>/dev/null";
 }
 
 std::string ActiveXWindow() {
@@ -118,6 +154,10 @@ private:
                 }
                 case Closing::Escape:
                     command = "xdotool key Escape";
+                    break;
+                case Closing::ChooserCancel:
+                    command = ChooserCancelClick();
+                    if (command.empty()) return;
                     break;
                 case Closing::WindowManager:
                     break;
@@ -194,8 +234,9 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!Manager().Running()) GTEST_SKIP() << Manager().Error();
-        OpenSearchWindow(950, [](MCFeatureHost& host) {
+        OpenSearchWindow(950, [this](MCFeatureHost& host) {
             host.Add<MCMainCommands>(MCMainCommandActions::Program(nullptr));
+            shelf_ = &host.Add<MCShelfMainFeature>();
         });
         if (HasFatalFailure()) return;
         // Clicked where the window manager has placed it, once it has the
@@ -208,6 +249,41 @@ protected:
             testsupport::kLoadedWaitMs, 50));
     }
     void TearDown() override { CloseSearchWindow(); }
+
+    // Opens the case's dialog; returns the menu it came from (null for the
+    // shelf), and a closer that waits for the dialog and closes it.
+    std::unique_ptr<DialogCloser> OpenDialog(const Case& c, const std::string& mainX) {
+        if (c.opens != Opens::MenuItem) {
+            auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
+            MCShelfFeature& shelf = shelf_->Shelf();
+            // The dialog's loop runs in this task, as in the click on the
+            // shelf's button.
+            if (c.opens == Opens::AddCategory) {
+                p::RunOnUiThread([&shelf] { shelf.AddCategory(); });
+            } else {
+                p::RunOnUiThread([&shelf] { shelf.ShowCategoryManager(); });
+            }
+            return closer;
+        }
+        // The menu, as the user opens it: its button, then the item, once
+        // the menu is laid out where it shows.
+        ClickControl(handle_, window_->FindControl<ZRControl>(L"menubutton"));
+        HWindow menu = nullptr;
+        ZRControl* item = nullptr;
+        EXPECT_TRUE(PumpUntil([&] {
+            menu = p::GetActiveWindow();
+            if (!menu || menu == handle_ || !p::IsWindowVisible(menu)) return false;
+            ZRWindowImplBase* object = WindowObject(menu);
+            item = object ? object->FindControlByName(c.menuItem) : nullptr;
+            return item && item->GetPos().right > item->GetPos().left;
+        }));
+        if (!item) return nullptr;
+        auto closer = std::make_unique<DialogCloser>(c, handle_, menu, mainX);
+        ClickControl(menu, item);
+        return closer;
+    }
+
+    MCShelfMainFeature* shelf_ = nullptr;
 };
 
 TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
@@ -219,23 +295,11 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     std::string mainX;
     ASSERT_TRUE(PumpUntil([&] { return !(mainX = ActiveXWindow()).empty(); }, 4000, 50));
 
-    // The menu, as the user opens it: its button, then the item, once the
-    // menu is laid out where it shows.
-    ClickControl(handle_, window_->FindControl<ZRControl>(L"menubutton"));
-    HWindow menu = nullptr;
-    ZRControl* item = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        menu = p::GetActiveWindow();
-        if (!menu || menu == handle_ || !p::IsWindowVisible(menu)) return false;
-        ZRWindowImplBase* object = WindowObject(menu);
-        item = object ? object->FindControlByName(c.menuItem) : nullptr;
-        return item && item->GetPos().right > item->GetPos().left;
-    }));
-    const DialogCloser closer(c, handle_, menu, mainX);
-    ClickControl(menu, item);
-    ASSERT_TRUE(PumpUntil([&] { return closer.Sent() && p::IsWindowEnabled(handle_); }, 15000))
-        << (closer.Sent() ? "the dialog stayed" : "no dialog had the keyboard");
-    ASSERT_FALSE(closer.Missed()) << "the click left the dialog up";
+    const std::unique_ptr<DialogCloser> closer = OpenDialog(c, mainX);
+    ASSERT_TRUE(closer);
+    ASSERT_TRUE(PumpUntil([&] { return closer->Sent() && p::IsWindowEnabled(handle_); }, 15000))
+        << (closer->Sent() ? "the dialog stayed" : "no dialog had the keyboard");
+    ASSERT_FALSE(closer->Missed()) << "the click left the dialog up";
 
     Xdo("type --delay 60 xyz");
     EXPECT_TRUE(PumpUntil([&] { return Edit()->GetText() == L"abxyz"; }, 5000, 50))
@@ -252,13 +316,23 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(
     MenuDialogs, SearchBoxModalTest,
-    ::testing::Values(Case{"SettingsWindowManager", L"settings", Closing::WindowManager, 0},
-                      Case{"SettingsClosedByItsX", L"settings", Closing::Click, 100},
-                      Case{"SettingsCancelled", L"settings", Closing::Click, 112},
-                      Case{"SettingsConfirmed", L"settings", Closing::Click, 111},
-                      Case{"MessageBoxWindowManager", L"cleancache", Closing::WindowManager, 0},
-                      Case{"FolderChooserEscape", L"movedata", Closing::Escape, 0},
-                      Case{"FolderChooserWindowManager", L"movedata", Closing::WindowManager, 0}),
+    ::testing::Values(
+        Case{"SettingsWindowManager", Opens::MenuItem, L"settings", Closing::WindowManager, 0},
+        Case{"SettingsClosedByItsX", Opens::MenuItem, L"settings", Closing::Click, 100},
+        Case{"SettingsCancelled", Opens::MenuItem, L"settings", Closing::Click, 112},
+        Case{"SettingsConfirmed", Opens::MenuItem, L"settings", Closing::Click, 111},
+        Case{"MessageBoxWindowManager", Opens::MenuItem, L"cleancache", Closing::WindowManager, 0},
+        Case{"FolderChooserEscape", Opens::MenuItem, L"movedata", Closing::Escape, 0},
+        Case{"FolderChooserWindowManager", Opens::MenuItem, L"movedata", Closing::WindowManager, 0},
+        Case{"FolderChooserCancelled", Opens::MenuItem, L"movedata", Closing::ChooserCancel, 0},
+        Case{"CategoryNameClosedByItsX", Opens::AddCategory, nullptr, Closing::Click, 100},
+        Case{"CategoryNameCancelled", Opens::AddCategory, nullptr, Closing::Click, 103},
+        Case{"CategoryNameConfirmed", Opens::AddCategory, nullptr, Closing::Click, 102},
+        Case{"CategoryNameWindowManager", Opens::AddCategory, nullptr, Closing::WindowManager, 0},
+        Case{"CategoryManagerClosedByItsX", Opens::CategoryManager, nullptr, Closing::Click, 100},
+        Case{"CategoryManagerConfirmed", Opens::CategoryManager, nullptr, Closing::Click, 107},
+        Case{"CategoryManagerWindowManager", Opens::CategoryManager, nullptr,
+             Closing::WindowManager, 0}),
     CaseName);
 
 }  // namespace
