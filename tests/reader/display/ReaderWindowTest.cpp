@@ -1500,25 +1500,23 @@ TEST_F(ReaderPlace, AChapterOpenedFromTheContentsShowsLoadingUntilItsTextArrives
     wnd_->GetView()->ShowChapterList();
     ASSERT_TRUE(WaitForPage(L"list2.html", L"document.querySelectorAll('li a').length > 0"));
     std::filesystem::remove(testing::U(ChapterTextPath(kSite, kBook, L"5")));
-    World().sites.SetDelayMs(3000);
+    // The site answers once the page has been seen loading.
+    auto hold = World().sites.HoldReplies();
     Eval(L"window.external.Browser('5'); 'ok'");
     ASSERT_TRUE(WaitForPage(L"content.html", L"document.readyState == 'complete'"));
-    // Every look at the page until the chapter's own text has come: the
-    // text read before never shows, the loading message does.
-    bool before = false, loading = false;
-    const bool arrived = PumpUntil(
-        [&] {
-            const std::wstring body = Eval(L"document.body.textContent");
-            before = before || body.find(L"正文 2") != std::wstring::npos;
-            if (body.find(L"正文开始") != std::wstring::npos) return true;
-            loading = loading || body.find(L"数据加载中") != std::wstring::npos;
-            return false;
-        },
-        testsupport::kLoadedWaitMs, 20);
-    World().sites.SetDelayMs(0);
-    EXPECT_TRUE(arrived) << testing::U(Eval(L"document.body.textContent"));
+    // Every look at the page, until it loads and then until the chapter's
+    // own text has come: the text read before never shows.
+    bool before = false;
+    const auto shows = [&](const wchar_t* text) {
+        const std::wstring body = Eval(L"document.body.textContent");
+        before = before || body.find(L"正文 2") != std::wstring::npos;
+        return body.find(text) != std::wstring::npos;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return shows(L"数据加载中"); }, testsupport::kLoadedWaitMs, 20));
+    hold.Release();
+    EXPECT_TRUE(PumpUntil([&] { return shows(L"正文开始"); }, testsupport::kLoadedWaitMs, 20))
+        << testing::U(Eval(L"document.body.textContent"));
     EXPECT_FALSE(before);
-    EXPECT_TRUE(loading);
 }
 
 // Full screen is left from the contents page too, and two requests in a row
