@@ -44,9 +44,11 @@ using testsupport::Xdo;
 // The folder chooser's 取消 is the toolkit's cancel button.
 enum class Closing { Click, Escape, WindowManager, ChooserCancel };
 
-// What opens the dialog: an item of the "≡" menu, or the shelf while the
-// search box has the keyboard (its own buttons would take the keyboard).
-enum class Opens { MenuItem, AddCategory, CategoryManager };
+// What opens the dialog: an item of the "≡" menu, 设置's own 选择目录 (the
+// case closes the folder chooser it opens, then 设置 by its ×), or the
+// shelf while the search box has the keyboard (its own buttons would take
+// the keyboard).
+enum class Opens { MenuItem, SettingsChooser, AddCategory, CategoryManager };
 
 struct Case {
     const char* name;
@@ -95,12 +97,14 @@ std::string ActiveXWindow() {
     return active.substr(0, active.find('\n'));
 }
 
-// Closes the dialog the menu opens, the case's way, from a thread of its
+// Closes the dialog the case opens, the case's way, from a thread of its
 // own. The dialog runs its loop inside the click that opened it, so the
 // test's own steps wait there; the thread asks the UI thread (a task the
 // dialog's loop runs) whether the dialog shows, has the keyboard and has its
 // button laid out, then gives the input as a user does, from outside, for
-// the dialog's loop to take.
+// the dialog's loop to take. For 设置's own folder chooser it gives three:
+// 设置's 选择目录, the chooser's close, then 设置's × once 设置 has the
+// keyboard again (or has not had it for a while).
 class DialogCloser {
 public:
     DialogCloser(const Case& how, HWindow main, HWindow menu, const std::string& mainX)
@@ -112,12 +116,23 @@ public:
     DialogCloser(const DialogCloser&) = delete;
     DialogCloser& operator=(const DialogCloser&) = delete;
 
-    // The input has been given.
+    // The last input has been given.
     bool Sent() const { return sent_; }
-    // The click left the dialog up, and the window manager closed it.
+    // The input left the dialog up, and the window manager closed it.
     bool Missed() const { return missed_; }
+    // After its chooser, 设置 had the keyboard again, on its 选择目录.
+    bool OwnerKept() const {
+        std::lock_guard<std::mutex> lock(look_->mutex);
+        return look_->ownerKept;
+    }
 
 private:
+    // 设置's 选择目录 and the tab of its page, as its layout numbers them.
+    static constexpr int kChooseFolderId = 133;
+    static constexpr int kDownloadTabId = 103;
+    // 设置 before its chooser, the chooser, 设置 after it.
+    enum class Stage { Dialog, Chooser, Owner };
+
     // What the UI thread found: the input to give, once there is one.
     struct Look {
         Look(const Case& how, HWindow main, HWindow menu, const std::string& mainX)
@@ -125,7 +140,7 @@ private:
 
         void Step() {
             std::lock_guard<std::mutex> lock(mutex);
-            if (ready) return;
+            if (pending) return;
             // The dialog (ours or the toolkit's chooser) holds the main
             // window, the menu is gone, and the window manager has placed
             // the dialog and given it the keyboard.
@@ -135,23 +150,12 @@ private:
             const std::string shown = ActiveXWindow();
             if (shown.empty() || shown == mainX) return;
             if (!testsupport::WindowManager::HasPlaced(shown)) return;
+            if (how.opens == Opens::SettingsChooser && !StepOverSettings(shown)) return;
             switch (how.closing) {
-                case Closing::Click: {
-                    // The program's own idea of the active window lags the
-                    // manager's.
-                    const HWindow dialog = p::GetActiveWindow();
-                    if (dialog == main || dialog == menu) return;
-                    ZRWindowImplBase* object = WindowObject(dialog);
-                    ZRControl* button = object ? object->FindControlById(how.closeId) : nullptr;
-                    if (!button || button->GetPos().right <= button->GetPos().left) return;
-                    // At the button's point of the dialog's X window, wherever
-                    // the window manager has placed it by then.
-                    const ZRRect pos = button->GetPos();
-                    command = "xdotool mousemove --window " + shown + " " +
-                              std::to_string((pos.left + pos.right) / 2) + " " +
-                              std::to_string((pos.top + pos.bottom) / 2) + " click 1 2>/dev/null";
+                case Closing::Click:
+                    command = ClickOn(shown, OwnDialog(), how.closeId);
+                    if (command.empty()) return;
                     break;
-                }
                 case Closing::Escape:
                     command = "xdotool key Escape";
                     break;
@@ -160,61 +164,142 @@ private:
                     if (command.empty()) return;
                     break;
                 case Closing::WindowManager:
+                    command.clear();
                     break;
             }
             window = shown;
-            ready = true;
+            last = how.opens != Opens::SettingsChooser;
+            advance = true;
+            pending = true;
+        }
+
+        // 设置's steps around its chooser; true when the chooser shows and
+        // is the one to close now.
+        bool StepOverSettings(const std::string& shown) {
+            if (stage == Stage::Dialog) {
+                // 选择目录 is on the 下载设置 page, shown by its tab.
+                const HWindow dialog = OwnDialog();
+                const auto now = std::chrono::steady_clock::now();
+                command = ClickOn(shown, dialog, kChooseFolderId);
+                advance = !command.empty();
+                if (!advance && now >= tabAgain) {
+                    command = ClickOn(shown, dialog, kDownloadTabId);
+                    tabAgain = now + std::chrono::seconds(2);
+                }
+                if (command.empty()) return false;
+                owner = dialog;
+                ownerX = shown;
+                window.clear();
+                pending = true;
+                return false;
+            }
+            if (stage == Stage::Chooser) return shown != ownerX;
+            ZRWindowImplBase* object = WindowObject(owner);
+            ownerKept = shown == ownerX && p::GetActiveWindow() == owner && object &&
+                        object->GetFocusControl() == object->FindControlById(kChooseFolderId);
+            if (!ownerKept && std::chrono::steady_clock::now() < ownerDeadline) return false;
+            command = ClickOn(ownerX, owner, 100);
+            if (command.empty()) return false;
+            window = ownerX;
+            last = true;
+            advance = true;
+            pending = true;
+            return false;
+        }
+
+        // The program's own idea of the active window lags the manager's.
+        HWindow OwnDialog() const {
+            const HWindow dialog = p::GetActiveWindow();
+            return dialog == main || dialog == menu ? nullptr : dialog;
+        }
+
+        // A click on the button of the dialog at its point of the dialog's
+        // X window, wherever the window manager has placed it by then;
+        // empty while the button is not laid out.
+        static std::string ClickOn(const std::string& x, HWindow dialog, int id) {
+            ZRWindowImplBase* object = dialog ? WindowObject(dialog) : nullptr;
+            ZRControl* button = object ? object->FindControlById(id) : nullptr;
+            if (!button || button->GetPos().right <= button->GetPos().left) return {};
+            const ZRRect pos = button->GetPos();
+            return "xdotool mousemove --window " + x + " " +
+                   std::to_string((pos.left + pos.right) / 2) + " " +
+                   std::to_string((pos.top + pos.bottom) / 2) + " click 1 2>/dev/null";
+        }
+
+        // The input has been given and its window is gone.
+        void Advance() {
+            pending = false;
+            if (!advance) return;
+            stage = stage == Stage::Dialog ? Stage::Chooser : Stage::Owner;
+            ownerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         }
 
         const Case how;
         const HWindow main, menu;
         const std::string mainX;
         std::mutex mutex;
-        bool ready = false;
+        // An input to give: a command (none: the window manager's close of
+        // the window), the window it closes (none: it closes nothing).
+        bool pending = false, last = false;
         std::string command, window;
+        Stage stage = Stage::Dialog;
+        bool advance = true;
+        std::chrono::steady_clock::time_point tabAgain;
+        HWindow owner = nullptr;
+        std::string ownerX;
+        std::chrono::steady_clock::time_point ownerDeadline;
+        bool ownerKept = false;
     };
 
     void Run() {
         while (!stop_) {
             std::string command, window;
-            bool ready = false;
+            bool pending = false, last = false;
             {
                 std::lock_guard<std::mutex> lock(look_->mutex);
-                ready = look_->ready;
+                pending = look_->pending;
+                last = look_->last;
                 command = look_->command;
                 window = look_->window;
             }
-            if (ready) {
+            if (pending) {
                 if (command.empty()) {
-                    sent_ = testsupport::RequestClose(window);
-                    return;
+                    if (!testsupport::RequestClose(window)) return;
+                } else {
+                    testsupport::RunCommand(command);
                 }
-                testsupport::RunCommand(command);
-                sent_ = true;
-                // A click that left the dialog up would keep the test in the
+                if (last) sent_ = true;
+                // Input that left the dialog up would keep the test in the
                 // dialog's loop: the window manager closes it, and the test
                 // fails.
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-                while (!stop_ && Viewable(window) && std::chrono::steady_clock::now() < end) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-                if (!stop_ && Viewable(window)) {
+                if (!window.empty() && !WaitGone(window)) {
                     missed_ = true;
                     testsupport::RequestClose(window);
+                    return;
                 }
-                return;
+                if (last) return;
+                std::lock_guard<std::mutex> lock(look_->mutex);
+                look_->Advance();
+                continue;
             }
             p::RunOnUiThread([look = look_] { look->Step(); });
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
 
-    std::atomic<bool> stop_{false};
+    bool WaitGone(const std::string& window) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!stop_ && Viewable(window) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return stop_ || !Viewable(window);
+    }
     static bool Viewable(const std::string& window) {
         return CommandOutput("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") !=
                std::string::npos;
     }
 
+    std::atomic<bool> stop_{false};
     std::atomic<bool> sent_{false};
     std::atomic<bool> missed_{false};
     const std::shared_ptr<Look> look_;
@@ -253,7 +338,7 @@ protected:
     // Opens the case's dialog; returns the menu it came from (null for the
     // shelf), and a closer that waits for the dialog and closes it.
     std::unique_ptr<DialogCloser> OpenDialog(const Case& c, const std::string& mainX) {
-        if (c.opens != Opens::MenuItem) {
+        if (c.opens == Opens::AddCategory || c.opens == Opens::CategoryManager) {
             auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
             MCShelfFeature& shelf = shelf_->Shelf();
             // The dialog's loop runs in this task, as in the click on the
@@ -299,7 +384,10 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     ASSERT_TRUE(closer);
     ASSERT_TRUE(PumpUntil([&] { return closer->Sent() && p::IsWindowEnabled(handle_); }, 15000))
         << (closer->Sent() ? "the dialog stayed" : "no dialog had the keyboard");
-    ASSERT_FALSE(closer->Missed()) << "the click left the dialog up";
+    ASSERT_FALSE(closer->Missed()) << "the input left the dialog up";
+    if (c.opens == Opens::SettingsChooser) {
+        EXPECT_TRUE(closer->OwnerKept()) << "设置 did not have the keyboard after its chooser";
+    }
 
     Xdo("type --delay 60 xyz");
     EXPECT_TRUE(PumpUntil([&] { return Edit()->GetText() == L"abxyz"; }, 5000, 50))
@@ -325,6 +413,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FolderChooserEscape", Opens::MenuItem, L"movedata", Closing::Escape, 0},
         Case{"FolderChooserWindowManager", Opens::MenuItem, L"movedata", Closing::WindowManager, 0},
         Case{"FolderChooserCancelled", Opens::MenuItem, L"movedata", Closing::ChooserCancel, 0},
+        Case{"SettingsChooserEscape", Opens::SettingsChooser, L"settings", Closing::Escape, 0},
+        Case{"SettingsChooserWindowManager", Opens::SettingsChooser, L"settings",
+             Closing::WindowManager, 0},
+        Case{"SettingsChooserCancelled", Opens::SettingsChooser, L"settings",
+             Closing::ChooserCancel, 0},
         Case{"CategoryNameClosedByItsX", Opens::AddCategory, nullptr, Closing::Click, 100},
         Case{"CategoryNameCancelled", Opens::AddCategory, nullptr, Closing::Click, 103},
         Case{"CategoryNameConfirmed", Opens::AddCategory, nullptr, Closing::Click, 102},
