@@ -2,7 +2,8 @@
 // real X server under a window manager with real keys and clicks: the box
 // that had the keyboard before the "≡" menu opened 设置, a message box or the
 // folder chooser, or before the shelf asked for a category's name or opened
-// 分类管理, has it again, with its caret, once the dialog is gone, whichever
+// 分类管理, or the account opened 登录 (a page of the stand-in service), has
+// it again, with its caret, once the dialog is gone, whichever
 // way it went (its ×, its buttons, Escape, the window manager's close).
 // Typed keys land in it.
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <thread>
 
 #include "SearchWindow.h"
+#include "StandinService.h"
+#include "app/account/MCAccountFeature.h"
 #include "app/commands/MCMainCommands.h"
 #include "app/shelf/MCShelfMainFeature.h"
 #include "platform/core/Text.h"
@@ -46,9 +49,9 @@ enum class Closing { Click, Escape, WindowManager, ChooserCancel };
 
 // What opens the dialog: an item of the "≡" menu, 设置's own 选择目录 (the
 // case closes the folder chooser it opens, then 设置 by its ×), or the
-// shelf while the search box has the keyboard (its own buttons would take
-// the keyboard).
-enum class Opens { MenuItem, SettingsChooser, AddCategory, CategoryManager };
+// shelf or the account while the search box has the keyboard (their own
+// buttons would take the keyboard).
+enum class Opens { MenuItem, SettingsChooser, AddCategory, CategoryManager, SignIn };
 
 struct Case {
     const char* name;
@@ -151,6 +154,8 @@ private:
             if (shown.empty() || shown == mainX) return;
             if (!testsupport::WindowManager::HasPlaced(shown)) return;
             if (how.opens == Opens::SettingsChooser && !StepOverSettings(shown)) return;
+            // 登录's page has the keyboard, in the dialog's view.
+            if (how.opens == Opens::SignIn && !p::IsChild(OwnDialog(), p::GetFocus())) return;
             switch (how.closing) {
                 case Closing::Click:
                     command = ClickOn(shown, OwnDialog(), how.closeId);
@@ -314,7 +319,19 @@ testsupport::WindowManager& Manager() {
 
 class SearchBoxModalTest : public ::testing::TestWithParam<Case>, protected testing::SearchWindow {
 protected:
-    static void SetUpTestSuite() { World(); }
+    static void SetUpTestSuite() {
+        World();
+        // The account's pages.
+        service_ = new standin::StandinService();
+        ASSERT_TRUE(service_->Start());
+        for (const auto& [name, value] : service_->ClientEnvironment()) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
@@ -322,6 +339,7 @@ protected:
         OpenSearchWindow(950, [this](MCFeatureHost& host) {
             host.Add<MCMainCommands>(MCMainCommandActions::Program(nullptr));
             shelf_ = &host.Add<MCShelfMainFeature>();
+            account_ = &host.Add<MCAccountFeature>(*sync_, *shelf_);
         });
         if (HasFatalFailure()) return;
         // Clicked where the window manager has placed it, once it has the
@@ -338,15 +356,18 @@ protected:
     // Opens the case's dialog; returns the menu it came from (null for the
     // shelf), and a closer that waits for the dialog and closes it.
     std::unique_ptr<DialogCloser> OpenDialog(const Case& c, const std::string& mainX) {
-        if (c.opens == Opens::AddCategory || c.opens == Opens::CategoryManager) {
+        if (c.opens != Opens::MenuItem && c.opens != Opens::SettingsChooser) {
             auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
             MCShelfFeature& shelf = shelf_->Shelf();
+            MCAccountFeature& account = *account_;
             // The dialog's loop runs in this task, as in the click on the
-            // shelf's button.
+            // shelf's or the account's button.
             if (c.opens == Opens::AddCategory) {
                 p::RunOnUiThread([&shelf] { shelf.AddCategory(); });
-            } else {
+            } else if (c.opens == Opens::CategoryManager) {
                 p::RunOnUiThread([&shelf] { shelf.ShowCategoryManager(); });
+            } else {
+                p::RunOnUiThread([&account] { account.ShowLoginDialog(); });
             }
             return closer;
         }
@@ -369,7 +390,10 @@ protected:
     }
 
     MCShelfMainFeature* shelf_ = nullptr;
+    MCAccountFeature* account_ = nullptr;
+    static standin::StandinService* service_;
 };
+standin::StandinService* SearchBoxModalTest::service_ = nullptr;
 
 TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     const Case& c = GetParam();
@@ -425,7 +449,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CategoryManagerClosedByItsX", Opens::CategoryManager, nullptr, Closing::Click, 100},
         Case{"CategoryManagerConfirmed", Opens::CategoryManager, nullptr, Closing::Click, 107},
         Case{"CategoryManagerWindowManager", Opens::CategoryManager, nullptr,
-             Closing::WindowManager, 0}),
+             Closing::WindowManager, 0},
+        Case{"SignInClosedByItsX", Opens::SignIn, nullptr, Closing::Click, 101},
+        Case{"SignInWindowManager", Opens::SignIn, nullptr, Closing::WindowManager, 0}),
     CaseName);
 
 }  // namespace

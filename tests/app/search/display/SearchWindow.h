@@ -27,8 +27,8 @@ protected:
         ASSERT_TRUE(platform::InitWindowSystem(platform::WindowBackend::Gtk));
         window_ = new ZRTomelWnd();
         MCFeatureHost& host = window_->Features();
-        auto& sync = host.Add<MCSyncFeature>();
-        search_ = &host.Add<MCSearchFeature>(sync);
+        sync_ = &host.Add<MCSyncFeature>();
+        search_ = &host.Add<MCSearchFeature>(*sync_);
         if (more) more(host);
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
                                   width, 680),
@@ -59,6 +59,7 @@ protected:
 
     ZRTomelWnd* window_ = nullptr;
     HWindow handle_ = nullptr;
+    MCSyncFeature* sync_ = nullptr;
     MCSearchFeature* search_ = nullptr;
 };
 
