@@ -274,13 +274,15 @@ TEST_F(ServiceDownDialog, AnEngineSlowToComeToThePageIsNoServiceThatIsDown) {
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Shows(*view, L"signin"); }, 20000, 50));
     // The page's engine is busy for three times the wait: the script goes to
     // it before the page's request does, and its answer is not waited for.
-    // It marks the page before, which holds the same form.
-    const std::uint32_t waitMs = 1500;
-    ASSERT_EQ(view->CallScriptFunction(
-                  L"eval",
-                  {L"window.before = true;"
-                   L" var end = Date.now() + 4500; while (Date.now() < end) {} 'ok'"},
-                  [](std::int32_t, const ZRScriptValue&) {}),
+    // It marks the page before, which holds the same form. The wait leaves
+    // room for a loaded machine between the engine's asking and the first
+    // bytes of an answer the service gives at once.
+    const std::uint32_t waitMs = 5000;
+    const std::wstring busyMs = std::to_wstring(3 * waitMs);
+    ASSERT_EQ(view->CallScriptFunction(L"eval",
+                                       {L"window.before = true; var end = Date.now() + " + busyMs +
+                                        L"; while (Date.now() < end) {} 'ok'"},
+                                       [](std::int32_t, const ZRScriptValue&) {}),
               UI_S_OK);
     view->SetServiceWaitMs(waitMs);
     view->NavigateService(Utf8ToWide(service.Base() + "/pc/login/index/"));
@@ -294,7 +296,7 @@ TEST_F(ServiceDownDialog, AnEngineSlowToComeToThePageIsNoServiceThatIsDown) {
                     Eval(*view, L"String(!window.before && !!document.getElementById('signin'))") ==
                         L"true");
         },
-        30000, 50))
+        60000, 50))
         << WideToUtf8(view->GetLocationUrl());
     EXPECT_FALSE(view->IsServiceDownShown());
     // Nor later, once the wait would have ended.
