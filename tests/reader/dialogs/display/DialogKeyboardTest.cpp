@@ -3,7 +3,8 @@
 // keyboard as the dialog opens (a click on a toolbar button leaves it there),
 // has it again once the dialog is gone, whichever way it went (its ×, its
 // buttons, the window manager's close), and PageDown after it reaches the
-// page. These dialogs do not close by Escape.
+// page. These dialogs do not close by Escape. The same after the reviews and
+// sign-in dialogs, which show the stand-in service's account pages.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,15 +15,20 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "StandinService.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "platform/web/BridgeTrust.h"
 #include "reader/ReaderTestWorld.h"
 #include "reader/dialogs/display/ReaderDialogsFixture.h"
 #include "reader/window/ReaderWindowIds.h"
+#include "service/ServiceDeploy.h"
 #include "support/CloseRequest.h"
 #include "support/CommandOutput.h"
 #include "support/RealDisplay.h"
+#include "support/ScopedEnv.h"
 #include "support/WindowManager.h"
 #include "ui/core/ZRWindowWnd.h"
 
@@ -40,8 +46,9 @@ using namespace readerdialogs;
 
 // What opens the dialog: Right on the book's last chapter (the question
 // whether to show the contents), a click on 自定义 (the theme dialog) or on
-// 加入书架 (the add-to-shelf dialog).
-enum class Opens { LastChapterQuestion, CustomButton, AddToShelfButton };
+// 加入书架 (the add-to-shelf dialog); the reviews (what the page's call
+// opens) or the sign-in.
+enum class Opens { LastChapterQuestion, CustomButton, AddToShelfButton, Reviews, SignIn };
 enum class Closing { Click, WindowManager };
 
 struct Case {
@@ -55,8 +62,9 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 // The question's × (100) and 取消 (103); the theme dialog's × (100), 确定
-// (101) and 取消 (102); the add-to-shelf dialog's × (100) and 取消 (111),
-// as their layouts number them.
+// (101) and 取消 (102); the add-to-shelf dialog's × (100) and 取消 (111);
+// the reviews' × (100) and the sign-in's × (101), as their layouts number
+// them.
 const Case kCases[] = {
     {"QuestionClosedByItsX", Opens::LastChapterQuestion, Closing::Click, 100},
     {"QuestionCancelled", Opens::LastChapterQuestion, Closing::Click, 103},
@@ -68,6 +76,10 @@ const Case kCases[] = {
     {"AddToShelfClosedByItsX", Opens::AddToShelfButton, Closing::Click, 100},
     {"AddToShelfCancelled", Opens::AddToShelfButton, Closing::Click, 111},
     {"AddToShelfWindowManager", Opens::AddToShelfButton, Closing::WindowManager, 0},
+    {"ReviewsClosedByItsX", Opens::Reviews, Closing::Click, 100},
+    {"ReviewsWindowManager", Opens::Reviews, Closing::WindowManager, 0},
+    {"SignInClosedByItsX", Opens::SignIn, Closing::Click, 101},
+    {"SignInWindowManager", Opens::SignIn, Closing::WindowManager, 0},
 };
 
 // The window object of one of the process's own windows; null for others.
@@ -190,11 +202,26 @@ protected:
     static void TearDownTestSuite() {
         delete wm_;
         wm_ = nullptr;
+        delete service_;
+        service_ = nullptr;
     }
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!wm_) wm_ = new WindowManager;
         if (!wm_->Running()) GTEST_SKIP() << wm_->Error();
+        // The web dialogs show the stand-in service's account pages, started
+        // once for the cases that need it.
+        const Opens opens = GetParam().opens;
+        if (opens == Opens::Reviews || opens == Opens::SignIn) {
+            if (!service_) {
+                service_ = new standin::StandinService;
+                ASSERT_TRUE(service_->Start());
+            }
+            for (const auto& [name, value] : service_->ClientEnvironment()) {
+                env_.push_back(std::make_unique<tomel_test::ScopedEnv>(name.c_str(), value));
+            }
+            p::SetBridgeTrustedHosts(GetTrustedPageHosts());
+        }
         ReaderDialogs::SetUp();
         if (!Started()) return;
         // The book's last chapter, long enough to scroll.
@@ -244,7 +271,14 @@ protected:
                (control ? p::WideToUtf8(control->GetName()) : std::string("none"));
     }
 
+    void TearDown() override {
+        ReaderDialogs::TearDown();
+        p::SetBridgeTrustedHosts({});
+    }
+
     static inline WindowManager* wm_ = nullptr;
+    static inline standin::StandinService* service_ = nullptr;
+    std::vector<std::unique_ptr<tomel_test::ScopedEnv>> env_;
     std::string readerX_;
 };
 
@@ -253,6 +287,8 @@ TEST_P(DialogKeyboard, KeysAfterTheDialogReachThePage) {
     ZRControl* button = nullptr;
     switch (c.opens) {
         case Opens::LastChapterQuestion:
+        case Opens::Reviews:
+        case Opens::SignIn:
             break;
         case Opens::CustomButton:
             button = wnd_->FindControlById(ReaderWindowIds::kCustomStyle);
@@ -290,6 +326,11 @@ TEST_P(DialogKeyboard, KeysAfterTheDialogReachThePage) {
         const DialogCloser closer(c, window_, readerX_);
         if (button) {
             ClickControl(button);
+        } else if (c.opens == Opens::Reviews) {
+            // As the page's call opens it: the dialog's loop runs inside.
+            wnd_->ShowReviews();
+        } else if (c.opens == Opens::SignIn) {
+            wnd_->ShowLogin();
         } else {
             Xdo("key Right");
         }
