@@ -677,11 +677,11 @@ private:
         }
         // Now and then the engine's network side drops a page's connection as
         // cancelled though neither the view nor a newer navigation asked for
-        // it (seen on loads of another site while its page process starts):
-        // the same address is loaded again, once.
+        // it (seen on loads of another site while its page process starts;
+        // on a loaded machine the next try of a host not yet connected to is
+        // dropped as well): the same address is loaded again, a few times.
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && uri &&
-            v->cancelRetried_ != uri) {
-            v->cancelRetried_ = uri;
+            v->TakeCancelRetry(uri)) {
             v->retryUri_ = uri;
             return TRUE;
         }
@@ -1060,11 +1060,23 @@ private:
     std::string retryUri_;         // loaded again when the failed load has finished
     std::string tlsRetried_;       // the host whose certificate was last allowed
     std::string cancelRetried_;    // the address loaded again after a dropped connection
+    int cancelRetries_ = 0;        // how often in a row, with no load finished since
     bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
     bool topReported_ = false;     // the coming top-frame load was reported when decided
     GdkDragContext* dragContext_ = nullptr;   // the last drag over the view (held)
     std::vector<std::string> dragAddresses_;  // the addresses it carries
     bool dragDropped_ = false;                // it was dropped on the view
+
+    // Whether the view loads `uri` again after the engine dropped it: up to
+    // kCancelRetries times in a row, until a load finishes.
+    bool TakeCancelRetry(const std::string& uri) {
+        if (cancelRetried_ != uri) {
+            cancelRetried_ = uri;
+            cancelRetries_ = 0;
+        }
+        return cancelRetries_++ < kCancelRetries;
+    }
+    static constexpr int kCancelRetries = 3;
 };
 
 void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {

@@ -74,7 +74,9 @@ public:
         platform::ShowWindow(w, platform::SW_SHOWNORMAL);
         return WaitForPage(dialog, url.substr(url.find(L"/pc/")));
     }
-    // On failure it says which page the view shows instead.
+    // On failure it says which page the view shows instead. A page of a site
+    // the view has not shown yet comes in a page process of its own, which
+    // on a loaded machine can take tens of seconds to start.
     ::testing::AssertionResult WaitForPage(MCWebDlg& dialog, const std::wstring& part) {
         const bool loaded = testsupport::PumpUntil(
             [&] {
@@ -82,7 +84,7 @@ public:
                 return view && view->GetLocationUrl().find(part) != std::wstring::npos &&
                        Eval(*view, L"document.readyState") == L"complete";
             },
-            20000, 50);
+            60000, 50);
         if (loaded) return ::testing::AssertionSuccess();
         ZRTomelWeb* view = dialog.View();
         if (!view) return ::testing::AssertionFailure() << "no page view";

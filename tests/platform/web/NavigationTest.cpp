@@ -412,10 +412,11 @@ TEST_F(WebTest, ACancelledNavigateErrorKeepsThePreviousPage) {
 }
 
 // The engine's network side now and then drops a page's connection as
-// cancelled with nobody asking. The view loads the address again, once: a
-// second drop of it is reported as an unreachable page. The engine's two
-// signals for such a drop are given here as it gives them.
-TEST_F(WebTest, ALoadDroppedAsCancelledIsLoadedAgainOnce) {
+// cancelled with nobody asking, on a loaded machine also the next try of
+// the same address. The view loads the address again, a few times in a
+// row: a drop past those is reported as an unreachable page. The engine's
+// two signals for such a drop are given here as it gives them.
+TEST_F(WebTest, ALoadDroppedAsCancelledIsLoadedAgain) {
     TestBrowser& b = Open();
     ASSERT_TRUE(Load(b, PageUrl("bridge.html")));
     auto* view = WEBKIT_WEB_VIEW(platform::GetNativeWidget(b.GetHostWindow()));
@@ -435,10 +436,16 @@ TEST_F(WebTest, ALoadDroppedAsCancelledIsLoadedAgainOnce) {
     EXPECT_TRUE(b.errors.empty());
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
 
-    // Dropped twice before the page came: loaded again once, then reported.
+    // Dropped on each of the view's tries but the last: the page comes.
+    const int again = b.documents;
+    for (int i = 0; i < 3; ++i) drop();
+    ASSERT_TRUE(PumpUntil([&] { return b.documents > again; }));
+    EXPECT_TRUE(b.errors.empty());
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("child.html"));
+
+    // Dropped once more than the view tries: reported.
     const int loaded = b.documents;
-    drop();
-    drop();
+    for (int i = 0; i < 4; ++i) drop();
     ASSERT_TRUE(PumpUntil([&] { return b.documents > loaded; }));
     EXPECT_EQ(b.errors, std::vector<long>{platform::kNavigateErrorCannotConnect});
 }
