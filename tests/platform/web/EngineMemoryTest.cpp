@@ -75,20 +75,30 @@ private:
 
 // Waits until the view hears that its engine ended, with the memory of the
 // engine's processes named `name` looked at meanwhile, and expects that they
-// held no more than `boundMB`; gives up after `ms`, or once they held
-// `giveUpMB`.
-::testing::AssertionResult EndsWithin(TestBrowser& b, const std::string& name, long boundMB, int ms,
-                                      long giveUpMB = 1L << 30) {
+// held no more than `boundMB`. Gives up once the page says by `doneScript`
+// (asked each second) that it has done all it does, once the processes held
+// `giveUpMB`, or after `ms`: a loaded machine makes the page slow, not done.
+::testing::AssertionResult EndsWithin(TestBrowser& b, const std::string& name, long boundMB,
+                                      const std::wstring& doneScript, long giveUpMB = 1L << 30,
+                                      int ms = 240000) {
     PeakMemory peak(name);
-    PumpUntil(
-        [&] {
-            peak.Look();
-            return !b.engineEnds.empty() || peak.peakMB > giveUpMB;
-        },
-        ms);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < until) {
+        if (PumpUntil(
+                [&] {
+                    peak.Look();
+                    return !b.engineEnds.empty() || peak.peakMB > giveUpMB;
+                },
+                1000)) {
+            break;
+        }
+        done = testsupport::EvalScriptText(b, doneScript, 1000) == L"true";
+    }
     if (b.engineEnds.empty()) {
         return ::testing::AssertionFailure()
-               << "the engine did not end; the processes held " << peak.peakMB << " MB";
+               << "the engine did not end; the processes held " << peak.peakMB << " MB"
+               << (done ? " when the page had done all it does" : "");
     }
     EXPECT_LE(peak.peakMB, boundMB) << name;
     return ::testing::AssertionSuccess();
@@ -259,7 +269,8 @@ TEST_F(EngineDefaults, TheNetworkProcessStaysWithinItsMemory) {
         " for (var i = 0; i < 8; i++) add(); }, 100); };</script>";
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
     const long bound = kNetworkProcessMemoryMB + 256;
-    ASSERT_TRUE(EndsWithin(b, "WebKitNetworkPr", bound, 120000, 2 * bound));
+    ASSERT_TRUE(
+        EndsWithin(b, "WebKitNetworkPr", bound, L"String(written >= frames.length)", 2 * bound));
     ASSERT_TRUE(Load(b, server_.Add(Page("<p>after</p>"))));
     EXPECT_TRUE(Still(b));
 }
@@ -291,7 +302,8 @@ TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
         "  kept.push(new Float64Array(2.5 * 1024 * 1024).fill(kept.length + 1)); }, 50);"
         "</script>";
     ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-    ASSERT_TRUE(EndsWithin(b, "WebKitWebProces", kWebProcessMemoryMB + 512, 60000));
+    ASSERT_TRUE(
+        EndsWithin(b, "WebKitWebProces", kWebProcessMemoryMB + 512, L"String(kept.length >= 200)"));
     EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
 }
 
