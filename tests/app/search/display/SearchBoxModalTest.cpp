@@ -25,6 +25,7 @@
 #include "app/shelf/MCShelfMainFeature.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Window.h"
+#include "shared/exportwindow/MCExportWnd.h"
 #include "support/CloseRequest.h"
 #include "support/CommandOutput.h"
 #include "support/RealDisplay.h"
@@ -51,7 +52,7 @@ enum class Closing { Click, Escape, WindowManager, ChooserCancel };
 // case closes the folder chooser it opens, then 设置 by its ×), or the
 // shelf or the account while the search box has the keyboard (their own
 // buttons would take the keyboard).
-enum class Opens { MenuItem, SettingsChooser, AddCategory, CategoryManager, SignIn };
+enum class Opens { MenuItem, SettingsChooser, ExportChooser, AddCategory, CategoryManager, SignIn };
 
 struct Case {
     const char* name;
@@ -105,9 +106,10 @@ std::string ActiveXWindow() {
 // test's own steps wait there; the thread asks the UI thread (a task the
 // dialog's loop runs) whether the dialog shows, has the keyboard and has its
 // button laid out, then gives the input as a user does, from outside, for
-// the dialog's loop to take. For 设置's own folder chooser it gives three:
-// 设置's 选择目录, the chooser's close, then 设置's × once 设置 has the
-// keyboard again (or has not had it for a while).
+// the dialog's loop to take. For the folder chooser of 设置 or of the export
+// window it gives three: the window's button that opens it, the chooser's
+// close, then the window's × once the window has the keyboard again (or has
+// not had it for a while).
 class DialogCloser {
 public:
     DialogCloser(const Case& how, HWindow main, HWindow menu, const std::string& mainX)
@@ -123,16 +125,25 @@ public:
     bool Sent() const { return sent_; }
     // The input left the dialog up, and the window manager closed it.
     bool Missed() const { return missed_; }
-    // After its chooser, 设置 had the keyboard again, on its 选择目录.
+    // After its chooser, the chooser's window had the keyboard again, on the
+    // button that opened the chooser.
     bool OwnerKept() const {
         std::lock_guard<std::mutex> lock(look_->mutex);
         return look_->ownerKept;
     }
 
 private:
-    // 设置's 选择目录 and the tab of its page, as its layout numbers them.
-    static constexpr int kChooseFolderId = 133;
-    static constexpr int kDownloadTabId = 103;
+    // The window under a folder chooser: its button that opens the chooser,
+    // the tab of that button's page (0: none) and its ×, as its layout
+    // numbers them; whether it holds the main window as 设置 does.
+    struct ChooserOwner {
+        int browse, tab, close;
+        bool modal;
+    };
+    static ChooserOwner OwnerOf(Opens opens) {
+        return opens == Opens::SettingsChooser ? ChooserOwner{133, 103, 100, true}
+                                               : ChooserOwner{104, 0, 100, false};
+    }
     // 设置 before its chooser, the chooser, 设置 after it.
     enum class Stage { Dialog, Chooser, Owner };
 
@@ -147,13 +158,17 @@ private:
             // The dialog (ours or the toolkit's chooser) holds the main
             // window, the menu is gone, and the window manager has placed
             // the dialog and given it the keyboard.
-            if (p::IsWindowEnabled(main) || (p::IsWindow(menu) && p::IsWindowVisible(menu))) {
+            const bool overChooser =
+                how.opens == Opens::SettingsChooser || how.opens == Opens::ExportChooser;
+            const bool held = !overChooser || stage == Stage::Chooser || OwnerOf(how.opens).modal;
+            if ((held && p::IsWindowEnabled(main)) ||
+                (p::IsWindow(menu) && p::IsWindowVisible(menu))) {
                 return;
             }
             const std::string shown = ActiveXWindow();
             if (shown.empty() || shown == mainX) return;
             if (!testsupport::WindowManager::HasPlaced(shown)) return;
-            if (how.opens == Opens::SettingsChooser && !StepOverSettings(shown)) return;
+            if (overChooser && !StepOverOwner(shown)) return;
             // 登录's page has the keyboard, in the dialog's view.
             if (how.opens == Opens::SignIn && !p::IsChild(OwnDialog(), p::GetFocus())) return;
             switch (how.closing) {
@@ -173,22 +188,23 @@ private:
                     break;
             }
             window = shown;
-            last = how.opens != Opens::SettingsChooser;
+            last = !overChooser;
             advance = true;
             pending = true;
         }
 
-        // 设置's steps around its chooser; true when the chooser shows and
-        // is the one to close now.
-        bool StepOverSettings(const std::string& shown) {
+        // The steps around the chooser of 设置 or the export window; true
+        // when the chooser shows and is the one to close now.
+        bool StepOverOwner(const std::string& shown) {
+            const ChooserOwner ids = OwnerOf(how.opens);
             if (stage == Stage::Dialog) {
-                // 选择目录 is on the 下载设置 page, shown by its tab.
+                // 设置's 选择目录 is on the 下载设置 page, shown by its tab.
                 const HWindow dialog = OwnDialog();
                 const auto now = std::chrono::steady_clock::now();
-                command = ClickOn(shown, dialog, kChooseFolderId);
+                command = ClickOn(shown, dialog, ids.browse);
                 advance = !command.empty();
-                if (!advance && now >= tabAgain) {
-                    command = ClickOn(shown, dialog, kDownloadTabId);
+                if (!advance && ids.tab && now >= tabAgain) {
+                    command = ClickOn(shown, dialog, ids.tab);
                     tabAgain = now + std::chrono::seconds(2);
                 }
                 if (command.empty()) return false;
@@ -201,9 +217,9 @@ private:
             if (stage == Stage::Chooser) return shown != ownerX;
             ZRWindowImplBase* object = WindowObject(owner);
             ownerKept = shown == ownerX && p::GetActiveWindow() == owner && object &&
-                        object->GetFocusControl() == object->FindControlById(kChooseFolderId);
+                        object->GetFocusControl() == object->FindControlById(ids.browse);
             if (!ownerKept && std::chrono::steady_clock::now() < ownerDeadline) return false;
-            command = ClickOn(ownerX, owner, 100);
+            command = ClickOn(ownerX, owner, ids.close);
             if (command.empty()) return false;
             window = ownerX;
             last = true;
@@ -356,6 +372,12 @@ protected:
     // Opens the case's dialog; returns the menu it came from (null for the
     // shelf), and a closer that waits for the dialog and closes it.
     std::unique_ptr<DialogCloser> OpenDialog(const Case& c, const std::string& mainX) {
+        if (c.opens == Opens::ExportChooser) {
+            auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
+            // As the shelf's 导出小说 opens it for the selected book.
+            p::RunOnUiThread([main = handle_] { OpenExportWindow(L"1", L"fxgbk", main); });
+            return closer;
+        }
         if (c.opens != Opens::MenuItem && c.opens != Opens::SettingsChooser) {
             auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
             MCShelfFeature& shelf = shelf_->Shelf();
@@ -406,11 +428,17 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
 
     const std::unique_ptr<DialogCloser> closer = OpenDialog(c, mainX);
     ASSERT_TRUE(closer);
-    ASSERT_TRUE(PumpUntil([&] { return closer->Sent() && p::IsWindowEnabled(handle_); }, 15000))
+    // 登录's page comes from a page process started for it.
+    const int wait = c.opens == Opens::SignIn ? 2 * testsupport::kLoadedWaitMs : 15000;
+    ASSERT_TRUE(PumpUntil([&] { return closer->Sent() && p::IsWindowEnabled(handle_); }, wait))
         << (closer->Sent() ? "the dialog stayed" : "no dialog had the keyboard");
     ASSERT_FALSE(closer->Missed()) << "the input left the dialog up";
-    if (c.opens == Opens::SettingsChooser) {
-        EXPECT_TRUE(closer->OwnerKept()) << "设置 did not have the keyboard after its chooser";
+    // The window manager hands the keyboard back to the main window a moment
+    // after the dialog went: keys typed before that reach no window of ours.
+    ASSERT_TRUE(PumpUntil([&] { return ActiveXWindow() == mainX; }, 5000, 50))
+        << "the main window is not the active one again";
+    if (c.opens == Opens::SettingsChooser || c.opens == Opens::ExportChooser) {
+        EXPECT_TRUE(closer->OwnerKept()) << "the chooser's window lost the keyboard";
     }
 
     Xdo("type --delay 60 xyz");
@@ -442,6 +470,10 @@ INSTANTIATE_TEST_SUITE_P(
              Closing::WindowManager, 0},
         Case{"SettingsChooserCancelled", Opens::SettingsChooser, L"settings",
              Closing::ChooserCancel, 0},
+        Case{"ExportChooserEscape", Opens::ExportChooser, nullptr, Closing::Escape, 0},
+        Case{"ExportChooserWindowManager", Opens::ExportChooser, nullptr, Closing::WindowManager,
+             0},
+        Case{"ExportChooserCancelled", Opens::ExportChooser, nullptr, Closing::ChooserCancel, 0},
         Case{"CategoryNameClosedByItsX", Opens::AddCategory, nullptr, Closing::Click, 100},
         Case{"CategoryNameCancelled", Opens::AddCategory, nullptr, Closing::Click, 103},
         Case{"CategoryNameConfirmed", Opens::AddCategory, nullptr, Closing::Click, 102},
