@@ -96,11 +96,6 @@ std::string ChooserCancelClick() {
     return command.empty() ? command : "xdotool " + command + " 2>/dev/null";
 }
 
-std::string ActiveXWindow() {
-    std::string active = CommandOutput("xdotool getactivewindow 2>/dev/null");
-    return active.substr(0, active.find('\n'));
-}
-
 // Closes the dialog the case opens, the case's way, from a thread of its
 // own. The dialog runs its loop inside the click that opened it, so the
 // test's own steps wait there; the thread asks the UI thread (a task the
@@ -165,7 +160,7 @@ private:
                 (p::IsWindow(menu) && p::IsWindowVisible(menu))) {
                 return;
             }
-            const std::string shown = ActiveXWindow();
+            const std::string shown = testsupport::WindowManager::ActiveWindow();
             if (shown.empty() || shown == mainX) return;
             if (!testsupport::WindowManager::HasPlaced(shown)) return;
             if (overChooser && !StepOverOwner(shown)) return;
@@ -363,7 +358,8 @@ protected:
         ASSERT_TRUE(PumpUntil(
             [&] {
                 return p::GetActiveWindow() == handle_ &&
-                       testsupport::WindowManager::HasPlaced(ActiveXWindow());
+                       testsupport::WindowManager::HasPlaced(
+                           testsupport::WindowManager::ActiveWindow());
             },
             testsupport::kLoadedWaitMs, 50));
     }
@@ -424,7 +420,8 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     Xdo("type --delay 60 ab");
     ASSERT_TRUE(PumpUntil([&] { return Edit()->GetText() == L"ab"; }));
     std::string mainX;
-    ASSERT_TRUE(PumpUntil([&] { return !(mainX = ActiveXWindow()).empty(); }, 4000, 50));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !(mainX = testsupport::WindowManager::ActiveWindow()).empty(); }, 4000, 50));
 
     const std::unique_ptr<DialogCloser> closer = OpenDialog(c, mainX);
     ASSERT_TRUE(closer);
@@ -435,7 +432,8 @@ TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     ASSERT_FALSE(closer->Missed()) << "the input left the dialog up";
     // The window manager hands the keyboard back to the main window a moment
     // after the dialog went: keys typed before that reach no window of ours.
-    ASSERT_TRUE(PumpUntil([&] { return ActiveXWindow() == mainX; }, 5000, 50))
+    ASSERT_TRUE(
+        PumpUntil([&] { return testsupport::WindowManager::ActiveWindow() == mainX; }, 5000, 50))
         << "the main window is not the active one again";
     if (c.opens == Opens::SettingsChooser || c.opens == Opens::ExportChooser) {
         EXPECT_TRUE(closer->OwnerKept()) << "the chooser's window lost the keyboard";
