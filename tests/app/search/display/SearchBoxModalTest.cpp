@@ -28,6 +28,7 @@
 #include "shared/exportwindow/MCExportWnd.h"
 #include "support/CloseRequest.h"
 #include "support/CommandOutput.h"
+#include "support/DialogCloserThread.h"
 #include "support/RealDisplay.h"
 #include "support/WindowManager.h"
 #include "ui/core/ZRWindowWnd.h"
@@ -109,17 +110,11 @@ class DialogCloser {
 public:
     DialogCloser(const Case& how, HWindow main, HWindow menu, const std::string& mainX)
         : look_(std::make_shared<Look>(how, main, menu, mainX)), thread_([this] { Run(); }) {}
-    ~DialogCloser() {
-        stop_ = true;
-        thread_.join();
-    }
-    DialogCloser(const DialogCloser&) = delete;
-    DialogCloser& operator=(const DialogCloser&) = delete;
 
     // The last input has been given.
-    bool Sent() const { return sent_; }
+    bool Sent() const { return thread_.Sent(); }
     // The input left the dialog up, and the window manager closed it.
-    bool Missed() const { return missed_; }
+    bool Missed() const { return thread_.Missed(); }
     // After its chooser, the chooser's window had the keyboard again, on the
     // button that opened the chooser.
     bool OwnerKept() const {
@@ -268,7 +263,7 @@ private:
     };
 
     void Run() {
-        while (!stop_) {
+        while (!thread_.Stopping()) {
             std::string command, window;
             bool pending = false, last = false;
             {
@@ -284,15 +279,8 @@ private:
                 } else {
                     testsupport::RunCommand(command);
                 }
-                if (last) sent_ = true;
-                // Input that left the dialog up would keep the test in the
-                // dialog's loop: the window manager closes it, and the test
-                // fails.
-                if (!window.empty() && !WaitGone(window)) {
-                    missed_ = true;
-                    testsupport::RequestClose(window);
-                    return;
-                }
+                if (last) thread_.MarkSent();
+                if (!window.empty() && !thread_.WaitGoneOrClose(window)) return;
                 if (last) return;
                 std::lock_guard<std::mutex> lock(look_->mutex);
                 look_->Advance();
@@ -303,23 +291,8 @@ private:
         }
     }
 
-    bool WaitGone(const std::string& window) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!stop_ && Viewable(window) && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return stop_ || !Viewable(window);
-    }
-    static bool Viewable(const std::string& window) {
-        return CommandOutput("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") !=
-               std::string::npos;
-    }
-
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> sent_{false};
-    std::atomic<bool> missed_{false};
     const std::shared_ptr<Look> look_;
-    std::thread thread_;
+    testsupport::DialogCloserThread thread_;
 };
 
 // One window manager for the program, started with its first test.

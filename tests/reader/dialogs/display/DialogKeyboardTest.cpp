@@ -27,6 +27,7 @@
 #include "service/ServiceDeploy.h"
 #include "support/CloseRequest.h"
 #include "support/CommandOutput.h"
+#include "support/DialogCloserThread.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/WindowManager.h"
@@ -98,17 +99,11 @@ class DialogCloser {
 public:
     DialogCloser(const Case& how, HWindow reader, const std::string& readerX)
         : how_(how), reader_(reader), readerX_(readerX), thread_([this] { Run(); }) {}
-    ~DialogCloser() {
-        stop_ = true;
-        thread_.join();
-    }
-    DialogCloser(const DialogCloser&) = delete;
-    DialogCloser& operator=(const DialogCloser&) = delete;
 
     // The input has been given.
-    bool Sent() const { return sent_; }
+    bool Sent() const { return thread_.Sent(); }
     // The click left the dialog up, and the window manager closed it.
-    bool Missed() const { return missed_; }
+    bool Missed() const { return thread_.Missed(); }
 
 private:
     // What the UI thread found: a dialog of ours active, and the middle of
@@ -137,16 +132,12 @@ private:
     };
 
     void Pause() const { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
-    static bool Viewable(const std::string& window) {
-        return CommandOutput("xwininfo -id " + window + " 2>/dev/null").find("IsViewable") !=
-               std::string::npos;
-    }
     // The window the manager has placed and given the keyboard, when it is
     // not the reader's; empty otherwise.
     std::string Shown() const {
         const std::string shown = WindowManager::ActiveWindow();
         if (shown.empty() || shown == readerX_ || !WindowManager::HasPlaced(shown)) return {};
-        return Viewable(shown) ? shown : std::string();
+        return testsupport::DialogCloserThread::Viewable(shown) ? shown : std::string();
     }
 
     void Run() {
@@ -154,7 +145,7 @@ private:
         const auto look = std::make_shared<Look>();
         std::string shown;
         int x = 0, y = 0;
-        while (!stop_) {
+        while (!thread_.Stopping()) {
             p::RunOnUiThread([look, reader = reader_, id = click ? how_.closeId : 0] {
                 look->Step(reader, id);
             });
@@ -168,33 +159,23 @@ private:
             if (found && !(shown = Shown()).empty()) break;
             Pause();
         }
-        if (stop_) return;
+        if (thread_.Stopping()) return;
         if (!click) {
-            sent_ = testsupport::RequestClose(shown);
+            if (testsupport::RequestClose(shown)) thread_.MarkSent();
             return;
         }
         // At the button's point of the dialog's X window, wherever the window
         // manager has placed it.
         testsupport::RunCommand("xdotool mousemove --window " + shown + " " + std::to_string(x) +
                                 " " + std::to_string(y) + " click 1 2>/dev/null");
-        sent_ = true;
-        // A click that left the dialog up would keep the test in the dialog's
-        // loop: the window manager closes it, and the test fails.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!stop_ && Viewable(shown) && std::chrono::steady_clock::now() < end) Pause();
-        if (!stop_ && Viewable(shown)) {
-            missed_ = true;
-            testsupport::RequestClose(shown);
-        }
+        thread_.MarkSent();
+        thread_.WaitGoneOrClose(shown);
     }
 
     const Case how_;
     const HWindow reader_;
     const std::string readerX_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> sent_{false};
-    std::atomic<bool> missed_{false};
-    std::thread thread_;
+    testsupport::DialogCloserThread thread_;
 };
 
 class DialogKeyboard : public ReaderDialogs, public ::testing::WithParamInterface<Case> {
