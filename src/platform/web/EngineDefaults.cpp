@@ -51,6 +51,10 @@ constexpr const char* kFeaturesOff[] = {
     // A page's IndexedDB and Cache API: our pages keep nothing.
     "IndexedDBAPI",
     "CacheAPI",
+    // Scrolling on a thread of its own holds a wheel that comes after a
+    // click, over a page with a wheel handler, for seconds and then drops
+    // it; scrolled by the page's own thread, each wheel reaches the page.
+    "ThreadedScrolling",
 };
 
 // Context menu items that act on the page's text (editing, copying,

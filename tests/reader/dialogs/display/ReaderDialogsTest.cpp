@@ -180,12 +180,7 @@ TEST_F(ReaderDialogs, AddToShelfFollowsTheNightScheme) {
 // The chapter list behind the add-to-shelf dialog takes no pointer input: a
 // click on a chapter and the wheel over the list reach nothing. Once the
 // dialog has closed, the page takes them again, where it was.
-// Off for now: the first wheel over the contents after the click often never
-// reaches the page (the engine holds it for seconds and gives it back
-// unhandled, and the page draws no new frame meanwhile), with or without the
-// dialog; the click before it does reach the page. It is on again once that
-// is mended.
-TEST_F(ReaderDialogs, DISABLED_TheListBehindTheDialogTakesNoPointer) {
+TEST_F(ReaderDialogs, TheListBehindTheDialogTakesNoPointer) {
     auto eval = [&](const std::wstring& script) { return Eval(script); };
     // The contents, opened from a chapter as the toolbar's 目录 opens them.
     testing::WriteCachedChapter(kSite, kBook, L"2", L"<p>正文 2</p>");
