@@ -502,7 +502,14 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     ASSERT_TRUE(desktop_.ClickControl(*reader, *shelvedContents, L"continue"));
     ASSERT_TRUE(WaitFor([&] { return chapter().rfind("第", 0) == 0; }, 30)) << chapter();
     const std::string firstChapter = chapter();
-    Pause(1000);
+    // The reader turns the page by Right only once the chapter shows: its
+    // text below the page's own bar (thousands of dark pixels, where the
+    // loading words are a few hundred).
+    const auto view = page->Find(L"view");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(desktop_.WaitForDark(reader->x + view->left, reader->y + view->top + 60,
+                                     view->Width(), view->Height() - 60, 2000, 30))
+        << "the first chapter's text did not show";
     desktop_.Shot("12-chapter");
     desktop_.Key("Right");
     ASSERT_TRUE(WaitFor([&] { return chapter() != firstChapter; }, 30)) << chapter();
@@ -511,8 +518,6 @@ TEST_F(JourneyTest, SignInSearchShelveDownloadReadExportAndQuit) {
     EXPECT_EQ(secondChapter.rfind("第二章", 0), 0u) << secondChapter;
 
     // The night scheme darkens the page.
-    const auto view = page->Find(L"view");
-    ASSERT_TRUE(view);
     // The seven swatches; the night one is last.
     ASSERT_TRUE(desktop_.ClickControl(*reader, *page, L"themes#6"));
     ASSERT_TRUE(WaitFor(
