@@ -51,6 +51,14 @@ constexpr const char* kFeaturesOff[] = {
     // A page's IndexedDB and Cache API: our pages keep nothing.
     "IndexedDBAPI",
     "CacheAPI",
+    // Media of every kind (with the media elements, switched off in the
+    // settings): no page of ours plays sound or video, and the media
+    // framework buffers a page's media in files outside the data folder and
+    // keeps its registry in the user's cache folder.
+    "ManagedMediaSource",
+    "MediaRecorder",
+    "WebCodecsAudio",
+    "WebCodecsVideo",
     // Scrolling on a thread of its own holds a wheel that comes after a
     // click, over a page with a wheel handler, for seconds and then drops
     // it; scrolled by the page's own thread, each wheel reaches the page.
@@ -265,6 +273,16 @@ void ApplySettings(WebKitSettings* settings) {
     // WebGL has the graphics driver compile the page's shaders, which it
     // keeps in a cache of its own in the user's cache folder.
     webkit_settings_set_enable_webgl(settings, FALSE);
+    // Audio and video elements, Web Audio and media sources: no page of the
+    // programs has media, and a page's media would be buffered by the media
+    // framework in files of its own outside the data folder (as large as
+    // the page's media), and its plug-in registry written to the user's
+    // cache folder.
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_media_capabilities(settings, FALSE);
+    webkit_settings_set_enable_encrypted_media(settings, FALSE);
     SwitchOffFeatures(settings);
 }
 
@@ -280,17 +298,31 @@ WebKitMemoryPressureSettings* NewMemoryBound(unsigned megabytes) {
     return bound;
 }
 
-// What the views of an earlier version kept in the data folder's "webkit"
-// folder (local storage, databases, the HTTP cache): all but the content
-// rules' folder (BridgeFrames.h).
+// What the views of an earlier version kept under the data folder's
+// "webkit" folder, by the names the engine gave its stores there (the
+// content rules' "filters" is the program's own and stays). Only these are
+// removed, and only where they are folders or files of their own: a link is
+// left as it is and never followed, and so is a "webkit" that is a link, and
+// anything else in the folder (the user's own files, where the data folder
+// is a folder of the user's).
+constexpr const char* kEarlierPageStores[] = {
+    "cache",        "databases", "deviceidhashsalts", "itp",
+    "localstorage", "mediakeys", "serviceworkers",    "storage",
+};
+
 void RemoveKeptPageData(const std::string& dataFolder) {
     if (dataFolder.empty()) return;
     namespace fs = std::filesystem;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(fs::path(dataFolder) / "webkit", error)) {
-        if (entry.path().filename() == "filters") continue;
-        std::error_code ignored;
-        fs::remove_all(entry.path(), ignored);
+    const fs::path folder = fs::path(dataFolder) / "webkit";
+    if (!fs::is_directory(fs::symlink_status(folder, error))) return;
+    for (const char* name : kEarlierPageStores) {
+        const fs::path store = folder / name;
+        const fs::file_status status = fs::symlink_status(store, error);
+        if (fs::is_symlink(status) || !fs::exists(status)) continue;
+        // remove_all takes links inside the store away as links, never
+        // what they point at.
+        fs::remove_all(store, error);
     }
 }
 

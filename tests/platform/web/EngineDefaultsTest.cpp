@@ -1,7 +1,7 @@
 // What a hostile page gets of the engine's own defaults: no download by any
 // means writes, changes or deletes a file of the user's; printing, the
 // engine's dialogs, choosers and pickers, full screen, permissions, service
-// workers, speech, WebGL and pings are refused; only attachments are not
+// workers, speech, media, WebGL and pings are refused; only attachments are not
 // shown; the context menu keeps only items that act on the page's text and
 // media. The fixture (EngineDefaultsFixture.h) serves the pages and keeps
 // the test's own home.
@@ -18,6 +18,7 @@
 
 #include "platform/web/EngineDefaults.h"
 #include "platform/web/EngineDefaultsFixture.h"
+#include "support/EngineProcesses.h"
 
 namespace Korvane::webtest {
 namespace {
@@ -573,6 +574,52 @@ TEST_F(EngineDefaults, APageDoesNotSpeakDrawWithTheGpuOrPing) {
     EXPECT_EQ(Log(b), "no-webgl no-speech");
     EXPECT_FALSE(server_.Served("/ping"));
     EXPECT_EQ(FilesBelow(cache), cachedBefore);
+}
+
+// Files the page processes hold open whose names hold `part` (a deleted
+// buffer file of the media framework included: the link reads
+// "/var/tmp/WebKit-Media-... (deleted)").
+std::vector<std::string> FilesHeldNamed(const std::string& part) {
+    std::vector<std::string> held;
+    for (pid_t pid : testsupport::WebProcessesOf(getpid())) {
+        std::error_code error;
+        const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            std::error_code unread;
+            const std::string target = fs::read_symlink(fd.path(), unread).string();
+            if (target.find(part) != std::string::npos) held.push_back(target);
+        }
+    }
+    return held;
+}
+
+// A page with large sound and video that asks for them to be loaded ahead,
+// and Web Audio: no byte of the media is fetched, the media
+// framework keeps no buffer file (outside the data folder) and writes no
+// registry into the user's cache folder.
+TEST_F(EngineDefaults, APageGetsNoMediaAndNothingOfItIsKept) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
+    const std::wstring video = server_.Add(std::string(16 * 1024 * 1024, 'v'));
+    const std::wstring sound = server_.Add(std::string(16 * 1024 * 1024, 's'));
+    const std::string body =
+        "<video id=\"v\" preload=\"auto\" autoplay muted src=\"" + platform::WideToUtf8(video) +
+        "\"></video><audio preload=\"auto\" src=\"" + platform::WideToUtf8(sound) +
+        "\"></audio><script>"
+        "try { new (window.AudioContext || window.webkitAudioContext)(); log.push('audio'); }"
+        " catch (e) { log.push('no-audio'); }"
+        "document.getElementById('v').load();"
+        "</script>";
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    PumpFor(3000);  // media loaded ahead would have been asked for by now
+    EXPECT_EQ(Log(b), "no-audio");
+    const std::string videoPath = platform::WideToUtf8(video.substr(video.find(L"/page/")));
+    const std::string soundPath = platform::WideToUtf8(sound.substr(sound.find(L"/page/")));
+    EXPECT_FALSE(server_.Served(videoPath));
+    EXPECT_FALSE(server_.Served(soundPath));
+    EXPECT_EQ(FilesHeldNamed("WebKit-Media"), std::vector<std::string>{});
+    EXPECT_TRUE(HomeUntouched());
 }
 
 // Replies the engine shows are shown; those it would save (an attachment by
