@@ -60,6 +60,9 @@ void MCHistoryFeature::OnReload() {
         actions_->SetList(list_);
         actions_->SetStrip(host_->FindControl<MCBookSlug>(kIdRecentStrip));
     }
+    // The look-up is a signed-in user's: signed out (the reload that
+    // follows a sign-out), the rows of the reader are all shown.
+    if (list_ && !list_->GetFilter().empty() && !sync_.User().IsLogin()) ClearHistoryFilter();
     actions_->ReloadHistory();
     if (sync_.User().IsLogin()) {
         actions_->RefreshHistorySyncStates();
@@ -76,10 +79,6 @@ void MCHistoryFeature::UpdateEmptyNote() {
     if (ZRControl* note = host_->FindControlByName(L"historyempty")) {
         note->SetVisible(empty);
     }
-    // Nothing left to tick: "全选" is not left ticked over the note.
-    if (auto* all = host_->FindControl<ZROption>(L"historyall"); all && empty) {
-        all->Selected(false);
-    }
 }
 
 void MCHistoryFeature::UpdateTickButtons() {
@@ -90,6 +89,12 @@ void MCHistoryFeature::UpdateTickButtons() {
     }
     if (ZRControl* sync = host_->FindControlById(kIdHistorySync)) {
         sync->SetEnabled(ticked && sync_.User().IsLogin());
+    }
+    // Set by the page, not by the user: the change ticks or unticks no row.
+    if (auto* all = host_->FindControl<ZROption>(L"historyall")) {
+        settingTicks_ = true;
+        all->Selected(list_ && list_->AllShownChecked());
+        settingTicks_ = false;
     }
 }
 
@@ -113,7 +118,8 @@ void MCHistoryFeature::SetVisible(int id, bool visible) {
 }
 
 void MCHistoryFeature::ClearHistoryFilter() {
-    if (!host_ || !sync_.User().IsLogin()) return;
+    // Also signed out: a look-up shown is always ended by its button.
+    if (!host_) return;
     if (ZRControl* edit = host_->FindControlById(kIdHistoryFilter)) {
         edit->SetText(std::wstring());
     }
@@ -121,6 +127,7 @@ void MCHistoryFeature::ClearHistoryFilter() {
     SetVisible(kIdHistoryClear, true);
     SetVisible(kIdHistoryClearFilter, false);
     UpdateFilterHint();
+    UpdateTickButtons();
 }
 
 void MCHistoryFeature::UpdateFilterHint() {
@@ -139,17 +146,25 @@ void MCHistoryFeature::ApplyHistoryFilter() {
     if (list_) list_->ApplyFilter(text);
     SetVisible(kIdHistoryClear, false);
     SetVisible(kIdHistoryClearFilter, true);
+    UpdateTickButtons();
 }
 
 void MCHistoryFeature::OnNotify(ZRNotifyMsg& msg) {
     if (!msg.sender) return;
     if (msg.type == UINOTIFY_SELECTCHANGED && msg.sender->GetUserData() == L"HistoryAll") {
+        if (settingTicks_) return;
         auto* all = msg.sender->As<ZROption>();
-        if (all && list_) list_->CheckAll(all->IsSelected());
+        if (all && list_) {
+            // The buttons and the box follow once, after the last row.
+            settingTicks_ = true;
+            list_->CheckAll(all->IsSelected());
+            settingTicks_ = false;
+        }
+        UpdateTickButtons();
         return;
     }
     if (msg.type == UINOTIFY_SELECTCHANGED && msg.sender->GetUserData() == L"HistoryList") {
-        UpdateTickButtons();
+        if (!settingTicks_) UpdateTickButtons();
         return;
     }
     if (msg.sender->GetId() == kIdHistoryFilter) {

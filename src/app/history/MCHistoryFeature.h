@@ -1,11 +1,12 @@
 // The main window's reading-history page: the list (control 138) reloaded
 // with the history, the sync state of its rows, the rows' remove and re-sync
 // requests and the page's buttons (144 delete the ticked rows, 145
-// synchronise them, the select-all option), enabled by the ticks; for a
-// signed-in user the top row's clear button (140) and look-up box (edit
-// 141; 142 or Enter shows only the rows whose title or author holds its
-// text, and the clear-look-up button 139 in place of 140, which shows every
-// row again); an empty list shows a note in its place. The cached folders of removed books are
+// synchronise them, the select-all option), which follow the ticks of the
+// rows shown; for a signed-in user the top row's clear button (140) and
+// look-up box (edit 141; 142 or Enter shows only the rows whose title or
+// author holds its text, and the clear-look-up button 139 in place of 140,
+// which shows every row again; signing out ends the look-up); an empty list
+// shows a note in its place. The cached folders of removed books are
 // deleted by workers the page keeps until the window goes.
 #pragma once
 
@@ -34,7 +35,8 @@ public:
 private:
     void OnReload();
     void OnNotify(ZRNotifyMsg& msg);
-    // 144 with a ticked row, 145 with a ticked row and a signed-in user.
+    // 144 with a ticked row, 145 with a ticked row and a signed-in user;
+    // "全选" ticked when every row shown is.
     void UpdateTickButtons();
     void ClearHistory();
     void ClearHistoryFilter();
@@ -49,6 +51,9 @@ private:
     std::unique_ptr<MCHistoryActions> actions_;
     MCFeatureHost* host_ = nullptr;
     MCHistoryList* list_ = nullptr;
+    // Set while the page itself changes ticks: the selection changes this
+    // raises are not the user's.
+    bool settingTicks_ = false;
 };
 
 }  // namespace Korvane

@@ -391,6 +391,12 @@ void MCHistoryList::ApplyVisibility() {
     }
 }
 
+bool MCHistoryList::IsShownAndChecked(const MCHistoryListItem* row) const {
+    // A row the filter hides keeps its tick for when it shows again, but
+    // what is done to the ticked rows never reaches a row out of sight.
+    return row && row->IsChecked() && Passes(row);
+}
+
 void MCHistoryList::CheckAll(bool checked) {
     for (int i = 0; i < GetCount(); ++i) {
         if (MCHistoryListItem* row = Row(i); row && row->CheckBox() && Passes(row)) {
@@ -402,15 +408,26 @@ void MCHistoryList::CheckAll(bool checked) {
 int MCHistoryList::CountChecked() const {
     int n = 0;
     for (int i = 0; i < GetCount(); ++i) {
-        if (MCHistoryListItem* row = Row(i); row && row->IsChecked()) ++n;
+        if (IsShownAndChecked(Row(i))) ++n;
     }
     return n;
+}
+
+bool MCHistoryList::AllShownChecked() const {
+    bool shown = false;
+    for (int i = 0; i < GetCount(); ++i) {
+        MCHistoryListItem* row = Row(i);
+        if (!row || !Passes(row)) continue;
+        if (!row->IsChecked()) return false;
+        shown = true;
+    }
+    return shown;
 }
 
 void MCHistoryList::GetCheckedRecords(std::vector<MCHistoryItemRecord>& records) const {
     records.clear();
     for (int i = 0; i < GetCount(); ++i) {
-        if (MCHistoryListItem* row = Row(i); row && row->IsChecked()) {
+        if (MCHistoryListItem* row = Row(i); IsShownAndChecked(row)) {
             records.push_back(row->GetRecord());
         }
     }
@@ -419,7 +436,7 @@ void MCHistoryList::GetCheckedRecords(std::vector<MCHistoryItemRecord>& records)
 void MCHistoryList::GetCheckedItems(std::vector<MCHistoryListItem*>& items) const {
     items.clear();
     for (int i = 0; i < GetCount(); ++i) {
-        if (MCHistoryListItem* row = Row(i); row && row->IsChecked()) items.push_back(row);
+        if (MCHistoryListItem* row = Row(i); IsShownAndChecked(row)) items.push_back(row);
     }
 }
 

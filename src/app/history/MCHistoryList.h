@@ -98,14 +98,20 @@ public:
     void RemoveBook(const std::wstring& siteId, const std::wstring& storyId);
     // Shows only the rows whose title or author holds the filter, trimmed
     // and compared as the shelf's filter is (MCShelfOrder.h); an empty one
-    // shows every row. The rows that later merges bring follow it too.
+    // shows every row. The rows that later merges bring follow it too. A
+    // row the filter hides keeps its tick but counts as unticked until it
+    // shows again.
     void ApplyFilter(const std::wstring& filter);
     const std::wstring& GetFilter() const { return filter_; }
     // Ticks or unticks the rows shown.
     void CheckAll(bool checked);
+    // The ticked rows, of those shown only.
     int CountChecked() const;
     void GetCheckedRecords(std::vector<MCHistoryItemRecord>& records) const;
     void GetCheckedItems(std::vector<MCHistoryListItem*>& items) const;
+    // Whether rows are shown and every one of them is ticked: the state of
+    // the page's "全选".
+    bool AllShownChecked() const;
     void GetAllRecords(std::vector<MCHistoryItemRecord>& records) const;
     void SetSyncState(const std::wstring& siteId, const std::wstring& storyId, std::int32_t state);
     void SetSyncStateById(const std::wstring& recordId, std::int32_t state);
@@ -121,6 +127,8 @@ private:
     bool Passes(const MCHistoryListItem* row) const;
     // Each row shown or hidden by the filter.
     void ApplyVisibility();
+    // A row shown by the filter and ticked.
+    bool IsShownAndChecked(const MCHistoryListItem* row) const;
     // Alternating backgrounds over the rows shown.
     void Stripe();
 

@@ -272,5 +272,54 @@ TEST_F(HistoryListTest, AFilterShowsOnlyTheRowsThatHoldIt) {
     EXPECT_EQ(list_->CountChecked(), 3);
 }
 
+// Only the rows shown count as ticked: a row the filter hides keeps its tick
+// for when the filter is cleared, but counts for nothing meanwhile; every
+// row shown ticked, one at least, is what "全选" shows.
+TEST_F(HistoryListTest, OnlyTheRowsShownCountAsTicked) {
+    std::vector<MCHistoryBookRecord> books{Book(L"1", L"1700000003"), Book(L"2", L"1700000002"),
+                                           Book(L"3", L"1700000001")};
+    books[0].StoryName = L"Moon River";
+    books[1].StoryAuthor = L"Bo Rivers";
+    list_->SetBooks(books);
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> ticks;
+        std::wstring filter;
+        std::vector<std::wstring> ticked;
+        bool allShownTicked;
+    };
+    const Case cases[] = {
+        {"a hidden row ticked", {L"1", L"3"}, L"river", {L"1"}, false},
+        {"every row shown ticked", {L"1", L"2", L"3"}, L"river", {L"1", L"2"}, true},
+        {"only a hidden row ticked", {L"3"}, L"river", {}, false},
+        {"no row shown", {L"1", L"2", L"3"}, L"none", {}, false},
+        {"no filter, every row", {L"1", L"2", L"3"}, L"", {L"1", L"2", L"3"}, true},
+        {"no filter, one row not", {L"1", L"3"}, L"", {L"1", L"3"}, false},
+        {"no filter, no tick", {}, L"", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list_->ApplyFilter(L"");
+        list_->CheckAll(false);
+        for (const std::wstring& id : c.ticks)
+            list_->Find(L"fxgbk", id)->CheckBox()->Selected(true);
+        list_->ApplyFilter(c.filter);
+        EXPECT_EQ(list_->CountChecked(), static_cast<int>(c.ticked.size()));
+        EXPECT_EQ(list_->AllShownChecked(), c.allShownTicked);
+        std::vector<MCHistoryItemRecord> records;
+        list_->GetCheckedRecords(records);
+        std::vector<MCHistoryListItem*> items;
+        list_->GetCheckedItems(items);
+        std::vector<std::wstring> fromRecords;
+        std::vector<std::wstring> fromItems;
+        for (const MCHistoryItemRecord& r : records) fromRecords.push_back(r.StoryID);
+        for (const MCHistoryListItem* row : items) fromItems.push_back(row->GetRecord().StoryID);
+        EXPECT_EQ(fromRecords, c.ticked);
+        EXPECT_EQ(fromItems, c.ticked);
+        list_->ApplyFilter(L"");
+        EXPECT_EQ(list_->CountChecked(), static_cast<int>(c.ticks.size()));
+    }
+}
+
 }  // namespace
 }  // namespace Korvane

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "database/BookPaths.h"
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "service/MCUser.h"
@@ -182,6 +184,22 @@ protected:
     ZRControl* Control(const wchar_t* name) { return window_->FindControlByName(name); }
     bool FolderExists(const wchar_t* site, const wchar_t* id) {
         return fs::exists(tomel_test::NativePath(BookFolderPath(site, id)));
+    }
+    // The books of the rows shown, top down, and of those among them that
+    // are ticked.
+    static std::vector<std::wstring> Shown(const MCHistoryList* list, bool tickedOnly = false) {
+        std::vector<std::wstring> ids;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            const MCHistoryListItem* row = list->Row(i);
+            if (row->IsVisible() && (!tickedOnly || row->IsChecked())) {
+                ids.push_back(row->GetRecord().StoryID);
+            }
+        }
+        return ids;
+    }
+    static bool InHistory(const wchar_t* site, const wchar_t* id) {
+        MCBookRecord book;
+        return MCBookDataBase::Instance().GetBook(site, id, book) && book.InHistory;
     }
 
     testing::TestTempDir dir_;
@@ -422,6 +440,167 @@ TEST_F(HistoryPageDisplay, LookUpShowsOnlyTheRowsThatHoldTheText) {
     std::vector<MCHistoryBookRecord> history;
     db.GetHistoryBooks(history);
     EXPECT_EQ(history.size(), 7u);
+}
+
+// The buttons under the list act only on the rows the user sees ticked: a
+// ticked row a look-up hides is neither deleted (in the database, on the
+// service, its folder) nor synchronised, and enables neither button.
+TEST_F(HistoryPageDisplay, ALookUpKeepsTheRowsItHidesOutOfTheTickedActions) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+    ZRControl* remove = Control(L"historydelete");
+    ZRControl* sync = Control(L"historysync");
+    ZRControl* filter = Control(L"historyfilter");
+    ZRControl* apply = Control(L"historyapplyfilter");
+    ZRControl* clearFilter = Control(L"historyclearfilter");
+    ZRControl* all = Control(L"historyall");
+    ASSERT_TRUE(remove && sync && filter && apply && clearFilter && all);
+    sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
+
+    // 天涯明月 (on the shelf) and 雪中行 (read only) ticked, then hidden.
+    ClickAt(list->Find(L"fxgbk", L"1001")->CheckBox());
+    ClickAt(list->Find(L"fxgbk", L"1003")->CheckBox());
+    ASSERT_TRUE(remove->IsEnabled());
+    Type(filter, L"苏白");
+    ClickAt(apply);
+    ASSERT_EQ(Shown(list), std::vector<std::wstring>{L"2002"});
+    EXPECT_FALSE(remove->IsEnabled());
+    EXPECT_FALSE(sync->IsEnabled());
+
+    ClickAt(all);
+    EXPECT_EQ(Shown(list, true), std::vector<std::wstring>{L"2002"});
+    EXPECT_TRUE(remove->IsEnabled());
+    EXPECT_TRUE(sync->IsEnabled());
+    ClickAt(remove);
+    history_->Actions().WaitForFolderDeletes();
+    EXPECT_FALSE(InHistory(L"fxutf", L"2002"));
+    EXPECT_FALSE(FolderExists(L"fxutf", L"2002"));
+    for (const wchar_t* id : {L"1001", L"1003"}) {
+        SCOPED_TRACE(platform::WideToUtf8(id));
+        EXPECT_TRUE(InHistory(L"fxgbk", id));
+        EXPECT_TRUE(FolderExists(L"fxgbk", id));
+        EXPECT_NE(list->Find(L"fxgbk", id), nullptr);
+    }
+    // Nothing about them goes to the service.
+    std::vector<MCSyncBookRecord> queued;
+    MCBookDataBase::Instance().GetSyncBooks(queued);
+    for (const MCSyncBookRecord& q : queued) {
+        EXPECT_EQ(q.Book.StoryID, L"2002") << platform::WideToUtf8(q.SyncType);
+    }
+    // Shown again, they are ticked as the user left them.
+    ClickAt(clearFilter);
+    ASSERT_EQ(Shown(list), (std::vector<std::wstring>{L"1001", L"2001", L"1003"}));
+    EXPECT_EQ(Shown(list, true), (std::vector<std::wstring>{L"1001", L"1003"}));
+    EXPECT_TRUE(remove->IsEnabled());
+
+    // 同步所选 likewise: only 雪中行 is sent again (queued, no merge yet).
+    Type(filter, L"雪中");
+    ClickAt(apply);
+    ASSERT_EQ(Shown(list, true), std::vector<std::wstring>{L"1003"});
+    ClickAt(sync);
+    queued.clear();
+    MCBookDataBase::Instance().GetSyncBooks(queued);
+    std::vector<std::wstring> sent;
+    for (const MCSyncBookRecord& q : queued) sent.push_back(q.Book.StoryID);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), L"1003"), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), L"1001"), 0);
+}
+
+// 全选 is ticked exactly when every row shown is (and one is), through
+// ticks, look-ups and reloads, and ticks or unticks the rows shown only; a
+// ticked row a look-up hides counts for nothing until it shows again.
+TEST_F(HistoryPageDisplay, SelectAllFollowsTheRowsShown) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+    ZRControl* remove = Control(L"historydelete");
+    ZRControl* sync = Control(L"historysync");
+    ZRControl* filter = Control(L"historyfilter");
+    ZRControl* apply = Control(L"historyapplyfilter");
+    ZRControl* clearFilter = Control(L"historyclearfilter");
+    auto* all = static_cast<ZROption*>(Control(L"historyall"));
+    ASSERT_TRUE(remove && sync && filter && apply && clearFilter && all);
+    sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
+    const auto lookUp = [&](const wchar_t* text) {
+        Type(filter, text);
+        ClickAt(apply);
+    };
+    const auto tick = [&](const wchar_t* id) { ClickAt(list->Find(L"fxgbk", id)->CheckBox()); };
+    const auto readMeanwhile = [&] {
+        MCBookDataBase::Instance().SaveBook(
+            Book(L"fxgbk", L"书海阁", L"1005", L"山居", L"佚名", L"第一章", 1765700000, false, 1));
+        p::PostMessage(handle_, kMsgReloadHistory, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 5; }));
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool allTicked;
+        std::vector<std::wstring> ticked;  // of the rows shown
+    };
+    const Step steps[] = {
+        {"查找 苏白", [&] { lookUp(L"苏白"); }, false, {}},
+        {"全选", [&] { ClickAt(all); }, true, {L"2002"}},
+        {"取消查找", [&] { ClickAt(clearFilter); }, false, {L"2002"}},
+        {"全选 of every row", [&] { ClickAt(all); }, true, {L"1001", L"2001", L"1003", L"2002"}},
+        {"查找 古风 hides two", [&] { lookUp(L"古风"); }, true, {L"1001", L"1003"}},
+        {"全选 off", [&] { ClickAt(all); }, false, {}},
+        {"the first row shown ticked", [&] { tick(L"1001"); }, false, {L"1001"}},
+        {"the last row shown ticked", [&] { tick(L"1003"); }, true, {L"1001", L"1003"}},
+        {"one unticked", [&] { tick(L"1003"); }, false, {L"1001"}},
+        {"查找 that shows no row", [&] { lookUp(L"无此书"); }, false, {}},
+        {"全选 over no row", [&] { ClickAt(all); }, false, {}},
+        {"取消查找 again", [&] { ClickAt(clearFilter); }, false, {L"1001", L"2001", L"2002"}},
+        {"全选 once more", [&] { ClickAt(all); }, true, {L"1001", L"2001", L"1003", L"2002"}},
+        {"a book read meanwhile", readMeanwhile, false, {L"1001", L"2001", L"1003", L"2002"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(all->IsSelected(), step.allTicked);
+        EXPECT_EQ(Shown(list, true), step.ticked);
+        EXPECT_EQ(list->CountChecked(), static_cast<int>(step.ticked.size()));
+        EXPECT_EQ(remove->IsEnabled(), !step.ticked.empty());
+        EXPECT_EQ(sync->IsEnabled(), !step.ticked.empty());
+    }
+}
+
+// Signing out ends a look-up (the look-up box is a signed-in user's): its
+// text and 取消查找 go, and the rows of the signed-out reader show, or the
+// note when there are none.
+TEST_F(HistoryPageDisplay, SigningOutEndsTheLookUp) {
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ZRControl* filter = Control(L"historyfilter");
+    ZRControl* apply = Control(L"historyapplyfilter");
+    ZRControl* clear = Control(L"historyclear");
+    ZRControl* clearFilter = Control(L"historyclearfilter");
+    ZRControl* note = Control(L"historyempty");
+    ASSERT_TRUE(filter && apply && clear && clearFilter && note);
+    sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
+    Type(filter, L"天涯");
+    ClickAt(apply);
+    ASSERT_EQ(Shown(list), std::vector<std::wstring>{L"1001"});
+    ASSERT_TRUE(clearFilter->IsVisible());
+
+    // 退出登录 (the user menu's command): the account's history leaves.
+    sync_->Logout();
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 0; }));
+    EXPECT_EQ(filter->GetText(), L"");
+    EXPECT_TRUE(Control(L"historyfilterhint")->IsVisible());
+    EXPECT_FALSE(clearFilter->IsVisible());
+    EXPECT_TRUE(clear->IsVisible());
+    EXPECT_TRUE(note->IsVisible());
+
+    // A book read signed out: the reader's reload brings its row, shown.
+    MCBookDataBase::Instance().ExecSQL(
+        L"UPDATE Book SET InHistory=1 WHERE SiteID='fxgbk' AND StoryID='1003';");
+    p::PostMessage(handle_, kMsgReloadHistory, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1; }));
+    EXPECT_EQ(Shown(list), std::vector<std::wstring>{L"1003"});
+    EXPECT_FALSE(note->IsVisible());
+    Screenshot("history-signed-out.png");
 }
 
 // A history without rows says so in the list's place: when no book has been
