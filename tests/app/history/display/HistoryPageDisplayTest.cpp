@@ -16,6 +16,7 @@
 #include "app/MCFeatureHost.h"
 #include "app/MCMessages.h"
 #include "app/ZRTomelWnd.h"
+#include "app/account/MCAccountFeature.h"
 #include "app/history/MCHistoryFeature.h"
 #include "app/history/MCHistoryList.h"
 #include "app/history/MCHistoryShelfJoin.h"
@@ -28,6 +29,7 @@
 #include "database/MCBookDataBase.h"
 #include "platform/core/TestTempDir.h"
 #include "platform/core/Text.h"
+#include "platform/gui/PopupWindow.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "service/MCUser.h"
@@ -35,7 +37,9 @@
 #include "shared/link/MCLink.h"
 #include "shared/link/MCLinkNames.h"
 #include "support/ControlNotify.h"
+#include "support/RealDisplay.h"
 #include "support/TestPaths.h"
+#include "ui/controls/ZRMenu.h"
 #include "ui/controls/ZROption.h"
 #include "ui/controls/ZRTabItem.h"
 
@@ -111,6 +115,8 @@ protected:
         sync_ = &sync;
         history_ = &window_->Features().Add<MCHistoryFeature>(sync);
         window_->Features().Add<MCHistoryShelfJoin>(shelf);
+        // The caption row's account area, whose user menu signs out.
+        window_->Features().Add<MCAccountFeature>(sync, shelf);
         ASSERT_NE(window_->Create(nullptr, LoadStringResource(kStrProductName), 0x06CF0000, 0, 0, 0,
                                   1100, 680),
                   nullptr);
@@ -180,6 +186,14 @@ protected:
         edit->SetText(text);
         testsupport::RaiseNotify(edit, UINOTIFY_TEXTCHANGED, 0, 0);
         Pump();
+    }
+    // A real click of the X pointer in the middle of `control` of `window`
+    // (a control of the main window by default).
+    void ClickOnScreen(ZRControl* control, HWindow window = nullptr) {
+        const ZRRect r = control->GetPos();
+        p::Point at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        p::ClientToScreen(window ? window : handle_, &at);
+        testsupport::Xdo(testsupport::At(at.x, at.y) + " click 1");
     }
     ZRControl* Control(const wchar_t* name) { return window_->FindControlByName(name); }
     bool FolderExists(const wchar_t* site, const wchar_t* id) {
@@ -584,9 +598,33 @@ TEST_F(HistoryPageDisplay, SigningOutEndsTheLookUp) {
     ASSERT_EQ(Shown(list), std::vector<std::wstring>{L"1001"});
     ASSERT_TRUE(clearFilter->IsVisible());
 
-    // 退出登录 (the user menu's command): the account's history leaves.
-    sync_->Logout();
+    // 退出登录 as a user reaches it: the user's name in the caption row
+    // opens the user menu, whose last item signs out; the account's
+    // history leaves.
+    ZRControl* name = Control(L"username");
+    ZRControl* area = Control(L"userarea");
+    ASSERT_TRUE(name && area);
+    ASSERT_TRUE(PumpUntil([&] {
+        const ZRRect r = area->GetPos();
+        return name->IsVisible() && name->GetText() == L"读者" && r.right - r.left == 128 &&
+               name->GetPos().right > name->GetPos().left && p::GetWindowSurface(handle_);
+    }));
+    ClickOnScreen(name);
+    ZRMenuWnd* menu = nullptr;
+    ZRControl* logout = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (ZRMenuWnd::GetOpenMenus().empty()) return false;
+        menu = ZRMenuWnd::GetOpenMenus().front();
+        logout = menu->FindControlByName(L"logout");
+        const HWindow shown = menu->GetHWND();
+        return logout && logout->GetPos().bottom - logout->GetPos().top == 30 &&
+               p::GetPopupGrab() == shown && p::GetWindowSurface(shown);
+    })) << "the user menu did not open";
+    EXPECT_EQ(logout->GetText(), L"退出登录");
+    ClickOnScreen(logout, menu->GetHWND());
     ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 0; }));
+    EXPECT_FALSE(sync_->User().IsLogin());
+    EXPECT_TRUE(ZRMenuWnd::GetOpenMenus().empty());
     EXPECT_EQ(filter->GetText(), L"");
     EXPECT_TRUE(Control(L"historyfilterhint")->IsVisible());
     EXPECT_FALSE(clearFilter->IsVisible());
