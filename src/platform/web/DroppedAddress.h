@@ -58,7 +58,9 @@ public:
         dropped_ = true;
         return ++drops_;
     }
-    void PageTook() { Forget(); }
+    void PageTook() {
+        if (dropped_) Forget();
+    }
     void EngineDone(unsigned drop) {
         if (drop == drops_) Forget();
     }

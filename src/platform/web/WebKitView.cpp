@@ -188,12 +188,13 @@ class WebKitView;
 constexpr const char* kKeyboardWorld = "tomel-keyboard";
 
 // The script world that tells the view of a drop a page's document took
-// (DropWindow), in every frame and before the page's own listeners.
+// (DropWindow), in every frame and before the page's own listeners; a drop
+// event the page's script made up tells nothing.
 constexpr const char* kDropWorld = "tomel-drops";
 constexpr const char* kDropMessage = "tomelDropTaken";
 constexpr const char* kDropScript =
-    "window.addEventListener('drop', function () {"
-    " window.webkit.messageHandlers.tomelDropTaken.postMessage(''); }, true);";
+    "window.addEventListener('drop', function (e) {"
+    " if (e.isTrusted) window.webkit.messageHandlers.tomelDropTaken.postMessage(''); }, true);";
 
 // A drop that the engine has passed on to the page's process.
 struct DropState {
