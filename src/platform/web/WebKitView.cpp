@@ -18,6 +18,7 @@
 #include "platform/web/BridgeFrames.h"
 #include "platform/web/BridgeScript.h"
 #include "platform/web/BridgeTrust.h"
+#include "platform/web/DroppedAddress.h"
 #include "platform/web/EngineDefaults.h"
 #include "platform/web/HeldKeys.h"
 #include "platform/web/OutsideAddress.h"
@@ -181,30 +182,26 @@ std::vector<std::string> DragAddresses(GtkSelectionData* data) {
     return out;
 }
 
-// Whether two addresses name the same place as the engine reads them: the
-// scheme and host without case, a scheme's own port and an empty web path
-// as the engine writes them; the fragment is left out.
-bool SameAddress(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    constexpr GUriFlags kFlags =
-        static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE);
-    GUri* ua = g_uri_parse(a.c_str(), kFlags, nullptr);
-    GUri* ub = g_uri_parse(b.c_str(), kFlags, nullptr);
-    bool same = ua && ub && g_ascii_strcasecmp(g_uri_get_scheme(ua), g_uri_get_scheme(ub)) == 0 &&
-                g_ascii_strcasecmp(g_uri_get_host(ua) ? g_uri_get_host(ua) : "",
-                                   g_uri_get_host(ub) ? g_uri_get_host(ub) : "") == 0 &&
-                g_uri_get_port(ua) == g_uri_get_port(ub) &&
-                g_strcmp0(g_uri_get_path(ua), g_uri_get_path(ub)) == 0 &&
-                g_strcmp0(g_uri_get_query(ua), g_uri_get_query(ub)) == 0;
-    if (ua) g_uri_unref(ua);
-    if (ub) g_uri_unref(ub);
-    return same;
-}
-
 class WebKitView;
 
 // The script world in which the view moves the page's focus.
 constexpr const char* kKeyboardWorld = "tomel-keyboard";
+
+// The script world that tells the view of a drop a page's document took
+// (DropWindow), in every frame and before the page's own listeners; a drop
+// event the page's script made up tells nothing.
+constexpr const char* kDropWorld = "tomel-drops";
+constexpr const char* kDropMessage = "tomelDropTaken";
+constexpr const char* kDropScript =
+    "window.addEventListener('drop', function (e) {"
+    " if (e.isTrusted) window.webkit.messageHandlers.tomelDropTaken.postMessage(''); }, true);";
+
+// A drop that the engine has passed on to the page's process.
+struct DropState {
+    std::shared_ptr<std::atomic<bool>> alive;
+    WebKitView* view;
+    unsigned drop;
+};
 
 // A Tab into the page waiting for the page's focus to go back to its start.
 struct TabState {
@@ -258,6 +255,17 @@ public:
         g_signal_connect(view_, "drag-data-received", G_CALLBACK(OnDragData), this);
         g_signal_connect(view_, "drag-drop", G_CALLBACK(OnDragDrop), this);
 
+        g_signal_connect(content_,
+                         (std::string("script-message-received::") + kDropMessage).c_str(),
+                         G_CALLBACK(OnPageTookDrop), this);
+        webkit_user_content_manager_register_script_message_handler_in_world(content_, kDropMessage,
+                                                                             kDropWorld);
+        WebKitUserScript* drops = webkit_user_script_new_for_world(
+            kDropScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kDropWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content_, drops);
+        webkit_user_script_unref(drops);
+
         const std::string script = MakeBridgeScript();
         WebKitUserScript* us =
             webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -279,6 +287,7 @@ public:
             webkit_web_view_stop_loading(view_);
         }
         if (noScroll_) webkit_user_style_sheet_unref(noScroll_);
+        g_signal_handlers_disconnect_by_data(content_, this);
         ForgetDrag();
         g_object_unref(content_);
     }
@@ -754,8 +763,9 @@ private:
             const bool own = v->ownLoadPending_ && shown && address == shown;
             // A link or a file dropped on the view that the page did not
             // take itself leads the view nowhere: WebKit's navigation to its
-            // address is refused before anyone hears of it.
-            if (!own && v->IsDroppedAddress(address)) {
+            // address, however written, is refused before anyone hears of
+            // it (DropWindow says which navigation that is).
+            if (!own && v->drops_.TakeDropNavigation(address)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
@@ -849,16 +859,42 @@ private:
                            guint, guint, gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         v->TakeDrag(context);
-        for (std::string& address : DragAddresses(data)) {
-            v->dragAddresses_.push_back(std::move(address));
-        }
+        for (std::string& address : DragAddresses(data)) v->drops_.Add(std::move(address));
     }
     static gboolean OnDragDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint,
                                gpointer self) {
         auto* v = static_cast<WebKitView*>(self);
         v->TakeDrag(context);
-        v->dragDropped_ = true;
+        auto* state = new DropState{v->alive_, v, v->drops_.Dropped()};
+        // The engine's handler, after this one, passes the drop on to the
+        // page's process; a script sent after it is answered once the page's
+        // process is done with the drop.
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+                auto* state = static_cast<DropState*>(data);
+                WebKitWebView* view = *state->alive ? state->view->view_ : nullptr;
+                if (!view) {
+                    delete state;
+                    return G_SOURCE_REMOVE;
+                }
+                webkit_web_view_evaluate_javascript(view, "0", -1, kDropWorld, nullptr, nullptr,
+                                                    OnDropSettled, state);
+                return G_SOURCE_REMOVE;
+            },
+            state);
         return FALSE;  // the engine goes on with the drop
+    }
+    static void OnDropSettled(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<DropState> state(static_cast<DropState*>(data));
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) g_object_unref(value);
+        if (*state->alive) state->view->drops_.EngineDone(state->drop);
+    }
+    // A document of the page (any frame's) had the drop event: it took the
+    // drop, and the engine starts no navigation for it.
+    static void OnPageTookDrop(WebKitUserContentManager*, gpointer, gpointer self) {
+        static_cast<WebKitView*>(self)->drops_.PageTook();
     }
 
     static void OnTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -966,21 +1002,14 @@ private:
         if (context == dragContext_) return;
         ForgetDrag();
         dragContext_ = GDK_DRAG_CONTEXT(g_object_ref(context));
+        drops_.Start();
     }
     // The last drag no longer counts: the user acted in the view since, or
     // a new page came.
     void ForgetDrag() {
         if (dragContext_) g_object_unref(dragContext_);
         dragContext_ = nullptr;
-        dragAddresses_.clear();
-        dragDropped_ = false;
-    }
-    // Whether `address` is one that the last drop on the view brought.
-    bool IsDroppedAddress(const std::string& address) const {
-        if (!dragDropped_) return false;
-        return std::any_of(
-            dragAddresses_.begin(), dragAddresses_.end(),
-            [&](const std::string& dropped) { return SameAddress(dropped, address); });
+        drops_.Forget();
     }
 
     WebKitWebView* view_;
@@ -1063,9 +1092,8 @@ private:
     int cancelRetries_ = 0;        // how often in a row, with no load finished since
     bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
     bool topReported_ = false;     // the coming top-frame load was reported when decided
-    GdkDragContext* dragContext_ = nullptr;   // the last drag over the view (held)
-    std::vector<std::string> dragAddresses_;  // the addresses it carries
-    bool dragDropped_ = false;                // it was dropped on the view
+    GdkDragContext* dragContext_ = nullptr;  // the last drag over the view (held)
+    DropWindow drops_;                       // what it carries, and its drop's time
 
     // Whether the view loads `uri` again after the engine dropped it: up to
     // kCancelRetries times in a row, until a load finishes.

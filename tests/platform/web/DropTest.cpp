@@ -3,6 +3,7 @@
 // where the page does not take the drop itself; text still goes into the
 // page's field, and a page that takes drops itself still gets them.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/web/WebTestUtil.h"
@@ -23,7 +24,7 @@ constexpr const char* kPage = R"(<!DOCTYPE html>
 <div id="catch" style="width:300px;height:80px;background:#ccc">a place that takes drops</div>
 <div id="marker" style="width:300px;height:40px;background:#bbb">marker</div>
 <script>
-var log = [], caught = "", stamp = "this document";
+var log = [], caught = "", stamp = "this document", follow = -1;
 function note(entry) { if (log[log.length - 1] !== entry) log.push(entry); }
 ["dragover", "drop"].forEach(function (type) {
   document.addEventListener(type, function (e) { note(type + ":" + (e.target.id || e.target.nodeName)); }, true);
@@ -37,6 +38,7 @@ c.addEventListener("dragover", function (e) { e.preventDefault(); });
 c.addEventListener("drop", function (e) {
   e.preventDefault();
   caught = e.dataTransfer.getData("URL").trim();
+  if (follow >= 0) setTimeout(function () { location.href = caught; }, follow);
 });
 document.getElementById("marker").addEventListener("click", function () { note("marker"); });
 </script></body></html>)";
@@ -102,27 +104,48 @@ protected:
 };
 
 // A file as a file manager drags it (a file:// URI list), a page file lying
-// in the data folder and a link from another window, dropped where the page
-// takes no drop: the view stays on its page, its document never leaves, and
-// the dropped page never calls the program.
+// in the data folder and a link from another window, each in spellings the
+// engine reads as the same address (another way to write the host, the
+// scheme or the path), dropped where the page takes no drop: the view stays
+// on its page, its document never leaves, and the dropped page never calls
+// the program.
 TEST_F(Drop, NoDropLeadsTheViewAway) {
     PageServer server;
-    const std::filesystem::path notes = std::filesystem::path(DataFolder()) / "notes.txt";
+    const std::string folder = DataFolder();
+    const std::filesystem::path notes = std::filesystem::path(folder) / "notes.txt";
     std::ofstream(notes, std::ios::binary) << "a user's notes";
-    const std::filesystem::path dropped = std::filesystem::path(DataFolder()) / "dropped.html";
-    std::ofstream(dropped, std::ios::binary) << kCallingPage;
+    const std::filesystem::path evil = std::filesystem::path(folder) / "evil-in-data.html";
+    std::ofstream(evil, std::ios::binary) << kCallingPage;
+    const std::string link = platform::WideToUtf8(server.Url("child.html"));
+    const std::string port = link.substr(0, link.rfind('/')).substr(link.rfind(':') + 1);
+    std::string backslashed = evil.string().substr(1);
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     struct Case {
         const char* what;
         std::string uri;
+        const char* name;  // of the file, in any address the view went to
     };
     const Case cases[] = {
-        {"a file", "file://" + notes.string()},
-        {"a page file of the data folder", "file://" + dropped.string()},
-        {"a link", platform::WideToUtf8(server.Url("child.html"))},
+        {"a file", "file://" + notes.string(), "notes.txt"},
+        {"a page file of the data folder", "file://" + evil.string(), "evil-in-data.html"},
+        {"the page file on localhost", "file://localhost" + evil.string(), "evil-in-data.html"},
+        {"the page file, scheme and host in capitals", "FILE://LOCALHOST" + evil.string(),
+         "evil-in-data.html"},
+        {"the page file by backslashes", "file:///" + backslashed, "evil-in-data.html"},
+        {"the page file by a step up", "file://" + folder + "/pages/%2e%2E/evil-in-data.html",
+         "evil-in-data.html"},
+        {"a link", link, "child.html"},
+        {"a link to 127.1", "http://127.1:" + port + "/child.html", "child.html"},
+        {"a link to 0x7f.1", "http://0x7f.1:" + port + "/child.html", "child.html"},
+        {"a link to one number", "http://2130706433:" + port + "/child.html", "child.html"},
+        {"a link to octal parts", "http://0177.0.0.01:" + port + "/child.html", "child.html"},
+        {"a link by a backslash", "http://127.0.0.1:" + port + "\\child.html", "child.html"},
+        {"a link in capitals", "HTTP://LocalHost:" + port + "/CHILD.html/../child.html",
+         "child.html"},
     };
     TestBrowser& b = OpenPage();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + ": " + c.uri);
         testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, c.uri, 760,
                                              100);
         // Each drop on the page as it loaded.
@@ -132,7 +155,7 @@ TEST_F(Drop, NoDropLeadsTheViewAway) {
         EXPECT_EQ(Log(b), L"dragover:land marker");
         EXPECT_EQ(Eval(b, L"stamp"), L"this document");
         EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
-        EXPECT_FALSE(WentTo(b, c.uri)) << c.uri;
+        EXPECT_FALSE(WentTo(b, c.name));
         EXPECT_TRUE(b.reports.empty());
     }
 }
@@ -162,6 +185,38 @@ TEST_F(Drop, TextGoesIntoTheFieldAndThePageTakesItsOwnDrops) {
     EXPECT_EQ(Eval(b, L"stamp"), L"this document");
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
     EXPECT_FALSE(WentTo(b, link));
+}
+
+// A page that takes a dropped link itself goes there when it likes: by a
+// timer set when it took the drop, at once or a moment later. Where the page
+// did not take the drop, the engine's own navigation for it is refused, and
+// after that the page's own way there goes as well.
+TEST_F(Drop, APageGoesWhereItLikesAfterADrop) {
+    PageServer server;
+    const std::string link = platform::WideToUtf8(server.Url("child.html"));
+    TestBrowser& b = OpenPage();
+    for (const int delay : {0, 300}) {
+        SCOPED_TRACE("the page's timer after " + std::to_string(delay) + " ms");
+        ASSERT_TRUE(Load(b, PageUrl("drops.html")));
+        Eval(b, L"follow = " + std::to_wstring(delay) + L"; 'ok'");
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, link, 760,
+                                             100);
+        const int documents = b.documents;
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"catch"));
+        EXPECT_TRUE(PumpUntil([&] {
+            return b.GetLocationUrl() == platform::Utf8ToWide(link) && b.documents > documents;
+        })) << platform::WideToUtf8(Log(b));
+    }
+    ASSERT_TRUE(Load(b, PageUrl("drops.html")));
+    {
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, link, 760,
+                                             100);
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"land"));
+    }
+    EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
+    Eval(b, L"location.href = '" + platform::Utf8ToWide(link) + L"'; 'ok'");
+    EXPECT_TRUE(PumpUntil([&] { return b.GetLocationUrl() == platform::Utf8ToWide(link); }))
+        << platform::WideToUtf8(Log(b));
 }
 
 }  // namespace
