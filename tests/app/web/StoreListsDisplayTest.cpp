@@ -33,6 +33,7 @@
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
+#include "support/ScreenBand.h"
 #include "support/ScriptCall.h"
 #include "support/TestServer.h"
 #include "ui/controls/ZROption.h"
@@ -256,10 +257,10 @@ protected:
     // What the page of the view shows while the service holds the answer to
     // `name`: its state once its request has arrived (the count-th time) and
     // the page has drawn a frame since; then, when `shot` names a file, a
-    // screenshot. The answer is let go as soon as these are had, and
-    // kHoldAtMostMs after its request arrived at the latest (a screenshot not
-    // taken by then may show what came after). `heldMs` gets how long the
-    // answer was held.
+    // screenshot once the view shows a page on the screen. The answer is let
+    // go as soon as these are had, and kHoldAtMostMs after its request
+    // arrived at the latest (a screenshot not taken by then may show what
+    // came after). `heldMs` gets how long the answer was held.
     std::wstring StateWhileHeld(int id, const std::string& name, long& heldMs,
                                 const std::string& shot = {}, int count = 1) {
         std::wstring state;
@@ -268,10 +269,17 @@ protected:
             AskForFrame(id);
             testsupport::PumpUntil([&] { return FrameDrawn(id); }, kHoldAtMostMs, 5);
             state = State(id);
-            std::atomic<bool> taken{shot.empty()};
+            p::Point origin{0, 0};
+            p::ClientToScreen(handle_, &origin);
+            const ZRRect r = View(id)->GetPos();
+            const testsupport::ScreenBand view{origin.x + r.left, origin.y + r.top,
+                                               r.right - r.left, r.bottom - r.top};
+            std::atomic<bool> taken{shot.empty()}, late{false};
             std::thread screenshot;
             if (!shot.empty()) {
                 screenshot = std::thread([&] {
+                    while (!late && !view.Read().HasText()) {
+                    }
                     testsupport::RunCommand(ScreenshotCommand(shot));
                     taken = true;
                 });
@@ -279,6 +287,7 @@ protected:
             testsupport::PumpUntil(
                 [&] { return taken || store_.SinceArrival(name).count() >= kHoldAtMostMs; },
                 kHoldAtMostMs, 5);
+            late = true;
             heldMs = store_.SinceArrival(name).count();
             store_.Release(name);
             if (screenshot.joinable()) screenshot.join();
