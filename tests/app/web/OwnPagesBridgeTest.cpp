@@ -39,11 +39,11 @@ TEST_F(WebTest, OnlyThePacksPagesOfTheDataFolderReachTheProgram) {
         bool answered;
     };
     const Case cases[] = {
-        {"model/search_none.html", true},  // from the pack
-        {"model/search_more.html", false},
-        {"Book/fxgbk/1/2.html", false},
-        {"Cache/page.html",
-         false},  // beside the error pages the program writes {"dropped.html", false},
+        {"model/search_none.html", true},   // from the pack
+        {"model/search_more.html", false},  // a page written there
+        {"Book/fxgbk/1/2.html", false},     // a downloaded chapter
+        {"Cache/page.html", false},         // beside the error pages the program writes
+        {"dropped.html", false},            // a dropped file
     };
     for (const Case& c : cases) {
         if (!fs::exists(data / c.file)) {

@@ -8,6 +8,7 @@
 // may itself still be on its way when the page loads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MCFeatureHost.h"
@@ -31,6 +33,7 @@
 #include "support/OffscreenUi.h"
 #include "support/RealDisplay.h"
 #include "support/ScopedEnv.h"
+#include "support/ScreenBand.h"
 #include "support/ScriptCall.h"
 #include "support/TestServer.h"
 #include "ui/controls/ZROption.h"
@@ -92,12 +95,19 @@ public:
         std::lock_guard<std::mutex> guard(mutex_);
         return arrived_[name];
     }
+    // How long ago the last request for the name reached the service.
+    std::chrono::milliseconds SinceArrival(const std::string& name) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - arrivedAt_[name]);
+    }
     std::string Base() const { return server_.Base(); }
 
 private:
     void Serve(const std::string& name, httplib::Response& res) {
         std::unique_lock<std::mutex> lock(mutex_);
         ++arrived_[name];
+        arrivedAt_[name] = std::chrono::steady_clock::now();
         released_.wait_for(lock, std::chrono::seconds(90), [&] { return !answers_[name].held; });
         const Answer answer = answers_.count(name) ? answers_[name] : Answer{404, "", false, false};
         lock.unlock();
@@ -116,6 +126,7 @@ private:
     std::condition_variable released_;
     std::map<std::string, Answer> answers_;
     std::map<std::string, int> arrived_;
+    std::map<std::string, std::chrono::steady_clock::time_point> arrivedAt_;
 };
 
 Answer Books(const std::vector<std::string>& names, bool held = false) {
@@ -218,9 +229,70 @@ protected:
     }
     void Screenshot(const std::string& name) {
         testsupport::Idle(800);
+        testsupport::RunCommand(ScreenshotCommand(name));
+    }
+    static std::string ScreenshotCommand(const std::string& name) {
         fs::create_directories(TOMEL_ARTEFACTS_DIR);
-        testsupport::RunCommand("import -window root '" + std::string(TOMEL_ARTEFACTS_DIR) + "/" +
-                                name + "' 2>&1");
+        return "import -window root '" + std::string(TOMEL_ARTEFACTS_DIR) + "/" + name + "' 2>&1";
+    }
+    // Asks the page of the view for a frame; FrameDrawn tells once it has
+    // drawn it.
+    void AskForFrame(int id) {
+        testsupport::EvalScriptText(*View(id),
+                                    L"window.testFrame = 'asked'; requestAnimationFrame(function"
+                                    L" () { setTimeout(function () { window.testFrame = 'drawn'; },"
+                                    L" 0); }), 'asked'");
+    }
+    bool FrameDrawn(int id) {
+        return testsupport::EvalScriptText(*View(id), L"String(window.testFrame)") == L"drawn";
+    }
+
+    // How long a page's own request for a static file waits for its answer
+    // before the page gives up on it (fetchJson of the pack's static.js). A
+    // test holds such an answer well within that, counted from when the
+    // request reached the service: a loaded machine passes anything near it.
+    static constexpr int kPageWaitMs = 5000;
+    static constexpr int kHoldAtMostMs = kPageWaitMs / 2;
+
+    // What the page of the view shows while the service holds the answer to
+    // `name`: its state once its request has arrived (the count-th time) and
+    // the page has drawn a frame since; then, when `shot` names a file, a
+    // screenshot once the view shows a page on the screen. The answer is let
+    // go as soon as these are had, and kHoldAtMostMs after its request
+    // arrived at the latest (a screenshot not taken by then may show what
+    // came after). `heldMs` gets how long the answer was held.
+    std::wstring StateWhileHeld(int id, const std::string& name, long& heldMs,
+                                const std::string& shot = {}, int count = 1) {
+        std::wstring state;
+        if (testsupport::PumpUntil([&] { return store_.Arrived(name) >= count; },
+                                   testsupport::kLoadedWaitMs, 5)) {
+            AskForFrame(id);
+            testsupport::PumpUntil([&] { return FrameDrawn(id); }, kHoldAtMostMs, 5);
+            state = State(id);
+            p::Point origin{0, 0};
+            p::ClientToScreen(handle_, &origin);
+            const ZRRect r = View(id)->GetPos();
+            const testsupport::ScreenBand view{origin.x + r.left, origin.y + r.top,
+                                               r.right - r.left, r.bottom - r.top};
+            std::atomic<bool> taken{shot.empty()}, late{false};
+            std::thread screenshot;
+            if (!shot.empty()) {
+                screenshot = std::thread([&] {
+                    while (!late && !view.Read().HasText()) {
+                    }
+                    testsupport::RunCommand(ScreenshotCommand(shot));
+                    taken = true;
+                });
+            }
+            testsupport::PumpUntil(
+                [&] { return taken || store_.SinceArrival(name).count() >= kHoldAtMostMs; },
+                kHoldAtMostMs, 5);
+            late = true;
+            heldMs = store_.SinceArrival(name).count();
+            store_.Release(name);
+            if (screenshot.joinable()) screenshot.join();
+        }
+        return state;
     }
 
     HoldingStore store_;
@@ -353,20 +425,17 @@ TEST_F(StoreListsDisplay, CategoryListsWaitForTheirAnswerThenShowItOrTheFailure)
     store_.Set("category_2", Answer{500, "", false, true});
     store_.Set("category_3", Books({}));
     Open(store_.Base() + "/static/");
+    long held = 0;
     window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
-    ASSERT_TRUE(WaitForArrival("category_1"));
-    EXPECT_EQ(State(kIdCategoryWeb), L"loading");
-    Screenshot("store-category-waiting.png");
-    store_.Release("category_1");
+    EXPECT_EQ(StateWhileHeld(kIdCategoryWeb, "category_1", held, "store-category-waiting.png"),
+              L"loading");
     EXPECT_TRUE(WaitForState(kIdCategoryWeb, L"list:雪中悍刀行"))
-        << p::WideToUtf8(State(kIdCategoryWeb));
+        << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
 
     Click(kIdCategoryWeb, L"#tabs .tab:nth-child(2)");
-    ASSERT_TRUE(WaitForArrival("category_2"));
-    EXPECT_EQ(State(kIdCategoryWeb), L"loading");
-    store_.Release("category_2");
+    EXPECT_EQ(StateWhileHeld(kIdCategoryWeb, "category_2", held), L"loading");
     EXPECT_TRUE(WaitForState(kIdCategoryWeb, L"failed+text"))
-        << p::WideToUtf8(State(kIdCategoryWeb));
+        << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
 
     Click(kIdCategoryWeb, L"#tabs .tab:nth-child(3)");
     EXPECT_TRUE(WaitForState(kIdCategoryWeb, L"none+text")) << p::WideToUtf8(State(kIdCategoryWeb));

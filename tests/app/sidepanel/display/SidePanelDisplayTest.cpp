@@ -192,6 +192,34 @@ std::vector<testsupport::ScreenBand> RankBadges(MCBookWeb& view, int left, int t
     return bands;
 }
 
+// Whether the ranking's page is drawn as it will stay, by its own account:
+// loaded, its rows in place of the waiting rows, the first three rows' rank
+// badges numbered and in the accent colour, its fonts and images loaded, no
+// animation running, and a frame drawn since. "complete", or what is still
+// awaited.
+constexpr const wchar_t* kRankingComplete =
+    LR"((function () {
+  var books = document.getElementById('books'), loading = document.getElementById('loading');
+  if (document.readyState !== 'complete' || !books || books.classList.contains('hidden') ||
+      !loading || !loading.classList.contains('hidden')) return 'the rows';
+  var ranks = Array.prototype.slice.call(books.querySelectorAll('.book .rank'), 0, 3);
+  var styled = ranks.length === 3 && ranks.every(function (e, i) {
+    var r = e.getBoundingClientRect();
+    return e.textContent === String(i + 1) && r.width > 0 && r.height > 0 &&
+           getComputedStyle(e).backgroundColor === 'rgb(47, 111, 221)'; });
+  if (!styled) return 'the rank badges';
+  if (document.fonts && document.fonts.status !== 'loaded') return 'the fonts';
+  if (!Array.prototype.every.call(document.images, function (i) { return i.complete; }))
+    return 'the images';
+  if (document.getAnimations && document.getAnimations().length) return 'an animation';
+  if (!window.rankingDrawn) {
+    window.rankingDrawn = 'asked';
+    requestAnimationFrame(function () {
+      setTimeout(function () { window.rankingDrawn = 'drawn'; }, 0); });
+  }
+  return window.rankingDrawn === 'drawn' ? 'complete' : 'a frame';
+})())";
+
 // Whether the screen shows each badge in the accent colour, round its
 // number: the ranking's first rows, not the waiting rows.
 bool BadgesShown(const std::vector<testsupport::ScreenBand>& badges) {
@@ -243,30 +271,30 @@ TEST_F(SidePanelDisplay, RepaintingTheOptionAndTheRefreshButtonLeavesTheRankingW
         return PageText(*window_, kIdRankWeb).find(L"剑来") != std::wstring::npos &&
                Links(L"hotbooks").size() == 3;
     }));
+    auto& rank = *window_->FindControl<MCBookWeb>(kIdRankWeb);
+    std::wstring awaited;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return (awaited = testsupport::EvalScriptText(rank, kRankingComplete)) == L"complete";
+        },
+        30))
+        << "the ranking's page still awaits " << p::WideToUtf8(awaited);
     p::Point origin{0, 0};
     p::ClientToScreen(handle_, &origin);
-    auto& rank = *window_->FindControl<MCBookWeb>(kIdRankWeb);
     const ZRRect view = rank.GetPos();
     const testsupport::ScreenBand page{origin.x + view.left + 4, origin.y + view.top + 4,
                                        view.right - view.left - 8, view.bottom - view.top - 8};
     const std::vector<testsupport::ScreenBand> badges =
         RankBadges(rank, origin.x + view.left, origin.y + view.top);
     ASSERT_EQ(badges.size(), 3u);
-    // The page as drawn, kept once the screen shows what the page holds:
-    // the rows' badges in the accent colour, where the waiting rows' grey
-    // ones and the waiting words lay (the screen lags the page's text), and
-    // the same pixels, with its text, twice running.
+    // The page as drawn, kept once, when the screen shows the frame the page
+    // says is complete: its badges in the accent colour, where the waiting
+    // rows' grey ones and the waiting words lay (the screen lags the page).
+    ASSERT_TRUE(PumpUntil([&] { return BadgesShown(badges); }, 30))
+        << "the screen never showed the ranking's rows";
     fs::create_directories(TOMEL_ARTEFACTS_DIR);
     const std::string kept = std::string(TOMEL_ARTEFACTS_DIR) + "/ranking-before.png";
-    std::string last;
-    ASSERT_TRUE(PumpUntil([&] {
-        if (!BadgesShown(badges)) return false;
-        const auto pixels = page.Read(kept);
-        const bool settled = pixels.HasText() && pixels.digest == last;
-        last = pixels.digest;
-        return settled;
-    })) << (BadgesShown(badges) ? "the ranking's rows show, never the same pixels twice running"
-                                : "the screen never showed the ranking's rows");
+    ASSERT_TRUE(page.Read(kept).HasText()) << "the ranking kept (ranking-before.png) has no text";
     const long area = static_cast<long>(page.width) * page.height;
 
     ZRControl* today = Control(L"todayoption");
