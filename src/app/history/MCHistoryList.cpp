@@ -167,6 +167,10 @@ void MCHistoryListItem::Init() {
 
     continue_ = new ZRButton;
     continue_->SetNotify(UINOTIFY_CLICK, false);
+    // The reader takes the keyboard for the book; the window gives it back
+    // to the control that had it before the click (the look-up box), not to
+    // this button.
+    continue_->SetFlag(UIFLAG_FOCUSABLE, false);
     continue_->SetAttribute(L"flags", L"setcursor");
     Dispatch(continue_, L"activate");
     continue_->SetAttribute(L"height", L"28");

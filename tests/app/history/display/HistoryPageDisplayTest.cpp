@@ -322,6 +322,45 @@ TEST_F(HistoryPageDisplay, ARowOpensItsBookInTheReader) {
         [&] { return list->Find(L"fxutf", L"2002")->GetRecord().ReadTime != L"1765400000"; }));
 }
 
+// A row's continue-reading button hands the book to the reader, which is
+// raised with it, and leaves the keyboard where it was: the look-up box has
+// it again when the window gets it back, not the button.
+TEST_F(HistoryPageDisplay, ContinueReadingLeavesTheKeyboardInTheLookUpBox) {
+    FakeReader reader;
+    ASSERT_TRUE(reader.Published());
+    MCHistoryList* list = ShowPage();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 4);
+    ZRControl* filter = Control(L"historyfilter");
+    ASSERT_NE(filter, nullptr);
+    const auto boxHasKeyboard = [&] {
+        const HWindow focus = p::GetFocus();
+        return focus && p::IsChild(handle_, focus) && window_->GetFocusControl() == filter;
+    };
+    ClickAt(filter);
+    ASSERT_TRUE(PumpUntil(boxHasKeyboard)) << "the look-up box did not open";
+
+    MCHistoryListItem* row = list->Find(L"fxutf", L"2002");
+    const int heard = reader.Heard();  // counted since the first reader
+    p::SendMessage(handle_, p::WM_MOUSEMOVE, 0, Middle(row));
+    ClickAt(row->ContinueButton());
+    ASSERT_TRUE(PumpUntil([&] { return reader.Heard() == heard + 1; }));
+    // The reader was raised with the book; the user comes back to the
+    // window.
+    p::SetActiveWindow(handle_);
+    PumpUntil(boxHasKeyboard, 3);
+    const HWindow focus = p::GetFocus();
+    ZRControl* focused = window_->GetFocusControl();
+    EXPECT_TRUE(boxHasKeyboard()) << "the keyboard is "
+                                  << (focus == handle_                      ? "on the window itself"
+                                      : focus && p::IsChild(handle_, focus) ? "in a child window"
+                                                                            : "nowhere")
+                                  << "; the focused control is "
+                                  << (focused == filter                  ? "the box"
+                                      : focused == row->ContinueButton() ? "the button"
+                                                                         : "another");
+}
+
 // The buttons under the list follow the ticks (synchronising needs a
 // signed-in user); the look-up box and the clear button of the top row act
 // only for a signed-in user.

@@ -1,11 +1,11 @@
 // The main window's search box and the main program's modal dialogs, on a
 // real X server under a window manager with real keys and clicks: the box
 // that had the keyboard before the "≡" menu opened 设置, a message box or the
-// folder chooser, or before the shelf asked for a category's name or opened
-// 分类管理, or the account opened 登录 (a page of the stand-in service), has
-// it again, with its caret, once the dialog is gone, whichever
-// way it went (its ×, its buttons, Escape, the window manager's close).
-// Typed keys land in it.
+// folder chooser, or before a click on the shelf's + or 管理分类 asked for a
+// category's name or opened 分类管理, or a click on 登录 or the avatar
+// opened 登录 (a page of the stand-in service), has it again, with its
+// caret, once the dialog is gone, whichever way it went (its ×, its
+// buttons, Escape, the window manager's close). Typed keys land in it.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -50,15 +50,16 @@ using testsupport::Xdo;
 enum class Closing { Click, Escape, WindowManager, ChooserCancel };
 
 // What opens the dialog: an item of the "≡" menu, 设置's own 选择目录 (the
-// case closes the folder chooser it opens, then 设置 by its ×), or the
-// shelf or the account while the search box has the keyboard (their own
-// buttons would take the keyboard).
+// case closes the folder chooser it opens, then 设置 by its ×), the export
+// window (as the shelf's 导出小说 opens it for the chosen book), or a click
+// on the main window's button: the shelf's + (a category's name) or 管理分类
+// on the shelf page, 登录 or the avatar of a user who is not signed in.
 enum class Opens { MenuItem, SettingsChooser, ExportChooser, AddCategory, CategoryManager, SignIn };
 
 struct Case {
     const char* name;
     Opens opens;
-    const wchar_t* menuItem;  // for Opens::MenuItem
+    const wchar_t* control;  // the menu's item, or the button clicked
     Closing closing;
     int closeId;  // for Closing::Click
 };
@@ -338,8 +339,8 @@ protected:
     }
     void TearDown() override { CloseSearchWindow(); }
 
-    // Opens the case's dialog; returns the menu it came from (null for the
-    // shelf), and a closer that waits for the dialog and closes it.
+    // Opens the case's dialog; returns a closer that waits for the dialog
+    // and closes it.
     std::unique_ptr<DialogCloser> OpenDialog(const Case& c, const std::string& mainX) {
         if (c.opens == Opens::ExportChooser) {
             auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
@@ -348,18 +349,13 @@ protected:
             return closer;
         }
         if (c.opens != Opens::MenuItem && c.opens != Opens::SettingsChooser) {
+            // The button, as the user clicks it; the dialog's loop runs in
+            // that click.
+            ZRControl* button = window_->FindControl<ZRControl>(c.control);
+            EXPECT_TRUE(button && button->IsVisible() && Laidout(button));
+            if (!button) return nullptr;
             auto closer = std::make_unique<DialogCloser>(c, handle_, nullptr, mainX);
-            MCShelfFeature& shelf = shelf_->Shelf();
-            MCAccountFeature& account = *account_;
-            // The dialog's loop runs in this task, as in the click on the
-            // shelf's or the account's button.
-            if (c.opens == Opens::AddCategory) {
-                p::RunOnUiThread([&shelf] { shelf.AddCategory(); });
-            } else if (c.opens == Opens::CategoryManager) {
-                p::RunOnUiThread([&shelf] { shelf.ShowCategoryManager(); });
-            } else {
-                p::RunOnUiThread([&account] { account.ShowLoginDialog(); });
-            }
+            ClickControl(handle_, button);
             return closer;
         }
         // The menu, as the user opens it: its button, then the item, once
@@ -371,13 +367,29 @@ protected:
             menu = p::GetActiveWindow();
             if (!menu || menu == handle_ || !p::IsWindowVisible(menu)) return false;
             ZRWindowImplBase* object = WindowObject(menu);
-            item = object ? object->FindControlByName(c.menuItem) : nullptr;
-            return item && item->GetPos().right > item->GetPos().left;
+            item = object ? object->FindControlByName(c.control) : nullptr;
+            return item && Laidout(item);
         }));
         if (!item) return nullptr;
         auto closer = std::make_unique<DialogCloser>(c, handle_, menu, mainX);
         ClickControl(menu, item);
         return closer;
+    }
+
+    static bool Laidout(ZRControl* control) {
+        return control->GetPos().right > control->GetPos().left &&
+               control->GetPos().bottom > control->GetPos().top;
+    }
+
+    // The page whose button opens the case's dialog shows: the shelf's, by
+    // a click on its tab.
+    void ShowPageOf(const Case& c) {
+        if (c.opens != Opens::AddCategory && c.opens != Opens::CategoryManager) return;
+        ClickControl(handle_, window_->FindControl<ZRControl>(L"shelftab"));
+        ZRControl* button = window_->FindControl<ZRControl>(c.control);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(PumpUntil([&] { return button->IsVisible() && Laidout(button); }))
+            << "the shelf page did not show";
     }
 
     MCShelfMainFeature* shelf_ = nullptr;
@@ -388,6 +400,8 @@ standin::StandinService* SearchBoxModalTest::service_ = nullptr;
 
 TEST_P(SearchBoxModalTest, KeysTypedAfterTheDialogReachTheSearchBox) {
     const Case& c = GetParam();
+    ShowPageOf(c);
+    if (HasFatalFailure()) return;
     ClickControl(handle_, Edit());
     ASSERT_TRUE(PumpUntil([&] { return BoxHasFocus(); }));
     Xdo("type --delay 60 ab");
@@ -445,16 +459,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ExportChooserWindowManager", Opens::ExportChooser, nullptr, Closing::WindowManager,
              0},
         Case{"ExportChooserCancelled", Opens::ExportChooser, nullptr, Closing::ChooserCancel, 0},
-        Case{"CategoryNameClosedByItsX", Opens::AddCategory, nullptr, Closing::Click, 100},
-        Case{"CategoryNameCancelled", Opens::AddCategory, nullptr, Closing::Click, 103},
-        Case{"CategoryNameConfirmed", Opens::AddCategory, nullptr, Closing::Click, 102},
-        Case{"CategoryNameWindowManager", Opens::AddCategory, nullptr, Closing::WindowManager, 0},
-        Case{"CategoryManagerClosedByItsX", Opens::CategoryManager, nullptr, Closing::Click, 100},
-        Case{"CategoryManagerConfirmed", Opens::CategoryManager, nullptr, Closing::Click, 107},
-        Case{"CategoryManagerWindowManager", Opens::CategoryManager, nullptr,
+        Case{"CategoryNameClosedByItsX", Opens::AddCategory, L"addcategory", Closing::Click, 100},
+        Case{"CategoryNameCancelled", Opens::AddCategory, L"addcategory", Closing::Click, 103},
+        Case{"CategoryNameConfirmed", Opens::AddCategory, L"addcategory", Closing::Click, 102},
+        Case{"CategoryNameWindowManager", Opens::AddCategory, L"addcategory",
              Closing::WindowManager, 0},
-        Case{"SignInClosedByItsX", Opens::SignIn, nullptr, Closing::Click, 101},
-        Case{"SignInWindowManager", Opens::SignIn, nullptr, Closing::WindowManager, 0}),
+        Case{"CategoryManagerClosedByItsX", Opens::CategoryManager, L"managecategories",
+             Closing::Click, 100},
+        Case{"CategoryManagerConfirmed", Opens::CategoryManager, L"managecategories",
+             Closing::Click, 107},
+        Case{"CategoryManagerWindowManager", Opens::CategoryManager, L"managecategories",
+             Closing::WindowManager, 0},
+        Case{"SignInClosedByItsX", Opens::SignIn, L"loginbutton", Closing::Click, 101},
+        Case{"SignInWindowManager", Opens::SignIn, L"loginbutton", Closing::WindowManager, 0},
+        Case{"AvatarSignInClosedByItsX", Opens::SignIn, L"useravatar", Closing::Click, 101},
+        Case{"AvatarSignInWindowManager", Opens::SignIn, L"useravatar", Closing::WindowManager, 0}),
     CaseName);
 
 }  // namespace
