@@ -270,8 +270,12 @@ void ApplySettings(WebKitSettings* settings) {
 
 // --- stored data and memory -------------------------------------------------
 
-// The engine's memory bound for a process: ended past the limit itself,
-// looked at every kEngineMemoryCheckSeconds.
+// How often the engine's own check looks at a process's memory (on that
+// process's main thread; EngineMemoryWatch.h holds the bound from outside).
+constexpr double kEngineMemoryCheckSeconds = 0.5;
+
+// The engine's memory bound for a process: asked to free what it can near
+// the limit, and ended past it, looked at every kEngineMemoryCheckSeconds.
 WebKitMemoryPressureSettings* NewMemoryBound(unsigned megabytes) {
     WebKitMemoryPressureSettings* bound = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(bound, megabytes);
@@ -353,6 +357,7 @@ WebKitWebContext* NewViewContext(const std::string& dataFolder) {
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     WatchNetworkProcess(OnNetworkProcessEnded);
+    WatchEngineMemory();
     return context;
 }
 

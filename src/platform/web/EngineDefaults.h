@@ -13,18 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace Korvane::platform {
+#include "platform/web/EngineMemoryWatch.h"
 
-// The memory, in megabytes, that the engine's page process (each) and its
-// network process (the views' cookies, page storage and connections) may
-// take. The engine looks every kEngineMemoryCheckSeconds, asks the process
-// to free what it can, and ends it when it is still over: a page process
-// ended so is reported as the end of the view's engine (out of memory), and
-// the end of the network process ends every view's page (NewViewContext).
-// Between two looks a page can grow by what it allocates in that time.
-inline constexpr unsigned kWebProcessMemoryMB = 1024;
-inline constexpr unsigned kNetworkProcessMemoryMB = 512;
-inline constexpr double kEngineMemoryCheckSeconds = 0.5;
+namespace Korvane::platform {
 
 // The context of the views. Pages keep nothing on disk: their cookies,
 // storage of every kind and HTTP cache live in the network process's memory
@@ -32,8 +23,9 @@ inline constexpr double kEngineMemoryCheckSeconds = 0.5;
 // kept in `dataFolder`'s "webkit" folder is removed (the content rules'
 // "filters" folder stays). No worker, no password in the desktop's keyring,
 // no shader cache of the graphics driver; every download a page starts is
-// cancelled. When the network process ends, every view's page is ended
-// with it (its view reports the engine's end) and a new one starts.
+// cancelled. Its processes are held to their memory bounds
+// (EngineMemoryWatch.h). When its network process ends, every view's page is
+// ended with it (its view reports the engine's end) and a new one starts.
 WebKitWebContext* NewViewContext(const std::string& dataFolder);
 
 // The settings and refusing handlers of a new view. Called after the view's

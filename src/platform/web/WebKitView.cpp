@@ -956,7 +956,12 @@ private:
         v->hasDocument_ = false;
         v->documentKey_.clear();
         EngineEnd end = EngineEnd::Crashed;
-        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) end = EngineEnd::OutOfMemory;
+        // The program's memory watch kills a page process past its bound,
+        // which the engine reports as a crash.
+        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
+            (reason == WEBKIT_WEB_PROCESS_CRASHED && TakePageProcessMemoryEnd())) {
+            end = EngineEnd::OutOfMemory;
+        }
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) end = EngineEnd::Ended;
         if (v->events_) v->events_->OnEngineEnded(end);
     }

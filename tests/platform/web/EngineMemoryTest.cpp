@@ -311,5 +311,26 @@ TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
     EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
 }
 
+// A page whose script allocates 64 MB at a time in one loop that never
+// yields, up to 3 GB, each array written to so that it is held in RAM: the
+// process's own thread is never free to look at its memory, and the process
+// is still ended near its bound, reported as out of memory.
+TEST_F(EngineDefaults, APageThatNeverYieldsStaysWithinItsMemory) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    const std::string body =
+        "<script>var kept = [];"
+        "onload = function () { setTimeout(function () {"
+        "  for (var i = 0; i < 48; i++) { var a = new Float64Array(8 * 1024 * 1024);"
+        "    for (var j = 0; j < a.length; j += 512) a[j] = i + 1;"
+        "    kept.push(a); }"
+        "  window.allKept = true; }, 0); };"
+        "</script>";
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    ASSERT_TRUE(EndsWithin(b, "WebKitWebProces", kWebProcessMemoryMB + 512,
+                           L"String(window.allKept === true)"));
+    EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
+}
+
 }  // namespace
 }  // namespace Korvane::webtest
