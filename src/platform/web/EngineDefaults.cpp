@@ -327,6 +327,10 @@ void OnViewGone(gpointer, GObject* gone) {
     }
 }
 
+// The bound of the shaders' cache, as Mesa and NVIDIA read it.
+constexpr const char* kShaderCacheSize = "32M";
+constexpr const char* kShaderCacheBytes = "33554432";
+
 // Marks a view whose page was ended because its context's network process
 // ended (TakeNetworkEnd).
 constexpr const char* kNetworkEndKey = "tomel-network-ended";
@@ -366,15 +370,33 @@ WebKitWebsiteDataManager* NewDataManager() {
     return manager;
 }
 
+// The graphics driver keeps the shaders it compiles for the engine (the
+// program's own and the page processes', which inherit the environment) in
+// the user's cache folder. Mesa's and NVIDIA's caches are moved to the data
+// folder's "shaders" folder, within a bound, before the engine first draws:
+// without them every start compiled the engine's shaders anew (half a
+// second before the first page was painted, with Mesa's software
+// renderer). No page compiles a shader of its own (WebGL and WebGPU are
+// off): the cache holds the engine's. Without a data folder, they are off.
+void KeepShadersIn(const std::string& dataFolder) {
+    if (dataFolder.empty()) {
+        g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+        g_setenv("__GL_SHADER_DISK_CACHE", "0", TRUE);
+        return;
+    }
+    const std::string folder = dataFolder + "/shaders";
+    g_setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), TRUE);
+    g_setenv("MESA_SHADER_CACHE_MAX_SIZE", kShaderCacheSize, TRUE);
+    g_unsetenv("MESA_SHADER_CACHE_DISABLE");
+    g_setenv("__GL_SHADER_DISK_CACHE_PATH", folder.c_str(), TRUE);
+    g_setenv("__GL_SHADER_DISK_CACHE_SIZE", kShaderCacheBytes, TRUE);
+    g_unsetenv("__GL_SHADER_DISK_CACHE");
+}
+
 }  // namespace
 
 WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages) {
-    // The graphics driver keeps the shaders it compiles for the engine (the
-    // program's own and the page processes', which inherit the
-    // environment) in the user's cache folder: Mesa's and NVIDIA's caches
-    // are switched off before the engine first draws.
-    g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
-    g_setenv("__GL_SHADER_DISK_CACHE", "0", TRUE);
+    KeepShadersIn(dataFolder);
     if (programPages) RemoveKeptPageData(dataFolder);
     WebKitWebsiteDataManager* manager = NewDataManager();
     WebKitMemoryPressureSettings* bound = NewMemoryBound(kWebProcessMemoryMB);

@@ -22,8 +22,10 @@ namespace Korvane::platform {
 // process's memory for the run (within its bound), and what the views of an
 // earlier version kept in `dataFolder`'s "webkit" folder is removed when the
 // context of the program's own pages is made (the content rules' "filters"
-// folder stays). No worker, no password in the desktop's keyring, no shader
-// cache of the graphics driver; every download a page starts is cancelled.
+// folder stays). No worker, no password in the desktop's keyring; the
+// graphics driver keeps the engine's shaders in `dataFolder`'s "shaders"
+// folder (none in the user's cache folder, none when `dataFolder` is empty);
+// every download a page starts is cancelled.
 // Its processes are held to their memory bounds (EngineMemoryWatch.h). Each
 // context has a network process of its own; when it ends, the page of every
 // view of that context is ended with it (its view reports the engine's end:
