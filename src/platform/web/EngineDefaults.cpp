@@ -327,10 +327,6 @@ void OnViewGone(gpointer, GObject* gone) {
     }
 }
 
-// The bound of the shaders' cache, as Mesa and NVIDIA read it.
-constexpr const char* kShaderCacheSize = "32M";
-constexpr const char* kShaderCacheBytes = "33554432";
-
 // Marks a view whose page was ended because its context's network process
 // ended (TakeNetworkEnd).
 constexpr const char* kNetworkEndKey = "tomel-network-ended";
@@ -369,6 +365,10 @@ WebKitWebsiteDataManager* NewDataManager() {
     webkit_website_data_manager_set_persistent_credential_storage_enabled(manager, FALSE);
     return manager;
 }
+
+// The bound of the shaders' cache, as Mesa and NVIDIA read it.
+constexpr const char* kShaderCacheSize = "32M";
+constexpr const char* kShaderCacheBytes = "33554432";
 
 // The graphics driver keeps the shaders it compiles for the engine (the
 // program's own and the page processes', which inherit the environment) in
