@@ -20,7 +20,7 @@ constexpr const char* kPageProcessName = "WebKitWebProces";
 constexpr const char* kNetworkProcessName = "WebKitNetworkPr";
 
 // How long a kill waits for its view to hear of it.
-constexpr auto kMemoryEndKept = std::chrono::seconds(5);
+constexpr auto kMemoryEndKept = std::chrono::seconds(10);
 
 struct MemoryEnds {
     std::mutex mutex;
@@ -45,11 +45,21 @@ void LookOnce() {
         if (!ReadProcessStat(child, &stat) || !IsRunning(stat)) continue;
         const long bound = BoundOf(stat.name);
         if (bound < 0 || ResidentMegabytes(child) <= bound) continue;
-        if (!KillProcess(child, stat.start) || stat.name != kPageProcessName) continue;
+        if (stat.name != kPageProcessName) {
+            KillProcess(child, stat.start);
+            continue;
+        }
+        // Told before the kill: the view may hear of the crash before this
+        // thread runs again.
         MemoryEnds& ends = Ends();
+        {
+            std::lock_guard<std::mutex> lock(ends.mutex);
+            ++ends.pending;
+            ends.last = std::chrono::steady_clock::now();
+        }
+        if (KillProcess(child, stat.start)) continue;
         std::lock_guard<std::mutex> lock(ends.mutex);
-        ++ends.pending;
-        ends.last = std::chrono::steady_clock::now();
+        if (ends.pending > 0) --ends.pending;
     }
 }
 

@@ -27,7 +27,7 @@ inline constexpr unsigned kEngineMemoryWatchMs = 100;
 // Starts the watch (once; later calls do nothing).
 void WatchEngineMemory();
 
-// Whether a page process was killed past its bound in the last few seconds
+// Whether a page process was killed past its bound in the last seconds
 // and that end was not taken yet: the crash a view hears of now was that
 // kill. Takes it.
 bool TakePageProcessMemoryEnd();
