@@ -66,8 +66,8 @@ void MCBookWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& url
     CallScriptFunction(L"setStaticDomain", {domain});  // a page without it is ignored
 }
 
-void MCBookWeb::OnEngineEnded(platform::EngineEnd) {
-    recovery_.OnEngineEnded(*this);
+void MCBookWeb::OnEngineEnded(platform::EngineEnd reason) {
+    recovery_.OnEngineEnded(*this, reason);
 }
 
 bool MCBookWeb::GetIdOfName(const std::wstring& name, int* id) {

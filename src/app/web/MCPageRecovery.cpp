@@ -5,11 +5,12 @@
 
 namespace Korvane {
 
-void MCPageRecovery::OnEngineEnded(ZRWebBrowser& view, const std::function<void()>& reload) {
+void MCPageRecovery::OnEngineEnded(ZRWebBrowser& view, platform::EngineEnd reason,
+                                   const std::function<void()>& reload) {
     const std::wstring shown = view.GetLocationUrl();
     // The page to come back to; never the page that says it could not.
     if (!shown.empty() && !IsServiceDownPage(shown, MCDownPage::Page)) page_ = shown;
-    switch (recovery_.OnEngineEnded()) {
+    switch (recovery_.OnEngineEnded(reason)) {
         case ZREngineRecovery::Step::Reload:
             if (reload) {
                 reload();

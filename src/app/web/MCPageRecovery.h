@@ -6,7 +6,9 @@
 // nothing yet is left as it is.
 //
 //     MCPageRecovery recovery_;
-//     void OnEngineEnded(platform::EngineEnd) override { recovery_.OnEngineEnded(*this); }
+//     void OnEngineEnded(platform::EngineEnd reason) override {
+//         recovery_.OnEngineEnded(*this, reason);
+//     }
 //     void OnDocumentComplete(...) override { recovery_.OnPageLoaded(); ... }
 //     BackPrevious: std::wstring again = recovery_.Retry(*this); (load it after the call)
 //
@@ -24,9 +26,10 @@ class ZRWebBrowser;
 
 class MCPageRecovery {
 public:
-    // The engine of `view` ended. `reload` loads the view's page again (its
-    // own way of loading it); empty: the view's Reload.
-    void OnEngineEnded(ZRWebBrowser& view, const std::function<void()>& reload = {});
+    // The engine of `view` ended (`reason`). `reload` loads the view's page
+    // again (its own way of loading it); empty: the view's Reload.
+    void OnEngineEnded(ZRWebBrowser& view, platform::EngineEnd reason,
+                       const std::function<void()>& reload = {});
     // A page has finished loading in the view.
     void OnPageLoaded() { recovery_.OnPageLoaded(); }
     // "重试" of the page that says the page could not be shown: the address

@@ -416,8 +416,8 @@ void ZRTomelWeb::OnDocumentComplete(ZRBrowserFrame frame, const std::wstring& ur
     if (frame == GetBrowserFrame()) recovery_.OnPageLoaded();
 }
 
-void ZRTomelWeb::OnEngineEnded(platform::EngineEnd) {
-    recovery_.OnEngineEnded(*this, [this] {
+void ZRTomelWeb::OnEngineEnded(platform::EngineEnd reason) {
+    recovery_.OnEngineEnded(*this, reason, [this] {
         // A service page that has not begun to arrive is loaded as it was,
         // watched again; any other page shown again.
         if (serviceWaiting_ && !serviceUrl_.empty()) {

@@ -288,8 +288,12 @@ void ApplySettings(WebKitSettings* settings) {
 
 // --- stored data and memory -------------------------------------------------
 
-// The engine's memory bound for a process: ended past the limit itself,
-// looked at every kEngineMemoryCheckSeconds.
+// How often the engine's own check looks at a process's memory (on that
+// process's main thread; EngineMemoryWatch.h holds the bound from outside).
+constexpr double kEngineMemoryCheckSeconds = 0.5;
+
+// The engine's memory bound for a process: asked to free what it can near
+// the limit, and ended past it, looked at every kEngineMemoryCheckSeconds.
 WebKitMemoryPressureSettings* NewMemoryBound(unsigned megabytes) {
     WebKitMemoryPressureSettings* bound = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(bound, megabytes);
@@ -326,25 +330,56 @@ void RemoveKeptPageData(const std::string& dataFolder) {
     }
 }
 
-// Every view of the context, for the end of the network process.
-std::vector<WebKitWebView*>& Views() {
-    static std::vector<WebKitWebView*> views;
-    return views;
+// A context of the views, with its views, for the end of its network
+// process.
+struct ContextViews {
+    WebKitWebContext* context = nullptr;
+    bool programPages = false;
+    int watch = 0;  // NetworkProcessWatch.h
+    std::vector<WebKitWebView*> views;
+};
+
+std::vector<ContextViews>& Contexts() {
+    static std::vector<ContextViews> contexts;
+    return contexts;
+}
+
+ContextViews* ContextOf(WebKitWebContext* context) {
+    for (ContextViews& c : Contexts()) {
+        if (c.context == context) return &c;
+    }
+    return nullptr;
 }
 
 void OnViewGone(gpointer, GObject* gone) {
-    auto& views = Views();
-    views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(gone)),
-                views.end());
+    for (ContextViews& c : Contexts()) {
+        c.views.erase(
+            std::remove(c.views.begin(), c.views.end(), reinterpret_cast<WebKitWebView*>(gone)),
+            c.views.end());
+    }
 }
 
-// The network process ended: the pages lost their cookies, storage and
-// connections. Each is ended as a crash of its own process would end it, so
-// that its view loads it again or shows its error page.
-void OnNetworkProcessEnded() {
-    const std::vector<WebKitWebView*> views = Views();
+// Marks a view whose page was ended because its context's network process
+// ended (TakeNetworkEnd).
+constexpr const char* kNetworkEndKey = "tomel-network-ended";
+
+// The network process of `context` ended: its pages lost their cookies,
+// storage and connections. Each is ended as a crash of its own process would
+// end it, so that its view loads it again or shows its error page. A view of
+// the program's own pages hears that it was the network process's end, not
+// its page's: one of the program's pages comes back however often a page
+// kept apart ends its own network process, and the program's own pages do
+// not fill theirs. A view kept apart hears it as its page's end: its pages
+// may have caused it.
+void OnNetworkProcessEnded(WebKitWebContext* context) {
+    ContextViews* c = ContextOf(context);
+    if (!c) return;
+    const std::vector<WebKitWebView*> views = c->views;
+    const bool program = c->programPages;
     for (WebKitWebView* view : views) {
-        if (webkit_web_view_get_uri(view)) webkit_web_view_terminate_web_process(view);
+        if (!webkit_web_view_get_uri(view)) continue;
+        if (program) g_object_set_data(G_OBJECT(view), kNetworkEndKey, GINT_TO_POINTER(1));
+        webkit_web_view_terminate_web_process(view);
     }
 }
 
@@ -363,16 +398,38 @@ WebKitWebsiteDataManager* NewDataManager() {
     return manager;
 }
 
+// The bound of the shaders' cache, as Mesa and NVIDIA read it.
+constexpr const char* kShaderCacheSize = "32M";
+constexpr const char* kShaderCacheBytes = "33554432";
+
+// The graphics driver keeps the shaders it compiles for the engine (the
+// program's own and the page processes', which inherit the environment) in
+// the user's cache folder. Mesa's and NVIDIA's caches are moved to the data
+// folder's "shaders" folder, within a bound, before the engine first draws:
+// without them every start compiled the engine's shaders anew (half a
+// second before the first page was painted, with Mesa's software
+// renderer). No page compiles a shader of its own (WebGL and WebGPU are
+// off): the cache holds the engine's. Without a data folder, they are off.
+void KeepShadersIn(const std::string& dataFolder) {
+    if (dataFolder.empty()) {
+        g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
+        g_setenv("__GL_SHADER_DISK_CACHE", "0", TRUE);
+        return;
+    }
+    const std::string folder = dataFolder + "/shaders";
+    g_setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), TRUE);
+    g_setenv("MESA_SHADER_CACHE_MAX_SIZE", kShaderCacheSize, TRUE);
+    g_unsetenv("MESA_SHADER_CACHE_DISABLE");
+    g_setenv("__GL_SHADER_DISK_CACHE_PATH", folder.c_str(), TRUE);
+    g_setenv("__GL_SHADER_DISK_CACHE_SIZE", kShaderCacheBytes, TRUE);
+    g_unsetenv("__GL_SHADER_DISK_CACHE");
+}
+
 }  // namespace
 
-WebKitWebContext* NewViewContext(const std::string& dataFolder) {
-    // The graphics driver keeps the shaders it compiles for the engine (the
-    // program's own and the page processes', which inherit the
-    // environment) in the user's cache folder: Mesa's and NVIDIA's caches
-    // are switched off before the engine first draws.
-    g_setenv("MESA_SHADER_CACHE_DISABLE", "true", TRUE);
-    g_setenv("__GL_SHADER_DISK_CACHE", "0", TRUE);
-    RemoveKeptPageData(dataFolder);
+WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages) {
+    KeepShadersIn(dataFolder);
+    if (programPages) RemoveKeptPageData(dataFolder);
     WebKitWebsiteDataManager* manager = NewDataManager();
     WebKitMemoryPressureSettings* bound = NewMemoryBound(kWebProcessMemoryMB);
     auto* context =
@@ -384,7 +441,12 @@ WebKitWebContext* NewViewContext(const std::string& dataFolder) {
     // that still keep a page's resources while it is shown.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     g_signal_connect(context, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
-    WatchNetworkProcess(OnNetworkProcessEnded);
+    ContextViews views;
+    views.context = context;
+    views.programPages = programPages;
+    views.watch = WatchNetworkProcess([context] { OnNetworkProcessEnded(context); });
+    Contexts().push_back(views);
+    WatchEngineMemory();
     return context;
 }
 
@@ -401,8 +463,21 @@ void ApplyEngineDefaults(WebKitWebView* view) {
     g_signal_connect(view, "print", G_CALLBACK(ShowNothing), nullptr);
     g_signal_connect(view, "show-notification", G_CALLBACK(ShowNothing), nullptr);
     g_signal_connect(view, "enter-fullscreen", G_CALLBACK(StayOutOfFullScreen), nullptr);
-    Views().push_back(view);
-    g_object_weak_ref(G_OBJECT(view), OnViewGone, nullptr);
+    if (ContextViews* c = ContextOf(webkit_web_view_get_context(view))) {
+        c->views.push_back(view);
+        g_object_weak_ref(G_OBJECT(view), OnViewGone, nullptr);
+    }
+}
+
+bool TakeNetworkEnd(WebKitWebView* view) {
+    if (!g_object_get_data(G_OBJECT(view), kNetworkEndKey)) return false;
+    g_object_set_data(G_OBJECT(view), kNetworkEndKey, nullptr);
+    return true;
+}
+
+bool NetworkProcessJustEnded(WebKitWebView* view) {
+    const ContextViews* c = ContextOf(webkit_web_view_get_context(view));
+    return c && NetworkProcessEndedWithin(c->watch, kNetworkEndFailuresMs);
 }
 
 std::vector<std::string> MissingFeaturesOff() {

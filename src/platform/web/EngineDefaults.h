@@ -13,28 +13,37 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/EngineMemoryWatch.h"
+
 namespace Korvane::platform {
 
-// The memory, in megabytes, that the engine's page process (each) and its
-// network process (the views' cookies, page storage and connections) may
-// take. The engine looks every kEngineMemoryCheckSeconds, asks the process
-// to free what it can, and ends it when it is still over: a page process
-// ended so is reported as the end of the view's engine (out of memory), and
-// the end of the network process ends every view's page (NewViewContext).
-// Between two looks a page can grow by what it allocates in that time.
-inline constexpr unsigned kWebProcessMemoryMB = 1024;
-inline constexpr unsigned kNetworkProcessMemoryMB = 512;
-inline constexpr double kEngineMemoryCheckSeconds = 0.5;
+// A context of the views. Pages keep nothing on disk: their cookies,
+// storage of every kind and HTTP cache live in the context's network
+// process's memory for the run (within its bound), and what the views of an
+// earlier version kept in `dataFolder`'s "webkit" folder is removed when the
+// context of the program's own pages is made (the content rules' "filters"
+// folder stays). No worker, no password in the desktop's keyring; the
+// graphics driver keeps the engine's shaders in `dataFolder`'s "shaders"
+// folder (none in the user's cache folder, none when `dataFolder` is empty);
+// every download a page starts is cancelled.
+// Its processes are held to their memory bounds (EngineMemoryWatch.h). Each
+// context has a network process of its own; when it ends, the page of every
+// view of that context is ended with it (its view reports the engine's end:
+// NetworkEnded in the context of the program's own pages, `programPages`,
+// Ended in one kept apart) and a new one starts.
+WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages);
 
-// The context of the views. Pages keep nothing on disk: their cookies,
-// storage of every kind and HTTP cache live in the network process's memory
-// for the run (within its bound), and what the views of an earlier version
-// kept in `dataFolder`'s "webkit" folder is removed (the content rules'
-// "filters" folder stays). No worker, no password in the desktop's keyring,
-// no shader cache of the graphics driver; every download a page starts is
-// cancelled. When the network process ends, every view's page is ended
-// with it (its view reports the engine's end) and a new one starts.
-WebKitWebContext* NewViewContext(const std::string& dataFolder);
+// The view's page was ended because its context's network process ended
+// and the view is of the program's own pages: true once (the mark is taken).
+bool TakeNetworkEnd(WebKitWebView* view);
+
+// A load that fails within this long after the network process of its
+// view's context ended failed by that end.
+inline constexpr unsigned kNetworkEndFailuresMs = 3000;
+
+// Whether the network process of the view's context has ended within
+// kNetworkEndFailuresMs, or has ended and the program has not yet heard.
+bool NetworkProcessJustEnded(WebKitWebView* view);
 
 // The settings and refusing handlers of a new view. Called after the view's
 // own handlers are connected: its downloads refused where the view's

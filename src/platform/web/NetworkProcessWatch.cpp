@@ -1,8 +1,7 @@
-// The engine's network process, found by name among this process's children
-// (the lists of children of this process's threads, a few short files), and
-// then watched through a pidfd, whose end wakes the main loop: while it runs
-// nothing is read. Where the kernel gives no pidfd, that process's stat alone
-// is read at each look.
+// The engine's network processes, found by name among this process's
+// children (ChildProcesses.h) and then each watched through a pidfd, whose
+// end wakes the main loop: while they run nothing is read. Where the kernel
+// gives no pidfd, a process's stat alone is read at each look.
 #include "platform/web/NetworkProcessWatch.h"
 
 #include <glib-unix.h>
@@ -10,13 +9,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <system_error>
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/web/ChildProcesses.h"
 
 #ifndef SYS_pidfd_open
 #define SYS_pidfd_open 434
@@ -29,93 +27,65 @@ namespace {
 // The kernel keeps 15 letters of a process's name.
 constexpr const char* kNetworkProcessName = "WebKitNetworkPr";
 
-// What /proc/<pid>/stat says of a process: its name, state and start (in
-// clock ticks after the boot: with the number, it names one process even
-// when the number is given again later).
-struct ProcessStat {
-    std::string name;
-    char state = 0;
-    unsigned long long start = 0;
-};
-
-bool ReadStat(pid_t pid, ProcessStat* out) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return false;
-    // "pid (name) state ppid ...": the name may hold blanks and brackets.
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return false;
-    out->name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 1));
-    std::string field;
-    rest >> out->state;
-    // The start is the 22nd field; the state was the 3rd.
-    for (int i = 4; i < 22 && rest >> field; ++i) {
-    }
-    return static_cast<bool>(rest >> out->start);
-}
-
-bool Running(const ProcessStat& stat) {
-    return stat.state != 'Z' && stat.state != 'X';
-}
-
-// This process's children: a child is listed under the thread that
-// started it (or the one it passed to when that thread ended).
-std::vector<pid_t> Children() {
-    std::vector<pid_t> children;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream in(task.path() / "children");
-        pid_t pid = 0;
-        while (in >> pid) children.push_back(pid);
-    }
-    return children;
-}
-
-// A running network process of the engine among this process's children.
-bool FindNetworkProcess(pid_t* pid, unsigned long long* start) {
-    for (const pid_t child : Children()) {
-        ProcessStat stat;
-        if (!ReadStat(child, &stat) || stat.name != kNetworkProcessName || !Running(stat)) continue;
-        *pid = child;
-        *start = stat.start;
-        return true;
-    }
-    return false;
-}
-
 struct Watch {
+    int id = 0;
     std::function<void()> ended;
-    pid_t pid = 0;  // the network process seen running; 0 while none is
+    pid_t pid = 0;  // the context's network process seen running; 0 while none is
     unsigned long long start = 0;
-    int pidfd = -1;    // of that process, where the kernel gave one
-    guint source = 0;  // the looks, or the watch of the pidfd
+    int pidfd = -1;             // of that process, where the kernel gave one
+    guint fdSource = 0;         // the watch of the pidfd
+    gint64 endedAt = -1;        // when its last process ended (monotonic µs), -1: none did
+    std::uint64_t waiting = 0;  // the order in which the watches began to wait, 0: not waiting
 };
 
-Watch& TheWatch() {
-    static Watch watch;
-    return watch;
+struct Watches {
+    std::vector<std::unique_ptr<Watch>> all;
+    std::uint64_t nextWait = 1;
+    guint look = 0;  // the looks, while any watch waits or has no pidfd
+};
+
+Watches& TheWatches() {
+    static Watches watches;
+    return watches;
 }
 
 gboolean Look(gpointer);
 
-// The process watched has ended: looked for again from now on.
-void Ended() {
-    Watch& w = TheWatch();
-    w.pid = 0;
-    if (w.pidfd >= 0) close(w.pidfd);
-    w.pidfd = -1;
-    w.source = g_timeout_add(kNetworkWatchMs, Look, nullptr);
+void LookSoon() {
+    Watches& w = TheWatches();
+    if (w.look == 0) w.look = g_timeout_add(kNetworkWatchMs, Look, nullptr);
+}
+
+// The process watched has ended: the watch waits for the context's next one.
+void Ended(Watch& watch) {
+    watch.pid = 0;
+    if (watch.fdSource) g_source_remove(watch.fdSource);
+    watch.fdSource = 0;
+    if (watch.pidfd >= 0) close(watch.pidfd);
+    watch.pidfd = -1;
+    watch.endedAt = g_get_monotonic_time();
+    watch.waiting = TheWatches().nextWait++;
+    LookSoon();
     // The handler may start loads, and so a new network process: it is
     // looked for at the next look.
-    if (w.ended) {
-        const std::function<void()> ended = w.ended;
+    if (watch.ended) {
+        const std::function<void()> ended = watch.ended;
         ended();
     }
 }
 
-gboolean OnPidfd(gint, GIOCondition, gpointer) {
-    Ended();
+Watch* Find(int id) {
+    for (auto& watch : TheWatches().all) {
+        if (watch->id == id) return watch.get();
+    }
+    return nullptr;
+}
+
+gboolean OnPidfd(gint, GIOCondition, gpointer id) {
+    Watch* watch = Find(GPOINTER_TO_INT(id));
+    if (!watch) return G_SOURCE_REMOVE;
+    watch->fdSource = 0;  // removed by returning
+    Ended(*watch);
     return G_SOURCE_REMOVE;
 }
 
@@ -125,35 +95,97 @@ int OpenPidfd(pid_t pid, unsigned long long start) {
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     if (fd < 0) return -1;
     ProcessStat stat;
-    if (ReadStat(pid, &stat) && stat.start == start) return fd;
+    if (ReadProcessStat(pid, &stat) && stat.start == start) return fd;
     close(fd);
     return -1;
 }
 
-gboolean Look(gpointer) {
-    Watch& w = TheWatch();
-    if (w.pid == 0) {
-        if (!FindNetworkProcess(&w.pid, &w.start)) return G_SOURCE_CONTINUE;
-        w.pidfd = OpenPidfd(w.pid, w.start);
-        if (w.pidfd < 0) return G_SOURCE_CONTINUE;
+bool Known(pid_t pid) {
+    for (const auto& watch : TheWatches().all) {
+        if (watch->pid == pid) return true;
+    }
+    return false;
+}
+
+// The watch that has waited longest, or null.
+Watch* LongestWaiting() {
+    Watch* first = nullptr;
+    for (auto& watch : TheWatches().all) {
+        if (watch->waiting && (!first || watch->waiting < first->waiting)) first = watch.get();
+    }
+    return first;
+}
+
+// The running network processes no watch has yet go to the waiting
+// watches, the one that waited longest first.
+void TakeNewProcesses() {
+    for (const pid_t child : ChildProcesses()) {
+        if (Known(child)) continue;
+        Watch* watch = LongestWaiting();
+        if (!watch) return;
+        ProcessStat stat;
+        if (!ReadProcessStat(child, &stat) || stat.name != kNetworkProcessName ||
+            !IsRunning(stat)) {
+            continue;
+        }
+        watch->pid = child;
+        watch->start = stat.start;
+        watch->waiting = 0;
+        watch->pidfd = OpenPidfd(child, stat.start);
         // The pidfd reads as ready once the process has ended.
-        w.source = g_unix_fd_add(w.pidfd, G_IO_IN, OnPidfd, nullptr);
-        return G_SOURCE_REMOVE;
+        if (watch->pidfd >= 0) {
+            watch->fdSource =
+                g_unix_fd_add(watch->pidfd, G_IO_IN, OnPidfd, GINT_TO_POINTER(watch->id));
+        }
     }
+}
+
+bool StillRunning(const Watch& watch) {
     ProcessStat stat;
-    if (ReadStat(w.pid, &stat) && stat.start == w.start && Running(stat)) {
-        return G_SOURCE_CONTINUE;
+    return ReadProcessStat(watch.pid, &stat) && stat.start == watch.start && IsRunning(stat);
+}
+
+gboolean Look(gpointer) {
+    Watches& w = TheWatches();
+    TakeNewProcesses();
+    // Processes watched without a pidfd: their stat.
+    std::vector<int> ended;
+    for (const auto& watch : w.all) {
+        if (watch->pid != 0 && watch->pidfd < 0 && !StillRunning(*watch)) {
+            ended.push_back(watch->id);
+        }
     }
-    Ended();
+    for (const int id : ended) {
+        if (Watch* watch = Find(id)) Ended(*watch);
+    }
+    const bool needed = std::any_of(w.all.begin(), w.all.end(), [](const auto& watch) {
+        return watch->waiting != 0 || (watch->pid != 0 && watch->pidfd < 0);
+    });
+    if (needed) return G_SOURCE_CONTINUE;
+    w.look = 0;
     return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-void WatchNetworkProcess(std::function<void()> ended) {
-    Watch& w = TheWatch();
-    w.ended = std::move(ended);
-    if (w.source == 0) w.source = g_timeout_add(kNetworkWatchMs, Look, nullptr);
+int WatchNetworkProcess(std::function<void()> ended) {
+    Watches& w = TheWatches();
+    auto watch = std::make_unique<Watch>();
+    watch->id = static_cast<int>(w.all.size()) + 1;
+    watch->ended = std::move(ended);
+    watch->waiting = w.nextWait++;
+    const int id = watch->id;
+    w.all.push_back(std::move(watch));
+    LookSoon();
+    return id;
+}
+
+bool NetworkProcessEndedWithin(int id, std::uint32_t ms) {
+    const Watch* watch = Find(id);
+    if (!watch) return false;
+    if (watch->pid != 0 && !StillRunning(*watch)) return true;
+    return watch->endedAt >= 0 &&
+           g_get_monotonic_time() - watch->endedAt < static_cast<gint64>(ms) * 1000;
 }
 
 }  // namespace Korvane::platform

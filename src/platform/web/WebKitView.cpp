@@ -697,6 +697,10 @@ private:
         // An address the engine does not fetch was reported when it started;
         // its failure says nothing of the page, which stays.
         if (uri && !EngineLoadsAddress(uri)) return TRUE;
+        // The network process of the view's context ended under the load:
+        // the server was not out of reach. The page is ended with that
+        // process and its view loads it again (OnEngineEnded).
+        if (NetworkProcessJustEnded(v->view_)) return TRUE;
         int code = kNavigateErrorCannotConnect;
         if (g_error_matches(error, WEBKIT_NETWORK_ERROR,
                             WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)) {
@@ -992,8 +996,15 @@ private:
         v->hasDocument_ = false;
         v->documentKey_.clear();
         EngineEnd end = EngineEnd::Crashed;
-        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) end = EngineEnd::OutOfMemory;
-        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) end = EngineEnd::Ended;
+        // The program's memory watch kills a page process past its bound,
+        // which the engine reports as a crash.
+        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
+            (reason == WEBKIT_WEB_PROCESS_CRASHED && TakePageProcessMemoryEnd())) {
+            end = EngineEnd::OutOfMemory;
+        }
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+            end = TakeNetworkEnd(v->view_) ? EngineEnd::NetworkEnded : EngineEnd::Ended;
+        }
         if (v->events_) v->events_->OnEngineEnded(end);
     }
 
@@ -1129,13 +1140,15 @@ void RegisterBridgeScheme(WebKitWebContext* context) {
     webkit_security_manager_register_uri_scheme_as_secure(sm, kBridgeScheme);
 }
 
-// The views' context, made once: the pages keep nothing on disk and the
-// engine's processes stay within their memory bounds (EngineDefaults.h);
-// the context answers the bridge scheme.
-WebKitWebContext* ViewContext() {
-    static WebKitWebContext* context = nullptr;
+// The views' contexts, each made once: the program's own pages, and the
+// pages kept apart from them (WebViewOptions::ownEngine). The pages keep
+// nothing on disk and the engine's processes stay within their memory
+// bounds (EngineDefaults.h); each context answers the bridge scheme.
+WebKitWebContext* ViewContext(bool apart) {
+    static WebKitWebContext* contexts[2] = {nullptr, nullptr};
+    WebKitWebContext*& context = contexts[apart ? 1 : 0];
     if (context) return context;
-    context = NewViewContext(WideToUtf8(DataFolder()));
+    context = NewViewContext(WideToUtf8(DataFolder()), !apart);
     RegisterBridgeScheme(context);
     return context;
 }
@@ -1145,7 +1158,7 @@ WebKitWebContext* ViewContext() {
 std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& options) {
     if (GetWindowBackend() != WindowBackend::Gtk || !IsWindow(host)) return nullptr;
     if (GetNativeWidget(host)) return nullptr;
-    WebKitWebContext* context = ViewContext();
+    WebKitWebContext* context = ViewContext(options.ownEngine);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                 "user-content-manager", content, nullptr));

@@ -59,6 +59,11 @@ enum class EngineEnd {
     Crashed,      // it crashed or was killed
     OutOfMemory,  // it went over the engine's memory limit
     Ended,        // the program ended it
+    // The network process of the view's pages ended (past its bound, a
+    // crash, a kill) and the program ended the page with it: no fault of the
+    // page's own, for a view of the program's own pages (a view kept apart,
+    // WebViewOptions::ownEngine, hears Ended, as its pages may have caused it).
+    NetworkEnded,
 };
 
 class IWebViewEvents {
@@ -134,6 +139,11 @@ protected:
 struct WebViewOptions {
     bool contextMenu = true;  // the page's context menu
     bool scrollBars = true;   // false: the document does not scroll by itself (no bars)
+    // Read when the view is made: its pages (a service's, not the program's
+    // own) run apart from the program's, in an engine context of their own,
+    // so that the end of that context's network process (its cookies, page
+    // storage and connections) ends no page of the program's.
+    bool ownEngine = false;
 };
 
 class WebView {

@@ -6,8 +6,8 @@
 
 namespace Korvane {
 
-void ZRTomelReaderWeb::OnEngineEnded(platform::EngineEnd) {
-    switch (recovery_.OnEngineEnded()) {
+void ZRTomelReaderWeb::OnEngineEnded(platform::EngineEnd reason) {
+    switch (recovery_.OnEngineEnded(reason)) {
         case ZREngineRecovery::Step::Reload:
             ReloadAfterEngineEnd();
             break;

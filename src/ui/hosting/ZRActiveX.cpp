@@ -129,6 +129,7 @@ WebViewOptions ZRActiveX::GetWebViewOptions() const {
     WebViewOptions o;
     o.contextMenu = enableContextMenu_;
     o.scrollBars = enableScrollBar_;
+    o.ownEngine = ownEngine_;
     return o;
 }
 
@@ -257,6 +258,8 @@ void ZRActiveX::SetAttribute(const std::wstring& name, const std::wstring& value
     } else if (name == L"enablecontextmenu") {
         enableContextMenu_ = IsTrueText(value);
         ApplyHostSettings();
+    } else if (name == L"ownengine") {
+        ownEngine_ = IsTrueText(value);  // a view made from now on
     } else if (name == L"windowless") {
         windowless_ = IsTrueText(value);
     } else if (name == L"enablejsmsgbox") {

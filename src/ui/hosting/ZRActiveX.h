@@ -126,6 +126,7 @@ protected:
     bool enableF5_ = true;
     bool enableScrollBar_ = true;
     bool enableContextMenu_ = true;
+    bool ownEngine_ = false;  // "ownengine": pages apart from the program's own
     bool firstPaint_ = true;
     bool windowless_ = false;
     IZRExternal* external_ = nullptr;

@@ -12,9 +12,14 @@
 // as failing again, short enough that an engine that ends now and then,
 // minutes apart, gets a reload each time.
 //
+// A page ended only because the engine's network process went
+// (EngineEnd::NetworkEnded: a page of another view filled it) is loaded
+// again each time, and that end counts for nothing: the next end of the
+// view's own engine is answered as if it had not happened.
+//
 //     ZREngineRecovery recovery_;
-//     void OnEngineEnded(platform::EngineEnd) override {
-//         switch (recovery_.OnEngineEnded()) { ... }
+//     void OnEngineEnded(platform::EngineEnd reason) override {
+//         switch (recovery_.OnEngineEnded(reason)) { ... }
 //     }
 //     void OnDocumentComplete(...) override { recovery_.OnPageLoaded(); ... }
 //
@@ -23,6 +28,8 @@
 
 #include <cstdint>
 #include <functional>
+
+#include "platform/web/WebView.h"
 
 namespace Korvane {
 
@@ -40,7 +47,7 @@ public:
     explicit ZREngineRecovery(std::function<std::uint32_t()> clock = {});
 
     // The engine ended: what the view does now.
-    Step OnEngineEnded();
+    Step OnEngineEnded(platform::EngineEnd reason);
     // A page has finished loading in the view.
     void OnPageLoaded();
     // The user asked for the page again (a refresh, a retry): the next end

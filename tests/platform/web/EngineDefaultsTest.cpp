@@ -622,6 +622,25 @@ TEST_F(EngineDefaults, APageGetsNoMediaAndNothingOfItIsKept) {
     EXPECT_TRUE(HomeUntouched());
 }
 
+// The shaders the graphics driver compiles for the engine's drawing are kept
+// in the data folder, for the next start to find (compiled anew at every
+// start, they held the first page back by half a second); the user's cache
+// folder gets none.
+TEST_F(EngineDefaults, TheEnginesShadersAreKeptInTheDataFolder) {
+    if (RanElsewhere()) return;
+    const fs::path cache = g_get_user_cache_dir();
+    const auto cachedBefore = FilesBelow(cache);
+    TestBrowser& b = OpenWatched();
+    ASSERT_TRUE(
+        Load(b, server_.Add(Page("<div style=\"width:200px;height:200px;background:#36c;"
+                                 "transform:rotate(10deg);opacity:0.8;will-change:transform\">"
+                                 "drawn</div>"))));
+    const fs::path shaders = fs::path(DataFolder()) / "shaders";
+    EXPECT_TRUE(PumpUntil([&] { return !FilesBelow(shaders).empty(); }, 20000))
+        << "nothing in " << shaders;
+    EXPECT_EQ(FilesBelow(cache), cachedBefore);
+}
+
 // Replies the engine shows are shown; those it would save (an attachment by
 // the engine's rule) are refused, and the frame keeps its page.
 TEST_F(EngineDefaults, OnlyAttachmentsAreRefused) {

@@ -20,6 +20,7 @@
 #include "platform/web/EngineDefaults.h"
 #include "platform/web/EngineDefaultsFixture.h"
 #include "support/EngineProcesses.h"
+#include "ui/hosting/ZREngineRecovery.h"
 
 namespace Korvane::webtest {
 namespace {
@@ -309,6 +310,91 @@ TEST_F(EngineDefaults, APageProcessStaysWithinItsMemory) {
     ASSERT_TRUE(
         EndsWithin(b, "WebKitWebProces", kWebProcessMemoryMB + 512, L"String(kept.length >= 200)"));
     EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
+}
+
+// A page whose script allocates 64 MB at a time in one loop that never
+// yields, up to 3 GB, each array written to so that it is held in RAM: the
+// process's own thread is never free to look at its memory, and the process
+// is still ended near its bound, reported as out of memory.
+TEST_F(EngineDefaults, APageThatNeverYieldsStaysWithinItsMemory) {
+    if (RanElsewhere()) return;
+    TestBrowser& b = OpenWatched();
+    const std::string body =
+        "<script>var kept = [];"
+        "onload = function () { setTimeout(function () {"
+        "  for (var i = 0; i < 48; i++) { var a = new Float64Array(8 * 1024 * 1024);"
+        "    for (var j = 0; j < a.length; j += 512) a[j] = i + 1;"
+        "    kept.push(a); }"
+        "  window.allKept = true; }, 0); };"
+        "</script>";
+    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
+    ASSERT_TRUE(EndsWithin(b, "WebKitWebProces", kWebProcessMemoryMB + 512,
+                           L"String(window.allKept === true)"));
+    EXPECT_EQ(b.engineEnds.front(), platform::EngineEnd::OutOfMemory);
+}
+
+// A view that follows the views' rule when its engine ends
+// (ZREngineRecovery): its page again, or its error page (counted here).
+struct Recovering {
+    explicit Recovering(TestBrowser& view) : b(view) {
+        b.onEngineEnded = [this] {
+            switch (recovery.OnEngineEnded(b.engineEnds.back())) {
+                case ZREngineRecovery::Step::Reload:
+                    b.Reload();
+                    break;
+                case ZREngineRecovery::Step::ShowError:
+                case ZREngineRecovery::Step::Leave:
+                    ++errorPages;
+                    break;
+            }
+        };
+    }
+    TestBrowser& b;
+    ZREngineRecovery recovery;
+    int errorPages = 0;
+};
+
+// A service's page in a view of its own (a sign-in dialog: "ownengine")
+// whose Blobs take its network process past its bound, three times within
+// seconds, while a page of the program's is shown in the main view: the
+// program's page is never on its error page and is still shown; each end
+// of the service page's engine is its own.
+TEST_F(EngineDefaults, AServicePageThatFillsItsNetworkProcessLeavesTheProgramsPageShown) {
+    if (RanElsewhere()) return;
+    TestBrowser& program = Open();
+    Recovering programRecovery(program);
+    ASSERT_TRUE(Load(program, server_.Add(Page("<p>the program's page</p>"))));
+
+    auto* service = new TestBrowser;
+    BrowserWindow dialog(service);
+    dialog.beforeAttach = [](TestBrowser& b) { b.SetAttribute(L"ownengine", L"true"); };
+    dialog.Create(nullptr, L"dialog", platform::WS_POPUP | platform::WS_VISIBLE, 700, 50, 400, 300);
+    ASSERT_TRUE(PumpUntil([&] { return service->GetWebView() != nullptr; }, 10000));
+    // The service page loads again after each end of its engine, and fills
+    // its network process again: 32 MB Blobs, one after another, to 1.5 GB.
+    service->onEngineEnded = [service] { service->Reload(); };
+    const std::string body =
+        "<script>var kept = [];"
+        "function more() { if (kept.length >= 48) return;"
+        "  var a = new Uint8Array(32 * 1024 * 1024);"
+        "  for (var i = 0; i < a.length; i += 4096) a[i] = kept.length + 1;"
+        "  kept.push(new Blob([a])); setTimeout(more, 20); }"
+        "onload = function () { setTimeout(more, 0); };</script>";
+    service->Navigate(server_.Add(Page(body)));
+    constexpr std::size_t kEnds = 3;
+    ASSERT_TRUE(PumpUntil([&] { return service->engineEnds.size() >= kEnds; }, 240000))
+        << "the service page's engine ended " << service->engineEnds.size() << " times";
+    for (const platform::EngineEnd end : service->engineEnds) {
+        EXPECT_NE(end, platform::EngineEnd::NetworkEnded) << "the service page's own doing";
+    }
+    EXPECT_EQ(programRecovery.errorPages, 0) << "the program's page went to its error page";
+    for (const platform::EngineEnd end : program.engineEnds) {
+        EXPECT_EQ(end, platform::EngineEnd::NetworkEnded);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Still(program); }, 30000));
+    EXPECT_EQ(Eval(program, L"document.querySelector('p').textContent"), L"the program's page");
+    platform::DestroyWindow(dialog.GetHWND());
+    PumpFor(50);
 }
 
 }  // namespace

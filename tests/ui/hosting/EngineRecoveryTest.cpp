@@ -14,8 +14,9 @@ using Step = ZREngineRecovery::Step;
 constexpr std::uint32_t kSoon = ZREngineRecovery::kSoonMs;
 
 // One event at a time on the virtual clock: the engine ends ('E', with the
-// step expected), a page finishes loading ('L') or the user asks for the
-// page again ('R').
+// step expected), the engine's network process ends and the page with it
+// ('N', with the step expected), a page finishes loading ('L') or the user
+// asks for the page again ('R').
 struct Event {
     std::uint32_t at;
     char what;
@@ -63,6 +64,24 @@ TEST(EngineRecovery, ReloadsOnceThenShowsTheErrorPageWhenTheEngineEndsAgainSoon)
           {3000, 'E', Step::Reload}}},
         {"a page loaded before the end says nothing of the reload",
          {{0, 'L'}, {10, 'E', Step::Reload}, {20 + kSoon, 'E', Step::ShowError}}},
+        {"the network process's ends: a reload each time, however soon",
+         {{0, 'N', Step::Reload},
+          {100, 'N', Step::Reload},
+          {200, 'L'},
+          {300, 'N', Step::Reload},
+          {400, 'N', Step::Reload}}},
+        {"the network process's ends between the page's own count for nothing",
+         {{0, 'E', Step::Reload},
+          {100, 'N', Step::Reload},
+          {200, 'N', Step::Reload},
+          {300, 'E', Step::ShowError},
+          {400, 'N', Step::Reload},
+          {500, 'E', Step::Leave}}},
+        {"a network end after the page's own, then its own again later",
+         {{0, 'E', Step::Reload},
+          {100, 'L'},
+          {1000, 'N', Step::Reload},
+          {1000 + kSoon, 'E', Step::Reload}}},
         {"the clock wraps round between the two ends",
          {{0xFFFFFF00u, 'E', Step::Reload}, {0xFFFFFF80u, 'L'}, {100, 'E', Step::ShowError}}},
     };
@@ -73,8 +92,11 @@ TEST(EngineRecovery, ReloadsOnceThenShowsTheErrorPageWhenTheEngineEndsAgainSoon)
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             const Event& e = c.events[i];
             now = e.at;
-            if (e.what == 'E') {
-                EXPECT_EQ(recovery.OnEngineEnded(), e.expected) << "event " << i;
+            if (e.what == 'E' || e.what == 'N') {
+                const platform::EngineEnd reason = e.what == 'E'
+                                                       ? platform::EngineEnd::Crashed
+                                                       : platform::EngineEnd::NetworkEnded;
+                EXPECT_EQ(recovery.OnEngineEnded(reason), e.expected) << "event " << i;
             } else if (e.what == 'L') {
                 recovery.OnPageLoaded();
             } else {
