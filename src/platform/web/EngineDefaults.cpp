@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "platform/web/EarlierPageStores.h"
 #include "platform/web/NetworkProcessWatch.h"
 
 namespace Korvane::platform {
@@ -302,34 +301,6 @@ WebKitMemoryPressureSettings* NewMemoryBound(unsigned megabytes) {
     return bound;
 }
 
-// What the views of an earlier version kept under the data folder's
-// "webkit" folder, by the names the engine gave its stores there (the
-// content rules' "filters" is the program's own and stays). Only these are
-// removed, and only where they are folders or files of their own: a link is
-// left as it is and never followed, and so is a "webkit" that is a link, and
-// anything else in the folder (the user's own files, where the data folder
-// is a folder of the user's).
-constexpr const char* kEarlierPageStores[] = {
-    "cache",        "databases", "deviceidhashsalts", "itp",
-    "localstorage", "mediakeys", "serviceworkers",    "storage",
-};
-
-void RemoveKeptPageData(const std::string& dataFolder) {
-    if (dataFolder.empty()) return;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path folder = fs::path(dataFolder) / "webkit";
-    if (!fs::is_directory(fs::symlink_status(folder, error))) return;
-    for (const char* name : kEarlierPageStores) {
-        const fs::path store = folder / name;
-        const fs::file_status status = fs::symlink_status(store, error);
-        if (fs::is_symlink(status) || !fs::exists(status)) continue;
-        // remove_all takes links inside the store away as links, never
-        // what they point at.
-        fs::remove_all(store, error);
-    }
-}
-
 // A context of the views, with its views, for the end of its network
 // process.
 struct ContextViews {
@@ -429,7 +400,7 @@ void KeepShadersIn(const std::string& dataFolder) {
 
 WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages) {
     KeepShadersIn(dataFolder);
-    if (programPages) RemoveKeptPageData(dataFolder);
+    if (programPages) RemoveEarlierPageStores(dataFolder);
     WebKitWebsiteDataManager* manager = NewDataManager();
     WebKitMemoryPressureSettings* bound = NewMemoryBound(kWebProcessMemoryMB);
     auto* context =

@@ -1,17 +1,17 @@
-// What the views' context clears when it is made: the stores an earlier
+// What is cleared as the views' context is made: the stores an earlier
 // version's views kept in the data folder's "webkit" folder, by their
 // names, and nothing else: not the content rules, not a file or folder of
 // the user's beside them, not what a link there points at, and nothing at
 // all where "webkit" is itself a link.
+#include <glib.h>
 #include <gtest/gtest.h>
-#include <webkit2/webkit2.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
-#include "platform/web/EngineDefaults.h"
+#include "platform/web/EarlierPageStores.h"
 
 namespace fs = std::filesystem;
 
@@ -41,13 +41,7 @@ void Write(const fs::path& file, const std::string& text = "kept") {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-void MakeContext(const fs::path& dataFolder) {
-    WebKitWebContext* context = platform::NewViewContext(dataFolder.string());
-    ASSERT_NE(context, nullptr);
-    g_object_unref(context);
-}
-
-TEST(KeptPageData, OnlyTheEnginesOwnStoresGo) {
+TEST(EarlierPageStores, OnlyTheEnginesOwnStoresGo) {
     Folder temp;
     ASSERT_FALSE(temp.Path().empty());
     const fs::path data = temp.Path() / "data";
@@ -72,7 +66,7 @@ TEST(KeptPageData, OnlyTheEnginesOwnStoresGo) {
     Write(outside / "notes" / "n.txt");
     fs::create_directory_symlink(outside / "notes", webkit / "itp");
 
-    MakeContext(data);
+    platform::RemoveEarlierPageStores(data.string());
 
     for (const char* gone : {"localstorage", "databases", "storage", "cache", "mediakeys"}) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(webkit / gone))) << gone;
@@ -88,7 +82,7 @@ TEST(KeptPageData, OnlyTheEnginesOwnStoresGo) {
 // A data folder whose "webkit" is a link to a folder of the user's (or a
 // home folder used as the data folder, holding a "webkit" of the user's
 // that is a link): nothing in it is touched.
-TEST(KeptPageData, AWebkitFolderThatIsALinkIsLeftAlone) {
+TEST(EarlierPageStores, AWebkitFolderThatIsALinkIsLeftAlone) {
     Folder temp;
     ASSERT_FALSE(temp.Path().empty());
     const fs::path data = temp.Path() / "data";
@@ -99,7 +93,7 @@ TEST(KeptPageData, AWebkitFolderThatIsALinkIsLeftAlone) {
     fs::create_directories(data);
     fs::create_directory_symlink(users, data / "webkit");
 
-    MakeContext(data);
+    platform::RemoveEarlierPageStores(data.string());
 
     EXPECT_TRUE(fs::exists(users / "thesis.odt"));
     EXPECT_TRUE(fs::exists(users / "localstorage" / "mine.txt"));
