@@ -8,6 +8,7 @@
 // may itself still be on its way when the page loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -214,26 +215,21 @@ protected:
     bool WaitForState(int id, const std::wstring& state) {
         return testsupport::PumpUntil([&] { return State(id) == state; }, 30000, 20);
     }
-    // Waits for the service to have the request, then for the page to have
-    // painted what it shows meanwhile.
-    bool WaitForArrival(const std::string& name, int count = 1) {
-        const bool arrived =
-            testsupport::PumpUntil([&] { return store_.Arrived(name) >= count; }, 30000, 20);
-        testsupport::Idle(400);
-        return arrived;
-    }
     void Click(int id, const std::wstring& selector) {
         ASSERT_EQ(testsupport::EvalScriptText(
                       *View(id), L"document.querySelector('" + selector + L"').click(), 'ok'"),
                   L"ok");
     }
-    void Screenshot(const std::string& name) {
-        testsupport::Idle(800);
-        testsupport::RunCommand(ScreenshotCommand(name));
-    }
     static std::string ScreenshotCommand(const std::string& name) {
         fs::create_directories(TOMEL_ARTEFACTS_DIR);
         return "import -window root '" + std::string(TOMEL_ARTEFACTS_DIR) + "/" + name + "' 2>&1";
+    }
+    // The view's rectangle on the screen.
+    testsupport::ScreenBand OnScreen(int id) {
+        p::Point origin{0, 0};
+        p::ClientToScreen(handle_, &origin);
+        const ZRRect r = View(id)->GetPos();
+        return {origin.x + r.left, origin.y + r.top, r.right - r.left, r.bottom - r.top};
     }
     // Asks the page of the view for a frame; FrameDrawn tells once it has
     // drawn it.
@@ -246,52 +242,101 @@ protected:
     bool FrameDrawn(int id) {
         return testsupport::EvalScriptText(*View(id), L"String(window.testFrame)") == L"drawn";
     }
+    // Whether the view's page has loaded within `ms`.
+    bool LoadedWithin(int id, int ms) {
+        return testsupport::PumpUntil(
+            [&] {
+                return View(id)->HasDocument() &&
+                       testsupport::EvalScriptText(*View(id), L"document.readyState") ==
+                           L"complete";
+            },
+            ms, 5);
+    }
+    // Whether the view's page has loaded and drawn a frame since it was
+    // asked, within `ms`.
+    bool DrawnWithin(int id, int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        if (!LoadedWithin(id, ms)) return false;
+        AskForFrame(id);
+        return testsupport::PumpUntil(
+            [&] { return FrameDrawn(id); },
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 until - std::chrono::steady_clock::now())
+                                 .count()),
+            5);
+    }
+    // Shoots the screen once the view shows its page's last frame.
+    void Screenshot(int id, const std::string& name) {
+        ASSERT_TRUE(DrawnWithin(id, testsupport::kLoadedWaitMs));
+        const testsupport::ScreenBand view = OnScreen(id);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return view.Read().HasText(); },
+                                           testsupport::kLoadedWaitMs, 5));
+        testsupport::RunCommand(ScreenshotCommand(name));
+    }
 
-    // How long a page's own request for a static file waits for its answer
-    // before the page gives up on it (fetchJson of the pack's static.js). A
-    // test holds such an answer well within that, counted from when the
-    // request reached the service: a loaded machine passes anything near it.
+    // How long the side that waits for an answer waits before it gives up
+    // on it: a page's own request for a static file (fetchJson of the pack's
+    // static.js), or the program's request to the service (a ranking list
+    // asked through gotoUrl, the static address), whose time runs out when
+    // no byte of the answer has come for 10 s (MCWinHttp). A test holds an
+    // answer at most half that, counted from when the request reached the
+    // service: a loaded machine passes anything near it.
     static constexpr int kPageWaitMs = 5000;
-    static constexpr int kHoldAtMostMs = kPageWaitMs / 2;
+    static constexpr int kProgramWaitMs = 10000;
 
-    // What the page of the view shows while the service holds the answer to
-    // `name`: its state once its request has arrived (the count-th time) and
-    // the page has drawn a frame since; then, when `shot` names a file, a
-    // screenshot once the view shows a page on the screen. The answer is let
-    // go as soon as these are had, and kHoldAtMostMs after its request
+    // An answer held while the test looks at the page that waits for it.
+    struct Held {
+        std::string name;       // what the service holds
+        int waitMs = 0;         // how long its asker waits for it
+        int count = 1;          // the request's number (its first, second...)
+        std::string shot = {};  // a screenshot of the waiting page, or none
+    };
+    // What the page of the view shows while the service holds the answer:
+    // its state once the request has arrived and the page has loaded ("not
+    // loaded: <state>" when it has not by the time the answer goes) and
+    // drawn a frame since; then, when `shot` names a file, a screenshot once
+    // the view shows a page on the screen; then its state again ("<first>
+    // then <last>" when it changed meanwhile). The answer is let go as soon
+    // as these are had, and at half its asker's wait after its request
     // arrived at the latest (a screenshot not taken by then may show what
     // came after). `heldMs` gets how long the answer was held.
-    std::wstring StateWhileHeld(int id, const std::string& name, long& heldMs,
-                                const std::string& shot = {}, int count = 1) {
-        std::wstring state;
-        if (testsupport::PumpUntil([&] { return store_.Arrived(name) >= count; },
-                                   testsupport::kLoadedWaitMs, 5)) {
-            AskForFrame(id);
-            testsupport::PumpUntil([&] { return FrameDrawn(id); }, kHoldAtMostMs, 5);
-            state = State(id);
-            p::Point origin{0, 0};
-            p::ClientToScreen(handle_, &origin);
-            const ZRRect r = View(id)->GetPos();
-            const testsupport::ScreenBand view{origin.x + r.left, origin.y + r.top,
-                                               r.right - r.left, r.bottom - r.top};
-            std::atomic<bool> taken{shot.empty()}, late{false};
-            std::thread screenshot;
-            if (!shot.empty()) {
-                screenshot = std::thread([&] {
-                    while (!late && !view.Read().HasText()) {
-                    }
-                    testsupport::RunCommand(ScreenshotCommand(shot));
-                    taken = true;
-                });
-            }
-            testsupport::PumpUntil(
-                [&] { return taken || store_.SinceArrival(name).count() >= kHoldAtMostMs; },
-                kHoldAtMostMs, 5);
-            late = true;
-            heldMs = store_.SinceArrival(name).count();
-            store_.Release(name);
-            if (screenshot.joinable()) screenshot.join();
+    std::wstring StateWhileHeld(int id, const Held& held, long& heldMs) {
+        heldMs = 0;
+        if (!testsupport::PumpUntil([&] { return store_.Arrived(held.name) >= held.count; },
+                                    testsupport::kLoadedWaitMs, 5)) {
+            return L"no request for " + p::Utf8ToWide(held.name);
         }
+        const int holdAtMost = held.waitMs / 2;
+        const auto left = [&] {
+            return holdAtMost - static_cast<int>(store_.SinceArrival(held.name).count());
+        };
+        std::wstring state = L"not loaded: ";
+        if (LoadedWithin(id, left())) {
+            state.clear();
+            AskForFrame(id);
+            testsupport::PumpUntil([&] { return FrameDrawn(id); }, left(), 5);
+        }
+        state += State(id);
+        const testsupport::ScreenBand view = OnScreen(id);
+        std::atomic<bool> taken{held.shot.empty()}, late{false};
+        std::thread screenshot;
+        if (!held.shot.empty()) {
+            screenshot = std::thread([&] {
+                while (!late && !view.Read().HasText()) {
+                }
+                testsupport::RunCommand(ScreenshotCommand(held.shot));
+                taken = true;
+            });
+        }
+        testsupport::PumpUntil([&] { return taken || left() <= 0; }, std::max(left(), 0), 5);
+        late = true;
+        if (left() > 0) {
+            const std::wstring last = State(id);
+            if (last != state) state += L" then " + last;
+        }
+        heldMs = store_.SinceArrival(held.name).count();
+        store_.Release(held.name);
+        if (screenshot.joinable()) screenshot.join();
         return state;
     }
 
@@ -313,15 +358,15 @@ TEST_F(StoreListsDisplay, RankingListsWaitForTheirAnswerThenShowItOrTheFailure) 
     Open();
     ASSERT_TRUE(WaitForState(kIdRankWeb, L"list:剑来")) << p::WideToUtf8(State(kIdRankWeb));
 
+    long held = 0;
     Click(kIdRankWeb, L"[data-list=end]");
-    ASSERT_TRUE(WaitForArrival("end"));
-    EXPECT_EQ(State(kIdRankWeb), L"loading");
-    Screenshot("store-rank-waiting.png");
-    testsupport::Idle(1500);
-    EXPECT_EQ(State(kIdRankWeb), L"loading");
-    store_.Release("end");
+    EXPECT_EQ(
+        StateWhileHeld(kIdRankWeb,
+                       {.name = "end", .waitMs = kProgramWaitMs, .shot = "store-rank-waiting.png"},
+                       held),
+        L"loading");
     EXPECT_TRUE(WaitForState(kIdRankWeb, L"list:诡秘之主|将夜"))
-        << p::WideToUtf8(State(kIdRankWeb));
+        << p::WideToUtf8(State(kIdRankWeb)) << ", the answer held " << held << " ms";
 
     struct Failure {
         const char* how;
@@ -341,15 +386,16 @@ TEST_F(StoreListsDisplay, RankingListsWaitForTheirAnswerThenShowItOrTheFailure) 
         Click(kIdRankWeb, L"[data-list=hot]");
         ASSERT_TRUE(WaitForState(kIdRankWeb, L"list:剑来"));
         Click(kIdRankWeb, L"[data-list=new]");
-        ASSERT_TRUE(WaitForArrival("new", ++asked));
-        EXPECT_EQ(State(kIdRankWeb), L"loading");
-        store_.Release("new");
-        EXPECT_TRUE(WaitForState(kIdRankWeb, L"failed+text")) << p::WideToUtf8(State(kIdRankWeb));
+        EXPECT_EQ(StateWhileHeld(kIdRankWeb,
+                                 {.name = "new", .waitMs = kProgramWaitMs, .count = ++asked}, held),
+                  L"loading");
+        EXPECT_TRUE(WaitForState(kIdRankWeb, L"failed+text"))
+            << p::WideToUtf8(State(kIdRankWeb)) << ", the answer held " << held << " ms";
     }
     EXPECT_NE(testsupport::EvalScriptText(*View(kIdRankWeb), L"document.body.innerText")
                   .find(L"连上书城服务后，这里会显示排行榜"),
               std::wstring::npos);
-    Screenshot("store-rank-failed.png");
+    Screenshot(kIdRankWeb, "store-rank-failed.png");
     // The finished list, answered before, shows without asking again.
     Click(kIdRankWeb, L"[data-list=end]");
     EXPECT_EQ(State(kIdRankWeb), L"list:诡秘之主|将夜");
@@ -370,19 +416,42 @@ TEST_F(StoreListsDisplay, AnAnswerThePageCannotReadIsTheListsFailure) {
         SCOPED_TRACE(p::WideToUtf8(answer));
         Click(kIdRankWeb, L"[data-list=hot]");
         Click(kIdRankWeb, L"[data-list=new]");
-        ASSERT_TRUE(WaitForArrival("new", ++asked));
+        ++asked;
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return store_.Arrived("new") >= asked; },
+                                           testsupport::kLoadedWaitMs, 5));
+        // Held no longer than half the program's wait for it.
+        const auto left = [&] {
+            return kProgramWaitMs / 2 - static_cast<int>(store_.SinceArrival("new").count());
+        };
+        EXPECT_TRUE(DrawnWithin(kIdRankWeb, left()));
         EXPECT_EQ(State(kIdRankWeb), L"loading");
         EXPECT_EQ(testsupport::EvalScriptText(
                       *View(kIdRankWeb), L"successCallback(" + std::wstring(answer) + L"), 'ok'"),
                   L"ok");
-        EXPECT_TRUE(WaitForState(kIdRankWeb, L"failed+text")) << p::WideToUtf8(State(kIdRankWeb));
         // Said at once, not when the request ends (it is still held).
+        EXPECT_TRUE(
+            testsupport::PumpUntil([&] { return State(kIdRankWeb) == L"failed+text"; }, left(), 5))
+            << p::WideToUtf8(State(kIdRankWeb)) << ", the answer held "
+            << store_.SinceArrival("new").count() << " ms";
         EXPECT_TRUE(pages_->PageRequest().IsRunning());
     }
-    // The request's own end, later, changes nothing.
+    // The request's own end, later, changes nothing: the page hears of it
+    // and still shows the failure.
+    EXPECT_EQ(testsupport::EvalScriptText(*View(kIdRankWeb),
+                                          L"(function (heard) { window.endsHeard = 0;"
+                                          L" window.failCallback = function (path) {"
+                                          L" ++window.endsHeard; return heard(path); };"
+                                          L" })(window.failCallback), 'ok'"),
+              L"ok");
     store_.ReleaseAll();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !pages_->PageRequest().IsRunning(); }, 30000));
-    testsupport::Idle(500);
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            return testsupport::EvalScriptText(*View(kIdRankWeb), L"String(window.endsHeard)") ==
+                   L"1";
+        },
+        testsupport::kLoadedWaitMs, 5));
+    ASSERT_TRUE(DrawnWithin(kIdRankWeb, testsupport::kLoadedWaitMs));
     EXPECT_EQ(State(kIdRankWeb), L"failed+text");
 }
 
@@ -427,13 +496,18 @@ TEST_F(StoreListsDisplay, CategoryListsWaitForTheirAnswerThenShowItOrTheFailure)
     Open(store_.Base() + "/static/");
     long held = 0;
     window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
-    EXPECT_EQ(StateWhileHeld(kIdCategoryWeb, "category_1", held, "store-category-waiting.png"),
-              L"loading");
+    EXPECT_EQ(
+        StateWhileHeld(
+            kIdCategoryWeb,
+            {.name = "category_1", .waitMs = kPageWaitMs, .shot = "store-category-waiting.png"},
+            held),
+        L"loading");
     EXPECT_TRUE(WaitForState(kIdCategoryWeb, L"list:雪中悍刀行"))
         << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
 
     Click(kIdCategoryWeb, L"#tabs .tab:nth-child(2)");
-    EXPECT_EQ(StateWhileHeld(kIdCategoryWeb, "category_2", held), L"loading");
+    EXPECT_EQ(StateWhileHeld(kIdCategoryWeb, {.name = "category_2", .waitMs = kPageWaitMs}, held),
+              L"loading");
     EXPECT_TRUE(WaitForState(kIdCategoryWeb, L"failed+text"))
         << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
 
@@ -464,20 +538,18 @@ TEST_F(StoreListsDisplay, CategoryPageWaitsForTheStaticAddress) {
         store_.Set("static_domain", c.address);
         const int asked = store_.Arrived("static_domain");
         Open();
+        // Asked for, then the page chosen at once: it loads while the
+        // address is on its way.
         window_->RequestStaticDomain();
-        ASSERT_TRUE(WaitForArrival("static_domain", asked + 1));
         window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
-        ASSERT_TRUE(testsupport::PumpUntil(
-            [&] {
-                return View(kIdCategoryWeb)->HasDocument() &&
-                       testsupport::EvalScriptText(*View(kIdCategoryWeb), L"document.readyState") ==
-                           L"complete";
-            },
-            20000));
-        testsupport::Idle(500);
-        EXPECT_EQ(State(kIdCategoryWeb), L"loading");
-        store_.Release("static_domain");
-        EXPECT_TRUE(WaitForState(kIdCategoryWeb, c.shown)) << p::WideToUtf8(State(kIdCategoryWeb));
+        long held = 0;
+        EXPECT_EQ(
+            StateWhileHeld(kIdCategoryWeb,
+                           {.name = "static_domain", .waitMs = kProgramWaitMs, .count = asked + 1},
+                           held),
+            L"loading");
+        EXPECT_TRUE(WaitForState(kIdCategoryWeb, c.shown))
+            << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
         p::DestroyWindow(handle_);
         handle_ = nullptr;
         testsupport::PumpPending();
