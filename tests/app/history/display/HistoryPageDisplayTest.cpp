@@ -196,6 +196,11 @@ protected:
         testsupport::Xdo(testsupport::At(at.x, at.y) + " click 1");
     }
     ZRControl* Control(const wchar_t* name) { return window_->FindControlByName(name); }
+    // Text typed into the look-up box, then 查找 clicked.
+    void LookUp(const std::wstring& text) {
+        Type(Control(L"historyfilter"), text);
+        ClickAt(Control(L"historyapplyfilter"));
+    }
     bool FolderExists(const wchar_t* site, const wchar_t* id) {
         return fs::exists(tomel_test::NativePath(BookFolderPath(site, id)));
     }
@@ -370,29 +375,25 @@ TEST_F(HistoryPageDisplay, PageButtonsFollowTicksAndTheUser) {
     ZRControl* remove = Control(L"historydelete");
     ZRControl* sync = Control(L"historysync");
     ZRControl* filter = Control(L"historyfilter");
-    ZRControl* apply = Control(L"historyapplyfilter");
     ZRControl* clear = Control(L"historyclear");
     ZRControl* clearFilter = Control(L"historyclearfilter");
-    ASSERT_TRUE(remove && sync && filter && apply && clear && clearFilter);
+    ASSERT_TRUE(remove && sync && filter && clear && clearFilter);
     EXPECT_FALSE(remove->IsEnabled());
     EXPECT_FALSE(sync->IsEnabled());
 
     ClickAt(list->Find(L"fxgbk", L"1001")->CheckBox());
     EXPECT_TRUE(remove->IsEnabled());
     EXPECT_FALSE(sync->IsEnabled());  // signed out
-    Type(filter, L"天涯");
-    ClickAt(apply);
+    LookUp(L"天涯");
     EXPECT_TRUE(clear->IsVisible());  // signed out: nothing changes
     EXPECT_FALSE(clearFilter->IsVisible());
 
     sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
     ClickAt(list->Find(L"fxutf", L"2001")->CheckBox());
     EXPECT_TRUE(sync->IsEnabled());
-    Type(filter, L"  ");
-    ClickAt(apply);
+    LookUp(L"  ");
     EXPECT_TRUE(clear->IsVisible());  // nothing to look up
-    Type(filter, L"天涯");
-    ClickAt(apply);
+    LookUp(L"天涯");
     EXPECT_FALSE(clear->IsVisible());
     EXPECT_TRUE(clearFilter->IsVisible());
     Screenshot("history-look-up.png");
@@ -419,10 +420,9 @@ TEST_F(HistoryPageDisplay, LookUpShowsOnlyTheRowsThatHoldTheText) {
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetCount(), 4);
     ZRControl* filter = Control(L"historyfilter");
-    ZRControl* apply = Control(L"historyapplyfilter");
     ZRControl* clear = Control(L"historyclear");
     ZRControl* clearFilter = Control(L"historyclearfilter");
-    ASSERT_TRUE(filter && apply && clear && clearFilter);
+    ASSERT_TRUE(filter && clear && clearFilter);
     sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
     // The books of the rows shown, top down.
     const auto shown = [&] {
@@ -447,8 +447,7 @@ TEST_F(HistoryPageDisplay, LookUpShowsOnlyTheRowsThatHoldTheText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Type(filter, c.text);
-        ClickAt(apply);
+        LookUp(c.text);
         EXPECT_EQ(shown(), c.shown);
         EXPECT_TRUE(clearFilter->IsVisible());
         EXPECT_FALSE(clear->IsVisible());
@@ -458,10 +457,8 @@ TEST_F(HistoryPageDisplay, LookUpShowsOnlyTheRowsThatHoldTheText) {
     }
 
     // A blank text looks nothing up, as on the shelf: a look-up shown stays.
-    Type(filter, L"古风");
-    ClickAt(apply);
-    Type(filter, L"   ");
-    ClickAt(apply);
+    LookUp(L"古风");
+    LookUp(L"   ");
     EXPECT_EQ(shown(), (std::vector<std::wstring>{L"1001", L"1003"}));
     Type(filter, L"古风");
 
@@ -505,18 +502,16 @@ TEST_F(HistoryPageDisplay, ALookUpKeepsTheRowsItHidesOutOfTheTickedActions) {
     ZRControl* remove = Control(L"historydelete");
     ZRControl* sync = Control(L"historysync");
     ZRControl* filter = Control(L"historyfilter");
-    ZRControl* apply = Control(L"historyapplyfilter");
     ZRControl* clearFilter = Control(L"historyclearfilter");
     ZRControl* all = Control(L"historyall");
-    ASSERT_TRUE(remove && sync && filter && apply && clearFilter && all);
+    ASSERT_TRUE(remove && sync && filter && clearFilter && all);
     sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
 
     // 天涯明月 (on the shelf) and 雪中行 (read only) ticked, then hidden.
     ClickAt(list->Find(L"fxgbk", L"1001")->CheckBox());
     ClickAt(list->Find(L"fxgbk", L"1003")->CheckBox());
     ASSERT_TRUE(remove->IsEnabled());
-    Type(filter, L"苏白");
-    ClickAt(apply);
+    LookUp(L"苏白");
     ASSERT_EQ(Shown(list), std::vector<std::wstring>{L"2002"});
     EXPECT_FALSE(remove->IsEnabled());
     EXPECT_FALSE(sync->IsEnabled());
@@ -548,8 +543,7 @@ TEST_F(HistoryPageDisplay, ALookUpKeepsTheRowsItHidesOutOfTheTickedActions) {
     EXPECT_TRUE(remove->IsEnabled());
 
     // 同步所选 likewise: only 雪中行 is sent again (queued, no merge yet).
-    Type(filter, L"雪中");
-    ClickAt(apply);
+    LookUp(L"雪中");
     ASSERT_EQ(Shown(list, true), std::vector<std::wstring>{L"1003"});
     ClickAt(sync);
     queued.clear();
@@ -570,15 +564,10 @@ TEST_F(HistoryPageDisplay, SelectAllFollowsTheRowsShown) {
     ZRControl* remove = Control(L"historydelete");
     ZRControl* sync = Control(L"historysync");
     ZRControl* filter = Control(L"historyfilter");
-    ZRControl* apply = Control(L"historyapplyfilter");
     ZRControl* clearFilter = Control(L"historyclearfilter");
     auto* all = static_cast<ZROption*>(Control(L"historyall"));
-    ASSERT_TRUE(remove && sync && filter && apply && clearFilter && all);
+    ASSERT_TRUE(remove && sync && filter && clearFilter && all);
     sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
-    const auto lookUp = [&](const wchar_t* text) {
-        Type(filter, text);
-        ClickAt(apply);
-    };
     const auto tick = [&](const wchar_t* id) { ClickAt(list->Find(L"fxgbk", id)->CheckBox()); };
     const auto readMeanwhile = [&] {
         MCBookDataBase::Instance().SaveBook(
@@ -593,16 +582,16 @@ TEST_F(HistoryPageDisplay, SelectAllFollowsTheRowsShown) {
         std::vector<std::wstring> ticked;  // of the rows shown
     };
     const Step steps[] = {
-        {"查找 苏白", [&] { lookUp(L"苏白"); }, false, {}},
+        {"查找 苏白", [&] { LookUp(L"苏白"); }, false, {}},
         {"全选", [&] { ClickAt(all); }, true, {L"2002"}},
         {"取消查找", [&] { ClickAt(clearFilter); }, false, {L"2002"}},
         {"全选 of every row", [&] { ClickAt(all); }, true, {L"1001", L"2001", L"1003", L"2002"}},
-        {"查找 古风 hides two", [&] { lookUp(L"古风"); }, true, {L"1001", L"1003"}},
+        {"查找 古风 hides two", [&] { LookUp(L"古风"); }, true, {L"1001", L"1003"}},
         {"全选 off", [&] { ClickAt(all); }, false, {}},
         {"the first row shown ticked", [&] { tick(L"1001"); }, false, {L"1001"}},
         {"the last row shown ticked", [&] { tick(L"1003"); }, true, {L"1001", L"1003"}},
         {"one unticked", [&] { tick(L"1003"); }, false, {L"1001"}},
-        {"查找 that shows no row", [&] { lookUp(L"无此书"); }, false, {}},
+        {"查找 that shows no row", [&] { LookUp(L"无此书"); }, false, {}},
         {"全选 over no row", [&] { ClickAt(all); }, false, {}},
         {"取消查找 again", [&] { ClickAt(clearFilter); }, false, {L"1001", L"2001", L"2002"}},
         {"全选 once more", [&] { ClickAt(all); }, true, {L"1001", L"2001", L"1003", L"2002"}},
@@ -626,14 +615,12 @@ TEST_F(HistoryPageDisplay, SigningOutEndsTheLookUp) {
     MCHistoryList* list = ShowPage();
     ASSERT_NE(list, nullptr);
     ZRControl* filter = Control(L"historyfilter");
-    ZRControl* apply = Control(L"historyapplyfilter");
     ZRControl* clear = Control(L"historyclear");
     ZRControl* clearFilter = Control(L"historyclearfilter");
     ZRControl* note = Control(L"historyempty");
-    ASSERT_TRUE(filter && apply && clear && clearFilter && note);
+    ASSERT_TRUE(filter && clear && clearFilter && note);
     sync_->User().SetUser(L"读者", L"key", L"u1", 0, 0, 0);
-    Type(filter, L"天涯");
-    ClickAt(apply);
+    LookUp(L"天涯");
     ASSERT_EQ(Shown(list), std::vector<std::wstring>{L"1001"});
     ASSERT_TRUE(clearFilter->IsVisible());
 
