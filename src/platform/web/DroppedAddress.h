@@ -35,13 +35,14 @@ bool SameAddress(const std::string& a, const std::string& b);
 // (no user gesture, of no particular type), and the engine ends the drop
 // with the source before it even starts that navigation. What tells them
 // apart is the page's process, which handles one message at a time:
-//  - a page that takes the drop has its drop event, and then the engine
-//    starts no navigation for the drop: from that event on (PageTook) the
-//    page goes where it likes, at once or by a timer;
-//  - a page that does not take it gets no drop event, and the engine's
-//    navigation is decided while the page's process handles the drop: one
-//    matching navigation is refused (TakeDropNavigation), and after it the
-//    addresses no longer count;
+//  - a page that takes the drop prevents its drop event's default, and then
+//    the engine starts no navigation for the drop: from the end of that
+//    event's dispatch on (PageTook) the page goes where it likes, at once or
+//    by a timer;
+//  - for a page that does not take it (no drop event, or one whose default
+//    it left to the engine), the engine's navigation is decided while the
+//    page's process handles the drop: one matching navigation is refused
+//    (TakeDropNavigation), and after it the addresses no longer count;
 //  - a script sent to the page's process after the engine passed the drop
 //    on is answered after whatever the drop started there (EngineDone): a
 //    drop that led to no navigation (text, an address the engine does not

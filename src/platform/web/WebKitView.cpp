@@ -188,13 +188,20 @@ class WebKitView;
 constexpr const char* kKeyboardWorld = "tomel-keyboard";
 
 // The script world that tells the view of a drop a page's document took
-// (DropWindow), in every frame and before the page's own listeners; a drop
+// (DropWindow), in every frame: a drop event whose default the page's own
+// listeners prevented, read once the event's dispatch is over (a timer set
+// before any listener of the page's runs comes before theirs). A page that
+// hears the drop and leaves it to the engine has not taken it: the engine
+// goes on with it, to a navigation where it is a link or a file. A drop
 // event the page's script made up tells nothing.
 constexpr const char* kDropWorld = "tomel-drops";
 constexpr const char* kDropMessage = "tomelDropTaken";
 constexpr const char* kDropScript =
     "window.addEventListener('drop', function (e) {"
-    " if (e.isTrusted) window.webkit.messageHandlers.tomelDropTaken.postMessage(''); }, true);";
+    " if (!e.isTrusted) return;"
+    " setTimeout(function () {"
+    "  if (e.defaultPrevented) window.webkit.messageHandlers.tomelDropTaken.postMessage('');"
+    " }, 0); }, true);";
 
 // A drop that the engine has passed on to the page's process.
 struct DropState {

@@ -13,7 +13,8 @@ namespace Korvane::webtest {
 namespace {
 
 // "land" takes no drop (the engine's own way with a drop goes on there);
-// "catch" takes every drop and keeps the address it carried. The page logs
+// "half" takes the drag as it moves over it but leaves the drop to the
+// engine; "catch" takes every drop and keeps the address it carried. The page logs
 // where a drag went over it and where it dropped, its own leaving, and
 // clicks on the marker; "stamp" marks its document.
 constexpr const char* kPage = R"(<!DOCTYPE html>
@@ -22,6 +23,7 @@ constexpr const char* kPage = R"(<!DOCTYPE html>
 <input id="field" style="display:block;width:200px;height:30px;margin-top:40px">
 <div id="land" style="width:300px;height:80px;background:#eee">a place that takes no drop</div>
 <div id="catch" style="width:300px;height:80px;background:#ccc">a place that takes drops</div>
+<div id="half" style="width:300px;height:80px;background:#ddd">a place that takes the drag only</div>
 <div id="marker" style="width:300px;height:40px;background:#bbb">marker</div>
 <script>
 var log = [], caught = "", stamp = "this document", follow = -1;
@@ -40,6 +42,9 @@ c.addEventListener("drop", function (e) {
   caught = e.dataTransfer.getData("URL").trim();
   if (follow >= 0) setTimeout(function () { location.href = caught; }, follow);
 });
+var h = document.getElementById("half");
+h.addEventListener("dragenter", function (e) { e.preventDefault(); });
+h.addEventListener("dragover", function (e) { e.preventDefault(); });
 document.getElementById("marker").addEventListener("click", function () { note("marker"); });
 </script></body></html>)";
 
@@ -156,6 +161,31 @@ TEST_F(Drop, NoDropLeadsTheViewAway) {
         EXPECT_EQ(Eval(b, L"stamp"), L"this document");
         EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
         EXPECT_FALSE(WentTo(b, c.name));
+        EXPECT_TRUE(b.reports.empty());
+    }
+}
+
+// A place that takes the drag as it moves over it but not its drop (the
+// page hears the drop and leaves it to the engine): a link or a page file
+// dropped there leads the view nowhere either.
+TEST_F(Drop, ADropThePageHearsButLeavesToTheEngineLeadsNowhere) {
+    PageServer server;
+    const std::filesystem::path evil = std::filesystem::path(DataFolder()) / "evil-in-data.html";
+    std::ofstream(evil, std::ios::binary) << kCallingPage;
+    const std::string link = platform::WideToUtf8(server.Url("child.html"));
+    TestBrowser& b = OpenPage();
+    for (const std::string& uri : {link, "file://" + evil.string()}) {
+        SCOPED_TRACE(uri);
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, uri, 760,
+                                             100);
+        ASSERT_TRUE(Load(b, PageUrl("drops.html")));
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"half"));
+        ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
+        EXPECT_EQ(Log(b), L"dragover:half drop:half marker");
+        EXPECT_EQ(Eval(b, L"stamp"), L"this document");
+        EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
+        EXPECT_FALSE(WentTo(b, "child.html"));
+        EXPECT_FALSE(WentTo(b, "evil-in-data.html"));
         EXPECT_TRUE(b.reports.empty());
     }
 }
