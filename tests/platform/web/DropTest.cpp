@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/web/WebTestUtil.h"
 #include "support/ToolkitDrag.h"
@@ -99,6 +100,23 @@ protected:
         }));
     }
 
+    // Drops `uri` from another window onto the place `id` of the page as it
+    // loaded; the view stays: the page's log is `log`, its document the
+    // same, no navigation to `name` heard of, and nothing called the program.
+    void DropAndStay(TestBrowser& b, const std::string& uri, const std::wstring& id,
+                     const std::wstring& log, const char* name) {
+        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, uri, 760,
+                                             100);
+        ASSERT_TRUE(Load(b, PageUrl("drops.html")));
+        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, id));
+        ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
+        EXPECT_EQ(Log(b), log);
+        EXPECT_EQ(Eval(b, L"stamp"), L"this document");
+        EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
+        EXPECT_FALSE(WentTo(b, name));
+        EXPECT_TRUE(b.reports.empty());
+    }
+
     // Whether the view heard of a navigation to `address`.
     static bool WentTo(TestBrowser& b, const std::string& address) {
         for (const std::string& line : b.log) {
@@ -151,17 +169,7 @@ TEST_F(Drop, NoDropLeadsTheViewAway) {
     TestBrowser& b = OpenPage();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ": " + c.uri);
-        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, c.uri, 760,
-                                             100);
-        // Each drop on the page as it loaded.
-        ASSERT_TRUE(Load(b, PageUrl("drops.html")));
-        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"land"));
-        ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
-        EXPECT_EQ(Log(b), L"dragover:land marker");
-        EXPECT_EQ(Eval(b, L"stamp"), L"this document");
-        EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
-        EXPECT_FALSE(WentTo(b, c.name));
-        EXPECT_TRUE(b.reports.empty());
+        ASSERT_NO_FATAL_FAILURE(DropAndStay(b, c.uri, L"land", L"dragover:land marker", c.name));
     }
 }
 
@@ -174,19 +182,12 @@ TEST_F(Drop, ADropThePageHearsButLeavesToTheEngineLeadsNowhere) {
     std::ofstream(evil, std::ios::binary) << kCallingPage;
     const std::string link = platform::WideToUtf8(server.Url("child.html"));
     TestBrowser& b = OpenPage();
-    for (const std::string& uri : {link, "file://" + evil.string()}) {
+    const std::pair<std::string, const char*> drops[] = {
+        {link, "child.html"}, {"file://" + evil.string(), "evil-in-data.html"}};
+    for (const auto& [uri, name] : drops) {
         SCOPED_TRACE(uri);
-        testsupport::DragSourceWindow source(testsupport::DragSourceWindow::Offer::Link, uri, 760,
-                                             100);
-        ASSERT_TRUE(Load(b, PageUrl("drops.html")));
-        ASSERT_NO_FATAL_FAILURE(DropOnto(source, b, L"half"));
-        ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
-        EXPECT_EQ(Log(b), L"dragover:half drop:half marker");
-        EXPECT_EQ(Eval(b, L"stamp"), L"this document");
-        EXPECT_EQ(b.GetLocationUrl(), PageUrl("drops.html"));
-        EXPECT_FALSE(WentTo(b, "child.html"));
-        EXPECT_FALSE(WentTo(b, "evil-in-data.html"));
-        EXPECT_TRUE(b.reports.empty());
+        ASSERT_NO_FATAL_FAILURE(
+            DropAndStay(b, uri, L"half", L"dragover:half drop:half marker", name));
     }
 }
 
