@@ -222,6 +222,20 @@ int Run() {
 
     // ---- cold: the two programs in turn, each from its start.
     if (Wanted("cold")) {
+        // The bare view finds the graphics driver's shader cache of the
+        // home folder as earlier runs left it; the reader keeps its own in
+        // the data folder, new with the book. A returning user's reader has
+        // drawn its pages before: it is started and closed a few times
+        // first, not counted, until its cache holds what a start draws with.
+        for (int warm = 0; warm < 4; ++warm) {
+            share.Clear();
+            handOver(200 + static_cast<size_t>(warm) * 10);
+            Child ours = Spawn({reader.path, "-read"}, false);
+            screen.WaitFor(Clock::now(), hasText);
+            Settle(1000);
+            CloseReader(ours);
+            Settle(300);
+        }
         std::vector<double> cold, coldFloor;
         for (int round = 0; round < rounds; ++round) {
             const size_t index = 300 + static_cast<size_t>(round) * 10;

@@ -8,9 +8,13 @@
 // The data folder is a new user's: one first start of the program against
 // the stand-in service writes it (database, pages), and every round starts
 // the program on a fresh copy of that folder, so no round inherits another's
-// state. The program talks to the stand-in service on 127.0.0.1 as it would
-// to the real one; its store page is the page of the resource pack it
-// unpacked into the data folder, which the bare view loads too.
+// state but for the graphics driver's shader cache. That cache the program
+// keeps in its data folder ("shaders") and the bare view in the home
+// folder's cache: each keeps it from round to round, as each does from one
+// of a user's starts to the next (a start compiles the few shaders that
+// earlier starts did not draw with, until the cache holds them all). The program talks to the
+// stand-in service on 127.0.0.1 as it would to the real one; its store page is the page of the
+// resource pack it unpacked into the data folder, which the bare view loads too.
 //
 // Run under an X server of its own without a window manager, for example
 //     xvfb-run -a -s "-screen 0 1280x900x24" build/bin/tomel_start_bench
@@ -65,6 +69,15 @@ bool CopyFolder(const fs::path& from, const fs::path& to) {
 void RemoveFolder(const fs::path& folder) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// The shader cache of the round's data folder goes to the folder the next
+// round copies, in place of the one it had.
+void KeepShaderCache(const fs::path& round, const fs::path& snapshot) {
+    std::error_code error;
+    if (!fs::is_directory(round / "shaders", error)) return;
+    RemoveFolder(snapshot / "shaders");
+    fs::rename(round / "shaders", snapshot / "shaders", error);
 }
 
 // Closes the running main program as its window's close button does, and
@@ -215,6 +228,7 @@ int Run() {
         Settle(1000);
         oursShown = screen.Grab();
         CloseProgram(ours);
+        KeepShaderCache(data, snapshot);
         Settle(300);
 
         std::vector<std::string> argv = {bare, (data / "model" / "rank.html").string()};

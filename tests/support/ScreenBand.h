@@ -64,10 +64,15 @@ struct ScreenBand {
     }
     // How many of its pixels have the colour ("#RRGGBB").
     long CountColour(const std::string& colour) const {
-        return std::atol(Run(Import("png") + " | convert - -fill black +opaque '" + colour +
-                             "' -fill white -opaque '" + colour +
-                             "' -format '%[fx:mean*w*h]' info:")
-                             .c_str());
+        return Count(Run(Import("png") + " | convert - -fill black +opaque '" + colour +
+                         "' -fill white -opaque '" + colour + "' -format '%[fx:mean*w*h]' info:"));
+    }
+    // How many of its pixels are dark (under half grey): letters on a light
+    // page, where a page of text has thousands and a line of a few words a
+    // few hundred.
+    long CountDark() const {
+        return Count(Run(Import("png") + " | convert - -colorspace Gray -threshold 50% -negate "
+                                         "-format '%[fx:mean*w*h]' info:"));
     }
     // The smallest rectangle of the screen that holds every pixel of the
     // colour in the band; none when it has none.
@@ -92,6 +97,10 @@ private:
                ":- 2>/dev/null";
     }
     static std::string Run(const std::string& command) { return CommandOutput(command); }
+    // A count as ImageMagick prints it: past a million in exponent form.
+    static long Count(const std::string& printed) {
+        return static_cast<long>(std::atof(printed.c_str()) + 0.5);
+    }
 };
 
 }  // namespace Korvane::testsupport

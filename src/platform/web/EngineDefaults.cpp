@@ -235,22 +235,30 @@ gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKi
 
 // --- settings ----------------------------------------------------------------
 
-// Whether the engine has a feature of this name; `off` switches it off.
-bool FindFeature(const char* name, WebKitSettings* off) {
-    WebKitFeatureList* all = webkit_settings_get_all_features();
-    bool found = false;
-    for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(all, i);
-        if (g_strcmp0(webkit_feature_get_identifier(feature), name) != 0) continue;
-        found = true;
-        if (off) webkit_settings_set_feature_enabled(off, feature, FALSE);
-    }
-    webkit_feature_list_unref(all);
-    return found;
+// The engine's features named in kFeaturesOff, looked up once: the engine
+// makes its whole list of features anew at each call, and every view's
+// settings switch them off.
+const std::vector<WebKitFeature*>& FeaturesOff() {
+    static const std::vector<WebKitFeature*> features = [] {
+        std::vector<WebKitFeature*> found;
+        WebKitFeatureList* all = webkit_settings_get_all_features();
+        for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+            WebKitFeature* feature = webkit_feature_list_get(all, i);
+            const char* id = webkit_feature_get_identifier(feature);
+            for (const char* name : kFeaturesOff) {
+                if (g_strcmp0(id, name) == 0) found.push_back(webkit_feature_ref(feature));
+            }
+        }
+        webkit_feature_list_unref(all);
+        return found;
+    }();
+    return features;
 }
 
 void SwitchOffFeatures(WebKitSettings* settings) {
-    for (const char* name : kFeaturesOff) FindFeature(name, settings);
+    for (WebKitFeature* feature : FeaturesOff()) {
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
 }
 
 void ApplySettings(WebKitSettings* settings) {
@@ -454,7 +462,12 @@ bool NetworkProcessJustEnded(WebKitWebView* view) {
 std::vector<std::string> MissingFeaturesOff() {
     std::vector<std::string> missing;
     for (const char* name : kFeaturesOff) {
-        if (!FindFeature(name, nullptr)) missing.emplace_back(name);
+        const auto& off = FeaturesOff();
+        if (std::none_of(off.begin(), off.end(), [name](WebKitFeature* feature) {
+                return g_strcmp0(webkit_feature_get_identifier(feature), name) == 0;
+            })) {
+            missing.emplace_back(name);
+        }
     }
     return missing;
 }

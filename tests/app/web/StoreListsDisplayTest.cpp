@@ -541,6 +541,10 @@ TEST_F(StoreListsDisplay, CategoryPageWaitsForTheStaticAddress) {
         store_.Set("static_domain", c.address);
         const int asked = store_.Arrived("static_domain");
         Open();
+        // The first store page is in before the category page is chosen:
+        // the category page loads alone within the time the answer is
+        // held, on a loaded machine too.
+        ASSERT_TRUE(DrawnWithin(kIdRankWeb, testsupport::kLoadedWaitMs));
         // Asked for, then the page chosen at once: it loads while the
         // address is on its way.
         window_->RequestStaticDomain();

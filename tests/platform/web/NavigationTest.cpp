@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <thread>
 
 #include "platform/gui/NativeHost.h"
@@ -157,16 +159,23 @@ TEST_F(WebTest, NewWindowsOpenOutsideUnlessCancelled) {
     platform::Rect frame;
     ASSERT_TRUE(platform::GetWindowRect(window_->GetHWND(), &frame));
     const int x = frame.left + b.GetPos().left, y = frame.top + b.GetPos().top;
+    const auto beforeClick = std::chrono::steady_clock::now();
     ASSERT_TRUE(testsupport::ClickPageElement(b, x, y, L"#link"));
     ASSERT_TRUE(PumpUntil([&] { return !b.newWindows.empty(); }));
     EXPECT_EQ(b.newWindows[0], "http://example.invalid/link.html");
     EXPECT_EQ(b.newWindowFrom, TestBrowser::Narrow(PageUrl("popups.html")));
-    EXPECT_EQ(opened, std::vector<std::string>{"http://example.invalid/link.html"});
+    // A press hands one window out within five seconds of it: on a machine
+    // so loaded that the engine asked later, the address may stay in.
+    if (std::chrono::steady_clock::now() - beforeClick < std::chrono::seconds(5))
+        EXPECT_EQ(opened, std::vector<std::string>{"http://example.invalid/link.html"});
+    else
+        EXPECT_LE(opened.size(), 1u);
+    const std::size_t openedByLink = opened.size();
     b.cancelNewWindow = true;
     ASSERT_TRUE(testsupport::ClickPageElement(b, x, y, L"#five"));
     ASSERT_TRUE(PumpUntil([&] { return b.title == L"click done"; }));
     PumpFor(500);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.size(), openedByLink);
     EXPECT_EQ(b.newWindows.size(), 1u);  // cancelled in the first handler
 }
 

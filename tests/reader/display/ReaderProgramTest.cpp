@@ -121,6 +121,34 @@ protected:
         }
         return false;
     }
+    // Waits until the screen shows a page of a chapter's text other than
+    // the pixels `before` (a digest of ScreenBand::Read, or empty): at least
+    // `dark` dark pixels, the same in two reads half a second apart. The
+    // reader turns no page by the arrow keys while a chapter still loads.
+    // The digest shown, or empty when the screen never does.
+    std::string WaitForChapterText(const std::string& before, long dark) {
+        const testsupport::ScreenBand screen{0, 0,
+                                             platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                                             platform::GetSystemMetrics(platform::SM_CYSCREEN)};
+        std::string last;
+        const bool shown = PumpUntil(
+            [&] {
+                testsupport::Idle(500);
+                const std::string now = screen.Read().digest;
+                const bool steady = !now.empty() && now == last && now != before;
+                last = now;
+                lastDark_ = screen.CountDark();
+                return steady && lastDark_ >= dark;
+            },
+            30000);
+        return shown ? last : std::string();
+    }
+    long lastDark_ = -1;
+    long DarkOnScreen() const {
+        return testsupport::ScreenBand{0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                                       platform::GetSystemMetrics(platform::SM_CYSCREEN)}
+            .CountDark();
+    }
     void Screenshot(const std::string& name) {
         testsupport::Idle(800);
         const char* out = std::getenv("TOMEL_SCREENSHOT_DIR");
@@ -157,6 +185,9 @@ TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"1"; }, 15000));
     EXPECT_FALSE(Requested("/utf/c/2001/1.html"));
     Screenshot("program-chapter-cached");
+    // The window with a chapter of one short line: the text of a whole
+    // chapter darkens thousands of pixels more.
+    const long oneLine = DarkOnScreen();
 
     // A chapter that is not cached is downloaded from the site.
     std::filesystem::remove(U(ChapterTextPath(kSite, kBook, L"3")));
@@ -169,11 +200,16 @@ TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
                           15000));
     EXPECT_TRUE(Requested("/utf/c/2001/3.html"));
 
-    // Next and previous with the arrow keys on the chapter page.
-    testsupport::Idle(1500);
+    // Next and previous with the arrow keys on the chapter page, each once
+    // the chapter's text shows.
+    const std::string thirdShown = WaitForChapterText("", oneLine + 2000);
+    ASSERT_FALSE(thirdShown.empty()) << "chapter 3 never showed: " << lastDark_ << " dark pixels, "
+                                     << oneLine << " with one line";
     testsupport::Xdo("key Right");
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"4"; }, 15000));
-    testsupport::Idle(1000);
+    ASSERT_FALSE(WaitForChapterText(thirdShown, oneLine + 2000).empty())
+        << "chapter 4 never showed: " << lastDark_ << " dark pixels, " << oneLine
+        << " with one line";
     testsupport::Xdo("key Left");
     ASSERT_TRUE(PumpUntil([&] { return Position().ReadChapterID == L"3"; }, 15000));
 
