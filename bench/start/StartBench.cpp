@@ -12,9 +12,10 @@
 // keeps in its data folder ("shaders") and the bare view in the home
 // folder's cache: each keeps it from round to round, as each does from one
 // of a user's starts to the next (a start compiles the few shaders that
-// earlier starts did not draw with, until the cache holds them all). The program talks to the
-// stand-in service on 127.0.0.1 as it would to the real one; its store page is the page of the
-// resource pack it unpacked into the data folder, which the bare view loads too.
+// earlier starts did not draw with, until the cache holds them all). The
+// program talks to the stand-in service on 127.0.0.1 as it would to the
+// real one; its store page is the page of the resource pack it unpacked
+// into the data folder, which the bare view loads too.
 //
 // Run under an X server of its own without a window manager, for example
 //     xvfb-run -a -s "-screen 0 1280x900x24" build/bin/tomel_start_bench

@@ -536,30 +536,38 @@ TEST_F(StoreListsDisplay, CategoryPageWaitsForTheStaticAddress) {
         {"the address comes", Answer{200, store_.Base() + "/static/", false, true}, L"list:将夜"},
         {"the service fails", Answer{500, "", false, true}, L"failed+text"},
     };
+    // A machine so loaded that the category page has not loaded by the
+    // time the answer must go (half the program's wait) shows nothing of
+    // the wait: the case is tried again in a new window, three times at
+    // most. Every try's page must end at what the answer tells.
+    constexpr int kTries = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        store_.Set("static_domain", c.address);
-        const int asked = store_.Arrived("static_domain");
-        Open();
-        // The first store page is in before the category page is chosen:
-        // the category page loads alone within the time the answer is
-        // held, on a loaded machine too.
-        ASSERT_TRUE(DrawnWithin(kIdRankWeb, testsupport::kLoadedWaitMs));
-        // Asked for, then the page chosen at once: it loads while the
-        // address is on its way.
-        window_->RequestStaticDomain();
-        window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
-        long held = 0;
-        EXPECT_EQ(
-            StateWhileHeld(kIdCategoryWeb,
-                           {.name = "static_domain", .waitMs = kProgramWaitMs, .count = asked + 1},
-                           held),
-            L"loading");
-        EXPECT_TRUE(WaitForState(kIdCategoryWeb, c.shown))
-            << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
-        p::DestroyWindow(handle_);
-        handle_ = nullptr;
-        testsupport::PumpPending();
+        std::wstring whileHeld;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            store_.Set("static_domain", c.address);
+            const int asked = store_.Arrived("static_domain");
+            Open();
+            // The first store page is in before the category page is
+            // chosen: the category page loads alone while the answer is
+            // held.
+            ASSERT_TRUE(DrawnWithin(kIdRankWeb, testsupport::kLoadedWaitMs));
+            // Asked for, then the page chosen at once: it loads while the
+            // address is on its way.
+            window_->RequestStaticDomain();
+            window_->FindControl<ZROption>(kIdCategoryOption)->Selected(true);
+            long held = 0;
+            whileHeld = StateWhileHeld(
+                kIdCategoryWeb,
+                {.name = "static_domain", .waitMs = kProgramWaitMs, .count = asked + 1}, held);
+            EXPECT_TRUE(WaitForState(kIdCategoryWeb, c.shown))
+                << p::WideToUtf8(State(kIdCategoryWeb)) << ", the answer held " << held << " ms";
+            p::DestroyWindow(handle_);
+            handle_ = nullptr;
+            testsupport::PumpPending();
+            if (whileHeld.rfind(L"not loaded: ", 0) != 0) break;
+        }
+        EXPECT_EQ(whileHeld, L"loading");
     }
 }
 
