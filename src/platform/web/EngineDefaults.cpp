@@ -461,8 +461,8 @@ bool NetworkProcessJustEnded(WebKitWebView* view) {
 
 std::vector<std::string> MissingFeaturesOff() {
     std::vector<std::string> missing;
+    const std::vector<WebKitFeature*>& off = FeaturesOff();
     for (const char* name : kFeaturesOff) {
-        const auto& off = FeaturesOff();
         if (std::none_of(off.begin(), off.end(), [name](WebKitFeature* feature) {
                 return g_strcmp0(webkit_feature_get_identifier(feature), name) == 0;
             })) {

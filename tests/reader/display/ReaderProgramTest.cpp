@@ -127,9 +127,7 @@ protected:
     // reader turns no page by the arrow keys while a chapter still loads.
     // The digest shown, or empty when the screen never does.
     std::string WaitForChapterText(const std::string& before, long dark) {
-        const testsupport::ScreenBand screen{0, 0,
-                                             platform::GetSystemMetrics(platform::SM_CXSCREEN),
-                                             platform::GetSystemMetrics(platform::SM_CYSCREEN)};
+        const testsupport::ScreenBand screen = WholeScreen();
         std::string last;
         const bool shown = PumpUntil(
             [&] {
@@ -144,10 +142,9 @@ protected:
         return shown ? last : std::string();
     }
     long lastDark_ = -1;
-    long DarkOnScreen() const {
-        return testsupport::ScreenBand{0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
-                                       platform::GetSystemMetrics(platform::SM_CYSCREEN)}
-            .CountDark();
+    static testsupport::ScreenBand WholeScreen() {
+        return {0, 0, platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                platform::GetSystemMetrics(platform::SM_CYSCREEN)};
     }
     void Screenshot(const std::string& name) {
         testsupport::Idle(800);
@@ -187,7 +184,7 @@ TEST_F(ReaderProgram, OpensTheBookHandedOverReadsNavigatesAndKeepsItsPlace) {
     Screenshot("program-chapter-cached");
     // The window with a chapter of one short line: the text of a whole
     // chapter darkens thousands of pixels more.
-    const long oneLine = DarkOnScreen();
+    const long oneLine = WholeScreen().CountDark();
 
     // A chapter that is not cached is downloaded from the site.
     std::filesystem::remove(U(ChapterTextPath(kSite, kBook, L"3")));
