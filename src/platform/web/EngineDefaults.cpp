@@ -58,10 +58,6 @@ constexpr const char* kFeaturesOff[] = {
     "MediaRecorder",
     "WebCodecsAudio",
     "WebCodecsVideo",
-    // Scrolling on a thread of its own holds a wheel that comes after a
-    // click, over a page with a wheel handler, for seconds and then drops
-    // it; scrolled by the page's own thread, each wheel reaches the page.
-    "ThreadedScrolling",
 };
 
 // Context menu items that act on the page's text (editing, copying,

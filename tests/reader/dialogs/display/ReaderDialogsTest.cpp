@@ -195,13 +195,22 @@ TEST_F(ReaderDialogs, TheListBehindTheDialogTakesNoPointer) {
         [&] { return eval(L"String(document.querySelectorAll('li a').length > 4)") == L"true"; },
         testsupport::kLoadedWaitMs));
     // The page logs the pointer input that reaches it; held, it keeps the
-    // clicks from the page's own handlers.
+    // clicks from the page's own handlers. Like a page that sets up its
+    // handlers before it is drawn, it draws a frame after adding them: the
+    // engine sends a wheel to the page's handlers by the places that have
+    // one as of the page's last frame, and sends it nowhere over a page that
+    // cannot scroll and had none then.
     ASSERT_EQ(eval(L"window.taken = []; window.held = false;"
                    L" ['mousedown', 'click', 'wheel'].forEach(function (t) {"
                    L" window.addEventListener(t, function (e) { taken.push(t);"
                    L" if (held) { e.preventDefault(); e.stopPropagation(); } },"
-                   L" {capture: true, passive: false}); }); 'ok'"),
+                   L" {capture: true, passive: false}); });"
+                   L" document.body.style.outline = '1px solid transparent';"
+                   L" requestAnimationFrame(function () {"
+                   L" setTimeout(function () { window.handlersDrawn = true; }, 0); }); 'ok'"),
               L"ok");
+    ASSERT_TRUE(PumpUntil([&] { return eval(L"String(window.handlersDrawn)") == L"true"; },
+                          testsupport::kLoadedWaitMs));
     const std::wstring address = wnd_->GetView()->GetLocationUrl();
     const std::wstring scrolled = eval(L"String(window.scrollY)");
     std::string chapter;  // the xdotool words to a chapter beside the dialog
