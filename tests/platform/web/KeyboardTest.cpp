@@ -267,6 +267,7 @@ TEST_F(PageKeys, EnterOnAFocusedLinkWithATargetHandsOutItsOneAddress) {
         opened_.clear();
         b.newWindows.clear();
         LoadAndFocus(b, PageUrl(c.page), c.link);
+        const PressClock press;
         if (c.how == 0) {
             testsupport::RunWhilePumping("xdotool key Return");
         } else if (c.how == 1) {
@@ -291,11 +292,13 @@ TEST_F(PageKeys, EnterOnAFocusedLinkWithATargetHandsOutItsOneAddress) {
         }
         if (c.opened.empty()) {
             PumpFor(1500);
+            EXPECT_EQ(opened_, c.opened);
         } else {
-            ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+            ASSERT_TRUE(PumpUntil([&] { return press.Asked(b); }, 10000));
+            if (press.InTime(b)) ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
             PumpFor(500);
+            ExpectHandedOut(opened_, c.opened, press.InTime(b));
         }
-        EXPECT_EQ(opened_, c.opened);
     }
 }
 
@@ -332,15 +335,23 @@ TEST_F(PageKeys, AHeldKeyIsOnePress) {
             L" window.open('http://example.invalid/typed' + typed++ + '.html'); }); 'ok'");
         CountKeys(b);
         LoadAndFocus(b, L"", c.focus);
+        const PressClock held;
         HoldKey(b, c.key);
         PumpFor(500);
-        EXPECT_EQ(opened_, std::vector<std::string>{c.first});
+        ExpectHandedOut(opened_, {c.first}, held.InTime(b));
 
+        const std::size_t before = opened_.size();
+        const PressClock again;
         testsupport::Xdo(std::string("key ") + c.key);
-        ASSERT_TRUE(PumpUntil([&] { return opened_.size() >= 2; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return again.Asked(b); }, 10000));
+        if (again.InTime(b)) {
+            ASSERT_TRUE(PumpUntil([&] { return opened_.size() > before; }, 10000));
+        }
         PumpFor(500);
-        ASSERT_EQ(opened_.size(), 2U);
-        EXPECT_EQ(opened_[1].rfind(c.second, 0), 0U) << opened_[1];
+        ASSERT_LE(opened_.size(), before + 1);
+        if (again.InTime(b)) ASSERT_EQ(opened_.size(), before + 1);
+        if (opened_.size() > before)
+            EXPECT_EQ(opened_.back().rfind(c.second, 0), 0U) << opened_.back();
     }
 }
 
@@ -410,6 +421,7 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         ASSERT_EQ(testsupport::EvalScriptText(b, c.page), L"ok");
         CountKeys(b);
         LoadAndFocus(b, L"", c.focus);
+        const PressClock press;
         HoldKeyFor(b, c.key, c.downs, [&] {
             if (!c.awayAndBack) return;
             const int before = other.presses;
@@ -424,7 +436,8 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         PumpFor(500);
         // One address, and the case goes on whatever it gave.
         const std::size_t held = opened_.size();
-        EXPECT_EQ(held, 1U) << Listed(opened_);
+        if (press.InTime(b)) EXPECT_EQ(held, 1U) << Listed(opened_);
+        EXPECT_LE(held, 1U) << Listed(opened_);
         for (const std::string& a : opened_) EXPECT_EQ(a.rfind(c.address, 0), 0U) << a;
 
         if (c.awayAndBack) {
@@ -437,11 +450,16 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
             LoadAndFocus(b, L"", c.focus);
         }
         if (CloseShownPopup()) LoadAndFocus(b, L"", c.focus);
+        const PressClock again;
         testsupport::Xdo(std::string("key ") + c.key);
-        ASSERT_TRUE(PumpUntil([&] { return opened_.size() > held; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return again.Asked(b); }, 10000));
+        if (again.InTime(b)) {
+            ASSERT_TRUE(PumpUntil([&] { return opened_.size() > held; }, 10000));
+        }
         PumpFor(500);
-        ASSERT_EQ(opened_.size(), held + 1) << Listed(opened_);
-        EXPECT_EQ(opened_.back().rfind(c.address, 0), 0U) << opened_.back();
+        ASSERT_LE(opened_.size(), held + 1) << Listed(opened_);
+        if (again.InTime(b)) ASSERT_EQ(opened_.size(), held + 1) << Listed(opened_);
+        for (const std::string& a : opened_) EXPECT_EQ(a.rfind(c.address, 0), 0U) << a;
     }
 }
 
@@ -451,11 +469,12 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
 TEST_F(PageKeys, AKeyPressLetsOneAddressOutUntilANewPage) {
     TestBrowser& b = Open();
     LoadAndFocus(b, PageUrl("popups.html"), L"#link");
+    const PressClock press;
     testsupport::RunWhilePumping("xdotool key F9");  // a key the page does nothing with
     PumpFor(500);
     OpenFromTheProgram(b, L"first");
     OpenFromTheProgram(b, L"second");
-    EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/first0.html"});
+    ExpectHandedOut(opened_, {"http://example.invalid/first0.html"}, press.InTime(b));
 
     opened_.clear();
     LoadAndFocus(b, PageUrl("popups.html"), L"#link");

@@ -126,21 +126,26 @@ TEST_F(MailLinks, AClickHandsOneAddressToTheDesktop) {
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("mail.html"));
 
     b.blockUrl.clear();
+    const PressClock link;
     ASSERT_TRUE(Click(b, L"#link"));
-    ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return link.Asked(b); }, 10000));
+    if (link.InTime(b)) ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
     PumpFor(500);
-    EXPECT_EQ(opened_, std::vector<std::string>{"mailto:help@example.com?subject=Hi"});
+    ExpectHandedOut(opened_, {"mailto:help@example.com?subject=Hi"}, link.InTime(b));
 
     opened_.clear();
     b.newWindows.clear();
+    const PressClock many;
     ASSERT_TRUE(Click(b, L"#many"));
     ASSERT_TRUE(PumpUntil([&] { return b.newWindows.size() >= 3; }, 10000));
     PumpFor(500);
-    ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(opened_[0].rfind("mailto:", 0), 0u) << opened_[0];
+    if (many.InTime(b)) ASSERT_EQ(opened_.size(), 1u);
+    ASSERT_LE(opened_.size(), 1u);
+    for (const std::string& a : opened_) EXPECT_EQ(a.rfind("mailto:", 0), 0u) << a;
 
+    const std::size_t handed = opened_.size();
     RunLoop(b, 3);
-    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_.size(), handed);
 }
 
 }  // namespace

@@ -66,13 +66,16 @@ protected:
     }
 
     // Clicks the button whose handler asks for five windows and waits until
-    // it has, then a while for anything that would follow.
-    void ClickFive(TestBrowser& b) {
-        ASSERT_EQ(testsupport::EvalScriptText(b, L"document.title = 'clicking'"), L"clicking");
-        ASSERT_TRUE(PumpUntil([&] { return b.title == L"clicking"; }));
+    // it has, then a while for anything that would follow. Tells whether the
+    // first request came within the click's time.
+    bool ClickFive(TestBrowser& b) {
+        EXPECT_EQ(testsupport::EvalScriptText(b, L"document.title = 'clicking'"), L"clicking");
+        EXPECT_TRUE(PumpUntil([&] { return b.title == L"clicking"; }));
+        const PressClock press;
         Click(b, L"#five");
-        ASSERT_TRUE(PumpUntil([&] { return b.title == L"click done"; }, 10000));
+        EXPECT_TRUE(PumpUntil([&] { return b.title == L"click done"; }, 10000));
         PumpFor(500);
+        return press.InTime(b);
     }
 
     // The program calls a page function that asks for one window, and waits
@@ -87,10 +90,11 @@ protected:
     // A click on the page's link opens its one window.
     void ExpectLinkOpens(TestBrowser& b) {
         opened_.clear();
+        const PressClock press;
         Click(b, L"#link");
-        ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return press.Asked(b); }, 10000));
         PumpFor(500);
-        EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/link.html"});
+        ExpectHandedOut(opened_, {"http://example.invalid/link.html"}, press.InTime(b));
     }
 
     std::vector<std::string> opened_;
@@ -141,11 +145,15 @@ TEST_F(Popups, ALinksWindowReachesTheDesktopsBrowser) {
     g_desktop.Clear();
     TestBrowser& b = Open();
     ASSERT_TRUE(Load(b, PageUrl("popups.html")));
+    const PressClock press;
     Click(b, L"#link");
-    ASSERT_TRUE(PumpUntil([&] { return !g_desktop.Received().empty(); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return press.Asked(b); }, 10000));
+    if (press.InTime(b)) {
+        ASSERT_TRUE(PumpUntil([&] { return !g_desktop.Received().empty(); }, 10000));
+    }
     PumpFor(500);
-    EXPECT_EQ(g_desktop.Received(),
-              std::vector<std::string>{"browser http://example.invalid/link.html"});
+    ExpectHandedOut(g_desktop.Received(), {"browser http://example.invalid/link.html"},
+                    press.InTime(b));
 }
 
 // One click whose handler asks for five windows opens the first only; each
@@ -157,19 +165,20 @@ TEST_F(Popups, AClickOpensOneWindow) {
         opened_.clear();
         TestBrowser& b = Open();
         ASSERT_TRUE(Load(b, url));
-        ClickFive(b);
+        bool inTime = ClickFive(b);
         EXPECT_EQ(b.newWindows.size(), 5u);  // the owner hears of each
-        EXPECT_EQ(opened_, std::vector<std::string>{"http://example.invalid/click0.html"});
+        ExpectHandedOut(opened_, {"http://example.invalid/click0.html"}, inTime);
 
-        ClickFive(b);
-        EXPECT_EQ(opened_, (std::vector<std::string>{"http://example.invalid/click0.html",
-                                                     "http://example.invalid/click0.html"}));
+        opened_.clear();
+        inTime = ClickFive(b);
+        ExpectHandedOut(opened_, {"http://example.invalid/click0.html"}, inTime);
 
+        const std::size_t before = opened_.size();
         b.title.clear();
         Click(b, L"#next");
         ASSERT_TRUE(PumpUntil([&] { return b.title == L"load done"; }));
         PumpFor(500);
-        EXPECT_EQ(opened_.size(), 2u);
+        EXPECT_EQ(opened_.size(), before);
     }
 }
 

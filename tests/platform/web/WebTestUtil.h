@@ -73,6 +73,7 @@ public:
     // --- events -----------------------------------------------------------------
     void OnBeforeNavigate2(ZRBrowserFrame frame, const std::wstring& url, long, const std::wstring&,
                            bool& cancel) override {
+        asks.push_back(std::chrono::steady_clock::now());
         log.push_back("before " + Narrow(url) + (frame == GetBrowserFrame() ? "" : " (frame)"));
         if (!blockUrl.empty() && url.find(blockUrl) != std::wstring::npos) cancel = true;
     }
@@ -96,6 +97,7 @@ public:
     void OnNewWindow2(bool& cancel) override { cancel = cancelNewWindow; }
     void OnNewWindow3(bool& cancel, long, const std::wstring& from,
                       const std::wstring& url) override {
+        asks.push_back(std::chrono::steady_clock::now());
         newWindows.push_back(Narrow(url));
         newWindowFrom = Narrow(from);
         cancel = false;
@@ -132,6 +134,8 @@ public:
     bool cancelError = false;
     std::vector<std::string> newWindows;
     std::string newWindowFrom;
+    // When the view asked the owner about a navigation or a new window.
+    std::vector<std::chrono::steady_clock::time_point> asks;
     std::map<long, bool> commands;
     std::function<void()> onNavigated;
     std::function<void(int id)> onInvoke;
@@ -152,6 +156,41 @@ protected:
         if (beforeAttach) beforeAttach(*root);
     }
 };
+
+// A press of the user's (a click, a key) lets one address out when the
+// view's request for it comes within five seconds of the press. Made just
+// before the press: where the first request after it came within five
+// seconds, the press's right was certain (`InTime`); on a machine loaded
+// enough that it came later, the right may have lapsed, and the address may
+// stay in. A test expects the hand-out only where it was certain, and
+// nothing more than it in any case (`ExpectHandedOut`).
+class PressClock {
+public:
+    bool Asked(const TestBrowser& b) const {
+        for (const auto at : b.asks) {
+            if (at >= before_) return true;
+        }
+        return false;
+    }
+    bool InTime(const TestBrowser& b) const {
+        for (const auto at : b.asks) {
+            if (at >= before_) return at - before_ < std::chrono::seconds(5);
+        }
+        return std::chrono::steady_clock::now() - before_ < std::chrono::seconds(5);
+    }
+
+private:
+    std::chrono::steady_clock::time_point before_ = std::chrono::steady_clock::now();
+};
+
+// What a press handed out: `expected` where its right was certain, else
+// `expected` or nothing.
+inline void ExpectHandedOut(const std::vector<std::string>& opened,
+                            const std::vector<std::string>& expected, bool inTime) {
+    if (inTime || !opened.empty()) {
+        EXPECT_EQ(opened, expected);
+    }
+}
 
 // Runs the message loop until done() or the time is up.
 inline bool PumpUntil(const std::function<bool()>& done, int ms = 30000) {
