@@ -12,8 +12,6 @@ pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1)
-# The engine's own library for international host names (UTS #46).
-pkg_check_modules(ICU IMPORTED_TARGET icu-uc)
 pkg_check_modules(GIO IMPORTED_TARGET gio-2.0)
 pkg_check_modules(APPINDICATOR IMPORTED_TARGET ayatana-appindicator3-0.1)
 pkg_check_modules(KEYBINDER IMPORTED_TARGET keybinder-3.0)

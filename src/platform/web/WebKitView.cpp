@@ -18,7 +18,6 @@
 #include "platform/web/BridgeFrames.h"
 #include "platform/web/BridgeScript.h"
 #include "platform/web/BridgeTrust.h"
-#include "platform/web/DroppedAddress.h"
 #include "platform/web/EngineDefaults.h"
 #include "platform/web/HeldKeys.h"
 #include "platform/web/OutsideAddress.h"
@@ -149,66 +148,10 @@ bool IsVouchedForByBundle(GTlsCertificate* certificate, const std::string& host,
     return ok;
 }
 
-// The addresses a drag carries: the entries of a URI list (files, links),
-// and the lines of any other text (a link's "_NETSCAPE_URL", plain text)
-// that start with a scheme.
-std::vector<std::string> DragAddresses(GtkSelectionData* data) {
-    std::vector<std::string> out;
-    if (gchar** uris = gtk_selection_data_get_uris(data)) {
-        for (gchar** uri = uris; *uri; ++uri) out.emplace_back(*uri);
-        g_strfreev(uris);
-        return out;
-    }
-    std::string text;
-    if (guchar* t = gtk_selection_data_get_text(data)) {
-        text = reinterpret_cast<const char*>(t);
-        g_free(t);
-    } else if (gtk_selection_data_get_format(data) == 8) {
-        gint length = 0;
-        const guchar* bytes = gtk_selection_data_get_data_with_length(data, &length);
-        if (bytes && length > 0) {
-            text.assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
-        }
-    }
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        gchar* line = g_strstrip(g_strndup(text.data() + start, end - start));
-        if (g_uri_peek_scheme(line)) out.emplace_back(line);
-        g_free(line);
-        start = end + 1;
-    }
-    return out;
-}
-
 class WebKitView;
 
 // The script world in which the view moves the page's focus.
 constexpr const char* kKeyboardWorld = "tomel-keyboard";
-
-// The script world that tells the view of a drop a page's document took
-// (DropWindow), in every frame: a drop event whose default the page's own
-// listeners prevented, read once the event's dispatch is over (a timer set
-// before any listener of the page's runs comes before theirs). A page that
-// hears the drop and leaves it to the engine has not taken it: the engine
-// goes on with it, to a navigation where it is a link or a file. A drop
-// event the page's script made up tells nothing.
-constexpr const char* kDropWorld = "tomel-drops";
-constexpr const char* kDropMessage = "tomelDropTaken";
-constexpr const char* kDropScript =
-    "window.addEventListener('drop', function (e) {"
-    " if (!e.isTrusted) return;"
-    " setTimeout(function () {"
-    "  if (e.defaultPrevented) window.webkit.messageHandlers.tomelDropTaken.postMessage('');"
-    " }, 0); }, true);";
-
-// A drop that the engine has passed on to the page's process.
-struct DropState {
-    std::shared_ptr<std::atomic<bool>> alive;
-    WebKitView* view;
-    unsigned drop;
-};
 
 // A Tab into the page waiting for the page's focus to go back to its start.
 struct TabState {
@@ -259,19 +202,6 @@ public:
         g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
         g_signal_connect(view_, "motion-notify-event", G_CALLBACK(OnMotion), this);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnProcessEnded), this);
-        g_signal_connect(view_, "drag-data-received", G_CALLBACK(OnDragData), this);
-        g_signal_connect(view_, "drag-drop", G_CALLBACK(OnDragDrop), this);
-
-        g_signal_connect(content_,
-                         (std::string("script-message-received::") + kDropMessage).c_str(),
-                         G_CALLBACK(OnPageTookDrop), this);
-        webkit_user_content_manager_register_script_message_handler_in_world(content_, kDropMessage,
-                                                                             kDropWorld);
-        WebKitUserScript* drops = webkit_user_script_new_for_world(
-            kDropScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kDropWorld, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content_, drops);
-        webkit_user_script_unref(drops);
 
         const std::string script = MakeBridgeScript();
         WebKitUserScript* us =
@@ -295,7 +225,6 @@ public:
         }
         if (noScroll_) webkit_user_style_sheet_unref(noScroll_);
         g_signal_handlers_disconnect_by_data(content_, this);
-        ForgetDrag();
         g_object_unref(content_);
     }
 
@@ -639,9 +568,8 @@ private:
                 v->committedUri_ = uri ? uri : "";
                 v->hasDocument_ = true;
                 // A click or key in the page before gives the new one
-                // nothing, nor does a drop on the page before.
+                // nothing.
                 v->inputHandOver_ = false;
-                v->ForgetDrag();
                 // A new document: its script tells its own key.
                 v->documentKey_.clear();
                 // A handler may destroy the view: nothing of it is used
@@ -772,14 +700,6 @@ private:
             // iframe's navigation that comes before it does not match.
             const char* shown = webkit_web_view_get_uri(view);
             const bool own = v->ownLoadPending_ && shown && address == shown;
-            // A link or a file dropped on the view that the page did not
-            // take itself leads the view nowhere: WebKit's navigation to its
-            // address, however written, is refused before anyone hears of
-            // it (DropWindow says which navigation that is).
-            if (!own && v->drops_.TakeDropNavigation(address)) {
-                webkit_policy_decision_ignore(decision);
-                return TRUE;
-            }
             bool top;
             if (own) {
                 v->ownLoadPending_ = false;
@@ -860,52 +780,6 @@ private:
         if (*alive && !cancel && top && IsDesktopAddress(address) && v->TakeHandOver(gesture)) {
             OpenOutside(address);
         }
-    }
-
-    // What a drag over the view carries reaches the view before the engine
-    // takes it (the engine's handlers run after these): the addresses of
-    // the drag under way, and whether it was dropped. The engine asks for
-    // the data while the drag moves over the page or at the drop.
-    static void OnDragData(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data,
-                           guint, guint, gpointer self) {
-        auto* v = static_cast<WebKitView*>(self);
-        v->TakeDrag(context);
-        for (std::string& address : DragAddresses(data)) v->drops_.Add(std::move(address));
-    }
-    static gboolean OnDragDrop(GtkWidget*, GdkDragContext* context, gint, gint, guint,
-                               gpointer self) {
-        auto* v = static_cast<WebKitView*>(self);
-        v->TakeDrag(context);
-        auto* state = new DropState{v->alive_, v, v->drops_.Dropped()};
-        // The engine's handler, after this one, passes the drop on to the
-        // page's process; a script sent after it is answered once the page's
-        // process is done with the drop.
-        g_idle_add(
-            [](gpointer data) -> gboolean {
-                auto* state = static_cast<DropState*>(data);
-                WebKitWebView* view = *state->alive ? state->view->view_ : nullptr;
-                if (!view) {
-                    delete state;
-                    return G_SOURCE_REMOVE;
-                }
-                webkit_web_view_evaluate_javascript(view, "0", -1, kDropWorld, nullptr, nullptr,
-                                                    OnDropSettled, state);
-                return G_SOURCE_REMOVE;
-            },
-            state);
-        return FALSE;  // the engine goes on with the drop
-    }
-    static void OnDropSettled(GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<DropState> state(static_cast<DropState*>(data));
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        if (value) g_object_unref(value);
-        if (*state->alive) state->view->drops_.EngineDone(state->drop);
-    }
-    // A document of the page (any frame's) had the drop event: it took the
-    // drop, and the engine starts no navigation for it.
-    static void OnPageTookDrop(WebKitUserContentManager*, gpointer, gpointer self) {
-        static_cast<WebKitView*>(self)->drops_.PageTook();
     }
 
     static void OnTitle(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -1015,21 +889,6 @@ private:
         if (v->events_) v->events_->OnEngineEnded(end);
     }
 
-    // A drag that is not the one seen before starts anew.
-    void TakeDrag(GdkDragContext* context) {
-        if (context == dragContext_) return;
-        ForgetDrag();
-        dragContext_ = GDK_DRAG_CONTEXT(g_object_ref(context));
-        drops_.Start();
-    }
-    // The last drag no longer counts: the user acted in the view since, or
-    // a new page came.
-    void ForgetDrag() {
-        if (dragContext_) g_object_unref(dragContext_);
-        dragContext_ = nullptr;
-        drops_.Forget();
-    }
-
     WebKitWebView* view_;
     HWindow host_ = nullptr;
     WebKitUserContentManager* content_;
@@ -1090,7 +949,6 @@ private:
     void UserActed() {
         inputHandOver_ = true;
         inputAt_ = std::chrono::steady_clock::now();
-        ForgetDrag();
     }
     // Browsers keep a user's activation one to five seconds. The longest:
     // on a loaded machine the engine's work for a click (the web process
@@ -1110,8 +968,6 @@ private:
     int cancelRetries_ = 0;        // how often in a row, with no load finished since
     bool ownLoadPending_ = false;  // LoadUri/Reload called, its navigation not yet seen
     bool topReported_ = false;     // the coming top-frame load was reported when decided
-    GdkDragContext* dragContext_ = nullptr;  // the last drag over the view (held)
-    DropWindow drops_;                       // what it carries, and its drop's time
 
     // Whether the view loads `uri` again after the engine dropped it: up to
     // kCancelRetries times in a row, until a load finishes.
@@ -1147,6 +1003,33 @@ void RegisterBridgeScheme(WebKitWebContext* context) {
     webkit_security_manager_register_uri_scheme_as_secure(sm, kBridgeScheme);
 }
 
+// A drop brings a view text only. WebKit takes the top frame to a link or
+// file dropped where the page does not take the drop itself (a URI list,
+// "_NETSCAPE_URL"), and runs a "javascript:" one in the page; whether a
+// dropped address is one the engine would go to could only be told by
+// reading it exactly as the engine does. So whatever a drag carries under a
+// target that is not text (links, files, markup, the engine's own types)
+// reaches the engine empty: this handler runs before the engine's, stops the
+// data on its way and hands the engine a blank copy of it in its place (the
+// engine waits for the data of each target it asked for, so it gets an
+// answer). A link comes in only as the text that a drag carries beside it,
+// which the engine puts into a field or hands to a page that takes the drop
+// itself and never goes to, whatever the text says.
+void OnDragData(GtkWidget* view, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+                guint info, guint time, gpointer) {
+    static bool blanking = false;  // the engine's turn, with the blank copy
+    GdkAtom target = gtk_selection_data_get_target(data);
+    if (blanking || gtk_targets_include_text(&target, 1)) return;
+    g_signal_stop_emission_by_name(view, "drag-data-received");
+    GtkSelectionData* blank = gtk_selection_data_copy(data);
+    static const guchar kNothing[] = "";
+    gtk_selection_data_set(blank, gtk_selection_data_get_data_type(data), 8, kNothing, 0);
+    blanking = true;
+    g_signal_emit_by_name(view, "drag-data-received", context, x, y, blank, info, time);
+    blanking = false;
+    gtk_selection_data_free(blank);
+}
+
 // The views' contexts, each made once: the program's own pages, and the
 // pages kept apart from them (WebViewOptions::ownEngine). The pages keep
 // nothing on disk and the engine's processes stay within their memory
@@ -1171,6 +1054,7 @@ std::unique_ptr<WebView> WebView::Create(HWindow host, const WebViewOptions& opt
                                                 "user-content-manager", content, nullptr));
     auto view = std::make_unique<WebKitView>(WEBKIT_WEB_VIEW(widget), content, options);
     ApplyEngineDefaults(WEBKIT_WEB_VIEW(widget));  // after the view's own handlers
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), nullptr);
     view->SetHost(host);
     g_object_unref(content);
     if (!AttachNativeWidget(host, widget)) {

@@ -191,7 +191,7 @@ TEST_F(DisabledWindow, TextDraggedOntoItsFieldDropsOnlyOnceEnabled) {
 
 // A link dragged from another window onto a page in a disabled window does
 // not reach the page, nor take it there; enabled again, the same drag comes
-// into the page, and its drop leads the view nowhere as any dropped link's.
+// into the page, which the view never lets it lead anywhere.
 TEST_F(DisabledWindow, ALinkDraggedOntoItsPageReachesItOnlyOnceEnabled) {
     PageServer server;
     const std::wstring link = server.Url("child.html");
@@ -217,7 +217,7 @@ TEST_F(DisabledWindow, ALinkDraggedOntoItsPageReachesItOnlyOnceEnabled) {
     EXPECT_EQ(b.GetLocationUrl(), PageUrl("disabled.html"));
 
     Eval(b, L"log = []; 'ok'");
-    ASSERT_NO_FATAL_FAILURE(DragOnto(source, b, land, true));
+    ASSERT_NO_FATAL_FAILURE(DragOnto(source, b, land, false));
     ASSERT_NO_FATAL_FAILURE(Release(source));
     ASSERT_NO_FATAL_FAILURE(ClickMarker(b));
     const std::wstring log = Log(b);
