@@ -625,8 +625,8 @@ public:
         for (const auto& [path, bytes] : FilesBelow(cache_)) {
             if (!cached_.count(path)) found += " " + path;
         }
-        for (const auto& [folder, before] :
-             {std::pair{fs::path("/var/tmp"), &temporary_}, std::pair{fs::path("/dev/shm"), &shared_}}) {
+        for (const auto& [folder, before] : {std::pair{fs::path("/var/tmp"), &temporary_},
+                                             std::pair{fs::path("/dev/shm"), &shared_}}) {
             for (const std::string& name : NamesIn(folder)) {
                 if (!before->count(name)) found += " " + (folder / name).string();
             }
@@ -681,12 +681,17 @@ TEST_F(EngineDefaults, APageGetsNoMediaAndNothingOfItIsKept) {
     const std::string tries = MediaTries(platform::WideToUtf8(server_.Url("/media/sound.wav")));
     // A frame's page: its markup and its own constructor, told to the page.
     const auto framePage = [&](const std::string& name, const std::string& host) {
-        return platform::WideToUtf8(server_.Add(
-            Page(tries + "<audio id=\"a\" preload=\"auto\" autoplay></audio><script>"
-                         "tryMedia('" + name + "-markup', document.getElementById('a'));"
-                         "tryCtor('" + name + "-constructor', window);"
-                         "parent.postMessage(log.join(' '), '*');</script>"),
-            host));
+        return platform::WideToUtf8(
+            server_.Add(Page(tries +
+                             "<audio id=\"a\" preload=\"auto\" autoplay></audio><script>"
+                             "tryMedia('" +
+                             name +
+                             "-markup', document.getElementById('a'));"
+                             "tryCtor('" +
+                             name +
+                             "-constructor', window);"
+                             "parent.postMessage(log.join(' '), '*');</script>"),
+                        host));
     };
     const std::string told =
         "<script>addEventListener('message', function (e) {"
@@ -714,14 +719,16 @@ TEST_F(EngineDefaults, APageGetsNoMediaAndNothingOfItIsKept) {
          "<script>addEventListener('load', function () { log.push('shown'); });</script>",
          {"shown"}},
         {"the Audio constructor, three loaded ahead",
-         tries + "<script>for (var i = 1; i <= 3; ++i) tryCtor('constructor' + i, window);</script>",
+         tries +
+             "<script>for (var i = 1; i <= 3; ++i) tryCtor('constructor' + i, window);</script>",
          {"constructor1=none", "constructor2=none", "constructor3=none"}},
         {"created elements",
          tries + "<script>['audio', 'video'].forEach(function (n) {"
                  "  tryMedia('create-' + n, document.body.appendChild(document.createElement(n)));"
                  "  tryMedia('create-ns-' + n, document.body.appendChild("
                  "    document.createElementNS('http://www.w3.org/1999/xhtml', n))); });</script>",
-         {"create-audio=none", "create-ns-audio=none", "create-video=none", "create-ns-video=none"}},
+         {"create-audio=none", "create-ns-audio=none", "create-video=none",
+          "create-ns-video=none"}},
         {"markup",
          tries + "<audio id=\"a\" preload=\"auto\" autoplay src=\"/media/markup.wav\"></audio>"
                  "<video id=\"v\" preload=\"auto\" autoplay muted src=\"/media/markup.wav\">"
@@ -756,26 +763,42 @@ TEST_F(EngineDefaults, APageGetsNoMediaAndNothingOfItIsKept) {
          {"inner-html=none", "dom-parser=none", "adopted=none", "dom-parser-xhtml=none",
           "made-document=none", "made-document-created=none", "imported=none",
           "made-xml-document=none", "template=none", "cloned=none", "fragment=none"}},
-        {"frames: of the same origin, of another, srcdoc, blank and sandboxed ones made by script",
+        {"frames: of the same origin, of another; srcdoc, data, blob, written, blank and "
+         "sandboxed ones made by script",
          tries + told + "<iframe src=\"" + framePage("same-origin", "127.0.0.1") +
              "\"></iframe><iframe src=\"" + framePage("other-origin", "127.0.0.2") +
              "\"></iframe><script>"
-             "var f = document.body.appendChild(document.createElement('iframe'));"
+             // A frame's document that tries its markup and its own
+             // constructor and tells the page.
+             "function frameDocument(name) {"
+             "  return '<audio id=\"a\" preload=\"auto\"></audio><script>var log = [],"
+             "    MEDIA = ' + JSON.stringify(MEDIA) + ', keep = [];' + tryMedia + tryCtor +"
+             "    'tryMedia(\"' + name + '-markup\", document.getElementById(\"a\"));'"
+             "    + 'tryCtor(\"' + name + '-constructor\", window);'"
+             "    + 'parent.postMessage(log.join(\" \"), \"*\");<' + '/script>'; }"
+             "function addFrame(set) { var f = document.createElement('iframe'); set(f);"
+             "  document.body.appendChild(f); return f; }"
+             "addFrame(function (f) { f.srcdoc = frameDocument('srcdoc'); });"
+             "addFrame(function (f) { f.sandbox = 'allow-scripts';"
+             "  f.srcdoc = frameDocument('sandboxed-srcdoc'); });"
+             "addFrame(function (f) { f.src = 'data:text/html,' +"
+             "  encodeURIComponent(frameDocument('data')); });"
+             "addFrame(function (f) { f.src = URL.createObjectURL(new Blob("
+             "  [frameDocument('blob')], {type: 'text/html'})); });"
+             "var w = addFrame(function () {}).contentDocument; w.open();"
+             "w.write(frameDocument('written')); w.close();"
+             "var f = addFrame(function () {});"
              "tryCtor('blank-frame', f.contentWindow);"
              "f.contentDocument.body.innerHTML = '<audio preload=\"auto\"></audio>';"
              "tryMedia('blank-frame-markup', f.contentDocument.querySelector('audio'));"
-             "var s = document.createElement('iframe'); s.sandbox = 'allow-same-origin';"
-             "document.body.appendChild(s); tryCtor('sandboxed-frame', s.contentWindow);"
-             "var src = document.createElement('iframe');"
-             "src.srcdoc = '<audio id=\"a\" preload=\"auto\"></audio><script>var log = [],"
-             "  MEDIA = ' + JSON.stringify(MEDIA) + ', keep = [];' + tryMedia + tryCtor +"
-             "  'tryMedia(\"srcdoc-markup\", document.getElementById(\"a\"));'"
-             "  + 'tryCtor(\"srcdoc-constructor\", window);'"
-             "  + 'parent.postMessage(log.join(\" \"), \"*\");<' + '/script>';"
-             "document.body.appendChild(src);</script>",
+             "var s = addFrame(function (f) { f.sandbox = 'allow-same-origin'; });"
+             "tryCtor('sandboxed-frame', s.contentWindow);</script>",
          {"same-origin-markup=none", "same-origin-constructor=none", "other-origin-markup=none",
-          "other-origin-constructor=none", "blank-frame=none", "blank-frame-markup=none",
-          "sandboxed-frame=none", "srcdoc-markup=none", "srcdoc-constructor=none"}},
+          "other-origin-constructor=none", "srcdoc-markup=none", "srcdoc-constructor=none",
+          "sandboxed-srcdoc-markup=none", "sandboxed-srcdoc-constructor=none", "data-markup=none",
+          "data-constructor=none", "blob-markup=none", "blob-constructor=none",
+          "written-markup=none", "written-constructor=none", "blank-frame=none",
+          "blank-frame-markup=none", "sandboxed-frame=none"}},
         {"media sources and Web Audio",
          "<script>['MediaSource', 'ManagedMediaSource', 'WebKitMediaSource'].forEach("
          "function (n) { var C = window[n];"
