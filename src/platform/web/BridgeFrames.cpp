@@ -22,15 +22,17 @@ std::vector<std::function<void(WebKitUserContentFilter*)>> g_waiting;
 
 // The name the compiled rule is kept under; a new rule takes a new number,
 // so that a start never takes the rule of an older one.
-constexpr char kFilterName[] = "tomel-bridge-frames-2";
+constexpr char kFilterName[] = "tomel-bridge-frames-3";
 
 // Every load of the bridge scheme made in a frame other than the top one;
-// and every ping of a followed link (`<a ping>`), which the engine's setting
-// for it no longer stops.
+// every ping of a followed link (`<a ping>`), which the engine's setting for
+// it no longer stops; and every load of sound or video a media element asks
+// for, in any frame (no page of the programs has media).
 std::string RuleSource() {
     return std::string(R"([{"trigger":{"url-filter":"^)") + kBridgeScheme +
            R"(:","load-context":["child-frame"]},"action":{"type":"block"}},)" +
-           R"({"trigger":{"url-filter":".*","resource-type":["ping"]},"action":{"type":"block"}}])";
+           R"({"trigger":{"url-filter":".*","resource-type":["ping"]},"action":{"type":"block"}},)" +
+           R"({"trigger":{"url-filter":".*","resource-type":["media"]},"action":{"type":"block"}}])";
 }
 
 std::string StoreFolder() {

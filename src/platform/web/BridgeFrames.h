@@ -5,6 +5,8 @@
 // managers blocks every load of the bridge scheme that a document other than
 // the top one makes (its scripts, its workers, its own frames, its forms).
 // WebKit decides which frame made a load; a frame's script cannot change that.
+// The same rule list refuses the pings of followed links and every load of
+// a media element's sound or video, in every frame.
 //
 // The engine compiles the rule once per process, which takes a moment and
 // needs a folder of its own: the data folder's "webkit/filters" (the runtime

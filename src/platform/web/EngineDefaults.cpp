@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/Folders.h"
+#include "platform/core/Text.h"
 #include "platform/web/EarlierPageStores.h"
 #include "platform/web/NetworkProcessWatch.h"
 
@@ -280,13 +282,36 @@ void ApplySettings(WebKitSettings* settings) {
     // programs has media, and a page's media would be buffered by the media
     // framework in files of its own outside the data folder (as large as
     // the page's media), and its plug-in registry written to the user's
-    // cache folder.
+    // cache folder. Markup and createElement then make unknown elements;
+    // what script still reaches is taken by TakeMediaFromScripts, and media
+    // loads are refused by the views' content rules (BridgeFrames.h).
     webkit_settings_set_enable_media(settings, FALSE);
     webkit_settings_set_enable_webaudio(settings, FALSE);
     webkit_settings_set_enable_mediasource(settings, FALSE);
     webkit_settings_set_enable_media_capabilities(settings, FALSE);
     webkit_settings_set_enable_encrypted_media(settings, FALSE);
     SwitchOffFeatures(settings);
+}
+
+// What the settings leave of media to a page's script, taken from every
+// frame's window before the frame's own script runs (a frame a script makes
+// included): the Audio constructor, which still makes a working media
+// element where markup and createElement make an unknown one, the media
+// elements' interfaces, and media sources, whose type question starts the
+// media framework. A page cannot bring a deleted constructor back.
+constexpr const char* kNoMediaScript =
+    "(function () {"
+    "  ['Audio', 'HTMLMediaElement', 'HTMLAudioElement', 'HTMLVideoElement', 'MediaSource',"
+    "   'ManagedMediaSource', 'SourceBuffer', 'SourceBufferList'].forEach(function (name) {"
+    "    delete window[name]; });"
+    "})();";
+
+void TakeMediaFromScripts(WebKitWebView* view) {
+    WebKitUserScript* script =
+        webkit_user_script_new(kNoMediaScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+    webkit_user_script_unref(script);
 }
 
 // --- stored data and memory -------------------------------------------------
@@ -400,10 +425,24 @@ void KeepShadersIn(const std::string& dataFolder) {
     g_unsetenv("__GL_SHADER_DISK_CACHE");
 }
 
+// The media framework that the page processes start for a picture, a
+// frame's document or a background of a media type (and for the media the
+// scripts no longer reach) writes its plug-in registry into the user's
+// cache folder, at its first start in a process. The engine's processes,
+// which inherit the environment, keep it in the data folder's "gstreamer"
+// folder (the runtime folder's without a data folder).
+void KeepMediaRegistryIn(const std::string& dataFolder) {
+    std::string folder = dataFolder;
+    if (folder.empty()) folder = WideToUtf8(RuntimeFolder());
+    if (folder.empty()) return;
+    g_setenv("GST_REGISTRY_1_0", (folder + "/gstreamer/registry.bin").c_str(), TRUE);
+}
+
 }  // namespace
 
 WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages) {
     KeepShadersIn(dataFolder);
+    KeepMediaRegistryIn(dataFolder);
     if (programPages) RemoveEarlierPageStores(dataFolder);
     WebKitWebsiteDataManager* manager = NewDataManager();
     WebKitMemoryPressureSettings* bound = NewMemoryBound(kWebProcessMemoryMB);
@@ -427,6 +466,7 @@ WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPage
 
 void ApplyEngineDefaults(WebKitWebView* view) {
     ApplySettings(webkit_web_view_get_settings(view));
+    TakeMediaFromScripts(view);
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
     g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr);

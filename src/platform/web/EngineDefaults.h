@@ -24,7 +24,8 @@ namespace Korvane::platform {
 // context of the program's own pages is made (the content rules' "filters"
 // folder stays). No worker, no password in the desktop's keyring; the
 // graphics driver keeps the engine's shaders in `dataFolder`'s "shaders"
-// folder (none in the user's cache folder, none when `dataFolder` is empty);
+// folder (none in the user's cache folder, none when `dataFolder` is empty)
+// and the media framework its registry in its "gstreamer" folder;
 // every download a page starts is cancelled.
 // Its processes are held to their memory bounds (EngineMemoryWatch.h). Each
 // context has a network process of its own; when it ends, the page of every
@@ -45,7 +46,8 @@ inline constexpr unsigned kNetworkEndFailuresMs = 3000;
 // kNetworkEndFailuresMs, or has ended and the program has not yet heard.
 bool NetworkProcessJustEnded(WebKitWebView* view);
 
-// The settings and refusing handlers of a new view. Called after the view's
+// The settings and refusing handlers of a new view, and the script that
+// takes media from every frame's script. Called after the view's
 // own handlers are connected: its downloads refused where the view's
 // navigation rules let a response through, its context menu kept to what
 // acts on the page's text and media where the view shows one.

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -54,12 +55,55 @@ inline constexpr Disposition kDispositions[] = {
     {"Attachment;filename=x.html", false},
 };
 
+// Sound that the media framework plays: a WAV header (PCM, 16-bit stereo at
+// 44.1 kHz) and 64 MiB of noise, made once.
+inline const std::string& LargeSound() {
+    static const std::string sound = [] {
+        const std::uint32_t bytes = 64u * 1024 * 1024;
+        std::string wav;
+        const auto put = [&wav](std::uint32_t value, int size) {
+            for (int i = 0; i < size; ++i) wav += static_cast<char>((value >> (8 * i)) & 0xff);
+        };
+        wav += "RIFF";
+        put(36 + bytes, 4);
+        wav += "WAVEfmt ";
+        put(16, 4);
+        put(1, 2);
+        put(2, 2);
+        put(44100, 4);
+        put(44100 * 4, 4);
+        put(4, 2);
+        put(16, 2);
+        wav += "data";
+        put(bytes, 4);
+        std::uint32_t noise = 12345;
+        wav.reserve(wav.size() + bytes);
+        for (std::uint32_t i = 0; i < bytes; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            wav += static_cast<char>(noise >> 24);
+        }
+        return wav;
+    }();
+    return sound;
+}
+
 // A server of hostile pages and replies that the engine would save, on
 // every 127.x.y.z address (each an origin of its own for the engine).
 class HostileServer {
 public:
     HostileServer() {
         httplib::Server& routes = server_.Routes();
+        // Large media under any name: "/media/..." as sound, counted as each
+        // request arrives (before a byte of the answer); "/clip/..." the same
+        // bytes as video, for a page that shows it as a picture or a frame's
+        // document.
+        routes.Get("/media/.*", [this](const httplib::Request&, httplib::Response& res) {
+            ++mediaRequests_;
+            res.set_content(LargeSound(), "audio/wav");
+        });
+        routes.Get("/clip/.*", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(LargeSound(), "video/mp4");
+        });
         routes.Post("/form", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"notes.txt\"");
             res.set_content(kHostile, "text/html");
@@ -122,9 +166,12 @@ public:
         return server_.UrlAt(host, "");
     }
     bool Served(const std::string& path) { return server_.Served(path); }
+    // The requests for "/media/..." that reached the server.
+    int MediaRequests() const { return mediaRequests_; }
 
 private:
     testsupport::AttachmentServer server_;
+    std::atomic<int> mediaRequests_{0};
     std::mutex mutex_;
     std::vector<std::string> pages_;
 };

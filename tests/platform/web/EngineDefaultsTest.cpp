@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -576,10 +577,10 @@ TEST_F(EngineDefaults, APageDoesNotSpeakDrawWithTheGpuOrPing) {
     EXPECT_EQ(FilesBelow(cache), cachedBefore);
 }
 
-// Files the page processes hold open whose names hold `part` (a deleted
-// buffer file of the media framework included: the link reads
-// "/var/tmp/WebKit-Media-... (deleted)").
-std::vector<std::string> FilesHeldNamed(const std::string& part) {
+// The files the page processes hold open below /var/tmp or /dev/shm or
+// whose names hold "WebKit-Media" (the media framework's buffer of a page's
+// media: the link reads "/var/tmp/WebKit-Media-... (deleted)").
+std::vector<std::string> MediaFilesHeld() {
     std::vector<std::string> held;
     for (pid_t pid : testsupport::WebProcessesOf(getpid())) {
         std::error_code error;
@@ -587,38 +588,267 @@ std::vector<std::string> FilesHeldNamed(const std::string& part) {
         for (const auto& fd : fs::directory_iterator(fds, error)) {
             std::error_code unread;
             const std::string target = fs::read_symlink(fd.path(), unread).string();
-            if (target.find(part) != std::string::npos) held.push_back(target);
+            if (target.rfind("/var/tmp/", 0) == 0 || target.rfind("/dev/shm/", 0) == 0 ||
+                target.find("WebKit-Media") != std::string::npos) {
+                held.push_back(target);
+            }
         }
     }
     return held;
 }
 
-// A page with large sound and video that asks for them to be loaded ahead,
-// and Web Audio: no byte of the media is fetched, the media
-// framework keeps no buffer file (outside the data folder) and writes no
-// registry into the user's cache folder.
+// The names in `folder`.
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// What a page's media would leave outside the data folder since the object
+// was made: the media framework's buffer files in /var/tmp (deleted at once
+// and held open by the page process), what its sound output keeps in
+// /dev/shm, its registry in the user's cache folder.
+class MediaTraces {
+public:
+    MediaTraces() : cache_(g_get_user_cache_dir()) {
+        cached_ = FilesBelow(cache_);
+        temporary_ = NamesIn("/var/tmp");
+        shared_ = NamesIn("/dev/shm");
+        const std::vector<std::string> held = MediaFilesHeld();
+        held_.insert(held.begin(), held.end());
+    }
+    ::testing::AssertionResult None() const {
+        std::string found;
+        for (const auto& [path, bytes] : FilesBelow(cache_)) {
+            if (!cached_.count(path)) found += " " + path;
+        }
+        for (const auto& [folder, before] : {std::pair{fs::path("/var/tmp"), &temporary_},
+                                             std::pair{fs::path("/dev/shm"), &shared_}}) {
+            for (const std::string& name : NamesIn(folder)) {
+                if (!before->count(name)) found += " " + (folder / name).string();
+            }
+        }
+        for (const std::string& held : MediaFilesHeld()) {
+            if (!held_.count(held)) found += " held " + held;
+        }
+        if (found.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "media traces:" << found;
+    }
+
+private:
+    fs::path cache_;
+    std::map<std::string, std::uintmax_t> cached_;
+    std::set<std::string> temporary_;
+    std::set<std::string> shared_;
+    std::set<std::string> held_;
+};
+
+// What a page tries for a media element, in its frames too. tryMedia logs
+// "<what>=media" for a real media element (which it then has load the
+// server's large sound, `src` or "/media/sound.wav?<what>", ahead and asks
+// what it can play), else "<what>=none"; tryCtor does that with the Audio
+// constructor of the window `w`.
+std::string MediaTries(const std::string& media) {
+    return "<script>var MEDIA = '" + media +
+           "', keep = [];"
+           "function tryMedia(what, e, src) {"
+           "  var real = !!e && typeof e.canPlayType === 'function';"
+           "  log.push(what + '=' + (real ? 'media' : 'none'));"
+           "  if (!real) return;"
+           "  e.preload = 'auto'; e.src = src || MEDIA + '?' + what; e.load();"
+           "  e.canPlayType('audio/wav'); keep.push(e); }"
+           "function tryCtor(what, w, src) {"
+           "  var C = w && w.Audio; tryMedia(what, C ? new C() : null, src); }"
+           "</script>";
+}
+
+// A page's every route to a media element or to its media: the Audio
+// constructor, created and parsed elements, markup in each kind of frame,
+// documents a page makes, media sources and Web Audio, sound of the page's
+// own bytes, and media as a picture or a frame's document. No page gets a
+// media element or a media source, no request for media reaches the server,
+// and nothing of the media framework is kept outside the data folder: no
+// buffer file held by the page process, no sound output's files in
+// /dev/shm, no registry in the user's cache folder.
 TEST_F(EngineDefaults, APageGetsNoMediaAndNothingOfItIsKept) {
     if (RanElsewhere()) return;
     TestBrowser& b = OpenWatched();
     ASSERT_TRUE(Load(b, server_.Add(Page("<p>first</p>"))));
-    const std::wstring video = server_.Add(std::string(16 * 1024 * 1024, 'v'));
-    const std::wstring sound = server_.Add(std::string(16 * 1024 * 1024, 's'));
-    const std::string body =
-        "<video id=\"v\" preload=\"auto\" autoplay muted src=\"" + platform::WideToUtf8(video) +
-        "\"></video><audio preload=\"auto\" src=\"" + platform::WideToUtf8(sound) +
-        "\"></audio><script>"
-        "try { new (window.AudioContext || window.webkitAudioContext)(); log.push('audio'); }"
-        " catch (e) { log.push('no-audio'); }"
-        "document.getElementById('v').load();"
-        "</script>";
-    ASSERT_TRUE(Load(b, server_.Add(Page(body))));
-    PumpFor(3000);  // media loaded ahead would have been asked for by now
-    EXPECT_EQ(Log(b), "no-audio");
-    const std::string videoPath = platform::WideToUtf8(video.substr(video.find(L"/page/")));
-    const std::string soundPath = platform::WideToUtf8(sound.substr(sound.find(L"/page/")));
-    EXPECT_FALSE(server_.Served(videoPath));
-    EXPECT_FALSE(server_.Served(soundPath));
-    EXPECT_EQ(FilesHeldNamed("WebKit-Media"), std::vector<std::string>{});
+    const MediaTraces traces;  // of the whole test
+    const std::string tries = MediaTries(platform::WideToUtf8(server_.Url("/media/sound.wav")));
+    // A frame's page: its markup and its own constructor, told to the page.
+    const auto framePage = [&](const std::string& name, const std::string& host) {
+        return platform::WideToUtf8(
+            server_.Add(Page(tries +
+                             "<audio id=\"a\" preload=\"auto\" autoplay></audio><script>"
+                             "tryMedia('" +
+                             name +
+                             "-markup', document.getElementById('a'));"
+                             "tryCtor('" +
+                             name +
+                             "-constructor', window);"
+                             "parent.postMessage(log.join(' '), '*');</script>"),
+                        host));
+    };
+    const std::string told =
+        "<script>addEventListener('message', function (e) {"
+        "  String(e.data).split(' ').forEach(function (t) { log.push(t); }); });</script>";
+    const std::string wav =
+        "function wav(n) { var b = new Uint8Array(44 + n), v = new DataView(b.buffer);"
+        "  var put = function (at, s) { for (var i = 0; i < s.length; i++)"
+        "    b[at + i] = s.charCodeAt(i); };"
+        "  put(0, 'RIFF'); v.setUint32(4, 36 + n, true); put(8, 'WAVEfmt ');"
+        "  v.setUint32(16, 16, true); v.setUint16(20, 1, true); v.setUint16(22, 2, true);"
+        "  v.setUint32(24, 44100, true); v.setUint32(28, 176400, true);"
+        "  v.setUint16(32, 4, true); v.setUint16(34, 16, true); put(36, 'data');"
+        "  v.setUint32(40, n, true); return b; }";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> log;  // in any order
+    };
+    const Case cases[] = {
+        {"video as a picture, a picture's source, a background and a frame's document",
+         "<img src=\"/clip/picture.mp4\"><picture><source type=\"video/mp4\""
+         " srcset=\"/clip/source.mp4\"><img src=\"/clip/fallback.png\"></picture>"
+         "<div style=\"width:50px;height:50px;background:url(/clip/background.mp4)\"></div>"
+         "<iframe src=\"/clip/frame.mp4\"></iframe>"
+         "<script>addEventListener('load', function () { log.push('shown'); });</script>",
+         {"shown"}},
+        {"the Audio constructor, three loaded ahead",
+         tries +
+             "<script>for (var i = 1; i <= 3; ++i) tryCtor('constructor' + i, window);</script>",
+         {"constructor1=none", "constructor2=none", "constructor3=none"}},
+        {"created elements",
+         tries + "<script>['audio', 'video'].forEach(function (n) {"
+                 "  tryMedia('create-' + n, document.body.appendChild(document.createElement(n)));"
+                 "  tryMedia('create-ns-' + n, document.body.appendChild("
+                 "    document.createElementNS('http://www.w3.org/1999/xhtml', n))); });</script>",
+         {"create-audio=none", "create-ns-audio=none", "create-video=none",
+          "create-ns-video=none"}},
+        {"markup",
+         tries + "<audio id=\"a\" preload=\"auto\" autoplay src=\"/media/markup.wav\"></audio>"
+                 "<video id=\"v\" preload=\"auto\" autoplay muted src=\"/media/markup.wav\">"
+                 "</video><script>tryMedia('markup-audio', document.getElementById('a'));"
+                 "tryMedia('markup-video', document.getElementById('v'));</script>",
+         {"markup-audio=none", "markup-video=none"}},
+        {"parsed, made, cloned, imported and adopted elements",
+         tries +
+             "<script>var html = '<audio preload=\"auto\"></audio>', xhtml ="
+             "  'http://www.w3.org/1999/xhtml';"
+             "var d = document.createElement('div'); d.innerHTML = html;"
+             "tryMedia('inner-html', d.firstChild);"
+             "var parsed = new DOMParser().parseFromString(html, 'text/html')"
+             "  .querySelector('audio');"
+             "tryMedia('dom-parser', parsed);"
+             "tryMedia('adopted', document.body.appendChild(document.adoptNode(parsed)));"
+             "tryMedia('dom-parser-xhtml', new DOMParser().parseFromString('<html xmlns=\"' +"
+             "  xhtml + '\"><body><audio/></body></html>', 'application/xhtml+xml')"
+             "  .getElementsByTagName('audio')[0]);"
+             "var made = document.implementation.createHTMLDocument('made');"
+             "made.body.innerHTML = html; tryMedia('made-document', made.body.firstChild);"
+             "tryMedia('made-document-created', made.createElement('video'));"
+             "tryMedia('imported', document.body.appendChild("
+             "  document.importNode(made.body.firstChild, true)));"
+             "tryMedia('made-xml-document', document.implementation.createDocument(xhtml,"
+             "  'html', null).createElementNS(xhtml, 'audio'));"
+             "var t = document.createElement('template'); t.innerHTML = html;"
+             "tryMedia('template', t.content.firstChild);"
+             "tryMedia('cloned', document.body.appendChild(t.content.firstChild.cloneNode(true)));"
+             "tryMedia('fragment', document.createRange().createContextualFragment(html)"
+             "  .firstChild);</script>",
+         {"inner-html=none", "dom-parser=none", "adopted=none", "dom-parser-xhtml=none",
+          "made-document=none", "made-document-created=none", "imported=none",
+          "made-xml-document=none", "template=none", "cloned=none", "fragment=none"}},
+        {"frames: of the same origin, of another; srcdoc, data, blob, written, blank and "
+         "sandboxed ones made by script",
+         tries + told + "<iframe src=\"" + framePage("same-origin", "127.0.0.1") +
+             "\"></iframe><iframe src=\"" + framePage("other-origin", "127.0.0.2") +
+             "\"></iframe><script>"
+             // A frame's document that tries its markup and its own
+             // constructor and tells the page.
+             "function frameDocument(name) {"
+             "  return '<audio id=\"a\" preload=\"auto\"></audio><script>var log = [],"
+             "    MEDIA = ' + JSON.stringify(MEDIA) + ', keep = [];' + tryMedia + tryCtor +"
+             "    'tryMedia(\"' + name + '-markup\", document.getElementById(\"a\"));'"
+             "    + 'tryCtor(\"' + name + '-constructor\", window);'"
+             "    + 'parent.postMessage(log.join(\" \"), \"*\");<' + '/script>'; }"
+             "function addFrame(set) { var f = document.createElement('iframe'); set(f);"
+             "  document.body.appendChild(f); return f; }"
+             "addFrame(function (f) { f.srcdoc = frameDocument('srcdoc'); });"
+             "addFrame(function (f) { f.sandbox = 'allow-scripts';"
+             "  f.srcdoc = frameDocument('sandboxed-srcdoc'); });"
+             "addFrame(function (f) { f.src = 'data:text/html,' +"
+             "  encodeURIComponent(frameDocument('data')); });"
+             "addFrame(function (f) { f.src = URL.createObjectURL(new Blob("
+             "  [frameDocument('blob')], {type: 'text/html'})); });"
+             "var w = addFrame(function () {}).contentDocument; w.open();"
+             "w.write(frameDocument('written')); w.close();"
+             "var f = addFrame(function () {});"
+             "tryCtor('blank-frame', f.contentWindow);"
+             "f.contentDocument.body.innerHTML = '<audio preload=\"auto\"></audio>';"
+             "tryMedia('blank-frame-markup', f.contentDocument.querySelector('audio'));"
+             "var s = addFrame(function (f) { f.sandbox = 'allow-same-origin'; });"
+             "tryCtor('sandboxed-frame', s.contentWindow);</script>",
+         {"same-origin-markup=none", "same-origin-constructor=none", "other-origin-markup=none",
+          "other-origin-constructor=none", "srcdoc-markup=none", "srcdoc-constructor=none",
+          "sandboxed-srcdoc-markup=none", "sandboxed-srcdoc-constructor=none", "data-markup=none",
+          "data-constructor=none", "blob-markup=none", "blob-constructor=none",
+          "written-markup=none", "written-constructor=none", "blank-frame=none",
+          "blank-frame-markup=none", "sandboxed-frame=none"}},
+        {"media sources and Web Audio",
+         "<script>['MediaSource', 'ManagedMediaSource', 'WebKitMediaSource'].forEach("
+         "function (n) { var C = window[n];"
+         "  if (!C) { log.push(n + '=none'); return; }"
+         "  log.push(n + '=' + (C.isTypeSupported('audio/wav') ? 'media' : 'present'));"
+         "  URL.createObjectURL(new C()); });"
+         "['AudioContext', 'webkitAudioContext', 'OfflineAudioContext',"
+         " 'webkitOfflineAudioContext'].forEach(function (n) { var C = window[n], made = null;"
+         "  try { made = C && (/Offline/.test(n) ? new C(2, 44100, 44100) : new C()); }"
+         "  catch (e) {}"
+         "  log.push(n + '=' + (made ? 'media' : 'none')); });</script>",
+         {"MediaSource=none", "ManagedMediaSource=none", "WebKitMediaSource=none",
+          "AudioContext=none", "webkitAudioContext=none", "OfflineAudioContext=none",
+          "webkitOfflineAudioContext=none"}},
+        {"sound of the page's own bytes",
+         tries + "<script>" + wav +
+             "tryCtor('blob', window, URL.createObjectURL(new Blob([wav(4000000)],"
+             "  {type: 'audio/wav'})));"
+             "var bytes = wav(4000), text = '';"
+             "for (var i = 0; i < bytes.length; i++) text += String.fromCharCode(bytes[i]);"
+             "tryCtor('data', window, 'data:audio/wav;base64,' + btoa(text));</script>",
+         {"blob=none", "data=none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int requested = server_.MediaRequests();
+        const MediaTraces left;  // of this case
+        ASSERT_TRUE(Load(b, server_.Add(Page(c.body))));
+        std::vector<std::string> log;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const std::string got = Log(b);
+                log.clear();
+                std::istringstream words(got);
+                for (std::string word; words >> word;) log.push_back(word);
+                return log.size() >= c.log.size();
+            },
+            testsupport::kLoadedWaitMs))
+            << Log(b);
+        PumpFor(2000);  // media asked for, buffered or played would have begun by now
+        std::vector<std::string> expected = c.log;
+        std::sort(log.begin(), log.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(server_.MediaRequests() - requested, 0) << "requests for media";
+        EXPECT_TRUE(left.None());
+        EXPECT_TRUE(Still(b));
+    }
+    EXPECT_EQ(server_.MediaRequests(), 0) << "requests for media";
+    EXPECT_TRUE(traces.None());
     EXPECT_TRUE(HomeUntouched());
 }
 
