@@ -146,8 +146,8 @@ TEST_F(ReaderDialogs, TheNewCategoryFieldTakesTheKeysAsItOpens) {
                       Click(dialog, 106);
                       ASSERT_TRUE(dialog.FindById(104)->IsVisible());
                       Xdo("type --delay 20 " + platform::WideToUtf8(typed));
-                      EXPECT_TRUE(PumpUntil(
-                          [&] { return dialog.FindById(104)->GetText() == typed; }, 5000))
+                      EXPECT_TRUE(
+                          PumpUntil([&] { return dialog.FindById(104)->GetText() == typed; }, 5000))
                           << "the field reads \""
                           << platform::WideToUtf8(dialog.FindById(104)->GetText()) << "\"";
                       Click(dialog, 107);
