@@ -65,10 +65,8 @@ private:
     Display* display_;
 };
 
-// One window manager for the program, started with its first test.
 WindowManager& Manager() {
-    static WindowManager manager;
-    return manager;
+    return testing::SearchWindowManager();
 }
 
 class SearchBoxOtherWindows : public ::testing::Test, protected testing::SearchWindow {
