@@ -645,27 +645,8 @@ public:
     }
 
     void ForwardKey(WindowRec& w, std::uint32_t nativeKey) override {
-        // Key messages are dispatched in the order they were queued, so the
-        // oldest kept event with this tag for this window is the one, and
-        // older ones of the window belong to messages that were taken out of
-        // the loop instead of dispatched: they are dropped.
-        const std::uint32_t tag = nativeKey & 0xF;
-        auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& k) {
-            return k.tag == tag && k.window == w.handle;
-        });
-        if (it == kept_.end()) return;
-        GdkEvent* e = it->event;
-        const auto match = it - kept_.begin();
-        kept_.erase(it);
-        std::size_t i = 0;
-        for (auto k = kept_.begin(); k != kept_.end() && i < static_cast<std::size_t>(match); ++i) {
-            if (k->window == w.handle) {
-                gdk_event_free(k->event);
-                k = kept_.erase(k);
-            } else {
-                ++k;
-            }
-        }
+        GdkEvent* e = TakeKept(w.handle, nativeKey);
+        if (!e) return;
         Native* n = NativeOf(w);
         if (n && n->area) {
             // A widget that answers keys later (a web view) gives back the
@@ -676,6 +657,10 @@ public:
             gtk_widget_event(n->area, e);
         }
         gdk_event_free(e);
+    }
+
+    void DropKey(HWindow window, std::uint32_t nativeKey) override {
+        if (GdkEvent* e = TakeKept(window, nativeKey)) gdk_event_free(e);
     }
 
     void* FixedOf(HWindow h) {
@@ -1195,6 +1180,36 @@ private:
         HWindow window = nullptr;
         std::uint32_t tag = 0;
     };
+
+    // The kept event of the key message with `nativeKey` for `window`, out
+    // of the table (the caller frees it); null when none is kept. Key
+    // messages are made and dispatched in the order the keys were kept, so
+    // the oldest kept event with this tag for this window is the one, and
+    // older ones of the window belong to messages that were taken out of the
+    // loop instead of dispatched: they are dropped. Tags come round again
+    // after 15 keys, so every key whose message is never made lets its
+    // event go at once (DropKey): kept on, it would be taken for a later
+    // key with its tag.
+    GdkEvent* TakeKept(HWindow window, std::uint32_t nativeKey) {
+        const std::uint32_t tag = nativeKey & 0xF;
+        auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& k) {
+            return k.tag == tag && k.window == window;
+        });
+        if (it == kept_.end()) return nullptr;
+        GdkEvent* e = it->event;
+        const auto match = it - kept_.begin();
+        kept_.erase(it);
+        std::size_t i = 0;
+        for (auto k = kept_.begin(); k != kept_.end() && i < static_cast<std::size_t>(match); ++i) {
+            if (k->window == window) {
+                gdk_event_free(k->event);
+                k = kept_.erase(k);
+            } else {
+                ++k;
+            }
+        }
+        return e;
+    }
     static constexpr std::size_t kMaxKeptKeys = 1024;
     std::deque<KeptKey> kept_;
     std::deque<Forwarded> forwarded_;

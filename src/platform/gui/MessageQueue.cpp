@@ -367,7 +367,14 @@ void TranslateKey(const RawInput& in) {
         if (vk == VK_LMENU || vk == VK_RMENU) setKey(VK_MENU);
         HWindow target = GetFocus() ? GetFocus() : GetActiveWindow();
         if (in.nativeKey && Find(in.keyTarget)) target = in.keyTarget;
-        if (!target || !InputAllowed(target)) return;
+        if (!target || !InputAllowed(target)) {
+            // The key reaches nothing, now or later: a window that takes no
+            // input (a modal window holds it) gets none of it once enabled.
+            if (in.nativeKey) {
+                if (Backend* b = CurrentBackend()) b->DropKey(in.keyTarget, in.nativeKey);
+            }
+            return;
+        }
         const bool alt = (q.keys[VK_MENU] & 0x80) && !(q.keys[VK_CONTROL] & 0x80);
         const bool sys =
             alt || vk == VK_F10 || ((vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU) && !down);

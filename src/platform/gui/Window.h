@@ -153,8 +153,10 @@ HWindow WindowFromPoint(Point screen);
 // ---------------------------------------------------------------------------
 // Showing, placement
 // ---------------------------------------------------------------------------
-bool ShowWindow(HWindow window, int command);  // SW_*; returns whether it was visible before
-bool IsWindowVisible(HWindow window);          // visible itself and every parent
+// SW_*; returns whether it was visible before. A command that activates a
+// top-level window activates it as SetActiveWindow does.
+bool ShowWindow(HWindow window, int command);
+bool IsWindowVisible(HWindow window);  // visible itself and every parent
 bool IsIconic(HWindow window);
 bool IsZoomed(HWindow window);
 bool EnableWindow(HWindow window, bool enable);  // returns whether it was disabled before
@@ -287,6 +289,8 @@ HWindow GetActiveWindow();
 // is gone, hidden or disabled. Nothing changes while the keyboard is in the
 // window already. Returns the window that was active.
 HWindow SetActiveWindow(HWindow window);
+// Brings the top-level window of `window` to the top and, unless the
+// keyboard is in it already, activates it as SetActiveWindow does.
 bool SetForegroundWindow(HWindow window);
 
 // Bit 15 set when the key is down (VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON,

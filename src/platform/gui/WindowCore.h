@@ -143,6 +143,10 @@ public:
     virtual bool AttachWidget(WindowRec&, void* /*widget*/) { return false; }
     // Hands a kept key event (see RawInput::nativeKey) to the child's widget.
     virtual void ForwardKey(WindowRec&, std::uint32_t /*nativeKey*/) {}
+    // Lets a kept key event go unused: its key message was never made (the
+    // window takes no input, or is gone). `window` is the RawInput's
+    // keyTarget.
+    virtual void DropKey(HWindow /*window*/, std::uint32_t /*nativeKey*/) {}
     // Caption drag and border resize; false lets the core emulate it.
     virtual bool BeginMoveResize(WindowRec&, int /*hit*/, Point /*screen*/) { return false; }
     virtual Rect WorkArea() = 0;

@@ -118,7 +118,7 @@ bool SetForegroundWindow(HWindow window) {
     if (!Find(window)) return false;
     BringWindowToTop(window);
     if (GetAncestorTopLevel(GetFocus()) != GetAncestorTopLevel(window)) {
-        SetFocus(GetAncestorTopLevel(window));
+        SetActiveWindow(window);
     }
     return true;
 }

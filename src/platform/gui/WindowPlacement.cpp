@@ -159,7 +159,10 @@ bool ShowWindow(HWindow window, int command) {
         }
         if (activate && (w = Find(window))) {
             BringWindowToTop(window);
-            SetFocus(window);
+            // Activated, the window gives the keyboard back to the child
+            // that had it when it was left, as the window system's own
+            // activation does.
+            SetActiveWindow(window);
         }
     }
     return wasVisible;

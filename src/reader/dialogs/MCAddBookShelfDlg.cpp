@@ -8,6 +8,7 @@
 #include "reader/view/ITomelReaderWeb.h"
 #include "shared/MCImageText.h"
 #include "ui/controls/ZRCombo.h"
+#include "ui/controls/ZREdit.h"
 
 namespace Korvane {
 
@@ -109,8 +110,10 @@ void MCAddBookShelfDlg::SetNewCategoryMode(bool on) {
     ShowControl(kNewCategory, on);
     ShowControl(kChooseMode, on);
     NewCategoryMode = on;
+    // The name field opens for typing: keys typed now land in it, no click
+    // needed, a name typed before selected to be replaced.
     if (on) {
-        if (ZRControl* edit = FindById(kNewCategory)) edit->SetFocus();
+        if (auto* edit = FindAs<ZREdit>(kNewCategory)) edit->StartEditing();
     }
     PaintManager().Invalidate();
 }

@@ -296,10 +296,8 @@ private:
     testsupport::DialogCloserThread thread_;
 };
 
-// One window manager for the program, started with its first test.
 testsupport::WindowManager& Manager() {
-    static testsupport::WindowManager manager;
-    return manager;
+    return testing::SearchWindowManager();
 }
 
 class SearchBoxModalTest : public ::testing::TestWithParam<Case>, protected testing::SearchWindow {

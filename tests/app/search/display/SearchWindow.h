@@ -16,8 +16,17 @@
 #include "platform/gui/Window.h"
 #include "shared/MCStrings.h"
 #include "support/RealDisplay.h"
+#include "support/WindowManager.h"
 
 namespace Korvane::testing {
+
+// The one window manager of the test program, started with the first test
+// that asks for it: a manager started again on the same server could miss
+// the main window, and a second one beside the first does not start.
+inline testsupport::WindowManager& SearchWindowManager() {
+    static testsupport::WindowManager manager;
+    return manager;
+}
 
 class SearchWindow {
 protected:

@@ -14,6 +14,7 @@
 #include "StandinService.h"
 #include "base/ZRDataShare.h"
 #include "database/MCBookDataBase.h"
+#include "platform/core/Text.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowLink.h"
 #include "platform/web/BridgeTrust.h"
@@ -134,6 +135,32 @@ TEST_F(ReaderDialogs, AddToShelfUnderANewCategoryThatExistsUsesIt) {
     std::vector<MCSyncCategoryRecord> queued;
     Db().GetSyncCategories(queued);
     EXPECT_TRUE(queued.empty());
+}
+
+// 创建新分类 opens the name field for typing: keys typed at once, without
+// a click on the field, land in it, each time it opens.
+TEST_F(ReaderDialogs, TheNewCategoryFieldTakesTheKeysAsItOpens) {
+    RunDialog([&] { wnd_->ShowAddToShelf(); },
+              [&](MCLayoutDialog& dialog) {
+                  for (const wchar_t* typed : {L"Night", L"Later"}) {
+                      Click(dialog, 106);
+                      ASSERT_TRUE(dialog.FindById(104)->IsVisible());
+                      Xdo("type --delay 20 " + platform::WideToUtf8(typed));
+                      EXPECT_TRUE(
+                          PumpUntil([&] { return dialog.FindById(104)->GetText() == typed; }, 5000))
+                          << "the field reads \""
+                          << platform::WideToUtf8(dialog.FindById(104)->GetText()) << "\"";
+                      Click(dialog, 107);
+                      ASSERT_TRUE(dialog.FindById(105)->IsVisible());
+                  }
+                  Click(dialog, 106);
+                  Click(dialog, 109);
+                  ASSERT_TRUE(dialog.FindById(108)->IsVisible());
+                  Click(dialog, 113);
+              });
+    MCBookRecord book;
+    ASSERT_TRUE(Db().GetBook(kSite, kBook, book));
+    EXPECT_EQ(book.StoryCategory, L"Later");
 }
 
 TEST_F(ReaderDialogs, AddToShelfUnderTheChosenCategory) {
