@@ -295,7 +295,9 @@ TEST_F(PageKeys, EnterOnAFocusedLinkWithATargetHandsOutItsOneAddress) {
             EXPECT_EQ(opened_, c.opened);
         } else {
             ASSERT_TRUE(PumpUntil([&] { return press.Asked(b); }, 10000));
-            if (press.InTime(b)) ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+            if (press.InTime(b)) {
+                ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+            }
             PumpFor(500);
             ExpectHandedOut(opened_, c.opened, press.InTime(b));
         }
@@ -349,9 +351,12 @@ TEST_F(PageKeys, AHeldKeyIsOnePress) {
         }
         PumpFor(500);
         ASSERT_LE(opened_.size(), before + 1);
-        if (again.InTime(b)) ASSERT_EQ(opened_.size(), before + 1);
-        if (opened_.size() > before)
+        if (again.InTime(b)) {
+            ASSERT_EQ(opened_.size(), before + 1);
+        }
+        if (opened_.size() > before) {
             EXPECT_EQ(opened_.back().rfind(c.second, 0), 0U) << opened_.back();
+        }
     }
 }
 
@@ -436,7 +441,9 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         PumpFor(500);
         // One address, and the case goes on whatever it gave.
         const std::size_t held = opened_.size();
-        if (press.InTime(b)) EXPECT_EQ(held, 1U) << Listed(opened_);
+        if (press.InTime(b)) {
+            EXPECT_EQ(held, 1U) << Listed(opened_);
+        }
         EXPECT_LE(held, 1U) << Listed(opened_);
         for (const std::string& a : opened_) EXPECT_EQ(a.rfind(c.address, 0), 0U) << a;
 
@@ -458,7 +465,9 @@ TEST_F(PageKeys, AHeldKeyStaysOnePressWhateverHappensMeanwhile) {
         }
         PumpFor(500);
         ASSERT_LE(opened_.size(), held + 1) << Listed(opened_);
-        if (again.InTime(b)) ASSERT_EQ(opened_.size(), held + 1) << Listed(opened_);
+        if (again.InTime(b)) {
+            ASSERT_EQ(opened_.size(), held + 1) << Listed(opened_);
+        }
         for (const std::string& a : opened_) EXPECT_EQ(a.rfind(c.address, 0), 0U) << a;
     }
 }

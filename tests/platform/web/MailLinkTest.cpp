@@ -129,7 +129,9 @@ TEST_F(MailLinks, AClickHandsOneAddressToTheDesktop) {
     const PressClock link;
     ASSERT_TRUE(Click(b, L"#link"));
     ASSERT_TRUE(PumpUntil([&] { return link.Asked(b); }, 10000));
-    if (link.InTime(b)) ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+    if (link.InTime(b)) {
+        ASSERT_TRUE(PumpUntil([&] { return !opened_.empty(); }, 10000));
+    }
     PumpFor(500);
     ExpectHandedOut(opened_, {"mailto:help@example.com?subject=Hi"}, link.InTime(b));
 
@@ -139,7 +141,9 @@ TEST_F(MailLinks, AClickHandsOneAddressToTheDesktop) {
     ASSERT_TRUE(Click(b, L"#many"));
     ASSERT_TRUE(PumpUntil([&] { return b.newWindows.size() >= 3; }, 10000));
     PumpFor(500);
-    if (many.InTime(b)) ASSERT_EQ(opened_.size(), 1u);
+    if (many.InTime(b)) {
+        ASSERT_EQ(opened_.size(), 1u);
+    }
     ASSERT_LE(opened_.size(), 1u);
     for (const std::string& a : opened_) EXPECT_EQ(a.rfind("mailto:", 0), 0u) << a;
 
