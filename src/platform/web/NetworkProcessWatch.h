@@ -12,12 +12,12 @@
 // that first needs it (the making of the context's data manager, a load in
 // a view of the context), and no other context's work runs inside that call.
 // So a context's process is the one that appeared while the context was
-// made, and after each end the one that appeared while `start` ran, once the
-// engine has handled that end (`askEngine`'s answer: before it has, the
-// engine still counts on the ended process and starts none). The end of a
-// process is seen through a pidfd at a high priority, before the engine's own
-// handling of it on the main loop, so before the engine can start the next
-// one by itself.
+// made, and after each end the one that appeared while `askEngine` or, once
+// the engine has handled that end (`askEngine`'s answer: before it has, the
+// engine still counts on the ended process and starts none), `start` ran.
+// The end of a process is seen through a pidfd at a high priority, before
+// the engine's own handling of it on the main loop, so before the engine can
+// start the next one by itself.
 //
 // The engine may still start a context's next process by itself before
 // `start` runs (a page process of the context asking for one first). Such a
