@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Folders.h"
@@ -367,10 +370,10 @@ constexpr const char* kNetworkEndKey = "tomel-network-ended";
 // storage and connections. Each is ended as a crash of its own process would
 // end it, so that its view loads it again or shows its error page. A view of
 // the program's own pages hears that it was the network process's end, not
-// its page's: one of the program's pages comes back however often a page
-// kept apart ends its own network process, and the program's own pages do
-// not fill theirs. A view kept apart hears it as its page's end: its pages
-// may have caused it.
+// its page's (the program's own pages do not fill theirs); a view kept apart
+// hears it as its page's end: its pages may have caused it. Called once the
+// context's next network process is known (NetworkProcessWatch.h), so that
+// the pages loaded again use it.
 void OnNetworkProcessEnded(WebKitWebContext* context) {
     ContextViews* c = ContextOf(context);
     if (!c) return;
@@ -438,12 +441,40 @@ void KeepMediaRegistryIn(const std::string& dataFolder) {
     g_setenv("GST_REGISTRY_1_0", (folder + "/gstreamer/registry.bin").c_str(), TRUE);
 }
 
-}  // namespace
+// --- the network process -----------------------------------------------------
 
-WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages) {
-    KeepShadersIn(dataFolder);
-    KeepMediaRegistryIn(dataFolder);
-    if (programPages) RemoveEarlierPageStores(dataFolder);
+void OnCookiesAnswered(GObject* manager, GAsyncResult* result, gpointer heard) {
+    const std::unique_ptr<std::function<void()>> call(static_cast<std::function<void()>*>(heard));
+    GList* cookies = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(manager),
+                                                                  result, nullptr);
+    g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    (*call)();
+}
+
+// The context's cookies are asked for: after an end of the network process
+// the engine answers once it has handled that end (its next request then
+// starts a new process).
+void AskEngine(WebKitWebContext* context, std::function<void()> heard) {
+    webkit_cookie_manager_get_all_cookies(webkit_web_context_get_cookie_manager(context), nullptr,
+                                          OnCookiesAnswered,
+                                          new std::function<void()>(std::move(heard)));
+}
+
+// A load in a view of the context, made and dropped here: the engine starts
+// the context's network process inside the load where the context has none
+// (an answer to a request of the context's data manager does not always
+// start one; a view's load does).
+void StartNetworkProcess(WebKitWebContext* context) {
+    auto* view = WEBKIT_WEB_VIEW(
+        g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)));
+    webkit_web_view_load_uri(view, "about:blank");
+    gtk_widget_destroy(GTK_WIDGET(view));
+    g_object_unref(view);
+}
+
+// A context of the views, its network process started while its data
+// manager is made.
+WebKitWebContext* MakeContext() {
     WebKitWebsiteDataManager* manager = NewDataManager();
     WebKitMemoryPressureSettings* bound = NewMemoryBound(kWebProcessMemoryMB);
     auto* context =
@@ -451,6 +482,26 @@ WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPage
                                         "memory-pressure-settings", bound, nullptr));
     webkit_memory_pressure_settings_free(bound);
     g_object_unref(manager);
+    return context;
+}
+
+}  // namespace
+
+WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPages) {
+    KeepShadersIn(dataFolder);
+    KeepMediaRegistryIn(dataFolder);
+    if (programPages) RemoveEarlierPageStores(dataFolder);
+    WebKitWebContext* context = nullptr;
+    const int watch = WatchNetworkProcess([&context] {
+        context = MakeContext();
+        NetworkProcessCalls calls;
+        calls.askEngine = [context](std::function<void()> heard) {
+            AskEngine(context, std::move(heard));
+        };
+        calls.start = [context] { StartNetworkProcess(context); };
+        calls.ended = [context] { OnNetworkProcessEnded(context); };
+        return calls;
+    });
     // Pages are read one at a time: the engine's smallest caches in memory
     // that still keep a page's resources while it is shown.
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
@@ -458,7 +509,7 @@ WebKitWebContext* NewViewContext(const std::string& dataFolder, bool programPage
     ContextViews views;
     views.context = context;
     views.programPages = programPages;
-    views.watch = WatchNetworkProcess([context] { OnNetworkProcessEnded(context); });
+    views.watch = watch;
     Contexts().push_back(views);
     WatchEngineMemory();
     return context;

@@ -9,9 +9,9 @@ namespace Korvane {
 ZREngineRecovery::ZREngineRecovery(std::function<std::uint32_t()> clock)
     : clock_(clock ? std::move(clock) : [] { return platform::GetTickCount(); }) {}
 
-ZREngineRecovery::Step ZREngineRecovery::OnEngineEnded(platform::EngineEnd reason) {
-    // Not the page's doing: loaded again, the count left as it was.
-    if (reason == platform::EngineEnd::NetworkEnded) return Step::Reload;
+// Whatever ended the page (its own process, or its context's network
+// process) counts alike.
+ZREngineRecovery::Step ZREngineRecovery::OnEngineEnded(platform::EngineEnd) {
     const std::uint32_t now = clock_();
     // Unsigned: the clock may wrap round between the load and now.
     const bool soon = last_ != Last::None && (!loaded_ || now - loadAt_ < kSoonMs);

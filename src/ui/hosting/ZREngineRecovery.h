@@ -12,10 +12,11 @@
 // as failing again, short enough that an engine that ends now and then,
 // minutes apart, gets a reload each time.
 //
-// A page ended only because the engine's network process went
-// (EngineEnd::NetworkEnded: a page of another view filled it) is loaded
-// again each time, and that end counts for nothing: the next end of the
-// view's own engine is answered as if it had not happened.
+// A page ended because its context's network process went
+// (EngineEnd::NetworkEnded) is counted as any other end: a network process
+// that keeps ending soon after each load (a page of the context that fills
+// it each time it is shown) brings the error page too, not reloads without
+// end.
 //
 //     ZREngineRecovery recovery_;
 //     void OnEngineEnded(platform::EngineEnd reason) override {

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,14 @@ long ResidentMB(pid_t pid) {
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
     }
     return 0;
+}
+
+// A process's stat line ("" once it is gone).
+std::string ReadStat(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    return line;
 }
 
 // The engine's processes of this program with the name the kernel keeps
@@ -356,14 +366,16 @@ struct Recovering {
 
 // A service's page in a view of its own (a sign-in dialog: "ownengine")
 // whose Blobs take its network process past its bound, three times within
-// seconds, while a page of the program's is shown in the main view: the
-// program's page is never on its error page and is still shown; each end
-// of the service page's engine is its own.
+// seconds, while a page of the program's is shown in the main view: each end
+// of the service page's engine is its own, and none reaches the program's
+// view, whose page is the document it loaded first, never loaded again.
 TEST_F(EngineDefaults, AServicePageThatFillsItsNetworkProcessLeavesTheProgramsPageShown) {
     if (RanElsewhere()) return;
     TestBrowser& program = Open();
     Recovering programRecovery(program);
     ASSERT_TRUE(Load(program, server_.Add(Page("<p>the program's page</p>"))));
+    // A mark of this document alone: a page loaded again has none.
+    ASSERT_EQ(Eval(program, L"window.first = 'the first document'"), L"the first document");
 
     auto* service = new TestBrowser;
     BrowserWindow dialog(service);
@@ -387,14 +399,196 @@ TEST_F(EngineDefaults, AServicePageThatFillsItsNetworkProcessLeavesTheProgramsPa
     for (const platform::EngineEnd end : service->engineEnds) {
         EXPECT_NE(end, platform::EngineEnd::NetworkEnded) << "the service page's own doing";
     }
+    EXPECT_EQ(program.engineEnds, std::vector<platform::EngineEnd>{})
+        << "ends of the service page's network process reached the program's view";
     EXPECT_EQ(programRecovery.errorPages, 0) << "the program's page went to its error page";
-    for (const platform::EngineEnd end : program.engineEnds) {
-        EXPECT_EQ(end, platform::EngineEnd::NetworkEnded);
-    }
-    ASSERT_TRUE(PumpUntil([&] { return Still(program); }, 30000));
+    EXPECT_EQ(Eval(program, L"window.first"), L"the first document")
+        << "the program's page was loaded again";
     EXPECT_EQ(Eval(program, L"document.querySelector('p').textContent"), L"the program's page");
     platform::DestroyWindow(dialog.GetHWND());
     PumpFor(50);
+}
+
+// The resident memory of each of this program's network processes, in MB.
+std::map<pid_t, long> NetworkMemory() {
+    std::map<pid_t, long> memory;
+    for (const pid_t pid : EngineProcesses("WebKitNetworkPr")) memory[pid] = ResidentMB(pid);
+    return memory;
+}
+
+// Whether the network process has told the engine its number (the engine
+// aborts the program whose process ends before it has) and has run for a
+// second: its own start is behind it.
+bool Settled(pid_t pid) {
+    return testsupport::AgeMs(pid) >= 1000 && testsupport::HasReportedItself(pid, getpid());
+}
+
+// The network process that holds the data of the page shown in `b`: the one
+// that grows as the page puts 64 MB into a Blob (and keeps it), looked at
+// once every network process has settled; 0 if none did. Whatever the
+// program believes, this is the process the page uses.
+pid_t NetworkProcessOf(TestBrowser& b) {
+    PumpUntil([] {
+        const std::vector<pid_t> all = EngineProcesses("WebKitNetworkPr");
+        return std::all_of(all.begin(), all.end(), Settled);
+    });
+    const std::map<pid_t, long> before = NetworkMemory();
+    const std::wstring held = testsupport::EvalScriptText(
+        b,
+        L"(function () { var a = new Uint8Array(64 * 1024 * 1024);"
+        L" for (var i = 0; i < a.length; i += 4096) a[i] = 1;"
+        L" (window.held = window.held || []).push(new Blob([a])); return 'held'; })()",
+        testsupport::kLoadedWaitMs);
+    EXPECT_EQ(held, L"held");
+    pid_t grown = 0;
+    PumpUntil(
+        [&] {
+            for (const auto& [pid, mb] : NetworkMemory()) {
+                const auto it = before.find(pid);
+                if (it != before.end() && mb - it->second >= 48) grown = pid;
+            }
+            return grown != 0;
+        },
+        20000);
+    return grown;
+}
+
+// Kills the network process `pid` once it has settled, and waits until it
+// is gone.
+::testing::AssertionResult KillNetworkProcess(pid_t pid) {
+    if (pid == 0) return ::testing::AssertionFailure() << "no such network process";
+    if (!PumpUntil([&] { return Settled(pid); })) {
+        return ::testing::AssertionFailure() << "the network process " << pid << " never settled";
+    }
+    if (testsupport::KillProcesses({pid}) != 1) {
+        return ::testing::AssertionFailure() << "the network process " << pid << " was gone";
+    }
+    if (!PumpUntil([&] {
+            return testsupport::StateLetter(ReadStat(pid)) != 'S' &&
+                   testsupport::StateLetter(ReadStat(pid)) != 'R';
+        })) {
+        return ::testing::AssertionFailure() << "the network process " << pid << " stayed";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The end of each context's network process, in every order, with the
+// service's window open and not: the program's own pages (the main view) and
+// the service's pages (a view of its own, "ownengine": a sign-in dialog
+// opened and closed, and opened again). Each end reaches the views of the
+// context whose process it was (the program's as NetworkEnded, the service's
+// as its page's end), and no view of the other. Each view loads its page
+// again at each end. The steps: 'o' opens the service's window on a page of
+// its own, 'c' closes it, 'p' ends the process whose memory the program's
+// page fills, 's' ends the service's (the one its page fills, or with its
+// window closed the process that is not the program's), 'x' ends the network
+// process of a context of no view's (made here: the program charges it to
+// none of its contexts).
+TEST_F(EngineDefaults, EachNetworkProcessEndReachesTheContextItServed) {
+    if (RanElsewhere()) return;
+    const struct {
+        const char* name;
+        const char* steps;
+    } cases[] = {
+        {"the service's ended with its window closed, then the program's; the service's page "
+         "opened again and its process ended",
+         "ocspos"},
+        {"the program's first, the service's window open; then the service's; then the "
+         "program's with the window closed",
+         "opscp"},
+        {"the service's first with its window open, then the program's, then the service's",
+         "ospsc"},
+        {"the program's with the service's window closed, then the service's page opened "
+         "again and its process ended",
+         "ocpos"},
+        {"another context's, then the program's and the service's", "oxps"},
+    };
+    TestBrowser& program = Open();
+    program.onEngineEnded = [&program] { program.Reload(); };
+    ASSERT_TRUE(Load(program, server_.Add(Page("<p>the program's page</p>"))));
+    const std::wstring servicePage = server_.Add(Page("<p>the service's page</p>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<BrowserWindow> dialog;
+        TestBrowser* service = nullptr;
+        std::size_t programEnds = program.engineEnds.size(), serviceEnds = 0;
+        for (const char* step = c.steps; *step; ++step) {
+            SCOPED_TRACE(std::string("step ") + std::to_string(step - c.steps + 1) + " '" + *step +
+                         "'");
+            // No end came to either view since the last step looked.
+            ASSERT_EQ(program.engineEnds.size(), programEnds) << "the program's view";
+            if (service) {
+                ASSERT_EQ(service->engineEnds.size(), serviceEnds) << "the service's view";
+            }
+            if (*step == 'o') {
+                service = new TestBrowser;
+                service->onEngineEnded = [service] { service->Reload(); };
+                dialog = std::make_unique<BrowserWindow>(service);
+                dialog->beforeAttach = [](TestBrowser& b) {
+                    b.SetAttribute(L"ownengine", L"true");
+                };
+                dialog->Create(nullptr, L"dialog", platform::WS_POPUP | platform::WS_VISIBLE, 700,
+                               50, 400, 300);
+                ASSERT_TRUE(PumpUntil([&] { return service->GetWebView() != nullptr; }, 10000));
+                ASSERT_TRUE(Load(*service, servicePage));
+                serviceEnds = 0;
+            } else if (*step == 'c') {
+                platform::DestroyWindow(dialog->GetHWND());
+                ASSERT_TRUE(PumpUntil([&] { return !platform::IsWindow(dialog->GetHWND()); }));
+                dialog.reset();  // the window deleted the browser
+                service = nullptr;
+            } else if (*step == 'p') {
+                const int documents = program.documents;
+                ASSERT_TRUE(KillNetworkProcess(NetworkProcessOf(program)));
+                ASSERT_TRUE(PumpUntil([&] { return program.engineEnds.size() > programEnds; }))
+                    << "the program's view did not hear the end of its network process";
+                EXPECT_EQ(program.engineEnds.back(), platform::EngineEnd::NetworkEnded);
+                ++programEnds;
+                ASSERT_TRUE(PumpUntil([&] { return program.documents > documents; }));
+                ASSERT_TRUE(PumpUntil([&] { return Still(program); }));
+            } else if (*step == 'x') {
+                // A context of its own data, as a library's would be: its
+                // network process starts while its data manager is made.
+                const std::vector<pid_t> before = EngineProcesses("WebKitNetworkPr");
+                static WebKitWebsiteDataManager* const other = WEBKIT_WEBSITE_DATA_MANAGER(
+                    g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "is-ephemeral", TRUE, nullptr));
+                ASSERT_NE(other, nullptr);
+                pid_t pid = 0;
+                for (const pid_t now : EngineProcesses("WebKitNetworkPr")) {
+                    if (std::find(before.begin(), before.end(), now) == before.end()) pid = now;
+                }
+                ASSERT_TRUE(KillNetworkProcess(pid)) << "the other context's network process";
+            } else if (*step == 's') {
+                pid_t pid = 0;
+                if (service) {
+                    pid = NetworkProcessOf(*service);
+                } else {
+                    const pid_t programs = NetworkProcessOf(program);
+                    for (const auto& [other, mb] : NetworkMemory()) {
+                        if (other != programs) pid = other;
+                    }
+                }
+                ASSERT_TRUE(KillNetworkProcess(pid)) << "the service's network process";
+                if (service) {
+                    const int documents = service->documents;
+                    ASSERT_TRUE(PumpUntil([&] { return service->engineEnds.size() > serviceEnds; }))
+                        << "the service's view did not hear the end of its network process";
+                    EXPECT_NE(service->engineEnds.back(), platform::EngineEnd::NetworkEnded);
+                    ++serviceEnds;
+                    ASSERT_TRUE(PumpUntil([&] { return service->documents > documents; }));
+                    ASSERT_TRUE(PumpUntil([&] { return Still(*service); }));
+                }
+            }
+        }
+        ASSERT_EQ(program.engineEnds.size(), programEnds) << "the program's view";
+        if (service) {
+            ASSERT_EQ(service->engineEnds.size(), serviceEnds) << "the service's view";
+        }
+        if (dialog) {
+            platform::DestroyWindow(dialog->GetHWND());
+            PumpUntil([&] { return !platform::IsWindow(dialog->GetHWND()); });
+        }
+    }
 }
 
 }  // namespace

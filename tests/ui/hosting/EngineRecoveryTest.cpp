@@ -1,5 +1,6 @@
 // The rule of a web view whose page engine ended: the page again once, the
-// error page when the engine ends again soon after, then nothing.
+// error page when the engine ends again soon after, then nothing; an end of
+// its context's network process counts as its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,24 +65,28 @@ TEST(EngineRecovery, ReloadsOnceThenShowsTheErrorPageWhenTheEngineEndsAgainSoon)
           {3000, 'E', Step::Reload}}},
         {"a page loaded before the end says nothing of the reload",
          {{0, 'L'}, {10, 'E', Step::Reload}, {20 + kSoon, 'E', Step::ShowError}}},
-        {"the network process's ends: a reload each time, however soon",
+        {"the network process's ends soon after each other: the error page, then nothing",
+         {{0, 'N', Step::Reload}, {100, 'N', Step::ShowError}, {200, 'N', Step::Leave}}},
+        {"the network process's ends after the page loaded, within the time: the error page",
+         {{0, 'N', Step::Reload}, {500, 'L'}, {kSoon - 1, 'N', Step::ShowError}}},
+        {"the network process's ends minutes apart: a reload each time",
          {{0, 'N', Step::Reload},
-          {100, 'N', Step::Reload},
-          {200, 'L'},
-          {300, 'N', Step::Reload},
-          {400, 'N', Step::Reload}}},
-        {"the network process's ends between the page's own count for nothing",
+          {500, 'L'},
+          {4 * kSoon, 'N', Step::Reload},
+          {4 * kSoon + 500, 'L'},
+          {8 * kSoon, 'N', Step::Reload}}},
+        {"the network process ends soon after the page's own end, and the other way round",
          {{0, 'E', Step::Reload},
-          {100, 'N', Step::Reload},
-          {200, 'N', Step::Reload},
-          {300, 'E', Step::ShowError},
-          {400, 'N', Step::Reload},
-          {500, 'E', Step::Leave}}},
-        {"a network end after the page's own, then its own again later",
-         {{0, 'E', Step::Reload},
-          {100, 'L'},
-          {1000, 'N', Step::Reload},
-          {1000 + kSoon, 'E', Step::Reload}}},
+          {100, 'N', Step::ShowError},
+          {100 + kSoon, 'R'},
+          {200 + kSoon, 'N', Step::Reload},
+          {300 + kSoon, 'E', Step::ShowError}}},
+        {"the error page's network process ends too: left as it is; the user's retry starts anew",
+         {{0, 'N', Step::Reload},
+          {1000, 'N', Step::ShowError},
+          {2000, 'N', Step::Leave},
+          {2500, 'R'},
+          {3000, 'N', Step::Reload}}},
         {"the clock wraps round between the two ends",
          {{0xFFFFFF00u, 'E', Step::Reload}, {0xFFFFFF80u, 'L'}, {100, 'E', Step::ShowError}}},
     };
