@@ -12,41 +12,14 @@
 #include "support/ToolkitWindows.h"
 
 // Last: Xlib defines plain names (None, Bool) that the others use.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+
+#include "support/KeyRepeat.h"
 
 namespace Korvane::webtest {
 namespace {
 
-// The X server repeats a held key as a user's desktop does, after
-// `delayMs`, while this lives (the test displays start without key repeat).
-class KeyRepeatOn {
-public:
-    explicit KeyRepeatOn(unsigned delayMs = 300) : display_(XOpenDisplay(nullptr)) {
-        if (!display_) return;
-        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, delayMs, 40);
-        XAutoRepeatOn(display_);
-        XSync(display_, False);
-    }
-    ~KeyRepeatOn() {
-        if (!display_) return;
-        XAutoRepeatOff(display_);
-        XSync(display_, False);
-        XCloseDisplay(display_);
-    }
-    KeyRepeatOn(const KeyRepeatOn&) = delete;
-    KeyRepeatOn& operator=(const KeyRepeatOn&) = delete;
-    bool IsOn() const {
-        if (!display_) return false;
-        XKeyboardState state{};
-        XGetKeyboardControl(display_, &state);
-        return state.global_auto_repeat == AutoRepeatModeOn;
-    }
-
-private:
-    Display* display_;
-};
+using testsupport::KeyRepeatOn;
 
 // Another top-level window of the test's, which takes the keyboard from
 // the program's window while a key is held, and counts the keys it gets.

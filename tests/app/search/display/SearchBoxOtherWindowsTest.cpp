@@ -31,8 +31,7 @@
 #include "support/WindowSearch.h"
 
 // Last: Xlib defines plain names (None, Bool) that the others use.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
+#include "support/KeyRepeat.h"
 
 namespace Korvane {
 namespace {
@@ -42,28 +41,7 @@ using testsupport::PumpUntil;
 using testsupport::WindowManager;
 using testsupport::Xdo;
 
-// The X server repeats a held key as a user's desktop does while this lives
-// (the test displays start without key repeat).
-class KeyRepeatOn {
-public:
-    KeyRepeatOn() : display_(XOpenDisplay(nullptr)) {
-        if (!display_) return;
-        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 500, 30);
-        XAutoRepeatOn(display_);
-        XSync(display_, False);
-    }
-    ~KeyRepeatOn() {
-        if (!display_) return;
-        XAutoRepeatOff(display_);
-        XSync(display_, False);
-        XCloseDisplay(display_);
-    }
-    KeyRepeatOn(const KeyRepeatOn&) = delete;
-    KeyRepeatOn& operator=(const KeyRepeatOn&) = delete;
-
-private:
-    Display* display_;
-};
+using testsupport::KeyRepeatOn;
 
 WindowManager& Manager() {
     return testing::SearchWindowManager();
@@ -117,7 +95,7 @@ protected:
     }
 
     std::string mainX_;
-    KeyRepeatOn repeat_;
+    KeyRepeatOn repeat_{500, 30};
 };
 
 // ---------------------------------------------------------------------------
