@@ -1033,8 +1033,10 @@ TEST_F(ReaderWindow, ALocalTextFileIsShownAsTextAndKeepsItsPlace) {
     wnd_->GetView()->SavePositionOnClose();
     const std::wstring scroll = MCSettings::GetDownloadDir() + L"LocalRead/Scroll.ini";
     EXPECT_EQ(platform::IniGetInt(scroll, L"小说", L"VScroll", 0), wnd_->GetView()->GetVScroll());
+    // Back at the top, as the view has heard, so that only the kept place
+    // can bring the page down again.
     Eval(L"window.scrollTo(0, 0), 1");
-    testsupport::Idle(700);
+    ASSERT_TRUE(PumpUntil([&] { return wnd_->GetView()->GetVScroll() == 0; }, 5000));
     wnd_->GetView()->ReadLocalFile(platform::Utf8ToWide((folder / "小说.txt").string()));
     EXPECT_TRUE(PumpUntil([&] { return Eval(L"String(window.scrollY >= 300)") == L"true"; }, 8000));
 
