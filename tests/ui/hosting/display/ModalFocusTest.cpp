@@ -288,6 +288,15 @@ TEST_P(ModalFocusTest, KeysTypedAfterTheDialogReachWhatHadThemBefore) {
     const Case& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(TypeIntoTarget(c.target));
     ASSERT_NO_FATAL_FAILURE(RunAndClose(c.closing));
+    // Typed once the manager has given the window the keyboard back: a key
+    // sent before reaches no window of the test's.
+    ASSERT_TRUE(PumpUntil(
+        [] {
+            return testsupport::WindowManager::IsActive(
+                testsupport::WindowManager::ShownWindowTitled("ModalFocusWindow"));
+        },
+        kLoadedWaitMs, 50))
+        << "the manager did not give the window the keyboard back";
     Xdo("type --delay 60 xyz");
     EXPECT_TRUE(PumpUntil([&] { return TextOf(c.target) == L"abxyz"; }, 5000, 50))
         << "the text reads " << p::WideToUtf8(TextOf(c.target)) << "; the keyboard is "
