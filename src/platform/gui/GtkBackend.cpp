@@ -645,7 +645,7 @@ public:
     }
 
     void ForwardKey(WindowRec& w, std::uint32_t nativeKey) override {
-        GdkEvent* e = TakeKept(w.handle, nativeKey);
+        GdkEvent* e = TakeKept(w.handle, nativeKey, true);
         if (!e) return;
         Native* n = NativeOf(w);
         if (n && n->area) {
@@ -660,7 +660,17 @@ public:
     }
 
     void DropKey(HWindow window, std::uint32_t nativeKey) override {
-        if (GdkEvent* e = TakeKept(window, nativeKey)) gdk_event_free(e);
+        if (GdkEvent* e = TakeKept(window, nativeKey, false)) gdk_event_free(e);
+    }
+
+    void KeyMessageTaken(HWindow window, std::uint32_t nativeKey) override {
+        std::erase_if(kept_, [&](const KeptKey& k) {
+            if (k.window != window || !k.taken) return false;
+            gdk_event_free(k.event);
+            return true;
+        });
+        const auto it = FindKept(window, nativeKey, false);
+        if (it != kept_.end()) it->taken = true;
     }
 
     void* FixedOf(HWindow h) {
@@ -1175,39 +1185,39 @@ private:
         return host;
     }
 
+    // A key event kept for a hosted widget while its key message goes
+    // through the queue and the loop. Its message is told by the window and
+    // a 4-bit tag; tags come round after 15 keys, so an event stays only as
+    // long as its message may still hand it on:
+    // - made but not yet taken out of the queue: messages are taken in the
+    //   order the keys were kept, so the oldest event of the window with the
+    //   tag that is not taken yet is the message's (KeyMessageTaken marks it);
+    // - taken: handed on by the message's dispatch (ForwardKey), or let go
+    //   as the window's next key message is taken, when the loop or the
+    //   window kept the message to itself;
+    // - never made (the window takes no input): let go at once (DropKey).
     struct KeptKey {
         GdkEvent* event = nullptr;
         HWindow window = nullptr;
         std::uint32_t tag = 0;
+        bool taken = false;  // its message is out of the queue
     };
 
-    // The kept event of the key message with `nativeKey` for `window`, out
-    // of the table (the caller frees it); null when none is kept. Key
-    // messages are made and dispatched in the order the keys were kept, so
-    // the oldest kept event with this tag for this window is the one, and
-    // older ones of the window belong to messages that were taken out of the
-    // loop instead of dispatched: they are dropped. Tags come round again
-    // after 15 keys, so every key whose message is never made lets its
-    // event go at once (DropKey): kept on, it would be taken for a later
-    // key with its tag.
-    GdkEvent* TakeKept(HWindow window, std::uint32_t nativeKey) {
+    // The oldest kept event of `window` with the tag of `nativeKey` whose
+    // message is (`taken`) or is not yet out of the queue; end() if none.
+    std::deque<KeptKey>::iterator FindKept(HWindow window, std::uint32_t nativeKey, bool taken) {
         const std::uint32_t tag = nativeKey & 0xF;
-        auto it = std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& k) {
-            return k.tag == tag && k.window == window;
+        return std::find_if(kept_.begin(), kept_.end(), [&](const KeptKey& k) {
+            return k.window == window && k.tag == tag && k.taken == taken;
         });
+    }
+
+    // That event, out of the table (the caller frees it); null if none.
+    GdkEvent* TakeKept(HWindow window, std::uint32_t nativeKey, bool taken) {
+        const auto it = FindKept(window, nativeKey, taken);
         if (it == kept_.end()) return nullptr;
         GdkEvent* e = it->event;
-        const auto match = it - kept_.begin();
         kept_.erase(it);
-        std::size_t i = 0;
-        for (auto k = kept_.begin(); k != kept_.end() && i < static_cast<std::size_t>(match); ++i) {
-            if (k->window == window) {
-                gdk_event_free(k->event);
-                k = kept_.erase(k);
-            } else {
-                ++k;
-            }
-        }
         return e;
     }
     static constexpr std::size_t kMaxKeptKeys = 1024;

@@ -319,6 +319,13 @@ void TranslatePointer(const RawInput& in) {
     }
 }
 
+// The tag of the kept key event a key message carries (KeyLParam); 0: none.
+std::uint32_t KeptKeyOf(const Msg& msg) {
+    const bool key = msg.message == WM_KEYDOWN || msg.message == WM_KEYUP ||
+                     msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP;
+    return key ? (static_cast<std::uint32_t>(msg.lParam) >> 25) & 0xF : 0;
+}
+
 LParam KeyLParam(int vk, bool down, bool wasDown, std::uint32_t nativeKey) {
     std::uint32_t lp = 1;
     lp |= (nativeKey & 0xF) << 25;  // bits the classic layout leaves reserved
@@ -521,7 +528,12 @@ bool NextMessage(Msg* msg, bool remove, bool wait) {
     for (;;) {
         if (!q.ready.empty()) {
             *msg = q.ready.front();
-            if (remove) q.ready.pop_front();
+            if (remove) {
+                q.ready.pop_front();
+                if (const std::uint32_t kept = KeptKeyOf(*msg)) {
+                    backend->KeyMessageTaken(msg->window, kept);
+                }
+            }
             return true;
         }
         backend->Poll();

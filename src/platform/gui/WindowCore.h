@@ -147,6 +147,11 @@ public:
     // window takes no input, or is gone). `window` is the RawInput's
     // keyTarget.
     virtual void DropKey(HWindow /*window*/, std::uint32_t /*nativeKey*/) {}
+    // The key message of a kept key event was taken out of the queue for
+    // `window`: from now on only its own dispatch can hand the event on.
+    // Every message of the window taken before it is done with, whether it
+    // was handed on or not (the loop or the window kept it).
+    virtual void KeyMessageTaken(HWindow /*window*/, std::uint32_t /*nativeKey*/) {}
     // Caption drag and border resize; false lets the core emulate it.
     virtual bool BeginMoveResize(WindowRec&, int /*hit*/, Point /*screen*/) { return false; }
     virtual Rect WorkArea() = 0;

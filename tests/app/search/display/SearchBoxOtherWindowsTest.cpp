@@ -4,6 +4,8 @@
 // - a window of the reader program (its file chooser, as 导入本地书籍 starts
 //   it, or its own window, as 继续阅读 does) shows and closes: the box has
 //   the keyboard again, with its caret, and typed keys land in it;
+// - Return held in the box leaves nothing that takes the place of the keys
+//   typed after it;
 // - keys typed at the main window while a modal dialog of its own holds it
 //   (分类管理, a category's name) reach nothing, then or later: once the
 //   dialog is gone, each key typed lands in the box, and only it.
@@ -97,6 +99,23 @@ protected:
     std::string mainX_;
     KeyRepeatOn repeat_{500, 30};
 };
+
+// ---------------------------------------------------------------------------
+// A key the box answers itself
+// ---------------------------------------------------------------------------
+
+// Return held in the box, the server repeating it: the box answers each
+// press itself and hands none to its entry. None of them takes the place of
+// a key typed after it: each lands at once, as itself.
+TEST_F(SearchBoxOtherWindows, AHeldReturnLeavesTheKeysAfterItAsTheyCome) {
+    ASSERT_TRUE(repeat_.IsOn());
+    ASSERT_TRUE(TypedReads("ab", L"ab"));
+    // About 30 presses: more than the key messages' tags tell apart.
+    Xdo("keydown Return sleep 1.4 keyup Return");
+    ASSERT_TRUE(PumpUntil([&] { return BoxHasFocus(); }, 5000, 50)) << "the box lost the keyboard";
+    EXPECT_TRUE(TypedReads("cd", L"abcd"));
+    EXPECT_TRUE(TypedReads("e", L"abcde"));
+}
 
 // ---------------------------------------------------------------------------
 // Another program's window

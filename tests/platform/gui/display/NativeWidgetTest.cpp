@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "platform/gui/NativeHost.h"
 #include "platform/gui/PopupWindow.h"
 #include "platform/gui/Window.h"
+#include "support/KeyRepeat.h"
 
 namespace {
 
@@ -20,9 +22,13 @@ using namespace Korvane::platform;
 using namespace std::chrono_literals;
 
 std::vector<std::pair<std::uint32_t, WParam>> g_focusLog;
+// A key the windows answer themselves (as a box answers Return), never
+// passing it on to the default handling; 0: none.
+WParam g_answeredKey = 0;
 
 LResult HostProc(HWindow h, std::uint32_t m, WParam wp, LParam lp) {
     if (m == WM_KILLFOCUS || m == WM_SETFOCUS) g_focusLog.push_back({m, wp});
+    if ((m == WM_KEYDOWN || m == WM_KEYUP) && g_answeredKey && wp == g_answeredKey) return 0;
     if (m == WM_PAINT) {
         PaintStruct ps;
         BeginPaint(h, &ps);
@@ -52,6 +58,17 @@ void RunWhilePumping(const std::string& command,
         Pump(take);
         std::this_thread::sleep_for(5ms);
     }
+}
+
+// Pumps until the entry reads `text`, for 10 s at most.
+bool PumpUntilText(GtkWidget* entry, const char* text) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::string(gtk_entry_get_text(GTK_ENTRY(entry))) != text) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Pump();
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 // A window at (100, 100) with a child at (50, 60) hosting a text entry.
@@ -133,6 +150,45 @@ TEST(NativeWidget, FocusAndKeysGoThroughTheWindowSystem) {
     EXPECT_TRUE(gtk_widget_has_focus(entry));
 
     DestroyWindow(top);
+    ShutdownWindowSystem();
+}
+
+// A key held down in the entry with the server repeating it, each of its
+// messages kept from the entry, by the loop or by the window's own answer:
+// none of them is handed to the entry later, in place of another key. The
+// keys typed after it reach the entry at once, each as itself.
+TEST(NativeWidget, AHeldKeyKeptFromTheEntryLeavesNothingBehind) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    EntryHost host;
+    ASSERT_NO_FATAL_FAILURE(OpenEntryHost(host));
+    RunWhilePumping("xdotool mousemove 200 175 click 1 sleep 0.2");
+    ASSERT_EQ(GetFocus(), host.child);
+    Korvane::testsupport::KeyRepeatOn repeat;
+    ASSERT_TRUE(repeat.IsOn());
+
+    const auto takeX = [&](const Msg& m) {
+        return m.window == host.child && (m.message == WM_KEYDOWN || m.message == WM_KEYUP) &&
+               m.wParam == 'X';
+    };
+    struct Case {
+        const char* name;
+        bool loopTakes;  // else the window answers it
+    };
+    for (const Case& c :
+         {Case{"taken out of the loop", true}, Case{"answered by the window", false}}) {
+        SCOPED_TRACE(c.name);
+        gtk_entry_set_text(GTK_ENTRY(host.entry), "");
+        g_answeredKey = c.loopTakes ? 0 : 'X';
+        // About 25 repeats: more presses than the messages' tags tell apart.
+        RunWhilePumping("xdotool keydown x sleep 1.3 keyup x",
+                        c.loopTakes ? std::function<bool(const Msg&)>(takeX) : nullptr);
+        RunWhilePumping("xdotool type --delay 60 'ab'");
+        EXPECT_TRUE(PumpUntilText(host.entry, "ab")) << gtk_entry_get_text(GTK_ENTRY(host.entry));
+        RunWhilePumping("xdotool type --delay 60 'cd'");
+        EXPECT_TRUE(PumpUntilText(host.entry, "abcd")) << gtk_entry_get_text(GTK_ENTRY(host.entry));
+    }
+    g_answeredKey = 0;
+    DestroyWindow(host.top);
     ShutdownWindowSystem();
 }
 
